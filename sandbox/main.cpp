@@ -1,0 +1,42 @@
+#include "sandbox_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSettings>
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kelvo-sandbox"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Kelvo 沙箱服务"));
+    parser.addHelpOption();
+    QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("端口，0 为任选"), QStringLiteral("port"), QStringLiteral("0"));
+    QCommandLineOption configOpt(QStringLiteral("config"), QStringLiteral("读取 security/ 设置的文件"), QStringLiteral("file"));
+    parser.addOption(portOpt);
+    parser.addOption(configOpt);
+    parser.process(app);
+
+    SandboxServer::Options options;
+    if (parser.isSet(configOpt)) {
+        QSettings ini(parser.value(configOpt), QSettings::IniFormat);
+        options.aesKey = ini.value(QStringLiteral("security/aes_key")).toString();
+        options.aesIv = ini.value(QStringLiteral("security/aes_iv")).toString();
+        options.signSalt = ini.value(QStringLiteral("security/sign_salt")).toString();
+    }
+    if (options.signSalt.size() != 16 || options.aesKey.size() != 16 || options.aesIv.size() != 16) {
+        std::fprintf(stderr, "kelvo-sandbox: --config must name a file with security/aes_key, aes_iv and sign_salt\n");
+        return 2;
+    }
+
+    SandboxServer server(options);
+    const quint16 port = server.listen(QHostAddress::LocalHost, quint16(parser.value(portOpt).toUInt()));
+    if (!port) {
+        std::fprintf(stderr, "kelvo-sandbox: cannot listen on port %s\n", qPrintable(parser.value(portOpt)));
+        return 1;
+    }
+    std::printf("kelvo-sandbox listening on %s\n", qPrintable(server.hostUrl()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}

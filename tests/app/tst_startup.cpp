@@ -1,0 +1,180 @@
+#include "app/my_app.h"
+#include "forms/login/login_form.h"
+#include "support/test_registry.h"
+#include "support/toast_recorder.h"
+#include "util/env.h"
+#include "util/sp_util.h"
+#include "widgets/keyboard_dismiss_tap.h"
+#include "widgets/restart_widget.h"
+#include "widgets/toast_host.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QUuid>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QCoro::waitFor(ENV::initEnvironment()); }
+
+    void environment() {
+        QVERIFY(ENV::isDesktopApp);
+        QVERIFY(SpUtil::isOpen());
+        QCOMPARE(ENV::packageInfo.version, QString("3.0.0"));
+        QVERIFY(!ENV::tempDir.isEmpty());
+        QTRY_VERIFY(ENV::hasTempImageDir());
+        QCOMPARE(ENV::tempImageDir(), ENV::tempDir + "/media/");
+        QVERIFY(QDir(ENV::tempImageDir()).exists());
+    }
+
+    void deviceMapIsReusedAndIdKept() {
+        SpUtil::remove("device");
+        SpUtil::remove("deviceId");
+        QCoro::waitFor(DeviceUtils::init());
+        const QString id = QString::fromStdString(DeviceUtils::deviceMap()["deviceId"].get<std::string>());
+        QVERIFY(!QUuid::fromString(id).isNull());
+        QCOMPARE(QUuid::fromString(id).version(), QUuid::Random);
+        QCOMPARE(SpUtil::getString("deviceId").value(), id);
+
+        // the login stores the whole map; a later run takes it as it is
+        SpUtil::putObject("device", nlohmann::ordered_json{{"deviceId", id.toStdString()}, {"osVer", "stored-os"}});
+        QCoro::waitFor(DeviceUtils::init());
+        QCOMPARE(DeviceUtils::deviceMap()["osVer"].get<std::string>(), std::string("stored-os"));
+
+        // without the stored map it is built again, with the same id
+        SpUtil::remove("device");
+        QCoro::waitFor(DeviceUtils::init());
+        QCOMPARE(QString::fromStdString(DeviceUtils::deviceMap()["deviceId"].get<std::string>()), id);
+        QVERIFY(!DeviceUtils::deviceMap().contains("osVer"));
+        QVERIFY(!DeviceUtils::isPad());
+    }
+
+    void tabletRule() {
+        QVERIFY(!DeviceUtils::isTabletSize({600, 900}));
+        QVERIFY(DeviceUtils::isTabletSize({601, 900}));
+        QVERIFY(DeviceUtils::isTabletSize({1000, 700}));
+    }
+
+    void rootViewShowsLoginFormAndTitle() {
+        MyApp app;
+        app.resize(900, 600);
+        app.show();
+        QCOMPARE(app.windowTitle(), QString("Kelvo进销存ERP管理软件"));
+        QVERIFY(app.shell());
+        QVERIFY(qobject_cast<LoginForm *>(app.shell()->navigator()->currentWidget()));
+        auto *title = app.findChild<QLabel *>("productTitle");
+        QVERIFY(title && title->text() == "Kelvo进销存ERP管理软件");
+    }
+
+    void toastsStandAtTheCentreAndCancel() {
+        MyApp app;
+        app.resize(800, 600);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        ToastHost *host = app.toastHost();
+        Toast::show(QString()); // null text: nothing
+        QVERIFY(host->toasts().isEmpty());
+        Toast::show("保存成功");
+        Toast::show("第二条");
+        QCOMPARE(host->toasts().size(), 2);
+        for (QWidget *t : host->toasts()) {
+            QVERIFY(t->isVisible());
+            QVERIFY(qAbs(t->geometry().center().x() - app.width() / 2) <= 1);
+        }
+        // the two stand one above the other around the middle
+        const QRect a = host->toasts()[0]->geometry(), b = host->toasts()[1]->geometry();
+        QVERIFY(!a.intersects(b));
+        QVERIFY(qAbs((a.top() + b.bottom()) / 2 - app.height() / 2) <= 2);
+        QVERIFY(host->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        // a ready view in the toast layer (the loading box) goes with the rest
+        host->showWidget(new QLabel("加载中"), 1000000);
+        QCOMPARE(host->toasts().size(), 3);
+        Toast::cancelToast();
+        QVERIFY(host->toasts().isEmpty());
+        Toast::cancelToast(); // nothing on screen: nothing happens
+    }
+
+    void toastDefaultsFollowTheLayout() {
+        ToastRecorder rec;
+        Toast::show("保存成功");
+        ENV::isDesktopApp = false;
+        Toast::show("手机");
+        ENV::isDesktopApp = true;
+        Toast::show("顶部", {.duration = 5000, .position = ToastPosition::top()});
+        QCOMPARE(rec.shown.size(), 3);
+        QCOMPARE(rec.shown[0].durationMs, 2500);
+        QVERIFY(rec.shown[0].position == ToastPosition::center());
+        QVERIFY(rec.shown[1].position == ToastPosition::bottom());
+        QCOMPARE(rec.shown[1].position.offset, -30);
+        QCOMPARE(rec.shown[2].durationMs, 5000);
+    }
+
+    void toastExpires() {
+        MyApp app;
+        app.show();
+        Toast::show("短", {.duration = 50});
+        QCOMPARE(app.toastHost()->toasts().size(), 1);
+        QTRY_VERIFY(app.toastHost()->toasts().isEmpty());
+    }
+
+    void restartRebuildsOnceAndReadsFontScale() {
+        SpUtil::putDouble("fontScaleFactor", 1);
+        MyApp app;
+        app.show();
+        QCOMPARE(ENV::fontScaleFactor, 1.0);
+        QPointer<AppShell> oldShell = app.shell();
+        const qreal baseSize = oldShell->font().pointSizeF();
+        Toast::show("重启前");
+
+        SpUtil::putDouble("fontScaleFactor", 1.25);
+        RestartWidget *restart = app.restartWidget();
+        const int gen = restart->generation();
+        RestartWidget::restartApp(oldShell->navigator()->currentWidget());
+        RestartWidget::restartApp(oldShell);
+        QTRY_COMPARE(restart->generation(), gen + 1);
+        QTest::qWait(20);
+        QCOMPARE(restart->generation(), gen + 1); // two requests, one rebuild
+        QVERIFY(oldShell.isNull());
+        QVERIFY(app.shell());
+        QCOMPARE(ENV::fontScaleFactor, 1.25);
+        QVERIFY(qAbs(app.shell()->font().pointSizeF() - baseSize * 1.25) < 0.01);
+        QCOMPARE(app.toastHost()->toasts().size(), 1); // the toast survived
+        Toast::cancelToast();
+        SpUtil::putDouble("fontScaleFactor", 1);
+    }
+
+    void keyboardDismissOnlyOnPads() {
+        auto *content = new QWidget;
+        auto *edit = new QLineEdit(content);
+        auto *blank = new QWidget(content);
+        edit->setGeometry(0, 0, 100, 30);
+        blank->setGeometry(0, 40, 100, 100);
+        KeyboardDismissTap tap(content);
+        tap.resize(200, 200);
+        tap.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tap));
+        tap.activateWindow();
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+
+        DeviceUtils::deviceMap()["pad"] = false;
+        QTest::mouseClick(blank, Qt::LeftButton);
+        QVERIFY(edit->hasFocus()); // a desktop keeps the field focused
+
+        DeviceUtils::deviceMap()["pad"] = true;
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QVERIFY(edit->hasFocus()); // the field takes its own press
+        QTest::mouseClick(blank, Qt::LeftButton);
+        QVERIFY(!edit->hasFocus());
+        DeviceUtils::deviceMap().erase("pad");
+    }
+};
+
+KELVO_TEST_CLASS(TestStartup);
+#include "tst_startup.moc"

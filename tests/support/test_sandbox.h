@@ -1,0 +1,21 @@
+#pragma once
+
+#include "sandbox_server.h"
+
+#include <memory>
+
+// The sandbox service started in-process on 127.0.0.1 with a free port, and
+// the client's settings pointed at it.
+class TestSandbox {
+public:
+    TestSandbox();
+    ~TestSandbox();
+
+    SandboxServer &server() { return *server_; }
+    QString hostUrl() const { return server_->hostUrl(); }
+
+    static SandboxServer::Options options();
+
+private:
+    std::unique_ptr<SandboxServer> server_;
+};
