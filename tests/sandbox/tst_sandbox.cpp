@@ -27,6 +27,15 @@ private Q_SLOTS:
         reply->deleteLater();
     }
 
+    void areaRoutesAreRegistered() {
+        TestSandbox sandbox;
+        QNetworkAccessManager nam;
+        QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(sandbox.hostUrl() + "globle_zone/v1/sandbox/health")));
+        QTRY_VERIFY(reply->isFinished());
+        QVERIFY(reply->readAll().contains("\"retCode\":0"));
+        reply->deleteLater();
+    }
+
     void delayedReplyArrivesLater() {
         TestSandbox sandbox;
         sandbox.server().route("GET", "slow", [](const SandboxRequest &) {
