@@ -3,7 +3,8 @@
 #include "util/app_config.h"
 
 SandboxServer::Options TestSandbox::options() {
-    return {QStringLiteral("kelvoSandboxSalt"), QStringLiteral("kelvoSandboxKey1"), QStringLiteral("kelvoSandboxIv01")};
+    return {QStringLiteral("kelvoSandboxSalt"), QStringLiteral("kelvoSandboxKey1"), QStringLiteral("kelvoSandboxIv01"),
+            true};
 }
 
 TestSandbox::TestSandbox() : server_(std::make_unique<SandboxServer>(options())) {
