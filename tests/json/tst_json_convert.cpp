@@ -1,5 +1,6 @@
 #include "entity/other/firm_entity.h"
 #include "json/record_io.h"
+#include "support/json_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -197,6 +198,17 @@ private Q_SLOTS:
         QCOMPARE(list->size(), 2);
         QVERIFY(!JsonConvert::fromJsonAsT<QList<SampleDataSpecList>>(parse("[{\"id\": 1}, 5]")).has_value());
         QVERIFY(cap.lines.last().endsWith("not found"));
+    }
+
+    void wrongTypesEverywhereNeverCrash() {
+        CapturedLines cap;
+        const Json good = parse("{\"default_spec_id\": 1, \"name\": \"n\", \"unit_rate\": 1.5, \"spec_list\": [{\"id\": 1, \"name\": \"a\"}], \"picks\": [1], \"tags\": [\"t\"], \"main\": {\"id\": 2}, \"arguments\": {\"a\": 1}}");
+        const auto variants = kelvo::test::wrongTypeVariants(good);
+        QVERIFY(variants.size() > 50);
+        int converted = 0;
+        for (const Json &v : variants)
+            converted += JsonConvert::fromJsonAsT<SampleData>(v).has_value();
+        QVERIFY(converted > 0);
     }
 
     void firmRecords() {
