@@ -1,5 +1,7 @@
 #pragma once
 
+#include "json/json_convert.h"
+
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -54,9 +56,6 @@ public:
         if constexpr (std::is_same_v<T, nlohmann::ordered_json>)
             return map;
         else
-            return convertReply(map);
+            return JsonConvert::fromJsonAsT<T>(map);
     }
-
-private:
-    static std::optional<T> convertReply(const nlohmann::ordered_json &map);
 };

@@ -3,9 +3,10 @@
 #include "json/compact_json.h"
 #include "network/dio_utils.h"
 #include "util/app_config.h"
+#include "util/firm.h"
+#include "util/pub_function.h"
 #include "util/sp_util.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QStringList>
@@ -31,10 +32,12 @@ QString AuthInterceptor::getSign(QueryParams &queryParameters, const nlohmann::o
     }
     std::sort(texts.begin(), texts.end()); // UTF-16 code units, a prefix first
     const QString signed_ = texts.join(QString()) + AppConfig::current().signSalt;
-    return QString::fromLatin1(QCryptographicHash::hash(signed_.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+    return generateMd5(signed_).toUpper();
 }
 
 QString AuthInterceptor::accessToken() {
+    if (Firm::data.token && Firm::data.token->token && !Firm::data.token->token->isEmpty())
+        return *Firm::data.token->token;
     return SpUtil::getString(QStringLiteral("accessToken")).value_or(QString());
 }
 
@@ -100,6 +103,8 @@ QCoro::Task<> TokenInterceptor::fly_(std::shared_ptr<Flight> flight) {
         const QString failedToken = AuthInterceptor::accessToken();
         token = co_await getNewToken();
         if (token) {
+            if (Firm::data.token)
+                Firm::data.token->token = *token; // the refresh token stays as it is
             SpUtil::putString(QStringLiteral("accessToken"), *token);
             endedToken_.reset();
         } else {

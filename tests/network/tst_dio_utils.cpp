@@ -1,3 +1,5 @@
+#include "entity/other/firm_entity.h"
+#include "json/record_io.h"
 #include "net_fixture.h"
 #include "network/error_handle.h"
 #include "support/test_registry.h"
@@ -10,6 +12,15 @@
 #include <climits>
 
 using namespace nettest;
+
+// An envelope whose own reading can fail: a list whose items may be absent must be a list.
+struct ProbeEntity {
+    QList<Opt<int>> picks;
+    Opt<QString> msg;
+    Opt<int> retCode;
+    KELVO_FIELDS(ProbeEntity, (picks, "picks"), (msg, "msg"), (retCode, "retCode"))
+};
+KELVO_RECORD_IMPL(ProbeEntity)
 
 namespace {
 constexpr int kAbsent = INT_MIN;
@@ -173,13 +184,52 @@ private Q_SLOTS:
         QCOMPARE(seen.query[4].first, QString("sign"));
     }
 
+    void replyBecomesTheNamedRecord() {
+        TestSandbox sb;
+        signIn(sb);
+        Map reply = Map::parse(R"({"retCode":0,"msg":"","data":{"code":"13800000000","firm_name":"衣橱","shop_id":2,
+                                   "token":{"token":"t","refresh_token":"r","extra":1},"whseIdList":[1,2]}})");
+        sb.server().answerNext("GET", "test/firm", SandboxReply::json(reply));
+        std::optional<FirmEntity> got;
+        int code = -1;
+        QCoro::waitFor(DioUtils::instance().requestNetwork<FirmEntity>(
+            {.url = "test/firm", .onSuccess = [&](std::optional<FirmEntity> e, int c) {
+                 got = std::move(e);
+                 code = c;
+             }}));
+        QCOMPARE(code, 0);
+        QVERIFY(got && got->data);
+        QCOMPARE(got->retCode, std::optional<int>(0));
+        QCOMPARE(got->data->firmName, QString("衣橱"));
+        QCOMPARE(*got->data->shopId, 2);
+        QCOMPARE(got->data->token->refreshToken, std::optional<QString>("r"));
+        QCOMPARE(got->data->whseIdList, (QList<int>{1, 2}));
+    }
+
+    void failedConversionIsASuccessWithoutData() {
+        TestSandbox sb;
+        sb.server().answerNext("GET", "test/probe", SandboxReply::json(Map::parse(R"({"retCode":4,"picks":"x"})")));
+        int calls = 0;
+        std::optional<ProbeEntity> got{ProbeEntity{}};
+        std::optional<int> code;
+        QCoro::waitFor(DioUtils::instance().requestNetwork<ProbeEntity>(
+            {.url = "test/probe", .onSuccess = [&](std::optional<ProbeEntity> e, int c) {
+                 ++calls;
+                 got = e;
+                 code = c;
+             }}));
+        QCOMPARE(calls, 1);
+        QVERIFY(!got.has_value());
+        QCOMPARE(code, std::optional<int>(4));
+    }
+
+    // Reading an unset required member inside onSuccess: reported, the call still ends.
     void callbackThatThrowsIsReportedNotThrown() {
         TestSandbox sb;
         ToastRecorder toasts;
-        signIn(sb);
-        addWhoRoute(sb);
-        auto task = DioUtils::instance().requestNetwork<Map>(
-            {.url = "test/who", .onSuccess = [](std::optional<Map>, int) { throw std::runtime_error("boom"); }});
+        sb.server().answerNext("GET", "test/firm", SandboxReply::json(Map::parse(R"({"retCode":0,"data":{"firm_name":"x"}})")));
+        auto task = DioUtils::instance().requestNetwork<FirmEntity>(
+            {.url = "test/firm", .onSuccess = [](std::optional<FirmEntity> e, int) { (void)e->data->code.get(); }});
         QCoro::waitFor(task); // would rethrow here if the failure escaped
         QCOMPARE(toasts.texts(), QStringList{"未知异常"});
         QCOMPARE(DioUtils::pendingCalls(), 0);

@@ -1,4 +1,5 @@
 #include "net_fixture.h"
+#include "util/firm.h"
 #include "network/intercept.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
@@ -19,7 +20,10 @@ private Q_SLOTS:
         ended_.clear();
         DioUtils::setSessionEndedHandler([this](const QString &msg) { ended_.append(msg); });
     }
-    void cleanup() { DioUtils::setSessionEndedHandler({}); }
+    void cleanup() {
+        DioUtils::setSessionEndedHandler({});
+        Firm::data.token.reset();
+    }
 
     void expiredTokenIsRefreshedAndTheRequestRepeated() {
         TestSandbox sb;
@@ -171,6 +175,33 @@ private Q_SLOTS:
         sb.server().tokens().expire(SpUtil::getString("accessToken").value_or(""));
         QCOMPARE(call({.url = "test/who"}).successes, 1);
         QCOMPARE(countRequests(sb, refresh), 2);
+    }
+
+    void tokenOfTheLoginRecordWinsAndIsRenewed() {
+        TestSandbox sb;
+        const auto stale = signIn(sb);
+        const auto live = sb.server().tokens().issue("13800000000");
+        addWhoRoute(sb);
+        FirmDataToken pair;
+        pair.token = live.accessToken;
+        pair.refreshToken = "kept";
+        Firm::data.token = pair;
+        QCOMPARE(AuthInterceptor::accessToken(), live.accessToken);
+        QCOMPARE(call({.url = "test/who"}).successes, 1);
+        QCOMPARE(sb.server().requests().last().headers.value("authorization"), "Bearer " + live.accessToken);
+
+        // a refresh renews the record's token and the preference, not the refresh tokens
+        sb.server().tokens().expire(live.accessToken);
+        QCOMPARE(call({.url = "test/who"}).successes, 1);
+        const QString renewed = *Firm::data.token->token;
+        QVERIFY(renewed != live.accessToken);
+        QCOMPARE(SpUtil::getString("accessToken").value_or(""), renewed);
+        QCOMPARE(Firm::data.token->refreshToken, std::optional<QString>("kept"));
+        QCOMPARE(SpUtil::getString("refreshToken").value_or(""), stale.refreshToken);
+
+        // an empty token in the record: the preference's is sent
+        Firm::data.token->token = QString();
+        QCOMPARE(AuthInterceptor::accessToken(), renewed);
     }
 
     void tokenOfThePreferenceIsSent() {
