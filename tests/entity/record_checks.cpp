@@ -4,6 +4,58 @@
 
 #include <QTest>
 
+using namespace kelvo::test;
+
+void RecordFamilyTest::replyRow(const RecordKind &kind, const char *file) {
+    QTest::newRow(qPrintable(kind.name)) << kind << QString(file);
+}
+
+void RecordFamilyTest::kindRow(const RecordKind &kind, const char *file, const char *sample, const QStringList &required,
+                               const char *defaults) {
+    QTest::newRow(qPrintable(kind.name)) << kind << QString(file) << QString(sample) << required << QString(defaults);
+}
+
+void RecordFamilyTest::writtenBackUnchanged_data() {
+    QTest::addColumn<RecordKind>("kind");
+    QTest::addColumn<QString>("file");
+    replyRows();
+}
+
+void RecordFamilyTest::writtenBackUnchanged() {
+    QFETCH(RecordKind, kind);
+    QFETCH(QString, file);
+    checkSameWhenWritten(kind, loadSandboxData(file));
+}
+
+void RecordFamilyTest::wrongTypesEverywhere_data() { writtenBackUnchanged_data(); }
+
+void RecordFamilyTest::wrongTypesEverywhere() {
+    QFETCH(RecordKind, kind);
+    QFETCH(QString, file);
+    checkWrongTypes(kind, loadSandboxData(file));
+}
+
+void RecordFamilyTest::memberKinds_data() {
+    QTest::addColumn<RecordKind>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<QStringList>("required");
+    QTest::addColumn<QString>("defaults");
+    kindRows();
+}
+
+void RecordFamilyTest::memberKinds() {
+    QFETCH(RecordKind, kind);
+    QFETCH(QString, file);
+    QFETCH(QString, sample);
+    QFETCH(QStringList, required);
+    QFETCH(QString, defaults);
+    const Json reply = loadSandboxData(file);
+    const Json::json_pointer at(sample.toStdString());
+    QVERIFY2(reply.contains(at), qPrintable(sample + " not in " + file));
+    checkMemberKinds(kind, reply.at(at), required, Json::parse(defaults.toStdString()));
+}
+
 namespace kelvo::test {
 
 QString memberOf(const QString &key) {

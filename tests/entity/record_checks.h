@@ -7,6 +7,7 @@
 #include "json/json_convert.h"
 
 #include <QMetaType>
+#include <QObject>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -54,3 +55,28 @@ void checkWrongTypes(const RecordKind &kind, const Json &reply);
 } // namespace kelvo::test
 
 Q_DECLARE_METATYPE(kelvo::test::RecordKind)
+
+// The checks above for every family of a test class: it lists its replies and
+// its classes, and inherits the three data-driven tests.
+class RecordFamilyTest : public QObject {
+    Q_OBJECT
+
+protected:
+    // One row per family: replyRow(recordKind<XEntity>(), "base/x.json").
+    virtual void replyRows() = 0;
+    // One row per class: where its sample stands in its family's reply, its
+    // required keys and the JSON of its defaulted members.
+    virtual void kindRows() = 0;
+
+    static void replyRow(const kelvo::test::RecordKind &kind, const char *file);
+    static void kindRow(const kelvo::test::RecordKind &kind, const char *file, const char *sample,
+                        const QStringList &required, const char *defaults = "{}");
+
+private Q_SLOTS:
+    void writtenBackUnchanged_data();
+    void writtenBackUnchanged();
+    void wrongTypesEverywhere_data();
+    void wrongTypesEverywhere();
+    void memberKinds_data();
+    void memberKinds();
+};
