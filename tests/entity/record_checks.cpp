@@ -186,11 +186,7 @@ void checkWrongTypes(const RecordKind &kind, const Json &reply) {
     const Json written = kind.readWrite(reply).value();
     const QList<Json> variants = wrongTypeVariants(reply, 5000);
     QVERIFY(!variants.isEmpty());
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    struct Restore {
-        QtMessageHandler h;
-        ~Restore() { qInstallMessageHandler(h); }
-    } restore{previous};
+    QuietLines quiet;
     for (const Json &variant : variants) {
         const Json patch = Json::diff(reply, variant);
         const Json::json_pointer at(patch.at(0).at("path").get<std::string>());

@@ -31,6 +31,14 @@ RecordKind recordKind() {
             }};
 }
 
+// Keeps the diagnostic lines of bad values off the test output while it lives.
+struct QuietLines {
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    ~QuietLines() { qInstallMessageHandler(previous); }
+};
+
+inline Json parse(const char *text) { return Json::parse(text); }
+
 // The member name of a key: "unit_default_spec_id" gives "unitDefaultSpecId".
 QString memberOf(const QString &key);
 

@@ -16,16 +16,6 @@
 
 using namespace kelvo::test;
 
-namespace {
-Json parse(const char *text) { return Json::parse(text); }
-
-// Keeps the diagnostic lines of bad values off the test output.
-struct QuietLines {
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    ~QuietLines() { qInstallMessageHandler(previous); }
-};
-} // namespace
-
 class TestGoodsRecords : public RecordFamilyTest {
     Q_OBJECT
 
