@@ -58,6 +58,9 @@ void RecordFamilyTest::memberKinds() {
 
 namespace kelvo::test {
 
+namespace {
+
+// The member name of a key: "unit_default_spec_id" gives "unitDefaultSpecId".
 QString memberOf(const QString &key) {
     const QStringList words = key.split('_');
     QString out = words.first();
@@ -67,7 +70,7 @@ QString memberOf(const QString &key) {
     return out;
 }
 
-static QString kindOf(const Json &v) {
+QString kindOf(const Json &v) {
     switch (v.type()) {
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
@@ -79,7 +82,8 @@ static QString kindOf(const Json &v) {
     }
 }
 
-QString firstDifference(const Json &want, const Json &got, const QString &at) {
+// Where two values first differ, also in key order and number kind; empty when equal.
+QString firstDifference(const Json &want, const Json &got, const QString &at = QString()) {
     const QString here = at.isEmpty() ? QStringLiteral("/") : at;
     if (kindOf(want) != kindOf(got))
         return here + ": " + kindOf(want) + " expected, " + kindOf(got) + " written (" +
@@ -115,6 +119,8 @@ QString firstDifference(const Json &want, const Json &got, const QString &at) {
         return here + ": " + QString::fromStdString(want.dump()) + " expected, " + QString::fromStdString(got.dump());
     return QString();
 }
+
+} // namespace
 
 void checkSameWhenWritten(const RecordKind &kind, const Json &reply) {
     QVERIFY2(reply.is_object(), "reply file missing or not an object");
@@ -167,19 +173,23 @@ void checkMemberKinds(const RecordKind &kind, const Json &sample, const QStringL
     }
 }
 
+namespace {
+
 // The part of `reply` a wrong value at `at` may change: the value itself, or the
 // whole list when it replaced a list item (one bad item empties a strict list).
-static Json::json_pointer changeableAt(const Json &reply, const Json::json_pointer &at) {
+Json::json_pointer changeableAt(const Json &reply, const Json::json_pointer &at) {
     if (!at.empty() && reply.at(at.parent_pointer()).is_array())
         return at.parent_pointer();
     return at;
 }
 
-static bool startsWith(Json::json_pointer path, const Json::json_pointer &prefix) {
+bool startsWith(Json::json_pointer path, const Json::json_pointer &prefix) {
     while (path.to_string().size() > prefix.to_string().size())
         path = path.parent_pointer();
     return path == prefix;
 }
+
+} // namespace
 
 void checkWrongTypes(const RecordKind &kind, const Json &reply) {
     QVERIFY2(reply.is_object(), "reply file missing or not an object");

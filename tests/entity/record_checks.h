@@ -39,12 +39,6 @@ struct QuietLines {
 
 inline Json parse(const char *text) { return Json::parse(text); }
 
-// The member name of a key: "unit_default_spec_id" gives "unitDefaultSpecId".
-QString memberOf(const QString &key);
-
-// Where two values first differ, also in key order and number kind; empty when equal.
-QString firstDifference(const Json &want, const Json &got, const QString &at = QString());
-
 // Verifies that a reply read and written again gives the same text back.
 void checkSameWhenWritten(const RecordKind &kind, const Json &reply);
 

@@ -80,7 +80,7 @@ private Q_SLOTS:
         const auto e = JsonConvert::fromJsonAsT<GoodsInfoEntity>(loadSandboxData("base/goods_info.json"));
         QVERIFY(e && e->data && e->data->size() == 1);
         const GoodsInfoData &g = e->data->first();
-        QCOMPARE(*g.unitDefaultSpecId, 1);
+        QCOMPARE(*g.unitDefaultSpecId, 41);
         QCOMPARE(g.spec.size(), 2);
         QCOMPARE(g.spec[1].unitRate.value(), 20.0);
         QCOMPARE(g.colorCount, 3);
@@ -132,10 +132,10 @@ private Q_SLOTS:
     void priceOfSpecAtLevel() {
         const auto e = JsonConvert::fromJsonAsT<GoodsInfoEntity>(loadSandboxData("base/goods_info.json"));
         const GoodsInfoData &g = e->data->first();
-        QCOMPARE(g.priceOf(3, 1).value(), 59.0);
-        QCOMPARE(g.priceOf(1, 2).value(), 700.0);
-        QVERIFY(!g.priceOf(4, 2).has_value()); // no VIP price for the box
-        QVERIFY(!g.priceOf(9, 1).has_value());
+        QCOMPARE(g.priceOf(3, 41).value(), 59.0);
+        QCOMPARE(g.priceOf(1, 42).value(), 700.0);
+        QVERIFY(!g.priceOf(4, 42).has_value()); // no VIP price for the box
+        QVERIFY(!g.priceOf(9, 41).has_value());
     }
 
     void specCaption_data() {
@@ -203,7 +203,7 @@ private Q_SLOTS:
             loadSandboxData("base/goods_list_price.json")["data"][0]);
         QCOMPARE(g.priceList->size(), 2);
         QCOMPARE(g.priceList->at(1).levelPrice.get(), 1160.0);
-        QCOMPARE(*g.defSpecId, 1);
+        QCOMPARE(*g.defSpecId, 41);
     }
 
     void skuTextsAndData() {
