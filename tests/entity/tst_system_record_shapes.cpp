@@ -1,0 +1,72 @@
+// Every system and master-data record read from its realistic sandbox reply:
+// written back unchanged, each member of the kind its record states, and no
+// crash nor loss of untouched members when values arrive with wrong types.
+
+#include "entity/base/user_entity.h"
+#include "entity/other/firm_info_entity.h"
+#include "entity/other/firm_license_entity.h"
+#include "support/record_checks.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace kelvo::test;
+
+namespace {
+
+const QHash<QString, RecordIo> &records() {
+    static const auto table = recordIoTable<FirmInfoEntity, FirmInfoData, FirmLicenseEntity, FirmLicenseData,
+                                            UserEntity, UserData>();
+    return table;
+}
+
+} // namespace
+
+class TestSystemRecordShapes : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void shape_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("pointer");
+        QTest::addColumn<QString>("kinds");
+
+        QTest::newRow("FirmInfoEntity") << "other/firm_info.json" << "" << "data! msg retCode";
+        QTest::newRow("FirmInfoData")
+            << "other/firm_info.json" << "/data"
+            << "admin! avatar create_time firm_id firm_name=\"\" login! logo=\"\" modify_bill! modify_sale_price! "
+               "nick_name open_id owner_id profile reg_type shop_id! shop_name! tel trade_id trade_name "
+               "user_name=\"\" view_cost_price! view_other_bill! attr_list=\"\" tp_label_list=\"\" "
+               "whse_list=\"\" shop_list=\"\"";
+        QTest::newRow("FirmLicenseEntity") << "other/firm_license.json" << "" << "data msg retCode";
+        QTest::newRow("FirmLicenseData")
+            << "other/firm_license.json" << "/data"
+            << "bank_code bank_name branch_name card_image1 card_image2 firm_id license_image link_email "
+               "link_name link_tel type state";
+        QTest::newRow("UserEntity") << "base/user.json" << "" << "data msg retCode";
+        QTest::newRow("UserData") << "base/user.json" << "/data/1"
+                                  << "action_list admin avatar block_list code email name id login modify_bill "
+                                     "modify_sale_price module_list nick_name open_id view_cost_price "
+                                     "view_other_bill";
+    }
+    void shape() {
+        QFETCH(QString, file);
+        QFETCH(QString, pointer);
+        QFETCH(QString, kinds);
+        checkRecordShape(records().value(QTest::currentDataTag()), file, pointer, kinds);
+    }
+
+    void wrongTypes_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("FirmInfoEntity") << "other/firm_info.json";
+        QTest::newRow("FirmLicenseEntity") << "other/firm_license.json";
+        QTest::newRow("UserEntity") << "base/user.json";
+    }
+    void wrongTypes() {
+        QFETCH(QString, file);
+        checkWrongTypes(records().value(QTest::currentDataTag()), file);
+    }
+};
+
+KELVO_TEST_CLASS(TestSystemRecordShapes);
+#include "tst_system_record_shapes.moc"
