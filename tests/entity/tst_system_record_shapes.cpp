@@ -2,7 +2,10 @@
 // written back unchanged, each member of the kind its record states, and no
 // crash nor loss of untouched members when values arrive with wrong types.
 
+#include "entity/base/sku_group_entity.h"
+#include "entity/base/unit_entity.h"
 #include "entity/base/user_entity.h"
+#include "entity/base/whse_entity.h"
 #include "entity/other/firm_info_entity.h"
 #include "entity/other/firm_license_entity.h"
 #include "support/record_checks.h"
@@ -16,7 +19,8 @@ namespace {
 
 const QHash<QString, RecordIo> &records() {
     static const auto table = recordIoTable<FirmInfoEntity, FirmInfoData, FirmLicenseEntity, FirmLicenseData,
-                                            UserEntity, UserData>();
+                                            UserEntity, UserData, WhseEntity, WhseData, UnitEntity, UnitData,
+                                            UnitDataSpecList, SkuGroupEntity, SkuGroupData, SkuGroupDataSkuList>();
     return table;
 }
 
@@ -48,6 +52,17 @@ private Q_SLOTS:
                                   << "action_list admin avatar block_list code email name id login modify_bill "
                                      "modify_sale_price module_list nick_name open_id view_cost_price "
                                      "view_other_bill";
+        QTest::newRow("WhseEntity") << "base/whse.json" << "" << "data msg retCode";
+        QTest::newRow("WhseData") << "base/whse.json" << "/data/0" << "address create_time firm_id id name status sys tel";
+        QTest::newRow("UnitEntity") << "base/unit.json" << "" << "data msg retCode";
+        QTest::newRow("UnitData") << "base/unit.json" << "/data/0"
+                                  << "default_spec_id! id name spec_list=[] spec_names sys unit_type";
+        QTest::newRow("UnitDataSpecList") << "base/unit.json" << "/data/0/spec_list/1"
+                                          << "id! name=\"\" sort_id unit_rate";
+        QTest::newRow("SkuGroupEntity") << "base/sku_group.json" << "" << "data msg retCode";
+        QTest::newRow("SkuGroupData") << "base/sku_group.json" << "/data/0" << "group_id group_name sku_list=[] sku_str";
+        QTest::newRow("SkuGroupDataSkuList") << "base/sku_group.json" << "/data/0/sku_list/2"
+                                             << "id std_id name select=false";
     }
     void shape() {
         QFETCH(QString, file);
@@ -61,6 +76,9 @@ private Q_SLOTS:
         QTest::newRow("FirmInfoEntity") << "other/firm_info.json";
         QTest::newRow("FirmLicenseEntity") << "other/firm_license.json";
         QTest::newRow("UserEntity") << "base/user.json";
+        QTest::newRow("WhseEntity") << "base/whse.json";
+        QTest::newRow("UnitEntity") << "base/unit.json";
+        QTest::newRow("SkuGroupEntity") << "base/sku_group.json";
     }
     void wrongTypes() {
         QFETCH(QString, file);
