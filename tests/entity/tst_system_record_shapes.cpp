@@ -6,6 +6,7 @@
 #include "entity/base/unit_entity.h"
 #include "entity/base/user_entity.h"
 #include "entity/base/whse_entity.h"
+#include "entity/other/default_goods_entity.h"
 #include "entity/other/firm_info_entity.h"
 #include "entity/other/firm_license_entity.h"
 #include "support/record_checks.h"
@@ -20,7 +21,9 @@ namespace {
 const QHash<QString, RecordIo> &records() {
     static const auto table = recordIoTable<FirmInfoEntity, FirmInfoData, FirmLicenseEntity, FirmLicenseData,
                                             UserEntity, UserData, WhseEntity, WhseData, UnitEntity, UnitData,
-                                            UnitDataSpecList, SkuGroupEntity, SkuGroupData, SkuGroupDataSkuList>();
+                                            UnitDataSpecList, SkuGroupEntity, SkuGroupData, SkuGroupDataSkuList,
+                                            DefaultGoodsEntity, DefaultGoodsData, DefaultGoodsDataGoodsClass,
+                                            DefaultGoodsDataUnit, DefaultGoodsDataUnitSpecList>();
     return table;
 }
 
@@ -63,6 +66,16 @@ private Q_SLOTS:
         QTest::newRow("SkuGroupData") << "base/sku_group.json" << "/data/0" << "group_id group_name sku_list=[] sku_str";
         QTest::newRow("SkuGroupDataSkuList") << "base/sku_group.json" << "/data/0/sku_list/2"
                                              << "id std_id name select=false";
+        // the keys only carried along may be missing; the rest must arrive
+        QTest::newRow("DefaultGoodsEntity") << "other/default_goods.json" << "" << "data! msg! retCode!";
+        QTest::newRow("DefaultGoodsData") << "other/default_goods.json" << "/data" << "goods_class! unit!";
+        QTest::newRow("DefaultGoodsDataGoodsClass") << "other/default_goods.json" << "/data/goods_class"
+                                                    << "id! name! par_id! top_id";
+        QTest::newRow("DefaultGoodsDataUnit")
+            << "other/default_goods.json" << "/data/unit"
+            << "default_spec_id! firm_id id! name! spec_list! spec_names! sys! unit_type!";
+        QTest::newRow("DefaultGoodsDataUnitSpecList") << "other/default_goods.json" << "/data/unit/spec_list/1"
+                                                      << "firm_id id! name! sort_id! unit_id unit_rate!";
     }
     void shape() {
         QFETCH(QString, file);
@@ -79,6 +92,7 @@ private Q_SLOTS:
         QTest::newRow("WhseEntity") << "base/whse.json";
         QTest::newRow("UnitEntity") << "base/unit.json";
         QTest::newRow("SkuGroupEntity") << "base/sku_group.json";
+        QTest::newRow("DefaultGoodsEntity") << "other/default_goods.json";
     }
     void wrongTypes() {
         QFETCH(QString, file);
