@@ -3,6 +3,8 @@
 // crash nor loss of untouched members when values arrive with wrong types.
 
 #include "entity/base/sku_group_entity.h"
+#include "entity/base/supplier_entity.h"
+#include "entity/base/tp_entity.h"
 #include "entity/base/unit_entity.h"
 #include "entity/base/user_entity.h"
 #include "entity/base/whse_entity.h"
@@ -23,7 +25,8 @@ const QHash<QString, RecordIo> &records() {
                                             UserEntity, UserData, WhseEntity, WhseData, UnitEntity, UnitData,
                                             UnitDataSpecList, SkuGroupEntity, SkuGroupData, SkuGroupDataSkuList,
                                             DefaultGoodsEntity, DefaultGoodsData, DefaultGoodsDataGoodsClass,
-                                            DefaultGoodsDataUnit, DefaultGoodsDataUnitSpecList>();
+                                            DefaultGoodsDataUnit, DefaultGoodsDataUnitSpecList, TpEntity, TpData,
+                                            SupplierEntity, SupplierData>();
     return table;
 }
 
@@ -76,6 +79,14 @@ private Q_SLOTS:
             << "default_spec_id! firm_id id! name! spec_list! spec_names! sys! unit_type!";
         QTest::newRow("DefaultGoodsDataUnitSpecList") << "other/default_goods.json" << "/data/unit/spec_list/1"
                                                       << "firm_id id! name! sort_id! unit_id unit_rate!";
+        QTest::newRow("TpEntity") << "base/tp.json" << "" << "data msg retCode";
+        QTest::newRow("TpData") << "base/tp.json" << "/data/0"
+                                << "birthday comment create_time debt discount id img level_id name owner_id status "
+                                   "sys tel type";
+        QTest::newRow("SupplierEntity") << "base/supplier.json" << "" << "data msg retCode";
+        QTest::newRow("SupplierData") << "base/supplier.json" << "/data/0"
+                                      << "comment debt id name select sort_data status sys tel type create_time "
+                                         "ini_debt level_id";
     }
     void shape() {
         QFETCH(QString, file);
@@ -93,6 +104,8 @@ private Q_SLOTS:
         QTest::newRow("UnitEntity") << "base/unit.json";
         QTest::newRow("SkuGroupEntity") << "base/sku_group.json";
         QTest::newRow("DefaultGoodsEntity") << "other/default_goods.json";
+        QTest::newRow("TpEntity") << "base/tp.json";
+        QTest::newRow("SupplierEntity") << "base/supplier.json";
     }
     void wrongTypes() {
         QFETCH(QString, file);
