@@ -3,6 +3,9 @@
 // crash nor loss of untouched members when values arrive with wrong types.
 
 #include "entity/base/sku_group_entity.h"
+#include "entity/base/stock_class_total_entity.h"
+#include "entity/base/subject_entity.h"
+#include "entity/base/subject_info_entity.h"
 #include "entity/base/supplier_entity.h"
 #include "entity/base/tp_entity.h"
 #include "entity/base/unit_entity.h"
@@ -26,7 +29,9 @@ const QHash<QString, RecordIo> &records() {
                                             UnitDataSpecList, SkuGroupEntity, SkuGroupData, SkuGroupDataSkuList,
                                             DefaultGoodsEntity, DefaultGoodsData, DefaultGoodsDataGoodsClass,
                                             DefaultGoodsDataUnit, DefaultGoodsDataUnitSpecList, TpEntity, TpData,
-                                            SupplierEntity, SupplierData>();
+                                            SupplierEntity, SupplierData, SubjectEntity, SubjectData, SubjectDataLs,
+                                            SubjectInfoEntity, SubjectInfoData, StockClassTotalEntity,
+                                            StockClassTotalData>();
     return table;
 }
 
@@ -87,6 +92,15 @@ private Q_SLOTS:
         QTest::newRow("SupplierData") << "base/supplier.json" << "/data/0"
                                       << "comment debt id name select sort_data status sys tel type create_time "
                                          "ini_debt level_id";
+        QTest::newRow("SubjectEntity") << "base/subject.json" << "" << "data msg retCode";
+        QTest::newRow("SubjectData") << "base/subject.json" << "/data" << "ls par_code";
+        QTest::newRow("SubjectDataLs") << "base/subject.json" << "/data/ls/1"
+                                       << "code firm_id name sort_id sys type_id link_id";
+        QTest::newRow("SubjectInfoEntity") << "base/subject_info.json" << "" << "data msg retCode";
+        QTest::newRow("SubjectInfoData") << "base/subject_info.json" << "/data" << "code firm_id name sort_id sys type_id";
+        QTest::newRow("StockClassTotalEntity") << "base/stock_class_total.json" << "" << "data msg retCode";
+        QTest::newRow("StockClassTotalData") << "base/stock_class_total.json" << "/data"
+                                             << "stock_qty stock_count stock_total";
     }
     void shape() {
         QFETCH(QString, file);
@@ -106,6 +120,9 @@ private Q_SLOTS:
         QTest::newRow("DefaultGoodsEntity") << "other/default_goods.json";
         QTest::newRow("TpEntity") << "base/tp.json";
         QTest::newRow("SupplierEntity") << "base/supplier.json";
+        QTest::newRow("SubjectEntity") << "base/subject.json";
+        QTest::newRow("SubjectInfoEntity") << "base/subject_info.json";
+        QTest::newRow("StockClassTotalEntity") << "base/stock_class_total.json";
     }
     void wrongTypes() {
         QFETCH(QString, file);
