@@ -11,9 +11,11 @@
 #include "entity/base/unit_entity.h"
 #include "entity/base/user_entity.h"
 #include "entity/base/whse_entity.h"
+#include "entity/other/batch_print_bill_entity.h"
 #include "entity/other/default_goods_entity.h"
 #include "entity/other/firm_info_entity.h"
 #include "entity/other/firm_license_entity.h"
+#include "entity/other/logistics_entity.h"
 #include "support/record_checks.h"
 #include "support/test_registry.h"
 
@@ -31,7 +33,8 @@ const QHash<QString, RecordIo> &records() {
                                             DefaultGoodsDataUnit, DefaultGoodsDataUnitSpecList, TpEntity, TpData,
                                             SupplierEntity, SupplierData, SubjectEntity, SubjectData, SubjectDataLs,
                                             SubjectInfoEntity, SubjectInfoData, StockClassTotalEntity,
-                                            StockClassTotalData>();
+                                            StockClassTotalData, BatchPrintBillEntity, BatchPrintBillData,
+                                            LogisticsEntity, LogisticsData, LogisticsDataList>();
     return table;
 }
 
@@ -101,6 +104,13 @@ private Q_SLOTS:
         QTest::newRow("StockClassTotalEntity") << "base/stock_class_total.json" << "" << "data msg retCode";
         QTest::newRow("StockClassTotalData") << "base/stock_class_total.json" << "/data"
                                              << "stock_qty stock_count stock_total";
+        QTest::newRow("BatchPrintBillEntity") << "other/batch_print_bill.json" << "" << "data msg retCode";
+        QTest::newRow("BatchPrintBillData") << "other/batch_print_bill.json" << "/data/2" << "id type_id";
+        QTest::newRow("LogisticsEntity") << "other/logistics.json" << "" << "data msg retCode";
+        QTest::newRow("LogisticsData") << "other/logistics.json" << "/data"
+                                       << "courier courierPhone deliverystatus expName expPhone expSite issign "
+                                          "list=[] logo number takeTime type updateTime";
+        QTest::newRow("LogisticsDataList") << "other/logistics.json" << "/data/list/0" << "status time";
     }
     void shape() {
         QFETCH(QString, file);
@@ -123,6 +133,8 @@ private Q_SLOTS:
         QTest::newRow("SubjectEntity") << "base/subject.json";
         QTest::newRow("SubjectInfoEntity") << "base/subject_info.json";
         QTest::newRow("StockClassTotalEntity") << "base/stock_class_total.json";
+        QTest::newRow("BatchPrintBillEntity") << "other/batch_print_bill.json";
+        QTest::newRow("LogisticsEntity") << "other/logistics.json";
     }
     void wrongTypes() {
         QFETCH(QString, file);
