@@ -3,6 +3,7 @@
 // crash nor loss of untouched members when values arrive with wrong types.
 
 #include "entity/base/sku_group_entity.h"
+#include "entity/base/std_goods_class_entity.h"
 #include "entity/base/stock_class_total_entity.h"
 #include "entity/base/subject_entity.h"
 #include "entity/base/subject_info_entity.h"
@@ -11,11 +12,20 @@
 #include "entity/base/unit_entity.h"
 #include "entity/base/user_entity.h"
 #include "entity/base/whse_entity.h"
+#include "entity/other/all_help_entity.h"
+#include "entity/other/analysis_address_entity.h"
+#include "entity/other/backup_list_entity.h"
 #include "entity/other/batch_print_bill_entity.h"
 #include "entity/other/default_goods_entity.h"
 #include "entity/other/firm_info_entity.h"
 #include "entity/other/firm_license_entity.h"
+#include "entity/other/help_entity.h"
 #include "entity/other/logistics_entity.h"
+#include "entity/other/search_code_entity.h"
+#include "entity/other/sys_ad_entity.h"
+#include "entity/other/sys_goods_class_entity.h"
+#include "entity/other/sys_trade_entity.h"
+#include "entity/other/version_entity.h"
 #include "support/record_checks.h"
 #include "support/test_registry.h"
 
@@ -34,7 +44,12 @@ const QHash<QString, RecordIo> &records() {
                                             SupplierEntity, SupplierData, SubjectEntity, SubjectData, SubjectDataLs,
                                             SubjectInfoEntity, SubjectInfoData, StockClassTotalEntity,
                                             StockClassTotalData, BatchPrintBillEntity, BatchPrintBillData,
-                                            LogisticsEntity, LogisticsData, LogisticsDataList>();
+                                            LogisticsEntity, LogisticsData, LogisticsDataList, VersionEntity,
+                                            VersionData, SysTradeEntity, SysTradeData, SysGoodsClassEntity,
+                                            SysGoodsClassData, StdGoodsClassEntity, StdGoodsClassData, SysAdEntity,
+                                            SysAdData, SearchCodeEntity, SearchCodeData, HelpEntity, HelpData,
+                                            HelpDataItems, AllHelpEntity, AllHelpData, BackupListEntity,
+                                            AnalysisAddressEntity, AnalysisAddressData>();
     return table;
 }
 
@@ -111,6 +126,33 @@ private Q_SLOTS:
                                        << "courier courierPhone deliverystatus expName expPhone expSite issign "
                                           "list=[] logo number takeTime type updateTime";
         QTest::newRow("LogisticsDataList") << "other/logistics.json" << "/data/list/0" << "status time";
+        QTest::newRow("VersionEntity") << "other/version.json" << "" << "data msg retCode";
+        QTest::newRow("VersionData") << "other/version.json" << "/data"
+                                     << "download_url=\"\" upgrade_tips upgrade_type=0 ver=\"\"";
+        QTest::newRow("SysTradeEntity") << "other/sys_trade.json" << "" << "data msg retCode";
+        QTest::newRow("SysTradeData") << "other/sys_trade.json" << "/data/0" << "id name";
+        QTest::newRow("SysGoodsClassEntity") << "other/sys_goods_class.json" << "" << "data msg retCode";
+        QTest::newRow("SysGoodsClassData") << "other/sys_goods_class.json" << "/data/1" << "id! name tips";
+        QTest::newRow("StdGoodsClassEntity") << "base/std_goods_class.json" << "" << "data msg retCode";
+        QTest::newRow("StdGoodsClassData")
+            << "base/std_goods_class.json" << "/data/1"
+            << "has_son! id! name=\"\" par_id! expand=false select=false space=\"\"";
+        QTest::newRow("SysAdEntity") << "other/sys_ad.json" << "" << "data msg retCode";
+        QTest::newRow("SysAdData") << "other/sys_ad.json" << "/data/0"
+                                   << "content count id img_url open_url title type dark_url";
+        QTest::newRow("SearchCodeEntity") << "other/search_code.json" << "" << "data msg retCode";
+        QTest::newRow("SearchCodeData") << "other/search_code.json" << "/data" << "firm_id id set_password! sys!";
+        // its reader takes a missing list as an empty one
+        QTest::newRow("HelpEntity") << "other/help.json" << "" << "data msg! retCode!";
+        QTest::newRow("HelpData") << "other/help.json" << "/data/0" << "items! type_name!";
+        QTest::newRow("HelpDataItems") << "other/help.json" << "/data/0/items/1"
+                                       << "title! content! url! video! video_thumbnail!";
+        QTest::newRow("AllHelpEntity") << "other/all_help.json" << "" << "data msg retCode";
+        QTest::newRow("AllHelpData") << "other/all_help.json" << "/data/0"
+                                     << "content title type_name url video video_thumbnail";
+        QTest::newRow("BackupListEntity") << "other/backup_list.json" << "" << "data msg retCode";
+        QTest::newRow("AnalysisAddressEntity") << "other/analysis_address.json" << "" << "data msg retCode";
+        QTest::newRow("AnalysisAddressData") << "other/analysis_address.json" << "/data" << "address names tels";
     }
     void shape() {
         QFETCH(QString, file);
@@ -135,6 +177,16 @@ private Q_SLOTS:
         QTest::newRow("StockClassTotalEntity") << "base/stock_class_total.json";
         QTest::newRow("BatchPrintBillEntity") << "other/batch_print_bill.json";
         QTest::newRow("LogisticsEntity") << "other/logistics.json";
+        QTest::newRow("VersionEntity") << "other/version.json";
+        QTest::newRow("SysTradeEntity") << "other/sys_trade.json";
+        QTest::newRow("SysGoodsClassEntity") << "other/sys_goods_class.json";
+        QTest::newRow("StdGoodsClassEntity") << "base/std_goods_class.json";
+        QTest::newRow("SysAdEntity") << "other/sys_ad.json";
+        QTest::newRow("SearchCodeEntity") << "other/search_code.json";
+        QTest::newRow("HelpEntity") << "other/help.json";
+        QTest::newRow("AllHelpEntity") << "other/all_help.json";
+        QTest::newRow("BackupListEntity") << "other/backup_list.json";
+        QTest::newRow("AnalysisAddressEntity") << "other/analysis_address.json";
     }
     void wrongTypes() {
         QFETCH(QString, file);
