@@ -20,11 +20,16 @@
 #include "entity/other/firm_info_entity.h"
 #include "entity/other/firm_license_entity.h"
 #include "entity/other/help_entity.h"
+#include "entity/other/label_field_entity.h"
+#include "entity/other/label_template_entity.h"
 #include "entity/other/logistics_entity.h"
+#include "entity/other/prt_field_entity.h"
+#include "entity/other/prt_template_entity.h"
 #include "entity/other/search_code_entity.h"
 #include "entity/other/sys_ad_entity.h"
 #include "entity/other/sys_goods_class_entity.h"
 #include "entity/other/sys_trade_entity.h"
+#include "entity/other/template_list_entity.h"
 #include "entity/other/version_entity.h"
 #include "support/record_checks.h"
 #include "support/test_registry.h"
@@ -49,7 +54,11 @@ const QHash<QString, RecordIo> &records() {
                                             SysGoodsClassData, StdGoodsClassEntity, StdGoodsClassData, SysAdEntity,
                                             SysAdData, SearchCodeEntity, SearchCodeData, HelpEntity, HelpData,
                                             HelpDataItems, AllHelpEntity, AllHelpData, BackupListEntity,
-                                            AnalysisAddressEntity, AnalysisAddressData>();
+                                            AnalysisAddressEntity, AnalysisAddressData, TemplateListEntity,
+                                            TemplateListData, PrtTemplateEntity, PrtTemplateData, PrtTemplateDataRow,
+                                            PrtTemplateDataRowField, PrtFieldEntity, PrtFieldData,
+                                            PrtFieldDataFieldList, LabelTemplateEntity, LabelTemplateData,
+                                            LabelTemplateDataFields, LabelFieldEntity, LabelFieldData>();
     return table;
 }
 
@@ -153,6 +162,36 @@ private Q_SLOTS:
         QTest::newRow("BackupListEntity") << "other/backup_list.json" << "" << "data msg retCode";
         QTest::newRow("AnalysisAddressEntity") << "other/analysis_address.json" << "" << "data msg retCode";
         QTest::newRow("AnalysisAddressData") << "other/analysis_address.json" << "/data" << "address names tels";
+        QTest::newRow("TemplateListEntity") << "other/template_list.json" << "" << "data msg retCode";
+        QTest::newRow("TemplateListData")
+            << "other/template_list.json" << "/data/1"
+            << "bill_type_id comment id name page_div page_width print_type page_type sort_id";
+        QTest::newRow("PrtTemplateEntity") << "other/prt_template.json" << "" << "data! msg retCode";
+        QTest::newRow("PrtTemplateData")
+            << "other/prt_template.json" << "/data"
+            << "bill_type_id=\"\" comment firm_id id name page_div page_width print_type row=[] sort_id page_type";
+        QTest::newRow("PrtTemplateDataRow")
+            << "other/prt_template.json" << "/data/row/2"
+            << "field=[] firm_id first_row_height! id row_image row_order row_table_hide_title row_table_style "
+               "row_type template_id row_table_border=0 selectField";
+        QTest::newRow("PrtTemplateDataRowField")
+            << "other/prt_template.json" << "/data/row/2/field/2"
+            << "align col_order count entity ex_value field_id firm_id flex_value height id key pivot_key row_order "
+               "style sub_entity tab_field template_id title type type_name value! weight width wrap";
+        QTest::newRow("PrtFieldEntity") << "other/prt_field.json" << "" << "data msg retCode";
+        QTest::newRow("PrtFieldData") << "other/prt_field.json" << "/data/1" << "field_list=[] tab_field type_name";
+        QTest::newRow("PrtFieldDataFieldList")
+            << "other/prt_field.json" << "/data/1/field_list/1"
+            << "entity id key pivot_key! style sub_entity tab_field title type_name";
+        QTest::newRow("LabelTemplateEntity") << "other/label_template.json" << "" << "data msg retCode";
+        QTest::newRow("LabelTemplateData") << "other/label_template.json" << "/data/0"
+                                           << "fields=[] gap=0 height=0 width=0 id name=\"\"";
+        QTest::newRow("LabelTemplateDataFields")
+            << "other/label_template.json" << "/data/0/fields/4"
+            << "entity ex_value field_title=\"\" height=0.0 id template_id title=\"\" type value=\"\" width=0.0 "
+               "x=0 y=0 align=0 space_between=0 labelWidth imageBytes";
+        QTest::newRow("LabelFieldEntity") << "other/label_field.json" << "" << "data msg retCode";
+        QTest::newRow("LabelFieldData") << "other/label_field.json" << "/data/1" << "entity ex_value firm_id title=\"\"";
     }
     void shape() {
         QFETCH(QString, file);
@@ -187,6 +226,11 @@ private Q_SLOTS:
         QTest::newRow("AllHelpEntity") << "other/all_help.json";
         QTest::newRow("BackupListEntity") << "other/backup_list.json";
         QTest::newRow("AnalysisAddressEntity") << "other/analysis_address.json";
+        QTest::newRow("TemplateListEntity") << "other/template_list.json";
+        QTest::newRow("PrtTemplateEntity") << "other/prt_template.json";
+        QTest::newRow("PrtFieldEntity") << "other/prt_field.json";
+        QTest::newRow("LabelTemplateEntity") << "other/label_template.json";
+        QTest::newRow("LabelFieldEntity") << "other/label_field.json";
     }
     void wrongTypes() {
         QFETCH(QString, file);
