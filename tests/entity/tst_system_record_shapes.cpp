@@ -31,210 +31,136 @@
 #include "entity/other/sys_trade_entity.h"
 #include "entity/other/template_list_entity.h"
 #include "entity/other/version_entity.h"
-#include "support/record_checks.h"
+#include "record_checks.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
 using namespace kelvo::test;
 
-namespace {
-
-const QHash<QString, RecordIo> &records() {
-    static const auto table = recordIoTable<FirmInfoEntity, FirmInfoData, FirmLicenseEntity, FirmLicenseData,
-                                            UserEntity, UserData, WhseEntity, WhseData, UnitEntity, UnitData,
-                                            UnitDataSpecList, SkuGroupEntity, SkuGroupData, SkuGroupDataSkuList,
-                                            DefaultGoodsEntity, DefaultGoodsData, DefaultGoodsDataGoodsClass,
-                                            DefaultGoodsDataUnit, DefaultGoodsDataUnitSpecList, TpEntity, TpData,
-                                            SupplierEntity, SupplierData, SubjectEntity, SubjectData, SubjectDataLs,
-                                            SubjectInfoEntity, SubjectInfoData, StockClassTotalEntity,
-                                            StockClassTotalData, BatchPrintBillEntity, BatchPrintBillData,
-                                            LogisticsEntity, LogisticsData, LogisticsDataList, VersionEntity,
-                                            VersionData, SysTradeEntity, SysTradeData, SysGoodsClassEntity,
-                                            SysGoodsClassData, StdGoodsClassEntity, StdGoodsClassData, SysAdEntity,
-                                            SysAdData, SearchCodeEntity, SearchCodeData, HelpEntity, HelpData,
-                                            HelpDataItems, AllHelpEntity, AllHelpData, BackupListEntity,
-                                            AnalysisAddressEntity, AnalysisAddressData, TemplateListEntity,
-                                            TemplateListData, PrtTemplateEntity, PrtTemplateData, PrtTemplateDataRow,
-                                            PrtTemplateDataRowField, PrtFieldEntity, PrtFieldData,
-                                            PrtFieldDataFieldList, LabelTemplateEntity, LabelTemplateData,
-                                            LabelTemplateDataFields, LabelFieldEntity, LabelFieldData>();
-    return table;
-}
-
-} // namespace
-
-class TestSystemRecordShapes : public QObject {
+class TestSystemRecordShapes : public RecordFamilyTest {
     Q_OBJECT
 
-private Q_SLOTS:
-    void shape_data() {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("pointer");
-        QTest::addColumn<QString>("kinds");
+    void replyRows() override {
+        replyRow(recordKind<FirmInfoEntity>(), "other/firm_info.json");
+        replyRow(recordKind<FirmLicenseEntity>(), "other/firm_license.json");
+        replyRow(recordKind<UserEntity>(), "base/user.json");
+        replyRow(recordKind<WhseEntity>(), "base/whse.json");
+        replyRow(recordKind<UnitEntity>(), "base/unit.json");
+        replyRow(recordKind<SkuGroupEntity>(), "base/sku_group.json");
+        replyRow(recordKind<DefaultGoodsEntity>(), "other/default_goods.json");
+        replyRow(recordKind<TpEntity>(), "base/tp.json");
+        replyRow(recordKind<SupplierEntity>(), "base/supplier.json");
+        replyRow(recordKind<SubjectEntity>(), "base/subject.json");
+        replyRow(recordKind<SubjectInfoEntity>(), "base/subject_info.json");
+        replyRow(recordKind<StockClassTotalEntity>(), "base/stock_class_total.json");
+        replyRow(recordKind<BatchPrintBillEntity>(), "other/batch_print_bill.json");
+        replyRow(recordKind<LogisticsEntity>(), "other/logistics.json");
+        replyRow(recordKind<VersionEntity>(), "other/version.json");
+        replyRow(recordKind<SysTradeEntity>(), "other/sys_trade.json");
+        replyRow(recordKind<SysGoodsClassEntity>(), "other/sys_goods_class.json");
+        replyRow(recordKind<StdGoodsClassEntity>(), "base/std_goods_class.json");
+        replyRow(recordKind<SysAdEntity>(), "other/sys_ad.json");
+        replyRow(recordKind<SearchCodeEntity>(), "other/search_code.json");
+        replyRow(recordKind<HelpEntity>(), "other/help.json");
+        replyRow(recordKind<AllHelpEntity>(), "other/all_help.json");
+        replyRow(recordKind<BackupListEntity>(), "other/backup_list.json");
+        replyRow(recordKind<AnalysisAddressEntity>(), "other/analysis_address.json");
+        replyRow(recordKind<TemplateListEntity>(), "other/template_list.json");
+        replyRow(recordKind<PrtTemplateEntity>(), "other/prt_template.json");
+        replyRow(recordKind<PrtFieldEntity>(), "other/prt_field.json");
+        replyRow(recordKind<LabelTemplateEntity>(), "other/label_template.json");
+        replyRow(recordKind<LabelFieldEntity>(), "other/label_field.json");
+    }
 
-        QTest::newRow("FirmInfoEntity") << "other/firm_info.json" << "" << "data! msg retCode";
-        QTest::newRow("FirmInfoData")
-            << "other/firm_info.json" << "/data"
-            << "admin! avatar create_time firm_id firm_name=\"\" login! logo=\"\" modify_bill! modify_sale_price! "
-               "nick_name open_id owner_id profile reg_type shop_id! shop_name! tel trade_id trade_name "
-               "user_name=\"\" view_cost_price! view_other_bill! attr_list=\"\" tp_label_list=\"\" "
-               "whse_list=\"\" shop_list=\"\"";
-        QTest::newRow("FirmLicenseEntity") << "other/firm_license.json" << "" << "data msg retCode";
-        QTest::newRow("FirmLicenseData")
-            << "other/firm_license.json" << "/data"
-            << "bank_code bank_name branch_name card_image1 card_image2 firm_id license_image link_email "
-               "link_name link_tel type state";
-        QTest::newRow("UserEntity") << "base/user.json" << "" << "data msg retCode";
-        QTest::newRow("UserData") << "base/user.json" << "/data/1"
-                                  << "action_list admin avatar block_list code email name id login modify_bill "
-                                     "modify_sale_price module_list nick_name open_id view_cost_price "
-                                     "view_other_bill";
-        QTest::newRow("WhseEntity") << "base/whse.json" << "" << "data msg retCode";
-        QTest::newRow("WhseData") << "base/whse.json" << "/data/0" << "address create_time firm_id id name status sys tel";
-        QTest::newRow("UnitEntity") << "base/unit.json" << "" << "data msg retCode";
-        QTest::newRow("UnitData") << "base/unit.json" << "/data/0"
-                                  << "default_spec_id! id name spec_list=[] spec_names sys unit_type";
-        QTest::newRow("UnitDataSpecList") << "base/unit.json" << "/data/0/spec_list/1"
-                                          << "id! name=\"\" sort_id unit_rate";
-        QTest::newRow("SkuGroupEntity") << "base/sku_group.json" << "" << "data msg retCode";
-        QTest::newRow("SkuGroupData") << "base/sku_group.json" << "/data/0" << "group_id group_name sku_list=[] sku_str";
-        QTest::newRow("SkuGroupDataSkuList") << "base/sku_group.json" << "/data/0/sku_list/2"
-                                             << "id std_id name select=false";
+    void kindRows() override {
+        kindRow(recordKind<FirmInfoEntity>(), "other/firm_info.json", "", {"data"});
+        kindRow(recordKind<FirmInfoData>(), "other/firm_info.json", "/data",
+                {"admin", "login", "modify_bill", "modify_sale_price", "shop_id", "shop_name", "view_cost_price",
+                 "view_other_bill"},
+                "{\"firm_name\": \"\", \"logo\": \"\", \"user_name\": \"\", \"attr_list\": \"\", \"tp_label_list\": "
+                "\"\", \"whse_list\": \"\", \"shop_list\": \"\"}");
+        kindRow(recordKind<FirmLicenseEntity>(), "other/firm_license.json", "", {});
+        kindRow(recordKind<FirmLicenseData>(), "other/firm_license.json", "/data", {});
+        kindRow(recordKind<UserEntity>(), "base/user.json", "", {});
+        kindRow(recordKind<UserData>(), "base/user.json", "/data/1", {});
+        kindRow(recordKind<WhseEntity>(), "base/whse.json", "", {});
+        kindRow(recordKind<WhseData>(), "base/whse.json", "/data/0", {});
+        kindRow(recordKind<UnitEntity>(), "base/unit.json", "", {});
+        kindRow(recordKind<UnitData>(), "base/unit.json", "/data/0", {"default_spec_id"}, "{\"spec_list\": []}");
+        kindRow(recordKind<UnitDataSpecList>(), "base/unit.json", "/data/0/spec_list/1", {"id"}, "{\"name\": \"\"}");
+        kindRow(recordKind<SkuGroupEntity>(), "base/sku_group.json", "", {});
+        kindRow(recordKind<SkuGroupData>(), "base/sku_group.json", "/data/0", {}, "{\"sku_list\": []}");
+        kindRow(recordKind<SkuGroupDataSkuList>(), "base/sku_group.json", "/data/0/sku_list/2", {},
+                "{\"select\": false}");
         // the keys only carried along may be missing; the rest must arrive
-        QTest::newRow("DefaultGoodsEntity") << "other/default_goods.json" << "" << "data! msg! retCode!";
-        QTest::newRow("DefaultGoodsData") << "other/default_goods.json" << "/data" << "goods_class! unit!";
-        QTest::newRow("DefaultGoodsDataGoodsClass") << "other/default_goods.json" << "/data/goods_class"
-                                                    << "id! name! par_id! top_id";
-        QTest::newRow("DefaultGoodsDataUnit")
-            << "other/default_goods.json" << "/data/unit"
-            << "default_spec_id! firm_id id! name! spec_list! spec_names! sys! unit_type!";
-        QTest::newRow("DefaultGoodsDataUnitSpecList") << "other/default_goods.json" << "/data/unit/spec_list/1"
-                                                      << "firm_id id! name! sort_id! unit_id unit_rate!";
-        QTest::newRow("TpEntity") << "base/tp.json" << "" << "data msg retCode";
-        QTest::newRow("TpData") << "base/tp.json" << "/data/0"
-                                << "birthday comment create_time debt discount id img level_id name owner_id status "
-                                   "sys tel type";
-        QTest::newRow("SupplierEntity") << "base/supplier.json" << "" << "data msg retCode";
-        QTest::newRow("SupplierData") << "base/supplier.json" << "/data/0"
-                                      << "comment debt id name select sort_data status sys tel type create_time "
-                                         "ini_debt level_id";
-        QTest::newRow("SubjectEntity") << "base/subject.json" << "" << "data msg retCode";
-        QTest::newRow("SubjectData") << "base/subject.json" << "/data" << "ls par_code";
-        QTest::newRow("SubjectDataLs") << "base/subject.json" << "/data/ls/1"
-                                       << "code firm_id name sort_id sys type_id link_id";
-        QTest::newRow("SubjectInfoEntity") << "base/subject_info.json" << "" << "data msg retCode";
-        QTest::newRow("SubjectInfoData") << "base/subject_info.json" << "/data" << "code firm_id name sort_id sys type_id";
-        QTest::newRow("StockClassTotalEntity") << "base/stock_class_total.json" << "" << "data msg retCode";
-        QTest::newRow("StockClassTotalData") << "base/stock_class_total.json" << "/data"
-                                             << "stock_qty stock_count stock_total";
-        QTest::newRow("BatchPrintBillEntity") << "other/batch_print_bill.json" << "" << "data msg retCode";
-        QTest::newRow("BatchPrintBillData") << "other/batch_print_bill.json" << "/data/2" << "id type_id";
-        QTest::newRow("LogisticsEntity") << "other/logistics.json" << "" << "data msg retCode";
-        QTest::newRow("LogisticsData") << "other/logistics.json" << "/data"
-                                       << "courier courierPhone deliverystatus expName expPhone expSite issign "
-                                          "list=[] logo number takeTime type updateTime";
-        QTest::newRow("LogisticsDataList") << "other/logistics.json" << "/data/list/0" << "status time";
-        QTest::newRow("VersionEntity") << "other/version.json" << "" << "data msg retCode";
-        QTest::newRow("VersionData") << "other/version.json" << "/data"
-                                     << "download_url=\"\" upgrade_tips upgrade_type=0 ver=\"\"";
-        QTest::newRow("SysTradeEntity") << "other/sys_trade.json" << "" << "data msg retCode";
-        QTest::newRow("SysTradeData") << "other/sys_trade.json" << "/data/0" << "id name";
-        QTest::newRow("SysGoodsClassEntity") << "other/sys_goods_class.json" << "" << "data msg retCode";
-        QTest::newRow("SysGoodsClassData") << "other/sys_goods_class.json" << "/data/1" << "id! name tips";
-        QTest::newRow("StdGoodsClassEntity") << "base/std_goods_class.json" << "" << "data msg retCode";
-        QTest::newRow("StdGoodsClassData")
-            << "base/std_goods_class.json" << "/data/1"
-            << "has_son! id! name=\"\" par_id! expand=false select=false space=\"\"";
-        QTest::newRow("SysAdEntity") << "other/sys_ad.json" << "" << "data msg retCode";
-        QTest::newRow("SysAdData") << "other/sys_ad.json" << "/data/0"
-                                   << "content count id img_url open_url title type dark_url";
-        QTest::newRow("SearchCodeEntity") << "other/search_code.json" << "" << "data msg retCode";
-        QTest::newRow("SearchCodeData") << "other/search_code.json" << "/data" << "firm_id id set_password! sys!";
+        kindRow(recordKind<DefaultGoodsEntity>(), "other/default_goods.json", "", {"data", "msg", "retCode"});
+        kindRow(recordKind<DefaultGoodsData>(), "other/default_goods.json", "/data", {"goods_class", "unit"});
+        kindRow(recordKind<DefaultGoodsDataGoodsClass>(), "other/default_goods.json", "/data/goods_class",
+                {"id", "name", "par_id"});
+        kindRow(recordKind<DefaultGoodsDataUnit>(), "other/default_goods.json", "/data/unit",
+                {"default_spec_id", "id", "name", "spec_list", "spec_names", "sys", "unit_type"});
+        kindRow(recordKind<DefaultGoodsDataUnitSpecList>(), "other/default_goods.json", "/data/unit/spec_list/1",
+                {"id", "name", "sort_id", "unit_rate"});
+        kindRow(recordKind<TpEntity>(), "base/tp.json", "", {});
+        kindRow(recordKind<TpData>(), "base/tp.json", "/data/0", {});
+        kindRow(recordKind<SupplierEntity>(), "base/supplier.json", "", {});
+        kindRow(recordKind<SupplierData>(), "base/supplier.json", "/data/0", {});
+        kindRow(recordKind<SubjectEntity>(), "base/subject.json", "", {});
+        kindRow(recordKind<SubjectData>(), "base/subject.json", "/data", {});
+        kindRow(recordKind<SubjectDataLs>(), "base/subject.json", "/data/ls/1", {});
+        kindRow(recordKind<SubjectInfoEntity>(), "base/subject_info.json", "", {});
+        kindRow(recordKind<SubjectInfoData>(), "base/subject_info.json", "/data", {});
+        kindRow(recordKind<StockClassTotalEntity>(), "base/stock_class_total.json", "", {});
+        kindRow(recordKind<StockClassTotalData>(), "base/stock_class_total.json", "/data", {});
+        kindRow(recordKind<BatchPrintBillEntity>(), "other/batch_print_bill.json", "", {});
+        kindRow(recordKind<BatchPrintBillData>(), "other/batch_print_bill.json", "/data/2", {});
+        kindRow(recordKind<LogisticsEntity>(), "other/logistics.json", "", {});
+        kindRow(recordKind<LogisticsData>(), "other/logistics.json", "/data", {}, "{\"list\": []}");
+        kindRow(recordKind<LogisticsDataList>(), "other/logistics.json", "/data/list/0", {});
+        kindRow(recordKind<VersionEntity>(), "other/version.json", "", {});
+        kindRow(recordKind<VersionData>(), "other/version.json", "/data", {},
+                "{\"download_url\": \"\", \"upgrade_type\": 0, \"ver\": \"\"}");
+        kindRow(recordKind<SysTradeEntity>(), "other/sys_trade.json", "", {});
+        kindRow(recordKind<SysTradeData>(), "other/sys_trade.json", "/data/0", {});
+        kindRow(recordKind<SysGoodsClassEntity>(), "other/sys_goods_class.json", "", {});
+        kindRow(recordKind<SysGoodsClassData>(), "other/sys_goods_class.json", "/data/1", {"id"});
+        kindRow(recordKind<StdGoodsClassEntity>(), "base/std_goods_class.json", "", {});
+        kindRow(recordKind<StdGoodsClassData>(), "base/std_goods_class.json", "/data/1", {"has_son", "id", "par_id"},
+                "{\"name\": \"\", \"expand\": false, \"select\": false, \"space\": \"\"}");
+        kindRow(recordKind<SysAdEntity>(), "other/sys_ad.json", "", {});
+        kindRow(recordKind<SysAdData>(), "other/sys_ad.json", "/data/0", {});
+        kindRow(recordKind<SearchCodeEntity>(), "other/search_code.json", "", {});
+        kindRow(recordKind<SearchCodeData>(), "other/search_code.json", "/data", {"set_password", "sys"});
         // its reader takes a missing list as an empty one
-        QTest::newRow("HelpEntity") << "other/help.json" << "" << "data msg! retCode!";
-        QTest::newRow("HelpData") << "other/help.json" << "/data/0" << "items! type_name!";
-        QTest::newRow("HelpDataItems") << "other/help.json" << "/data/0/items/1"
-                                       << "title! content! url! video! video_thumbnail!";
-        QTest::newRow("AllHelpEntity") << "other/all_help.json" << "" << "data msg retCode";
-        QTest::newRow("AllHelpData") << "other/all_help.json" << "/data/0"
-                                     << "content title type_name url video video_thumbnail";
-        QTest::newRow("BackupListEntity") << "other/backup_list.json" << "" << "data msg retCode";
-        QTest::newRow("AnalysisAddressEntity") << "other/analysis_address.json" << "" << "data msg retCode";
-        QTest::newRow("AnalysisAddressData") << "other/analysis_address.json" << "/data" << "address names tels";
-        QTest::newRow("TemplateListEntity") << "other/template_list.json" << "" << "data msg retCode";
-        QTest::newRow("TemplateListData")
-            << "other/template_list.json" << "/data/1"
-            << "bill_type_id comment id name page_div page_width print_type page_type sort_id";
-        QTest::newRow("PrtTemplateEntity") << "other/prt_template.json" << "" << "data! msg retCode";
-        QTest::newRow("PrtTemplateData")
-            << "other/prt_template.json" << "/data"
-            << "bill_type_id=\"\" comment firm_id id name page_div page_width print_type row=[] sort_id page_type";
-        QTest::newRow("PrtTemplateDataRow")
-            << "other/prt_template.json" << "/data/row/2"
-            << "field=[] firm_id first_row_height! id row_image row_order row_table_hide_title row_table_style "
-               "row_type template_id row_table_border=0 selectField";
-        QTest::newRow("PrtTemplateDataRowField")
-            << "other/prt_template.json" << "/data/row/2/field/2"
-            << "align col_order count entity ex_value field_id firm_id flex_value height id key pivot_key row_order "
-               "style sub_entity tab_field template_id title type type_name value! weight width wrap";
-        QTest::newRow("PrtFieldEntity") << "other/prt_field.json" << "" << "data msg retCode";
-        QTest::newRow("PrtFieldData") << "other/prt_field.json" << "/data/1" << "field_list=[] tab_field type_name";
-        QTest::newRow("PrtFieldDataFieldList")
-            << "other/prt_field.json" << "/data/1/field_list/1"
-            << "entity id key pivot_key! style sub_entity tab_field title type_name";
-        QTest::newRow("LabelTemplateEntity") << "other/label_template.json" << "" << "data msg retCode";
-        QTest::newRow("LabelTemplateData") << "other/label_template.json" << "/data/0"
-                                           << "fields=[] gap=0 height=0 width=0 id name=\"\"";
-        QTest::newRow("LabelTemplateDataFields")
-            << "other/label_template.json" << "/data/0/fields/4"
-            << "entity ex_value field_title=\"\" height=0.0 id template_id title=\"\" type value=\"\" width=0.0 "
-               "x=0 y=0 align=0 space_between=0 labelWidth imageBytes";
-        QTest::newRow("LabelFieldEntity") << "other/label_field.json" << "" << "data msg retCode";
-        QTest::newRow("LabelFieldData") << "other/label_field.json" << "/data/1" << "entity ex_value firm_id title=\"\"";
-    }
-    void shape() {
-        QFETCH(QString, file);
-        QFETCH(QString, pointer);
-        QFETCH(QString, kinds);
-        checkRecordShape(records().value(QTest::currentDataTag()), file, pointer, kinds);
-    }
-
-    void wrongTypes_data() {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("FirmInfoEntity") << "other/firm_info.json";
-        QTest::newRow("FirmLicenseEntity") << "other/firm_license.json";
-        QTest::newRow("UserEntity") << "base/user.json";
-        QTest::newRow("WhseEntity") << "base/whse.json";
-        QTest::newRow("UnitEntity") << "base/unit.json";
-        QTest::newRow("SkuGroupEntity") << "base/sku_group.json";
-        QTest::newRow("DefaultGoodsEntity") << "other/default_goods.json";
-        QTest::newRow("TpEntity") << "base/tp.json";
-        QTest::newRow("SupplierEntity") << "base/supplier.json";
-        QTest::newRow("SubjectEntity") << "base/subject.json";
-        QTest::newRow("SubjectInfoEntity") << "base/subject_info.json";
-        QTest::newRow("StockClassTotalEntity") << "base/stock_class_total.json";
-        QTest::newRow("BatchPrintBillEntity") << "other/batch_print_bill.json";
-        QTest::newRow("LogisticsEntity") << "other/logistics.json";
-        QTest::newRow("VersionEntity") << "other/version.json";
-        QTest::newRow("SysTradeEntity") << "other/sys_trade.json";
-        QTest::newRow("SysGoodsClassEntity") << "other/sys_goods_class.json";
-        QTest::newRow("StdGoodsClassEntity") << "base/std_goods_class.json";
-        QTest::newRow("SysAdEntity") << "other/sys_ad.json";
-        QTest::newRow("SearchCodeEntity") << "other/search_code.json";
-        QTest::newRow("HelpEntity") << "other/help.json";
-        QTest::newRow("AllHelpEntity") << "other/all_help.json";
-        QTest::newRow("BackupListEntity") << "other/backup_list.json";
-        QTest::newRow("AnalysisAddressEntity") << "other/analysis_address.json";
-        QTest::newRow("TemplateListEntity") << "other/template_list.json";
-        QTest::newRow("PrtTemplateEntity") << "other/prt_template.json";
-        QTest::newRow("PrtFieldEntity") << "other/prt_field.json";
-        QTest::newRow("LabelTemplateEntity") << "other/label_template.json";
-        QTest::newRow("LabelFieldEntity") << "other/label_field.json";
-    }
-    void wrongTypes() {
-        QFETCH(QString, file);
-        checkWrongTypes(records().value(QTest::currentDataTag()), file);
+        kindRow(recordKind<HelpEntity>(), "other/help.json", "", {"msg", "retCode"});
+        kindRow(recordKind<HelpData>(), "other/help.json", "/data/0", {"items", "type_name"});
+        kindRow(recordKind<HelpDataItems>(), "other/help.json", "/data/0/items/1",
+                {"title", "content", "url", "video", "video_thumbnail"});
+        kindRow(recordKind<AllHelpEntity>(), "other/all_help.json", "", {});
+        kindRow(recordKind<AllHelpData>(), "other/all_help.json", "/data/0", {});
+        kindRow(recordKind<BackupListEntity>(), "other/backup_list.json", "", {});
+        kindRow(recordKind<AnalysisAddressEntity>(), "other/analysis_address.json", "", {});
+        kindRow(recordKind<AnalysisAddressData>(), "other/analysis_address.json", "/data", {});
+        kindRow(recordKind<TemplateListEntity>(), "other/template_list.json", "", {});
+        kindRow(recordKind<TemplateListData>(), "other/template_list.json", "/data/1", {});
+        kindRow(recordKind<PrtTemplateEntity>(), "other/prt_template.json", "", {"data"});
+        kindRow(recordKind<PrtTemplateData>(), "other/prt_template.json", "/data", {},
+                "{\"bill_type_id\": \"\", \"row\": []}");
+        kindRow(recordKind<PrtTemplateDataRow>(), "other/prt_template.json", "/data/row/2", {"first_row_height"},
+                "{\"field\": [], \"row_table_border\": 0}");
+        kindRow(recordKind<PrtTemplateDataRowField>(), "other/prt_template.json", "/data/row/2/field/2", {"value"});
+        kindRow(recordKind<PrtFieldEntity>(), "other/prt_field.json", "", {});
+        kindRow(recordKind<PrtFieldData>(), "other/prt_field.json", "/data/1", {}, "{\"field_list\": []}");
+        kindRow(recordKind<PrtFieldDataFieldList>(), "other/prt_field.json", "/data/1/field_list/1", {"pivot_key"});
+        kindRow(recordKind<LabelTemplateEntity>(), "other/label_template.json", "", {});
+        kindRow(recordKind<LabelTemplateData>(), "other/label_template.json", "/data/0", {},
+                "{\"fields\": [], \"gap\": 0, \"height\": 0, \"width\": 0, \"name\": \"\"}");
+        kindRow(recordKind<LabelTemplateDataFields>(), "other/label_template.json", "/data/0/fields/4", {},
+                "{\"field_title\": \"\", \"height\": 0.0, \"title\": \"\", \"value\": \"\", \"width\": 0.0, \"x\": 0, "
+                "\"y\": 0, \"align\": 0, \"space_between\": 0}");
+        kindRow(recordKind<LabelFieldEntity>(), "other/label_field.json", "", {});
+        kindRow(recordKind<LabelFieldData>(), "other/label_field.json", "/data/1", {}, "{\"title\": \"\"}");
     }
 };
 
