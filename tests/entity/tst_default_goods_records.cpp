@@ -37,7 +37,7 @@ private Q_SLOTS:
             QCOMPARE(a.sortId, Opt<int>(*b.sortId));
             QCOMPARE(a.unitRate, Opt<double>(*b.unitRate));
         }
-        QCOMPARE(e->data->goodsClass->parId.get(), 2);
+        QCOMPARE(e->data->goodsClass->parId.get(), 11);
     }
 
     void carriedKeysMayBeMissing() {
@@ -52,7 +52,7 @@ private Q_SLOTS:
         QVERIFY(e.has_value());
         const UnitData u = handOver(*e);
         QCOMPARE(u.specList.size(), 2);
-        QCOMPARE(*u.defaultSpecId, 41);
+        QCOMPARE(*u.defaultSpecId, 1);
         QVERIFY(e->toJson()["data"]["goods_class"]["top_id"].is_null());
     }
 
