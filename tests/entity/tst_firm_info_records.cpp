@@ -1,14 +1,12 @@
 #include "entity/base/user_entity.h"
 #include "entity/other/firm_info_entity.h"
 #include "entity/other/firm_license_entity.h"
-#include "json/json_convert.h"
+#include "record_checks.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
-namespace {
-Json parse(const char *text) { return Json::parse(text); }
-} // namespace
+using kelvo::test::parse;
 
 class TestFirmInfoRecords : public QObject {
     Q_OBJECT

@@ -1,13 +1,11 @@
 #include "entity/other/batch_print_bill_entity.h"
 #include "entity/other/logistics_entity.h"
-#include "json/json_convert.h"
+#include "record_checks.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
-namespace {
-Json parse(const char *text) { return Json::parse(text); }
-} // namespace
+using kelvo::test::parse;
 
 class TestLogisticsRecords : public QObject {
     Q_OBJECT

@@ -5,16 +5,16 @@
 #include "entity/other/sys_ad_entity.h"
 #include "entity/other/sys_trade_entity.h"
 #include "entity/other/version_entity.h"
-#include "json/json_convert.h"
+#include "record_checks.h"
 #include "support/json_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
+using kelvo::test::parse;
 using kelvo::test::keysOf;
 
 namespace {
-Json parse(const char *text) { return Json::parse(text); }
 QString dumped(const Json &j) { return QString::fromStdString(j.dump()); }
 } // namespace
 

@@ -1,17 +1,14 @@
 #include "entity/base/sku_group_entity.h"
 #include "entity/base/unit_entity.h"
 #include "entity/base/whse_entity.h"
-#include "json/json_convert.h"
+#include "record_checks.h"
 #include "support/json_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
+using kelvo::test::parse;
 using kelvo::test::keysOf;
-
-namespace {
-Json parse(const char *text) { return Json::parse(text); }
-} // namespace
 
 class TestMasterDataRecords : public QObject {
     Q_OBJECT

@@ -1,16 +1,13 @@
 #include "entity/base/supplier_entity.h"
 #include "entity/base/tp_entity.h"
-#include "json/json_convert.h"
+#include "record_checks.h"
 #include "support/json_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
+using kelvo::test::parse;
 using kelvo::test::loadSandboxData;
-
-namespace {
-Json parse(const char *text) { return Json::parse(text); }
-} // namespace
 
 class TestPartnerRecords : public QObject {
     Q_OBJECT

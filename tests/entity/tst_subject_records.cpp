@@ -1,17 +1,14 @@
 #include "entity/base/stock_class_total_entity.h"
 #include "entity/base/subject_entity.h"
 #include "entity/base/subject_info_entity.h"
-#include "json/json_convert.h"
+#include "record_checks.h"
 #include "support/json_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
+using kelvo::test::parse;
 using kelvo::test::keysOf;
-
-namespace {
-Json parse(const char *text) { return Json::parse(text); }
-} // namespace
 
 class TestSubjectRecords : public QObject {
     Q_OBJECT

@@ -1,16 +1,16 @@
 #include "entity/other/label_template_entity.h"
 #include "entity/other/prt_template_entity.h"
 #include "entity/other/template_list_entity.h"
-#include "json/json_convert.h"
+#include "record_checks.h"
 #include "support/json_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
+using kelvo::test::parse;
 using kelvo::test::loadSandboxData;
 
 namespace {
-Json parse(const char *text) { return Json::parse(text); }
 QString dumped(const Json &j) { return QString::fromStdString(j.dump()); }
 } // namespace
 
