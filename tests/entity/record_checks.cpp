@@ -199,6 +199,8 @@ void checkWrongTypes(const RecordKind &kind, const Json &reply) {
     QuietLines quiet;
     for (const Json &variant : variants) {
         const Json patch = Json::diff(reply, variant);
+        if (patch.empty())
+            continue; // the same value in another number kind (7 for a parsed 7)
         const Json::json_pointer at(patch.at(0).at("path").get<std::string>());
         const QString where = QString::fromStdString(at.to_string()) + " = " + QString::fromStdString(variant.at(at).dump());
         std::optional<Json> out;
