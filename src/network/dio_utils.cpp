@@ -82,11 +82,17 @@ QCoro::Task<DioUtils::Outcome> DioUtils::send_(RequestOptions request) {
         if (o.reply.failure)
             diagnose(QStringLiteral("%1: %2").arg(where, *o.reply.failure));
     } catch (const std::exception &e) {
-        diagnose(QStringLiteral("DioError %1: %2").arg(where, QString::fromUtf8(e.what())));
-        o.kind = Outcome::Kind::failure;
-        o.error = *ExceptionHandle::errorMap().constFind(ExceptionHandle::unknown_error);
+        o = failed_(where, e.what());
     }
     co_return o;
+}
+
+DioUtils::Outcome DioUtils::failed_(const QString &where, const char *what) {
+    diagnose(QStringLiteral("DioError %1: %2").arg(where, QString::fromUtf8(what)));
+    Outcome o;
+    o.kind = Outcome::Kind::failure;
+    o.error = *ExceptionHandle::errorMap().constFind(ExceptionHandle::unknown_error);
+    return o;
 }
 
 void DioUtils::guard_(const QString &url, const std::function<void()> &callback) {

@@ -86,6 +86,8 @@ private:
                                   std::optional<QueryParams> getParam, bool limitTimeOut);
     QCoro::Task<Outcome> postFile_(FormData formData, QString url, QueryParams params);
     QCoro::Task<Outcome> send_(RequestOptions request);
+    // A failure of this layer itself (no memory…): reported like an unknown transport failure.
+    static Outcome failed_(const QString &where, const char *what);
     // Runs a caller's callback; what it throws is reported here and goes no further.
     static void guard_(const QString &url, const std::function<void()> &callback);
     static void onError_(int code, const QString &msg);
@@ -106,8 +108,13 @@ private:
 template <class T>
 QCoro::Task<> DioUtils::requestNetwork(RequestArgs<T> args) {
     Pending pending;
-    Outcome o = co_await request_(args.method, args.url, std::move(args.postParam), std::move(args.getParam),
-                                  args.limitTimeOut);
+    Outcome o;
+    try {
+        o = co_await request_(args.method, args.url, std::move(args.postParam), std::move(args.getParam),
+                              args.limitTimeOut);
+    } catch (...) {
+        o = failed_(args.url, "an unexpected failure");
+    }
     guard_(args.url, [&] {
         switch (o.kind) {
         case Outcome::Kind::ended: return;
@@ -154,7 +161,12 @@ template <class T>
 QCoro::Task<> DioUtils::uploadFile(FormData formData, OnErr onErr, OnUpload<T> onSuccess, const QString &url,
                                    UploadArgs args) {
     Pending pending;
-    Outcome o = co_await postFile_(std::move(formData), url, std::move(args.params));
+    Outcome o;
+    try {
+        o = co_await postFile_(std::move(formData), url, std::move(args.params));
+    } catch (...) {
+        o = failed_(url, "an unexpected failure");
+    }
     guard_(url, [&] {
         switch (o.kind) {
         case Outcome::Kind::ended: return;
