@@ -108,20 +108,27 @@ bool isTransportError(QNetworkReply::NetworkError e) {
         || e == QNetworkReply::ProtocolFailure;
 }
 
+// Names in a part's header as browsers write them: UTF-8, with line breaks and
+// quotes escaped so that a name cannot end the header early.
+QByteArray headerName(const QString &name) {
+    QByteArray b = name.toUtf8();
+    b.replace("\r", "%0D").replace("\n", "%0A").replace("\"", "%22");
+    return b;
+}
+
 QHttpMultiPart *multipart(const FormData &form, QObject *parent) {
     auto *mp = new QHttpMultiPart(QHttpMultiPart::FormDataType, parent);
     for (const auto &f : form.fields) {
         QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"").arg(f.name));
+        part.setRawHeader("Content-Disposition", "form-data; name=\"" + headerName(f.name) + "\"");
         part.setBody(f.value.toUtf8());
         mp->append(part);
     }
     for (const auto &f : form.files) {
         QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(f.name, f.fileName));
-        part.setHeader(QNetworkRequest::ContentTypeHeader, f.contentType);
+        part.setRawHeader("Content-Disposition", "form-data; name=\"" + headerName(f.name) + "\"; filename=\""
+                                                     + headerName(f.fileName) + "\"");
+        part.setRawHeader("Content-Type", f.contentType.toUtf8());
         part.setBody(f.bytes);
         mp->append(part);
     }

@@ -243,7 +243,7 @@ class TestDioUpload : public QObject {
     static FormData sheet() {
         FormData form;
         form.fields.append(FormData::Field{"type", "goods"});
-        form.files.append(FormData::File{"file", "货品.xlsx", QByteArray("PK\x03\x04-sheet-bytes"), "application/vnd.ms-excel"});
+        form.files.append(FormData::File{"file", "货品\".xlsx", QByteArray("PK\x03\x04-sheet-bytes"), "application/vnd.ms-excel"});
         return form;
     }
 
@@ -254,7 +254,8 @@ private Q_SLOTS:
         signIn(sb);
         sb.server().route("POST", "test/import", [](const SandboxRequest &r) {
             const bool ok = r.headers.value("content-type").startsWith("multipart/form-data")
-                && r.body.contains("-sheet-bytes") && r.body.contains("goods") && r.queryValue("kind") == "1";
+                && r.body.contains("-sheet-bytes") && r.body.contains("goods") && r.queryValue("kind") == "1"
+                && r.body.contains(QString("filename=\"货品%22.xlsx\"").toUtf8());
             if (!ok)
                 return SandboxReply::refusal("表格不对", -7);
             Map env;
