@@ -41,12 +41,6 @@ QString checkDropped(const Json &sample, const Json &shape, const std::string &k
     return QString();
 }
 
-// Drops the diagnostic lines of conversions that are meant to fail.
-struct QuietLog {
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    ~QuietLog() { qInstallMessageHandler(previous); }
-};
-
 bool within(const std::string &path, const std::string &scope) {
     return path == scope || path.starts_with(scope + "/");
 }

@@ -8,8 +8,15 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 namespace kelvo::test {
+
+// Drops the diagnostic lines of conversions that are meant to fail, while it lives.
+struct QuietLog {
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    ~QuietLog() { qInstallMessageHandler(previous); }
+};
 
 // Marks a required member in a shape.
 inline const Json kRequired = "<required>";

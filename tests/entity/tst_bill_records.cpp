@@ -23,11 +23,6 @@ Opt<int> idOrAny(int id) { return id < 0 ? Opt<int>() : Opt<int>(id); }
 
 Json sampleOf(const char *file, const char *pointer) { return loadSandboxData(file).at(Json::json_pointer(pointer)); }
 
-struct QuietLog {
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    ~QuietLog() { qInstallMessageHandler(previous); }
-};
-
 } // namespace
 
 class TestBillRecords : public QObject {

@@ -19,11 +19,6 @@ const QList<RecordShape> &homeRecordShapes() {
     return all;
 }
 
-struct QuietLog {
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    ~QuietLog() { qInstallMessageHandler(previous); }
-};
-
 } // namespace
 
 class TestHomeRecords : public QObject {
