@@ -14,29 +14,19 @@ using namespace kelvo::test;
 
 namespace {
 
-const QList<RecordShape> &billRecordShapes() {
-    static const QList<RecordShape> all = billShapes();
-    return all;
-}
-
 Opt<int> idOrAny(int id) { return id < 0 ? Opt<int>() : Opt<int>(id); }
 
 Json sampleOf(const char *file, const char *pointer) { return loadSandboxData(file).at(Json::json_pointer(pointer)); }
 
 } // namespace
 
-class TestBillRecords : public QObject {
+class TestBillRecords : public ShapedFamilyTest {
     Q_OBJECT
 
+public:
+    TestBillRecords() : ShapedFamilyTest(billShapes()) {}
+
 private Q_SLOTS:
-    // Every key of every record: its kind, its type and its place in toJson.
-    void recordShapes_data() { addShapeRows(billRecordShapes()); }
-    void recordShapes() { checkShapes(billRecordShapes()); }
-
-    // A reply with wrong JSON kinds anywhere converts; only the member hit changes.
-    void wrongTypes_data() { addReplyRows(billRecordShapes()); }
-    void wrongTypes() { checkReplies(billRecordShapes()); }
-
     void numbersKeepTheirKind() {
         Json row = sampleOf("bill/bill_list.json", "/data/0");
         row["qty"] = "3";
@@ -58,7 +48,7 @@ private Q_SLOTS:
     }
 
     void listRepliesAndBadItems() {
-        QuietLog quiet;
+        QuietLines quiet;
         Json reply = loadSandboxData("bill/bill_list.json");
         reply["data"].push_back("not a row");
         QCOMPARE(JsonConvert::fromJsonAsT<BillListEntity>(reply)->data->size(), 0);
@@ -112,7 +102,7 @@ private Q_SLOTS:
     }
 
     void billConfigIcons() {
-        QuietLog quiet;
+        QuietLines quiet;
         const BillConfigData sale = BillConfigData::fromJson(sampleOf("bill/bill_config.json", "/data/3"));
         QCOMPARE(sale.statusIcon(2).value(), 59014);
         QVERIFY(!sale.statusIcon(3));

@@ -12,27 +12,15 @@
 
 using namespace kelvo::test;
 
-namespace {
-
-const QList<RecordShape> &homeRecordShapes() {
-    static const QList<RecordShape> all = homeShapes();
-    return all;
-}
-
-} // namespace
-
-class TestHomeRecords : public QObject {
+class TestHomeRecords : public ShapedFamilyTest {
     Q_OBJECT
 
+public:
+    TestHomeRecords() : ShapedFamilyTest(homeShapes()) {}
+
 private Q_SLOTS:
-    void recordShapes_data() { addShapeRows(homeRecordShapes()); }
-    void recordShapes() { checkShapes(homeRecordShapes()); }
-
-    void wrongTypes_data() { addReplyRows(homeRecordShapes()); }
-    void wrongTypes() { checkReplies(homeRecordShapes()); }
-
     void listsWhoseItemsMayBeAbsent() {
-        QuietLog quiet;
+        QuietLines quiet;
         const MyPerformanceData perf = MyPerformanceData::fromJson(
             Json{{"sale_list", Json::array({Json{{"date", "2024-06-15"}, {"total", 120.5}}, nullptr})}});
         QCOMPARE(perf.saleList->size(), 2);
@@ -62,7 +50,7 @@ private Q_SLOTS:
     }
 
     void keysAsTheServiceWritesThem() {
-        QuietLog quiet;
+        QuietLines quiet;
         const StockRatioData snake = StockRatioData::fromJson(Json{{"class_id", 12}});
         QVERIFY(!snake.classId);
         QCOMPARE(StockRatioData::fromJson(Json{{"classId", 12}}).classId.value(), 12);
