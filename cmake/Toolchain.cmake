@@ -14,5 +14,4 @@ if(KELVO_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
 
-# Designated initializers leave the defaulted members out on purpose.
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
