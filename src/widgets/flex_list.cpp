@@ -14,7 +14,7 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         Q_UNUSED(axis);
     }
-    QSize sizeHint() const override { return child_->sizeHint(); }
+    QSize sizeHint() const override { return childHint(); }
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 
 protected:
@@ -28,8 +28,14 @@ protected:
     }
 
 private:
+    QSize childHint() const {
+        QSize s = child_->sizeHint();
+        if (!s.isValid())
+            s = s.expandedTo(QSize(0, 0));
+        return s.expandedTo(child_->minimumSize()).boundedTo(child_->maximumSize());
+    }
     void place() {
-        QSize s = child_->sizeHint().boundedTo(size());
+        QSize s = childHint().boundedTo(size());
         if (child_->hasHeightForWidth())
             s.setHeight(std::min(height(), child_->heightForWidth(s.width())));
         int x = 0;
