@@ -6,6 +6,7 @@
 #include "widgets/text/super_rich_text.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <memory>
 
@@ -53,4 +54,14 @@ inline void pressKey(Qt::Key key) {
     QWidget *target = QApplication::focusWidget();
     QVERIFY2(target, "nothing has the focus");
     QTest::keyClick(target, key);
+}
+
+// Types any text, Chinese included (QTest::keyClicks knows only ASCII).
+inline void typeText(QWidget *w, const QString &text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &release);
+    }
 }
