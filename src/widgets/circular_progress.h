@@ -29,5 +29,5 @@ protected:
 private:
     Args args_;
     QTimer *tick_;
-    double phase_ = 0;
+    double phase_ = 0.3; // starts with a visible arc
 };

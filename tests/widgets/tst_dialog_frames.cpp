@@ -150,7 +150,7 @@ private Q_SLOTS:
     void loadingToastEndsWithCancelAndWithConfirm() {
         HostWindow host;
         ToastHost toastHost(host.win.get());
-        LoadingDialog *loading = LoadingDialog::show("正在加载单据信息...");
+        LoadingDialog *loading = LoadingDialog::showToast("正在加载单据信息...");
         QVERIFY(loading);
         QCOMPARE(toastHost.toasts(), QList<QWidget *>{loading});
         QCOMPARE(toastHost.positionOf(loading), ToastPosition::center());
@@ -158,7 +158,7 @@ private Q_SLOTS:
         Toast::cancelToast();
         QVERIFY(toastHost.toasts().isEmpty());
 
-        LoadingDialog::show("请稍后...");
+        LoadingDialog::showToast("请稍后...");
         auto certain = showCertainDialog("不清除");
         QCOMPARE(toastHost.toasts().size(), 1);
         ModalRoute::top()->close();

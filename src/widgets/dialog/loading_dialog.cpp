@@ -21,7 +21,7 @@ LoadingDialog::LoadingDialog(const QString &title, QWidget *parent) : QWidget(pa
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-LoadingDialog *LoadingDialog::show(const QString &title) {
+LoadingDialog *LoadingDialog::showToast(const QString &title) {
     ToastHost *host = ToastHost::instance();
     if (!host)
         return nullptr;

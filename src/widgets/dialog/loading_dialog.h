@@ -13,7 +13,7 @@ public:
 
     // Shows a loading toast at the window's centre for at most 1000 seconds;
     // Toast::cancelToast() (or any dialog that clears the toasts) ends it.
-    static LoadingDialog *show(const QString &title);
+    static LoadingDialog *showToast(const QString &title);
     static constexpr int kDurationMs = 1000 * 1000;
 
 private:
