@@ -167,3 +167,19 @@ QWidget *sizedBox(double width, double height, QWidget *parent) {
     w->setFixedSize(int(std::lround(width)), int(std::lround(height)));
     return w;
 }
+
+QWidget *lineBox(Qt::Orientation orientation, const QColor &color, int thickness) {
+    auto *w = new QWidget;
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, color);
+    w->setPalette(pal);
+    if (orientation == Qt::Horizontal) {
+        w->setFixedHeight(thickness);
+        w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        w->setFixedWidth(thickness);
+        w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+    return w;
+}

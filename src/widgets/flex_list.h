@@ -103,3 +103,5 @@ public:
 
 // An empty box of a fixed size (the gaps between views).
 QWidget *sizedBox(double width, double height, QWidget *parent = nullptr);
+// A thin line across (horizontal) or down (vertical) its parent.
+QWidget *lineBox(Qt::Orientation orientation, const QColor &color, int thickness = 1);

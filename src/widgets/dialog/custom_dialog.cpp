@@ -13,10 +13,6 @@
 #include <QWindow>
 
 namespace {
-void closeOwn(QWidget *w, std::any result = {}) {
-    if (ModalRoute *r = ModalRoute::of(w))
-        r->close(std::move(result));
-}
 
 // A filled page; presses on its bare parts close the route when allowed.
 class TapPage : public QWidget {
@@ -31,7 +27,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override {
         e->accept();
         if (tapCloses_)
-            closeOwn(this);
+            ModalRoute::closeOwn(this);
     }
 
 private:
@@ -134,7 +130,7 @@ QCoro::Task<std::any> detail::showScaffoldDialogAny(QWidget *child, ScaffoldDial
                                             .alignment = Qt::AlignLeft | Qt::AlignVCenter, .width = 45, .height = 45,
                                             .borderRadius = Radii{10, 0, 10, 0}});
             close->setObjectName(QStringLiteral("scaffoldClose"));
-            close->setOnPressed([close] { closeOwn(close); });
+            close->setOnPressed([close] { ModalRoute::closeOwn(close); });
             close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             auto *bar = new TitleBar(close, textView(*args.title, {.fontSize = 15, .fontWeight = 700, .color = ThemeColor::text()}));
             if (args.width)

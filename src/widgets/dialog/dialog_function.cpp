@@ -18,21 +18,6 @@ QWidget *padded(QWidget *child, Insets insets) {
     return new FlexList({child}, FlexListArgs{.axis = FlexAxis::column, .mainSize = MainAxisSize::min, .padding = insets});
 }
 
-QWidget *divider(FlexAxis along) {
-    auto *line = new QWidget;
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, ThemeColor::dividerLine());
-    line->setPalette(pal);
-    if (along == FlexAxis::row)
-        line->setFixedHeight(1);
-    else
-        line->setFixedWidth(1);
-    line->setSizePolicy(along == FlexAxis::row ? QSizePolicy::Expanding : QSizePolicy::Fixed,
-                        along == FlexAxis::row ? QSizePolicy::Fixed : QSizePolicy::Expanding);
-    return line;
-}
-
 // Registers a hook that runs before the route holding `w` is dismissed.
 void hookDismiss(QWidget *w, bool &hooked, std::function<void()> fn) {
     if (hooked)
@@ -43,10 +28,6 @@ void hookDismiss(QWidget *w, bool &hooked, std::function<void()> fn) {
     }
 }
 
-void closeOwn(QWidget *w, std::any result) {
-    if (ModalRoute *r = ModalRoute::of(w))
-        r->close(std::move(result));
-}
 } // namespace
 
 // ---- ConfirmDialog ----
@@ -82,11 +63,11 @@ ConfirmDialog::ConfirmDialog(ConfirmDialogArgs args, QWidget *parent) : QWidget(
                                     .iconSize = 18, .borderRadius = Radii{}});
         confirm_ = new ExIconButton({.icon = 58906, .text = caption(args_.confirmTitle), .onPressed = [this] { answer(true); },
                                      .iconSize = 24, .borderRadius = Radii{}});
-        parts.append(divider(FlexAxis::row));
+        parts.append(lineBox(Qt::Horizontal, ThemeColor::dividerLine()));
         auto *row = new QWidget;
         auto *l = new FlexLayout(FlexAxis::row, row);
         l->addWidget(cancel_, 1);
-        l->addWidget(divider(FlexAxis::column));
+        l->addWidget(lineBox(Qt::Vertical, ThemeColor::dividerLine()));
         l->addWidget(confirm_, 1);
         row->setFixedHeight(50);
         parts.append(row);
@@ -124,7 +105,7 @@ void ConfirmDialog::answer(bool yes) {
         return;
     if (args_.onResult)
         args_.onResult(yes);
-    closeOwn(this, yes);
+    ModalRoute::closeOwn(this, yes);
 }
 
 // ---- CertainDialog ----
@@ -136,7 +117,7 @@ CertainDialog::CertainDialog(CertainDialogArgs args, QWidget *parent) : QWidget(
                                     ModalRoute *r = ModalRoute::of(this);
                                     if (r && r->isClosed())
                                         return;
-                                    closeOwn(this, true);
+                                    ModalRoute::closeOwn(this, true);
                                     if (args_.onResult)
                                         args_.onResult(true);
                                 },
@@ -198,7 +179,7 @@ QCoro::Task<std::any> detail::showTipsDialogAny(TipsArgs args) {
                              sizedBox(0, 20), ok, sizedBox(0, 10)},
                             FlexListArgs{.axis = FlexAxis::column, .mainSize = MainAxisSize::min});
         // "确定" answers for this dialog only.
-        ok->setOnPressed([ok] { closeOwn(ok, true); });
+        ok->setOnPressed([ok] { ModalRoute::closeOwn(ok, true); });
     }
     body->setMaximumWidth(400);
     auto *card = new DialogCard({body}, 10, Insets::all(10));
@@ -208,7 +189,7 @@ QCoro::Task<std::any> detail::showTipsDialogAny(TipsArgs args) {
 
 QCoro::Task<bool> showCertainDialog(const QString &message) {
     auto *title = textView(message, {.fontSize = 13.6, .color = ThemeColor::text()});
-    static_cast<SuperRichText *>(title)->setMaximumWidth(300);
+    title->setMaximumWidth(300);
     auto *dialog = new CertainDialog({.title = title, .onResult = [](bool) {}});
     ModalRoute *route = ModalRoute::open(dialog, {.barrierDismissible = true});
     const std::any r = co_await route->result();

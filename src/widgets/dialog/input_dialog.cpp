@@ -14,22 +14,6 @@
 #include <QTimer>
 
 namespace {
-QWidget *line(bool horizontal, QColor color, int thickness = 1) {
-    auto *w = new QWidget;
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, color);
-    w->setPalette(pal);
-    if (horizontal) {
-        w->setFixedHeight(thickness);
-        w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    } else {
-        w->setFixedWidth(thickness);
-        w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    }
-    return w;
-}
-
 // Two buttons side by side with a line between them, each taking half.
 QWidget *buttonRow(QWidget *left, QWidget *right, int height, QWidget *separator) {
     auto *row = new QWidget;
@@ -43,10 +27,6 @@ QWidget *buttonRow(QWidget *left, QWidget *right, int height, QWidget *separator
 
 TextStyle fieldStyle() { return {.fontSize = 14.2, .fontWeight = 700}; }
 
-void closeOwn(QWidget *w, std::any result = {}) {
-    if (ModalRoute *r = ModalRoute::of(w))
-        r->close(std::move(result));
-}
 } // namespace
 
 QCoro::Task<std::optional<QString>> showInputDialog(QWidget *title, InputDialogArgs args) {
@@ -61,7 +41,7 @@ QCoro::Task<std::optional<QString>> showInputDialog(QWidget *title, InputDialogA
             onOk(text);
         if (!continueInput) {
             if (*editorRef)
-                closeOwn(*editorRef, text);
+                ModalRoute::closeOwn(*editorRef, text);
             return;
         }
         controller->setText(QString());
@@ -105,7 +85,7 @@ QCoro::Task<std::optional<QString>> showInputDialog(QWidget *title, InputDialogA
                                     }});
     paste->setObjectName(QStringLiteral("pasteButton"));
     auto *cancel = new ExIconButton({.icon = 58912, .text = textView(QString(), {.fontSize = 13}), .iconSize = 18});
-    cancel->setOnPressed([cancel] { closeOwn(cancel); });
+    cancel->setOnPressed([cancel] { ModalRoute::closeOwn(cancel); });
     auto *ok = new ExIconButton({.icon = 58906, .text = textView(QString(), {.fontSize = 13}),
                                  .onPressed = [entered] { entered(false); }, .iconSize = 24});
     cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -118,8 +98,8 @@ QCoro::Task<std::optional<QString>> showInputDialog(QWidget *title, InputDialogA
     auto *block = new FlexList({editor, sizedBox(0, 10), paste},
                                FlexListArgs{.axis = FlexAxis::column, .mainSize = MainAxisSize::min,
                                             .padding = Insets::all(10)});
-    auto *card = new DialogCard({head, block, sizedBox(0, 5), line(true, ThemeColor::dividerLine()),
-                                 buttonRow(cancel, ok, 50, line(false, ThemeColor::dividerLine()))},
+    auto *card = new DialogCard({head, block, sizedBox(0, 5), lineBox(Qt::Horizontal, ThemeColor::dividerLine()),
+                                 buttonRow(cancel, ok, 50, lineBox(Qt::Vertical, ThemeColor::dividerLine()))},
                                 10);
     ModalRoute *route = ModalRoute::open(card, {.barrierDismissible = false});
     const std::any r = co_await route->result();
@@ -152,7 +132,7 @@ QCoro::Task<std::optional<QString>> showInputDialogContinue(std::function<void(c
         const QString text = controller->text();
         if (onInput)
             onInput(text);
-        closeOwn(add, text);
+        ModalRoute::closeOwn(add, text);
     });
     auto *more = new ExIconButton({.icon = 59080, .text = textView(QStringLiteral("连续新增"), {.fontSize = 14.2}),
                                    .onPressed = [onInput, controller] {
@@ -167,8 +147,8 @@ QCoro::Task<std::optional<QString>> showInputDialogContinue(std::function<void(c
                                                                           .padding = Insets{20, 26, 20, 10}});
     auto *block = new FlexList({editor}, FlexListArgs{.axis = FlexAxis::column, .mainSize = MainAxisSize::min,
                                                       .padding = Insets::all(10)});
-    auto *card = new DialogCard({head, block, line(true, ThemeColor::dividerLine()),
-                                 buttonRow(add, more, 50, line(false, ThemeColor::dividerLine()))},
+    auto *card = new DialogCard({head, block, lineBox(Qt::Horizontal, ThemeColor::dividerLine()),
+                                 buttonRow(add, more, 50, lineBox(Qt::Vertical, ThemeColor::dividerLine()))},
                                 10);
     ModalRoute *route = ModalRoute::open(card, {.barrierDismissible = true});
     const std::any r = co_await route->result();
@@ -188,7 +168,7 @@ InputDialog::InputDialog(InputDialogViewArgs args, QWidget *parent)
     };
     cancel_ = plain(QStringLiteral("取消"));
     ok_ = plain(QStringLiteral("确定"));
-    static_cast<ExIconButton *>(cancel_)->setOnPressed([this] { closeOwn(this); });
+    static_cast<ExIconButton *>(cancel_)->setOnPressed([this] { ModalRoute::closeOwn(this); });
     static_cast<ExIconButton *>(ok_)->setOnPressed([this] { confirm(); });
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     ok_->setObjectName(QStringLiteral("okButton"));
@@ -198,8 +178,8 @@ InputDialog::InputDialog(InputDialogViewArgs args, QWidget *parent)
                                   FlexListArgs{.axis = FlexAxis::column, .mainSize = MainAxisSize::min,
                                                .padding = Insets{0, 20, 0, 10}}));
     parts.append(fieldBox);
-    parts.append(line(true, KitColor::inputDivider(), 2));
-    auto *sep = new FlexList({line(false, KitColor::inputDivider())}, FlexListArgs{.axis = FlexAxis::row, .width = 0.6, .height = 48});
+    parts.append(lineBox(Qt::Horizontal, KitColor::inputDivider(), 2));
+    auto *sep = new FlexList({lineBox(Qt::Vertical, KitColor::inputDivider())}, FlexListArgs{.axis = FlexAxis::row, .width = 0.6, .height = 48});
     parts.append(buttonRow(cancel_, ok_, 48, sep));
     auto *card = new DialogCard(parts, 8);
     card->color = ThemeColor::background();
@@ -214,11 +194,11 @@ void InputDialog::mousePressEvent(QMouseEvent *e) { e->ignore(); }
 QCoro::Task<> InputDialog::confirm() {
     QPointer<InputDialog> self(this);
     if (!args_.onOk) {
-        closeOwn(this);
+        ModalRoute::closeOwn(this);
         co_return;
     }
     const std::any result = co_await args_.onOk(controller_->text());
     if (!self)
         co_return;
-    closeOwn(self, result);
+    ModalRoute::closeOwn(self, result);
 }

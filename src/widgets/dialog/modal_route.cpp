@@ -134,6 +134,11 @@ ModalRoute *ModalRoute::of(const QWidget *w) {
     return nullptr;
 }
 
+void ModalRoute::closeOwn(const QWidget *w, std::any result) {
+    if (ModalRoute *r = of(w))
+        r->close(std::move(result));
+}
+
 QList<ModalRoute *> ModalRoute::stack() {
     pruneStack();
     QList<ModalRoute *> out;

@@ -41,6 +41,8 @@ public:
     static ModalRoute *open(QWidget *page, ModalRouteArgs args = {});
     // The route that holds `w`, or none.
     static ModalRoute *of(const QWidget *w);
+    // Closes the route that holds `w` (a page answers for its own route only).
+    static void closeOwn(const QWidget *w, std::any result = {});
     static QList<ModalRoute *> stack();
     static ModalRoute *top();
 
