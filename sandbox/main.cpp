@@ -14,8 +14,10 @@ int main(int argc, char **argv) {
     parser.addHelpOption();
     QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("端口，0 为任选"), QStringLiteral("port"), QStringLiteral("0"));
     QCommandLineOption configOpt(QStringLiteral("config"), QStringLiteral("读取 security/ 设置的文件"), QStringLiteral("file"));
+    QCommandLineOption hooksOpt(QStringLiteral("test-hooks"), QStringLiteral("开启测试钩子（sandbox/hooks/…）"));
     parser.addOption(portOpt);
     parser.addOption(configOpt);
+    parser.addOption(hooksOpt);
     parser.process(app);
 
     SandboxServer::Options options;
@@ -30,6 +32,7 @@ int main(int argc, char **argv) {
         return 2;
     }
 
+    options.testHooks = parser.isSet(hooksOpt);
     SandboxServer server(options);
     const quint16 port = server.listen(QHostAddress::LocalHost, quint16(parser.value(portOpt).toUInt()));
     if (!port) {

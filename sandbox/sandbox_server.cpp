@@ -1,10 +1,16 @@
 #include "sandbox_server.h"
 
+#include "sandbox_sign.h"
+
+#include <QDateTime>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTimer>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QUrlQuery>
+#include <QtGlobal>
 
 QString SandboxRequest::queryValue(const QString &key) const {
     for (const auto &[k, v] : query)
@@ -29,6 +35,12 @@ SandboxReply SandboxReply::json(const nlohmann::ordered_json &value, int status)
     SandboxReply r;
     r.status = status;
     r.body = QByteArray::fromStdString(value.dump());
+    return r;
+}
+
+SandboxReply SandboxReply::withStatus(int httpStatus) const {
+    SandboxReply r = *this;
+    r.status = httpStatus;
     return r;
 }
 
@@ -76,14 +88,29 @@ SandboxServer::SandboxServer(Options options, QObject *parent)
 
         SandboxReply reply = at >= 0 ? dispatch(r) : SandboxReply::refusal(QStringLiteral("沙箱服务没有此接口：") + full);
         auto send = [reply](QHttpServerResponder &res) {
-            res.write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status));
+            if (!reply.dropMidway) {
+                res.write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status));
+                return;
+            }
+            // Promise more than is sent, then hang up.
+            if (QTcpSocket *socket = res.socket()) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4096\r\n\r\n");
+                socket->write(reply.body.left(reply.body.size() / 2));
+                socket->flush();
+                socket->disconnectFromHost();
+            }
         };
         if (reply.delayMs <= 0) {
             send(responder);
             return;
         }
+        // The client may give up meanwhile (a time-out): then its socket is gone.
+        QPointer<QTcpSocket> socket = responder.socket();
         auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-        QTimer::singleShot(reply.delayMs, this, [held, send] { send(*held); });
+        QTimer::singleShot(reply.delayMs, this, [held, send, socket] {
+            if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                send(*held);
+        });
     });
     registerSandboxRoutes(*this);
 }
@@ -97,17 +124,97 @@ quint16 SandboxServer::listen(const QHostAddress &address, quint16 port) {
 
 QString SandboxServer::hostUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port_); }
 
-void SandboxServer::route(const QString &method, const QString &path, Handler handler) {
-    routes_.insert(method + QLatin1Char(' ') + path, std::move(handler));
+void SandboxServer::route(const QString &method, const QString &path, Handler handler, Access access) {
+    routes_.insert(method + QLatin1Char(' ') + path, {std::move(handler), access});
 }
 
-SandboxReply SandboxServer::dispatch(const SandboxRequest &request) {
+bool SandboxServer::hooksAllowed(const char *what) const {
+    if (!options_.testHooks)
+        qWarning("sandbox: %s needs test hooks (--test-hooks)", what);
+    return options_.testHooks;
+}
+
+void SandboxServer::answerNext(const QString &method, const QString &path, SandboxReply reply, int times) {
+    if (hooksAllowed("answerNext"))
+        answers_[method + QLatin1Char(' ') + path].append({std::move(reply), times});
+}
+
+void SandboxServer::delayNext(const QString &method, const QString &path, int delayMs, int times) {
+    if (hooksAllowed("delayNext"))
+        delays_[method + QLatin1Char(' ') + path].append({delayMs, times});
+}
+
+void SandboxServer::dropNext(const QString &method, const QString &path, int times) {
+    if (hooksAllowed("dropNext"))
+        drops_[method + QLatin1Char(' ') + path].append({true, times});
+}
+
+void SandboxServer::refuseRefresh(bool refuse) {
+    if (hooksAllowed("refuseRefresh"))
+        refuseRefresh_ = refuse;
+}
+
+template <class V>
+std::optional<V> SandboxServer::takeHook(Hooks<V> &hooks, const QString &key) {
+    auto it = hooks.find(key);
+    if (it == hooks.end() || it->isEmpty())
+        return std::nullopt;
+    V value = it->first().value;
+    if (--it->first().times <= 0)
+        it->removeFirst();
+    return value;
+}
+
+// Like the real service: a missing or wrong signature or a stale timestamp is
+// refused in the envelope; a missing, unknown or expired token gets HTTP 401.
+std::optional<SandboxReply> SandboxServer::checkAccess(SandboxRequest &request, Access access) const {
+    if (access == Access::open)
+        return std::nullopt;
+    bool digits = false;
+    const qint64 stamp = request.queryValue(QStringLiteral("timestamp")).toLongLong(&digits);
+    constexpr qint64 window = 10 * 60 * 1000;
+    if (!digits || qAbs(QDateTime::currentMSecsSinceEpoch() - stamp) > window)
+        return SandboxReply::refusal(QStringLiteral("请求时间戳无效"));
+    if (!request.hasQuery(QStringLiteral("sign"))
+        || request.queryValue(QStringLiteral("sign")) != sandboxSignature(request, options_.signSalt))
+        return SandboxReply::refusal(QStringLiteral("签名错误"));
+    if (access == Access::signature)
+        return std::nullopt;
+    const QString auth = request.headers.value(QStringLiteral("authorization"));
+    const QString bearer = QStringLiteral("Bearer ");
+    const auto account = auth.startsWith(bearer) ? tokens_.accountOf(auth.mid(bearer.size())) : std::nullopt;
+    if (!account)
+        return SandboxReply::refusal(QStringLiteral("登录已过期，请重新登录"), -401).withStatus(401);
+    request.account = *account;
+    return std::nullopt;
+}
+
+SandboxReply SandboxServer::dispatch(const SandboxRequest &incoming) {
     if (requests_.size() >= 2000)
         requests_.removeFirst();
-    requests_.append(request);
-    auto it = routes_.constFind(request.method + QLatin1Char(' ') + request.path);
+    requests_.append(incoming);
+    const QString key = incoming.method + QLatin1Char(' ') + incoming.path;
+
+    const auto delay = takeHook(delays_, key);
+    const auto drop = takeHook(drops_, key);
+    const auto finish = [&](SandboxReply reply) {
+        reply.delayMs += delay.value_or(0);
+        reply.dropMidway = reply.dropMidway || drop.value_or(false);
+        return reply;
+    };
+    if (auto answer = takeHook(answers_, key))
+        return finish(*answer);
+
+    auto it = routes_.constFind(key);
     if (it == routes_.constEnd())
-        return SandboxReply::refusal(QStringLiteral("沙箱服务没有此接口：") + request.method + QLatin1Char(' ')
-                                     + request.path);
-    return (*it)(request);
+        return finish(SandboxReply::refusal(QStringLiteral("沙箱服务没有此接口：") + key));
+    SandboxRequest request = incoming;
+    if (auto refused = checkAccess(request, it->access))
+        return finish(*refused);
+    try {
+        return finish(it->handler(request));
+    } catch (const std::exception &e) {
+        return finish(SandboxReply::refusal(QStringLiteral("沙箱服务内部错误：") + QString::fromUtf8(e.what()))
+                          .withStatus(500));
+    }
 }

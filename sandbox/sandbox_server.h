@@ -9,7 +9,10 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
+
+#include "sandbox_tokens.h"
 
 class QHttpServer;
 
@@ -21,6 +24,7 @@ struct SandboxRequest {
     QList<QPair<QString, QString>> query;
     QHash<QString, QString> headers; // lower-case names
     QByteArray body;
+    QString account; // the signed-in account of the bearer token, when the route asks for one
 
     QString queryValue(const QString &key) const;
     bool hasQuery(const QString &key) const;
@@ -32,12 +36,14 @@ struct SandboxReply {
     QByteArray body;
     QByteArray contentType = "application/json";
     int delayMs = 0;
+    bool dropMidway = false; // send part of the reply, then close the connection
 
     static SandboxReply json(const nlohmann::ordered_json &value, int status = 200);
     // {"retCode": 0, "msg": "", "data": data}
     static SandboxReply ok(const nlohmann::ordered_json &data = nullptr);
     // {"retCode": code, "msg": msg}
     static SandboxReply refusal(const QString &msg, int code = -1);
+    SandboxReply withStatus(int httpStatus) const;
 };
 
 // The stand-in for the real service used by tests and ./scripts/run.
@@ -48,8 +54,15 @@ public:
         QString signSalt;
         QString aesKey;
         QString aesIv;
+        bool testHooks = false; // tests and --test-hooks only
     };
     using Handler = std::function<SandboxReply(const SandboxRequest &)>;
+    // What a route checks before its handler runs, like the real service.
+    enum class Access {
+        token,     // "timestamp", "sign" and a live bearer token (HTTP 401 without one)
+        signature, // "timestamp" and "sign" only (sign-in and other calls before it)
+        open,      // nothing (the token refresh, the sandbox's own probes)
+    };
 
     explicit SandboxServer(Options options, QObject *parent = nullptr);
     ~SandboxServer() override;
@@ -60,8 +73,19 @@ public:
     // "http://127.0.0.1:PORT/"
     QString hostUrl() const;
 
-    void route(const QString &method, const QString &path, Handler handler);
+    void route(const QString &method, const QString &path, Handler handler, Access access = Access::token);
     const Options &options() const { return options_; }
+    SandboxTokens &tokens() { return tokens_; }
+
+    // Test hooks (need options().testHooks). Each applies to the next `times`
+    // requests of method and path: a chosen reply instead of the route's (no
+    // checks), the reply delayed, or the connection dropped midway; they combine.
+    void answerNext(const QString &method, const QString &path, SandboxReply reply, int times = 1);
+    void delayNext(const QString &method, const QString &path, int delayMs, int times = 1);
+    void dropNext(const QString &method, const QString &path, int times = 1);
+    // "sys/token/refresh" refuses while this holds.
+    void refuseRefresh(bool refuse);
+    bool refusesRefresh() const { return refuseRefresh_; }
 
     // Every request received, oldest first.
     const QList<SandboxRequest> &requests() const { return requests_; }
@@ -70,11 +94,33 @@ public:
     SandboxReply dispatch(const SandboxRequest &request);
 
 private:
+    struct Route {
+        Handler handler;
+        Access access = Access::token;
+    };
+    // The next `times` requests of one "METHOD path" take `value`.
+    template <class V>
+    struct Hook {
+        V value;
+        int times = 0;
+    };
+    template <class V>
+    using Hooks = QHash<QString, QList<Hook<V>>>;
+    template <class V>
+    static std::optional<V> takeHook(Hooks<V> &hooks, const QString &key);
+    bool hooksAllowed(const char *what) const;
+    std::optional<SandboxReply> checkAccess(SandboxRequest &request, Access access) const;
+
     Options options_;
     std::unique_ptr<QHttpServer> http_;
     quint16 port_ = 0;
-    QHash<QString, Handler> routes_; // "GET sys/login/app"
+    QHash<QString, Route> routes_; // "GET sys/login/app"
     QList<SandboxRequest> requests_;
+    SandboxTokens tokens_;
+    Hooks<SandboxReply> answers_;
+    Hooks<int> delays_;
+    Hooks<bool> drops_;
+    bool refuseRefresh_ = false;
 };
 
 // Adds every endpoint the sandbox answers; each area adds its own in sandbox/routes/.

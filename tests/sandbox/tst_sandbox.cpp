@@ -42,7 +42,7 @@ private Q_SLOTS:
             SandboxReply r = SandboxReply::ok("late");
             r.delayMs = 150;
             return r;
-        });
+        }, SandboxServer::Access::open);
         QNetworkAccessManager nam;
         QElapsedTimer t;
         t.start();

@@ -1,9 +1,11 @@
 #include "support/test_sandbox.h"
 
+#include "network/dio_utils.h"
 #include "util/app_config.h"
 
 SandboxServer::Options TestSandbox::options() {
-    return {QStringLiteral("kelvoSandboxSalt"), QStringLiteral("kelvoSandboxKey1"), QStringLiteral("kelvoSandboxIv01")};
+    return {QStringLiteral("kelvoSandboxSalt"), QStringLiteral("kelvoSandboxKey1"), QStringLiteral("kelvoSandboxIv01"),
+            true};
 }
 
 TestSandbox::TestSandbox() : server_(std::make_unique<SandboxServer>(options())) {
@@ -15,6 +17,8 @@ TestSandbox::TestSandbox() : server_(std::make_unique<SandboxServer>(options()))
     c.signSalt = options().signSalt;
     c.aesKey = options().aesKey;
     c.aesIv = options().aesIv;
+    // The client's one HTTP client outlives each sandbox: point it at this one.
+    DioUtils::instance().getDio().options().baseUrl = c.apiHost + QStringLiteral("globle_zone/v1/");
 }
 
 TestSandbox::~TestSandbox() = default;

@@ -5,7 +5,7 @@
 #include <memory>
 
 // The sandbox service started in-process on 127.0.0.1 with a free port, and
-// the client's settings pointed at it.
+// the client's settings and its HTTP client pointed at it. Test hooks are on.
 class TestSandbox {
 public:
     TestSandbox();

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "network/base_entity.h"
+#include "network/error_handle.h"
+#include "network/form_data.h"
+#include "network/http_client.h"
+#include "network/query_params.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class TokenInterceptor;
+
+// One call of the API. T is what the reply becomes: an untyped map (the whole
+// reply object) or a record class, as a rule a reply envelope.
+template <class T = nlohmann::ordered_json>
+struct RequestArgs {
+    Method method = Method::GET;
+    QString url; // relative to the base URL, e.g. "other/help/list"
+    std::optional<nlohmann::ordered_json> postParam;
+    std::optional<QueryParams> getParam;
+    bool limitTimeOut = true; // false: no time-outs (long operations)
+    std::function<void(std::optional<T> data, int code)> onSuccess;
+    std::function<void(std::optional<int> code, std::optional<QString> msg)> onErr;
+};
+
+struct UploadArgs {
+    QueryParams params;
+};
+
+// The one road to the service.
+class DioUtils {
+public:
+    using Map = nlohmann::ordered_json;
+    using OnErr = std::function<void(std::optional<int> code, std::optional<QString> msg)>;
+    template <class T>
+    using OnSuccess = std::function<void(std::optional<T> data, int code)>;
+    template <class T>
+    using OnUpload = std::function<void(std::optional<T> data, std::optional<QString> msg, std::optional<int> code)>;
+
+    static DioUtils &instance();
+    HttpClient &getDio() { return dio_; }
+
+    // Completes after the callback that the reply selected has returned. After
+    // a failed token refresh it completes without calling back.
+    template <class T = Map>
+    QCoro::Task<> requestNetwork(RequestArgs<T> args);
+    // A GET without error callback; the data its onSuccess got, or nothing after the toast.
+    template <class T = Map>
+    QCoro::Task<std::optional<T>> requestData(const QString &url, OnSuccess<T> onSuccess = {},
+                                              std::optional<QueryParams> getParam = {});
+    // A multipart POST without time-outs; transport failures always go to the toast.
+    template <class T = Map>
+    QCoro::Task<> uploadFile(FormData formData, OnErr onErr, OnUpload<T> onSuccess, const QString &url,
+                             UploadArgs args = {});
+
+    // Raised once when a token refresh fails, with "为保证你的数据安全，请重新登录系统";
+    // the navigation shows it and returns to the login screen.
+    static void setSessionEndedHandler(std::function<void(const QString &)> handler);
+    // Calls started and not yet ended.
+    static int pendingCalls();
+    // Tests: the time-out of calls with limitTimeOut (30000 ms).
+    static void setLimitTimeOutForTest(int ms);
+    static int limitTimeOutMs();
+
+private:
+    struct Outcome {
+        enum class Kind { reply, failure, ended } kind = Kind::reply;
+        DecodedReply reply;
+        NetError error;
+        std::optional<int> code() const { return reply.failure ? std::optional<int>(-1001) : reply.head.code; }
+        std::optional<QString> message() const { return reply.failure ? reply.failure : reply.head.message; }
+    };
+    struct Pending {
+        Pending();
+        ~Pending();
+    };
+
+    DioUtils();
+    ~DioUtils();
+    QCoro::Task<Outcome> request_(Method method, QString url, std::optional<Map> postParam,
+                                  std::optional<QueryParams> getParam, bool limitTimeOut);
+    QCoro::Task<Outcome> postFile_(FormData formData, QString url, QueryParams params);
+    QCoro::Task<Outcome> send_(RequestOptions request);
+    // Runs a caller's callback; what it throws is reported here and goes no further.
+    static void guard_(const QString &url, const std::function<void()> &callback);
+    static void onError_(int code, const QString &msg);
+    static void showRefusal_(const std::optional<QString> &msg);
+
+    template <class T>
+    static std::optional<T> data_(Outcome &o) {
+        if constexpr (std::is_same_v<T, Map>)
+            return std::move(o.reply.object);
+        else
+            return BaseEntity<T>::generateOBJ(o.reply.object);
+    }
+
+    HttpClient dio_;
+    std::unique_ptr<TokenInterceptor> token_;
+};
+
+template <class T>
+QCoro::Task<> DioUtils::requestNetwork(RequestArgs<T> args) {
+    Pending pending;
+    Outcome o = co_await request_(args.method, args.url, std::move(args.postParam), std::move(args.getParam),
+                                  args.limitTimeOut);
+    guard_(args.url, [&] {
+        switch (o.kind) {
+        case Outcome::Kind::ended: return;
+        case Outcome::Kind::failure:
+            if (args.onErr)
+                args.onErr(o.error.code, o.error.msg);
+            else
+                onError_(o.error.code, o.error.msg);
+            return;
+        case Outcome::Kind::reply:
+            if (const auto code = o.code(); code && *code >= 0) {
+                if (args.onSuccess)
+                    args.onSuccess(data_<T>(o), *code);
+            } else if (args.onErr) {
+                args.onErr(code, o.message());
+            } else {
+                showRefusal_(o.message());
+            }
+        }
+    });
+}
+
+template <class T>
+QCoro::Task<std::optional<T>> DioUtils::requestData(const QString &url, OnSuccess<T> onSuccess,
+                                                    std::optional<QueryParams> getParam) {
+    std::optional<T> kept;
+    // A named argument: GCC 12 mishandles braced temporaries inside co_await.
+    RequestArgs<T> args{
+        .method = Method::GET,
+        .url = url,
+        .getParam = std::move(getParam),
+        .onSuccess =
+            [&](std::optional<T> data, int code) {
+                kept = data;
+                if (onSuccess)
+                    onSuccess(std::move(data), code);
+            },
+    };
+    co_await instance().requestNetwork<T>(std::move(args));
+    co_return kept;
+}
+
+template <class T>
+QCoro::Task<> DioUtils::uploadFile(FormData formData, OnErr onErr, OnUpload<T> onSuccess, const QString &url,
+                                   UploadArgs args) {
+    Pending pending;
+    Outcome o = co_await postFile_(std::move(formData), url, std::move(args.params));
+    guard_(url, [&] {
+        switch (o.kind) {
+        case Outcome::Kind::ended: return;
+        case Outcome::Kind::failure: onError_(o.error.code, o.error.msg); return;
+        case Outcome::Kind::reply:
+            if (const auto code = o.code(); code.value_or(0) < 0) {
+                if (onErr)
+                    onErr(code, o.message());
+            } else if (onSuccess) {
+                onSuccess(data_<T>(o), o.message(), code);
+            }
+        }
+    });
+}
