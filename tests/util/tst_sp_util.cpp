@@ -166,7 +166,8 @@ private Q_SLOTS:
         {
             QSettings raw(SpUtil::filePath(), QSettings::IniFormat);
             QString v = raw.value("accessToken").toString();
-            v[v.size() - 3] = v[v.size() - 3] == 'A' ? 'B' : 'A';
+            const qsizetype at = v.indexOf(':') + 12; // inside the cipher text, not the base64 padding
+            v[at] = v[at] == 'A' ? 'B' : 'A';
             raw.setValue("accessToken", v);
             raw.setValue("refreshToken", "plain-text-not-sealed");
         }

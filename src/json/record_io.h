@@ -1,0 +1,109 @@
+#pragma once
+
+// The generic reading and writing of records; included only by the records'
+// .cpp files, each of which instantiates its classes with KELVO_RECORD_IMPL.
+
+#include "json/json_convert.h"
+
+#include <stdexcept>
+
+namespace kelvo::detail {
+
+template <class T>
+struct OptOf : std::false_type {};
+template <class U>
+struct OptOf<std::optional<U>> : std::true_type {
+    using Inner = U;
+};
+template <class T>
+struct ReqOf : std::false_type {};
+template <class U>
+struct ReqOf<Req<U>> : std::true_type {
+    using Inner = U;
+};
+
+// One converted value of type T from v, or absent.
+template <class T>
+std::optional<T> readValue(const Json &v, const char *key) {
+    if constexpr (ListOf<T>::value) {
+        using Item = typename ListOf<T>::Item;
+        if constexpr (OptOf<Item>::value) {
+            if (!v.is_null() && !v.is_array())
+                throw std::runtime_error(std::string("type '") + textForm(v) + "' is not a subtype of type 'List<dynamic>?' of '" + key + "'");
+            return JsonConvert::convertList<typename OptOf<Item>::Inner>(v);
+        } else {
+            return JsonConvert::convertListNotNull<Item>(v);
+        }
+    } else {
+        return JsonConvert::convert<T>(v);
+    }
+}
+
+template <class M>
+void readMember(M &member, const Json &v, const char *key) {
+    if constexpr (OptOf<M>::value) {
+        if (auto x = readValue<typename OptOf<M>::Inner>(v, key))
+            member = std::move(*x);
+    } else if constexpr (ReqOf<M>::value) {
+        if (auto x = readValue<typename ReqOf<M>::Inner>(v, key))
+            member = std::move(*x);
+    } else if constexpr (std::same_as<M, Json>) {
+        member = v; // any value, held as it came
+    } else {
+        if (auto x = readValue<M>(v, key))
+            member = std::move(*x);
+    }
+}
+
+template <class T>
+Json writeValue(const T &value) {
+    if constexpr (std::same_as<T, QString>)
+        return value.toStdString();
+    else if constexpr (std::same_as<T, bool> || Integer<T> || std::floating_point<T> || std::same_as<T, Json>)
+        return value;
+    else if constexpr (RecordType<T>)
+        return value.toJson();
+    else if constexpr (OptOf<T>::value)
+        return value ? writeValue(*value) : Json();
+    else if constexpr (ReqOf<T>::value)
+        return writeValue(value.get());
+    else if constexpr (ListOf<T>::value) {
+        Json arr = Json::array();
+        for (const auto &item : value)
+            arr.push_back(writeValue(item));
+        return arr;
+    } else
+        static_assert(sizeof(T) == 0, "no JSON form for this type");
+}
+
+template <class R>
+R recordFromJson(const Json &json) {
+    if (!json.is_object())
+        throw std::runtime_error("type '" + textForm(json) + "' is not a subtype of type 'Map<String, dynamic>'");
+    R record;
+    static const Json null;
+    R::kelvoVisit([&](auto ptr, const char *key) {
+        auto it = json.find(key);
+        readMember(record.*ptr, it == json.end() ? null : *it, key);
+    });
+    return record;
+}
+
+template <class R>
+Json recordToJson(const R &record) {
+    Json out = Json::object();
+    R::kelvoVisit([&](auto ptr, const char *key) { out[key] = writeValue(record.*ptr); });
+    return out;
+}
+
+struct ClassRegistrar {
+    ClassRegistrar(const char *name, JsonConvert::Factory factory) { JsonConvert::registerClass(name, std::move(factory)); }
+};
+
+} // namespace kelvo::detail
+
+#define KELVO_RECORD_IMPL(Type)                                                                          \
+    Type Type::fromJson(const ::kelvo::Json &json) { return ::kelvo::detail::recordFromJson<Type>(json); } \
+    ::kelvo::Json Type::toJson() const { return ::kelvo::detail::recordToJson(*this); }                  \
+    static const ::kelvo::detail::ClassRegistrar kelvo_registrar_##Type(                                 \
+        #Type, [](const ::kelvo::Json &json) { return std::any(Type::fromJson(json)); });

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+namespace kelvo::test {
+
+using Json = nlohmann::ordered_json;
+
+// A reply from sandbox/data/ (name relative to that folder, e.g. "base/unit_list.json").
+// Fails the calling test through QFAIL-free means: returns null and warns when missing.
+Json loadSandboxData(const QString &name);
+
+// Copies of `value` in which one member, list item or the whole value at a time is
+// replaced by values of other JSON kinds (text, integer, real, boolean, null, list,
+// object). Feeding each to a record's conversion checks it never crashes.
+QList<Json> wrongTypeVariants(const Json &value, int limit = 2000);
+
+// The keys of an object in their order.
+QStringList keysOf(const Json &object);
+
+} // namespace kelvo::test
