@@ -3,12 +3,15 @@
 #include <QString>
 #include <optional>
 
-// The grid's one door to the application's number text functions and the
-// firm's decimal settings: every number the grid shows or parses passes here.
+// The grid's one door to the application's number text functions (which
+// read the firm's decimal settings): every number the grid shows or parses
+// passes here.
 namespace MosraNumberText {
 
 // A whole number in plain digits with a leading "-" for negatives.
 QString intToStr(qint64 value);
+// A real cut toward zero.
+QString intToStr(double value);
 
 // Rounded half away from zero to `len` places and written in the shortest
 // text; "" for zero with `emptyZero`; "+" before values of 0 or more with
@@ -22,8 +25,5 @@ double roundTo(double value, int len);
 // text that is no number gives nullopt, for the caller to refuse.
 std::optional<qint64> strToInt(const QString &text);
 std::optional<double> strToDouble(const QString &text);
-
-// Firm setting: keep the ".0" of whole decimal numbers.
-bool decimalEndZero();
 
 } // namespace MosraNumberText

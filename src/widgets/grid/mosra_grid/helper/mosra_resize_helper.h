@@ -16,10 +16,10 @@ template <class T>
 class MosraResize {
 public:
     struct Access {
-        std::function<bool(const T &)> isMainItem;
-        std::function<double(const T &)> getItemSize;
-        std::function<double(const T &)> getItemMinSize;
-        std::function<void(const T &, double)> setItemSize;
+        std::function<bool(const T &)> isMainItem{};
+        std::function<double(const T &)> getItemSize{};
+        std::function<double(const T &)> getItemMinSize{};
+        std::function<void(const T &, double)> setItemSize{};
     };
 
     MosraResize(QList<T> items, double offset, Access access)
@@ -67,7 +67,7 @@ protected:
     qsizetype mainIdx_ = -1;
 
 private:
-    Access a_;
+    Access a_{};
 };
 
 template <class T>

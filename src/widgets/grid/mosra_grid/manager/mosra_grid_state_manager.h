@@ -50,7 +50,7 @@ Q_SIGNALS:
 
 private:
     bool disposed_ = false;
-    std::function<void(std::function<void()>)> postFrameScheduler_;
+    std::function<void(std::function<void()>)> postFrameScheduler_{};
 };
 
 // Whether Shift and Control (or Meta) were held at the last key event.
@@ -61,25 +61,25 @@ struct MosraGridKeyPressed {
 };
 
 struct MosraGridStateManagerArgs {
-    QList<MosraColumnPtr> columns;
-    QList<MosraRowPtr> rows;
-    QList<MosraColumnGroupPtr> columnGroups;
+    QList<MosraColumnPtr> columns{};
+    QList<MosraRowPtr> rows{};
+    QList<MosraColumnGroupPtr> columnGroups{};
     MosraFocusNode *gridFocusNode = nullptr;
-    std::shared_ptr<MosraGridScrollController> scroll;
+    std::shared_ptr<MosraGridScrollController> scroll{};
     MosraGridMode mode = MosraGridMode::normal;
-    std::optional<MosraGridConfiguration> configuration;
-    std::function<QWidget *(MosraGridStateManager &)> createHeader;
-    std::function<void()> refreshGrid;
-    std::function<void(const MosraGridOnChangedEvent &)> onChanged;
-    std::function<void(const MosraGridOnSelectedEvent &)> onSelected;
-    std::function<void(const MosraGridOnRowCheckedEvent &)> onRowChecked;
-    std::function<void(const MosraGridOnRowDoubleTapEvent &)> onRowDoubleTap;
-    std::function<void(const MosraGridOnRowSecondaryTapEvent &)> onRowSecondaryTap;
-    std::function<bool(const MosraKeyManagerEvent &)> onKeyPressed;
-    std::function<void(const MosraGridOnCellSubmittedEvent &)> onCellSubmitted;
-    std::function<void(const MosraGridOnCellTapEvent &)> onCellTap;
-    std::function<void()> onAddRow;
-    std::function<void(const MosraGridOnFocusedCellEvent &)> onFocusedCell;
+    std::optional<MosraGridConfiguration> configuration{};
+    std::function<QWidget *(MosraGridStateManager &)> createHeader{};
+    std::function<void()> refreshGrid{};
+    std::function<void(const MosraGridOnChangedEvent &)> onChanged{};
+    std::function<void(const MosraGridOnSelectedEvent &)> onSelected{};
+    std::function<void(const MosraGridOnRowCheckedEvent &)> onRowChecked{};
+    std::function<void(const MosraGridOnRowDoubleTapEvent &)> onRowDoubleTap{};
+    std::function<void(const MosraGridOnRowSecondaryTapEvent &)> onRowSecondaryTap{};
+    std::function<bool(const MosraKeyManagerEvent &)> onKeyPressed{};
+    std::function<void(const MosraGridOnCellSubmittedEvent &)> onCellSubmitted{};
+    std::function<void(const MosraGridOnCellTapEvent &)> onCellTap{};
+    std::function<void()> onAddRow{};
+    std::function<void(const MosraGridOnFocusedCellEvent &)> onFocusedCell{};
 };
 
 struct InitializeRowsArgs {
@@ -257,17 +257,17 @@ public:
     void handleOnSelected();
     void resetCurrentState(bool notify = true);
 
-    std::function<void(const MosraGridOnChangedEvent &)> onChanged;
-    std::function<void(const MosraGridOnSelectedEvent &)> onSelected;
-    std::function<void(const MosraGridOnRowCheckedEvent &)> onRowChecked;
-    std::function<void(const MosraGridOnRowDoubleTapEvent &)> onRowDoubleTap;
-    std::function<void(const MosraGridOnRowSecondaryTapEvent &)> onRowSecondaryTap;
-    std::function<void(const MosraGridOnRowSecondaryTapEvent &)> onLongPressTap;
-    std::function<bool(const MosraKeyManagerEvent &)> onKeyPressed;
-    std::function<void(const MosraGridOnCellSubmittedEvent &)> onCellSubmitted;
-    std::function<void(const MosraGridOnCellTapEvent &)> onCellTap;
-    std::function<void()> onAddRow;
-    std::function<void(const MosraGridOnFocusedCellEvent &)> onFocusedCell;
+    std::function<void(const MosraGridOnChangedEvent &)> onChanged{};
+    std::function<void(const MosraGridOnSelectedEvent &)> onSelected{};
+    std::function<void(const MosraGridOnRowCheckedEvent &)> onRowChecked{};
+    std::function<void(const MosraGridOnRowDoubleTapEvent &)> onRowDoubleTap{};
+    std::function<void(const MosraGridOnRowSecondaryTapEvent &)> onRowSecondaryTap{};
+    std::function<void(const MosraGridOnRowSecondaryTapEvent &)> onLongPressTap{};
+    std::function<bool(const MosraKeyManagerEvent &)> onKeyPressed{};
+    std::function<void(const MosraGridOnCellSubmittedEvent &)> onCellSubmitted{};
+    std::function<void(const MosraGridOnCellTapEvent &)> onCellTap{};
+    std::function<void()> onAddRow{};
+    std::function<void(const MosraGridOnFocusedCellEvent &)> onFocusedCell{};
 
     // ================= KeyboardState
     void moveCurrentCell(MosraMoveDirection direction, bool force = false, bool notify = true);
@@ -418,41 +418,41 @@ private:
 
     // CellState
     MosraCell *currentCell_ = nullptr;
-    MosraRowPtr currentCellRow_; // keeps the current cell alive
-    std::optional<MosraGridCellPosition> currentCellPosition_;
+    MosraRowPtr currentCellRow_{}; // keeps the current cell alive
+    std::optional<MosraGridCellPosition> currentCellPosition_{};
     // ColumnGroupState
-    std::optional<FilteredList<MosraColumnGroupPtr>> refColumnGroups_;
+    std::optional<FilteredList<MosraColumnGroupPtr>> refColumnGroups_{};
     bool showColumnGroups_ = false;
     // ColumnSizingState
     bool activatedColumnsAutoSize_ = false;
     // ColumnState
-    FilteredList<MosraColumnPtr> refColumns_;
+    FilteredList<MosraColumnPtr> refColumns_{};
     // DraggingRowState
     bool isDraggingRow_ = false;
-    QList<MosraRowPtr> dragRows_;
-    std::optional<int> dragTargetRowIdx_;
+    QList<MosraRowPtr> dragRows_{};
+    std::optional<int> dragTargetRowIdx_{};
     // EditingState
     bool isEditing_ = false;
     MosraTextEditingController *textEditingController_ = nullptr;
     // FilteringRowState
-    QList<MosraRowPtr> filterRows_;
-    std::function<void(MosraGridStateManager &, const MosraColumnPtr &)> showFilterPopup_;
+    QList<MosraRowPtr> filterRows_{};
+    std::function<void(MosraGridStateManager &, const MosraColumnPtr &)> showFilterPopup_{};
     // FocusState
     MosraFocusNode *gridFocusNode_ = nullptr;
     bool keepFocus_ = false;
     // GridState
-    MosraGridConfiguration configuration_;
+    MosraGridConfiguration configuration_{};
     MosraGridMode mode_ = MosraGridMode::normal;
-    std::shared_ptr<MosraGridKey> gridKey_;
+    std::shared_ptr<MosraGridKey> gridKey_{};
     MosraGridKeyManager *keyManager_ = nullptr;
     MosraGridEventManager *eventManager_ = nullptr;
-    std::function<void()> refreshGrid_;
-    std::function<QWidget *(MosraGridStateManager &)> createHeader_;
+    std::function<void()> refreshGrid_{};
+    std::function<QWidget *(MosraGridStateManager &)> createHeader_{};
     // LayoutState
-    std::optional<double> maxWidth_;
-    std::optional<double> maxHeight_;
-    std::optional<double> headerHeight_;
-    std::optional<QPointF> gridGlobalOffset_;
+    std::optional<double> maxWidth_{};
+    std::optional<double> maxHeight_{};
+    std::optional<double> headerHeight_{};
+    std::optional<QPointF> gridGlobalOffset_{};
     bool showFrozenColumn_ = false;
     bool showColumnFilter_ = false;
     bool showLoading_ = false;
@@ -462,14 +462,14 @@ private:
     int page_ = 1;
     FilteredListRange pageRange_{0, pageSize};
     // RowState
-    FilteredList<MosraRowPtr> refRows_;
+    FilteredList<MosraRowPtr> refRows_{};
     // ScrollState
-    std::shared_ptr<MosraGridScrollController> scroll_;
+    std::shared_ptr<MosraGridScrollController> scroll_{};
     // SelectingState
     MosraGridSelectingMode selectingMode_ = MosraGridSelectingMode::cell;
-    std::optional<MosraGridCellPosition> currentSelectingPosition_;
-    QList<MosraRowPtr> currentSelectingRows_;
-    MosraGridKeyPressed keyPressed_;
+    std::optional<MosraGridCellPosition> currentSelectingPosition_{};
+    QList<MosraRowPtr> currentSelectingRows_{};
+    MosraGridKeyPressed keyPressed_{};
 
     MosraClipboard *clipboard_ = nullptr;
 };

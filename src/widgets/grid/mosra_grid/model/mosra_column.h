@@ -43,21 +43,21 @@ using MosraInputFormatter = std::function<QString(const QString &oldText, const 
 // One column. Built with designated initializers in member order:
 //   MosraColumn{.title = "数量", .field = "qty", .type = MosraColumnType::decimal({.decimalPoint = 2})}
 struct MosraColumn {
-    QString title;
-    QString field;
+    QString title{};
+    QString field{};
     MosraColumnTypePtr type = MosraColumnType::text();
     bool readOnly = false;
     double width = 200;
     double minWidth = 80;
-    std::optional<QMarginsF> titlePadding;
-    std::optional<QMarginsF> cellPadding;
+    std::optional<QMarginsF> titlePadding{};
+    std::optional<QMarginsF> cellPadding{};
     MosraColumnTextAlign textAlign = MosraColumnTextAlign::start;
     MosraColumnTextAlign titleTextAlign = MosraColumnTextAlign::start;
     MosraColumnFrozen frozen = MosraColumnFrozen::none;
     MosraColumnSort sort = MosraColumnSort::none;
-    std::function<QVariant(const MosraCell &)> formatter;
+    std::function<QVariant(const MosraCell &)> formatter{};
     bool applyFormatterInEditing = false;
-    std::function<QWidget *(const MosraColumnRendererContext &)> renderer;
+    std::function<QWidget *(const MosraColumnRendererContext &)> renderer{};
     bool enableColumnDrag = true;
     bool enableRowChecked = false;
     bool enableSorting = true;
@@ -69,12 +69,12 @@ struct MosraColumn {
     bool sys = false;
     bool print = true;
     bool showTotal = false;
-    std::optional<QList<MosraInputFormatter>> inputFormatter;
-    std::function<QWidget *(const MosraColumn &)> titleWidget;
+    std::optional<QList<MosraInputFormatter>> inputFormatter{};
+    std::function<QWidget *(const MosraColumn &)> titleWidget{};
     quint64 key = mosraNewId();
     double startPosition = 0;
-    MosraColumnGroupPtr group;
-    std::optional<MosraFilterType> defaultFilter;
+    MosraColumnGroupPtr group{};
+    std::optional<MosraFilterType> defaultFilter{};
     MosraFocusNode *filterFocusNode = nullptr;
 
     static MosraColumnPtr make(MosraColumn column) { return std::make_shared<MosraColumn>(std::move(column)); }

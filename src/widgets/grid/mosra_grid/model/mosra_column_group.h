@@ -8,10 +8,10 @@
 
 // One group of a one-level group header. Groups never nest.
 struct MosraColumnGroup {
-    QString title;
-    QStringList fields;
+    QString title{};
+    QStringList fields{};
     bool expandedColumn = false;
-    MosraKey key;
+    MosraKey key{};
 
     static MosraColumnGroupPtr make(MosraColumnGroup group) {
         return std::make_shared<MosraColumnGroup>(std::move(group));
@@ -23,9 +23,9 @@ struct MosraColumnGroup {
 
 // One run of adjacent visible columns under one group.
 struct MosraColumnGroupPair {
-    MosraColumnGroupPtr group;
-    QList<MosraColumnPtr> columns;
-    MosraKey key;
+    MosraColumnGroupPtr group{};
+    QList<MosraColumnPtr> columns{};
+    MosraKey key{};
 
     MosraColumnGroupPair(MosraColumnGroupPtr group, QList<MosraColumnPtr> columns);
     double width() const;

@@ -76,7 +76,7 @@ QString MosraColumnTypeInt::toStr(const QVariant &value) const {
     if (MosraValue::isWholeNumber(value))
         return MosraNumberText::intToStr(value.toLongLong());
     if (MosraValue::isReal(value))
-        return MosraNumberText::intToStr(qint64(std::trunc(finiteOrZero(value.toDouble()))));
+        return MosraNumberText::intToStr(finiteOrZero(value.toDouble()));
     return MosraValue::text(value);
 }
 
@@ -89,7 +89,7 @@ QVariant MosraColumnTypeInt::makeCompareValue(const QVariant &value) const {
         return value;
     if (MosraValue::isReal(value)) {
         const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d))
+        if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 9.2e18)
             return qint64(d);
     }
     return MosraNumberText::strToInt(MosraValue::text(value)).value_or(0);

@@ -18,11 +18,11 @@ enum class MosraResizeMode { none, normal, pushAndPull };
 // "keep it" (no MosraOptional at all).
 template <class T>
 struct MosraOptional {
-    std::optional<T> value;
+    std::optional<T> value{};
 };
 
 struct MosraTextStyle {
-    QColor color;
+    QColor color{};
     double fontSize = 14;
     int fontWeight = 400;
     bool operator==(const MosraTextStyle &) const = default;
@@ -80,21 +80,21 @@ struct MosraGridStyleConfig {
 // The options of MosraGridStyleConfig::copyWith; the last four are accepted
 // and have no effect.
 struct MosraGridStyleConfigCopy {
-    std::optional<QColor> activatedBorderColor;
-    std::optional<QColor> activatedColor;
-    std::optional<QColor> borderColor;
-    std::optional<QMarginsF> defaultCellPadding;
-    std::optional<bool> enableCellBorderHorizontal;
-    std::optional<bool> enableCellBorderVertical;
-    std::optional<bool> enableColumnBorderHorizontal;
-    std::optional<bool> enableColumnBorderVertical;
-    std::optional<QColor> gridBorderColor;
-    std::optional<QColor> inactivatedBorderColor;
-    std::optional<double> rowHeight;
-    std::optional<QMarginsF> defaultColumnTitlePadding;
-    std::optional<bool> enableRowColorAnimation;
-    std::optional<MosraOptional<QColor>> oddRowColor;
-    std::optional<MosraOptional<QColor>> evenRowColor;
+    std::optional<QColor> activatedBorderColor{};
+    std::optional<QColor> activatedColor{};
+    std::optional<QColor> borderColor{};
+    std::optional<QMarginsF> defaultCellPadding{};
+    std::optional<bool> enableCellBorderHorizontal{};
+    std::optional<bool> enableCellBorderVertical{};
+    std::optional<bool> enableColumnBorderHorizontal{};
+    std::optional<bool> enableColumnBorderVertical{};
+    std::optional<QColor> gridBorderColor{};
+    std::optional<QColor> inactivatedBorderColor{};
+    std::optional<double> rowHeight{};
+    std::optional<QMarginsF> defaultColumnTitlePadding{};
+    std::optional<bool> enableRowColorAnimation{};
+    std::optional<MosraOptional<QColor>> oddRowColor{};
+    std::optional<MosraOptional<QColor>> evenRowColor{};
 };
 
 struct MosraGridLocaleText {
@@ -137,11 +137,11 @@ struct MosraGridLocaleText {
 // One grid's configuration; copied, never changed in place.
 struct MosraGridConfiguration {
     MosraGridEnterKeyAction enterKeyAction = MosraGridEnterKeyAction::editingAndMoveDown;
-    MosraGridStyleConfig style;
-    MosraGridScrollbarConfig scrollbar;
-    MosraGridColumnFilterConfig columnFilter;
-    MosraGridColumnSizeConfig columnSize;
-    MosraGridLocaleText localeText;
+    MosraGridStyleConfig style{};
+    MosraGridScrollbarConfig scrollbar{};
+    MosraGridColumnFilterConfig columnFilter{};
+    MosraGridColumnSizeConfig columnSize{};
+    MosraGridLocaleText localeText{};
     bool showSum = false;
 
     // A copy for pop-ups: new style and size settings when given, the

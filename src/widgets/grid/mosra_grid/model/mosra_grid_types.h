@@ -31,7 +31,7 @@ inline bool isVertical(MosraGridScrollUpdateDirection d) { return d != MosraGrid
 // A cell's place: column position (display order, frozen parts first and
 // last while shown) and row index among the visible rows.
 struct MosraGridCellPosition {
-    std::optional<int> columnIdx;
+    std::optional<int> columnIdx{};
     int rowIdx = 0;
     bool operator==(const MosraGridCellPosition &) const = default;
 };
@@ -47,22 +47,22 @@ struct MosraGridOnLoadedEvent {
 
 struct MosraGridOnChangedEvent {
     int columnIdx = 0;
-    MosraColumnPtr column;
+    MosraColumnPtr column{};
     int rowIdx = 0;
-    MosraRowPtr row;
-    QVariant value;
-    QVariant oldValue;
-    std::optional<QPointF> offset;
+    MosraRowPtr row{};
+    QVariant value{};
+    QVariant oldValue{};
+    std::optional<QPointF> offset{};
     QString toString() const;
 };
 
 struct MosraGridOnSelectedEvent {
-    MosraRowPtr row;
+    MosraRowPtr row{};
     MosraCell *cell = nullptr;
 };
 
 struct MosraGridOnRowCheckedEvent {
-    MosraRowPtr row; // none for the check-all box
+    MosraRowPtr row{}; // none for the check-all box
     bool isChecked = false;
     bool isAll = false;
     static MosraGridOnRowCheckedEvent one(MosraRowPtr row, bool checked) { return {std::move(row), checked, false}; }
@@ -71,14 +71,14 @@ struct MosraGridOnRowCheckedEvent {
 };
 
 struct MosraGridOnRowDoubleTapEvent {
-    MosraRowPtr row;
+    MosraRowPtr row{};
     MosraCell *cell = nullptr;
 };
 
 struct MosraGridOnRowSecondaryTapEvent {
-    MosraRowPtr row;
+    MosraRowPtr row{};
     MosraCell *cell = nullptr;
-    QPointF offset;
+    QPointF offset{};
 };
 
 struct MosraGridOnCellTapEvent {
@@ -87,15 +87,15 @@ struct MosraGridOnCellTapEvent {
 };
 
 struct MosraGridOnCellSubmittedEvent {
-    MosraColumnPtr column;
-    MosraRowPtr row;
+    MosraColumnPtr column{};
+    MosraRowPtr row{};
     MosraCell *cell = nullptr;
-    QVariant value;
+    QVariant value{};
 };
 
 struct MosraGridOnFocusedCellEvent {
-    MosraRowPtr row;
+    MosraRowPtr row{};
     MosraCell *cell = nullptr;
-    MosraColumnPtr column;
-    QPointF offset;
+    MosraColumnPtr column{};
+    QPointF offset{};
 };
