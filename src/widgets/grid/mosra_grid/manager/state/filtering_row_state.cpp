@@ -6,8 +6,9 @@
 #include <QSet>
 
 void MosraGridStateManager::setFilterRows(const QList<MosraRowPtr> &rows) {
+    const QList<MosraRowPtr> given = rows; // may be filterRows_ itself
     filterRows_.clear();
-    for (const MosraRowPtr &r : rows)
+    for (const MosraRowPtr &r : given)
         if (!FilterHelper::valueOf(*r).isEmpty())
             filterRows_.append(r);
 }
