@@ -83,7 +83,12 @@ bool MosraGridStateManager::changeCellValue(MosraCell *cell, const QVariant &val
     return true;
 }
 
-void MosraGridStateManager::pasteCellValue(const QList<QStringList> &textList) {
+void MosraGridStateManager::pasteCellValue(const QList<QStringList> &clipboardRows) {
+    // A copy from a spreadsheet ends with a line break; the empty line it
+    // leaves is no row to paste.
+    QList<QStringList> textList = clipboardRows;
+    if (textList.size() > 1 && textList.last() == QStringList{QString()})
+        textList.removeLast();
     if (!currentCellPosition_ || !currentCellPosition_->columnIdx || textList.isEmpty())
         return;
     const int curCol = *currentCellPosition_->columnIdx;
