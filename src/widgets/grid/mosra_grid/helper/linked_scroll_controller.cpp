@@ -179,6 +179,9 @@ LinkedScrollPosition *LinkedScrollController::attach() {
     auto *p = new LinkedScrollPosition(this, initialScrollOffset());
     positions_.append(p);
     connect(p, &LinkedScrollPosition::changed, this, &LinkedScrollController::changed);
+    // The offset the views open at is no change to report.
+    if (group_ && !group_->lastReported_)
+        group_->lastReported_ = group_->offset();
     return p;
 }
 
