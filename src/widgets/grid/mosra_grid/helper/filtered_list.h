@@ -205,6 +205,16 @@ public:
         list = std::move(sorted);
         recompute();
     }
+    // Puts the original list in this order of its positions (a permutation).
+    void reorder(const std::vector<qsizetype> &order) {
+        auto &list = *original_;
+        QList<E> sorted;
+        sorted.reserve(list.size());
+        for (qsizetype i : order)
+            sorted.append(std::move(list[i]));
+        list = std::move(sorted);
+        recompute();
+    }
     void setLength(qsizetype n) { original_->resize(n); }
     [[noreturn]] void fillRange(qsizetype, qsizetype, const E &) { throw std::logic_error("fillRange"); }
 

@@ -226,71 +226,65 @@ void MosraGridStateManager::sortBySortIdx(bool notify) {
         notifyListeners();
 }
 
-namespace {
-// One row's place in a sort by one column: none first, then by number or by
-// text (code units). Keys are made once per row, so the comparison is a
-// strict weak order and cheap.
-struct SortKey {
-    bool present = false;
-    double number = 0;
-    QStringView text;
-};
-} // namespace
-
 void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descending) {
     const MosraColumnType &type = *column->type;
+    const QList<MosraRowPtr> &all = refRows_.originalRef();
     MosraFieldLookup lookup(column->field);
-    bool byNumber = type.ordersByNumber();
-    // Dates order by their text, which is the order of time; when every
-    // sort value is a date the day number gives the same order faster.
-    bool byDay = false;
-    if (type.kind() == MosraColumnTypeKind::date) {
-        byDay = true;
-        for (const MosraRowPtr &r : refRows_.originalRef()) {
-            MosraCell *cell = lookup(*r);
-            if (!cell || !cell->hasColumn())
-                continue;
-            cell->valueForSorting();
-            const QVariant &v = cell->sortValue();
-            if (!v.isNull() && v.metaType().id() != QMetaType::QDate) {
-                byDay = false;
-                break;
-            }
-        }
-    }
-    auto texts = std::make_shared<std::deque<QString>>(); // texts of values that hold none of their own
-    auto keyOf = [&](const MosraRowPtr &r) {
-        SortKey k;
-        MosraCell *cell = lookup(*r);
+    // Each row's sort value, once; none is kept apart and sorts first.
+    std::vector<const QVariant *> values(size_t(all.size()), nullptr);
+    bool allDays = type.kind() == MosraColumnTypeKind::date;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        MosraCell *cell = lookup(*all[i]);
         if (!cell || !cell->hasColumn())
-            return k;
+            continue;
         cell->valueForSorting();
         const QVariant &v = cell->sortValue();
         if (v.isNull())
-            return k;
-        k.present = true;
-        if (byDay)
-            k.number = double(v.toDate().toJulianDay());
-        else if (byNumber)
-            k.number = type.orderNumber(v);
-        else if (const QString *s = MosraValue::stringIf(v))
-            k.text = *s;
+            continue;
+        values[size_t(i)] = &v;
+        allDays = allDays && v.metaType().id() == QMetaType::QDate;
+    }
+    std::vector<qsizetype> order, nones;
+    order.reserve(values.size());
+    // Keys are made once per row and compared plainly, so the order is a
+    // strict weak one; stable, so equal values keep their order.
+    auto sortKeyed = [&](auto &keyed) {
+        if (descending)
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return b.first < a.first; });
         else
-            k.text = texts->emplace_back(MosraValue::text(v));
-        return k;
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &k : keyed)
+            order.push_back(k.second);
     };
-    const bool numeric = byDay || byNumber;
-    auto ascending = [numeric](const SortKey &a, const SortKey &b) {
-        if (a.present != b.present)
-            return !a.present;
-        if (!a.present)
-            return false;
-        return numeric ? a.number < b.number : a.text < b.text;
-    };
-    if (descending)
-        refRows_.sortBy(keyOf, [&](const SortKey &a, const SortKey &b) { return ascending(b, a); });
-    else
-        refRows_.sortBy(keyOf, ascending);
+    if (type.ordersByNumber() || allDays) {
+        // Dates order by their text, which is the order of the day numbers.
+        std::vector<std::pair<double, qsizetype>> keyed;
+        keyed.reserve(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (!values[i])
+                nones.push_back(qsizetype(i));
+            else
+                keyed.emplace_back(allDays ? double(values[i]->toDate().toJulianDay()) : type.orderNumber(*values[i]),
+                                   qsizetype(i));
+        }
+        sortKeyed(keyed);
+    } else {
+        std::deque<QString> texts; // texts of values that hold none of their own
+        std::vector<std::pair<QStringView, qsizetype>> keyed;
+        keyed.reserve(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (!values[i]) {
+                nones.push_back(qsizetype(i));
+                continue;
+            }
+            const QString *s = MosraValue::stringIf(*values[i]);
+            keyed.emplace_back(s ? QStringView(*s) : QStringView(texts.emplace_back(MosraValue::text(*values[i]))),
+                               qsizetype(i));
+        }
+        sortKeyed(keyed);
+    }
+    order.insert(descending ? order.end() : order.begin(), nones.begin(), nones.end());
+    refRows_.reorder(order);
 }
 
 // ---- sizing
