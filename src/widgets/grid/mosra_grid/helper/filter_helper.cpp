@@ -25,7 +25,18 @@ struct PreparedRow {
     MosraFilterType type;
     QString search;
     std::optional<double> searchNumber;
+    // A search of digits, Han characters and other caseless characters
+    // matches the same with or without case, and the case-sensitive search
+    // is much faster.
+    Qt::CaseSensitivity cs = Qt::CaseInsensitive;
 };
+
+Qt::CaseSensitivity caseOf(const QString &search) {
+    for (QChar c : search)
+        if (c.toLower() != c || c.toUpper() != c || c.toCaseFolded() != c || c.toTitleCase() != c)
+            return Qt::CaseInsensitive;
+    return Qt::CaseSensitive;
+}
 
 // A cell's text for filtering: a missing value is the empty text.
 struct CellText {
@@ -46,16 +57,16 @@ void textOf(const MosraCell *cell, CellText &out) {
 
 std::optional<double> numberOf(const MosraCell *cell, QStringView text) {
     if (cell && MosraValue::isNumber(cell->value()))
-        return cell->value().toDouble();
+        return MosraValue::real(cell->value());
     return MosraNumberText::strToDouble(text.toString());
 }
 
-bool textMatch(MosraFilterType::Kind kind, QStringView base, QStringView search) {
+bool textMatch(MosraFilterType::Kind kind, QStringView base, QStringView search, Qt::CaseSensitivity cs) {
     switch (kind) {
-    case MosraFilterType::Contains: return base.contains(search, Qt::CaseInsensitive);
-    case MosraFilterType::Equals: return base.compare(search, Qt::CaseInsensitive) == 0;
-    case MosraFilterType::StartsWith: return base.startsWith(search, Qt::CaseInsensitive);
-    case MosraFilterType::EndsWith: return base.endsWith(search, Qt::CaseInsensitive);
+    case MosraFilterType::Contains: return base.contains(search, cs);
+    case MosraFilterType::Equals: return base.compare(search, cs) == 0;
+    case MosraFilterType::StartsWith: return base.startsWith(search, cs);
+    case MosraFilterType::EndsWith: return base.endsWith(search, cs);
     default: return false;
     }
 }
@@ -89,7 +100,7 @@ bool matches(const PreparedRow &f, const MosraColumn &column, const MosraCell *c
         }
     }
     if (f.type.isTextMatch())
-        return textMatch(kind, base, f.search);
+        return textMatch(kind, base, f.search, f.cs);
     return orderMatch(kind, column.type->compare(base.toString(), f.search));
 }
 
@@ -121,7 +132,7 @@ QString FilterHelper::valueOf(const MosraRow &r) {
 
 bool FilterHelper::compareByFilterType(MosraFilterType type, const QString &base, const QString &search,
                                        const MosraColumn &column) {
-    PreparedRow f{type, search, MosraNumberText::strToDouble(search)};
+    PreparedRow f{type, search, MosraNumberText::strToDouble(search), caseOf(search)};
     if (search.trimmed().isEmpty())
         f.searchNumber.reset();
     return matches(f, column, nullptr, base);
@@ -155,7 +166,7 @@ FilterHelper::RowFilter FilterHelper::convertRowsToFilter(const QList<MosraRowPt
     for (const auto &r : filterRows) {
         const QString field = columnOf(*r);
         const QString search = valueOf(*r);
-        PreparedRow f{typeOf(*r), search, std::nullopt};
+        PreparedRow f{typeOf(*r), search, std::nullopt, caseOf(search)};
         if (!search.trimmed().isEmpty())
             f.searchNumber = MosraNumberText::strToDouble(search);
         if (field == filterFieldAllColumns) {

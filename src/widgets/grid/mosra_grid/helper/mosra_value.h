@@ -24,6 +24,16 @@ QString text(const QVariant &v);
 // other kinds only with their own kind ("3" is not 3), none only with none.
 bool equals(const QVariant &a, const QVariant &b);
 
+// The real a number holds, read without a conversion for the common kinds.
+inline double real(const QVariant &v) {
+    switch (v.metaType().id()) {
+    case QMetaType::Double: return *static_cast<const double *>(v.constData());
+    case QMetaType::Int: return *static_cast<const int *>(v.constData());
+    case QMetaType::LongLong: return double(*static_cast<const qlonglong *>(v.constData()));
+    default: return v.toDouble();
+    }
+}
+
 // The QString held by a text value, without copying; nullptr for other kinds.
 inline const QString *stringIf(const QVariant &v) {
     return v.metaType().id() == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;

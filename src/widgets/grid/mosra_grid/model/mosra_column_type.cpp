@@ -20,7 +20,7 @@ double finiteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
 // A real from a value: numbers as they are, texts parsed, the rest 0.
 double realOf(const QVariant &value) {
     if (MosraValue::isNumber(value))
-        return finiteOrZero(value.toDouble());
+        return finiteOrZero(MosraValue::real(value));
     return MosraNumberText::strToDouble(MosraValue::text(value)).value_or(0.0);
 }
 

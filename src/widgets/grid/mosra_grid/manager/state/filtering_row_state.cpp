@@ -14,16 +14,22 @@ void MosraGridStateManager::setFilterRows(const QList<MosraRowPtr> &rows) {
 }
 
 void MosraGridStateManager::setFilter(std::function<bool(const MosraRowPtr &)> filter, bool notify) {
-    for (const MosraRowPtr &r : refRows_.originalRef())
-        r->state = MosraRowState::none;
     if (!filter) {
+        for (const MosraRowPtr &r : refRows_.originalRef())
+            r->state = MosraRowState::none;
         filterRows_.clear();
         refRows_.setFilter(nullptr);
     } else {
-        // Rows added or changed since stay visible until the filter is set again.
-        refRows_.setFilter([filter = std::move(filter)](const MosraRowPtr &r) {
+        // Every row's state goes back to none in the same pass that first
+        // filters it; rows added or changed later stay visible until the
+        // filter is set again.
+        auto firstPass = std::make_shared<bool>(true);
+        refRows_.setFilter([filter = std::move(filter), firstPass](const MosraRowPtr &r) {
+            if (*firstPass)
+                r->state = MosraRowState::none;
             return r->state != MosraRowState::none || filter(r);
         });
+        *firstPass = false;
     }
     resetCurrentState(false);
     if (notify)
