@@ -69,6 +69,13 @@ private Q_SLOTS:
         QCOMPARE(names(*g.sm), shown);
     }
 
+    void oneComparison() {
+        const auto qty = column("qty", MosraColumnType::integer());
+        QVERIFY(FilterHelper::compareByFilterType(MosraFilterType::GreaterThan, "12", "9", *qty));
+        QVERIFY(!FilterHelper::compareByFilterType(MosraFilterType::GreaterThan, "12", "9", *textColumn("t")));
+        QVERIFY(FilterHelper::compareByFilterType(MosraFilterType::Equals, "12.0", "12", *qty));
+    }
+
     void filterRowsCombine() {
         Grid g({.columns = goodsColumns(), .rows = goodsRows()});
         // AND across filter rows

@@ -55,12 +55,6 @@ void textOf(const MosraCell *cell, CellText &out) {
     out.own = MosraValue::text(cell->value());
 }
 
-std::optional<double> numberOf(const MosraCell *cell, QStringView text) {
-    if (cell && MosraValue::isNumber(cell->value()))
-        return MosraValue::real(cell->value());
-    return MosraNumberText::strToDouble(text.toString());
-}
-
 bool textMatch(MosraFilterType::Kind kind, QStringView base, QStringView search, Qt::CaseSensitivity cs) {
     switch (kind) {
     case MosraFilterType::Contains: return base.contains(search, cs);
@@ -81,27 +75,36 @@ bool orderMatch(MosraFilterType::Kind kind, int c) {
     }
 }
 
-// The verdict of one filter row on one cell.
-bool matches(const PreparedRow &f, const MosraColumn &column, const MosraCell *cell, QStringView base) {
+// The verdict of one filter row on one cell; its text is made only when
+// the comparison needs it.
+bool matches(const PreparedRow &f, const MosraColumn &column, const MosraCell *cell, CellText &text) {
     const auto kind = f.type.kind();
     if (isNumberColumn(column)) {
         // Numbers compare as numbers: "12" equals 12.0; what is no number
         // matches no comparison.
-        if (kind == MosraFilterType::Equals && f.searchNumber) {
-            const auto n = numberOf(cell, base);
-            if (n)
-                return *n == *f.searchNumber;
-        }
-        if (!f.type.isTextMatch()) {
-            const auto n = numberOf(cell, base);
-            if (!n || !f.searchNumber)
-                return false;
-            return orderMatch(kind, *n < *f.searchNumber ? -1 : (*n > *f.searchNumber ? 1 : 0));
+        const bool byNumber = !f.type.isTextMatch() || (kind == MosraFilterType::Equals && f.searchNumber);
+        if (byNumber) {
+            std::optional<double> n;
+            if (cell && MosraValue::isNumber(cell->value())) {
+                n = MosraValue::real(cell->value());
+            } else {
+                textOf(cell, text);
+                n = MosraNumberText::strToDouble(text.get().toString());
+            }
+            if (kind == MosraFilterType::Equals) {
+                if (n)
+                    return *n == *f.searchNumber;
+            } else {
+                if (!n || !f.searchNumber)
+                    return false;
+                return orderMatch(kind, *n < *f.searchNumber ? -1 : (*n > *f.searchNumber ? 1 : 0));
+            }
         }
     }
+    textOf(cell, text);
     if (f.type.isTextMatch())
-        return textMatch(kind, base, f.search, f.cs);
-    return orderMatch(kind, column.type->compare(base.toString(), f.search));
+        return textMatch(kind, text.get(), f.search, f.cs);
+    return orderMatch(kind, column.type->compare(text.get().toString(), f.search));
 }
 
 } // namespace
@@ -135,7 +138,9 @@ bool FilterHelper::compareByFilterType(MosraFilterType type, const QString &base
     PreparedRow f{type, search, MosraNumberText::strToDouble(search), caseOf(search)};
     if (search.trimmed().isEmpty())
         f.searchNumber.reset();
-    return matches(f, column, nullptr, base);
+    const MosraCell cell(base);
+    CellText text;
+    return matches(f, column, &cell, text);
 }
 
 bool FilterHelper::isFilteredColumn(const MosraColumn &column, const QList<MosraRowPtr> &filterRows) {
@@ -206,9 +211,7 @@ FilterHelper::RowFilter FilterHelper::convertRowsToFilter(const QList<MosraRowPt
                     continue; // undecided: no cell of a filter column
                 bool any = false;
                 for (const auto &[i, column] : allCells->cells) {
-                    const MosraCell *cell = &row->cellAt(i);
-                    textOf(cell, text);
-                    if (matches(rule.f, *column, cell, text.get())) {
+                    if (matches(rule.f, *column, &row->cellAt(i), text)) {
                         any = true;
                         break;
                     }
@@ -217,9 +220,7 @@ FilterHelper::RowFilter FilterHelper::convertRowsToFilter(const QList<MosraRowPt
                     return false;
                 continue;
             }
-            const MosraCell *cell = (*rule.lookup)(*row);
-            textOf(cell, text);
-            if (!matches(rule.f, *rule.column, cell, text.get()))
+            if (!matches(rule.f, *rule.column, (*rule.lookup)(*row), text))
                 return false;
         }
         return true;
