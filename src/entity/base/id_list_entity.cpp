@@ -1,0 +1,5 @@
+#include "entity/base/id_list_entity.h"
+
+#include "json/record_io.h"
+
+KELVO_RECORD_IMPL(IdListEntity)
