@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/firm.h"
+#include "widgets/grid/mosra_grid/helper/mosra_clipboard_transformation.h"
 #include "widgets/grid/mosra_grid/helper/mosra_column_group_helper.h"
 #include "widgets/grid/mosra_grid/helper/mosra_value.h"
 #include "widgets/grid/mosra_grid/manager/event/mosra_grid_event_manager.h"

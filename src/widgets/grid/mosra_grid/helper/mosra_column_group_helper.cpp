@@ -1,7 +1,5 @@
 #include "widgets/grid/mosra_grid/helper/mosra_column_group_helper.h"
 
-#include <QRegularExpression>
-
 MosraColumnGroupPtr MosraColumnGroupHelper::getParentGroupIfExistsFromList(const QList<MosraColumnGroupPtr> &groups,
                                                                            const QString &field) {
     for (const auto &g : groups)
@@ -37,12 +35,4 @@ QList<MosraColumnGroupPair> MosraColumnGroupHelper::separateLinkedGroup(const QL
     }
     pairs.append(MosraColumnGroupPair(last, run));
     return pairs;
-}
-
-QList<QStringList> MosraClipboardTransformation::stringToList(const QString &text) {
-    static const QRegularExpression lineBreak(QStringLiteral("\n|\r\n"));
-    QList<QStringList> rows;
-    for (const QString &line : text.split(lineBreak))
-        rows.append(line.split(QLatin1Char('\t')));
-    return rows;
 }

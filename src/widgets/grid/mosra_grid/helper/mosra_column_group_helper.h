@@ -17,10 +17,3 @@ public:
     static QList<MosraColumnGroupPair> separateLinkedGroup(const QList<MosraColumnGroupPtr> &groups,
                                                            const QList<MosraColumnPtr> &columns);
 };
-
-class MosraClipboardTransformation {
-public:
-    MosraClipboardTransformation() = delete;
-    // Lines at "\n" or "\r\n", cells at "\t"; nothing trimmed.
-    static QList<QStringList> stringToList(const QString &text);
-};

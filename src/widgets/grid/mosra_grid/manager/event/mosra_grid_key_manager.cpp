@@ -1,6 +1,6 @@
 #include "widgets/grid/mosra_grid/manager/event/mosra_grid_key_manager.h"
 
-#include "widgets/grid/mosra_grid/helper/mosra_column_group_helper.h"
+#include "widgets/grid/mosra_grid/helper/mosra_clipboard_transformation.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/model/mosra_focus_node.h"
 
