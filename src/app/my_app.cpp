@@ -3,6 +3,7 @@
 #include "forms/login/login_form.h"
 #include "util/env.h"
 #include "util/sp_util.h"
+#include "widgets/dialog/modal_route.h"
 #include "widgets/keyboard_dismiss_tap.h"
 #include "widgets/restart_widget.h"
 #include "widgets/toast_host.h"
@@ -39,6 +40,8 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     restart_ = new RestartWidget([] { return new KeyboardDismissTap(new AppShell()); }, this);
     layout->addWidget(restart_);
     toastHost_ = new ToastHost(this);
+    // Dialogs open over the root view, above every tab and floating window.
+    DialogHost::setWindow(this);
 }
 
 AppShell *MyApp::shell() const {

@@ -199,8 +199,12 @@ void checkWrongTypes(const RecordKind &kind, const Json &reply) {
     QuietLines quiet;
     for (const Json &variant : variants) {
         const Json patch = Json::diff(reply, variant);
-        if (patch.empty())
-            continue; // the same value in another number kind (7 for a parsed 7)
+        if (patch.empty()) {
+            // the same number of another kind (an unsigned 7 given as a signed 7)
+            QVERIFY2(kind.readWrite(variant).value().dump() == written.dump(),
+                     qPrintable(QString::fromStdString(variant.dump())));
+            continue;
+        }
         const Json::json_pointer at(patch.at(0).at("path").get<std::string>());
         const QString where = QString::fromStdString(at.to_string()) + " = " + QString::fromStdString(variant.at(at).dump());
         std::optional<Json> out;
@@ -220,6 +224,9 @@ void checkWrongTypes(const RecordKind &kind, const Json &reply) {
         const Json::json_pointer allowed = changeableAt(reply, at);
         for (const Json &op : Json::diff(written, *out)) {
             const Json::json_pointer changed(op.at("path").get<std::string>());
+            // a record whose list of maybe-absent items got no list is dropped whole
+            if (!at.empty() && changed == at.parent_pointer() && out->at(changed).is_null())
+                continue;
             QVERIFY2(startsWith(changed, allowed),
                      qPrintable(where + " also changed " + QString::fromStdString(changed.to_string())));
         }

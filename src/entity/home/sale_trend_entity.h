@@ -1,0 +1,20 @@
+#pragma once
+
+#include "json/record.h"
+
+// Sales and money collected in one day or month.
+struct SaleTrendData {
+    Opt<double> cashMoney;
+    Opt<QString> date;
+    Opt<int> id;
+    Opt<double> saleTotal;
+    KELVO_FIELDS(SaleTrendData, (cashMoney, "cash_money"), (date, "date"), (id, "id"), (saleTotal, "sale_total"))
+};
+
+// The envelope of home/block/sale_trend.
+struct SaleTrendEntity {
+    Opt<QList<SaleTrendData>> data;
+    Opt<QString> msg;
+    Opt<int> retCode;
+    KELVO_FIELDS(SaleTrendEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+};

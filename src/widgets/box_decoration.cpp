@@ -1,0 +1,106 @@
+#include "widgets/box_decoration.h"
+
+#include <QLinearGradient>
+#include <QMargins>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+QMargins Insets::margins() const {
+    return QMargins(int(std::lround(left)), int(std::lround(top)), int(std::lround(right)), int(std::lround(bottom)));
+}
+
+QPainterPath roundedPath(const QRectF &r, const Radii &radii) {
+    QPainterPath path;
+    if (radii.isZero()) {
+        path.addRect(r);
+        return path;
+    }
+    const double maxR = std::min(r.width(), r.height()) / 2;
+    const double tl = std::min(radii.topLeft, maxR), tr = std::min(radii.topRight, maxR);
+    const double br = std::min(radii.bottomRight, maxR), bl = std::min(radii.bottomLeft, maxR);
+    path.moveTo(r.left() + tl, r.top());
+    path.lineTo(r.right() - tr, r.top());
+    if (tr > 0)
+        path.arcTo(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr, 90, -90);
+    path.lineTo(r.right(), r.bottom() - br);
+    if (br > 0)
+        path.arcTo(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br, 0, -90);
+    path.lineTo(r.left() + bl, r.bottom());
+    if (bl > 0)
+        path.arcTo(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl, 270, -90);
+    path.lineTo(r.left(), r.top() + tl);
+    if (tl > 0)
+        path.arcTo(r.left(), r.top(), 2 * tl, 2 * tl, 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+void paintShadow(QPainter &p, const QRectF &rect, const Radii &radii, const BoxShadow &shadow) {
+    const QRectF base = rect.translated(shadow.offset)
+                            .adjusted(-shadow.spreadRadius, -shadow.spreadRadius, shadow.spreadRadius,
+                                      shadow.spreadRadius);
+    p.save();
+    p.setPen(Qt::NoPen);
+    if (shadow.blurRadius <= 0) {
+        p.setBrush(shadow.color);
+        p.drawPath(roundedPath(base, radii));
+        p.restore();
+        return;
+    }
+    // Rings fading outwards approximate the blur; the inner box is left out so
+    // a translucent box in front does not darken.
+    const int steps = std::max(4, int(shadow.blurRadius));
+    const double alpha = shadow.color.alphaF();
+    for (int i = steps; i >= 1; --i) {
+        const double grow = shadow.blurRadius * i / steps;
+        QColor c = shadow.color;
+        c.setAlphaF(alpha * (1.0 - double(i - 1) / steps) / steps * 2.2);
+        Radii r = radii;
+        r.topLeft += grow;
+        r.topRight += grow;
+        r.bottomRight += grow;
+        r.bottomLeft += grow;
+        QPainterPath ring = roundedPath(base.adjusted(-grow, -grow, grow, grow), r)
+                                .subtracted(roundedPath(rect, radii));
+        p.setBrush(c);
+        p.drawPath(ring);
+    }
+    p.restore();
+}
+
+void BoxDecoration::paint(QPainter &p, const QRectF &rect) const {
+    if (isEmpty())
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const auto &s : shadows)
+        paintShadow(p, rect, radius, s);
+    const QPainterPath path = roundedPath(rect, radius);
+    p.setPen(Qt::NoPen);
+    if (color) {
+        p.setBrush(*color);
+        p.drawPath(path);
+    }
+    if (gradient && !gradient->colors.isEmpty()) {
+        QLinearGradient g(rect.left() + gradient->begin.x() * rect.width(), rect.top() + gradient->begin.y() * rect.height(),
+                          rect.left() + gradient->end.x() * rect.width(), rect.top() + gradient->end.y() * rect.height());
+        const auto n = gradient->colors.size();
+        for (qsizetype i = 0; i < n; ++i)
+            g.setColorAt(n == 1 ? 0 : double(i) / double(n - 1), gradient->colors[i]);
+        p.setBrush(g);
+        p.drawPath(path);
+    }
+    if (border && border->width > 0) {
+        const double w = border->width;
+        p.setPen(QPen(border->color, w));
+        p.setBrush(Qt::NoBrush);
+        Radii inner = radius;
+        inner.topLeft = std::max(0.0, inner.topLeft - w / 2);
+        inner.topRight = std::max(0.0, inner.topRight - w / 2);
+        inner.bottomRight = std::max(0.0, inner.bottomRight - w / 2);
+        inner.bottomLeft = std::max(0.0, inner.bottomLeft - w / 2);
+        p.drawPath(roundedPath(rect.adjusted(w / 2, w / 2, -w / 2, -w / 2), inner));
+    }
+    p.restore();
+}

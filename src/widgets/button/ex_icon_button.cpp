@@ -1,0 +1,208 @@
+#include "widgets/button/ex_icon_button.h"
+
+#include "widgets/ex_icon.h"
+#include "widgets/flex_layout.h"
+#include "widgets/text/super_rich_text.h"
+#include "widgets/theme_consts.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+int px(double v) { return int(std::lround(v)); }
+
+// The icon in its padding box, in the layouts with a text.
+QWidget *iconBox(int codePoint, const ExIconButtonArgs &a) {
+    auto *box = new QWidget;
+    auto *l = new FlexLayout(FlexAxis::row, box);
+    l->setContentsMargins(a.iconPadding.margins());
+    l->addWidget(new ExIcon(codePoint, {.color = a.iconColor, .size = a.iconSize}));
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return box;
+}
+} // namespace
+
+ExIconButton::ExIconButton(ExIconButtonArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    setFocusPolicy(args_.skipTraversal ? Qt::NoFocus : Qt::StrongFocus);
+    if (!args_.tooltip.isEmpty())
+        setToolTip(args_.tooltip);
+
+    QWidget *text = args_.text.has_value() ? *args_.text : textView(QString(), {.fontSize = 13});
+    text_ = text;
+    if (!args_.icon) {
+        content_ = text ? text : new QWidget;
+    } else if (!text) {
+        content_ = new ExIcon(*args_.icon, {.size = args_.iconSize});
+    } else {
+        const bool row = args_.infoStyle == ButtonInfoStyle::RTI || args_.infoStyle == ButtonInfoStyle::RIT;
+        content_ = new QWidget;
+        auto *l = new FlexLayout(row ? FlexAxis::row : FlexAxis::column, content_);
+        const Qt::Alignment h = args_.alignment & Qt::AlignHorizontal_Mask;
+        l->setMainAlignment(h == Qt::AlignLeft ? MainAxisAlignment::start
+                            : h == Qt::AlignRight ? MainAxisAlignment::end
+                                                  : MainAxisAlignment::center);
+        QWidget *icon = iconBox(*args_.icon, args_);
+        const bool textFirst = args_.infoStyle == ButtonInfoStyle::RTI || args_.infoStyle == ButtonInfoStyle::CTI;
+        l->addWidget(textFirst ? text : icon);
+        l->addWidget(textFirst ? icon : text);
+        content_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    }
+    content_->setParent(this);
+    content_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (auto *w : content_->findChildren<QWidget *>())
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Icons without a colour of their own take `color` and the icon size.
+    ExIcon::setIconTheme(this, args_.color, args_.iconSize);
+
+    longPress_ = new QTimer(this);
+    longPress_->setSingleShot(true);
+    longPress_->setInterval(kLongPressMs);
+    connect(longPress_, &QTimer::timeout, this, [this] {
+        if (!pressed_ || !args_.enabled || !args_.onLongPress)
+            return;
+        longFired_ = true;
+        args_.onLongPress();
+    });
+
+    QSizePolicy p(args_.width ? QSizePolicy::Preferred : QSizePolicy::Expanding,
+                  args_.height ? QSizePolicy::Preferred : QSizePolicy::Preferred);
+    setSizePolicy(p);
+}
+
+QSize ExIconButton::innerHint() const {
+    QSize c = content_->sizeHint();
+    int w = args_.width ? px(*args_.width) : c.width() + px(args_.padding.width());
+    int h = args_.height ? px(*args_.height) : c.height() + px(args_.padding.height());
+    return QSize(w, h);
+}
+
+QSize ExIconButton::sizeHint() const {
+    const Insets m = args_.margin.value_or(Insets{});
+    return innerHint() + QSize(px(args_.padding.width() + m.width()), px(args_.padding.height() + m.height()));
+}
+
+QSize ExIconButton::minimumSizeHint() const {
+    const Insets m = args_.margin.value_or(Insets{});
+    QSize s = sizeHint();
+    if (!args_.width)
+        s.setWidth(std::min(s.width(), content_->minimumSizeHint().width() + px(2 * args_.padding.width() + m.width())));
+    return s;
+}
+
+QRect ExIconButton::buttonRect() const { return args_.margin.value_or(Insets{}).shrink(QRectF(rect())).toRect(); }
+
+void ExIconButton::resizeEvent(QResizeEvent *) { place(); }
+
+void ExIconButton::place() {
+    // The inner box sits centred in the button; the content sits in the inner
+    // box by `alignment`.
+    const QRect btn = args_.padding.shrink(QRectF(buttonRect())).toRect();
+    QSize inner = innerHint().boundedTo(btn.size());
+    if (!args_.width)
+        inner.setWidth(btn.width());
+    if (!args_.height)
+        inner.setHeight(btn.height());
+    const QRect innerRect(btn.x() + (btn.width() - inner.width()) / 2, btn.y() + (btn.height() - inner.height()) / 2,
+                          inner.width(), inner.height());
+    const QRect area = args_.padding.shrink(QRectF(innerRect)).toRect();
+    QSize c = content_->sizeHint().boundedTo(area.size());
+    if (content_->hasHeightForWidth())
+        c.setHeight(std::min(area.height(), content_->heightForWidth(c.width())));
+    const Qt::Alignment h = args_.alignment & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment v = args_.alignment & Qt::AlignVertical_Mask;
+    int x = area.x() + (area.width() - c.width()) / 2;
+    if (h & Qt::AlignLeft)
+        x = area.x();
+    else if (h & Qt::AlignRight)
+        x = area.right() + 1 - c.width();
+    int y = area.y() + (area.height() - c.height()) / 2;
+    if (v & Qt::AlignTop)
+        y = area.y();
+    else if (v & Qt::AlignBottom)
+        y = area.bottom() + 1 - c.height();
+    content_->setGeometry(x, y, c.width(), c.height());
+}
+
+void ExIconButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(buttonRect());
+    // The outer box: gradient and shadows with the radii as given (square when none).
+    BoxDecoration outer;
+    outer.radius = args_.borderRadius.value_or(Radii{});
+    outer.gradient = args_.gradient;
+    if (args_.backgroundColor)
+        outer.shadows = args_.shadows;
+    outer.paint(p, r);
+    // The button's own shape: radius 5 when none is given.
+    const Radii shape = args_.borderRadius.value_or(Radii::all(5));
+    BoxDecoration button;
+    button.radius = shape;
+    button.color = args_.backgroundColor;
+    button.paint(p, r);
+    if (args_.enabled && (hovered_ || pressed_)) {
+        BoxDecoration overlay;
+        overlay.radius = shape;
+        overlay.color = args_.overlayColor.value_or(ThemeColor::buttonOverlay());
+        overlay.paint(p, r);
+    }
+    if (args_.outlineColor) {
+        BoxDecoration outline;
+        outline.radius = shape;
+        outline.border = BorderSide{*args_.outlineColor, args_.outlineWidth};
+        outline.paint(p, r);
+    }
+}
+
+void ExIconButton::mousePressEvent(QMouseEvent *e) {
+    if (e->button() != Qt::LeftButton || !args_.enabled) {
+        e->ignore();
+        return;
+    }
+    pressed_ = true;
+    longFired_ = false;
+    longPress_->start();
+    update();
+}
+
+void ExIconButton::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() != Qt::LeftButton || !pressed_) {
+        e->ignore();
+        return;
+    }
+    pressed_ = false;
+    longPress_->stop();
+    update();
+    const bool inside = buttonRect().contains(e->position().toPoint());
+    if (inside && !longFired_ && args_.enabled && args_.onPressed)
+        args_.onPressed();
+}
+
+void ExIconButton::mouseMoveEvent(QMouseEvent *e) {
+    if (pressed_ && !buttonRect().contains(e->position().toPoint()))
+        longPress_->stop();
+    QWidget::mouseMoveEvent(e);
+}
+
+void ExIconButton::enterEvent(QEnterEvent *) {
+    hovered_ = true;
+    update();
+}
+
+void ExIconButton::leaveEvent(QEvent *) {
+    hovered_ = false;
+    update();
+}
+
+void ExIconButton::keyPressEvent(QKeyEvent *e) {
+    if (args_.enabled && args_.onPressed && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        args_.onPressed();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}

@@ -1,0 +1,259 @@
+#include "widgets/dialog/custom_dialog.h"
+
+#include "util/env.h"
+#include "util/provider/window_provider.h"
+#include "util/toast.h"
+#include "widgets/button/ex_icon_button.h"
+#include "widgets/flex_list.h"
+#include "widgets/text/super_rich_text.h"
+#include "widgets/theme_consts.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+namespace {
+
+// A filled page; presses on its bare parts close the route when allowed.
+class TapPage : public QWidget {
+public:
+    TapPage(QColor fill, bool tapCloses) : fill_(fill), tapCloses_(tapCloses) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (fill_.alpha() > 0)
+            QPainter(this).fillRect(rect(), fill_);
+    }
+    void mousePressEvent(QMouseEvent *e) override {
+        e->accept();
+        if (tapCloses_)
+            ModalRoute::closeOwn(this);
+    }
+
+private:
+    QColor fill_;
+    bool tapCloses_;
+};
+
+// A box that takes presses itself and clips to rounded corners by painting.
+class Box : public QWidget {
+public:
+    Box(QWidget *child, QColor color, double radius) : color_(color), radius_(radius) {
+        auto *l = new FlexLayout(FlexAxis::column, this);
+        if (child) {
+            child->setSizePolicy(QSizePolicy::Expanding, child->sizePolicy().verticalPolicy());
+            l->addWidget(child, 1);
+        }
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        BoxDecoration d;
+        d.color = color_;
+        d.radius = Radii::all(radius_);
+        d.paint(p, QRectF(rect()));
+    }
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+
+private:
+    QColor color_;
+    double radius_;
+};
+
+// The 45-high bar of the frame: the close button at the top-left corner and
+// the title centred over the bar, 5 from its top.
+class TitleBar : public QWidget {
+public:
+    TitleBar(QWidget *close, QWidget *title) : close_(close), title_(title) {
+        close->setParent(this);
+        title->setParent(this);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedHeight(45);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return QSize(title_->sizeHint().width() + 2 * 45, 45); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override {
+        close_->setGeometry(0, 0, 45, 45);
+        const QSize s = title_->sizeHint();
+        title_->setGeometry((width() - s.width()) / 2, 5, s.width(), s.height());
+    }
+
+private:
+    QWidget *close_;
+    QWidget *title_;
+};
+
+// The desktop frame: centred on a transparent page, at most 80 % of the
+// window's height in logical pixels.
+class ScaffoldFrame : public QWidget {
+public:
+    ScaffoldFrame(QWidget *frame, QWidget *child) : frame_(frame), child_(child) { frame->setParent(this); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override {
+        QWidget *win = window();
+        const int maxH = std::min(height(), int((win ? win->height() : height()) * 0.8));
+        // A child that grows takes all the room; another one its own height.
+        const bool grows = child_ && (child_->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
+        const int h = grows ? maxH : std::min(maxH, frame_->sizeHint().height());
+        frame_->setGeometry(0, (height() - h) / 2, width(), h);
+    }
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+
+private:
+    QWidget *frame_;
+    QPointer<QWidget> child_;
+};
+} // namespace
+
+QCoro::Task<std::any> detail::showCustomDialogAny(QWidget *child, CustomDialogArgs args) {
+    Toast::cancelToast();
+    auto *card = new DialogCard({child}, 10);
+    ModalRoute *route = ModalRoute::open(card, {.barrierDismissible = args.barrierDismissible,
+                                               .insets = args.insetPadding.value_or(Insets{30, 20, 30, 20})});
+    co_return co_await route->result();
+}
+
+QCoro::Task<std::any> detail::showScaffoldDialogAny(QWidget *child, ScaffoldDialogArgs args) {
+    QWidget *page;
+    if (ENV::isDesktopApp) {
+        QWidget *frame;
+        if (!args.title) {
+            frame = new Box(child, ThemeColor::card(), 10);
+        } else {
+            auto *close = new ExIconButton({.icon = 59322, .text = textView(QString(), {.fontSize = 13}),
+                                            .padding = Insets::all(7), .iconPadding = Insets::all(3), .iconSize = 18,
+                                            .alignment = Qt::AlignLeft | Qt::AlignVCenter, .width = 45, .height = 45,
+                                            .borderRadius = Radii{10, 0, 10, 0}});
+            close->setObjectName(QStringLiteral("scaffoldClose"));
+            close->setOnPressed([close] { ModalRoute::closeOwn(close); });
+            close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            auto *bar = new TitleBar(close, textView(*args.title, {.fontSize = 15, .fontWeight = 700, .color = ThemeColor::text()}));
+            if (args.width)
+                bar->setFixedWidth(int(*args.width));
+            auto *titleBar = new MouseMovedTitle(bar, Insets{});
+            titleBar->setObjectName(QStringLiteral("scaffoldTitle"));
+            frame = new Box(nullptr, ThemeColor::scaffoldBackground(), 10);
+            auto *l = static_cast<FlexLayout *>(frame->layout());
+            l->addWidget(titleBar);
+            l->addWidget(new Box(child, QColor(Qt::transparent), 10), 1);
+        }
+        page = new ScaffoldFrame(frame, child);
+    } else {
+        auto *phone = new QWidget;
+        auto *l = new FlexLayout(FlexAxis::column, phone);
+        l->addWidget(new TapPage(QColor(Qt::transparent), args.barrierDismissible), 1);
+        l->addWidget(child);
+        if (args.footFlex >= 1)
+            l->addWidget(new TapPage(QColor(Qt::transparent), args.barrierDismissible), args.footFlex);
+        phone->setAutoFillBackground(true);
+        QPalette pal = phone->palette();
+        pal.setColor(QPalette::Window, KitColor::barrier());
+        phone->setPalette(pal);
+        page = phone;
+    }
+    co_return co_await DialogHost::openFloating(page, {.width = args.width, .height = args.height,
+                                                       .barrierDismissible = args.barrierDismissible});
+}
+
+QCoro::Task<std::any> detail::showDrawerDialogAny(QWidget *child) {
+    auto *page = new QWidget;
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, KitColor::barrier());
+    page->setPalette(pal);
+    auto *strip = new TapPage(QColor(Qt::transparent), true);
+    strip->setFixedWidth(60);
+    strip->setObjectName(QStringLiteral("drawerStrip"));
+    const QColor drawerColor = ThemeColor::pick(0xFFF8F8F8, 0xFF272727);
+    auto *l = new FlexLayout(FlexAxis::row, page);
+    strip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    l->addWidget(strip);
+    auto *drawer = new Box(child, drawerColor, 10);
+    l->addWidget(drawer, 1);
+    co_return co_await DialogHost::openFloating(page, {});
+}
+
+// ---- MouseMovedTitle ----
+
+MouseMovedTitle::MouseMovedTitle(QWidget *child, std::optional<Insets> padding, QWidget *parent)
+    : QWidget(parent), draggable_(DeviceUtils::isDesktop() && ENV::isDesktopApp) {
+    auto *l = new FlexLayout(FlexAxis::column, this);
+    if (draggable_) {
+        l->setContentsMargins(padding.value_or(Insets::all(10)).margins());
+        l->setCrossAlignment(CrossAxisAlignment::center);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    if (child) {
+        child->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        l->addWidget(child);
+    }
+}
+
+WindowProvider *MouseMovedTitle::providerOf(const QWidget *w) {
+    for (; w; w = w->parentWidget())
+        if (auto *p = w->findChild<WindowProvider *>(QString(), Qt::FindDirectChildrenOnly))
+            return p;
+    return nullptr;
+}
+
+void MouseMovedTitle::moveWindow(WindowProvider &win, QPointF delta) {
+    win.left += delta.x();
+    win.top += delta.y();
+    if (win.left < -win.windWidth / 2)
+        win.left = -win.windWidth / 2;
+    if (win.top < 0)
+        win.top = 0;
+    if (win.left > win.constraints.width() - 100)
+        win.left = win.constraints.width() - 100;
+    if (win.top > win.constraints.height() - 100)
+        win.top = win.constraints.height() - 100;
+    win.refresh();
+}
+
+void MouseMovedTitle::mousePressEvent(QMouseEvent *e) {
+    if (!draggable_) {
+        e->ignore();
+        return;
+    }
+    last_ = e->globalPosition();
+    e->accept();
+}
+
+void MouseMovedTitle::mouseMoveEvent(QMouseEvent *e) {
+    if (!draggable_ || !last_)
+        return;
+    const QPointF delta = e->globalPosition() - *last_;
+    last_ = e->globalPosition();
+    if (WindowProvider *p = providerOf(this))
+        moveWindow(*p, delta);
+}
+
+void MouseMovedTitle::mouseReleaseEvent(QMouseEvent *) { last_.reset(); }
+
+// ---- MouseMovedWindow ----
+
+MouseMovedWindow::MouseMovedWindow(QWidget *title, QWidget *parent) : QWidget(parent) {
+    auto *l = new FlexLayout(FlexAxis::column, this);
+    if (DeviceUtils::isWindows()) {
+        l->setContentsMargins(10, 10, 10, 10);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    if (title) {
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->addWidget(title);
+    }
+}
+
+void MouseMovedWindow::mousePressEvent(QMouseEvent *e) {
+    if (DeviceUtils::isWindows() && e->button() == Qt::LeftButton && window()->windowHandle()) {
+        window()->windowHandle()->startSystemMove();
+        e->accept();
+        return;
+    }
+    e->ignore();
+}

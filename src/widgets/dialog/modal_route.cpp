@@ -1,0 +1,305 @@
+#include "widgets/dialog/modal_route.h"
+
+#include "util/provider/window_provider.h"
+#include "widgets/flex_layout.h"
+#include "widgets/theme_consts.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+QPointer<QWidget> g_window;
+DialogHost::FloatingOpener g_floatingOpener;
+QList<QPointer<ModalRoute>> g_stack;
+
+void pruneStack() { g_stack.removeIf([](const QPointer<ModalRoute> &r) { return r.isNull() || r->isClosed(); }); }
+
+bool within(const QWidget *w, const QWidget *ancestor) {
+    for (; w; w = w->parentWidget())
+        if (w == ancestor)
+            return true;
+    return false;
+}
+
+// Keeps the keyboard inside the topmost route of its window.
+void watchFocus() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget *, QWidget *now) {
+        ModalRoute *top = ModalRoute::top();
+        if (!top || !now || now->window() != top->window() || within(now, top))
+            return;
+        top->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+// The page of a floating window: placed where its WindowProvider says.
+class FloatingFrame : public QWidget {
+public:
+    FloatingFrame(QWidget *page, const FloatingWindowArgs &args) : args_(args), page_(page) {
+        auto *l = new FlexLayout(FlexAxis::column, this);
+        page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        l->addWidget(page, 1);
+        l->setCrossAlignment(CrossAxisAlignment::start);
+        provider_ = new WindowProvider(args.height, args.maxWindow, QSizeF(), args.width, this);
+        QObject::connect(provider_, &WindowProvider::changed, this, [this] {
+            if (auto *r = ModalRoute::of(this))
+                r->relayout();
+        });
+    }
+    QRect place(const QRect &area) {
+        if (area.size() != area_) {
+            // A new area gives the window its default size and place again.
+            area_ = area.size();
+            const WindowProvider fresh(args_.height, args_.maxWindow, QSizeF(area_), args_.width);
+            provider_->constraints = fresh.constraints;
+            provider_->windWidth = fresh.windWidth;
+            provider_->windHeight = fresh.windHeight;
+            provider_->left = fresh.left;
+            provider_->top = fresh.top;
+        }
+        const QRect r(int(area.x() + provider_->left), int(area.y() + provider_->top), int(provider_->windWidth),
+                      int(provider_->windHeight));
+        const double radius = args_.maxWindow ? 0 : 10;
+        if (radius > 0) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(0, 0, r.width(), r.height()), radius, radius);
+            setMask(QRegion(path.toFillPolygon().toPolygon()));
+        } else {
+            clearMask();
+        }
+        return r;
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+
+private:
+    FloatingWindowArgs args_;
+    QWidget *page_;
+    WindowProvider *provider_;
+    QSize area_;
+};
+} // namespace
+
+// ---- ModalRoute ----
+
+ModalRoute::ModalRoute(QWidget *page, ModalRouteArgs args, QWidget *window)
+    : QWidget(window), args_(std::move(args)), page_(page), state_(std::make_shared<RouteState>()) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    if (!args_.barrierLabel.isEmpty())
+        setAccessibleName(args_.barrierLabel);
+    focusBefore_ = QApplication::focusWidget();
+    page->setParent(this);
+    if (window) {
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+    }
+    page->installEventFilter(this);
+}
+
+ModalRoute *ModalRoute::open(QWidget *page, ModalRouteArgs args) {
+    watchFocus();
+    QWidget *window = DialogHost::window();
+    auto *route = new ModalRoute(page, std::move(args), window);
+    g_stack.append(route);
+    route->relayout();
+    route->show();
+    route->raise();
+    page->show();
+    if (!within(QApplication::focusWidget(), route))
+        route->setFocus(Qt::OtherFocusReason);
+    return route;
+}
+
+ModalRoute::~ModalRoute() {
+    if (!closed_) {
+        closed_ = true;
+        state_->done = true;
+        Q_EMIT state_->finished();
+    }
+    pruneStack();
+}
+
+ModalRoute *ModalRoute::of(const QWidget *w) {
+    for (; w; w = w->parentWidget())
+        if (auto *r = qobject_cast<ModalRoute *>(const_cast<QWidget *>(w)))
+            return r;
+    return nullptr;
+}
+
+void ModalRoute::closeOwn(const QWidget *w, std::any result) {
+    if (ModalRoute *r = of(w))
+        r->close(std::move(result));
+}
+
+QList<ModalRoute *> ModalRoute::stack() {
+    pruneStack();
+    QList<ModalRoute *> out;
+    for (const auto &r : g_stack)
+        out.append(r);
+    return out;
+}
+
+ModalRoute *ModalRoute::top() {
+    pruneStack();
+    return g_stack.isEmpty() ? nullptr : g_stack.last().data();
+}
+
+void ModalRoute::close(std::any result) { finish(std::move(result)); }
+
+void ModalRoute::dismiss() {
+    if (closed_)
+        return;
+    const auto hooks = beforeDismiss_;
+    for (const auto &fn : hooks)
+        if (fn)
+            fn();
+    finish({});
+}
+
+void ModalRoute::finish(std::any result) {
+    if (closed_)
+        return;
+    closed_ = true;
+    state_->value = std::move(result);
+    state_->done = true;
+    pruneStack();
+    hide();
+    if (focusBefore_)
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    else if (ModalRoute *below = top())
+        below->setFocus(Qt::OtherFocusReason);
+    Q_EMIT state_->finished();
+    deleteLater();
+}
+
+QCoro::Task<std::any> ModalRoute::result(std::shared_ptr<RouteState> state) {
+    if (!state->done)
+        co_await qCoro(state.get(), &RouteState::finished);
+    co_return state->value;
+}
+
+void ModalRoute::relayout() {
+    if (!page_)
+        return;
+    const QRect area = rect();
+    if (args_.placement) {
+        page_->setGeometry(args_.placement(area, page_));
+        return;
+    }
+    const QRect avail = args_.insets.shrink(QRectF(area)).toRect();
+    const QSize hint = page_->sizeHint();
+    const QSize minHint = page_->minimumSizeHint();
+    int w = std::min(std::max(hint.width(), minHint.width()), avail.width());
+    int h = page_->hasHeightForWidth() ? page_->heightForWidth(w) : hint.height();
+    h = std::min(std::max(h, minHint.height()), avail.height());
+    page_->setGeometry(avail.x() + (avail.width() - w) / 2, avail.y() + (avail.height() - h) / 2, w, h);
+}
+
+void ModalRoute::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), args_.barrierColor);
+}
+
+void ModalRoute::mousePressEvent(QMouseEvent *e) {
+    e->accept();
+    if (args_.barrierDismissible)
+        dismiss();
+}
+
+void ModalRoute::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape) {
+        if (args_.barrierDismissible)
+            dismiss();
+        return;
+    }
+    // Keys never travel to the screens below.
+    e->accept();
+}
+
+bool ModalRoute::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        relayout();
+    } else if (watched == page_ && event->type() == QEvent::LayoutRequest && !args_.placement) {
+        relayout();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ModalRoute::focusNextPrevChild(bool next) {
+    // Tab moves among the route's own fields only.
+    QList<QWidget *> chain;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain.append(w);
+    if (chain.isEmpty())
+        return true;
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    const qsizetype n = chain.size();
+    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+// ---- DialogCard ----
+
+DialogCard::DialogCard(const QList<QWidget *> &children, double radius, Insets padding, QWidget *parent)
+    : QWidget(parent), radius_(radius) {
+    auto *l = new FlexLayout(FlexAxis::column, this);
+    l->setContentsMargins(padding.margins());
+    for (auto *c : children)
+        l->addWidget(c);
+    QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    p.setHeightForWidth(l->hasHeightForWidth());
+    setSizePolicy(p);
+}
+
+QSize DialogCard::minimumSizeHint() const {
+    // Dialogs are at least 280 wide, as the toolkit's are.
+    return QWidget::minimumSizeHint().expandedTo(QSize(280, 0));
+}
+
+void DialogCard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    BoxDecoration d;
+    d.color = color.value_or(ThemeColor::dialogBackground());
+    d.radius = Radii::all(radius_);
+    d.paint(p, QRectF(rect()));
+}
+
+void DialogCard::mousePressEvent(QMouseEvent *e) { e->accept(); }
+
+// ---- DialogHost ----
+
+void DialogHost::setWindow(QWidget *window) { g_window = window; }
+
+QWidget *DialogHost::window() {
+    if (g_window)
+        return g_window;
+    if (QWidget *w = QApplication::activeWindow())
+        return w;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !(w->windowFlags() & (Qt::Popup | Qt::ToolTip)))
+            return w;
+    return nullptr;
+}
+
+void DialogHost::setFloatingOpener(FloatingOpener opener) { g_floatingOpener = std::move(opener); }
+
+QCoro::Task<std::any> DialogHost::openFloating(QWidget *page, FloatingWindowArgs args) {
+    if (g_floatingOpener)
+        co_return co_await g_floatingOpener(page, args);
+    auto *frame = new FloatingFrame(page, args);
+    ModalRouteArgs ra{.barrierDismissible = args.barrierDismissible};
+    ra.placement = [frame](const QRect &area, QWidget *) { return frame->place(area); };
+    ModalRoute *route = ModalRoute::open(frame, std::move(ra));
+    co_return co_await route->result();
+}

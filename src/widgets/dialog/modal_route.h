@@ -1,0 +1,135 @@
+#pragma once
+
+#include "widgets/box_decoration.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+#include <any>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+// What a route closes with, kept apart from the route so that whoever awaits
+// it is resumed (once) even when the route's window goes away first.
+class RouteState : public QObject {
+    Q_OBJECT
+public:
+    std::any value;
+    bool done = false;
+
+Q_SIGNALS:
+    void finished();
+};
+
+struct ModalRouteArgs {
+    QColor barrierColor = QColor::fromRgba(0x8A000000);
+    // A press on the barrier, or Esc, closes the route without a result.
+    bool barrierDismissible = true;
+    QString barrierLabel;
+    // Where the page stands in the route's area; none: centred within `insets`.
+    std::function<QRect(const QRect &area, QWidget *page)> placement;
+    Insets insets{40, 24, 40, 24};
+};
+
+// A modal layer over the application's window: a barrier that takes every
+// press and key, and one page above it. Routes stack; the newest is on top.
+class ModalRoute : public QWidget {
+    Q_OBJECT
+public:
+    // Opens `page` over the application's window (DialogHost::window()).
+    static ModalRoute *open(QWidget *page, ModalRouteArgs args = {});
+    // The route that holds `w`, or none.
+    static ModalRoute *of(const QWidget *w);
+    // Closes the route that holds `w` (a page answers for its own route only).
+    static void closeOwn(const QWidget *w, std::any result = {});
+    static QList<ModalRoute *> stack();
+    static ModalRoute *top();
+
+    ~ModalRoute() override;
+
+    // Closes with a result: the page's own answer ("确定", a choice).
+    void close(std::any result = {});
+    // A close that is not the page's answer (barrier, Esc, back): the page's
+    // before-dismiss hooks run first, then the route closes without a result.
+    void dismiss();
+    void addBeforeDismiss(std::function<void()> fn) { beforeDismiss_.append(std::move(fn)); }
+
+    bool isClosed() const { return closed_; }
+    QWidget *page() const { return page_; }
+    const ModalRouteArgs &args() const { return args_; }
+    std::shared_ptr<RouteState> state() const { return state_; }
+    // Resumes when the route has closed, with what it closed with.
+    static QCoro::Task<std::any> result(std::shared_ptr<RouteState> state);
+    QCoro::Task<std::any> result() { return result(state_); }
+    // Places the page again (after the area or the page's size changed).
+    void relayout();
+
+protected:
+    ModalRoute(QWidget *page, ModalRouteArgs args, QWidget *window);
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void finish(std::any result);
+
+    ModalRouteArgs args_;
+    QPointer<QWidget> page_;
+    QPointer<QWidget> focusBefore_;
+    std::shared_ptr<RouteState> state_;
+    QList<std::function<void()>> beforeDismiss_;
+    bool closed_ = false;
+};
+
+// The simple dialog: a rounded card in the dialog colour holding a column.
+class DialogCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit DialogCard(const QList<QWidget *> &children, double radius = 10, Insets padding = {},
+                        QWidget *parent = nullptr);
+    std::optional<QColor> color; // none: the theme's dialog colour
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+
+private:
+    double radius_;
+};
+
+struct FloatingWindowArgs {
+    std::optional<double> width;
+    std::optional<double> height;
+    bool barrierDismissible = false;
+    bool maxWindow = false;
+};
+
+// Where dialogs open: the application's top-level window, and the way pages
+// open as floating in-app windows (the navigator's `to` once it exists).
+class DialogHost {
+public:
+    DialogHost() = delete;
+
+    static void setWindow(QWidget *window);
+    // The window set by the root view; else the active window; else the
+    // first visible top-level widget.
+    static QWidget *window();
+
+    using FloatingOpener = std::function<QCoro::Task<std::any>(QWidget *page, FloatingWindowArgs args)>;
+    static void setFloatingOpener(FloatingOpener opener);
+    // Shows `page` as a floating in-app window; resumes with what it closed with.
+    static QCoro::Task<std::any> openFloating(QWidget *page, FloatingWindowArgs args = {});
+};
+
+// The value of a route's result as T, or none.
+template <typename T>
+std::optional<T> anyAs(const std::any &value) {
+    if (const T *v = std::any_cast<T>(&value))
+        return *v;
+    return std::nullopt;
+}

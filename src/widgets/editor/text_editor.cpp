@@ -1,0 +1,299 @@
+#include "widgets/editor/text_editor.h"
+
+#include "widgets/button/ex_icon_button.h"
+#include "widgets/flex_layout.h"
+#include "widgets/flex_list.h"
+#include "widgets/text/super_rich_text.h"
+#include "widgets/theme_consts.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+// Characters as the user sees them (a surrogate pair or a combined mark is one).
+QList<qsizetype> graphemeEnds(const QString &s) {
+    QList<qsizetype> ends;
+    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, s);
+    f.toStart();
+    for (qsizetype p = f.toNextBoundary(); p > 0; p = f.toNextBoundary())
+        ends.append(p);
+    return ends;
+}
+
+QString truncated(const QString &s, int maxLength) {
+    const auto ends = graphemeEnds(s);
+    return ends.size() <= maxLength ? s : s.left(ends[maxLength - 1]);
+}
+} // namespace
+
+InputFormatter allowFormatter(const QRegularExpression &re) {
+    return [re](const QString &, const QString &newText) {
+        QString out;
+        for (auto it = re.globalMatch(newText); it.hasNext();)
+            out += it.next().captured(0);
+        return out;
+    };
+}
+
+InputFormatter decimalFormatter(std::optional<int> decimalPlaces, bool enableMinus) {
+    const QString head = enableMinus ? QStringLiteral("^([0-9]+|-[0-9]+)") : QStringLiteral("^[0-9]+");
+    const QString tail = QStringLiteral("(\\.)?[0-9]{0,%1}").arg(decimalPlaces.value_or(4));
+    return allowFormatter(QRegularExpression(head + tail));
+}
+
+void TextController::setText(const QString &text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    Q_EMIT textChanged(text_);
+}
+
+TextEditor::TextEditor(TextEditorArgs args, QWidget *parent)
+    : QWidget(parent), args_(std::move(args)), showClear_(args_.showClear) {
+    controller_ = args_.controller ? args_.controller : new TextController(args_.iniValue.value_or(QString()), this);
+
+    if (args_.inputFormatters)
+        formatters_ = *args_.inputFormatters;
+    else if (args_.keyboardType == KeyboardType::decimal)
+        formatters_ = {decimalFormatter(args_.decimalPlaces, args_.enableMinus.value_or(false))};
+
+    field_ = new QLineEdit(this);
+    field_->setFrame(false);
+    field_->setText(controller_->text());
+    field_->setPlaceholderText(args_.hintText);
+    field_->setAlignment((args_.textAlign & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    field_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    if (args_.obscureText)
+        field_->setEchoMode(QLineEdit::Password);
+    if (args_.enabled)
+        field_->setEnabled(*args_.enabled);
+    field_->setFont(fontFor(args_.style.value_or(TextStyle{}), field_->font()));
+    QPalette pal = field_->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, args_.style && args_.style->color ? *args_.style->color : ThemeColor::text());
+    pal.setColor(QPalette::PlaceholderText, args_.hintStyle && args_.hintStyle->color ? *args_.hintStyle->color : ThemeColor::hint());
+    field_->setPalette(pal);
+    field_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;lineedit-password-character:8226;}"));
+    field_->installEventFilter(this);
+
+    clear_ = new ExIconButton({.icon = 59136, .text = nullptr, .onPressed = [this] { clearText(); },
+                               .padding = Insets{5, 0, 5, 0}, .iconSize = 20, .color = ThemeColor::hint(),
+                               .borderRadius = Radii::all(20)});
+    clear_->setMaximumWidth(50);
+    clear_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    clear_->hide();
+
+    auto *row = new FlexLayout(FlexAxis::row, this);
+    row->setContentsMargins((args_.margin.value_or(Insets{}) + args_.padding.value_or(Insets{}) + args_.contentPadding).margins());
+    if (args_.prefix) {
+        args_.prefix->setMaximumWidth(50);
+        row->addWidget(args_.prefix);
+    }
+    field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    row->addWidget(field_, 1);
+    row->addWidget(clear_);
+
+    const Insets outer = args_.margin.value_or(Insets{});
+    if (args_.height)
+        setFixedHeight(int(std::lround(*args_.height * std::max(1, args_.maxLines) + outer.height())));
+    if (args_.width)
+        setFixedWidth(int(std::lround(*args_.width + outer.width())));
+    setSizePolicy(args_.width ? QSizePolicy::Fixed : QSizePolicy::Expanding,
+                  args_.height ? QSizePolicy::Fixed : QSizePolicy::Preferred);
+    setAttribute(Qt::WA_Hover);
+
+    connect(field_, &QLineEdit::textEdited, this, &TextEditor::userEdited);
+    connect(field_, &QLineEdit::returnPressed, this, &TextEditor::submit);
+    connect(controller_, &TextController::textChanged, this, [this](const QString &t) {
+        if (syncing_ || field_->text() == t)
+            return;
+        field_->setText(t);
+        refreshClear();
+    });
+}
+
+QString TextEditor::text() const { return controller_->text(); }
+
+QSize TextEditor::sizeHint() const {
+    const Insets outer = args_.margin.value_or(Insets{});
+    const int h = args_.height ? int(*args_.height * std::max(1, args_.maxLines) + outer.height())
+                               : field_->sizeHint().height() + int(args_.contentPadding.height() + outer.height());
+    const int w = args_.width ? int(*args_.width + outer.width()) : 120;
+    return QSize(w, h);
+}
+
+QString TextEditor::filtered(const QString &oldText, const QString &newText) const {
+    QString t = newText;
+    for (const auto &f : formatters_)
+        if (f)
+            t = f(oldText, t);
+    if (args_.maxLength && *args_.maxLength > 0) {
+        const int max = *args_.maxLength;
+        if (graphemeEnds(t).size() > max)
+            t = graphemeEnds(oldText).size() == max ? oldText : truncated(t, max);
+    }
+    return t;
+}
+
+void TextEditor::userEdited(const QString &text) {
+    const QString old = controller_->text();
+    const QString t = filtered(old, text);
+    if (t != text) {
+        const int cursor = std::min(int(t.size()), field_->cursorPosition() - int(text.size() - t.size()));
+        field_->setText(t);
+        field_->setCursorPosition(std::max(0, cursor));
+    }
+    if (t == old)
+        return;
+    afterChange(t);
+}
+
+void TextEditor::pasteText(const QString &text) {
+    const QString old = controller_->text();
+    QString t = text;
+    for (const auto &f : formatters_)
+        if (f)
+            t = f(old, t);
+    if (args_.maxLength && *args_.maxLength > 0)
+        t = truncated(t, *args_.maxLength);
+    field_->setText(t);
+    if (t != old)
+        afterChange(t);
+}
+
+void TextEditor::afterChange(const QString &text) {
+    syncing_ = true;
+    controller_->setText(text);
+    syncing_ = false;
+    if (args_.onChanged)
+        args_.onChanged(text);
+    if (args_.showClear)
+        showClear_ = !(text.isEmpty() || text == QStringLiteral(" "));
+    refreshClear();
+}
+
+bool TextEditor::clearButtonShown() const { return showClear_ && focused_ && !controller_->text().isEmpty(); }
+
+void TextEditor::refreshClear() {
+    clear_->setVisible(clearButtonShown());
+    update();
+}
+
+void TextEditor::clearText() {
+    syncing_ = true;
+    controller_->setText(QString());
+    syncing_ = false;
+    field_->setText(QString());
+    refreshClear();
+    if (args_.onChanged)
+        args_.onChanged(QString());
+    if (args_.onClear)
+        args_.onClear();
+}
+
+void TextEditor::submit() {
+    if (args_.onEditingComplete)
+        args_.onEditingComplete();
+    else if (args_.textInputAction == TextInputAction::done)
+        field_->clearFocus();
+    if (args_.onSubmitted)
+        args_.onSubmitted(controller_->text());
+    if (args_.textInputAction == TextInputAction::next) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(field_, &tab);
+    }
+}
+
+bool TextEditor::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == field_) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            focused_ = true;
+            refreshClear();
+            if (args_.onFocus)
+                args_.onFocus();
+            if (args_.autoSelection) {
+                field_->selectAll();
+                // A click that gave the focus would place the cursor after us.
+                QTimer::singleShot(0, field_, [f = field_] {
+                    if (f->hasFocus())
+                        f->selectAll();
+                });
+            }
+            break;
+        case QEvent::FocusOut:
+            focused_ = false;
+            refreshClear();
+            if (args_.onBlur)
+                args_.onBlur(controller_->text());
+            break;
+        case QEvent::MouseButtonPress:
+            if (args_.onTap)
+                args_.onTap();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TextEditor::showEvent(QShowEvent *) {
+    if (args_.autofocus && !autofocusDone_) {
+        autofocusDone_ = true;
+        QTimer::singleShot(0, field_, [f = field_] { f->setFocus(Qt::OtherFocusReason); });
+    }
+}
+
+void TextEditor::enterEvent(QEnterEvent *) {
+    hovered_ = true;
+    update();
+}
+
+void TextEditor::leaveEvent(QEvent *) {
+    hovered_ = false;
+    update();
+}
+
+void TextEditor::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const QRectF box = args_.margin.value_or(Insets{}).shrink(QRectF(rect()));
+    BoxDecoration d;
+    d.radius = args_.borderRadius.value_or(Radii::all(5));
+    d.color = args_.fillColor;
+    if (args_.borderColor)
+        d.border = BorderSide{*args_.borderColor, 1};
+    d.paint(p, box);
+    if (hovered_ && args_.fillColor && field_->isEnabled()) {
+        BoxDecoration h;
+        h.radius = d.radius;
+        h.color = args_.hoverColor;
+        h.paint(p, box);
+    }
+}
+
+TextInputTile::TextInputTile(TextInputTileArgs args, QWidget *parent) : QWidget(parent) {
+    auto *title = new SuperRichText({MarkerText{QStringLiteral("┋"), {.fontSize = 13, .fontWeight = 700}}},
+                                    QStringLiteral("┋") + args.title + QStringLiteral("┋") + args.subTitle,
+                                    SuperRichTextArgs{.style = TextStyle{.fontSize = 11, .color = KitColor::secondaryText()}});
+    QWidget *body;
+    if (!args.value) {
+        body = new ExIconButton({.icon = 58914, .text = nullptr});
+    } else {
+        editor_ = new TextEditor({.height = 40, .iniValue = args.value, .controller = args.controller,
+                                  .onChanged = [](const QString &) {}, .padding = args.padding,
+                                  .margin = Insets{0, 10, 0, 10}, .fillColor = ThemeColor::canvas(),
+                                  .borderRadius = Radii::all(5), .style = args.style});
+        body = editor_;
+    }
+    auto *l = new FlexLayout(FlexAxis::column, this);
+    l->setContentsMargins(0, 10, 0, 10);
+    l->setCrossAlignment(CrossAxisAlignment::start);
+    l->addWidget(title);
+    l->addWidget(body);
+}

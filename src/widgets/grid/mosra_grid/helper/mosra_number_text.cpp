@@ -1,0 +1,41 @@
+#include "widgets/grid/mosra_grid/helper/mosra_number_text.h"
+
+#include "util/format_exception.h"
+#include "util/pub_function.h"
+
+#include <algorithm>
+#include <cmath>
+
+QString MosraNumberText::intToStr(qint64 value) { return ::intToStr(Number(value)); }
+QString MosraNumberText::intToStr(double value) { return ::intToStr(Number(value)); }
+
+double MosraNumberText::roundTo(double value, int len) {
+    if (!std::isfinite(value))
+        return value;
+    // Most values already carry no more places than asked: nothing to round.
+    const double scale = std::pow(10.0, std::clamp(len, 0, 22));
+    if (std::round(value * scale) / scale == value)
+        return value == 0 ? 0.0 : value;
+    return ::roundTo(Number(value), len);
+}
+
+QString MosraNumberText::roundToStr(double value, int len, bool sign, bool emptyZero) {
+    return ::roundToStr(value, {.len = len, .sign = sign, .emptyZero = emptyZero});
+}
+
+std::optional<qint64> MosraNumberText::strToInt(const QString &text) {
+    try {
+        return ::strToInt(text);
+    } catch (const FormatException &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<double> MosraNumberText::strToDouble(const QString &text) {
+    try {
+        const double v = ::strToDouble(text);
+        return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+    } catch (const FormatException &) {
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,199 @@
+#include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
+
+#include "widgets/grid/mosra_grid/helper/mosra_number_text.h"
+#include "widgets/grid/mosra_grid/helper/mosra_value.h"
+#include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <vector>
+
+// ---- notifier
+
+void MosraChangeNotifier::notifyListeners() {
+    if (disposed_)
+        return;
+    Q_EMIT changed();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!disposed_)
+                Q_EMIT streamNotified();
+        },
+        Qt::QueuedConnection);
+}
+
+void MosraChangeNotifier::notifyListenersOnPostFrame() {
+    postFrame([this] { notifyListeners(); });
+}
+
+void MosraChangeNotifier::postFrame(std::function<void()> work) {
+    QPointer<MosraChangeNotifier> self(this);
+    auto guarded = [self, work = std::move(work)] {
+        if (self && !self->disposed_)
+            work();
+    };
+    if (postFrameScheduler_)
+        postFrameScheduler_(std::move(guarded));
+    else
+        QTimer::singleShot(0, this, std::move(guarded));
+}
+
+void MosraChangeNotifier::dispose() {
+    disposed_ = true;
+    disconnect(this, &MosraChangeNotifier::changed, nullptr, nullptr);
+    disconnect(this, &MosraChangeNotifier::streamNotified, nullptr, nullptr);
+}
+
+// ---- clipboard
+
+namespace {
+class SystemClipboard : public MosraClipboard {
+public:
+    void setText(const QString &text) override {
+        if (qGuiApp)
+            QGuiApplication::clipboard()->setText(text);
+    }
+    void readText(std::function<void(const QString &)> onText) override {
+        QTimer::singleShot(0, qApp, [onText = std::move(onText)] {
+            onText(qGuiApp ? QGuiApplication::clipboard()->text() : QString());
+        });
+    }
+};
+} // namespace
+
+MosraClipboard &MosraClipboard::system() {
+    static SystemClipboard clipboard;
+    return clipboard;
+}
+
+// ---- construction and GridState
+
+MosraGridStateManager::MosraGridStateManager(MosraGridStateManagerArgs args, QObject *parent)
+    : MosraChangeNotifier(parent) {
+    refColumns_ = FilteredList<MosraColumnPtr>(std::move(args.columns));
+    refColumns_.setFilter([](const MosraColumnPtr &c) { return !c->hide; });
+    setRefColumnGroups(FilteredList<MosraColumnGroupPtr>(std::move(args.columnGroups)));
+    setRefRows(FilteredList<MosraRowPtr>(std::move(args.rows)));
+    gridFocusNode_ = args.gridFocusNode;
+
+    setScroll(std::move(args.scroll));
+    setGridMode(args.mode);
+    onChanged = std::move(args.onChanged);
+    onSelected = std::move(args.onSelected);
+    onRowChecked = std::move(args.onRowChecked);
+    onRowDoubleTap = std::move(args.onRowDoubleTap);
+    onRowSecondaryTap = args.onRowSecondaryTap;
+    setCreateHeader(std::move(args.createHeader));
+    setConfiguration(std::move(args.configuration));
+    setGridKey(std::make_shared<MosraGridKey>());
+    setRefreshGrid(std::move(args.refreshGrid));
+    onKeyPressed = std::move(args.onKeyPressed);
+    onCellSubmitted = std::move(args.onCellSubmitted);
+    onCellTap = std::move(args.onCellTap);
+    onLongPressTap = std::move(args.onRowSecondaryTap); // a long press is a right click
+    onAddRow = std::move(args.onAddRow);
+    onFocusedCell = std::move(args.onFocusedCell);
+}
+
+MosraGridStateManager::~MosraGridStateManager() = default;
+
+void MosraGridStateManager::setConfiguration(std::optional<MosraGridConfiguration> configuration) {
+    configuration_ = configuration ? std::move(*configuration) : MosraGridConfiguration();
+    const auto titles = configuration_.localeText.filterTitles();
+    for (int i = 0; i < MosraFilterType::count; ++i)
+        MosraFilterType::setTitle(MosraFilterType::Kind(i), titles[size_t(i)]);
+    if (!refColumns_.isEmpty())
+        MosraGridConfiguration::applyColumnFilter(refColumns_.toList());
+}
+
+void MosraGridStateManager::applyConfiguration(const MosraGridConfiguration &configuration) {
+    configuration_ = configuration;
+    notifyListeners();
+}
+
+void MosraGridStateManager::handleOnSelected() {
+    if (isSelectMode() && onSelected)
+        onSelected({currentRow(), currentCell_});
+}
+
+void MosraGridStateManager::resetCurrentState(bool notify) {
+    clearCurrentCell();
+    clearCurrentSelecting();
+    if (notify)
+        notifyListeners();
+}
+
+// ---- preparing rows
+
+namespace {
+
+// Rewrites an int, double or date cell to its normalised value; a changed
+// value drops the cached sort value.
+void formatCell(const MosraColumn &column, MosraCell &cell) {
+    const QVariant &old = cell.value();
+    QVariant now;
+    switch (column.type->kind()) {
+    case MosraColumnTypeKind::integer:
+        if (MosraValue::isWholeNumber(old))
+            return;
+        now = MosraNumberText::strToInt(column.type->asInteger().toStr(old)).value_or(0);
+        break;
+    case MosraColumnTypeKind::decimal:
+        now = column.type->asDouble().toRounded(old);
+        break;
+    case MosraColumnTypeKind::date:
+        now = column.type->applyFormat(old);
+        break;
+    default:
+        return;
+    }
+    if (!MosraValue::equals(old, now))
+        cell.replaceValue(std::move(now));
+}
+
+} // namespace
+
+const QList<MosraRowPtr> &MosraGridStateManager::initializeRows(const QList<MosraColumnPtr> &columns,
+                                                                const QList<MosraRowPtr> &rows,
+                                                                InitializeRowsArgs args) {
+    if (columns.isEmpty() || rows.isEmpty())
+        return rows;
+    std::vector<MosraColumn *> formatted;
+    for (const auto &c : columns)
+        if (c->type->applyFormatOnInit())
+            formatted.push_back(c.get());
+    const bool numberRows = args.forceApplySortIdx || !rows.first()->sortIdx.has_value();
+
+    // Cell index of each column, once per field list.
+    const MosraRowFields *fields = nullptr;
+    std::vector<int> cellOf(size_t(columns.size()));
+    std::vector<int> formattedCellOf(formatted.size());
+    int counter = args.start;
+    for (const MosraRowPtr &row : rows) {
+        if (row->fields().get() != fields) {
+            fields = row->fields().get();
+            for (qsizetype j = 0; j < columns.size(); ++j)
+                cellOf[size_t(j)] = fields->indexOf(columns[j]->field);
+            for (size_t j = 0; j < formatted.size(); ++j)
+                formattedCellOf[j] = fields->indexOf(formatted[j]->field);
+        }
+        for (qsizetype j = 0; j < columns.size(); ++j) {
+            const int ci = cellOf[size_t(j)];
+            if (ci < 0)
+                continue; // a row without this column's cell
+            MosraColumn *column = columns[j].get();
+            MosraCell &cell = row->cellAt(ci);
+            cell.link(column, row.get());
+            cell.setSortValue(column->type->makeCompareValue(cell.value()));
+        }
+        for (size_t j = 0; j < formatted.size(); ++j)
+            if (formattedCellOf[j] >= 0)
+                formatCell(*formatted[j], row->cellAt(formattedCellOf[j]));
+        if (numberRows)
+            row->sortIdx = counter++;
+    }
+    return rows;
+}

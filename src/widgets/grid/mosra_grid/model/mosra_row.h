@@ -1,0 +1,87 @@
+#pragma once
+
+#include "widgets/grid/mosra_grid/model/mosra_cell.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class MosraRow;
+using MosraRowPtr = std::shared_ptr<MosraRow>;
+
+enum class MosraRowState { none, added, updated };
+
+// The field names of rows, in cell order. Rows built from one column list
+// share one of these, so a field is looked up once for all of them.
+class MosraRowFields {
+public:
+    static std::shared_ptr<const MosraRowFields> of(const QStringList &names);
+    explicit MosraRowFields(const QStringList &names);
+
+    const QStringList &names() const { return names_; }
+    int count() const { return int(names_.size()); }
+    int indexOf(const QString &field) const { return index_.value(field, -1); }
+
+private:
+    QStringList names_;
+    QHash<QString, int> index_;
+};
+using MosraRowFieldsPtr = std::shared_ptr<const MosraRowFields>;
+
+// One row: a cell per field, in field order. Rows are shared by the form and
+// the grid and never copied: cells point back to their row.
+class MosraRow {
+public:
+    MosraRow(MosraRowFieldsPtr fields, QVariantList values = {});
+    MosraRow(const MosraRow &) = delete;
+    MosraRow &operator=(const MosraRow &) = delete;
+
+    static MosraRowPtr create(MosraRowFieldsPtr fields, QVariantList values = {});
+    static MosraRowPtr create(std::initializer_list<std::pair<QString, QVariant>> cells);
+    static MosraRowPtr create(const QList<std::pair<QString, QVariant>> &cells);
+
+    quint64 key() const { return key_; }
+
+    // The cell of a field; nullptr when the row has none.
+    MosraCell *cell(const QString &field);
+    const MosraCell *cell(const QString &field) const;
+    int cellCount() const { return int(cells_.size()); }
+    MosraCell &cellAt(int i) { return cells_[size_t(i)]; }
+    const MosraCell &cellAt(int i) const { return cells_[size_t(i)]; }
+    const QString &fieldAt(int i) const { return fields_->names()[i]; }
+    const MosraRowFieldsPtr &fields() const { return fields_; }
+
+    std::optional<int> sortIdx;
+    bool checked = false;
+    MosraRowState state = MosraRowState::none;
+
+private:
+    MosraRowFieldsPtr fields_;
+    std::vector<MosraCell> cells_;
+    quint64 key_;
+};
+
+// Looks up one field in many rows, once per field list.
+class MosraFieldLookup {
+public:
+    explicit MosraFieldLookup(QString field) : field_(std::move(field)) {}
+    MosraCell *operator()(MosraRow &row) {
+        if (row.fields().get() != fields_) {
+            fields_ = row.fields().get();
+            index_ = fields_->indexOf(field_);
+        }
+        return index_ < 0 ? nullptr : &row.cellAt(index_);
+    }
+    const QString &field() const { return field_; }
+
+private:
+    QString field_;
+    const MosraRowFields *fields_ = nullptr;
+    int index_ = -1;
+};

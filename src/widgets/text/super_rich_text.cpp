@@ -1,0 +1,242 @@
+#include "widgets/text/super_rich_text.h"
+
+#include "widgets/theme_consts.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+#include <memory>
+
+namespace {
+constexpr QChar kEllipsis(0x2026);
+
+// Default look of text with no style of its own.
+TextStyle defaultStyle() {
+    return TextStyle{.fontSize = 14.2, .fontWeight = 400, .color = ThemeColor::pick(0xFF272727, 0xFFC9C9C9)};
+}
+} // namespace
+
+QList<TextSpan> SuperRichText::parse(const QList<MarkerText> &markers, const QString &text,
+                                     const std::optional<TextStyle> &style) {
+    const TextStyle base = style.value_or(TextStyle{});
+    // Marked runs take the base size and weight, never the base colour.
+    const TextStyle runBase{.fontSize = base.fontSize, .fontWeight = base.fontWeight};
+    QList<TextSpan> out;
+    QString plain;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        bool matched = false;
+        for (const MarkerText &m : markers) {
+            if (m.marker.isEmpty() || !QStringView(text).sliced(i).startsWith(m.marker))
+                continue;
+            const qsizetype open = i + m.marker.size();
+            const qsizetype close = text.indexOf(m.marker, open);
+            if (close < 0)
+                continue;
+            const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'), open);
+            if (lineBreak >= 0 && lineBreak < close)
+                continue; // a run never spans lines
+            if (!plain.isEmpty()) {
+                out.append(TextSpan{plain, base});
+                plain.clear();
+            }
+            out.append(TextSpan{text.sliced(open, close - open), runBase.merged(m.style)});
+            i = close + m.marker.size();
+            matched = true;
+            break;
+        }
+        if (!matched)
+            plain.append(text[i++]);
+    }
+    if (!plain.isEmpty() || out.isEmpty())
+        out.append(TextSpan{plain, base});
+    return out;
+}
+
+SuperRichText::SuperRichText(QList<MarkerText> markers, const QString &text, SuperRichTextArgs args, QWidget *parent)
+    : QWidget(parent), markers_(std::move(markers)), text_(text), args_(std::move(args)) {
+    QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    p.setHeightForWidth(args_.softWrap);
+    setSizePolicy(p);
+    rebuild();
+}
+
+void SuperRichText::setText(const QString &text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    rebuild();
+}
+
+void SuperRichText::rebuild() {
+    spans_ = parse(markers_, text_, args_.style);
+    updateGeometry();
+    update();
+}
+
+QString SuperRichText::shownText() const {
+    QString s;
+    for (const auto &sp : spans_)
+        s += sp.text;
+    return s;
+}
+
+TextStyle SuperRichText::resolvedStyle(const TextSpan &span) const { return defaultStyle().merged(span.style); }
+
+struct SuperRichText::Laid {
+    std::unique_ptr<QTextLayout> layout;
+    QString shown;
+    double height = 0;
+    double naturalWidth = 0;
+    int lines = 0;
+};
+
+SuperRichText::Laid SuperRichText::layoutFor(double width) const {
+    const QFont baseFont = font();
+    QList<QTextLayout::FormatRange> ranges;
+    QString full;
+    double spanLineHeight = 0;
+    for (const auto &sp : spans_) {
+        const TextStyle st = resolvedStyle(sp);
+        QTextLayout::FormatRange r;
+        r.start = int(full.size());
+        r.length = int(sp.text.size());
+        r.format.setFont(fontFor(st, baseFont));
+        r.format.setForeground(st.color.value_or(ThemeColor::text()));
+        ranges.append(r);
+        full += sp.text;
+        if (st.height)
+            spanLineHeight = std::max(spanLineHeight, *st.height * *st.fontSize * ENV::fontScaleFactor);
+    }
+    full.replace(QLatin1Char('\n'), QChar::LineSeparator);
+
+    const bool wrap = args_.softWrap;
+    const int maxLines = args_.maxLines.value_or(0);
+    const bool elide = args_.overflow == TextOverflow::ellipsis && (maxLines > 0 || !wrap);
+
+    auto build = [&](const QString &s, const QList<QTextLayout::FormatRange> &fmts) {
+        Laid l;
+        l.shown = s;
+        l.layout = std::make_unique<QTextLayout>(s, baseFont);
+        QTextOption opt;
+        opt.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        opt.setAlignment(args_.textAlign & Qt::AlignHorizontal_Mask);
+        l.layout->setTextOption(opt);
+        l.layout->setFormats(fmts);
+        l.layout->beginLayout();
+        double y = 0;
+        for (;;) {
+            QTextLine line = l.layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            const double natural = line.ascent() + line.descent();
+            const double lh = spanLineHeight > 0 ? spanLineHeight : line.height();
+            line.setPosition(QPointF(0, y + (lh - natural) / 2));
+            ++l.lines;
+            if (maxLines <= 0 || l.lines <= maxLines) {
+                y += lh;
+                l.naturalWidth = std::max(l.naturalWidth, line.naturalTextWidth());
+            }
+        }
+        l.layout->endLayout();
+        l.height = y;
+        return l;
+    };
+    auto fits = [&](const Laid &l) {
+        if (maxLines > 0 && l.lines > maxLines)
+            return false;
+        return wrap || l.naturalWidth <= width + 0.5;
+    };
+
+    Laid laid = build(full, ranges);
+    if (!elide || fits(laid))
+        return laid;
+
+    // Cut the text where the last allowed line still holds it and an ellipsis.
+    auto rangesUpTo = [&](int cut) {
+        QList<QTextLayout::FormatRange> out;
+        for (auto r : ranges) {
+            if (r.start >= cut)
+                break;
+            r.length = std::min(r.length, cut - r.start);
+            out.append(r);
+        }
+        if (!out.isEmpty())
+            out.last().length += 1; // the ellipsis takes the style before it
+        return out;
+    };
+    const int lastLine = std::max(0, (maxLines > 0 ? maxLines : 1) - 1);
+    QTextLine line = laid.layout->lineAt(std::min(lastLine, laid.layout->lineCount() - 1));
+    int cut = line.textStart() + line.textLength();
+    const int lineStart = line.textStart();
+    // Start near where the ellipsis fits, then step back until it does.
+    const int guess = line.xToCursor(std::max(0.0, width - QFontMetricsF(baseFont).horizontalAdvance(kEllipsis) * 1.5));
+    if (guess > lineStart && guess < cut)
+        cut = guess + 1;
+    for (; cut >= lineStart; --cut) {
+        Laid candidate = build(full.left(cut) + kEllipsis, rangesUpTo(cut));
+        if (fits(candidate) || cut == lineStart)
+            return candidate;
+    }
+    return laid;
+}
+
+QSize SuperRichText::sizeHint() const {
+    const Laid l = layoutFor(1e6);
+    return QSize(int(std::ceil(l.naturalWidth)), int(std::ceil(l.height)));
+}
+
+QSize SuperRichText::minimumSizeHint() const {
+    const Laid l = layoutFor(1e6);
+    const int oneLine = l.layout->lineCount() > 0 ? int(std::ceil(l.height / std::max(1, std::min(l.lines, args_.maxLines.value_or(l.lines))))) : 0;
+    return QSize(0, args_.softWrap ? oneLine : int(std::ceil(l.height)));
+}
+
+int SuperRichText::heightForWidth(int width) const { return int(std::ceil(layoutFor(width).height)); }
+
+int SuperRichText::lineCount() const {
+    const Laid l = layoutFor(width());
+    return args_.maxLines ? std::min(l.lines, *args_.maxLines) : l.lines;
+}
+
+QStringList SuperRichText::visibleLines() const {
+    const Laid l = layoutFor(width());
+    QStringList out;
+    const int n = args_.maxLines ? std::min(l.lines, *args_.maxLines) : l.lines;
+    for (int i = 0; i < n; ++i) {
+        const QTextLine line = l.layout->lineAt(i);
+        out.append(l.shown.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator));
+    }
+    return out;
+}
+
+void SuperRichText::paintEvent(QPaintEvent *) {
+    const Laid l = layoutFor(width());
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    double top = 0;
+    if (args_.textAlign & Qt::AlignVCenter)
+        top = (height() - l.height) / 2;
+    else if (args_.textAlign & Qt::AlignBottom)
+        top = height() - l.height;
+    if (args_.overflow != TextOverflow::visible)
+        p.setClipRect(rect());
+    const int n = args_.maxLines ? std::min(l.lines, *args_.maxLines) : l.lines;
+    for (int i = 0; i < n; ++i)
+        l.layout->lineAt(i).draw(&p, QPointF(0, top));
+}
+
+void SuperRichText::changeEvent(QEvent *e) {
+    if (e->type() == QEvent::FontChange) {
+        updateGeometry();
+        update();
+    }
+    QWidget::changeEvent(e);
+}
+
+SuperRichText *textView(const QString &text, const TextStyle &style, QWidget *parent) {
+    return new SuperRichText({}, text, SuperRichTextArgs{.style = style}, parent);
+}

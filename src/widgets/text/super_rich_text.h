@@ -1,0 +1,79 @@
+#pragma once
+
+#include "widgets/text_style.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+// A marker and the style of the runs it encloses.
+struct MarkerText {
+    QString marker;
+    TextStyle style;
+};
+
+enum class TextOverflow { clip, fade, ellipsis, visible };
+
+struct SuperRichTextArgs {
+    std::optional<TextStyle> style; // unmarked parts; its size and weight are the base of the runs
+    Qt::Alignment textAlign = Qt::AlignLeft;
+    std::optional<int> maxLines;
+    TextOverflow overflow = TextOverflow::visible;
+    bool softWrap = true;
+};
+
+struct TextSpan {
+    QString text;
+    TextStyle style;
+    bool operator==(const TextSpan &) const = default;
+};
+
+// One text whose runs between a pair of markers ("┋12┋") are drawn in that
+// marker's style, the markers hidden. Laid out and drawn as one text layout.
+class SuperRichText : public QWidget {
+    Q_OBJECT
+public:
+    SuperRichText(QList<MarkerText> markers, const QString &text, SuperRichTextArgs args = {},
+                  QWidget *parent = nullptr);
+
+    // The spans of `text`, left to right. A marker opens a run only where the
+    // same marker closes it later on the same line; an unpaired marker is
+    // ordinary text. At one place, the earlier marker of the list wins.
+    static QList<TextSpan> parse(const QList<MarkerText> &markers, const QString &text,
+                                 const std::optional<TextStyle> &style);
+
+    void setText(const QString &text);
+    QString text() const { return text_; }
+    // The text as shown: the spans joined, markers gone.
+    QString shownText() const;
+    const QList<TextSpan> &spans() const { return spans_; }
+    // The style a span is drawn in: the defaults of the surrounding text under it.
+    TextStyle resolvedStyle(const TextSpan &span) const;
+    // Lines the text takes at the current width, after the line limit.
+    int lineCount() const;
+    // The text of the lines as laid out (an ellipsis included where cut).
+    QStringList visibleLines() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return args_.softWrap; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    struct Laid;
+    Laid layoutFor(double width) const;
+    void rebuild();
+
+    QList<MarkerText> markers_;
+    QString text_;
+    SuperRichTextArgs args_;
+    QList<TextSpan> spans_;
+};
+
+// A plain text in one style: a SuperRichText without markers.
+SuperRichText *textView(const QString &text, const TextStyle &style = {}, QWidget *parent = nullptr);

@@ -1,0 +1,331 @@
+#include "grid_fixture.h"
+#include "support/test_registry.h"
+#include "widgets/grid/mosra_grid/helper/filtered_list.h"
+#include "widgets/grid/mosra_grid/helper/mosra_value.h"
+#include "widgets/grid/mosra_grid/helper/mosra_column_group_helper.h"
+#include "widgets/grid/mosra_grid/helper/mosra_date_time_helper.h"
+
+#include <QTest>
+
+using namespace gridtest;
+
+class TestGridModel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { useDecimals(); }
+    void cleanup() { Firm::config.reset(); }
+
+    void decimalText_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<bool>("emptyZero");
+        QTest::addColumn<bool>("showSign");
+        QTest::addColumn<bool>("endZero");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two places") << QVariant(3.14159) << 2 << true << false << false << "3.14";
+        QTest::newRow("zero is empty") << QVariant(0) << 2 << true << false << false << "";
+        QTest::newRow("rounds to zero") << QVariant(-0.004) << 2 << true << false << false << "";
+        QTest::newRow("half up") << QVariant(2.5) << 0 << true << false << false << "3";
+        QTest::newRow("half away from zero") << QVariant(-2.5) << 0 << true << false << false << "-3";
+        QTest::newRow("decimal halves") << QVariant(1.005) << 2 << true << false << false << "1.01";
+        QTest::newRow("no padding") << QVariant(1.5) << 2 << true << false << false << "1.5";
+        QTest::newRow("whole number") << QVariant(2) << 2 << true << false << false << "2";
+        QTest::newRow("firm keeps end zero") << QVariant(2) << 2 << true << false << true << "2.0";
+        QTest::newRow("sign") << QVariant(5) << 0 << true << true << false << "+5";
+        QTest::newRow("negative sign") << QVariant(-5) << 0 << true << true << false << "-5";
+        QTest::newRow("signed zero shown") << QVariant(0) << 2 << false << true << false << "+0";
+        QTest::newRow("text that is no number") << QVariant("***") << 2 << false << false << false << "0";
+        QTest::newRow("number text") << QVariant("12.345") << 2 << true << false << false << "12.35";
+        QTest::newRow("huge") << QVariant(1e21) << 2 << true << false << false << "1e+21";
+        QTest::newRow("none") << QVariant() << 2 << true << false << false << "";
+    }
+    void decimalText() {
+        QFETCH(QVariant, value);
+        QFETCH(int, places);
+        QFETCH(bool, emptyZero);
+        QFETCH(bool, showSign);
+        QFETCH(bool, endZero);
+        QFETCH(QString, expected);
+        useDecimals(2, 2, 2, endZero);
+        const MosraColumn c{.title = "金额",
+                            .field = "total",
+                            .type = MosraColumnType::decimal(
+                                {.decimalPoint = places, .emptyZero = emptyZero, .showSign = showSign})};
+        QCOMPARE(c.formattedValueForType(value), expected);
+    }
+
+    void integerText_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("cut toward zero") << QVariant(12.9) << "12";
+        QTest::newRow("negative cut toward zero") << QVariant(-3.7) << "-3";
+        QTest::newRow("zero") << QVariant(0) << "0";
+        QTest::newRow("text unchanged") << QVariant("abc") << "abc";
+        QTest::newRow("none") << QVariant() << "";
+        QTest::newRow("no separators") << QVariant(1234567) << "1234567";
+    }
+    void integerText() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        const MosraColumn c{.title = "数量", .field = "qty", .type = MosraColumnType::integer()};
+        QCOMPARE(c.formattedValueForType(value), expected);
+    }
+
+    void formatterSeesTheWholeRowAndFeedsTheType() {
+        auto qty = column("qty", MosraColumnType::decimal({.decimalPoint = 2}));
+        auto total = column("total", MosraColumnType::decimal({.decimalPoint = 2}));
+        auto avg = column("avg", MosraColumnType::decimal({.decimalPoint = 2}));
+        avg->formatter = [](const MosraCell &cell) {
+            const double q = cell.row().cell("qty")->value().toDouble();
+            return q == 0 ? QVariant() : QVariant(cell.row().cell("total")->value().toDouble() / q);
+        };
+        Grid g({.columns = {qty, total, avg}, .rows = rowsOf({"qty", "total", "avg"}, {{3, 10, {}}})});
+        QCOMPARE(avg->formattedValueForDisplay(g.cell(2, 0)), QString("3.33"));
+        QCOMPARE(avg->formattedValueForDisplay(nullptr), QString(""));
+    }
+
+    void compare_data() {
+        QTest::addColumn<MosraColumnTypePtr>("type");
+        QTest::addColumn<QVariant>("a");
+        QTest::addColumn<QVariant>("b");
+        QTest::addColumn<int>("expected");
+        const auto select = MosraColumnType::select({"b", "a", "c"});
+        QTest::newRow("int by number") << MosraColumnType::integer() << QVariant("2") << QVariant("10") << -1;
+        QTest::newRow("text by code units") << MosraColumnType::text() << QVariant("2") << QVariant("10") << 1;
+        QTest::newRow("double by number") << MosraColumnType::decimal() << QVariant("2.5") << QVariant(10) << -1;
+        QTest::newRow("double equal") << MosraColumnType::decimal() << QVariant("12") << QVariant(12.0) << 0;
+        QTest::newRow("int that is no number is 0") << MosraColumnType::integer() << QVariant("***") << QVariant(1) << -1;
+        QTest::newRow("select by position") << select << QVariant("a") << QVariant("b") << 1;
+        QTest::newRow("select outside items first") << select << QVariant("x") << QVariant("b") << -1;
+        QTest::newRow("date across a year")
+            << MosraColumnType::date() << QVariant(QDate(2023, 12, 31)) << QVariant(QDate(2024, 1, 1)) << -1;
+        QTest::newRow("none first") << MosraColumnType::integer() << QVariant() << QVariant(1) << -1;
+        QTest::newRow("none equals none") << MosraColumnType::text() << QVariant() << QVariant() << 0;
+        QTest::newRow("value after none") << MosraColumnType::text() << QVariant("a") << QVariant() << 1;
+    }
+    void compare() {
+        QFETCH(MosraColumnTypePtr, type);
+        QFETCH(QVariant, a);
+        QFETCH(QVariant, b);
+        QFETCH(int, expected);
+        QCOMPARE(type->compare(a, b), expected);
+    }
+
+    void typedViewsRefuseOtherKinds() {
+        QVERIFY_THROWS_EXCEPTION(MosraTypeError, MosraColumnType::text()->asInteger());
+        QCOMPARE(MosraColumnType::decimal({.decimalPoint = 3})->asDouble().decimalPoint, 3);
+        QVERIFY(MosraColumnType::date()->applyFormatOnInit());
+        QVERIFY(!MosraColumnType::select({})->applyFormatOnInit());
+    }
+
+    void dateValues_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("formatted");
+        QTest::addColumn<bool>("comparable");
+        QTest::newRow("date") << QVariant("2024-03-01") << "2024-03-01" << true;
+        QTest::newRow("with time") << QVariant("2024-03-01 08:30:00") << "2024-03-01" << false;
+        QTest::newRow("iso with zone") << QVariant("2024-03-01T08:30:00.000Z") << "2024-03-01" << false;
+        QTest::newRow("date value") << QVariant(QDate(2024, 3, 1)) << "2024-03-01" << true;
+        QTest::newRow("no date") << QVariant("soon") << "" << false;
+        QTest::newRow("no such day") << QVariant("2024-02-30") << "" << false;
+        QTest::newRow("loose digits") << QVariant("2024-3-1") << "" << false;
+    }
+    void dateValues() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, formatted);
+        QFETCH(bool, comparable);
+        const auto type = MosraColumnType::date();
+        QCOMPARE(type->applyFormat(value).toString(), formatted);
+        QCOMPARE(!type->makeCompareValue(value).isNull(), comparable);
+    }
+
+    void cellKeepsItsSortValueForAnEqualValue() {
+        auto c = column("qty", MosraColumnType::integer());
+        Grid g({.columns = {c}, .rows = rowsOf({"qty"}, {{5}})});
+        MosraCell *cell = g.cell(0, 0);
+        QVERIFY(cell->hasSortValue());
+        cell->setValue(5.0); // equal as a number
+        QVERIFY(cell->hasSortValue());
+        cell->setValue(6);
+        QVERIFY(!cell->hasSortValue());
+        QCOMPARE(cell->valueForSorting().toLongLong(), 6);
+        QVERIFY(cell->hasSortValue());
+        MosraCell loose(1);
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, loose.column());
+    }
+
+    void rowsHandedToTheGridAreNormalised_data() {
+        QTest::addColumn<MosraColumnTypePtr>("type");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("expected");
+        const auto i = MosraColumnType::integer();
+        const auto d = MosraColumnType::decimal({.decimalPoint = 2});
+        QTest::newRow("int number") << i << QVariant(5) << QVariant(5);
+        QTest::newRow("int text") << i << QVariant("7") << QVariant(7);
+        QTest::newRow("int empty") << i << QVariant("") << QVariant(0);
+        QTest::newRow("int none") << i << QVariant() << QVariant(0);
+        QTest::newRow("int real") << i << QVariant(12.9) << QVariant(12);
+        QTest::newRow("int word") << i << QVariant("many") << QVariant(0);
+        QTest::newRow("double rounds") << d << QVariant(12.345) << QVariant(12.35);
+        QTest::newRow("double decimal half") << d << QVariant(0.125) << QVariant(0.13);
+        QTest::newRow("double text") << d << QVariant("3") << QVariant(3.0);
+        QTest::newRow("double none") << d << QVariant() << QVariant(0.0);
+        QTest::newRow("date time") << MosraColumnType::date() << QVariant("2024-03-01 10:00:00") << QVariant("2024-03-01");
+        QTest::newRow("date none") << MosraColumnType::date() << QVariant("later") << QVariant("");
+        QTest::newRow("text untouched") << MosraColumnType::text() << QVariant(12) << QVariant(12);
+    }
+    void rowsHandedToTheGridAreNormalised() {
+        QFETCH(MosraColumnTypePtr, type);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, expected);
+        Grid g({.columns = {column("v", type)}, .rows = rowsOf({"v"}, {{value}})});
+        const QVariant now = g.value(0, 0);
+        QCOMPARE(now.metaType().id() == QMetaType::QString, expected.metaType().id() == QMetaType::QString);
+        QVERIFY2(MosraValue::equals(now, expected), qPrintable(MosraValue::text(now)));
+    }
+
+    void titlesAndAlignments() {
+        auto a = textColumn("a");
+        QCOMPARE(a->titleWithGroup(), QString("A"));
+        a->group = MosraColumnGroup::make({.title = "期初"});
+        QCOMPARE(a->titleWithGroup(), QString("期初 A"));
+        a->group->expandedColumn = true;
+        QCOMPARE(a->titleWithGroup(), QString("A"));
+        QCOMPARE(mosraAlignmentValue(MosraColumnTextAlign::center), Qt::AlignCenter);
+        QVERIFY(a->isShowRightIcon());
+    }
+
+    void groupRuns() {
+        auto g1 = MosraColumnGroup::make({.title = "G1", .fields = {"a", "b"}});
+        auto g2 = MosraColumnGroup::make({.title = "G2", .fields = {"c", "b"}});
+        const QList<MosraColumnPtr> cols{textColumn("a"), textColumn("x"), textColumn("b"), textColumn("c")};
+        const auto pairs = MosraColumnGroupHelper::separateLinkedGroup({g1, g2}, cols);
+        QCOMPARE(pairs.size(), 4);
+        QCOMPARE(pairs[0].group, g1);
+        QCOMPARE(pairs[1].group->title, QString("x"));
+        QVERIFY(pairs[1].group->expandedColumn);
+        QCOMPARE(pairs[1].key.text(), QString("x-x"));
+        QCOMPARE(pairs[2].group, g1); // b belongs to the first group listing it
+        QCOMPARE(pairs[3].group, g2);
+        QCOMPARE(pairs[3].width(), 200.0);
+        QVERIFY(pairs[0].key.text().startsWith("[#") && pairs[0].key.text().endsWith("]-a"));
+        QVERIFY(MosraColumnGroupHelper::separateLinkedGroup({}, cols).isEmpty());
+    }
+
+    void clipboardText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::newRow("block") << "a\tb\nc\td" << QList<QStringList>{{"a", "b"}, {"c", "d"}};
+        QTest::newRow("windows lines") << "a\r\nb" << QList<QStringList>{{"a"}, {"b"}};
+        QTest::newRow("trailing break") << "a\tb\n" << QList<QStringList>{{"a", "b"}, {""}};
+        QTest::newRow("nothing trimmed") << " a \t" << QList<QStringList>{{" a ", ""}};
+    }
+    void clipboardText() {
+        QFETCH(QString, text);
+        QFETCH(QList<QStringList>, rows);
+        QCOMPARE(MosraClipboardTransformation::stringToList(text), rows);
+    }
+
+    void daysInBetween() {
+        const QDateTime first(QDate(2024, 3, 30), QTime(10, 0));
+        auto days = MosraDateTimeHelper::getDaysInBetween(first, QDateTime(QDate(2024, 4, 2), QTime(9, 0)));
+        QCOMPARE(days.size(), 3);
+        QCOMPARE(days.last(), QDateTime(QDate(2024, 4, 1), QTime(10, 0)));
+        QCOMPARE(MosraDateTimeHelper::getDaysInBetween(first, first.addDays(-2)), QList<QDateTime>{first});
+        QVERIFY(!MosraDateTimeHelper::parseOrNullWithFormat(u"2024-13-01"));
+        QCOMPARE(*MosraDateTimeHelper::parseOrNullWithFormat(u"2024-02-29"), QDate(2024, 2, 29));
+    }
+
+    void configurationCopies() {
+        MosraGridConfiguration c;
+        c.showSum = true;
+        c.style.columnTitleColor = Qt::red;
+        const auto copy = c.copyWith(c.style.copyWith(0, {.rowHeight = 24, .oddRowColor = MosraOptional<QColor>{}}));
+        QVERIFY(!copy.showSum);
+        QCOMPARE(copy.style.rowHeight, 24.0);
+        QCOMPARE(copy.style.columnTitleColor, QColor::fromRgba(0xFFFFFFFF));
+        QVERIFY((MosraGridColumnSizeConfig{.resizeMode = MosraResizeMode::none} ==
+                 MosraGridColumnSizeConfig{.resizeMode = MosraResizeMode::none}));
+    }
+};
+
+KELVO_TEST_CLASS(TestGridModel);
+
+class TestFilteredList : public QObject {
+    Q_OBJECT
+    using List = FilteredList<QString>;
+    static List abcd() {
+        List l(QList<QString>{"a", "b", "c", "d"});
+        l.setFilter([](const QString &s) { return s == "b" || s == "d" || s == "x"; });
+        return l;
+    }
+
+private Q_SLOTS:
+    void viewIndexesMapToTheOriginal() {
+        List l = abcd();
+        QCOMPARE(l.toList(), (QList<QString>{"b", "d"}));
+        QCOMPARE(l.removeAt(1), QString("d"));
+        QCOMPARE(l.originalList(), (QList<QString>{"a", "b", "c"}));
+    }
+
+    void insertGoesBeforeTheViewElement() {
+        List l = abcd();
+        l.insert(1, "x");
+        QCOMPARE(l.originalList(), (QList<QString>{"a", "b", "c", "x", "d"}));
+        QCOMPARE(l.toList(), (QList<QString>{"b", "x", "d"}));
+        List m = abcd();
+        m.insert(5, "x");
+        QCOMPARE(m.originalList(), (QList<QString>{"a", "b", "c", "d", "x"}));
+    }
+
+    void clearRemovesOnlyTheView() {
+        List l = abcd();
+        l.clear();
+        QCOMPARE(l.originalList(), (QList<QString>{"a", "c"}));
+        List m = abcd();
+        QVERIFY(!m.remove("a")); // filtered out
+        QCOMPARE(m.originalLength(), 4);
+    }
+
+    void insertIntoAnEmptyView() {
+        List l(QList<QString>{"a", "b"});
+        l.setFilter([](const QString &) { return false; });
+        l.insert(0, "x");
+        QCOMPARE(l.originalList(), (QList<QString>{"x", "a", "b"}));
+    }
+
+    void sortOrdersTheWholeOriginal() {
+        List l(QList<QString>{"d", "c", "b", "a"});
+        l.setFilter([](const QString &s) { return s != "c"; });
+        l.sort([](const QString &x, const QString &y) { return x < y; });
+        QCOMPARE(l.originalList(), (QList<QString>{"a", "b", "c", "d"}));
+        QCOMPARE(l.toList(), (QList<QString>{"a", "b", "d"}));
+    }
+
+    void ranges() {
+        List l(QList<QString>{"a", "b", "c", "d", "e"});
+        l.setFilterRange(FilteredListRange{2, 4});
+        QCOMPARE(l.toList(), (QList<QString>{"c", "d"}));
+        QCOMPARE(l[1], QString("d"));
+        l.setFilterRange(FilteredListRange{7, 9});
+        QVERIFY(l.isEmpty());
+    }
+
+    void failures() {
+        List l = abcd();
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, l.removeAt(2));
+        QCOMPARE(l.originalLength(), 4);
+        // The holder changed the shared list behind the view's back.
+        auto shared = std::make_shared<QList<QString>>(QList<QString>{"a", "b"});
+        List s(shared);
+        s.setFilter([](const QString &v) { return v == "b"; });
+        (*shared)[1] = "z";
+        QVERIFY_THROWS_EXCEPTION(FilteredListError, s.removeAt(0));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, s.fillRange(0, 1, "q"));
+    }
+};
+
+KELVO_TEST_CLASS(TestFilteredList);
+
+#include "tst_grid_model.moc"

@@ -1,0 +1,277 @@
+#include "support/test_registry.h"
+#include "widget_helpers.h"
+#include "widgets/dialog/input_dialog.h"
+#include "widgets/editor/text_editor.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+void typeInto(TextEditor *e, const QString &text) {
+    e->field()->setFocus();
+    QTest::keyClicks(e->field(), text);
+}
+
+QCoro::Task<std::any> answerAfter(QString text) { co_return std::any(text + "!"); }
+} // namespace
+
+class TestTextEditor : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decimalFilter_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("places"); // -1: none
+        QTest::addColumn<bool>("minus");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("whole") << "12" << -1 << false << "12";
+        QTest::newRow("leading zeros") << "0005" << -1 << false << "0005";
+        QTest::newRow("trailing point") << "1." << -1 << false << "1.";
+        QTest::newRow("four places by default") << "3.14159" << -1 << false << "3.1415";
+        QTest::newRow("letters cut the rest") << "12a3" << -1 << false << "12";
+        QTest::newRow("point first") << ".5" << -1 << false << "";
+        QTest::newRow("lone minus") << "-" << -1 << true << "";
+        QTest::newRow("pasted negative") << "-1.25" << -1 << true << "-1.25";
+        QTest::newRow("negative without the switch") << "-5" << -1 << false << "";
+        QTest::newRow("two places") << "1.239" << 2 << false << "1.23";
+        QTest::newRow("no places, point stays") << "1.5" << 0 << false << "1.";
+        QTest::newRow("minus after digits") << "5-" << -1 << true << "5";
+    }
+    void decimalFilter() {
+        QFETCH(QString, typed);
+        QFETCH(int, places);
+        QFETCH(bool, minus);
+        QFETCH(QString, kept);
+        TextEditor e({.decimalPlaces = places < 0 ? std::nullopt : std::optional<int>(places), .enableMinus = minus,
+                      .keyboardType = KeyboardType::decimal});
+        QCOMPARE(e.filtered(QString(), typed), kept);
+        e.pasteText(typed);
+        QCOMPARE(e.field()->text(), kept);
+    }
+
+    // Typed key by key, each keystroke is filtered: a refused key changes nothing.
+    void typingIsFilteredPerKey() {
+        TextEditor e({.keyboardType = KeyboardType::decimal});
+        e.show();
+        typeInto(&e, "1.2a3456");
+        QCOMPARE(e.text(), QString("1.2345"));
+    }
+
+    void minusTypedBeforeTheDigits() {
+        TextEditor e({.enableMinus = true, .keyboardType = KeyboardType::decimal});
+        e.show();
+        typeInto(&e, "5");
+        e.field()->setCursorPosition(0);
+        QTest::keyClicks(e.field(), "-");
+        QCOMPARE(e.text(), QString("-5"));
+    }
+
+    void otherKeyboardsAndGivenFiltersSkipTheDecimalFilter() {
+        TextEditor number({.keyboardType = KeyboardType::number});
+        number.show();
+        typeInto(&number, "12ab");
+        QCOMPARE(number.text(), QString("12ab"));
+        TextEditor given({.keyboardType = KeyboardType::decimal,
+                          .inputFormatters = QList<InputFormatter>{allowFormatter(QRegularExpression("[a-z]+"))}});
+        given.show();
+        typeInto(&given, "ab1.5cd");
+        QCOMPARE(given.text(), QString("abcd"));
+    }
+
+    void lengthLimitAndPaste() {
+        TextEditor e({.keyboardType = KeyboardType::decimal, .maxLength = 5});
+        e.show();
+        typeInto(&e, "1234567");
+        QCOMPARE(e.text(), QString("12345"));
+        // Pasted text goes through the same filters and limit.
+        e.pasteText("98.7654321xyz");
+        QCOMPARE(e.text(), QString("98.76"));
+        TextEditor wide({.maxLength = 3});
+        wide.pasteText("😀😀😀😀"); // never cut inside a surrogate pair
+        QCOMPARE(wide.text(), QString("😀😀😀"));
+    }
+
+    void callbacksAndClearButton() {
+        QStringList log;
+        QWidget box;
+        auto *e = new TextEditor({.onFocus = [&] { log << "focus"; }, .onBlur = [&](const QString &t) { log << "blur:" + t; },
+                                  .showClear = true, .onClear = [&] { log << "clear"; },
+                                  .onChanged = [&](const QString &t) { log << "changed:" + t; }},
+                                 &box);
+        auto *other = new QLineEdit(&box);
+        other->move(0, 50);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.activateWindow();
+        QVERIFY(!e->clearButtonShown());
+        typeInto(e, "a");
+        QVERIFY(e->clearButtonShown());
+        QTest::keyClick(e->field(), Qt::Key_Backspace);
+        QTest::keyClicks(e->field(), " ");
+        QVERIFY(!e->clearButtonShown()); // a single space is nothing to clear
+        QTest::keyClicks(e->field(), "b");
+        QVERIFY(e->clearButtonShown());
+        clickButton(e->clearButton());
+        QCOMPARE(e->text(), QString());
+        other->setFocus();
+        QVERIFY(!e->clearButtonShown());
+        QCOMPARE(log, (QStringList{"focus", "changed:a", "changed:", "changed: ", "changed: b", "changed:", "clear", "blur:"}));
+    }
+
+    void enterMovesOnOrSubmits() {
+        QWidget box;
+        QStringList submitted;
+        auto *first = new TextEditor({.onSubmitted = [&](const QString &t) { submitted << t; }}, &box);
+        auto *second = new TextEditor({.onSubmitted = [&](const QString &t) { submitted << t; },
+                                       .textInputAction = TextInputAction::done},
+                                      &box);
+        second->move(0, 50);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.activateWindow();
+        typeInto(first, "x");
+        QTest::keyClick(first->field(), Qt::Key_Return);
+        QVERIFY(second->field()->hasFocus());
+        QTest::keyClicks(second->field(), "y");
+        QTest::keyClick(second->field(), Qt::Key_Return);
+        QCOMPARE(submitted, (QStringList{"x", "y"}));
+        QVERIFY(!second->field()->hasFocus());
+    }
+
+    void focusSelectsTheWholeText() {
+        TextEditor e({.iniValue = "商品名"});
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        e.field()->setFocus();
+        QTRY_COMPARE(e.field()->selectedText(), QString("商品名"));
+        typeText(e.field(), "新");
+        QCOMPARE(e.text(), QString("新"));
+    }
+
+    void tileWithoutValueShowsOnlyTheAddIcon() {
+        TextInputTile empty({.title = "标题", .subTitle = "（选填）"});
+        QVERIFY(!empty.editor());
+        QVERIFY(buttonWithIcon(&empty, 58914));
+        TextInputTile filled({.title = "标题", .subTitle = "（选填）", .value = "春装"});
+        QCOMPARE(filled.editor()->text(), QString("春装"));
+    }
+};
+
+class TestInputDialogs : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void okEnterAndCancel() {
+        HostWindow host;
+        auto task = showInputDialog(textView("请输入模板名称"));
+        auto *editor = ModalRoute::top()->findChild<TextEditor *>();
+        QTRY_VERIFY(editor->field()->hasFocus());
+        // Neither the barrier nor Esc closes it.
+        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::keyClick(editor->field(), Qt::Key_Escape);
+        QVERIFY(!task.isReady());
+        clickButton(ModalRoute::top()->findChild<ExIconButton *>("okButton"));
+        QTRY_VERIFY(task.isReady());
+        QCOMPARE(QCoro::waitFor(task), std::optional<QString>("")); // an empty text, not none
+
+        auto entered = showInputDialog(textView("输入快递单号"), {.iniValue = "SF"});
+        editor = ModalRoute::top()->findChild<TextEditor *>();
+        QTRY_VERIFY(editor->field()->hasFocus());
+        QTest::keyClicks(editor->field(), "123");
+        QTest::keyClick(editor->field(), Qt::Key_Return);
+        QTRY_VERIFY(entered.isReady());
+        QCOMPARE(QCoro::waitFor(entered), std::optional<QString>("123"));
+
+        auto cancelled = showInputDialog(textView("x"), {.iniValue = "abc"});
+        clickButton(ModalRoute::top()->findChild<ExIconButton *>("cancelButton"));
+        QTRY_VERIFY(cancelled.isReady());
+        QCOMPARE(QCoro::waitFor(cancelled), std::nullopt);
+    }
+
+    void decimalsLimitAndPaste() {
+        HostWindow host;
+        auto task = showInputDialog(textView("输入数量"), {.decimalPlaces = 2, .keyboardType = KeyboardType::decimal});
+        auto *editor = ModalRoute::top()->findChild<TextEditor *>();
+        QTRY_VERIFY(editor->field()->hasFocus());
+        QTest::keyClicks(editor->field(), "-3.14159");
+        QCOMPARE(editor->text(), QString("3.14"));
+        QGuiApplication::clipboard()->setText("12.3456abc");
+        clickButton(ModalRoute::top()->findChild<ExIconButton *>("pasteButton"));
+        QCOMPARE(editor->text(), QString("12.34"));
+        QGuiApplication::clipboard()->setText(QString());
+        clickButton(ModalRoute::top()->findChild<ExIconButton *>("pasteButton"));
+        QCOMPARE(editor->text(), QString("12.34"));
+        ModalRoute::top()->close();
+
+        auto named = showInputDialog(textView("名称"));
+        editor = ModalRoute::top()->findChild<TextEditor *>();
+        QTRY_VERIFY(editor->field()->hasFocus());
+        QTest::keyClicks(editor->field(), QString(21, QChar('a')));
+        QCOMPARE(editor->text().size(), 20);
+        QGuiApplication::clipboard()->setText(QString(25, QChar('b')));
+        clickButton(ModalRoute::top()->findChild<ExIconButton *>("pasteButton"));
+        QCOMPARE(editor->text(), QString(20, QChar('b')));
+        ModalRoute::top()->close();
+        QTRY_VERIFY(named.isReady());
+    }
+
+    void continueInputStaysOpen() {
+        HostWindow host;
+        QStringList entries;
+        auto task = showInputDialog(textView("连续"), {.continueInput = true, .onOk = [&](const QString &t) { entries << t; }});
+        auto *editor = ModalRoute::top()->findChild<TextEditor *>();
+        QTRY_VERIFY(editor->field()->hasFocus());
+        QTest::keyClicks(editor->field(), "a");
+        QTest::keyClick(editor->field(), Qt::Key_Return);
+        QCOMPARE(editor->text(), QString());
+        QTRY_VERIFY(editor->field()->hasFocus()); // taken again after 200 ms
+        QTest::keyClicks(editor->field(), "b");
+        clickButton(ModalRoute::top()->findChild<ExIconButton *>("okButton"));
+        QVERIFY(!task.isReady());
+        clickButton(ModalRoute::top()->findChild<ExIconButton *>("cancelButton"));
+        QTRY_VERIFY(task.isReady());
+        QCOMPARE(QCoro::waitFor(task), std::nullopt);
+        QCOMPARE(entries, (QStringList{"a", "b"}));
+    }
+
+    void continueDialog() {
+        HostWindow host;
+        QStringList got;
+        auto task = showInputDialogContinue([&](const QString &t) { got << t; }, textView("请输入分类名称"));
+        auto *editor = ModalRoute::top()->findChild<TextEditor *>();
+        QTRY_VERIFY(editor->field()->hasFocus());
+        typeText(editor->field(), "上衣");
+        clickButton(ModalRoute::top()->findChild<ExIconButton *>("addMoreButton"));
+        typeText(editor->field(), "裤子");
+        QTest::keyClick(editor->field(), Qt::Key_Return);
+        QVERIFY(editor->field()->hasFocus()); // the buttons take no part in traversal
+        typeText(editor->field(), "鞋");
+        clickButton(ModalRoute::top()->findChild<ExIconButton *>("addButton"));
+        QTRY_VERIFY(task.isReady());
+        QCOMPARE(QCoro::waitFor(task), std::optional<QString>("鞋"));
+        QCOMPARE(got, (QStringList{"上衣", "裤子", "鞋"}));
+
+        auto dismissed = showInputDialogContinue([&](const QString &t) { got << t; }, textView("x"));
+        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
+        QTRY_VERIFY(dismissed.isReady());
+        QCOMPARE(QCoro::waitFor(dismissed), std::nullopt);
+    }
+
+    void inputDialogViewAnswersWithTheCallback() {
+        HostWindow host;
+        auto *view = new InputDialog({.title = "请输入分类名称", .onOk = answerAfter});
+        ModalRoute *route = ModalRoute::open(view, {.barrierColor = QColor(Qt::transparent)});
+        auto result = route->result();
+        QTRY_VERIFY(view->editor()->field()->hasFocus());
+        typeText(view->editor()->field(), "上衣");
+        clickButton(view->okButton());
+        QTRY_VERIFY(result.isReady());
+        QCOMPARE(anyAs<QString>(QCoro::waitFor(result)), std::optional<QString>("上衣!"));
+    }
+};
+
+KELVO_TEST_CLASS(TestTextEditor);
+KELVO_TEST_CLASS(TestInputDialogs);
+#include "tst_input_dialogs.moc"

@@ -1,0 +1,90 @@
+#include "support/test_registry.h"
+#include "widget_helpers.h"
+#include "widgets/text/super_rich_text.h"
+#include "widgets/theme_consts.h"
+
+#include <QTest>
+
+namespace {
+// Each marker has its own size, so a span's size tells which marker styled it.
+const QList<MarkerText> kMarkers{{"┋", {.fontSize = 20}}, {"‡", {.fontSize = 30}}, {"║", {.fontSize = 40}}};
+
+// "text/size" per span: 11 for unmarked parts, the marker's size for runs.
+QString spansText(const QString &text) {
+    QStringList out;
+    for (const auto &s : SuperRichText::parse(kMarkers, text, TextStyle{.fontSize = 11}))
+        out << s.text + "/" + QString::number(s.style.fontSize.value_or(0));
+    return out.join(' ');
+}
+} // namespace
+
+class TestSuperRichText : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parse_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("spans");
+        QTest::newRow("no marker") << "库存总额" << "库存总额/11";
+        QTest::newRow("one run") << "库存：┋12┋件" << "库存：/11 12/20 件/11";
+        QTest::newRow("odd marker stays visible") << "a┋b┋c┋d" << "a/11 b/20 c┋d/11";
+        QTest::newRow("empty run") << "a┋┋b" << "a/11 /20 b/11";
+        QTest::newRow("two markers") << "┋x┋ and ‡y‡" << "x/20  and /11 y/30";
+        QTest::newRow("no run across a line break") << "a┋b\nc┋d" << "a┋b\nc┋d/11";
+        QTest::newRow("same run twice") << "┋1┋+┋1┋" << "1/20 +/11 1/20";
+        // Interleaved markers: nothing of the text is lost, each run keeps its own marker.
+        QTest::newRow("interleaved") << "┋‡a┋b‡c‡" << "‡a/20 b/11 c/30";
+        QTest::newRow("interleaved, other order") << "‡x┋y‡z┋" << "x┋y/30 z┋/11";
+        QTest::newRow("three markers") << "║q║┋w┋‡e‡" << "q/40 w/20 e/30";
+        QTest::newRow("empty text") << "" << "/11";
+    }
+    void parse() {
+        QFETCH(QString, text);
+        QFETCH(QString, spans);
+        QCOMPARE(spansText(text), spans);
+    }
+
+    // A run takes the base size and weight, but not the base colour.
+    void runsInheritSizeAndWeightNotColour() {
+        const TextStyle base{.fontSize = 11, .fontWeight = 700, .color = QColor(Qt::gray)};
+        SuperRichText view({{"┋", {.color = QColor(Qt::red)}}, {"‡", {}}}, "a┋b┋‡c‡", {.style = base});
+        const auto spans = view.spans();
+        QCOMPARE(spans.size(), 3);
+        QCOMPARE(view.resolvedStyle(spans[0]).color, QColor(Qt::gray));
+        const TextStyle red = view.resolvedStyle(spans[1]);
+        QCOMPARE(*red.fontSize, 11.0);
+        QCOMPARE(*red.fontWeight, 700);
+        QCOMPARE(*red.color, QColor(Qt::red));
+        // A marker style without a colour shows the default text colour.
+        QCOMPARE(*view.resolvedStyle(spans[2]).color, ThemeColor::pick(0xFF272727, 0xFFC9C9C9));
+        QCOMPARE(view.shownText(), QString("abc"));
+    }
+
+    void rebuildGivesTheSameSpans() {
+        SuperRichText view(kMarkers, "x┋1┋y", {});
+        const auto first = view.spans();
+        view.setText("other");
+        view.setText("x┋1┋y");
+        QCOMPARE(view.spans(), first);
+    }
+
+    void lineLimitCutsWithAnEllipsis() {
+        SuperRichText view(kMarkers, QString(80, QChar(u'商')), {.style = TextStyle{.fontSize = 14}, .maxLines = 2,
+                                                                .overflow = TextOverflow::ellipsis});
+        view.resize(120, 200);
+        const QStringList lines = view.visibleLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        QVERIFY(view.heightForWidth(120) < view.heightForWidth(2000) * 3);
+    }
+
+    void wrapsToTheWidth() {
+        SuperRichText view(kMarkers, QString(40, QChar(u'商')), {.style = TextStyle{.fontSize = 14}});
+        const int one = view.heightForWidth(5000);
+        QVERIFY(view.heightForWidth(100) > 3 * one);
+        QVERIFY(view.sizeHint().width() > 400);
+    }
+};
+
+KELVO_TEST_CLASS(TestSuperRichText);
+#include "tst_super_rich_text.moc"

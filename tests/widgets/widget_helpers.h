@@ -1,0 +1,67 @@
+#pragma once
+
+#include "util/env.h"
+#include "widgets/button/ex_icon_button.h"
+#include "widgets/dialog/modal_route.h"
+#include "widgets/text/super_rich_text.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <memory>
+
+// A shown top-level window that dialogs open over.
+class HostWindow {
+public:
+    HostWindow() : win(std::make_unique<QWidget>()) {
+        ENV::isDesktopApp = true;
+        win->resize(1000, 800);
+        win->show();
+        DialogHost::setWindow(win.get());
+        (void)QTest::qWaitForWindowExposed(win.get());
+    }
+    ~HostWindow() { DialogHost::setWindow(nullptr); }
+    QWidget *operator->() const { return win.get(); }
+    std::unique_ptr<QWidget> win;
+};
+
+// The button under `root` whose label reads `text`.
+inline ExIconButton *buttonWithText(QWidget *root, const QString &text) {
+    for (auto *b : root->findChildren<ExIconButton *>()) {
+        auto *t = qobject_cast<SuperRichText *>(b->textWidget());
+        if (t && t->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+inline ExIconButton *buttonWithIcon(QWidget *root, int codePoint) {
+    for (auto *b : root->findChildren<ExIconButton *>())
+        if (b->args().icon == codePoint)
+            return b;
+    return nullptr;
+}
+
+inline void clickButton(QWidget *b) {
+    auto *eb = qobject_cast<ExIconButton *>(b);
+    const QPoint at = eb ? eb->buttonRect().center() : b->rect().center();
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Sends a key to whatever has the focus (the dialog takes it when shown).
+inline void pressKey(Qt::Key key) {
+    QTest::qWait(0);
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY2(target, "nothing has the focus");
+    QTest::keyClick(target, key);
+}
+
+// Types any text, Chinese included (QTest::keyClicks knows only ASCII).
+inline void typeText(QWidget *w, const QString &text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &release);
+    }
+}
