@@ -48,6 +48,10 @@ public:
     // Completes after the callback that the reply selected has returned. After
     // a failed token refresh it completes without calling back.
     template <class T = Map>
+    // g++ 12 destroys a braced temporary inside a co_await expression twice
+    // (heap corruption): never write co_await requestNetwork<T>({...}). Build the
+    // arguments as a named variable and pass std::move(args), or start the task
+    // first: auto t = requestNetwork<T>({...}); co_await t;
     QCoro::Task<> requestNetwork(RequestArgs<T> args);
     // A GET without error callback; the data its onSuccess got, or nothing after the toast.
     template <class T = Map>
