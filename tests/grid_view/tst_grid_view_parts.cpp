@@ -76,6 +76,19 @@ private Q_SLOTS:
         g.settle();
         QCOMPARE(g.sm().refRows().length(), 1); // 商品12
         QCOMPARE(g.grid->footerTotal(*g.column("qty")), 6.0);
+        // the clear button empties the field and sends the empty text
+        const QRectF f = *g.grid->filterFieldRect(*g.column("name"));
+        QTest::mouseClick(g.grid->filterEditor(), Qt::LeftButton, {},
+                          QPoint(g.grid->filterEditor()->width() - 8, g.grid->filterEditor()->height() / 2));
+        QCOMPARE(g.grid->filterEditor()->text(), QString());
+        QTest::qWait(350);
+        g.settle();
+        QCOMPARE(g.sm().refRows().length(), 30);
+        QTest::keyClicks(g.grid->filterEditor(), QStringLiteral("12"));
+        QTest::qWait(350);
+        g.settle();
+        QCOMPARE(g.sm().refRows().length(), 1);
+        Q_UNUSED(f);
         // Down goes back to the first row of the same column
         QTest::keyClick(g.grid->filterEditor(), Qt::Key_Down);
         g.settle();

@@ -134,7 +134,7 @@ void MosraCellEditor::handleOnChanged(const QString &text) {
         return;
     QPointer<MosraCellEditor> self(this);
     if (sm_.changeCellValue(cell_, text, offset()) && self)
-        grid_->refreshTotals();
+        grid_->refreshTotals(column_.get());
 }
 
 bool MosraCellEditor::moveHorizontal(QKeyEvent *e) const {
@@ -155,7 +155,7 @@ void MosraCellEditor::restoreText() {
     setText(plainText(startValue_));
     if (sm_.currentCell())
         sm_.changeCellValue(sm_.currentCell(), startValue_, offset());
-    grid_->refreshTotals();
+    grid_->refreshTotals(column_.get());
 }
 
 bool MosraCellEditor::handleKey(QKeyEvent *e) {

@@ -205,7 +205,8 @@ MosraGrid::MosraGrid(MosraGridArgs a, QWidget *parent) : QWidget(parent), onLoad
 }
 
 MosraGrid::~MosraGrid() {
-    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    if (qApp)
+        disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     delete editor_;
     editor_ = nullptr;
     for (const MosraColumnPtr &c : sm_->refColumns().originalRef())
@@ -293,8 +294,8 @@ void MosraGrid::syncState() {
     placeChildren();
 }
 
-void MosraGrid::refreshTotals() {
-    parts_->computeTotals();
+void MosraGrid::refreshTotals(const MosraColumn *column) {
+    parts_->computeTotals(column);
     parts_->footerWatch.update(parts_->footerWatch.totals, parts_->totals);
     if (parts_->footerWatch.takeChanged(sm_->maxWidth().has_value()))
         repaintPart(MosraStackName::footer);
@@ -784,6 +785,15 @@ void MosraGrid::handleTitlePress(QMouseEvent *e, MosraStackName) {
     p->side = hit->side;
     p->column = hit->column;
     if (hit->inFilter) {
+        const QRectF field = parts_->filterFieldRect(hit->side, *hit->column);
+        if (parts_->filterEnabled(*hit->column) && !parts_->filterValue(*hit->column).isEmpty() &&
+            pos.x() >= field.right() - 20 && field.contains(pos)) {
+            // the clear button of a field that is not being typed in
+            eventManager_->addEvent(std::make_shared<MosraGridChangeColumnFilterEvent>(
+                hit->column, hit->column->defaultFilter.value_or(MosraFilterType::Contains), QString(),
+                sm_->configuration().columnFilter.debounceMilliseconds));
+            return;
+        }
         if (parts_->filterEnabled(*hit->column)) {
             sm_->setKeepFocus(false);
             focusFilterField(hit->column);

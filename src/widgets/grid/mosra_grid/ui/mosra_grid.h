@@ -164,7 +164,8 @@ private:
     void handleTitlePress(QMouseEvent *e, MosraStackName part);
     void finishColumnDrag(const QPointF &pos);
     void repaintPart(MosraStackName name);
-    void refreshTotals();
+    // The footer follows an edit of its own editor: the edited column's total.
+    void refreshTotals(const MosraColumn *column);
 
     std::unique_ptr<MosraGridStateManager> sm_;
     std::unique_ptr<GridFocusNode> focusNode_;

@@ -2,6 +2,7 @@
 
 #include "widgets/ex_icon.h"
 #include "widgets/grid/mosra_grid/helper/mosra_number_text.h"
+#include "widgets/grid/mosra_grid/helper/mosra_value.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
 #include "widgets/grid/mosra_grid/model/mosra_column_group.h"
 #include "widgets/grid/mosra_grid/widgets/mosra_shadow.h"
@@ -168,39 +169,33 @@ quint64 MosraGridParts::rowsLook(MosraPartSide side) const {
     return h;
 }
 
-void MosraGridParts::computeTotals() {
+double MosraGridParts::columnTotal(const MosraColumn &c) const {
+    MosraFieldLookup lookup(c.field);
+    double sum = 0;
+    for (const MosraRowPtr &row : sm_.refRows()) {
+        const MosraCell *cell = lookup(*row);
+        if (!cell)
+            continue;
+        const QVariant &v = cell->value();
+        if (const QString *text = MosraValue::stringIf(v)) {
+            // numeric texts add as numbers; "", "-", "." and words add nothing
+            if (const auto d = MosraNumberText::strToDouble(*text))
+                sum += *d;
+        } else if (MosraValue::isNumber(v)) {
+            sum += MosraValue::real(v);
+        }
+    }
+    return sum;
+}
+
+void MosraGridParts::computeTotals(const MosraColumn *only) {
     const auto &columns = sm_.refColumns();
     totals.resize(columns.length());
     for (qsizetype i = 0; i < columns.length(); ++i) {
         const MosraColumnPtr &c = columns[i];
-        if (!c->showTotal) {
-            totals[i] = 0;
+        if (only && c.get() != only)
             continue;
-        }
-        MosraFieldLookup lookup(c->field);
-        double sum = 0;
-        for (const MosraRowPtr &row : sm_.refRows()) {
-            const MosraCell *cell = lookup(*row);
-            if (!cell)
-                continue;
-            const QVariant &v = cell->value();
-            switch (v.typeId()) {
-            case QMetaType::Double: sum += v.toDouble(); break;
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::ULongLong:
-            case QMetaType::Float: sum += v.toDouble(); break;
-            case QMetaType::QString: {
-                // numeric texts add as numbers; "", "-", "." and words add nothing
-                if (const auto d = MosraNumberText::strToDouble(v.toString()))
-                    sum += *d;
-                break;
-            }
-            default: break;
-            }
-        }
-        totals[i] = sum;
+        totals[i] = c->showTotal ? columnTotal(*c) : 0;
     }
 }
 

@@ -55,7 +55,9 @@ public:
     // Recomputes every part's values; answers which parts changed.
     void updateState();
     bool gridChanged(bool laidOut) { return gridWatch.takeChanged(laidOut); }
-    void computeTotals();
+    // Every total column, or only `only` (an edit changed one cell of it).
+    void computeTotals(const MosraColumn *only = nullptr);
+    double columnTotal(const MosraColumn &c) const;
 
     // ---- columns of each part
     QList<MosraColumnPtr> columnsOf(MosraPartSide side) const;
