@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/firm.h"
+#include "grid_engine/grid_fixture.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
@@ -11,15 +11,6 @@
 #include <memory>
 
 namespace gridview {
-
-inline void useDecimals() {
-    FirmDataConfig config;
-    config.decimalQty = 2;
-    config.decimalPrice = 2;
-    config.decimalTotal = 2;
-    config.decimalEndZero = false;
-    Firm::config = config;
-}
 
 // What the grid reported to its callbacks.
 struct Calls {
@@ -46,7 +37,7 @@ struct Spec {
 // price (decimal 2), amount (decimal 2, total), then text columns c0…
 struct ViewGrid {
     explicit ViewGrid(Spec spec = {}) {
-        useDecimals();
+        gridtest::useDecimals(2, 2, 2, false);
         columns = {
             MosraColumn::make({.title = "编号", .field = "code", .width = 100,
                                .frozen = spec.frozen ? MosraColumnFrozen::start : MosraColumnFrozen::none}),
