@@ -31,6 +31,8 @@ struct Spec {
     bool secondaryTap = true;
     QSize size{900, 420};
     MosraGridMode mode = MosraGridMode::normal;
+    std::function<QWidget *(MosraGridStateManager &)> header{};
+    bool addRow = false;
 };
 
 // A shown grid: code (text, frozen), name (text), qty (int, total),
@@ -80,6 +82,9 @@ struct ViewGrid {
             args.onRowSecondaryTap = [this](const MosraGridOnRowSecondaryTapEvent &e) { calls.secondary.append(e); };
         if (spec.groups)
             args.columnGroups = groups;
+        args.createHeader = spec.header;
+        if (spec.addRow)
+            args.onAddRow = [this] { ++addRows; };
         grid = std::make_unique<MosraGrid>(std::move(args));
         grid->resize(spec.size);
         grid->show();
@@ -133,6 +138,7 @@ struct ViewGrid {
     QList<MosraColumnPtr> columns;
     QList<MosraRowPtr> rows;
     Calls calls;
+    int addRows = 0;
     std::unique_ptr<MosraGrid> grid;
 };
 

@@ -190,6 +190,33 @@ private Q_SLOTS:
         QCOMPARE(g.grid->changeRepaints(MosraStackName::bodyColumns), titles);
     }
 
+    void headerTakesAtMost40PercentAndTheAddRowButtonAdds() {
+        Spec s;
+        s.rows = 3;
+        s.addRow = true;
+        struct TallHeader : QLabel {
+            TallHeader() : QLabel(QStringLiteral("表头")) {}
+            QSize sizeHint() const override { return {300, 500}; }
+        };
+        s.header = [](MosraGridStateManager &) -> QWidget * { return new TallHeader; };
+        ViewGrid g(s);
+        QCOMPARE(g.grid->partRect(MosraStackName::header).height(), 420 * 0.4);
+        QCOMPARE(g.grid->partRect(MosraStackName::bodyColumns).top(), 420 * 0.4);
+        QCOMPARE(g.grid->header()->geometry().height(), 168);
+        QTest::mouseClick(g.grid.get(), Qt::LeftButton, {}, g.grid->addRowButtonRect()->center().toPoint());
+        g.settle();
+        QCOMPARE(g.addRows, 1);
+        QCOMPARE(g.grid->addRowButtonRect()->width(), 100.0); // the first frozen column
+    }
+
+    void withoutHeaderTheTitlesStartAtTheTop() {
+        ViewGrid g;
+        QVERIFY(!g.grid->hasPart(MosraStackName::header));
+        QVERIFY(!g.grid->hasPart(MosraStackName::headerDivider));
+        QCOMPARE(g.grid->partRect(MosraStackName::bodyColumns).top(), 0.0);
+        QVERIFY(!g.grid->addRowButtonRect());
+    }
+
     void columnGroupsTakeARowAboveTheirTitles() {
         Spec s;
         s.groups = true;
