@@ -4,6 +4,7 @@
 #include "util/state_page/info_page_state.h"
 #include "util/state_page/list_page_state.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/dialog/custom_dialog.h"
 #include "widgets/list/list_accessories.h"
 #include "widgets/text/super_rich_text.h"
 #include "widgets/widget_helpers.h"
@@ -275,6 +276,25 @@ private Q_SLOTS:
         QCOMPARE(page->loads, 1);
         Routes::inst().back(true);
         QCOMPARE(anyAs<bool>(QCoro::waitFor(task)), std::optional<bool>(true));
+    }
+
+    // The title bar drags the floating window it stands in.
+    void titleMovesTheWindow() {
+        MainHost h;
+        auto *page = new SampleInfo;
+        auto task = open(page);
+        QTRY_VERIFY(page->isVisible());
+        QWidget *frame = ModalRoute::top()->page();
+        const QPoint before = frame->pos();
+        auto *strip = page->findChild<MouseMovedTitle *>();
+        QVERIFY(strip && strip->draggable());
+        QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(50, 10));
+        QMouseEvent move(QEvent::MouseMove, QPointF(80, 30), strip->mapToGlobal(QPointF(80, 30)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &move);
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(80, 30));
+        QTRY_COMPARE(frame->pos(), before + QPoint(30, 20));
+        Routes::inst().back();
     }
 
     // Leaving by the barrier asks onWillPopScope: yes by default.
