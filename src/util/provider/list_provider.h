@@ -21,6 +21,12 @@ public:
     std::optional<int> count;
 };
 
+// Tells a paged list's loading-more footer to rebuild (a load started or ended).
+class LoadingProvider : public ChangeNotifier {
+public:
+    using ChangeNotifier::ChangeNotifier;
+};
+
 // Rebuilds the head region of a flat list when it notifies.
 using ExceptProvider = ChangeNotifier;
 // Offered to the subtree of a flat list.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "util/provider/list_provider.h"
-#include "widgets/dialog/loading_dialog.h"
 
 #include <QList>
 #include <QPointer>
