@@ -3,7 +3,9 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <cmath>
 #include <memory>
+#include <utility>
 
 // Trading partners of the garment shop (customers and suppliers in one id
 // space), their account totals, open bills and delivery addresses.
@@ -15,6 +17,7 @@
 //   POST   base/customer/address  {"address": {...}} → {"address_id"}
 //   DELETE base/customer/address  {"address_id"}
 //   GET    base/cloud/address     address: a pasted text read into names, telephones and parts
+//   POST   bill/rollback          {"id"}: a posted bill back to draft; its open amount leaves the account
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -42,6 +45,13 @@ struct PartnerState {
         for (const auto &p : partners)
             if (p.value("id", 0) == id)
                 return &p;
+        return nullptr;
+    }
+    Json *partner(int id) { return const_cast<Json *>(std::as_const(*this).partner(id)); }
+    Json *account(int tpId) {
+        for (auto &a : accounts)
+            if (a.value("tp_id", 0) == tpId)
+                return &a;
         return nullptr;
     }
 };
@@ -101,8 +111,8 @@ SandboxReply accountBill(const PartnerState &s, const SandboxRequest &r) {
     const QString start = r.queryValue(QStringLiteral("start_time")).left(10);
     const QString end = r.queryValue(QStringLiteral("end_time")).left(10);
     for (const auto &b : s.openBills) {
-        if (b.value("tp_id", 0) != tpId)
-            continue;
+        if (b.value("tp_id", 0) != tpId || b.value("status", 0) == 0)
+            continue; // a draft is no debt
         const QString day = text(b, "date");
         if ((!start.isEmpty() && day < start) || (!end.isEmpty() && day > end))
             continue;
@@ -227,6 +237,34 @@ SandboxReply cloudAddress(const SandboxRequest &r) {
     return SandboxReply::ok(out);
 }
 
+// Cents kept exact: the demo amounts have two places.
+double cents(double v) { return std::round(v * 100) / 100; }
+
+SandboxReply rollback(PartnerState &s, const SandboxRequest &r) {
+    const Json body = r.jsonBody();
+    const int id = body.is_object() ? body.value("id", 0) : 0;
+    for (auto &b : s.openBills) {
+        if (b.value("id", 0) != id)
+            continue;
+        if (b.value("status", 0) == 0)
+            return SandboxReply::refusal(QStringLiteral("单据已是草稿"));
+        b["status"] = 0;
+        const double open = b.value("final_total", 0.0) - b.value("cash_money", 0.0);
+        const int tpId = b.value("tp_id", 0);
+        if (Json *p = s.partner(tpId))
+            (*p)["debt"] = cents(p->value("debt", 0.0) - open);
+        if (Json *a = s.account(tpId)) {
+            (*a)["debt"] = cents(a->value("debt", 0.0) - open);
+            (*a)["bill_total"] = cents(a->value("bill_total", 0.0) - b.value("final_total", 0.0));
+            (*a)["bill_count"] = a->value("bill_count", 1) - 1;
+        }
+        Json out;
+        out["id"] = id;
+        return SandboxReply::ok(out);
+    }
+    return SandboxReply::refusal(QStringLiteral("单据不存在"));
+}
+
 } // namespace
 
 void register_partner(SandboxServer &server) {
@@ -246,4 +284,6 @@ void register_partner(SandboxServer &server) {
     server.route(QStringLiteral("DELETE"), QStringLiteral("base/customer/address"),
                  [state](const SandboxRequest &r) { return deleteAddress(*state, r); });
     server.route(get, QStringLiteral("base/cloud/address"), [](const SandboxRequest &r) { return cloudAddress(r); });
+    server.route(QStringLiteral("POST"), QStringLiteral("bill/rollback"),
+                 [state](const SandboxRequest &r) { return rollback(*state, r); });
 }

@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 
+#include "app/dialog_presenter.h"
 #include "forms/login/login_form.h"
 #include "util/env.h"
 #include "util/sp_util.h"
@@ -42,6 +43,8 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     toastHost_ = new ToastHost(this);
     // Dialogs open over the root view, above every tab and floating window.
     DialogHost::setWindow(this);
+    // Progress notices and tips that the models ask for.
+    static AppDialogPresenter dialogs;
 }
 
 AppShell *MyApp::shell() const {

@@ -4,6 +4,8 @@
 #include "model/bill/bill_math.h"
 #include "model/cust_address_model.h"
 #include "model/tp_model.h"
+#include "network/dio_utils.h"
+#include "util/dialog_service.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
 #include "util/toast.h"
@@ -167,6 +169,48 @@ void BM::clearCache() {
 QString BM::getActionName(int forStatus) const {
     const auto it = Firm::billConfigList.constFind(typeId);
     return it == Firm::billConfigList.constEnd() ? QString() : it->statusCaption(forStatus);
+}
+
+QCoro::Task<bool> BM::rollbackBill(int billId) {
+    QPointer<BM> self(this);
+    DialogService::showProgress(QStringLiteral("正在回溯单据数据，请稍后..."));
+    bool ok = false;
+    QString failure;
+    nlohmann::ordered_json body;
+    body["id"] = billId;
+    RequestArgs<> args{
+        .method = Method::POST,
+        .url = QStringLiteral("bill/rollback"),
+        .postParam = std::move(body),
+        .limitTimeOut = false,
+        .onSuccess = [&](std::optional<nlohmann::ordered_json>, int) { ok = true; },
+        .onErr = [&](std::optional<int>, std::optional<QString> msg) { failure = msg.value_or(QString()); },
+    };
+    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    DialogService::closeProgress();
+    if (!ok) {
+        co_await DialogService::showTips(QStringLiteral("单据回溯失败！\n") + failure);
+        co_return false;
+    }
+    Toast::show(QStringLiteral("单据改为草稿成功"));
+    if (!self)
+        co_return true;
+    status = 0;
+    settle = 0;
+    editable = true;
+    rolledBack = true;
+    // The bill that went back, also when this model already shows another id.
+    effectBill = EffectBillData{.id = billId,
+                                .typeId = typeId,
+                                .code = code,
+                                .status = 0,
+                                .settle = 0,
+                                .comment = comment,
+                                .summary = summary,
+                                .makerName = makerName,
+                                .qty = qty,
+                                .finalTotal = finalTotal};
+    co_return true;
 }
 
 void BM::refreshTotal() {

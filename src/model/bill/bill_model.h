@@ -112,6 +112,8 @@ public:
     void clearCache();
     // Caption of the action that brings a bill of this type to `status`; "" when unknown.
     QString getActionName(int status) const;
+    // Turns the posted bill back into a draft; true when the service did.
+    QCoro::Task<bool> rollbackBill(int billId);
 
     // Recomputes every bill sum from the lines or the money lines.
     void refreshTotal();

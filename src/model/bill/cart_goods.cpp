@@ -290,6 +290,23 @@ QCoro::Task<> CartGoods::setsPriceType(std::optional<int> newLevelId) {
     }
 }
 
+QCoro::Task<> CartGoods::loadGoodsTrackPrice() {
+    QPointer<CartGoods> self(this);
+    std::optional<int> level;
+    if (BillGroup::trade.contains(bm->typeId)) {
+        std::optional<int> wanted = levelId ? levelId : bm->tp.levelId;
+        if (!wanted && Firm::config)
+            wanted = *Firm::config->defaultPriceLevelId;
+        // A level the firm does not have is not asked for.
+        for (const auto &l : Firm::priceLevelList)
+            if (wanted && l.id.isSet() && *l.id == *wanted)
+                level = *l.id;
+    }
+    const QList<PriceTrackData> track = co_await getTrackPrice(level);
+    if (self)
+        applyTrackToSpecs(track);
+}
+
 QCoro::Task<QList<PriceTrackData>> CartGoods::getTrackPrice(std::optional<int> tpLevelId) {
     levelId = tpLevelId;
     QList<PriceTrackData> result;

@@ -170,6 +170,8 @@ public:
     void setGoodsDiscount(const QString &text);
     // Takes the level's tracked prices and discounts into the specs and SKUs.
     QCoro::Task<> setsPriceType(std::optional<int> levelId);
+    // Takes the tracked prices and discounts into the spec list only (SKUs keep theirs).
+    QCoro::Task<> loadGoodsTrackPrice();
     // The tracked prices of the line's goods for the bill, under a price level.
     QCoro::Task<QList<PriceTrackData>> getTrackPrice(std::optional<int> tpLevelId = {});
 
