@@ -255,9 +255,9 @@ void BM::refreshTotal() {
     discountTips.clear();
     if (promoteTips.isEmpty() && total != cartTotal)
         discountTips = QStringLiteral("合计：") + roundToTotal(NumUtil::subtract(total, cartTotal));
-    discountTotal = BillMath::rounded(NumUtil::subtractDec(cartTotal, total), dTotal);
+    discountTotal = BillMath::rounded(BillMath::dec(cartTotal) - BillMath::dec(total), dTotal);
     finalTotal = BillMath::rounded(BillMath::dec(cartTotal) + BillMath::dec(expenses.sum), dTotal);
-    setBillDebt(BillMath::rounded(NumUtil::subtractDec(finalTotal, cash.sum), dTotal));
+    setBillDebt(BillMath::rounded(BillMath::dec(finalTotal) - BillMath::dec(cash.sum), dTotal));
 }
 
 void BM::setBillDiscount(double rate) {
@@ -280,7 +280,7 @@ void BM::setBillRound(double amount) {
     // an assembly takes none, or its amount would drop below zero.
     struct Part {
         GoodsSku *sku;
-        Decimal amount;
+        BillMath::Dec amount;
     };
     QList<Part> parts;
     BillMath::Sum base;
@@ -292,7 +292,7 @@ void BM::setBillRound(double amount) {
                 continue;
             if (!fallback || (fallback->cartState != 0 && sku->cartState == 0))
                 fallback = sku.get();
-            const Decimal a = BillMath::dec(sku->qty()) * BillMath::dec(sku->cartPrice());
+            const BillMath::Dec a = BillMath::dec(sku->qty()) * BillMath::dec(sku->cartPrice());
             if (sku->cartState == 0 && !a.isZero() && !a.isNegative()) {
                 parts.append({sku.get(), a});
                 base += a;
@@ -313,7 +313,7 @@ void BM::setBillRound(double amount) {
         p.sku->round = BillMath::mulRound(amount, share, dTotal);
         shares += p.sku->round;
     }
-    const Decimal rest = BillMath::dec(amount) - shares.decimal();
+    const BillMath::Dec rest = BillMath::dec(amount) - shares.decimal();
     if (!rest.isZero()) {
         GoodsSku *last = parts.last().sku;
         last->round = (BillMath::dec(last->round) + rest).toDouble();

@@ -46,8 +46,10 @@ void GoodsBatch::setQty(double value) {
 }
 
 double GoodsBatch::round() const { return sku->qty() == 0 ? 0 : sku->round * (qty_ / sku->qty()); }
-double GoodsBatch::total() const { return NumUtil::multiply(sku->price, qty_); }
-double GoodsBatch::cartTotal() const { return NumUtil::multiply(sku->cartPrice(), qty_); }
+double GoodsBatch::total() const { return (BillMath::dec(sku->price) * BillMath::dec(qty_)).toDouble(); }
+double GoodsBatch::cartTotal() const {
+    return (BillMath::dec(sku->cartPrice()) * BillMath::dec(qty_)).toDouble();
+}
 
 QString GoodsBatch::expDate() const {
     if (prodDate.isEmpty())
@@ -164,14 +166,18 @@ void CartGoods::refreshTotal() {
             sku->price = 0;
             sku->setCartPrice(0);
         }
-        const Decimal q = BillMath::dec(sku->qty());
-        sku->total = BillMath::rounded(BillMath::dec(sku->price) * q, dTotal);
-        const Decimal amount = q * BillMath::dec(sku->cartPrice());
-        sku->cartTotal = BillMath::rounded(amount - BillMath::dec(sku->round), dTotal);
-        sumQty += BillMath::rounded(q * BillMath::dec(sku->unitRate), dQty);
-        sumRound += sku->round;
-        sumTotal += sku->total;
-        sumCartTotal += sku->cartTotal;
+        // The exact figures go into the sums; the doubles are what the SKU shows.
+        const BillMath::Dec q = BillMath::dec(sku->qty());
+        const BillMath::Dec skuTotal = (BillMath::dec(sku->price) * q).rounded(dTotal);
+        const BillMath::Dec amount = q * BillMath::dec(sku->cartPrice());
+        const BillMath::Dec share = BillMath::dec(sku->round);
+        const BillMath::Dec skuCartTotal = (amount - share).rounded(dTotal);
+        sku->total = skuTotal.toDouble();
+        sku->cartTotal = skuCartTotal.toDouble();
+        sumQty += (sku->unitRate == 1 ? q : q * BillMath::dec(sku->unitRate)).rounded(dQty);
+        sumRound += share;
+        sumTotal += skuTotal;
+        sumCartTotal += skuCartTotal;
         sumDiff += sku->diffQty;
         sumCartAmount += amount;
     }
@@ -252,7 +258,7 @@ void CartGoods::updateGoodsSpecPrice(int specId, double value) {
 
 void CartGoods::setGoodsDiscount(const QString &text) {
     // Tenths as typed, divided exactly: "8.5" is 0.85, not a binary neighbour.
-    discount = text.isEmpty() ? 1 : (BillMath::dec(strToDouble(text)) * Decimal::parse(u"0.1")).toDouble();
+    discount = text.isEmpty() ? 1 : (BillMath::dec(strToDouble(text)) * BillMath::dec(0.1)).toDouble();
     for (const auto &sku : skuList)
         sku->setDiscount(discount);
     bm->promoteTips.clear();
