@@ -23,6 +23,27 @@ i128 pow10(int n) {
     return p;
 }
 
+// 10^0 … 10^18, all within 64 bits.
+constexpr std::int64_t kPow10[] = {1,
+                                   10,
+                                   100,
+                                   1000,
+                                   10000,
+                                   100000,
+                                   1000000,
+                                   10000000,
+                                   100000000,
+                                   1000000000,
+                                   10000000000,
+                                   100000000000,
+                                   1000000000000,
+                                   10000000000000,
+                                   100000000000000,
+                                   1000000000000000,
+                                   10000000000000000,
+                                   100000000000000000,
+                                   1000000000000000000};
+
 const double kExact10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
@@ -32,20 +53,14 @@ bool fits(i128 v) { return v <= kMax && v >= -kMax; }
 
 Dec Dec::small(std::int64_t mant, int exp) {
     Dec d;
-    if (mant == 0)
-        return d;
-    while (mant % 10 == 0) {
-        mant /= 10;
-        ++exp;
-    }
     d.mant_ = mant;
-    d.exp_ = exp;
+    d.exp_ = mant == 0 ? 0 : exp;
     return d;
 }
 
 Dec Dec::big(Decimal value) {
     Dec d;
-    d.big_ = std::move(value);
+    d.big_ = std::make_shared<const Decimal>(std::move(value));
     return d;
 }
 
@@ -54,15 +69,18 @@ Dec Dec::fromDouble(double value) {
         return big(Decimal::fromDouble(value)); // throws as Decimal does
     if (value == 0)
         return Dec();
-    // Amounts as people type them: the fewest decimals e whose integer m reads
-    // back as the value is the shortest text. Below 10^9 two neighbours at six
-    // decimals lie more than an ulp apart, so only one m can read back.
+    // Amounts as people type them. Below 10^9 two neighbours at six decimals lie
+    // more than an ulp apart, so at most one m × 10^-6 reads back as the value;
+    // when one does it is the value of the shortest text (with six decimals or
+    // fewer), and the product's error is far below the half that nearbyint needs.
     if (std::fabs(value) < 1e9) {
-        for (int e = 0; e <= 6; ++e) {
-            const double m = std::nearbyint(value * kExact10[e]);
-            if (m / kExact10[e] == value)
-                return small(std::int64_t(m), -e);
-        }
+        // To the nearest whole number without a library call: below 2^51 adding
+        // and taking away 1.5 × 2^52 leaves no fraction bits.
+        constexpr double kShift = 6755399441055744.0;
+        const double shifted = value * 1e6 + kShift;
+        const double m = shifted - kShift;
+        if (m / 1e6 == value)
+            return small(std::int64_t(m), -6);
     }
     // Otherwise the shortest text itself: at most 17 digits.
     char buf[40];
@@ -124,17 +142,20 @@ Dec operator+(const Dec &a, const Dec &b) {
         const Dec &hi = a.exp_ >= b.exp_ ? a : b; // the one to scale down to the other's exponent
         const Dec &lo = a.exp_ >= b.exp_ ? b : a;
         const int shift = hi.exp_ - lo.exp_;
-        if (shift <= 18) {
-            const i128 sum = i128(hi.mant_) * pow10(shift) + lo.mant_;
-            if (fits(sum))
-                return Dec::small(std::int64_t(sum), lo.exp_);
-        }
+        std::int64_t scaled = 0;
+        std::int64_t sum = 0;
+        if (shift <= 18 && !__builtin_mul_overflow(hi.mant_, kPow10[shift], &scaled) &&
+            !__builtin_add_overflow(scaled, lo.mant_, &sum) && sum != std::numeric_limits<std::int64_t>::min())
+            return Dec::small(sum, lo.exp_);
     }
     return Dec::big(a.toDecimal() + b.toDecimal());
 }
 
 Dec operator*(const Dec &a, const Dec &b) {
     if (!a.big_ && !b.big_) {
+        std::int64_t narrow = 0;
+        if (!__builtin_mul_overflow(a.mant_, b.mant_, &narrow) && narrow != std::numeric_limits<std::int64_t>::min())
+            return Dec::small(narrow, a.exp_ + b.exp_);
         i128 product = i128(a.mant_) * b.mant_;
         int exp = a.exp_ + b.exp_;
         while (product != 0 && product % 10 == 0) {
@@ -156,6 +177,14 @@ Dec Dec::rounded(int places) const {
     const int drop = -places - exp_;
     if (drop > 19)
         return Dec(); // |mant| < 10^19, below half a unit
+    if (drop <= 18) {
+        const std::uint64_t unit = std::uint64_t(kPow10[drop]);
+        const std::uint64_t magnitude = mant_ < 0 ? 0 - std::uint64_t(mant_) : std::uint64_t(mant_);
+        std::uint64_t kept = magnitude / unit;
+        if ((magnitude % unit) >= unit - magnitude % unit) // the rest is half a unit or more
+            ++kept;
+        return small(mant_ < 0 ? -std::int64_t(kept) : std::int64_t(kept), -places);
+    }
     const i128 unit = pow10(drop);
     const i128 magnitude = mant_ < 0 ? -i128(mant_) : i128(mant_);
     i128 kept = magnitude / unit;

@@ -3,7 +3,7 @@
 #include "util/num_util.h"
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 
 // The bill's arithmetic on exact decimals: products and sums carry no binary
 // noise, and every rounding is the program's one rule (half away from zero on
@@ -35,9 +35,9 @@ private:
     static Dec small(std::int64_t mant, int exp);
     static Dec big(Decimal value);
 
-    std::int64_t mant_ = 0; // value = mant_ × 10^exp_, without trailing zeros
+    std::int64_t mant_ = 0; // value = mant_ × 10^exp_ (trailing zeros allowed)
     int exp_ = 0;
-    std::optional<Decimal> big_;
+    std::shared_ptr<const Decimal> big_; // set: the value, mant_ and exp_ unused
 };
 
 inline Dec dec(double v) { return Dec::fromDouble(v); }
