@@ -40,6 +40,14 @@ void setFirmDefaults() {
 
 int requestsTo(TestSandbox &sb, const QString &path) { return nettest::countRequests(sb, path); }
 
+// The customer's default address, else the first; none without addresses.
+std::optional<int> defaultAddressId(const QList<CustomerAddressData> &list) {
+    for (const auto &a : list)
+        if (a.defAddress.value_or(false))
+            return a.id;
+    return list.isEmpty() ? std::nullopt : list.first().id;
+}
+
 } // namespace
 
 class TestNewBill : public QObject {
@@ -131,13 +139,7 @@ private Q_SLOTS:
         if (BillGroup::isSale(typeId)) {
             const auto addresses = QCoro::waitFor(CustAddressModel::loadAddressList(tpId));
             QCOMPARE(bm.custAddressList.size(), addresses.size());
-            std::optional<int> expected = addresses.isEmpty() ? std::nullopt : addresses.first().id;
-            for (const auto &a : addresses)
-                if (a.defAddress.value_or(false)) {
-                    expected = a.id;
-                    break;
-                }
-            QCOMPARE(bm.custAddress.id, expected);
+            QCOMPARE(bm.custAddress.id, defaultAddressId(addresses));
         } else {
             QVERIFY(bm.custAddressList.isEmpty());
             QCOMPARE(requestsTo(sb, "base/customer/address"), 0);
@@ -234,13 +236,8 @@ private Q_SLOTS:
         } else if (pick == -2) {
             id = 987654;
             expected = list.first().id;
-        } else if (!list.isEmpty()) {
-            expected = list.first().id;
-            for (const auto &a : list)
-                if (a.defAddress.value_or(false)) {
-                    expected = a.id;
-                    break;
-                }
+        } else {
+            expected = defaultAddressId(list);
         }
         QCoro::waitFor(bm.refreshCustAddress(id));
         QCOMPARE(bm.custAddressList.size(), list.size());

@@ -23,11 +23,23 @@ nlohmann::ordered_json optJson(const std::optional<T> &v) {
         return *v;
 }
 
-SubjectItem itemFromInfo(const std::optional<SubjectInfoEntity> &reply, const QString &name) {
-    SubjectItem item;
-    item.code = reply && reply->data ? reply->data->code.value_or(QString()) : QString();
-    item.name = name;
-    return item;
+// Adds or renames a subject; the item under its code from the reply and the given name.
+QCoro::Task<std::optional<SubjectItem>> saveSubject(Method method, QueryParams query, QString name) {
+    std::optional<SubjectItem> result;
+    RequestArgs<SubjectInfoEntity> args{
+        .method = method,
+        .url = QStringLiteral("base/subject/list"),
+        .getParam = std::move(query),
+        .onSuccess =
+            [&](std::optional<SubjectInfoEntity> reply, int) {
+                SubjectItem item;
+                item.code = reply && reply->data ? reply->data->code.value_or(QString()) : QString();
+                item.name = name;
+                result = item;
+            },
+    };
+    co_await DioUtils::instance().requestNetwork<SubjectInfoEntity>(std::move(args));
+    co_return result;
 }
 
 } // namespace
@@ -156,29 +168,16 @@ nlohmann::ordered_json SubjectModel::toJson() const {
 }
 
 QCoro::Task<std::optional<SubjectItem>> SubjectModel::postSubject(QString name, QString code) {
-    std::optional<SubjectItem> result;
-    RequestArgs<SubjectInfoEntity> args{
-        .method = Method::POST,
-        .url = QStringLiteral("base/subject/list"),
-        .getParam = QueryParams{{QStringLiteral("par_code"), code}, {QStringLiteral("name"), name}},
-        .onSuccess = [&](std::optional<SubjectInfoEntity> reply, int) { result = itemFromInfo(reply, name); },
-    };
-    co_await DioUtils::instance().requestNetwork<SubjectInfoEntity>(std::move(args));
+    QueryParams query{{QStringLiteral("par_code"), code}, {QStringLiteral("name"), name}};
+    std::optional<SubjectItem> result = co_await saveSubject(Method::POST, std::move(query), name);
     if (result)
         items.append(std::make_shared<SubjectItem>(*result));
     co_return result;
 }
 
 QCoro::Task<std::optional<SubjectItem>> SubjectModel::putSubject(QString name, QString code) {
-    std::optional<SubjectItem> result;
-    RequestArgs<SubjectInfoEntity> args{
-        .method = Method::PUT,
-        .url = QStringLiteral("base/subject/list"),
-        .getParam = QueryParams{{QStringLiteral("code"), code}, {QStringLiteral("name"), name}},
-        .onSuccess = [&](std::optional<SubjectInfoEntity> reply, int) { result = itemFromInfo(reply, name); },
-    };
-    co_await DioUtils::instance().requestNetwork<SubjectInfoEntity>(std::move(args));
-    co_return result;
+    QueryParams query{{QStringLiteral("code"), code}, {QStringLiteral("name"), name}};
+    co_return co_await saveSubject(Method::PUT, std::move(query), name);
 }
 
 QCoro::Task<bool> SubjectModel::deleteSubject(QString code) {
