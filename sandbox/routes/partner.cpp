@@ -30,13 +30,13 @@ struct PartnerState {
     int lastAddressId = 0;
 
     PartnerState() {
-        for (const auto &p : loadSandboxData(QStringLiteral("partner/customers.json")))
+        for (const auto &p : sandboxData(QStringLiteral("partner/customers.json")))
             partners.push_back(p);
-        for (const auto &p : loadSandboxData(QStringLiteral("partner/suppliers.json")))
+        for (const auto &p : sandboxData(QStringLiteral("partner/suppliers.json")))
             partners.push_back(p);
-        accounts = loadSandboxData(QStringLiteral("partner/accounts.json"));
-        openBills = loadSandboxData(QStringLiteral("partner/open_bills.json"));
-        addresses = loadSandboxData(QStringLiteral("partner/addresses.json"));
+        accounts = sandboxData(QStringLiteral("partner/accounts.json"));
+        openBills = sandboxData(QStringLiteral("partner/open_bills.json"));
+        addresses = sandboxData(QStringLiteral("partner/addresses.json"));
         for (const auto &a : addresses)
             lastAddressId = std::max(lastAddressId, a.value("id", 0));
     }
@@ -171,7 +171,7 @@ SandboxReply saveAddress(PartnerState &s, const SandboxRequest &r) {
     Json saved;
     saved["address"] = in.value("address", std::string());
     saved["def_address"] = isDefault;
-    saved["firm_id"] = 1001;
+    saved["firm_id"] = 10001;
     saved["id"] = id ? id : ++s.lastAddressId;
     saved["linkman"] = in.value("linkman", std::string());
     saved["shop_name"] = in["shop_name"].is_string() ? in["shop_name"] : Json(p->value("name", std::string()));

@@ -41,7 +41,7 @@ SandboxReply track(const Json &data, const SandboxRequest &r) {
 } // namespace
 
 void register_price_track(SandboxServer &server) {
-    const Json data = loadSandboxData(QStringLiteral("price/price_track.json"));
+    const Json data = sandboxData(QStringLiteral("price/price_track.json"));
     server.route(QStringLiteral("GET"), QStringLiteral("base/price/track"),
                  [data](const SandboxRequest &r) { return track(data, r); });
 }

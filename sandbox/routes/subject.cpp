@@ -15,7 +15,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 struct SubjectState {
-    Json subjects = loadSandboxData(QStringLiteral("subject/subjects.json"));
+    Json subjects = sandboxData(QStringLiteral("subject/subjects.json"));
 
     Json *find(const std::string &code) {
         for (auto &s : subjects)
@@ -28,7 +28,7 @@ struct SubjectState {
 Json info(const Json &s) {
     Json out;
     out["code"] = s["code"];
-    out["firm_id"] = 1001;
+    out["firm_id"] = 10001;
     out["name"] = s["name"];
     out["sort_id"] = s["sort_id"];
     out["sys"] = s["sys"];

@@ -26,7 +26,7 @@ inline void setFirmDecimals(int qty = 2, int price = 2, int total = 2, int disco
     c.defaultClassId = 1;
     c.defaultOwnerId = 1;
     c.defaultPriceLevelId = 2;
-    c.defaultSplId = 501;
+    c.defaultSplId = 301;
     c.defaultUnitId = 1;
     c.defaultWhseId = 1;
     c.firmId = 1001;

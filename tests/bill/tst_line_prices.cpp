@@ -60,7 +60,7 @@ private Q_SLOTS:
         nettest::signIn(sb);
         BM bm;
         bm.typeId = 4;
-        bm.tp.id = 104;
+        bm.tp.id = 2;
         bm.warehouse.id = 1;
         CartGoods &line = tshirt(bm);
         GoodsSku &piece = addSku(line, 2, 60, {}, 0, 31);
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QCoro::waitFor(line.setsPriceType(4));
         QCOMPARE(sent(sb, "bill_type_id"), QString("4"));
         QCOMPARE(sent(sb, "goods_id"), QString("2051"));
-        QCOMPARE(sent(sb, "tp_id"), QString("104"));
+        QCOMPARE(sent(sb, "tp_id"), QString("2"));
         QCOMPARE(sent(sb, "tp_level_id"), QString("4"));
         QCOMPARE(sent(sb, "whse_id"), QString("1"));
         QCOMPARE(line.levelId, std::optional<int>(4));
@@ -106,7 +106,7 @@ private Q_SLOTS:
         nettest::signIn(sb);
         BM bm;
         bm.typeId = typeId;
-        bm.tp.id = 102;
+        bm.tp.id = 3;
         if (tpLevel)
             bm.tp.levelId = tpLevel;
         CartGoods &line = tshirt(bm);

@@ -24,7 +24,7 @@ void setFirmDefaults() {
     owner.tel = QStringLiteral("13800000003");
     Firm::defaultOwner = owner;
     TpData customer;
-    customer.id = 102;
+    customer.id = 2;
     Firm::defaultCustomer = customer;
     Firm::billConfigList.clear();
     const QStringList shortNames{"", "进货", "退货", "订货", "销售", "退货", "订货"};
@@ -71,12 +71,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expenseParent");
         QTest::addColumn<QStringList>("stateNames");
         const QStringList sold{"销售", "赠送"};
-        QTest::newRow("1 purchase") << 1 << 501 << true << false << "10" << "" << QStringList{"进货", "赠送"};
-        QTest::newRow("2 purchase return") << 2 << 501 << true << false << "10" << "" << QStringList{"退货", "赠送"};
-        QTest::newRow("3 purchase order") << 3 << 501 << true << false << "10" << "" << QStringList{"订货", "赠送"};
-        QTest::newRow("4 sale") << 4 << 102 << true << false << "10" << "" << QStringList{"销售", "赠送"};
-        QTest::newRow("5 sale return") << 5 << 102 << true << false << "10" << "" << QStringList{"退货", "赠送"};
-        QTest::newRow("6 sale order") << 6 << 102 << true << false << "10" << "" << QStringList{"订货", "赠送"};
+        QTest::newRow("1 purchase") << 1 << 301 << true << false << "10" << "" << QStringList{"进货", "赠送"};
+        QTest::newRow("2 purchase return") << 2 << 301 << true << false << "10" << "" << QStringList{"退货", "赠送"};
+        QTest::newRow("3 purchase order") << 3 << 301 << true << false << "10" << "" << QStringList{"订货", "赠送"};
+        QTest::newRow("4 sale") << 4 << 2 << true << false << "10" << "" << QStringList{"销售", "赠送"};
+        QTest::newRow("5 sale return") << 5 << 2 << true << false << "10" << "" << QStringList{"退货", "赠送"};
+        QTest::newRow("6 sale order") << 6 << 2 << true << false << "10" << "" << QStringList{"订货", "赠送"};
         QTest::newRow("7 transfer") << 7 << 0 << true << false << "" << "" << sold;
         QTest::newRow("8 stock gain") << 8 << 0 << true << false << "" << "" << sold;
         QTest::newRow("9 stock loss") << 9 << 0 << true << false << "" << "" << sold;
@@ -163,8 +163,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("typeId");
         QTest::addColumn<int>("tpId");
         QTest::addColumn<QString>("cashOrPay");
-        QTest::newRow("receipt") << 14 << 104 << "0";
-        QTest::newRow("payment") << 13 << 501 << "1";
+        QTest::newRow("receipt") << 14 << 2 << "0";
+        QTest::newRow("payment") << 13 << 301 << "1";
     }
     void givenPartnerOnMoneyBills() {
         QFETCH(int, typeId);
@@ -193,9 +193,9 @@ private Q_SLOTS:
         nettest::signIn(sb);
         BM bm;
         QCoro::waitFor(bm.newBillData(4));
-        QCOMPARE(bm.tp.id, std::optional<int>(102));
+        QCOMPARE(bm.tp.id, std::optional<int>(2));
         QCoro::waitFor(bm.newBillData(4, 99999));
-        QCOMPARE(bm.tp.id, std::optional<int>(102));
+        QCOMPARE(bm.tp.id, std::optional<int>(2));
         Firm::defaultCustomer.reset();
         QCoro::waitFor(bm.newBillData(13));
         QVERIFY(!bm.tp.id);
@@ -214,10 +214,10 @@ private Q_SLOTS:
     void addressChoice_data() {
         QTest::addColumn<int>("tpId");
         QTest::addColumn<int>("pick"); // -1: none given, -2: an id that is not there, else the index
-        QTest::newRow("default") << 102 << -1;
-        QTest::newRow("by id") << 102 << 1;
-        QTest::newRow("unknown id: the first") << 102 << -2;
-        QTest::newRow("no addresses") << 104 << -1;
+        QTest::newRow("default") << 2 << -1;
+        QTest::newRow("by id") << 2 << 1;
+        QTest::newRow("unknown id: the first") << 2 << -2;
+        QTest::newRow("no addresses") << 11 << -1;
     }
     void addressChoice() {
         QFETCH(int, tpId);
@@ -262,7 +262,7 @@ private Q_SLOTS:
         nettest::signIn(sb);
         BM bm;
         bm.typeId = 4;
-        bm.tp.id = 104;
+        bm.tp.id = 2;
         bm.status = 1;
         bm.foreDebt = 12.5;
         QCoro::waitFor(bm.refreshTpAccount());
@@ -281,7 +281,7 @@ private Q_SLOTS:
         ToastRecorder toasts;
         BM bm;
         bm.typeId = 1;
-        bm.tp.id = 501;
+        bm.tp.id = 301;
         bm.foreDebt = 9;
         sb.server().answerNext("GET", "report/account/total", SandboxReply::refusal("往来账户暂不可用"));
         QCoro::waitFor(bm.refreshTpAccount());
@@ -296,7 +296,7 @@ private Q_SLOTS:
         nettest::signIn(sb);
         BM bm;
         bm.typeId = 14;
-        bm.tp.id = 104;
+        bm.tp.id = 2;
         bm.status = 1;
         BillInfoDataWriteOff w;
         w.id = 9;
@@ -316,7 +316,7 @@ private Q_SLOTS:
 
         // A draft marks the stored write-off on the open bill it settles.
         bm.status = 0;
-        const auto open = QCoro::waitFor(TpModel::loadAccountBill(104, 0));
+        const auto open = QCoro::waitFor(TpModel::loadAccountBill(2, 0));
         w.writeBillId = *open[0].id;
         w.writeMoney = NumUtil::subtract(open[0].finalTotal, open[0].cashMoney);
         bm.writeOffList = {w};

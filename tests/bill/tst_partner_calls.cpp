@@ -35,14 +35,14 @@ private Q_SLOTS:
     void loadTp() {
         TestSandbox sb;
         nettest::signIn(sb);
-        const auto tp = QCoro::waitFor(TpModel::loadTp(104));
+        const auto tp = QCoro::waitFor(TpModel::loadTp(2));
         QVERIFY(tp);
-        QCOMPARE(tp->id, std::optional<int>(104));
+        QCOMPARE(tp->id, std::optional<int>(2));
         QCOMPARE(tp->type, std::optional<int>(1));
         QVERIFY(tp->levelId);
-        QCOMPARE(sentQuery(sb), (Query{{"page", "1"}, {"page_size", "1"}, {"id", "104"}}));
+        QCOMPARE(sentQuery(sb), (Query{{"page", "1"}, {"page_size", "1"}, {"id", "2"}}));
         QVERIFY(!QCoro::waitFor(TpModel::loadTp(99999)));
-        const auto supplier = QCoro::waitFor(TpModel::loadTp(501));
+        const auto supplier = QCoro::waitFor(TpModel::loadTp(301));
         QCOMPARE(supplier->type, std::optional<int>(0));
     }
 
@@ -58,7 +58,7 @@ private Q_SLOTS:
         QCOMPARE(rawQuery(sb, "type_list"), QString("0,1"));
         QCOMPARE(both.size(), 27); // 62 customers and 15 suppliers, page 2 of 50
         const auto suppliers = QCoro::waitFor(TpModel::loadPageList(1, 50, QStringLiteral("广州"), {0}));
-        QCOMPARE(suppliers.size(), 2);
+        QCOMPARE(suppliers.size(), 3);
         for (const auto &s : suppliers)
             QCOMPARE(s.type, std::optional<int>(0));
     }
@@ -66,14 +66,14 @@ private Q_SLOTS:
     void accountTotal() {
         TestSandbox sb;
         nettest::signIn(sb);
-        const auto account = QCoro::waitFor(TpModel::loadAccountTotal(104));
+        const auto account = QCoro::waitFor(TpModel::loadAccountTotal(2));
         QVERIFY(account);
         QVERIFY(account->debt.value_or(0) > 0);
-        QCOMPARE(sentQuery(sb), (Query{{"tp_id", "104"}}));
+        QCOMPARE(sentQuery(sb), (Query{{"tp_id", "2"}}));
 
         ToastRecorder toasts;
         sb.server().answerNext("GET", "report/account/total", SandboxReply::refusal("账户数据异常"));
-        QVERIFY(!QCoro::waitFor(TpModel::loadAccountTotal(104)));
+        QVERIFY(!QCoro::waitFor(TpModel::loadAccountTotal(2)));
         QCOMPARE(toasts.shown.size(), 1);
         QCOMPARE(toasts.shown[0].text, QString("账户数据异常"));
         QCOMPARE(toasts.shown[0].durationMs, 5000);
@@ -83,10 +83,10 @@ private Q_SLOTS:
     void accountBill() {
         TestSandbox sb;
         nettest::signIn(sb);
-        const auto account = QCoro::waitFor(TpModel::loadAccountTotal(104));
-        const auto bills = QCoro::waitFor(TpModel::loadAccountBill(104, 0));
+        const auto account = QCoro::waitFor(TpModel::loadAccountTotal(2));
+        const auto bills = QCoro::waitFor(TpModel::loadAccountBill(2, 0));
         QVERIFY(!bills.isEmpty());
-        QCOMPARE(sentQuery(sb), (Query{{"tp_id", "104"}, {"cash_or_pay", "0"}}));
+        QCOMPARE(sentQuery(sb), (Query{{"tp_id", "2"}, {"cash_or_pay", "0"}}));
         Decimal open;
         for (const auto &b : bills)
             open = open + Decimal::fromDouble(b.finalTotal) - Decimal::fromDouble(b.cashMoney);
@@ -96,23 +96,23 @@ private Q_SLOTS:
 
         const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
         const QDateTime end(QDate(2026, 6, 30), QTime(23, 59, 59));
-        const auto firstHalf = QCoro::waitFor(TpModel::loadAccountBill(104, 0, end, start));
-        QCOMPARE(sentQuery(sb), (Query{{"tp_id", "104"},
+        const auto firstHalf = QCoro::waitFor(TpModel::loadAccountBill(2, 0, end, start));
+        QCOMPARE(sentQuery(sb), (Query{{"tp_id", "2"},
                                        {"cash_or_pay", "0"},
                                        {"start_time", "2026-01-01 00:00:00.000"},
                                        {"end_time", "2026-06-30 23:59:59.000"}}));
         for (const auto &b : firstHalf)
             QVERIFY(*b.date <= QString("2026-06-30"));
-        QVERIFY(QCoro::waitFor(TpModel::loadAccountBill(104, 1)).isEmpty()); // a customer has nothing to pay
+        QVERIFY(QCoro::waitFor(TpModel::loadAccountBill(2, 1)).isEmpty()); // a customer has nothing to pay
     }
 
     void searchBindTp() {
         TestSandbox sb;
         nettest::signIn(sb);
-        const auto tp = QCoro::waitFor(TpModel::loadTp(104));
+        const auto tp = QCoro::waitFor(TpModel::loadTp(2));
         const auto found = QCoro::waitFor(TpModel::searchBindTp(*tp->tel));
         QVERIFY(found);
-        QCOMPARE((*found)["id"].get<int>(), 104);
+        QCOMPARE((*found)["id"].get<int>(), 2);
         QVERIFY(!QCoro::waitFor(TpModel::searchBindTp(QStringLiteral("13000000000"))));
         nlohmann::ordered_json bare;
         bare["retCode"] = 0;
@@ -128,16 +128,16 @@ private Q_SLOTS:
     void addresses() {
         TestSandbox sb;
         nettest::signIn(sb);
-        const auto list = QCoro::waitFor(CustAddressModel::loadAddressList(102));
-        QCOMPARE(sentQuery(sb), (Query{{"tp_id", "102"}}));
+        const auto list = QCoro::waitFor(CustAddressModel::loadAddressList(2));
+        QCOMPARE(sentQuery(sb), (Query{{"tp_id", "2"}}));
         QVERIFY(!list.isEmpty());
         for (const auto &a : list)
-            QCOMPARE(a.tpId, std::optional<int>(102));
+            QCOMPARE(a.tpId, std::optional<int>(2));
         QCoro::waitFor(CustAddressModel::loadAddressList(std::nullopt));
         QCOMPARE(sentQuery(sb), Query());
 
         CustomerAddressData fresh;
-        fresh.tpId = 102;
+        fresh.tpId = 2;
         fresh.linkman = QStringLiteral("周店长");
         fresh.tel = QStringLiteral("13700002222");
         fresh.address = QStringLiteral("浙江省杭州市上城区解放路88号");
@@ -147,8 +147,8 @@ private Q_SLOTS:
         const auto body = sb.server().requests().last().jsonBody();
         QCOMPARE(QString::fromStdString(body["address"].dump()),
                  QString::fromUtf8(R"({"address":"浙江省杭州市上城区解放路88号","def_address":true,"firm_id":null,)"
-                                   R"("id":null,"linkman":"周店长","shop_name":null,"tel":"13700002222","tp_id":102})"));
-        const auto after = QCoro::waitFor(CustAddressModel::loadAddressList(102));
+                                   R"("id":null,"linkman":"周店长","shop_name":null,"tel":"13700002222","tp_id":2})"));
+        const auto after = QCoro::waitFor(CustAddressModel::loadAddressList(2));
         QCOMPARE(after.size(), list.size() + 1);
         int defaults = 0;
         for (const auto &a : after)

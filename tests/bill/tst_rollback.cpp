@@ -41,9 +41,9 @@ private Q_SLOTS:
         nettest::signIn(sb);
         ToastRecorder toasts;
         DialogRecorder dialogs;
-        const auto bills = QCoro::waitFor(TpModel::loadAccountBill(104, 0));
+        const auto bills = QCoro::waitFor(TpModel::loadAccountBill(2, 0));
         const TpAcntBillData bill = bills.first();
-        const double debtBefore = *QCoro::waitFor(TpModel::loadAccountTotal(104))->debt;
+        const double debtBefore = *QCoro::waitFor(TpModel::loadAccountTotal(2))->debt;
 
         BM bm;
         bm.typeId = 4;
@@ -66,9 +66,9 @@ private Q_SLOTS:
         QCOMPARE(bm.effectBill.status, std::optional<int>(0));
         QCOMPARE(bm.effectBill.finalTotal, std::optional<double>(bill.finalTotal));
 
-        const double debtAfter = *QCoro::waitFor(TpModel::loadAccountTotal(104))->debt;
+        const double debtAfter = *QCoro::waitFor(TpModel::loadAccountTotal(2))->debt;
         QCOMPARE(debtAfter, BillMath::round(debtBefore - (bill.finalTotal - bill.cashMoney), 2));
-        QCOMPARE(QCoro::waitFor(TpModel::loadAccountBill(104, 0)).size(), bills.size() - 1);
+        QCOMPARE(QCoro::waitFor(TpModel::loadAccountBill(2, 0)).size(), bills.size() - 1);
 
         dialogs.shown.clear();
         toasts.shown.clear();
