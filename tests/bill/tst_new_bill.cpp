@@ -146,6 +146,31 @@ private Q_SLOTS:
         }
     }
 
+    // The defaults as the firm store loads them from the sandbox after login.
+    void defaultsLoadedByTheFirm() {
+        TestSandbox sb;
+        nettest::signIn(sb, QStringLiteral("13800138000"));
+        QVERIFY(QCoro::waitFor(Firm::loadFirmConfig()));
+        QCoro::waitFor(Firm::loadBillDefaultInfo());
+        QCoro::waitFor(Firm::loadBillConfig());
+        QVERIFY(Firm::defaultCustomer && Firm::defaultWarehouse && Firm::defaultOwner);
+        BM bm;
+        QCoro::waitFor(bm.newBillData(4));
+        QCOMPARE(bm.tp.id, Firm::defaultCustomer->id);
+        QCOMPARE(bm.tp.name, std::optional<QString>("零售客户"));
+        QCOMPARE(bm.cartStateNames, (QStringList{*Firm::billConfigList[4].shortName, "赠送"}));
+        QCOMPARE(bm.warehouse.id, Firm::defaultWarehouse->id);
+        QCOMPARE(bm.warehouse.name, Firm::defaultWarehouse->name);
+        QCOMPARE(bm.owner.id, Firm::defaultOwner->id);
+        QVERIFY(!bm.custAddress.id); // the walk-in customer has no address
+        QCOMPARE(bm.foreDebt, 0.0);
+        QCoro::waitFor(bm.newBillData(1));
+        QCOMPARE(bm.tp.id, std::optional<int>(*Firm::config->defaultSplId));
+        QCOMPARE(bm.foreDebt, 18650.0);
+        QCOMPARE(bm.cartStateNames, (QStringList{*Firm::billConfigList[1].shortName, "赠送"}));
+        setFirmDefaults();
+    }
+
     // Subjects load once per model.
     void subjectsLoadOnce() {
         TestSandbox sb;
