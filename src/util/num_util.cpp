@@ -8,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -171,6 +172,28 @@ Decimal operator+(const Decimal &a, const Decimal &b) {
         r.digits_ = subtractMagnitude(y, x);
         r.negative_ = b.negative_;
     }
+    r.normalize();
+    return r;
+}
+
+Decimal operator*(const Decimal &a, const Decimal &b) {
+    if (a.isZero() || b.isZero())
+        return Decimal();
+    // Schoolbook on the digit strings, least significant digit last.
+    std::vector<int> acc(a.digits_.size() + b.digits_.size(), 0);
+    for (size_t i = a.digits_.size(); i-- > 0;)
+        for (size_t j = b.digits_.size(); j-- > 0;)
+            acc[i + j + 1] += (a.digits_[i] - '0') * (b.digits_[j] - '0');
+    for (size_t k = acc.size(); k-- > 1;) {
+        acc[k - 1] += acc[k] / 10;
+        acc[k] %= 10;
+    }
+    Decimal r;
+    r.negative_ = a.negative_ != b.negative_;
+    r.exponent_ = a.exponent_ + b.exponent_;
+    r.digits_.reserve(acc.size());
+    for (int d : acc)
+        r.digits_ += char('0' + d);
     r.normalize();
     return r;
 }

@@ -27,6 +27,7 @@ public:
     Decimal operator-() const;
     friend Decimal operator+(const Decimal &a, const Decimal &b);
     friend Decimal operator-(const Decimal &a, const Decimal &b) { return a + -b; }
+    friend Decimal operator*(const Decimal &a, const Decimal &b);
     friend bool operator==(const Decimal &, const Decimal &) = default;
 
     // Rounded to `places` decimals (0 or less: to a whole number), halves away
@@ -62,4 +63,8 @@ public:
         return Decimal::fromNumber(a) - Decimal::fromNumber(b);
     }
     static Decimal subtractDecStr(QStringView a, QStringView b) { return Decimal::parse(a) - Decimal::parse(b); }
+
+    // Products of bill lines (quantity × price) with no binary noise either.
+    static double multiply(double a, double b) { return multiplyDec(a, b).toDouble(); }
+    static Decimal multiplyDec(double a, double b) { return Decimal::fromDouble(a) * Decimal::fromDouble(b); }
 };

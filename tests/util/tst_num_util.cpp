@@ -27,6 +27,26 @@ private Q_SLOTS:
                  QString("-9223372036854775809"));
     }
 
+    // Products are exact too: the binary 1.1 × 3 is 3.3000000000000003.
+    void exactProducts_data() {
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("b");
+        QTest::addColumn<QString>("product");
+        QTest::newRow("binary noise") << 1.1 << 3.0 << "3.3";
+        QTest::newRow("eighths") << 0.125 << 3.0 << "0.375";
+        QTest::newRow("signs") << -0.5 << 0.25 << "-0.125";
+        QTest::newRow("zero") << 0.0 << 12.5 << "0";
+        QTest::newRow("carry") << 99.99 << 99.99 << "9998.0001";
+        QTest::newRow("large") << 123456789.0 << 1e10 << "1234567890000000000";
+    }
+    void exactProducts() {
+        QFETCH(double, a);
+        QFETCH(double, b);
+        QFETCH(QString, product);
+        QCOMPARE(NumUtil::multiplyDec(a, b).toString(), product);
+        QCOMPARE(NumUtil::multiply(a, b), product.toDouble());
+    }
+
     void decimalTexts_data() {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");

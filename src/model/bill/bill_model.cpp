@@ -1,0 +1,403 @@
+#include "model/bill/bill_model.h"
+
+#include "model/bill/bill_groups.h"
+#include "model/bill/bill_math.h"
+#include "model/cust_address_model.h"
+#include "model/tp_model.h"
+#include "network/dio_utils.h"
+#include "util/dialog_service.h"
+#include "util/firm.h"
+#include "util/pub_function.h"
+#include "util/toast.h"
+
+#include <QPointer>
+
+namespace {
+
+TpData emptyTp() {
+    TpData tp;
+    tp.debt = 0.0;
+    tp.name = QString();
+    return tp;
+}
+
+// Id and name only: the model keeps its own records, never the firm's.
+template <class T>
+T idAndName(const T &from) {
+    T to;
+    to.id = from.id;
+    to.name = from.name;
+    return to;
+}
+
+} // namespace
+
+BM::BM() : tp(emptyTp()) {
+    makerName = Firm::data.userName;
+    createTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (Firm::data.shopId.isSet())
+        shopId = *Firm::data.shopId;
+    if (Firm::data.shopName.isSet())
+        shopName = *Firm::data.shopName;
+    date = QDateTime::currentDateTime();
+}
+
+BM::~BM() = default;
+
+BM &BM::inst() {
+    static BM *bill = new BM(); // never replaced, never destroyed before the lines that point to it
+    return *bill;
+}
+
+void BM::setWarehouseEx(const WhseData &value) {
+    warehouseEx_ = value;
+    for (const auto &line : cartGoodsList)
+        line->whseExId = value.id;
+}
+
+void BM::setBillDebt(double value) {
+    const double v = BillGroup::debtNegative.contains(typeId) ? -value : value;
+    billDebt_ = v == 0 ? 0.0 : v; // no "-0" on screen
+}
+
+QCoro::Task<> BM::newBillData(int type, std::optional<int> tpId) {
+    QPointer<BM> self(this);
+    saved = false;
+    rolledBack = false;
+    deleted = false;
+    editable = true;
+    typeId = type;
+    date = QDateTime::currentDateTime();
+    if (BillGroup::trade.contains(type)) {
+        const auto it = Firm::billConfigList.constFind(type);
+        const QString shortName = it != Firm::billConfigList.constEnd() ? it->shortName.value_or(QString()) : QString();
+        cartStateNames = {shortName, QStringLiteral("赠送")};
+    }
+    if (BillGroup::cashLines.contains(type) && cash.items.isEmpty()) {
+        co_await cash.loadSubjectList(QStringLiteral("10"));
+        if (!self)
+            co_return;
+    }
+    if (BillGroup::isExpense(type) && expenses.items.isEmpty()) {
+        co_await expenses.loadSubjectList(type == 16 ? QStringLiteral("6003") : QStringLiteral("6403"));
+        if (!self)
+            co_return;
+    }
+    if (BillGroup::isGoods(type)) {
+        warehouse = Firm::defaultWarehouse ? idAndName(*Firm::defaultWarehouse) : WhseData();
+        setWarehouseEx(WhseData());
+    }
+    if (type == 11)
+        setWarehouseEx(idAndName(warehouse));
+
+    std::optional<int> partnerId = tpId;
+    if (!partnerId && BillGroup::isPurchase(type) && Firm::config && *Firm::config->defaultSplId > 0)
+        partnerId = *Firm::config->defaultSplId;
+    if (!partnerId && BillGroup::isSale(type) && Firm::defaultCustomer)
+        partnerId = Firm::defaultCustomer->id;
+    if (partnerId) {
+        const std::optional<TpData> found = co_await TpModel::loadTp(*partnerId);
+        if (!self)
+            co_return;
+        // A partner the service does not return leaves the one there was.
+        if (found) {
+            tp = *found;
+            co_await refreshTpAccount();
+            if (!self)
+                co_return;
+            if (!tpId && BillGroup::isSale(type)) {
+                co_await refreshCustAddress(custAddress.id);
+                if (!self)
+                    co_return;
+            }
+        }
+    } else {
+        tp = emptyTp();
+    }
+    owner = Firm::defaultOwner ? idAndName(*Firm::defaultOwner) : OwnerData();
+    clearData();
+}
+
+void BM::clearData() {
+    comment.clear();
+    summary.clear();
+    discountTips.clear();
+    discount = 1;
+    round = 0;
+    qty = 0;
+    total = 0;
+    discountTotal = 0;
+    cartTotal = 0;
+    finalTotal = 0;
+    setBillDebt(0);
+    for (const auto &item : cash.items) {
+        item->money = 0.0;
+        item->isSelect = false;
+    }
+    for (const auto &item : expenses.items)
+        item->money = 0.0;
+    cartGoodsList.clear();
+    id = 0;
+    status = 0;
+    source = 0;
+    settle = 0;
+    accountTime.clear();
+    createTime.clear();
+    code.clear();
+    promoteTips.clear();
+    writeOffList.clear();
+    refreshTotal();
+}
+
+void BM::clearCache() {
+    clearData();
+    goodsInfoList.clear();
+    cartGoodsList.clear();
+    custAddressList.clear();
+    cash.items.clear();
+    expenses.items.clear();
+    originJson = nlohmann::ordered_json::object();
+    writeOffBillList.clear();
+    lastAutoId = 0;
+    tp = emptyTp();
+    custAddress = CustomerAddressData();
+    tpAccount.reset();
+    saved = false;
+    rolledBack = false;
+}
+
+QString BM::getActionName(int forStatus) const {
+    const auto it = Firm::billConfigList.constFind(typeId);
+    return it == Firm::billConfigList.constEnd() ? QString() : it->statusCaption(forStatus);
+}
+
+QCoro::Task<bool> BM::rollbackBill(int billId) {
+    QPointer<BM> self(this);
+    DialogService::showProgress(QStringLiteral("正在回溯单据数据，请稍后..."));
+    bool ok = false;
+    QString failure;
+    nlohmann::ordered_json body;
+    body["id"] = billId;
+    RequestArgs<> args{
+        .method = Method::POST,
+        .url = QStringLiteral("bill/rollback"),
+        .postParam = std::move(body),
+        .limitTimeOut = false,
+        .onSuccess = [&](std::optional<nlohmann::ordered_json>, int) { ok = true; },
+        .onErr = [&](std::optional<int>, std::optional<QString> msg) { failure = msg.value_or(QString()); },
+    };
+    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    DialogService::closeProgress();
+    if (!ok) {
+        co_await DialogService::showTips(QStringLiteral("单据回溯失败！\n") + failure);
+        co_return false;
+    }
+    Toast::show(QStringLiteral("单据改为草稿成功"));
+    if (!self)
+        co_return true;
+    status = 0;
+    settle = 0;
+    editable = true;
+    rolledBack = true;
+    // The bill that went back, also when this model already shows another id.
+    effectBill = EffectBillData{.id = billId,
+                                .typeId = typeId,
+                                .code = code,
+                                .status = 0,
+                                .settle = 0,
+                                .comment = comment,
+                                .summary = summary,
+                                .makerName = makerName,
+                                .qty = qty,
+                                .finalTotal = finalTotal};
+    co_return true;
+}
+
+void BM::refreshTotal() {
+    qty = 0;
+    total = 0;
+    cartAmount = 0;
+    cartTotal = 0;
+    round = 0;
+    discountTotal = 0;
+    const int dTotal = BillDecimals::total();
+    if (!BillGroup::isGoods(typeId)) {
+        double sum = 0;
+        if (BillGroup::isMoney(typeId))
+            sum = cash.sum;
+        else if (BillGroup::isExpense(typeId))
+            sum = expenses.sum;
+        else
+            return;
+        total = cartTotal = finalTotal = sum;
+        // A payment or receipt lowers what the partner owes by its cash lines, so
+        // that a receipt above the partner's debt can be asked about on saving.
+        if (BillGroup::isMoney(typeId))
+            setBillDebt(BillMath::round(-cash.sum, dTotal));
+        return;
+    }
+    BillMath::Sum sumQty, sumTotal, sumRound, sumAmount, sumCartTotal;
+    for (const auto &line : cartGoodsList) {
+        line->refreshTotal();
+        if (line->expand)
+            continue; // a product of an assembly is not part of the bill's sums
+        sumQty += line->qty;
+        sumTotal += line->total;
+        sumRound += line->round;
+        sumAmount += line->cartAmount;
+        sumCartTotal += line->cartTotal;
+    }
+    qty = sumQty.rounded(BillDecimals::qty());
+    total = sumTotal.rounded(dTotal);
+    round = sumRound.rounded(dTotal);
+    cartAmount = sumAmount.rounded(dTotal);
+    cartTotal = sumCartTotal.rounded(dTotal);
+    discountTips.clear();
+    if (promoteTips.isEmpty() && total != cartTotal)
+        discountTips = QStringLiteral("合计：") + roundToTotal(NumUtil::subtract(total, cartTotal));
+    discountTotal = BillMath::rounded(BillMath::dec(cartTotal) - BillMath::dec(total), dTotal);
+    finalTotal = BillMath::rounded(BillMath::dec(cartTotal) + BillMath::dec(expenses.sum), dTotal);
+    setBillDebt(BillMath::rounded(BillMath::dec(finalTotal) - BillMath::dec(cash.sum), dTotal));
+}
+
+void BM::setBillDiscount(double rate) {
+    discount = BillMath::round(rate, BillDecimals::discount());
+    for (const auto &line : cartGoodsList) {
+        line->discount = discount;
+        for (const auto &sku : line->skuList)
+            if (sku->cartState == 0)
+                sku->setDiscount(discount);
+    }
+    promoteTips.clear();
+}
+
+void BM::setBillRound(double amount) {
+    round = amount;
+    promoteTips.clear();
+    const int dTotal = BillDecimals::total();
+    // Shares go by what each SKU is paid for (quantity × discounted price), over
+    // the normal SKUs of the lines the bill counts: a gift or a product line of
+    // an assembly takes none, or its amount would drop below zero.
+    struct Part {
+        GoodsSku *sku;
+        BillMath::Dec amount;
+    };
+    QList<Part> parts;
+    BillMath::Sum base;
+    GoodsSku *fallback = nullptr;
+    for (const auto &line : cartGoodsList) {
+        for (const auto &sku : line->skuList) {
+            sku->round = 0;
+            if (line->expand)
+                continue;
+            if (!fallback || (fallback->cartState != 0 && sku->cartState == 0))
+                fallback = sku.get();
+            const BillMath::Dec a = BillMath::dec(sku->qty()) * BillMath::dec(sku->cartPrice());
+            if (sku->cartState == 0 && !a.isZero() && !a.isNegative()) {
+                parts.append({sku.get(), a});
+                base += a;
+            }
+        }
+    }
+    if (parts.isEmpty()) {
+        // Nothing carries an amount: the whole rounding-off goes to one SKU, the
+        // first normal SKU of the first counted line (else that line's first SKU).
+        if (fallback)
+            fallback->round = amount;
+        return;
+    }
+    const double baseValue = base.value();
+    BillMath::Sum shares;
+    for (const Part &p : parts) {
+        const double share = p.amount.toDouble() / baseValue;
+        p.sku->round = BillMath::mulRound(amount, share, dTotal);
+        shares += p.sku->round;
+    }
+    const BillMath::Dec rest = BillMath::dec(amount) - shares.decimal();
+    if (!rest.isZero()) {
+        GoodsSku *last = parts.last().sku;
+        last->round = (BillMath::dec(last->round) + rest).toDouble();
+    }
+}
+
+QCoro::Task<> BM::refreshTpAccount() {
+    if (!tp.id || !BillGroup::tpAccount.contains(typeId))
+        co_return;
+    QPointer<BM> self(this);
+    const std::optional<AcntTotalData> account = co_await TpModel::loadAccountTotal(*tp.id);
+    if (!self)
+        co_return;
+    tpAccount = account;
+    if (status == 0) {
+        foreDebt = tpAccount ? tpAccount->debt.value_or(0) : 0;
+        // The refresh alone is no change of the bill.
+        originJson["fore_debt"] = foreDebt;
+        originJson["total_debt"] = NumUtil::add(billDebt_, foreDebt);
+    }
+    if (BillGroup::isMoney(typeId))
+        co_await refreshWriteOffBill();
+}
+
+QCoro::Task<> BM::refreshCustAddress(std::optional<int> addressId) {
+    // Without a customer there is nobody's address to load (the service would
+    // answer every address of the firm).
+    if (!tp.id) {
+        custAddressList.clear();
+        custAddress = CustomerAddressData();
+        co_return;
+    }
+    QPointer<BM> self(this);
+    QList<CustomerAddressData> list = co_await CustAddressModel::loadAddressList(tp.id);
+    if (!self)
+        co_return;
+    custAddressList = std::move(list);
+    if (custAddressList.isEmpty()) {
+        custAddress = CustomerAddressData();
+        co_return;
+    }
+    for (const auto &a : custAddressList) {
+        if (addressId ? a.id == addressId : a.defAddress.value_or(false)) {
+            custAddress = a;
+            co_return;
+        }
+    }
+    custAddress = custAddressList.first();
+}
+
+QCoro::Task<> BM::refreshWriteOffBill(std::optional<QDateTime> startTime, std::optional<QDateTime> endTime) {
+    if (!tp.id) {
+        Toast::show(QStringLiteral("请先选择客户"));
+        co_return;
+    }
+    if (status != 0) {
+        writeOffBillList.clear();
+        for (const auto &w : writeOffList) {
+            TpAcntBillData row;
+            row.id = w.id;
+            row.code = w.code;
+            row.date = w.date;
+            row.typeId = w.typeId;
+            row.settle = w.settle;
+            row.finalTotal = w.finalTotal;
+            row.writeMoney = w.writeMoney;
+            writeOffBillList.append(row);
+        }
+        co_return;
+    }
+    QPointer<BM> self(this);
+    QList<TpAcntBillData> open = co_await TpModel::loadAccountBill(*tp.id, typeId == 14 ? 0 : 1, endTime, startTime);
+    if (!self)
+        co_return;
+    writeOffBillList = std::move(open);
+    for (const auto &w : writeOffList) {
+        for (auto &row : writeOffBillList) {
+            if (!row.id || row.id != w.writeBillId)
+                continue;
+            row.writeMoney = w.writeMoney;
+            row.unTotal =
+                (BillMath::dec(row.finalTotal) - BillMath::dec(row.cashMoney) - BillMath::dec(row.writeMoney)).toDouble();
+            row.select = row.unTotal <= 0;
+            break;
+        }
+    }
+}

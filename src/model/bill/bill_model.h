@@ -1,0 +1,135 @@
+#pragma once
+
+#include "entity/base/customer_address_entity.h"
+#include "entity/base/owner_entity.h"
+#include "entity/base/tp_entity.h"
+#include "entity/base/whse_entity.h"
+#include "entity/bill/bill_goods_entity.h"
+#include "entity/bill/bill_info_entity.h"
+#include "entity/report/acnt_total_entity.h"
+#include "entity/report/tp_acnt_bill_entity.h"
+#include "model/bill/cart_goods.h"
+#include "model/bill/subject_model.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// The result of the last save or rollback; nothing set before the first.
+struct EffectBillData {
+    std::optional<int> id;
+    std::optional<int> typeId;
+    std::optional<QString> code;
+    std::optional<QString> tips;
+    std::optional<int> status;
+    std::optional<int> settle;
+    std::optional<QString> comment;
+    std::optional<QString> summary;
+    std::optional<QString> makerName;
+    std::optional<double> qty;
+    std::optional<double> finalTotal;
+    std::optional<QString> warns;
+};
+
+// One bill in memory: head, goods lines, money lines and every bill-level sum.
+// It owns its lines (held as shared pointers so that a re-buy cart can hand
+// lines over) and its money models; a line only points back.
+class BM : public QObject {
+    Q_OBJECT
+public:
+    BM(); // a new bill: every field at its default
+    ~BM() override;
+    BM(const BM &) = delete;
+    BM &operator=(const BM &) = delete;
+
+    // The process-wide bill of printing and the phone bill pages.
+    static BM &inst();
+
+    int id = 0;
+    int status = 0; // 0 draft, 1 first action, 2 second action
+    int settle = 0; // 0 unpaid, 1 partly paid, 2 settled
+    int source = 0; // 2 online mall
+    QString code;
+    int typeId = 0;
+    QString makerName;
+    QString createTime;
+    QString accountTime;
+    std::optional<int> shopId;
+    QString shopName;
+    EffectBillData effectBill;
+    bool saved = false;
+    bool rolledBack = false;
+    bool deleted = false;
+    bool editable = true;
+    QStringList cartStateNames{QStringLiteral("销售"), QStringLiteral("赠送")};
+    QDateTime date;
+    TpData tp;
+    std::optional<AcntTotalData> tpAccount;
+    QList<BillInfoDataWriteOff> writeOffList;
+    QList<TpAcntBillData> writeOffBillList;
+    QList<CustomerAddressData> custAddressList;
+    CustomerAddressData custAddress;
+    WhseData warehouse;
+    OwnerData owner;
+    QString courierNo;
+    QString deliveryName;
+    QString comment;
+    QString summary;
+    double discount = 1;
+    double round = 0;
+    double qty = 0;
+    double total = 0;
+    double cartAmount = 0;
+    double discountTotal = 0;
+    double cartTotal = 0;
+    double finalTotal = 0;
+    double foreDebt = 0;
+    QString discountTips;
+    QString promoteTips;
+    SubjectModel cash;
+    SubjectModel expenses;
+    QList<BillGoodsData> goodsInfoList;
+    int lastAutoId = 0;
+    QList<std::shared_ptr<CartGoods>> cartGoodsList;
+    nlohmann::ordered_json originJson = nlohmann::ordered_json::object();
+
+    const WhseData &warehouseEx() const { return warehouseEx_; }
+    // Also moves every line's second warehouse.
+    void setWarehouseEx(const WhseData &value);
+    double billDebt() const { return billDebt_; }
+    // Stored negated on returns (types 2 and 5).
+    void setBillDebt(double value);
+
+    // Prepares the model for a new bill of the type, for the partner when given.
+    QCoro::Task<> newBillData(int typeId, std::optional<int> tpId = {});
+    void clearData();
+    void clearCache();
+    // Caption of the action that brings a bill of this type to `status`; "" when unknown.
+    QString getActionName(int status) const;
+    // Turns the posted bill back into a draft; true when the service did.
+    QCoro::Task<bool> rollbackBill(int billId);
+
+    // Recomputes every bill sum from the lines or the money lines.
+    void refreshTotal();
+    // Spreads a whole-bill discount rate over the lines and their normal SKUs.
+    void setBillDiscount(double rate);
+    // Spreads a rounding-off amount over the SKUs by their discounted amounts.
+    void setBillRound(double amount);
+
+    // The partner's account totals and, on a draft, its previous debt.
+    QCoro::Task<> refreshTpAccount();
+    // The customer's addresses; the one with this id, else the default one.
+    QCoro::Task<> refreshCustAddress(std::optional<int> addressId = {});
+    // The rows of a money bill's write-off grid.
+    QCoro::Task<> refreshWriteOffBill(std::optional<QDateTime> startTime = {}, std::optional<QDateTime> endTime = {});
+
+private:
+    WhseData warehouseEx_;
+    double billDebt_ = 0;
+};

@@ -1,0 +1,376 @@
+#include "model/bill/cart_goods.h"
+
+#include "model/bill/bill_groups.h"
+#include "model/bill/bill_math.h"
+#include "model/bill/bill_model.h"
+#include "network/dio_utils.h"
+#include "util/env.h"
+#include "util/firm.h"
+#include "util/pub_function.h"
+
+#include <QDate>
+#include <QPointer>
+#include <QStringList>
+
+using BillMath::mulRound;
+
+namespace {
+
+const QColor kGiftColor = QColor::fromRgba(0xFF59B21E);
+
+QColor normalTextColor() { return QColor::fromRgba(ENV::isDark ? 0xFFC9C9C9 : 0xFF333333); }
+QColor primary() { return CartGoods::primaryColor ? CartGoods::primaryColor() : QColor(); }
+
+// One price, or the lowest and the highest joined by "~".
+QString priceRange(const QList<double> &prices) {
+    double highest = 0;
+    double lowest = 99999999999999;
+    for (double p : prices) {
+        highest = std::max(highest, p);
+        lowest = std::min(lowest, p);
+    }
+    if (highest == lowest)
+        return roundToPrice(highest);
+    return roundToPrice(lowest) + QLatin1Char('~') + roundToPrice(highest);
+}
+
+} // namespace
+
+// ---- GoodsBatch
+
+GoodsBatch::GoodsBatch(GoodsSku *owner) : sku(owner), id(--owner->batchAutoId) {}
+
+void GoodsBatch::setQty(double value) {
+    qty_ = value;
+    diffQty = value - stockQty;
+}
+
+double GoodsBatch::round() const { return sku->qty() == 0 ? 0 : sku->round * (qty_ / sku->qty()); }
+double GoodsBatch::total() const { return (BillMath::dec(sku->price) * BillMath::dec(qty_)).toDouble(); }
+double GoodsBatch::cartTotal() const {
+    return (BillMath::dec(sku->cartPrice()) * BillMath::dec(qty_)).toDouble();
+}
+
+QString GoodsBatch::expDate() const {
+    if (prodDate.isEmpty())
+        return QString();
+    const QDate date = QDate::fromString(prodDate, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return QString();
+    return date.addDays(sku->goods->expDays).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+nlohmann::ordered_json GoodsBatch::toJson() const {
+    nlohmann::ordered_json j;
+    j["code"] = code.toStdString();
+    j["qty"] = qty_;
+    j["prod_date"] = prodDate.toStdString();
+    j["diff_qty"] = diffQty;
+    return j;
+}
+
+// ---- GoodsSku
+
+GoodsSku::GoodsSku(CartGoods *owner, std::optional<int> detailId)
+    : goods(owner), autoId(detailId ? *detailId : --owner->skuAutoId) {}
+
+void GoodsSku::setQty(double value) {
+    qty_ = value;
+    diffQty = value - stockQty;
+}
+
+void GoodsSku::setCartPrice(double value) {
+    cartPrice_ = value;
+    discount_ = price != 0 ? BillMath::round(value / price, BillDecimals::discount()) : 1;
+}
+
+void GoodsSku::setDiscount(double value) {
+    if (cartState != 0)
+        return;
+    discount_ = value;
+    if (price == 0)
+        price = cartPrice_;
+    cartPrice_ = mulRound(price, value, BillDecimals::price());
+}
+
+double GoodsSku::sumBatchQty() const {
+    BillMath::Sum sum;
+    for (const auto &b : batchs)
+        sum += b->qty();
+    return sum.value();
+}
+
+nlohmann::ordered_json GoodsSku::toJson() const {
+    nlohmann::ordered_json j;
+    j["auto_id"] = autoId;
+    j["spec_id"] = ids[SkuKey::spec];
+    j["size_id"] = ids[SkuKey::size];
+    j["color_id"] = ids[SkuKey::color];
+    j["spec_name"] = names[SkuKey::spec].toStdString();
+    j["size_name"] = names[SkuKey::size].toStdString();
+    j["color_name"] = names[SkuKey::color].toStdString();
+    j["qty"] = qty_;
+    j["price"] = price;
+    j["cart_price"] = cartPrice_;
+    j["round"] = round;
+    j["total"] = total;
+    j["discount"] = discount_;
+    j["cart_total"] = cartTotal;
+    j["unit_rate"] = unitRate;
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    QStringList codes, qtys, dates;
+    for (const auto &b : batchs) {
+        list.push_back(b->toJson());
+        codes << b->code;
+        qtys << roundToQty(b->qty());
+        dates << b->prodDate;
+    }
+    j["batchs"] = std::move(list);
+    j["batch_code"] = codes.join(u'\n').toStdString();
+    j["batch_qty"] = qtys.join(u'\n').toStdString();
+    j["batch_date"] = dates.join(u'\n').toStdString();
+    nlohmann::ordered_json sns = nlohmann::ordered_json::array();
+    for (const auto &sn : snList)
+        sns.push_back(sn.toStdString());
+    j["sn_list"] = std::move(sns);
+    j["diff_qty"] = diffQty;
+    j["stock_qty"] = stockQty;
+    j["cart_state"] = cartState;
+    return j;
+}
+
+// ---- CartGoods
+
+CartGoods::CartGoods(BM *owner, std::optional<int> billAutoId)
+    : bm(owner), autoId(billAutoId ? *billAutoId : --owner->lastAutoId), stateColor(primary()),
+      textColor(normalTextColor()) {}
+
+void CartGoods::setCartState(int value) {
+    cartState = value;
+    if (value == 0) {
+        stateColor = primary();
+        textColor = normalTextColor();
+    } else {
+        stateColor = kGiftColor;
+        textColor = kGiftColor;
+    }
+    Q_EMIT changed();
+}
+
+void CartGoods::refreshTotal() {
+    const int dQty = BillDecimals::qty();
+    const int dTotal = BillDecimals::total();
+    BillMath::Sum sumQty, sumRound, sumTotal, sumCartTotal, sumDiff, sumCartAmount;
+    for (const auto &sku : skuList) {
+        if (sku->unitRate == 0) {
+            sku->price = 0;
+            sku->setCartPrice(0);
+        }
+        // The exact figures go into the sums; the doubles are what the SKU shows.
+        const BillMath::Dec q = BillMath::dec(sku->qty());
+        const BillMath::Dec skuTotal = (BillMath::dec(sku->price) * q).rounded(dTotal);
+        const BillMath::Dec amount = q * BillMath::dec(sku->cartPrice());
+        const BillMath::Dec share = BillMath::dec(sku->round);
+        const BillMath::Dec skuCartTotal = (amount - share).rounded(dTotal);
+        sku->total = skuTotal.toDouble();
+        sku->cartTotal = skuCartTotal.toDouble();
+        sumQty += (sku->unitRate == 1 ? q : q * BillMath::dec(sku->unitRate)).rounded(dQty);
+        sumRound += share;
+        sumTotal += skuTotal;
+        sumCartTotal += skuCartTotal;
+        sumDiff += sku->diffQty;
+        sumCartAmount += amount;
+    }
+    qty = sumQty.value();
+    round = sumRound.value();
+    diffQty = sumDiff.value();
+    const double lineTotal = sumTotal.value();
+    const double lineCartTotal = sumCartTotal.value();
+    discount = lineTotal != 0 ? BillMath::round(lineCartTotal / lineTotal, BillDecimals::discount()) : 1;
+    total = sumTotal.rounded(dTotal);
+    cartAmount = sumCartAmount.rounded(dTotal);
+    cartTotal = sumCartTotal.rounded(dTotal);
+}
+
+bool CartGoods::pricesHidden() const {
+    if (!BillGroup::costMasked.contains(bm->typeId))
+        return false;
+    // While the right is not known the cost stays hidden.
+    return !Firm::data.viewCostPrice.isSet() || !*Firm::data.viewCostPrice;
+}
+
+QString CartGoods::price() const {
+    if (pricesHidden())
+        return QStringLiteral("***");
+    if (specList.isEmpty())
+        return qty != 0 ? roundToPrice(total / qty) : QString();
+    QList<double> prices;
+    for (const auto &spec : specList)
+        prices << spec.price.value_or(0);
+    return priceRange(prices);
+}
+
+QString CartGoods::cartPrice() const {
+    if (pricesHidden())
+        return QStringLiteral("***");
+    if (skuList.isEmpty())
+        return qty != 0 ? roundToPrice(cartTotal / qty) : QString();
+    QList<double> prices;
+    for (const auto &sku : skuList)
+        prices << sku->cartPrice();
+    return priceRange(prices);
+}
+
+double CartGoods::getSpecPrice(int specId) const {
+    if (cartState == 1)
+        return 0;
+    for (const auto &sku : skuList)
+        if (sku->ids[SkuKey::spec] == specId)
+            return BillMath::round(sku->cartPrice(), BillDecimals::price());
+    for (const auto &spec : specList)
+        if (*spec.id == specId)
+            return BillMath::round(spec.price.value_or(0), BillDecimals::price());
+    return defPrice;
+}
+
+void CartGoods::updateGoodsCartPrice(int specId, double value) {
+    for (const auto &sku : skuList) {
+        if (sku->ids[SkuKey::spec] != specId || sku->cartState != 0)
+            continue;
+        sku->setCartPrice(value);
+        if (sku->price == 0)
+            sku->price = value;
+    }
+    bm->promoteTips.clear();
+}
+
+void CartGoods::updateGoodsSpecPrice(int specId, double value) {
+    for (auto &spec : specList)
+        if (*spec.id == specId)
+            spec.price = value;
+    for (const auto &sku : skuList) {
+        if (sku->ids[SkuKey::spec] != specId || sku->cartState != 0)
+            continue;
+        sku->price = value;
+        sku->setCartPrice(value); // list price = discounted price: discount 1
+    }
+}
+
+void CartGoods::setGoodsDiscount(const QString &text) {
+    // Tenths as typed, divided exactly: "8.5" is 0.85, not a binary neighbour.
+    discount = text.isEmpty() ? 1 : (BillMath::dec(strToDouble(text)) * BillMath::dec(0.1)).toDouble();
+    for (const auto &sku : skuList)
+        sku->setDiscount(discount);
+    bm->promoteTips.clear();
+}
+
+void CartGoods::applyTrackToSpecs(const QList<PriceTrackData> &track) {
+    for (auto &spec : specList) {
+        for (const auto &entry : track) {
+            if (entry.specId != *spec.id)
+                continue;
+            spec.price = BillMath::round(entry.price.value_or(0), BillDecimals::price());
+            spec.discount = BillMath::round(entry.discount.value_or(1), BillDecimals::discount());
+            break;
+        }
+    }
+}
+
+QCoro::Task<> CartGoods::setsPriceType(std::optional<int> newLevelId) {
+    QPointer<CartGoods> self(this);
+    levelId = newLevelId;
+    const QList<PriceTrackData> track = co_await getTrackPrice(newLevelId);
+    if (!self)
+        co_return;
+    applyTrackToSpecs(track);
+    for (const auto &sku : skuList) {
+        if (sku->cartState != 0)
+            continue;
+        for (const auto &entry : track) {
+            if (entry.specId != sku->ids[SkuKey::spec])
+                continue;
+            sku->price = BillMath::round(entry.price.value_or(0), BillDecimals::price());
+            sku->setDiscount(BillMath::round(entry.discount.value_or(1), BillDecimals::discount()));
+            break;
+        }
+    }
+}
+
+QCoro::Task<> CartGoods::loadGoodsTrackPrice() {
+    QPointer<CartGoods> self(this);
+    std::optional<int> level;
+    if (BillGroup::trade.contains(bm->typeId)) {
+        std::optional<int> wanted = levelId ? levelId : bm->tp.levelId;
+        if (!wanted && Firm::config)
+            wanted = *Firm::config->defaultPriceLevelId;
+        // A level the firm does not have is not asked for.
+        for (const auto &l : Firm::priceLevelList)
+            if (wanted && l.id.isSet() && *l.id == *wanted)
+                level = *l.id;
+    }
+    const QList<PriceTrackData> track = co_await getTrackPrice(level);
+    if (self)
+        applyTrackToSpecs(track);
+}
+
+QCoro::Task<QList<PriceTrackData>> CartGoods::getTrackPrice(std::optional<int> tpLevelId) {
+    levelId = tpLevelId;
+    QList<PriceTrackData> result;
+    RequestArgs<PriceTrackEntity> args{
+        .url = QStringLiteral("base/price/track"),
+        .getParam = QueryParams{{QStringLiteral("bill_type_id"), bm->typeId},
+                                {QStringLiteral("goods_id"), id},
+                                {QStringLiteral("tp_id"), bm->tp.id.value_or(0)},
+                                {QStringLiteral("tp_level_id"), tpLevelId},
+                                {QStringLiteral("whse_id"), bm->warehouse.id}},
+        .onSuccess =
+            [&](std::optional<PriceTrackEntity> reply, int) {
+                if (reply && reply->data)
+                    result = *reply->data;
+            },
+    };
+    co_await DioUtils::instance().requestNetwork<PriceTrackEntity>(std::move(args));
+    co_return result;
+}
+
+nlohmann::ordered_json CartGoods::toJson() const {
+    auto opt = [](const std::optional<int> &v) { return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(); };
+    nlohmann::ordered_json j;
+    j["auto_id"] = autoId;
+    j["id"] = id;
+    j["name"] = name.toStdString();
+    j["code"] = code.toStdString();
+    j["barcode"] = barcode.toStdString();
+    j["unit_type"] = unitType;
+    j["unit_id"] = opt(unitId);
+    j["unit_name"] = unitName.toStdString();
+    j["spec_count"] = specCount;
+    j["size_count"] = sizeCount;
+    j["color_count"] = colorCount;
+    j["qty"] = qty;
+    j["diff_qty"] = diffQty;
+    j["price"] = price().toStdString();
+    j["cart_price"] = cartPrice().toStdString();
+    j["round"] = round;
+    j["total"] = total;
+    j["discount"] = discount;
+    j["cart_total"] = cartTotal;
+    j["comment"] = comment.toStdString();
+    j["whse_id"] = opt(whseId);
+    j["whse_ex_id"] = opt(whseExId);
+    nlohmann::ordered_json items = nlohmann::ordered_json::array();
+    for (const auto &sku : skuList)
+        items.push_back(sku->toJson());
+    j["item_list"] = std::move(items);
+    j["batch_state"] = batchState;
+    j["exp_state"] = expState;
+    j["exp_days"] = expDays;
+    j["sn_state"] = snState;
+    j["expand"] = expand;
+    j["level_id"] = opt(levelId);
+    j["promote_limit_id"] = opt(promoteLimitId);
+    j["promote_special_id"] = opt(promoteSpecialId);
+    j["promote_reach_id"] = opt(promoteReachId);
+    j["cart_state"] = cartState;
+    return j;
+}

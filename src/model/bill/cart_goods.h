@@ -1,0 +1,187 @@
+#pragma once
+
+#include "entity/base/price_track_entity.h"
+#include "entity/bill/bill_goods_entity.h"
+#include "util/pub_class.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class BM;
+class CartGoods;
+class GoodsSku;
+
+// The SKU dimension keys of ids and names: 0 spec, 1 size, 2 colour.
+namespace SkuKey {
+constexpr int spec = 0;
+constexpr int size = 1;
+constexpr int color = 2;
+} // namespace SkuKey
+
+// One batch of a SKU. Its SKU owns it.
+class GoodsBatch {
+public:
+    explicit GoodsBatch(GoodsSku *sku);
+
+    GoodsSku *sku; // owner, not owned
+    int id;
+    QString code;
+    double diffQty = 0;
+    double stockQty = 0;
+    QString prodDate; // "yyyy-MM-dd"
+
+    double qty() const { return qty_; }
+    void setQty(double value);
+
+    // The batch's part of the SKU's rounding-off, by quantity; 0 while the SKU has none.
+    double round() const;
+    double total() const;
+    double cartTotal() const;
+    // Production date plus the goods' shelf life; "" without a readable date.
+    QString expDate() const;
+
+    nlohmann::ordered_json toJson() const;
+
+private:
+    double qty_ = 0;
+};
+
+// One spec × size × colour combination of a line in one gift state. Its line owns it.
+class GoodsSku {
+public:
+    explicit GoodsSku(CartGoods *goods, std::optional<int> detailId = {});
+
+    CartGoods *goods; // owner, not owned
+    int autoId;
+    int batchAutoId = 0;
+    std::array<int, 3> ids{0, 0, 0};       // by SkuKey
+    std::array<QString, 3> names;           // by SkuKey
+    double unitRate = 1;
+    double diffQty = 0;
+    double stockQty = 0;
+    int cartState = 0; // 0 normal, 1 gift
+    double price = 0;
+    double total = 0;
+    double round = 0; // its share of the bill's rounding-off
+    double cartTotal = 0;
+    QList<QString> snList;
+    QList<std::shared_ptr<GoodsBatch>> batchs;
+
+    double qty() const { return qty_; }
+    void setQty(double value);
+    double cartPrice() const { return cartPrice_; }
+    // Also derives the discount rate from the list price.
+    void setCartPrice(double value);
+    double discount() const { return discount_; }
+    // Derives the discounted price; a gift keeps its values.
+    void setDiscount(double value);
+
+    double sumBatchQty() const;
+    nlohmann::ordered_json toJson() const;
+
+private:
+    double qty_ = 0;
+    double cartPrice_ = 0;
+    double discount_ = 1;
+};
+
+// One goods of the catalogue on one bill, with the SKUs the bill moves. Its bill
+// model (or the re-buy cart) holds it; `bm` only points back.
+class CartGoods : public QObject {
+    Q_OBJECT
+public:
+    explicit CartGoods(BM *bm, std::optional<int> billAutoId = {});
+
+    // The theme's primary colour, installed by the theme layer (the model itself
+    // draws nothing).
+    static inline std::function<QColor()> primaryColor;
+
+    BM *bm; // not owned
+    int autoId;
+    int id = 0;
+    QString name;
+    QString code;
+    QString photo;
+    QString barcode;
+    std::optional<int> unitId;
+    QString unitName;
+    int unitType = 0;
+    int specCount = 0;
+    int sizeCount = 0;
+    int colorCount = 0;
+    bool batchState = false;
+    bool expState = false;
+    bool snState = false;
+    int expDays = 0;
+    int warnDays = 0;
+    double stockQty = 0;
+    double defPrice = 0;
+    bool batchEdited = false;
+    int skuAutoId = 0;
+    GoodsItemType itemType = GoodsItemType::SPEC;
+    double qty = 0;
+    double diffQty = 0;
+    double discount = 1;
+    double round = 0;
+    double total = 0;
+    double cartAmount = 0;
+    double cartTotal = 0;
+    QList<std::shared_ptr<GoodsSku>> skuList;
+    std::optional<int> defaultSpecId;
+    QString defaultSpecName;
+    QString comment;
+    std::optional<int> whseId;
+    std::optional<int> whseExId;
+    std::optional<int> levelId;
+    std::optional<int> promoteLimitId;
+    std::optional<int> promoteSpecialId;
+    std::optional<int> promoteReachId;
+    bool newGoods = false;
+    QList<BillGoodsDataSpec> specList;
+    QList<BillGoodsDataStock> stockList;
+    QList<BillGoodsDataColor> colorList;
+    QList<BillGoodsDataSize> sizeList;
+    int cartState = 0;
+    QColor stateColor;
+    QColor textColor;
+    bool expand = false; // a product line of an assembly
+
+    void setCartState(int value);
+
+    // Recomputes the SKUs' amounts and the line's sums under the firm's decimals.
+    void refreshTotal();
+    // Display texts of the list and the discounted price: one price, "low~high",
+    // "" or "***" for a cost price the user may not see.
+    QString price() const;
+    QString cartPrice() const;
+
+    double getSpecPrice(int specId) const;
+    void updateGoodsCartPrice(int specId, double price);
+    void updateGoodsSpecPrice(int specId, double price);
+    // The discount in tenths: "9" is 0.9, "" none.
+    void setGoodsDiscount(const QString &text);
+    // Takes the level's tracked prices and discounts into the specs and SKUs.
+    QCoro::Task<> setsPriceType(std::optional<int> levelId);
+    // Takes the tracked prices and discounts into the spec list only (SKUs keep theirs).
+    QCoro::Task<> loadGoodsTrackPrice();
+    // The tracked prices of the line's goods for the bill, under a price level.
+    QCoro::Task<QList<PriceTrackData>> getTrackPrice(std::optional<int> tpLevelId = {});
+
+    nlohmann::ordered_json toJson() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool pricesHidden() const;
+    // The specs of the tracked entries take their prices and discounts.
+    void applyTrackToSpecs(const QList<PriceTrackData> &track);
+};

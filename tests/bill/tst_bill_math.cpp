@@ -1,0 +1,84 @@
+#include "model/bill/bill_math.h"
+#include "support/test_registry.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+#include <limits>
+
+using BillMath::Dec;
+
+namespace {
+
+// Figures of every kind a bill meets: typed amounts, sums with binary noise,
+// quotients, huge and tiny values.
+QList<double> sampleValues() {
+    QRandomGenerator rng(20261216);
+    QList<double> out{0.0, -0.0, 1.005, 2.675, 0.1 + 0.2, 1.1 * 3, 0.125, -0.125, 1e21, 1.5e-7, 5e-324,
+                      std::numeric_limits<double>::max(), 999999999.999999, 1e9, 123456789012345678.0, 1.0 / 3};
+    for (int i = 0; i < 3000; ++i) {
+        const int decimals = rng.bounded(7);
+        const qint64 digits = qint64(rng.bounded(1000000000)) * (rng.bounded(2) ? 1 : -1);
+        const double typed = double(digits) / std::pow(10.0, decimals);
+        out << typed;
+        out << typed * 0.85 << typed / 7 << typed + 0.1 << typed * 1e12;
+    }
+    return out;
+}
+
+} // namespace
+
+// The fast figures give exactly what `Decimal` gives, operation by operation.
+class TestBillMath : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sameAsDecimal() {
+        const QList<double> values = sampleValues();
+        QRandomGenerator rng(7);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const double a = values[i];
+            const double b = values[rng.bounded(int(values.size()))];
+            const Decimal da = Decimal::fromDouble(a);
+            const Decimal db = Decimal::fromDouble(b);
+            const Dec fa = Dec::fromDouble(a);
+            const Dec fb = Dec::fromDouble(b);
+            QCOMPARE(fa.toDecimal().toString(), da.toString());
+            QCOMPARE(fa.toDouble(), da.toDouble());
+            QCOMPARE((fa + fb).toDecimal().toString(), (da + db).toString());
+            QCOMPARE((fa - fb).toDecimal().toString(), (da - db).toString());
+            QCOMPARE((fa * fb).toDecimal().toString(), (da * db).toString());
+            QCOMPARE((fa * fb).toDouble(), (da * db).toDouble());
+            for (int places = 0; places <= 4; ++places) {
+                QCOMPARE(fa.rounded(places).toDecimal().toString(), da.rounded(places).toString());
+                QCOMPARE((fa * fb).rounded(places).toDouble(), (da * db).rounded(places).toDouble());
+            }
+        }
+    }
+
+    void roundingRule_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("rounded");
+        QTest::newRow("1.005") << 1.005 << 2 << "1.01";
+        QTest::newRow("2.675") << 2.675 << 2 << "2.68";
+        QTest::newRow("-2.5 whole") << -2.5 << 0 << "-3";
+        QTest::newRow("-0.004 is zero") << -0.004 << 2 << "0";
+        QTest::newRow("noise") << 0.1 + 0.2 << 2 << "0.3";
+        QTest::newRow("carry") << 9.995 << 2 << "10";
+        QTest::newRow("tiny") << 5e-324 << 4 << "0";
+    }
+    void roundingRule() {
+        QFETCH(double, value);
+        QFETCH(int, places);
+        QTEST(Dec::fromDouble(value).rounded(places).toDecimal().toString(), "rounded");
+        QVERIFY(!std::signbit(BillMath::round(value, places)) || BillMath::round(value, places) != 0);
+    }
+
+    void notFiniteThrows() {
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Dec::fromDouble(std::numeric_limits<double>::infinity()));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Dec::fromDouble(std::nan("")));
+    }
+};
+
+KELVO_TEST_CLASS(TestBillMath);
+#include "tst_bill_math.moc"
