@@ -102,6 +102,8 @@ QWidget *texts() {
         new TextEditor({.width = 260, .fillColor = ThemeColor::scaffoldBackground(), .hintText = "请输入"}),
         new TextEditor({.width = 260, .iniValue = "已填写", .borderColor = ThemeColor::outline(),
                         .prefix = textView("￥", {.fontSize = 13})}),
+        new TextEditor({.height = std::nullopt, .width = 260, .iniValue = "第一行备注\n第二行备注",
+                        .fillColor = ThemeColor::scaffoldBackground(), .maxLines = 3}),
         new TextInputTile({.title = "标题", .subTitle = "（选填）", .value = "春季上新",
                            .style = TextStyle{.fontSize = 13, .color = KitColor::positive()}}),
     });
@@ -165,6 +167,7 @@ private Q_SLOTS:
             useLook(look.dark);
             const QString suffix = QString("_") + look.name;
             auto shot = [&](const QString &name) {
+                QTRY_VERIFY(!ModalRoute::top()->isFading());
                 QTest::qWait(30);
                 save(DialogHost::window(), name + suffix);
                 ModalRoute::top()->close();
@@ -184,6 +187,9 @@ private Q_SLOTS:
             shot("certain");
             auto input = showInputDialog(textView("请输入模板名称", {.fontSize = 14.2}), {.iniValue = "销售单模板"});
             shot("input");
+            auto lines = showInputDialog(textView("请输入备注", {.fontSize = 14.2}),
+                                         {.iniValue = "周五前发货\n走德邦物流", .maxLines = 3, .textAlign = Qt::AlignLeft});
+            shot("input_lines");
             auto more = showInputDialogContinue([](const QString &) {}, textView("请输入分类名称", {.fontSize = 14.2}));
             shot("input_continue");
             ModalRoute::open(new InputDialog({.title = "请输入分类名称"}), {.barrierColor = QColor(Qt::transparent)});
@@ -209,7 +215,7 @@ private:
         auto *spinner = new CircularProgress({.color = KitColor::accent(), .strokeWidth = 2.5, .size = 40,
                                               .disc = ThemeColor::refreshBackground()});
         ModalRoute::open(spinner, {.barrierColor = QColor(Qt::transparent), .barrierDismissible = false});
-        QTest::qWait(50);
+        QTRY_VERIFY(!ModalRoute::top()->isFading());
         save(host.win.get(), QString("progress_") + (ENV::isDark ? "dark" : "light"));
         ModalRoute::top()->close();
     }
