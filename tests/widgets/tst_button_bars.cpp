@@ -146,13 +146,13 @@ private Q_SLOTS:
         useFirm(true);
         ToastRecorder toasts;
         QString name;
-        QVariantMap arguments;
-        WidgetRoutes::setNamedOpener([&](const QString &n, const QVariantMap &a) { name = n, arguments = a; });
+        WidgetRoutes::Json arguments;
+        WidgetRoutes::setNamedOpener([&](const QString &n, const WidgetRoutes::Json &a) { name = n, arguments = a; });
         BillBar bar({.typeId = 4, .billId = 77, .typeName = "销售单", .billDate = "2026-01-01"});
         bar.show();
         clickButton(&bar);
         QCOMPARE(name, QString("BillInfoPage"));
-        QCOMPARE(arguments, (QVariantMap{{"typeId", 4}, {"billId", 77}}));
+        QCOMPARE(QString::fromStdString(arguments.dump()), QString(R"({"typeId":4,"billId":77})"));
     }
 };
 

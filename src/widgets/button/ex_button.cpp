@@ -87,21 +87,15 @@ BillBar::BillBar(BillBarArgs a, QWidget *parent)
                                        {.fontSize = 11, .color = KitColor::secondaryText(), .height = 1.2});
               auto *panel = new CardPanel({columns, remarks}, {.padding = Insets::all(5),
                                                                 .crossAlignment = CrossAxisAlignment::start});
-              return ExIconButtonArgs{.text = panel, .padding = Insets{}, .borderRadius = Radii{}};
+              return ExIconButtonArgs{.text = panel, .padding = Insets{}, .borderRadius = Radii{}, .fillContent = true};
           }(),
           parent),
       args_(std::move(a)) {
     setOnPressed([this] { open(); });
 }
 
-void BillBar::resizeEvent(QResizeEvent *e) {
-    ExIconButton::resizeEvent(e);
-    // The panel spans the whole row.
-    content()->setGeometry(buttonRect());
-}
-
 void BillBar::open() const {
     LoadingDialog::showToast(QStringLiteral("正在加载单据信息..."));
-    WidgetRoutes::toNamed(QStringLiteral("BillInfoPage"), {{QStringLiteral("typeId"), args_.typeId},
-                                                           {QStringLiteral("billId"), args_.billId}});
+    WidgetRoutes::Json arguments{{"typeId", args_.typeId}, {"billId", args_.billId}};
+    WidgetRoutes::toNamed(QStringLiteral("BillInfoPage"), arguments);
 }

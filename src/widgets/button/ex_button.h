@@ -77,9 +77,6 @@ public:
     // Whether the amount is shown as "***": judged by the shared bill's type.
     static bool amountHidden();
 
-protected:
-    void resizeEvent(QResizeEvent *e) override;
-
 private:
     void open() const;
     BillBarArgs args_;
