@@ -13,6 +13,7 @@
 #include "widgets/tabBar/scroll_page_bar.h"
 #include "widgets/tabBar/text_tab_bar.h"
 #include "widgets/text/number_animation.h"
+#include "widgets/dialog/bill_type_dialog.h"
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/input_dialog.h"
@@ -254,11 +255,20 @@ private Q_SLOTS:
         config.decimalEndZero = false;
         Firm::config = config;
         Firm::data.viewCostPrice = false;
+        const QList<QPair<int, QString>> types{{1, "进货单"}, {2, "进货退货单"}, {3, "采购订单"}, {4, "销售单"},
+                                               {5, "销售退货单"}, {6, "销售订单"}, {7, "调拨单"}, {10, "盘点单"}};
+        for (const auto &[id, name] : types) {
+            BillConfigData c;
+            c.typeId = id;
+            c.typeName = name;
+            Firm::billConfigList.insert(id, c);
+        }
     }
     void cleanupTestCase() {
         useLook(false);
         Firm::config.reset();
         Firm::data.viewCostPrice.reset();
+        Firm::billConfigList.clear();
     }
 
     void widgets() {
@@ -317,6 +327,8 @@ private Q_SLOTS:
             shot("scaffold");
             auto custom = showCustomDialog(column({textView("自定义对话框", {.fontSize = 15})}));
             shot("custom");
+            auto billTypes = showSelectBillTypeDialog({4, 1});
+            shot("bill_types");
             ProgressDialog_shot(host);
             auto *loading = new LoadingDialog("正在加载单据信息...");
             loading->setParent(bg);

@@ -229,7 +229,9 @@ void ModalRoute::relayout() {
     const QRect avail = args_.insets.shrink(QRectF(area)).toRect();
     const QSize hint = page_->sizeHint();
     const QSize minHint = page_->minimumSizeHint();
-    int w = std::min(std::max(hint.width(), minHint.width()), avail.width());
+    // A page's own fixed or greatest width wins over what its contents would like.
+    int w = std::min({std::max(hint.width(), minHint.width()), page_->maximumWidth(), avail.width()});
+    w = std::max(w, std::min(page_->minimumWidth(), avail.width()));
     int h = page_->hasHeightForWidth() ? page_->heightForWidth(w) : hint.height();
     h = std::min(std::max(h, minHint.height()), avail.height());
     page_->setGeometry(avail.x() + (avail.width() - w) / 2, avail.y() + (avail.height() - h) / 2, w, h);
