@@ -104,9 +104,7 @@ DashedContainer::DashedContainer(QWidget *child, DashedContainerArgs args, QWidg
     }
 }
 
-DashPathPainter DashedContainer::painter() const {
-    return {args_.color, args_.strokeWidth, args_.dashLength, args_.gapLength, args_.radius, args_.shape};
-}
+DashPathPainter DashedContainer::painter() const { return args_; }
 
 void DashedContainer::paintEvent(QPaintEvent *) {
     QPainter p(this);

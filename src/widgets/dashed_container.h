@@ -37,14 +37,8 @@ struct DashPathPainter {
     void paint(QPainter &p, const QSizeF &size) const;
 };
 
-struct DashedContainerArgs {
-    QColor color;
-    double strokeWidth = 1;
-    double dashLength = 3;
-    double gapLength = 3;
-    double radius = 0;
-    DashedShape shape = DashedShape::rectangle;
-};
+// A dashed container is told what its outline painter is.
+using DashedContainerArgs = DashPathPainter;
 
 // A child with a dashed outline drawn behind it over its full size.
 class DashedContainer : public QWidget {

@@ -17,15 +17,6 @@
 namespace {
 QString shown(QWidget *w) { return w->findChild<SuperRichText *>()->shownText(); }
 
-void useFirm(bool viewCost) {
-    FirmDataConfig config;
-    config.decimalQty = 2;
-    config.decimalPrice = 2;
-    config.decimalTotal = 2;
-    config.decimalEndZero = false;
-    Firm::config = config;
-    Firm::data.viewCostPrice = viewCost;
-}
 } // namespace
 
 class TestButtonBars : public QObject {
@@ -105,7 +96,7 @@ private Q_SLOTS:
     }
 
     void billBarNumbersAndRemarks() {
-        useFirm(true);
+        useFirm(2, 2, 2, false, true);
         BillBar bar({.typeId = 4, .billId = 77, .typeName = "销售单", .billDate = "2026-03-05 10:11:12", .qty = 5,
                      .total = -20, .summary = "摘要", .comment = "备注"});
         auto *qty = bar.findChild<QtyText *>("qty");
@@ -135,7 +126,7 @@ private Q_SLOTS:
         QFETCH(int, sharedType);
         QFETCH(bool, viewCost);
         QFETCH(bool, masked);
-        useFirm(viewCost);
+        useFirm(2, 2, 2, false, viewCost);
         SharedBillType::setProvider([sharedType] { return std::optional<int>(sharedType); });
         // The row's own type plays no part.
         BillBar bar({.typeId = 4, .billId = 1, .typeName = "x", .billDate = "2026-01-01", .qty = 1, .total = 20});
@@ -143,7 +134,7 @@ private Q_SLOTS:
     }
 
     void billBarOpensTheBill() {
-        useFirm(true);
+        useFirm(2, 2, 2, false, true);
         ToastRecorder toasts;
         QString name;
         WidgetRoutes::Json arguments;

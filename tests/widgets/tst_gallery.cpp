@@ -248,13 +248,7 @@ class TestGallery : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        FirmDataConfig config;
-        config.decimalQty = 2;
-        config.decimalPrice = 2;
-        config.decimalTotal = 2;
-        config.decimalEndZero = false;
-        Firm::config = config;
-        Firm::data.viewCostPrice = false;
+        useFirm(2, 2, 2, false, false);
         const QList<QPair<int, QString>> types{{1, "进货单"}, {2, "进货退货单"}, {3, "采购订单"}, {4, "销售单"},
                                                {5, "销售退货单"}, {6, "销售订单"}, {7, "调拨单"}, {10, "盘点单"}};
         for (const auto &[id, name] : types) {

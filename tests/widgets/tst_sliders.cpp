@@ -7,15 +7,6 @@
 #include <QTest>
 
 namespace {
-void useFirm(bool endZero) {
-    FirmDataConfig config;
-    config.decimalQty = 2;
-    config.decimalPrice = 2;
-    config.decimalTotal = 2;
-    config.decimalEndZero = endZero;
-    Firm::config = config;
-}
-
 QPoint at(KitSlider *s, double value) { return QPoint(int(std::lround(s->xOf(value))), 26); }
 } // namespace
 
@@ -23,7 +14,7 @@ class TestSliders : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { useFirm(false); }
+    void init() { useFirm(2, 2, 2, false); }
     void cleanupTestCase() { Firm::config.reset(); }
 
     void sliderBarReportsWhileDragging_data() {
@@ -35,7 +26,7 @@ private Q_SLOTS:
     void sliderBarReportsWhileDragging() {
         QFETCH(bool, endZero);
         QFETCH(QString, text);
-        useFirm(endZero);
+        useFirm(2, 2, 2, endZero);
         QList<double> reports;
         SliderBar bar({.title = textView("数量小数位"), .value = 2, .min = 0, .max = 4,
                        .onChanged = [&](double v) { reports << v; }, .sliderWidth = 200});
