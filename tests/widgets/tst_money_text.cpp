@@ -7,16 +7,6 @@
 #include <QTest>
 
 namespace {
-void useFirm(int qty, int price, int total, bool endZero, bool viewCost) {
-    FirmDataConfig config;
-    config.decimalQty = qty;
-    config.decimalPrice = price;
-    config.decimalTotal = total;
-    config.decimalEndZero = endZero;
-    Firm::config = config;
-    Firm::data.viewCostPrice = viewCost;
-}
-
 // The shown text of a view's marked text.
 QString shown(QWidget *w) { return w->findChild<SuperRichText *>()->shownText(); }
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/env.h"
+#include "util/firm.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/text/super_rich_text.h"
@@ -9,6 +10,18 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <memory>
+
+// The firm's decimals (and, when given, the cost-price right) as a test needs them.
+inline void useFirm(int qty, int price, int total, bool endZero, std::optional<bool> viewCost = std::nullopt) {
+    FirmDataConfig config;
+    config.decimalQty = qty;
+    config.decimalPrice = price;
+    config.decimalTotal = total;
+    config.decimalEndZero = endZero;
+    Firm::config = config;
+    if (viewCost)
+        Firm::data.viewCostPrice = *viewCost;
+}
 
 // A shown top-level window that dialogs open over.
 class HostWindow {

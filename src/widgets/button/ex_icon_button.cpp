@@ -110,6 +110,10 @@ void ExIconButton::place() {
     const QRect innerRect(btn.x() + (btn.width() - inner.width()) / 2, btn.y() + (btn.height() - inner.height()) / 2,
                           inner.width(), inner.height());
     const QRect area = args_.padding.shrink(QRectF(innerRect)).toRect();
+    if (args_.fillContent) {
+        content_->setGeometry(area);
+        return;
+    }
     QSize c = content_->sizeHint().boundedTo(area.size());
     if (content_->hasHeightForWidth())
         c.setHeight(std::min(area.height(), content_->heightForWidth(c.width())));

@@ -37,6 +37,7 @@ struct ExIconButtonArgs {
     std::optional<LinearGradient> gradient;
     QString tooltip;
     bool skipTraversal = true;
+    bool fillContent = false; // the content takes the whole inner box (rows of a list)
 };
 
 // The general flat button: an icon of the icon font, a text view or both.

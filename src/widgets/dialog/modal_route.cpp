@@ -5,9 +5,11 @@
 #include "util/theme.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 #include <qcoro/qcorosignal.h>
 
 namespace {
@@ -63,6 +65,7 @@ ModalRoute *ModalRoute::open(QWidget *page, ModalRouteArgs args) {
     auto *route = new ModalRoute(page, std::move(args), window);
     g_stack.append(route);
     route->relayout();
+    route->startFade();
     route->show();
     route->raise();
     page->show();
@@ -103,6 +106,35 @@ QList<ModalRoute *> ModalRoute::stack() {
 ModalRoute *ModalRoute::top() {
     pruneStack();
     return g_stack.isEmpty() ? nullptr : g_stack.last().data();
+}
+
+void ModalRoute::startFade() {
+    if (args_.fadeInMs <= 0 || !page_)
+        return;
+    opacity_ = 0;
+    auto *effect = new QGraphicsOpacityEffect(page_);
+    effect->setOpacity(0);
+    page_->setGraphicsEffect(effect);
+    fade_ = new QVariantAnimation(this);
+    fade_->setStartValue(0.0);
+    fade_->setEndValue(1.0);
+    fade_->setDuration(args_.fadeInMs);
+    fade_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this, effect](const QVariant &v) {
+        opacity_ = v.toDouble();
+        effect->setOpacity(opacity_);
+        update();
+    });
+    connect(fade_, &QVariantAnimation::finished, this, [this] {
+        opacity_ = 1;
+        // The effect renders the page off-screen; drop it once shown.
+        if (page_)
+            page_->setGraphicsEffect(nullptr);
+        fade_->deleteLater();
+        fade_ = nullptr;
+        update();
+    });
+    fade_->start();
 }
 
 void ModalRoute::close(std::any result) { finish(std::move(result)); }
@@ -169,7 +201,9 @@ void ModalRoute::relayout() {
     const QRect avail = args_.insets.shrink(QRectF(area)).toRect();
     const QSize hint = page_->sizeHint();
     const QSize minHint = page_->minimumSizeHint();
-    int w = std::min(std::max(hint.width(), minHint.width()), avail.width());
+    // A page's own fixed or greatest width wins over what its contents would like.
+    int w = std::min({std::max(hint.width(), minHint.width()), page_->maximumWidth(), avail.width()});
+    w = std::max(w, std::min(page_->minimumWidth(), avail.width()));
     int h = page_->hasHeightForWidth() ? page_->heightForWidth(w) : hint.height();
     h = std::min(std::max(h, minHint.height()), avail.height());
     page_->setGeometry(avail.x() + (avail.width() - w) / 2, avail.y() + (avail.height() - h) / 2, w, h);
@@ -177,7 +211,9 @@ void ModalRoute::relayout() {
 
 void ModalRoute::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), args_.barrierColor);
+    QColor c = args_.barrierColor;
+    c.setAlphaF(float(c.alphaF() * opacity_));
+    p.fillRect(rect(), c);
 }
 
 void ModalRoute::mousePressEvent(QMouseEvent *e) {
