@@ -9,6 +9,7 @@
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/keyboard_dismiss_tap.h"
+#include "widgets/media/widget_ui_presenter.h"
 #include "widgets/restart_widget.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/theme_provider.h"
@@ -62,6 +63,8 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     });
     // Progress notices and tips that the models ask for.
     static AppDialogPresenter dialogs;
+    // Pickers, tips and the update offer that core code asks for.
+    WidgetUiPresenter::install();
 }
 
 AppShell *MyApp::shell() const {
