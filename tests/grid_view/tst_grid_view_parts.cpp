@@ -217,6 +217,17 @@ private Q_SLOTS:
         QVERIFY(!g.grid->addRowButtonRect());
     }
 
+    void severalChangesInOneTurnCostOneRepaint() {
+        ViewGrid g;
+        const int rows = g.grid->changeRepaints(MosraStackName::bodyRows);
+        g.sm().setCurrentCell(g.rows[1]->cell("qty"), 1);
+        g.sm().setKeepFocus(true);
+        g.sm().setEditing(true);
+        g.settle();
+        QCOMPARE(g.grid->changeRepaints(MosraStackName::bodyRows), rows + 1);
+        QVERIFY(g.grid->cellEditor()); // the one frame also placed the editor
+    }
+
     void columnGroupsTakeARowAboveTheirTitles() {
         Spec s;
         s.groups = true;

@@ -219,6 +219,7 @@ MosraGrid::~MosraGrid() {
 
 void MosraGrid::setConfiguration(const MosraGridConfiguration &configuration) {
     sm_->applyConfiguration(configuration);
+    parts_->clearTextCache();
     const MosraGridScrollbarConfig &sb = configuration.scrollbar;
     scrollbar_->setArgs({sb.scrollbarThickness, sb.scrollbarThicknessWhileDragging, sb.scrollbarRadius, 4});
     parts_->gridWatch.values.reset();
@@ -294,8 +295,13 @@ void MosraGrid::syncState() {
     placeChildren();
 }
 
-void MosraGrid::refreshTotals(const MosraColumn *column) {
-    parts_->computeTotals(column);
+void MosraGrid::refreshTotals(const MosraColumn *column, const QVariant &oldValue, const QVariant &newValue) {
+    // one cell changed: its column's total moves by the difference; every
+    // change event of the state manager sums all rows again
+    const auto &cols = sm_->refColumns();
+    for (qsizetype i = 0; i < cols.length() && i < parts_->totals.size(); ++i)
+        if (cols[i].get() == column && column->showTotal)
+            parts_->totals[i] += MosraGridParts::totalValue(newValue) - MosraGridParts::totalValue(oldValue);
     parts_->footerWatch.update(parts_->footerWatch.totals, parts_->totals);
     if (parts_->footerWatch.takeChanged(sm_->maxWidth().has_value()))
         repaintPart(MosraStackName::footer);

@@ -164,8 +164,8 @@ private:
     void handleTitlePress(QMouseEvent *e, MosraStackName part);
     void finishColumnDrag(const QPointF &pos);
     void repaintPart(MosraStackName name);
-    // The footer follows an edit of its own editor: the edited column's total.
-    void refreshTotals(const MosraColumn *column);
+    // The footer follows an edit of its own editor.
+    void refreshTotals(const MosraColumn *column, const QVariant &oldValue, const QVariant &newValue);
 
     std::unique_ptr<MosraGridStateManager> sm_;
     std::unique_ptr<GridFocusNode> focusNode_;
