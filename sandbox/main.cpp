@@ -1,3 +1,4 @@
+#include "sandbox_cos.h"
 #include "sandbox_server.h"
 
 #include <QCommandLineParser>
@@ -13,9 +14,12 @@ int main(int argc, char **argv) {
     parser.setApplicationDescription(QStringLiteral("Kelvo 沙箱服务"));
     parser.addHelpOption();
     QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("端口，0 为任选"), QStringLiteral("port"), QStringLiteral("0"));
+    QCommandLineOption cosPortOpt(QStringLiteral("cos-port"), QStringLiteral("对象存储（上传与下载）的端口，0 为任选"),
+                                  QStringLiteral("port"), QStringLiteral("0"));
     QCommandLineOption configOpt(QStringLiteral("config"), QStringLiteral("读取 security/ 设置的文件"), QStringLiteral("file"));
     QCommandLineOption hooksOpt(QStringLiteral("test-hooks"), QStringLiteral("开启测试钩子（sandbox/hooks/…）"));
     parser.addOption(portOpt);
+    parser.addOption(cosPortOpt);
     parser.addOption(configOpt);
     parser.addOption(hooksOpt);
     parser.process(app);
@@ -39,6 +43,12 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "kelvo-sandbox: cannot listen on port %s\n", qPrintable(parser.value(portOpt)));
         return 1;
     }
+    SandboxCos &cos = SandboxCos::of(server);
+    if (!cos.listen(QHostAddress::LocalHost, quint16(parser.value(cosPortOpt).toUInt()))) {
+        std::fprintf(stderr, "kelvo-sandbox: cannot listen on port %s\n", qPrintable(parser.value(cosPortOpt)));
+        return 1;
+    }
+    std::printf("kelvo-sandbox object store on %s\n", qPrintable(cos.hostUrl()));
     std::printf("kelvo-sandbox listening on %s\n", qPrintable(server.hostUrl()));
     std::fflush(stdout);
     return QCoreApplication::exec();

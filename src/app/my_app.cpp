@@ -5,6 +5,7 @@
 #include "util/sp_util.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/keyboard_dismiss_tap.h"
+#include "widgets/media/widget_ui_presenter.h"
 #include "widgets/restart_widget.h"
 #include "widgets/toast_host.h"
 
@@ -42,6 +43,8 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     toastHost_ = new ToastHost(this);
     // Dialogs open over the root view, above every tab and floating window.
     DialogHost::setWindow(this);
+    // Pickers, tips and the update offer that core code asks for.
+    WidgetUiPresenter::install();
 }
 
 AppShell *MyApp::shell() const {

@@ -2,6 +2,7 @@
 
 #include "json/compact_json.h"
 #include "network/form_data.h"
+#include "network/plain_http.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -101,13 +102,6 @@ private:
     std::optional<int> receiveMs_;
 };
 
-bool isTransportError(QNetworkReply::NetworkError e) {
-    // Errors below 200 are the network layer's (and the proxies'); 301 and 399
-    // are broken exchanges. The others come from an HTTP status, which is a reply.
-    return (e != QNetworkReply::NoError && e < 200) || e == QNetworkReply::ProtocolUnknownError
-        || e == QNetworkReply::ProtocolFailure;
-}
-
 // Names in a part's header as browsers write them: UTF-8, with line breaks and
 // quotes escaped so that a name cannot end the header early.
 QByteArray headerName(const QString &name) {
@@ -186,7 +180,7 @@ QCoro::Task<HttpResult> HttpClient::fetch(RequestOptions request) {
     HttpResult out;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError err = reply->error();
-    if (status.isValid() && !isTransportError(err) && !watch->expired) {
+    if (status.isValid() && !isTransportFailure(err) && !watch->expired) {
         out.status = status.toInt();
         out.body = reply->readAll();
         co_return out;

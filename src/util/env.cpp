@@ -2,6 +2,7 @@
 
 #include "util/sp_util.h"
 #include "util/state_notify.h"
+#include "util/tencent_cos.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +36,7 @@ static PackageInfo platformPackageInfo() {
 QCoro::Task<> ENV::initEnvironment() {
     isDesktopApp = true;
     co_await SpUtil::getInstance();
+    TencentCos::instance();
 
     // The media folder is made on the next turn of the event loop; nothing waits for it.
     tempDir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);

@@ -1,6 +1,7 @@
 #include "support/test_sandbox.h"
 
 #include "network/dio_utils.h"
+#include "sandbox_cos.h"
 #include "util/app_config.h"
 
 SandboxServer::Options TestSandbox::options() {
@@ -12,8 +13,11 @@ TestSandbox::TestSandbox() : server_(std::make_unique<SandboxServer>(options()))
     server_->listen(QHostAddress::LocalHost, 0);
     AppConfig &c = AppConfig::current();
     c.apiHost = server_->hostUrl();
-    c.cosBucketHost = server_->hostUrl();
-    c.cosDeliveryHost = server_->hostUrl();
+    // The object store (bucket and delivery host) listens apart, as the real one does.
+    SandboxCos &cos = SandboxCos::of(*server_);
+    cos.listen(QHostAddress::LocalHost, 0);
+    c.cosBucketHost = cos.hostUrl();
+    c.cosDeliveryHost = cos.hostUrl();
     c.signSalt = options().signSalt;
     c.aesKey = options().aesKey;
     c.aesIv = options().aesIv;
@@ -22,3 +26,5 @@ TestSandbox::TestSandbox() : server_(std::make_unique<SandboxServer>(options()))
 }
 
 TestSandbox::~TestSandbox() = default;
+
+SandboxCos &TestSandbox::cos() { return SandboxCos::of(*server_); }

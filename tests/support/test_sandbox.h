@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class SandboxCos;
+
 // The sandbox service started in-process on 127.0.0.1 with a free port, and
 // the client's settings and its HTTP client pointed at it. Test hooks are on.
 class TestSandbox {
@@ -13,6 +15,8 @@ public:
 
     SandboxServer &server() { return *server_; }
     QString hostUrl() const { return server_->hostUrl(); }
+    // The bucket and delivery host.
+    SandboxCos &cos();
 
     static SandboxServer::Options options();
 

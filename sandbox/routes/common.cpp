@@ -1,0 +1,189 @@
+#include "sandbox_cos.h"
+#include "sandbox_server.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QStringList>
+#include <memory>
+
+// The shared calls of the client: help, home blocks and advertisements,
+// mini-program codes, backups, parcel tracking, the cloud goods catalogue, the
+// standard attributes and colour groups, and the version check.
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json readData(const char *relative) {
+    QFile f(QStringLiteral(KELVO_SANDBOX_DATA_DIR "/") + QLatin1String(relative));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(std::string("missing sandbox data ") + relative);
+    const QByteArray bytes = f.readAll();
+    return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+}
+
+std::string text(const QString &s) { return s.toStdString(); }
+
+// A tiny PNG (one violet pixel) standing for a generated mini-program code.
+QByteArray codePicture() {
+    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkaPj/HwAFgwJ/lDpUqQAAAABJRU5ErkJggg==");
+}
+
+struct CommonState {
+    QStringList backups;
+};
+
+} // namespace
+
+void register_common(SandboxServer &server) {
+    auto state = std::make_shared<CommonState>();
+    const Json kept = readData("other/backup_list.json");
+    for (const auto &b : kept["data"])
+        state->backups.append(QString::fromStdString(b.get<std::string>()));
+    SandboxCos &cos = SandboxCos::of(server);
+
+    server.route(QStringLiteral("GET"), QStringLiteral("other/help/list"), [](const SandboxRequest &r) {
+        const QString q = r.queryValue(QStringLiteral("q"));
+        const QString type = r.queryValue(QStringLiteral("type_name"));
+        Json out = Json::array();
+        const Json help = readData("other/help.json");
+        for (auto group : help["data"]) {
+            if (!type.isEmpty() && group["type_name"].get<std::string>() != text(type))
+                continue;
+            Json items = Json::array();
+            for (const auto &item : group["items"])
+                if (q.isEmpty() || QString::fromStdString(item["title"].get<std::string>()).contains(q))
+                    items.push_back(item);
+            if (items.empty())
+                continue;
+            group["items"] = items;
+            out.push_back(group);
+        }
+        return SandboxReply::ok(out);
+    });
+
+    server.route(QStringLiteral("GET"), QStringLiteral("home/block/list"), [](const SandboxRequest &r) {
+        if (r.queryValue(QStringLiteral("user_id")).isEmpty() || r.queryValue(QStringLiteral("trade_id")).isEmpty())
+            return SandboxReply::refusal(QStringLiteral("缺少用户或行业"));
+        return SandboxReply::ok(readData("base/block.json")["data"]);
+    });
+    server.route(QStringLiteral("GET"), QStringLiteral("home/block/ad"),
+                 [](const SandboxRequest &) { return SandboxReply::ok(readData("other/sys_ad.json")["data"]); });
+
+    server.route(QStringLiteral("POST"), QStringLiteral("mina/share/page"), [&cos](const SandboxRequest &r) {
+        const Json body = r.jsonBody();
+        if (!body.is_object() || !body.contains("page_path") || !body["page_path"].is_string()
+            || body["page_path"].get<std::string>().empty())
+            return SandboxReply::refusal(QStringLiteral("缺少小程序页面"));
+        const QByteArray key = QByteArray::fromStdString(body.dump());
+        const QString name = QStringLiteral("mina/share/10001/")
+                           + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Md5).toHex())
+                           + QStringLiteral(".png");
+        cos.store(name, codePicture());
+        return SandboxReply::ok(text(name));
+    });
+    server.route(QStringLiteral("POST"), QStringLiteral("mina/share/goods"), [](const SandboxRequest &r) {
+        const QString type = r.queryValue(QStringLiteral("share_type"));
+        const bool one = type == QLatin1String("1") && !r.queryValue(QStringLiteral("goods_id")).isEmpty();
+        const bool many = type == QLatin1String("2") && r.queryValue(QStringLiteral("goods_id_list")).contains(QLatin1Char(','));
+        if (!one && !many)
+            return SandboxReply::refusal(QStringLiteral("分享的商品不正确"));
+        Json data;
+        data["stream"] = codePicture().toBase64().toStdString();
+        data["id"] = text(r.queryValue(QStringLiteral("scene_id")));
+        return SandboxReply::ok(data);
+    });
+
+    server.route(QStringLiteral("GET"), QStringLiteral("sys/firm/get_backup"), [state](const SandboxRequest &) {
+        Json out = Json::array();
+        for (const auto &b : state->backups)
+            out.push_back(text(b));
+        return SandboxReply::ok(out);
+    });
+    server.route(QStringLiteral("POST"), QStringLiteral("sys/firm/backup"), [state](const SandboxRequest &r) {
+        const Json body = r.jsonBody();
+        const std::string suffix = body.is_object() ? body.value("suffix", std::string()) : std::string();
+        if (suffix.size() != 4)
+            return SandboxReply::refusal(QStringLiteral("备份校验码不正确"));
+        state->backups.prepend(QStringLiteral("10001_%1.bak")
+                                   .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+        return SandboxReply::ok();
+    });
+    server.route(QStringLiteral("POST"), QStringLiteral("sys/firm/restore"), [state](const SandboxRequest &r) {
+        const Json body = r.jsonBody();
+        const QString name = QString::fromStdString(body.is_object() ? body.value("file_name", std::string()) : "");
+        if (!state->backups.contains(name))
+            return SandboxReply::refusal(QStringLiteral("备份文件不存在：") + name);
+        return SandboxReply::ok();
+    });
+
+    server.route(QStringLiteral("GET"), QStringLiteral("base/cloud/logistics"), [](const SandboxRequest &r) {
+        const QString code = r.queryValue(QStringLiteral("code"));
+        if (code.size() < 10 || code.size() > 20 || !code.front().isLetterOrNumber())
+            return SandboxReply::refusal(QStringLiteral("没有查询到物流信息"));
+        Json data = readData("other/logistics.json")["data"];
+        data["number"] = text(code);
+        return SandboxReply::ok(data);
+    });
+    server.route(QStringLiteral("GET"), QStringLiteral("base/cloud/goods"), [](const SandboxRequest &r) {
+        const std::string code = text(r.queryValue(QStringLiteral("barcode")));
+        const Json table = readData("other/cloud_goods.json");
+        if (!table.contains(code))
+            return SandboxReply::refusal(QStringLiteral("商品库中没有此条码"));
+        return SandboxReply::ok(table[code]);
+    });
+
+    server.route(QStringLiteral("GET"), QStringLiteral("base/std/attr"), [](const SandboxRequest &r) {
+        const std::string type = text(r.queryValue(QStringLiteral("type_id")));
+        const int page = r.queryValue(QStringLiteral("page")).toInt();
+        const int size = r.queryValue(QStringLiteral("page_size")).toInt();
+        if (page < 1 || size < 1 || r.queryValue(QStringLiteral("trade_id")).isEmpty())
+            return SandboxReply::refusal(QStringLiteral("分页参数不正确"));
+        const QString q = r.queryValue(QStringLiteral("q"));
+        const Json table = readData("base/std_attr.json");
+        Json all = Json::array();
+        int i = 0;
+        for (const auto &n : table.contains(type) ? table[type] : Json::array()) {
+            ++i;
+            const QString name = QString::fromStdString(n.get<std::string>());
+            if (!q.isEmpty() && !name.contains(q))
+                continue;
+            Json a;
+            a["id"] = std::stoi(type) * 100 + i;
+            a["name"] = n;
+            a["sort_id"] = i - 1;
+            a["sys"] = true;
+            a["type_id"] = std::stoi(type);
+            a["std"] = true;
+            all.push_back(a);
+        }
+        Json out = Json::array();
+        for (int k = (page - 1) * size; k < int(all.size()) && k < page * size; ++k)
+            out.push_back(all[k]);
+        return SandboxReply::ok(out);
+    });
+    server.route(QStringLiteral("GET"), QStringLiteral("base/std/sku_group"), [](const SandboxRequest &r) {
+        if (r.queryValue(QStringLiteral("type_id")).isEmpty() || r.queryValue(QStringLiteral("trade_id")).isEmpty())
+            return SandboxReply::refusal(QStringLiteral("缺少属性类型"));
+        return SandboxReply::ok(readData("base/sku_group.json")["data"]);
+    });
+
+    // The version check: the release of the platform, its installer in the object store.
+    server.route(QStringLiteral("GET"), QStringLiteral("sys/login/version"), [&cos](const SandboxRequest &r) {
+        const std::string os = text(r.queryValue(QStringLiteral("os")));
+        const Json releases = readData("other/release.json");
+        Json data;
+        data["download_url"] = "";
+        data["upgrade_tips"] = nullptr;
+        data["upgrade_type"] = 0;
+        data["ver"] = text(r.queryValue(QStringLiteral("ver")));
+        if (releases.contains(os)) {
+            const Json &rel = releases[os];
+            data["download_url"] = text(cos.hostUrl()) + rel["object"].get<std::string>();
+            data["upgrade_tips"] = rel["upgrade_tips"];
+            data["upgrade_type"] = rel["upgrade_type"];
+            data["ver"] = rel["ver"];
+        }
+        return SandboxReply::ok(data);
+    });
+}

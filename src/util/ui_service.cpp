@@ -1,0 +1,34 @@
+#include "util/ui_service.h"
+
+namespace {
+UiPresenter *g_presenter = nullptr;
+}
+
+void UiService::setPresenter(UiPresenter *presenter) { g_presenter = presenter; }
+UiPresenter *UiService::presenter() { return g_presenter; }
+
+QCoro::Task<QStringList> UiService::openFiles(OpenFilesArgs args) {
+    if (!g_presenter)
+        co_return QStringList();
+    auto task = g_presenter->openFiles(std::move(args));
+    co_return co_await task;
+}
+
+QCoro::Task<std::optional<QString>> UiService::saveFile(QString suggestedName, QString title) {
+    if (!g_presenter)
+        co_return std::nullopt;
+    auto task = g_presenter->saveFile(std::move(suggestedName), std::move(title));
+    co_return co_await task;
+}
+
+QCoro::Task<> UiService::showTips(QString title, QString content) {
+    if (g_presenter) {
+        auto task = g_presenter->showTips(std::move(title), std::move(content));
+        co_await task;
+    }
+}
+
+void UiService::showLoading(const QString &title) {
+    if (g_presenter)
+        g_presenter->showLoading(title);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// What files the platform picker offers.
+enum class FileKind { picture, video, any };
+
+struct OpenFilesArgs {
+    FileKind kind = FileKind::picture;
+    bool multiple = false;
+    QString title;
+};
+
+// Dialogs that core code opens: the platform's file pickers, the tips dialog and
+// the loading box. The widget layer installs the presenter at start-up; tests
+// install their own.
+class UiPresenter {
+public:
+    virtual ~UiPresenter() = default;
+    // The chosen files, empty when cancelled.
+    virtual QCoro::Task<QStringList> openFiles(OpenFilesArgs args) = 0;
+    // The chosen path, none when cancelled.
+    virtual QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QString title) = 0;
+    virtual QCoro::Task<> showTips(QString title, QString content) = 0;
+    // A loading box in the toast layer until the toasts are cleared.
+    virtual void showLoading(const QString &title) = 0;
+};
+
+class UiService {
+public:
+    UiService() = delete;
+
+    static void setPresenter(UiPresenter *presenter);
+    static UiPresenter *presenter();
+
+    // Without a presenter: nothing chosen, nothing shown.
+    static QCoro::Task<QStringList> openFiles(OpenFilesArgs args);
+    static QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QString title = {});
+    static QCoro::Task<> showTips(QString title, QString content);
+    static void showLoading(const QString &title);
+};

@@ -1,0 +1,90 @@
+#include "widgets/media/widget_ui_presenter.h"
+
+#include "util/audio_util.h"
+#include "util/upgrade_util.h"
+#include "widgets/dialog/dialog_function.h"
+#include "widgets/dialog/loading_dialog.h"
+#include "widgets/dialog/modal_route.h"
+#include "widgets/dialog/update_dialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QPointer>
+#include <QSoundEffect>
+#include <QStandardPaths>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+QPointer<QFileDialog> g_current;
+
+QFileDialog *makeDialog(const QString &title) {
+    auto *d = new QFileDialog(DialogHost::window(), title);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowModality(Qt::ApplicationModal);
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
+        d->setOption(QFileDialog::DontUseNativeDialog);
+    g_current = d;
+    return d;
+}
+
+} // namespace
+
+QStringList WidgetUiPresenter::nameFilters(FileKind kind) {
+    switch (kind) {
+    case FileKind::picture: return {QStringLiteral("图片 (*.jpg *.jpeg *.png *.gif *.webp *.bmp)")};
+    case FileKind::video: return {QStringLiteral("视频 (*.mp4 *.mov *.m4v *.avi *.wmv *.mkv *.webm)")};
+    case FileKind::any: break;
+    }
+    return {QStringLiteral("所有文件 (*)")};
+}
+
+QFileDialog *WidgetUiPresenter::current() { return g_current; }
+
+QCoro::Task<QStringList> WidgetUiPresenter::openFiles(OpenFilesArgs args) {
+    QPointer<QFileDialog> d = makeDialog(args.title.isEmpty() ? QStringLiteral("选择文件") : args.title);
+    d->setAcceptMode(QFileDialog::AcceptOpen);
+    d->setFileMode(args.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    d->setNameFilters(nameFilters(args.kind));
+    d->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    d->open();
+    const int code = co_await qCoro(d.data(), &QFileDialog::finished);
+    if (code != QDialog::Accepted || !d)
+        co_return QStringList();
+    co_return d->selectedFiles();
+}
+
+QCoro::Task<std::optional<QString>> WidgetUiPresenter::saveFile(QString suggestedName, QString title) {
+    QPointer<QFileDialog> d = makeDialog(title.isEmpty() ? QStringLiteral("保存文件") : title);
+    d->setAcceptMode(QFileDialog::AcceptSave);
+    d->setFileMode(QFileDialog::AnyFile);
+    d->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    d->selectFile(suggestedName);
+    d->open();
+    const int code = co_await qCoro(d.data(), &QFileDialog::finished);
+    if (code != QDialog::Accepted || !d || d->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return d->selectedFiles().first();
+}
+
+QCoro::Task<> WidgetUiPresenter::showTips(QString title, QString content) {
+    TipsArgs args{.content = content, .title = title};
+    auto tips = showTipsDialog(std::move(args));
+    co_await tips;
+}
+
+void WidgetUiPresenter::showLoading(const QString &title) { LoadingDialog::showToast(title); }
+
+void WidgetUiPresenter::install() {
+    static WidgetUiPresenter presenter;
+    UiService::setPresenter(&presenter);
+    UpgradeUtil::setOfferPresenter([](const UpgradeOffer &offer) { UpdateDialog::showOffer(offer); });
+    // One player for the run; play() returns at once and the sound runs on its own.
+    AudioUtil::setPlayer([](const QString &name) {
+        static QSoundEffect *player = new QSoundEffect();
+        const QUrl source(QStringLiteral("qrc:/assets/sound/") + name);
+        if (player->source() != source)
+            player->setSource(source);
+        player->play();
+    });
+}

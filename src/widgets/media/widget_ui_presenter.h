@@ -1,0 +1,23 @@
+#pragma once
+
+#include "util/ui_service.h"
+
+class QFileDialog;
+
+// The dialogs of UiService on screen: the platform's file dialogs (opened and
+// awaited, never run in a loop of their own), the tips dialog and the loading box.
+class WidgetUiPresenter : public UiPresenter {
+public:
+    QCoro::Task<QStringList> openFiles(OpenFilesArgs args) override;
+    QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QString title) override;
+    QCoro::Task<> showTips(QString title, QString content) override;
+    void showLoading(const QString &title) override;
+
+    // The name filters offered for a kind of file.
+    static QStringList nameFilters(FileKind kind);
+    // Tests: the dialog on screen, to be driven.
+    static QFileDialog *current();
+
+    // Installs this presenter, the update dialog and the sound player for the whole run.
+    static void install();
+};
