@@ -1,6 +1,8 @@
 #include "widgets/grid/mosra_grid/ui/mosra_grid_parts.h"
 
 #include "widgets/ex_icon.h"
+#include "widgets/media/load_image.h"
+#include "widgets/media/net_image_cache.h"
 #include "widgets/grid/mosra_grid/helper/mosra_number_text.h"
 #include "widgets/grid/mosra_grid/helper/mosra_value.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
@@ -646,22 +648,28 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
         if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
             return; // an empty text shows nothing
         const QString url = MosraGrid::imageCellUrl(v);
-        const QSize size(int(column->width), int(st.rowHeight));
-        QPointer<MosraGrid> g(&grid_);
-        const QPixmap *pm = grid_.imageProvider_ ? grid_.imageProvider_(url, size, [g] {
-            if (g)
-                g->update();
-        })
-                                                 : nullptr;
-        if (pm && !pm->isNull()) {
-            // cover: fill the cell, cut what sticks out
-            p.save();
-            p.setClipRect(r, Qt::IntersectClip);
-            const QSizeF scaled = QSizeF(pm->size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
-            p.drawPixmap(QRectF(r.center().x() - scaled.width() / 2, r.center().y() - scaled.height() / 2,
-                                scaled.width(), scaled.height()),
-                         *pm, QRectF(pm->rect()));
-            p.restore();
+        if (grid_.imageProvider_) {
+            const QSize size(int(column->width), int(st.rowHeight));
+            QPointer<MosraGrid> g(&grid_);
+            const QPixmap *pm = grid_.imageProvider_(url, size, [g] {
+                if (g)
+                    g->update();
+            });
+            if (pm && !pm->isNull())
+                paintPicture(p, r, pm->toImage(), BoxFit::cover, std::nullopt);
+            return;
+        }
+        // the shared picture cache: asked only for cells being painted
+        QImage picture;
+        const auto state = url.isEmpty() ? NetImageCache::State::failed : NetImageCache::instance().request(url, &picture);
+        if (url.isEmpty() || state == NetImageCache::State::loading) {
+            if (!url.isEmpty())
+                grid_.waitingImages_.insert(url);
+            paintPicture(p, r, LoadImage::placeholder(), BoxFit::cover, std::nullopt);
+        } else if (state == NetImageCache::State::ready) {
+            paintPicture(p, r, picture, BoxFit::cover, std::nullopt);
+        } else {
+            p.fillRect(r.adjusted(0, 0, -1, 0), ThemeColor::canvas()); // failed: an empty box
         }
         return;
     }
@@ -674,7 +682,9 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
     const QFontMetricsF &metrics = *cellMetrics_;
     const int avail = int(content.width());
     auto it = textCache_.find(text);
-    if (it == textCache_.end() || it->availWidth != avail) {
+    // a text that fits whole fits every column at least as wide
+    const bool fits = it != textCache_.end() && it->shown.size() == text.size() && it->width <= content.width();
+    if (it == textCache_.end() || (it->availWidth != avail && !fits)) {
         if (textCache_.size() > 20000)
             textCache_.clear();
         CachedText ct;
