@@ -6,7 +6,10 @@
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -64,9 +67,11 @@ struct World {
     std::unique_ptr<MosraGrid> grid;
 };
 
+std::unique_ptr<World> g_world;
 World &world() {
-    static World w;
-    return w;
+    if (!g_world)
+        g_world = std::make_unique<World>();
+    return *g_world;
 }
 
 void paintBody(MosraGrid &g, QImage &img) {
@@ -133,6 +138,40 @@ void BM_EditKeystroke(benchmark::State &state) {
 }
 BENCHMARK(BM_EditKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// For scale on the same machine and load: a stock table view painting the
+// same area from a model of the same size.
+class SameSizeModel : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex & = {}) const override { return 100000; }
+    int columnCount(const QModelIndex & = {}) const override { return 30; }
+    QVariant data(const QModelIndex &i, int role) const override {
+        if (role != Qt::DisplayRole)
+            return {};
+        const int c = i.column(), r = i.row();
+        return c % 3 == 0 ? QVariant(QStringLiteral("商品%1-%2").arg(r).arg(c))
+               : c % 3 == 1 ? QVariant(r % 97)
+                            : QVariant(QString::number(r * 0.25 + c, 'f', 2));
+    }
+};
+
+void BM_StockTableViewPaint(benchmark::State &state) {
+    SameSizeModel model;
+    QTableView view;
+    view.setModel(&model);
+    view.horizontalHeader()->setDefaultSectionSize(110);
+    view.verticalHeader()->setDefaultSectionSize(31);
+    view.verticalHeader()->hide();
+    view.resize(1920, 1080);
+    view.show();
+    QCoreApplication::processEvents();
+    QImage img(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        view.viewport()->render(&img);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(BM_StockTableViewPaint)->Unit(benchmark::kMillisecond)->MinTime(2);
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -141,5 +180,6 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_world.reset(); // before the application goes
     return 0;
 }

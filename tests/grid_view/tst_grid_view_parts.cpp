@@ -4,6 +4,7 @@
 #include "grid_view_fixture.h"
 #include "support/test_registry.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
+#include "widgets/overlay/overlay_entry_sheet.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -217,6 +218,17 @@ private Q_SLOTS:
         QVERIFY(!g.grid->addRowButtonRect());
     }
 
+    void severalChangesInOneTurnCostOneRepaint() {
+        ViewGrid g;
+        const int rows = g.grid->changeRepaints(MosraStackName::bodyRows);
+        g.sm().setCurrentCell(g.rows[1]->cell("qty"), 1);
+        g.sm().setKeepFocus(true);
+        g.sm().setEditing(true);
+        g.settle();
+        QCOMPARE(g.grid->changeRepaints(MosraStackName::bodyRows), rows + 1);
+        QVERIFY(g.grid->cellEditor()); // the one frame also placed the editor
+    }
+
     void columnGroupsTakeARowAboveTheirTitles() {
         Spec s;
         s.groups = true;
@@ -249,6 +261,14 @@ private Q_SLOTS:
         QVERIFY(asked.contains(MosraGrid::imageCellUrl(QStringLiteral("goods/0.png"))));
         QVERIFY(!asked.contains(MosraGrid::imageCellUrl(QString()))); // an empty text shows nothing
         QVERIFY(!asked.contains(MosraGrid::imageCellUrl(QStringLiteral("goods/400.png"))));
+        // hovering a picture shows its preview beside the cell; another cell takes it away
+        QTest::mouseMove(g.grid.get(), g.cellCenter("c0", 0));
+        g.settle();
+        QVERIFY(SysOverlay::overlay().isShown());
+        QTest::mouseMove(g.grid.get(), g.cellCenter("c0", 1)); // an empty picture has none
+        g.settle();
+        QVERIFY(!SysOverlay::overlay().isShown());
+
         g.sm().scroll()->vertical->jumpTo(400 * g.sm().rowTotalHeight());
         g.grid->repaint();
         QVERIFY(asked.contains(MosraGrid::imageCellUrl(QStringLiteral("goods/400.png"))));

@@ -133,8 +133,9 @@ void MosraCellEditor::handleOnChanged(const QString &text) {
     if (status_ != Status::changed)
         return;
     QPointer<MosraCellEditor> self(this);
+    const QVariant before = cell_->value();
     if (sm_.changeCellValue(cell_, text, offset()) && self)
-        grid_->refreshTotals(column_.get());
+        grid_->refreshTotals(column_.get(), before, cell_->value());
 }
 
 bool MosraCellEditor::moveHorizontal(QKeyEvent *e) const {
@@ -153,9 +154,11 @@ void MosraCellEditor::restoreText() {
     if (status_ != Status::changed)
         return;
     setText(plainText(startValue_));
-    if (sm_.currentCell())
-        sm_.changeCellValue(sm_.currentCell(), startValue_, offset());
-    grid_->refreshTotals(column_.get());
+    if (MosraCell *current = sm_.currentCell()) {
+        const QVariant before = current->value();
+        if (sm_.changeCellValue(current, startValue_, offset()) && current->hasColumn())
+            grid_->refreshTotals(&current->column(), before, current->value());
+    }
 }
 
 bool MosraCellEditor::handleKey(QKeyEvent *e) {

@@ -7,6 +7,10 @@
 #include "widgets/grid/mosra_grid/ui/mosra_cell_editor.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid_parts.h"
 #include "widgets/grid/mosra_grid/widgets/mosra_scrollbar.h"
+#include "util/image_utils.h"
+#include "widgets/media/load_image.h"
+#include "widgets/overlay/overlay_entry_sheet.h"
+#include "widgets/media/net_image_cache.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -189,6 +193,10 @@ MosraGrid::MosraGrid(MosraGridArgs a, QWidget *parent) : QWidget(parent), onLoad
         const bool toFilter = now && filterEditor_ && now == filterEditor_;
         sm_->setKeepFocus(inScope(now) && !toFilter);
     });
+    connect(&NetImageCache::instance(), &NetImageCache::finished, this, [this](const QString &url) {
+        if (waitingImages_.remove(url))
+            update();
+    });
     longPress_.setSingleShot(true);
     longPress_.setInterval(kLongPressMs);
     connect(&longPress_, &QTimer::timeout, this, [this] {
@@ -219,6 +227,7 @@ MosraGrid::~MosraGrid() {
 
 void MosraGrid::setConfiguration(const MosraGridConfiguration &configuration) {
     sm_->applyConfiguration(configuration);
+    parts_->clearTextCache();
     const MosraGridScrollbarConfig &sb = configuration.scrollbar;
     scrollbar_->setArgs({sb.scrollbarThickness, sb.scrollbarThicknessWhileDragging, sb.scrollbarRadius, 4});
     parts_->gridWatch.values.reset();
@@ -294,8 +303,13 @@ void MosraGrid::syncState() {
     placeChildren();
 }
 
-void MosraGrid::refreshTotals(const MosraColumn *column) {
-    parts_->computeTotals(column);
+void MosraGrid::refreshTotals(const MosraColumn *column, const QVariant &oldValue, const QVariant &newValue) {
+    // one cell changed: its column's total moves by the difference; every
+    // change event of the state manager sums all rows again
+    const auto &cols = sm_->refColumns();
+    for (qsizetype i = 0; i < cols.length() && i < parts_->totals.size(); ++i)
+        if (cols[i].get() == column && column->showTotal)
+            parts_->totals[i] += MosraGridParts::totalValue(newValue) - MosraGridParts::totalValue(oldValue);
     parts_->footerWatch.update(parts_->footerWatch.totals, parts_->totals);
     if (parts_->footerWatch.takeChanged(sm_->maxWidth().has_value()))
         repaintPart(MosraStackName::footer);
@@ -566,10 +580,9 @@ double MosraGrid::footerTotal(const MosraColumn &column) const {
 QString MosraGrid::lastRowText() const { return parts_->lastRowText(); }
 
 QString MosraGrid::imageCellUrl(const QVariant &value) {
-    const QString path = value.isNull() ? QString() : value.toString();
-    if (path.isEmpty())
-        return {};
-    return path + QStringLiteral("?imageMogr2/crop/50x50/gravity/center");
+    // an absent value is the empty path: the placeholder picture
+    return ImageUtils::imageUrl(value.isNull() ? QString() : value.toString(),
+                                QStringLiteral("?imageMogr2/crop/50x50/gravity/center"));
 }
 
 // ---------------------------------------------------------------- painting
@@ -814,6 +827,7 @@ void MosraGrid::handleTitlePress(QMouseEvent *e, MosraStackName) {
 void MosraGrid::mouseMoveEvent(QMouseEvent *e) {
     const QPointF pos = e->position();
     if (!press_) {
+        updateImagePreview(pos);
         const auto hit = parts_->hitTitle(pos);
         const bool resize = hit && hit->inMark && hit->column->enableDropToResize &&
                             sm_->columnsResizeMode() != MosraResizeMode::none;
@@ -962,4 +976,44 @@ void MosraGrid::wheelEvent(QWheelEvent *e) {
     e->accept();
 }
 
-void MosraGrid::leaveEvent(QEvent *) { unsetCursor(); }
+void MosraGrid::leaveEvent(QEvent *) {
+    unsetCursor();
+    updateImagePreview(QPointF(-1, -1));
+}
+
+// Hovering a picture of an image column shows it larger beside the cell; the
+// preview goes when the pointer leaves the cell without entering it, or leaves it.
+void MosraGrid::updateImagePreview(const QPointF &pos) {
+    const auto hit = parts_->hitRows(pos);
+    MosraCell *cell = nullptr;
+    if (hit && hit->column && hit->rowIdx < sm_->refRows().length() &&
+        hit->column->type->kind() == MosraColumnTypeKind::image && !hit->column->renderer)
+        cell = sm_->refRows()[hit->rowIdx]->cell(hit->column->field);
+    const QString path = cell && !cell->value().isNull() ? cell->value().toString() : QString();
+    OverlayEntrySheet &overlay = SysOverlay::overlay();
+    if (!path.isEmpty()) {
+        if (previewCell_ == cell && overlay.isShown())
+            return;
+        previewCell_ = cell;
+        const QRectF r = *cellRect(*sm_->columnIndex(*hit->column), hit->rowIdx);
+        auto *picture = new LoadImage({.path = path, .width = 240, .fit = BoxFit::contain,
+                                       .style = QString::fromLatin1(ImageUtils::kPreview240)});
+        overlay.show(picture, this, mapToGlobal(r.bottomRight().toPoint()), {.height = 640, .width = 640});
+        if (QWidget *card = overlay.card())
+            card->installEventFilter(this);
+        return;
+    }
+    if (!previewCell_)
+        return;
+    previewCell_ = nullptr;
+    if (QWidget *card = overlay.card(); card && !card->rect().contains(card->mapFromGlobal(QCursor::pos())))
+        overlay.close();
+}
+
+bool MosraGrid::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Leave && watched == SysOverlay::overlay().card()) {
+        previewCell_ = nullptr;
+        SysOverlay::overlay().close();
+    }
+    return QWidget::eventFilter(watched, event);
+}

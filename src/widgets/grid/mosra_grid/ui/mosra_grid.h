@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <array>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -139,6 +140,7 @@ protected:
     void wheelEvent(QWheelEvent *e) override;
     void leaveEvent(QEvent *e) override;
     bool focusNextPrevChild(bool) override { return false; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class MosraGridParts;
@@ -164,8 +166,9 @@ private:
     void handleTitlePress(QMouseEvent *e, MosraStackName part);
     void finishColumnDrag(const QPointF &pos);
     void repaintPart(MosraStackName name);
-    // The footer follows an edit of its own editor: the edited column's total.
-    void refreshTotals(const MosraColumn *column);
+    // The footer follows an edit of its own editor.
+    void refreshTotals(const MosraColumn *column, const QVariant &oldValue, const QVariant &newValue);
+    void updateImagePreview(const QPointF &pos);
 
     std::unique_ptr<MosraGridStateManager> sm_;
     std::unique_ptr<GridFocusNode> focusNode_;
@@ -184,6 +187,8 @@ private:
     QPointer<QWidget> header_;
     std::optional<QString> sumLabel_;
     ImageProvider imageProvider_;
+    MosraCell *previewCell_ = nullptr; // the picture cell whose preview is shown
+    QSet<QString> waitingImages_; // pictures painted as placeholders until they arrive
 
     bool frameScheduled_ = false;
     bool laidOut_ = false;

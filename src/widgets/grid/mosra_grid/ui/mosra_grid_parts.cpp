@@ -1,6 +1,8 @@
 #include "widgets/grid/mosra_grid/ui/mosra_grid_parts.h"
 
 #include "widgets/ex_icon.h"
+#include "widgets/media/load_image.h"
+#include "widgets/media/net_image_cache.h"
 #include "widgets/grid/mosra_grid/helper/mosra_number_text.h"
 #include "widgets/grid/mosra_grid/helper/mosra_value.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
@@ -104,6 +106,7 @@ void MosraGridParts::updateState() {
                                            double(sm_.showFrozenColumn()), double(sm_.showLoading()),
                                            double(sm_.hasLeftFrozenColumns()), double(sm_.hasRightFrozenColumns()),
                                            sm_.bodyLeftOffset(), sm_.bodyRightOffset(), sm_.rightFrozenLeftOffset()});
+    const QList<MosraRowPtr> rows = sm_.refRows().toList(); // one copy, shared by the three parts
     for (int s = 0; s < 3; ++s) {
         const auto side = MosraPartSide(s);
         const QList<MosraColumnPtr> cols = columnsOf(side);
@@ -122,7 +125,7 @@ void MosraGridParts::updateState() {
         t.update(t.marks, marks);
         RowsWatch &r = rowsWatch[s];
         r.update(r.columns, cols, sameElements<MosraColumnPtr>);
-        r.update(r.rows, sm_.refRows().toList(), sameElements<MosraRowPtr>);
+        r.update(r.rows, rows, sameElements<MosraRowPtr>);
         r.update(r.look, rowsLook(side));
     }
     computeTotals();
@@ -169,22 +172,21 @@ quint64 MosraGridParts::rowsLook(MosraPartSide side) const {
     return h;
 }
 
+double MosraGridParts::totalValue(const QVariant &v) {
+    if (const QString *text = MosraValue::stringIf(v)) {
+        // numeric texts add as numbers; "", "-", "." and words add nothing
+        const auto d = MosraNumberText::strToDouble(*text);
+        return d ? *d : 0;
+    }
+    return MosraValue::isNumber(v) ? MosraValue::real(v) : 0;
+}
+
 double MosraGridParts::columnTotal(const MosraColumn &c) const {
     MosraFieldLookup lookup(c.field);
     double sum = 0;
-    for (const MosraRowPtr &row : sm_.refRows()) {
-        const MosraCell *cell = lookup(*row);
-        if (!cell)
-            continue;
-        const QVariant &v = cell->value();
-        if (const QString *text = MosraValue::stringIf(v)) {
-            // numeric texts add as numbers; "", "-", "." and words add nothing
-            if (const auto d = MosraNumberText::strToDouble(*text))
-                sum += *d;
-        } else if (MosraValue::isNumber(v)) {
-            sum += MosraValue::real(v);
-        }
-    }
+    for (const MosraRowPtr &row : sm_.refRows())
+        if (const MosraCell *cell = lookup(*row))
+            sum += totalValue(cell->value());
     return sum;
 }
 
@@ -290,6 +292,7 @@ double MosraGridParts::rowY(int rowIdx) const {
 }
 
 std::optional<MosraGridParts::RowHit> MosraGridParts::hitRows(const QPointF &p) const {
+    const QList<MosraRowPtr> rows = sm_.refRows().toList(); // one copy, shared by the three parts
     for (int s = 0; s < 3; ++s) {
         const auto side = MosraPartSide(s);
         const QRectF r = layout[rowsPart(side)];
@@ -358,6 +361,7 @@ QRectF MosraGridParts::filterFieldRect(MosraPartSide side, const MosraColumn &c)
 }
 
 std::optional<MosraGridParts::TitleHit> MosraGridParts::hitTitle(const QPointF &p) const {
+    const QList<MosraRowPtr> rows = sm_.refRows().toList(); // one copy, shared by the three parts
     for (int s = 0; s < 3; ++s) {
         const auto side = MosraPartSide(s);
         const QRectF band = layout[titlePart(side)];
@@ -644,22 +648,28 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
         if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
             return; // an empty text shows nothing
         const QString url = MosraGrid::imageCellUrl(v);
-        const QSize size(int(column->width), int(st.rowHeight));
-        QPointer<MosraGrid> g(&grid_);
-        const QPixmap *pm = grid_.imageProvider_ ? grid_.imageProvider_(url, size, [g] {
-            if (g)
-                g->update();
-        })
-                                                 : nullptr;
-        if (pm && !pm->isNull()) {
-            // cover: fill the cell, cut what sticks out
-            p.save();
-            p.setClipRect(r, Qt::IntersectClip);
-            const QSizeF scaled = QSizeF(pm->size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
-            p.drawPixmap(QRectF(r.center().x() - scaled.width() / 2, r.center().y() - scaled.height() / 2,
-                                scaled.width(), scaled.height()),
-                         *pm, QRectF(pm->rect()));
-            p.restore();
+        if (grid_.imageProvider_) {
+            const QSize size(int(column->width), int(st.rowHeight));
+            QPointer<MosraGrid> g(&grid_);
+            const QPixmap *pm = grid_.imageProvider_(url, size, [g] {
+                if (g)
+                    g->update();
+            });
+            if (pm && !pm->isNull())
+                paintPicture(p, r, pm->toImage(), BoxFit::cover, std::nullopt);
+            return;
+        }
+        // the shared picture cache: asked only for cells being painted
+        QImage picture;
+        const auto state = url.isEmpty() ? NetImageCache::State::failed : NetImageCache::instance().request(url, &picture);
+        if (url.isEmpty() || state == NetImageCache::State::loading) {
+            if (!url.isEmpty())
+                grid_.waitingImages_.insert(url);
+            paintPicture(p, r, LoadImage::placeholder(), BoxFit::cover, std::nullopt);
+        } else if (state == NetImageCache::State::ready) {
+            paintPicture(p, r, picture, BoxFit::cover, std::nullopt);
+        } else {
+            p.fillRect(r.adjusted(0, 0, -1, 0), ThemeColor::canvas()); // failed: an empty box
         }
         return;
     }
@@ -667,13 +677,42 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
     if (text.isEmpty())
         return;
     p.setPen(st.cellTextStyle.color);
+    // Laid out once and kept: repainting the same texts (a move of the current
+    // cell, the scrollbar fading) draws prepared glyphs only.
     const QFontMetricsF &metrics = *cellMetrics_;
-    const double w = metrics.horizontalAdvance(text);
-    if (w <= content.width())
-        p.drawText(content, alignOf(column->textAlign) | Qt::TextSingleLine, text);
+    const int avail = int(content.width());
+    auto it = textCache_.find(text);
+    // a text that fits whole fits every column at least as wide
+    const bool fits = it != textCache_.end() && it->shown.size() == text.size() && it->width <= content.width();
+    if (it == textCache_.end() || (it->availWidth != avail && !fits)) {
+        if (textCache_.size() > 20000)
+            textCache_.clear();
+        CachedText ct;
+        ct.availWidth = avail;
+        const double natural = metrics.horizontalAdvance(text);
+        ct.shown = natural > content.width() ? metrics.elidedText(text, Qt::ElideRight, content.width()) : text;
+        ct.width = ct.shown.size() == text.size() ? natural : metrics.horizontalAdvance(ct.shown);
+        it = textCache_.insert(text, std::move(ct));
+    } else if (!it->prepared) {
+        // seen twice: worth laying out for good (a text scrolled past once is not)
+        it->text.setText(it->shown);
+        it->text.setTextFormat(Qt::PlainText);
+        it->text.setPerformanceHint(QStaticText::AggressiveCaching);
+        it->text.prepare(QTransform(), p.font());
+        it->prepared = true;
+    }
+    const double w = it->width;
+    const Qt::Alignment h = mosraTextAlignValue(column->textAlign) & Qt::AlignHorizontal_Mask;
+    bool toRight = h & Qt::AlignRight;
+    if (sm_.isRTL() && !(h & Qt::AlignAbsolute) && !(h & Qt::AlignHCenter))
+        toRight = !toRight; // start and end follow the text direction
+    double x = toRight ? content.right() - w : content.left();
+    if (h & Qt::AlignHCenter)
+        x = content.center().x() - w / 2;
+    if (it->prepared)
+        p.drawStaticText(QPointF(x, content.center().y() - (metrics.ascent() + metrics.descent()) / 2), it->text);
     else
-        p.drawText(content, alignOf(column->textAlign) | Qt::TextSingleLine,
-                   metrics.elidedText(text, Qt::ElideRight, content.width()));
+        p.drawText(QPointF(x, content.center().y() + (metrics.ascent() - metrics.descent()) / 2), it->shown);
 }
 
 void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &clip) {
@@ -686,7 +725,6 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
     const MosraGridStyleConfig &st = sm_.style();
     p.save();
     p.setClipRect(visible);
-    p.fillRect(visible, st.gridBackgroundColor);
     const QList<MosraColumnPtr> cols = columnsOf(side);
     const double hOff = horizontalOffset(side);
     const double vOff = verticalOffset();
@@ -701,6 +739,18 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
     double rowsWidth = 0;
     for (const MosraColumnPtr &c : cols)
         rowsWidth += c->width;
+    // the background only where no row lies: every pixel is filled once
+    {
+        const double rowsRight = area.left() - hOff + rowsWidth;
+        const double rowsBottom = area.top() + n * rh - vOff;
+        if (rowsBottom < visible.bottom())
+            p.fillRect(QRectF(visible.left(), std::max(visible.top(), rowsBottom), visible.width(),
+                              visible.bottom() - std::max(visible.top(), rowsBottom)),
+                       st.gridBackgroundColor);
+        if (rowsRight < visible.right())
+            p.fillRect(QRectF(rowsRight, visible.top(), visible.right() - rowsRight, visible.height()),
+                       st.gridBackgroundColor);
+    }
     const auto &curPos = sm_.currentCellPosition();
     const bool rowMode = sm_.selectingMode() == MosraGridSelectingMode::row;
     p.setFont(font(st.cellTextStyle));
@@ -722,11 +772,12 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
         else if ((!rowMode && currentRow && !sm_.currentSelectingPosition()) ||
                  (rowMode && sm_.isSelectedRow(row->key())))
             bg = st.activatedColor;
-        p.fillRect(QRectF(rowRect.left(), y, rowRect.width(), rh), bg);
+        p.fillRect(QRectF(rowRect.left(), y, rowRect.width(), st.rowHeight).intersected(visible), bg);
+        const QRectF bottomLine = QRectF(rowRect.left(), y + st.rowHeight, rowRect.width(), 1).intersected(visible);
         if (sm_.isDraggingRow() && sm_.isRowIdxBottomDragTarget(i))
-            p.fillRect(QRectF(rowRect.left(), y + st.rowHeight, rowRect.width(), 1), st.activatedBorderColor);
-        else if (st.enableCellBorderHorizontal)
-            p.fillRect(QRectF(rowRect.left(), y + st.rowHeight, rowRect.width(), 1), st.borderColor);
+            p.fillRect(bottomLine, st.activatedBorderColor);
+        else
+            p.fillRect(bottomLine, st.enableCellBorderHorizontal ? st.borderColor : bg);
         if (sm_.isDraggingRow() && sm_.isRowIdxTopDragTarget(i))
             p.fillRect(QRectF(rowRect.left(), y, rowRect.width(), 1), st.activatedBorderColor);
         for (int c = range.first; c <= range.last; ++c) {

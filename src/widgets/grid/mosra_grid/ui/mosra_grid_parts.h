@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QRectF>
+#include <QStaticText>
 #include <array>
 
 class QPainter;
@@ -58,6 +59,8 @@ public:
     // Every total column, or only `only` (an edit changed one cell of it).
     void computeTotals(const MosraColumn *only = nullptr);
     double columnTotal(const MosraColumn &c) const;
+    // What one cell adds to a total.
+    static double totalValue(const QVariant &v);
 
     // ---- columns of each part
     QList<MosraColumnPtr> columnsOf(MosraPartSide side) const;
@@ -130,6 +133,7 @@ public:
     std::optional<ColumnDrag> columnDrag;
 
     QFont font(const MosraTextStyle &s) const;
+    void clearTextCache() { textCache_.clear(); }
 
 private:
     void paintCell(QPainter &p, const QRectF &r, MosraCell *cell, const MosraColumnPtr &column, const MosraRowPtr &row,
@@ -145,4 +149,12 @@ private:
     MosraGridStateManager &sm_;
     mutable QHash<quint64, QFont> fonts_;
     const QFontMetricsF *cellMetrics_ = nullptr; // of the cell font, while rows paint
+    struct CachedText {
+        int availWidth = 0;
+        double width = 0;
+        QString shown; // elided when it does not fit
+        bool prepared = false;
+        QStaticText text;
+    };
+    QHash<QString, CachedText> textCache_; // cell texts as drawn, by their full text
 };
