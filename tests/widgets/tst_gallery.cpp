@@ -23,7 +23,7 @@
 #include "widgets/flex_list.h"
 #include "widgets/mouse_keyboard_control.h"
 #include "widgets/text/money_text.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QDir>
 #include <QPainter>

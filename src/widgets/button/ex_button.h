@@ -1,7 +1,7 @@
 #pragma once
 
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/text_style.h"
+#include "util/text_style.h"
 
 #include <QString>
 #include <functional>

@@ -58,6 +58,8 @@ public:
     // before-dismiss hooks run first, then the route closes without a result.
     void dismiss();
     void addBeforeDismiss(std::function<void()> fn) { beforeDismiss_.append(std::move(fn)); }
+    // Asked before a dismissal; an answer of false keeps the route open.
+    void setWillDismiss(std::function<QCoro::Task<bool>()> fn) { willDismiss_ = std::move(fn); }
 
     bool isClosed() const { return closed_; }
     QWidget *page() const { return page_; }
@@ -83,6 +85,7 @@ protected:
 private:
     void finish(std::any result);
     void startFade();
+    void dismissNow();
 
     ModalRouteArgs args_;
     QPointer<QWidget> page_;
@@ -91,6 +94,8 @@ private:
     QList<std::function<void()>> beforeDismiss_;
     QVariantAnimation *fade_ = nullptr;
     double opacity_ = 1;
+    std::function<QCoro::Task<bool>()> willDismiss_;
+    bool asking_ = false;
     bool closed_ = false;
 };
 

@@ -3,7 +3,7 @@
 #include "widgets/box_decoration.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/flex_layout.h"
-#include "widgets/text_style.h"
+#include "util/text_style.h"
 
 #include <QList>
 #include <QPointer>

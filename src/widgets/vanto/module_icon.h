@@ -2,7 +2,7 @@
 
 #include "widgets/box_decoration.h"
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/text_style.h"
+#include "util/text_style.h"
 
 #include <QString>
 #include <optional>
