@@ -3,7 +3,7 @@
 #include "util/pub_function.h"
 #include "widgets/flex_list.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QDebug>
 #include <QMouseEvent>

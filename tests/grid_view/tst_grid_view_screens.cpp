@@ -3,7 +3,7 @@
 // places that show whether the parts stand where they should.
 #include "grid_view_fixture.h"
 #include "support/test_registry.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QDir>
 #include <QTest>

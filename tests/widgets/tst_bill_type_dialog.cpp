@@ -4,7 +4,7 @@
 #include "widget_helpers.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/dialog/bill_type_dialog.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QTest>
 

@@ -7,7 +7,7 @@
 #include "widgets/ex_icon.h"
 #include "widgets/flex_list.h"
 #include "widgets/text/money_text.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 #include "widgets/widget_routes.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "support/test_registry.h"
 #include "widgets/tabBar/scroll_page_bar.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 #include "util/firm.h"
 #include "widget_helpers.h"
 #include "widgets/slider_bar.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "widgets/button/switch_button.h"
 #include "widgets/common_widget.h"
 #include "widgets/flex_list.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QTest>
 

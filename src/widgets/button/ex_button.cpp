@@ -5,7 +5,7 @@
 #include "widgets/flex_list.h"
 #include "widgets/text/money_text.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 #include "widgets/widget_routes.h"
 
 namespace {

@@ -84,18 +84,18 @@ protected:
 
 private:
     void finish(std::any result);
-    void dismissNow();
     void startFade();
+    void dismissNow();
 
     ModalRouteArgs args_;
     QPointer<QWidget> page_;
     QPointer<QWidget> focusBefore_;
     std::shared_ptr<RouteState> state_;
     QList<std::function<void()>> beforeDismiss_;
-    std::function<QCoro::Task<bool>()> willDismiss_;
-    bool asking_ = false;
     QVariantAnimation *fade_ = nullptr;
     double opacity_ = 1;
+    std::function<QCoro::Task<bool>()> willDismiss_;
+    bool asking_ = false;
     bool closed_ = false;
 };
 

@@ -3,7 +3,7 @@
 #include "widgets/editor/text_editor.h"
 #include "widgets/ex_icon.h"
 #include "widgets/flex_list.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QTimer>
 

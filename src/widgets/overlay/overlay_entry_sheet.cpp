@@ -1,6 +1,6 @@
 #include "widgets/overlay/overlay_entry_sheet.h"
 
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>

@@ -3,7 +3,7 @@
 #include "widgets/dialog/modal_route.h"
 #include "widgets/flex_list.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QImage>
 #include <QPointer>
@@ -193,7 +193,7 @@ void ExTab::paintEvent(QPaintEvent *) {
     {
         QPainter ip(&img);
         ip.setFont(font_);
-        ip.setPen(palette().color(QPalette::WindowText));
+        ip.setPen(ThemeColor::text());
         const QFontMetricsF fm(font_);
         const double w = fm.horizontalAdvance(text_);
         const double x = w > width() ? 0 : (width() - w) / 2;

@@ -8,7 +8,7 @@
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
 #include "widgets/grid/mosra_grid/model/mosra_column_group.h"
 #include "widgets/grid/mosra_grid/widgets/mosra_shadow.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 #include "json/number_text.h"
 
 #include <QPainter>
