@@ -4,7 +4,7 @@
 #include "util/upgrade_util.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/media/load_image.h"
-#include "widgets/text_style.h"
+#include "util/text_style.h"
 #include "widgets/theme_consts.h"
 
 #include <QLabel>
