@@ -1,26 +1,21 @@
 #include "sandbox_cos.h"
+#include "sandbox_data.h"
 #include "sandbox_server.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QFile>
 #include <QStringList>
 #include <memory>
 
-// The shared calls of the client: help, home blocks and advertisements,
+// The shared calls of the client: help, home advertisements (the firm's
+// routes answer the home blocks),
 // mini-program codes, backups, parcel tracking, the cloud goods catalogue, the
 // standard attributes and colour groups, and the version check.
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json readData(const char *relative) {
-    QFile f(QStringLiteral(KELVO_SANDBOX_DATA_DIR "/") + QLatin1String(relative));
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(std::string("missing sandbox data ") + relative);
-    const QByteArray bytes = f.readAll();
-    return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-}
+const Json &readData(const char *relative) { return sandboxData(QString::fromLatin1(relative)); }
 
 std::string text(const QString &s) { return s.toStdString(); }
 
@@ -62,11 +57,6 @@ void register_common(SandboxServer &server) {
         return SandboxReply::ok(out);
     });
 
-    server.route(QStringLiteral("GET"), QStringLiteral("home/block/list"), [](const SandboxRequest &r) {
-        if (r.queryValue(QStringLiteral("user_id")).isEmpty() || r.queryValue(QStringLiteral("trade_id")).isEmpty())
-            return SandboxReply::refusal(QStringLiteral("缺少用户或行业"));
-        return SandboxReply::ok(readData("base/block.json")["data"]);
-    });
     server.route(QStringLiteral("GET"), QStringLiteral("home/block/ad"),
                  [](const SandboxRequest &) { return SandboxReply::ok(readData("other/sys_ad.json")["data"]); });
 

@@ -2,8 +2,13 @@
 #include "util/app_config.h"
 #include "util/env.h"
 #include "util/image_utils.h"
+#include "widgets/media/image_capture.h"
 #include "widgets/media/load_image.h"
 #include "widgets/media/net_image_cache.h"
+#include "widgets/overlay/overlay_entry_sheet.h"
+
+#include <QApplication>
+#include <QEnterEvent>
 
 #include <QBuffer>
 #include <QHttpServer>
@@ -198,6 +203,67 @@ private Q_SLOTS:
         QCOMPARE(wide.size(), QSize(90, 50));
         LoadAssetImage asset({.name = QStringLiteral("update_ic_close"), .width = 35});
         QCOMPARE(asset.size(), QSize(35, 35));
+    }
+
+    // Hovering a view with preview opens the large picture at its bottom-right corner;
+    // moving onto it keeps it, leaving either closes it.
+    void hoverPreview() {
+        PictureHost host;
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        auto *view = new LoadImage({.path = QStringLiteral("goods/7/red.png"), .width = 60, .height = 60,
+                                    .preview = true},
+                                   &window);
+        view->move(100, 100);
+        auto *plain = new LoadImage({.path = QStringLiteral("goods/7/red.png"), .width = 60, .height = 60}, &window);
+        const auto enter = [](QWidget *w) {
+            QEnterEvent e(QPointF(5, 5), QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)));
+            QApplication::sendEvent(w, &e);
+        };
+        const auto leave = [](QWidget *w) {
+            QEvent e(QEvent::Leave);
+            QApplication::sendEvent(w, &e);
+        };
+        OverlayEntrySheet &sheet = SysOverlay::overlay();
+
+        enter(plain);
+        QVERIFY(!sheet.isShown());
+
+        enter(view);
+        QWidget *card = view->previewCard();
+        QVERIFY(card && sheet.card() == card);
+        auto *big = card->findChild<LoadImage *>();
+        QVERIFY(big);
+        QCOMPARE(big->url(), host.base() + QStringLiteral("/goods/7/red.png") + QString::fromLatin1(ImageUtils::kPreview240));
+        QCOMPARE(big->args().width, std::optional<double>(240));
+        QCOMPARE(big->args().fit, BoxFit::fitWidth);
+
+        leave(view);
+        enter(card);
+        QCoreApplication::processEvents();
+        QVERIFY(sheet.isShown());
+        leave(card);
+        QTRY_VERIFY(!sheet.isShown());
+
+        enter(view);
+        QVERIFY(sheet.isShown());
+        leave(view);
+        QTRY_VERIFY(!sheet.isShown());
+    }
+
+    // A view rendered at twice its size comes back as a PNG of its pixels.
+    void capture() {
+        QWidget box;
+        box.resize(30, 20);
+        box.setAutoFillBackground(true);
+        QPalette pal = box.palette();
+        pal.setColor(QPalette::Window, Qt::red);
+        box.setPalette(pal);
+        const QImage img = QImage::fromData(captureImageBytes(&box, 2), "PNG");
+        QCOMPARE(img.size(), QSize(60, 40));
+        QCOMPARE(img.pixelColor(10, 10), QColor(Qt::red));
+        QVERIFY(captureImageBytes(nullptr, 2).isEmpty());
     }
 
     // The placeholder follows the look.

@@ -3,6 +3,7 @@
 #include "util/env.h"
 #include "util/image_utils.h"
 #include "widgets/media/net_image_cache.h"
+#include "widgets/overlay/overlay_entry_sheet.h"
 #include "widgets/theme_consts.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVariantAnimation>
 
 namespace {
@@ -216,6 +218,60 @@ void LoadImage::paintEvent(QPaintEvent *) {
         return;
     }
     }
+}
+
+void LoadImage::enterEvent(QEnterEvent *e) {
+    QWidget::enterEvent(e);
+    if (args_.preview && !args_.path.isEmpty())
+        openPreview();
+}
+
+void LoadImage::leaveEvent(QEvent *e) {
+    QWidget::leaveEvent(e);
+    if (!previewCard_)
+        return;
+    // Moving onto the preview reaches it just after this; decide once it has.
+    QTimer::singleShot(0, this, [this] {
+        if (!pointerInPreview_)
+            closePreview();
+    });
+}
+
+bool LoadImage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == previewCard_) {
+        if (event->type() == QEvent::Enter)
+            pointerInPreview_ = true;
+        else if (event->type() == QEvent::Leave)
+            closePreview();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The same picture, 240 wide, in the shared pop-up at the view's bottom-right corner.
+void LoadImage::openPreview() {
+    LoadImageArgs big{.path = args_.path,
+                      .source = args_.source,
+                      .bytes = args_.bytes,
+                      .width = 240,
+                      .fit = BoxFit::fitWidth,
+                      .format = args_.format,
+                      .style = QString::fromLatin1(ImageUtils::kPreview240)};
+    auto *content = new LoadImage(std::move(big));
+    OverlayEntrySheet &sheet = SysOverlay::overlay();
+    sheet.show(content, window(), mapToGlobal(rect().bottomRight()), {.height = 640, .width = 640});
+    previewCard_ = sheet.card();
+    pointerInPreview_ = false;
+    if (previewCard_)
+        previewCard_->installEventFilter(this);
+}
+
+void LoadImage::closePreview() {
+    pointerInPreview_ = false;
+    QWidget *mine = previewCard_;
+    previewCard_ = nullptr;
+    // Another view may have opened its own preview since.
+    if (mine && SysOverlay::overlay().card() == mine)
+        SysOverlay::overlay().close();
 }
 
 LoadAssetImage::LoadAssetImage(LoadAssetImageArgs args, QWidget *parent)

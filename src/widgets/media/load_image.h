@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -48,6 +49,8 @@ public:
     const QImage &picture() const { return picture_; }
     // The address asked of the delivery host; empty for other sources.
     const QString &url() const { return url_; }
+    // The hover preview on screen (its card), if this view opened it.
+    QWidget *previewCard() const { return previewCard_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -62,8 +65,13 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void openPreview();
+    void closePreview();
     void rebuild();
     void show_(Shown shown, const QImage &image);
     void netFinished(const QString &url, const QImage &image);
@@ -76,6 +84,8 @@ private:
     QPixmap scaled_;
     QVariantAnimation *fade_ = nullptr;
     double opacity_ = 1;
+    QPointer<QWidget> previewCard_;
+    bool pointerInPreview_ = false;
 };
 
 // One of the program's own pictures: "assets/images/" + name + "." + format.
