@@ -1,6 +1,8 @@
 // A list reply of 10,000 rows (7 MB) from reply bytes to records, and its
 // pieces: parsing alone and mapping an already parsed value. The figure that
-// counts is BM_ReplyToRecords (bytes of the reply per second).
+// counts is BM_ReplyToRecords (bytes of the reply per second): the road of
+// typed replies, simdjson read straight into records. The nlohmann road
+// (untyped replies, values held raw) is measured beside it.
 #include "json/record_io.h"
 #include "network/base_entity.h"
 
@@ -137,8 +139,22 @@ void count(benchmark::State &state) {
 
 } // namespace
 
-// What DioUtils does with a reply: decode and check the envelope, then convert to the named record.
+// What DioUtils does with a typed reply: decode and check the envelope, then convert to the named record.
 static void BM_ReplyToRecords(benchmark::State &state) {
+    const QByteArray bytes = replyBytes();
+    for (auto _ : state) {
+        DecodedReply decoded = DecodedReply::decodeForRecords(bytes);
+        auto entity = BaseEntity<BenchEntity>::generateOBJ(decoded);
+        if (!decoded.document || !entity || entity->data.size() != 10000)
+            state.SkipWithError("conversion failed");
+        benchmark::DoNotOptimize(entity);
+    }
+    count(state);
+}
+BENCHMARK(BM_ReplyToRecords)->Unit(benchmark::kMillisecond);
+
+// The same through an nlohmann tree.
+static void BM_ReplyToRecordsThroughTree(benchmark::State &state) {
     const QByteArray bytes = replyBytes();
     for (auto _ : state) {
         DecodedReply decoded = DecodedReply::decode(bytes);
@@ -149,7 +165,30 @@ static void BM_ReplyToRecords(benchmark::State &state) {
     }
     count(state);
 }
-BENCHMARK(BM_ReplyToRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyToRecordsThroughTree)->Unit(benchmark::kMillisecond);
+
+// Bytes to the checked envelope on the typed road.
+static void BM_DecodeForRecordsOnly(benchmark::State &state) {
+    const QByteArray bytes = replyBytes();
+    for (auto _ : state) {
+        DecodedReply decoded = DecodedReply::decodeForRecords(bytes);
+        benchmark::DoNotOptimize(decoded);
+    }
+    count(state);
+}
+BENCHMARK(BM_DecodeForRecordsOnly)->Unit(benchmark::kMillisecond);
+
+// Records from an already parsed document.
+static void BM_MapParsedDocument(benchmark::State &state) {
+    const QByteArray bytes = replyBytes();
+    const DecodedReply decoded = DecodedReply::decodeForRecords(bytes);
+    for (auto _ : state) {
+        auto entity = JsonConvert::fromJsonAsT<BenchEntity>(decoded.document->root());
+        benchmark::DoNotOptimize(entity);
+    }
+    count(state);
+}
+BENCHMARK(BM_MapParsedDocument)->Unit(benchmark::kMillisecond);
 
 // The same without the envelope check.
 static void BM_ParseThenMap(benchmark::State &state) {
@@ -202,107 +241,5 @@ static void BM_SimdjsonParseOnly(benchmark::State &state) {
     count(state);
 }
 BENCHMARK(BM_SimdjsonParseOnly)->Unit(benchmark::kMillisecond);
-
-
-namespace {
-// A design probe, not the product's reading: records filled straight from
-// simdjson's document through their field table, exact kinds only (no
-// coercions, no diagnostics), to show what a second JSON view could reach.
-template <class T>
-struct IsList : std::false_type {};
-template <class U>
-struct IsList<QList<U>> : std::true_type {
-    using Item = U;
-};
-
-template <class T>
-bool readDirect(simdjson::dom::element e, T &out);
-
-template <class R>
-R recordDirect(simdjson::dom::object o) {
-    R r;
-    R::kelvoVisit([&](auto member, const char *key) {
-        simdjson::dom::element v;
-        if (o[key].get(v) != simdjson::SUCCESS || v.is_null())
-            return;
-        auto &m = r.*member;
-        using M = std::remove_reference_t<decltype(m)>;
-        if constexpr (kelvo::detail::OptOf<M>::value) {
-            typename kelvo::detail::OptOf<M>::Inner x{};
-            if (readDirect(v, x))
-                m = std::move(x);
-        } else if constexpr (kelvo::detail::ReqOf<M>::value) {
-            typename kelvo::detail::ReqOf<M>::Inner x{};
-            if (readDirect(v, x))
-                m = std::move(x);
-        } else {
-            readDirect(v, m);
-        }
-    });
-    return r;
-}
-
-template <class T>
-bool readDirect(simdjson::dom::element e, T &out) {
-    if constexpr (std::same_as<T, QString>) {
-        std::string_view s;
-        if (e.get(s))
-            return false;
-        out = QString::fromUtf8(s.data(), qsizetype(s.size()));
-    } else if constexpr (std::same_as<T, bool>) {
-        if (e.get(out))
-            return false;
-    } else if constexpr (std::same_as<T, int>) {
-        int64_t i;
-        if (e.get(i))
-            return false;
-        out = int(i);
-    } else if constexpr (std::same_as<T, double>) {
-        if (e.get(out))
-            return false;
-    } else if constexpr (IsList<T>::value) {
-        simdjson::dom::array a;
-        if (e.get(a))
-            return false;
-        out.clear();
-        out.reserve(qsizetype(a.size()));
-        for (auto item : a) {
-            typename IsList<T>::Item x{};
-            if (!readDirect(item, x)) {
-                out.clear();
-                return true;
-            }
-            out.append(std::move(x));
-        }
-    } else if constexpr (kelvo::RecordType<T>) {
-        simdjson::dom::object o;
-        if (e.get(o))
-            return false;
-        out = recordDirect<T>(o);
-    } else {
-        static_assert(sizeof(T) == 0);
-    }
-    return true;
-}
-} // namespace
-
-static void BM_ProbeSimdjsonStraightToRecords(benchmark::State &state) {
-    simdjson::dom::parser parser;
-    const std::string &text = reply();
-    for (auto _ : state) {
-        const simdjson::padded_string padded(text);
-        simdjson::dom::object o;
-        if (parser.parse(padded).get(o)) {
-            state.SkipWithError("parse failed");
-            break;
-        }
-        auto entity = recordDirect<BenchEntity>(o);
-        if (entity.data.size() != 10000)
-            state.SkipWithError("conversion failed");
-        benchmark::DoNotOptimize(entity);
-    }
-    count(state);
-}
-BENCHMARK(BM_ProbeSimdjsonStraightToRecords)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -66,16 +66,16 @@ std::string textForm(const Json &value) {
     return out;
 }
 
-static std::string trimmed(const std::string &text) {
+static std::string trimmed(std::string_view text) {
     size_t b = 0, e = text.size();
     while (b < e && std::isspace((unsigned char)text[b]))
         ++b;
     while (e > b && std::isspace((unsigned char)text[e - 1]))
         --e;
-    return text.substr(b, e - b);
+    return std::string(text.substr(b, e - b));
 }
 
-std::optional<long long> parseInteger(const std::string &raw) {
+std::optional<long long> parseInteger(std::string_view raw) {
     const std::string t = trimmed(raw);
     size_t i = 0;
     bool negative = false;
@@ -110,7 +110,7 @@ std::optional<long long> parseInteger(const std::string &raw) {
     return negative ? (long long)(0 - acc) : (long long)acc;
 }
 
-std::optional<double> parseReal(const std::string &raw) {
+std::optional<double> parseReal(std::string_view raw) {
     const std::string t = trimmed(raw);
     if (t == "NaN")
         return std::numeric_limits<double>::quiet_NaN();

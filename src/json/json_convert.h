@@ -4,6 +4,7 @@
 // to its caller: what cannot be converted becomes absent (or an empty list)
 // and one diagnostic line is printed.
 
+#include "json/json_dom.h"
 #include "json/record.h"
 
 #include <QList>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace kelvo {
@@ -39,8 +41,8 @@ concept Integer = std::integral<T> && !std::same_as<T, bool>;
 // "null", "[a, b]" and "{k: v}".
 std::string textForm(const Json &value);
 // Integer and real parsing as the service's own client read numbers' texts.
-std::optional<long long> parseInteger(const std::string &text);
-std::optional<double> parseReal(const std::string &text);
+std::optional<long long> parseInteger(std::string_view text);
+std::optional<double> parseReal(std::string_view text);
 // One line on the diagnostic console: "asT<Type> what".
 void printFailure(const std::string &typeName, const std::string &what);
 void printLine(const std::string &line);
@@ -65,53 +67,89 @@ std::string typeName() {
         return typeid(T).name();
 }
 
-} // namespace detail
 
-class JsonConvert {
+// The nlohmann tree as the conversions see a value; JsonDomValue is the other
+// view. Both answer the same questions, so one set of templates below does
+// every coercion and prints every line for both.
+class TreeView {
 public:
-    // The value as a T, or absent.
-    template <class T>
-    static std::optional<T> asT(const Json &value);
-
-    // Absent for null, else asT.
-    template <class T>
-    static std::optional<T> convert(const Json &value) {
-        if (value.is_null())
-            return std::nullopt;
-        return asT<T>(value);
+    explicit TreeView(const Json &v) : v_(&v) {}
+    bool isNull() const { return v_->is_null(); }
+    bool isBool() const { return v_->is_boolean(); }
+    bool isInteger() const { return v_->is_number_integer(); }
+    bool isBigUnsigned() const {
+        return v_->is_number_unsigned() && v_->get<unsigned long long>() > (unsigned long long)LLONG_MAX;
     }
+    bool isNumber() const { return v_->is_number(); }
+    bool isString() const { return v_->is_string(); }
+    bool isArray() const { return v_->is_array(); }
+    bool isObject() const { return v_->is_object(); }
+    bool boolean() const { return v_->get<bool>(); }
+    long long integer() const { return v_->get<long long>(); }
+    double real() const { return v_->get<double>(); }
+    std::string_view string() const { return v_->get_ref<const std::string &>(); }
+    const Json &tree() const { return *v_; }
+    std::string text() const { return textForm(*v_); }
 
-    // Absent for null; every item must convert, else an empty list.
-    template <class T>
-    static std::optional<QList<T>> convertListNotNull(const Json &value);
+    class Iterator {
+    public:
+        explicit Iterator(Json::const_iterator it) : it_(it) {}
+        TreeView operator*() const { return TreeView(*it_); }
+        Iterator &operator++() {
+            ++it_;
+            return *this;
+        }
+        bool operator!=(const Iterator &other) const { return it_ != other.it_; }
 
-    // Absent for null; items that do not convert stay as absent items.
-    template <class T>
-    static std::optional<QList<std::optional<T>>> convertList(const Json &value);
+    private:
+        Json::const_iterator it_;
+    };
+    // Only walked for arrays.
+    Iterator begin() const { return Iterator(v_->cbegin()); }
+    Iterator end() const { return Iterator(v_->cend()); }
 
-    // A whole reply (or part of one) as the requested type; a list value gives
-    // a list of records.
-    template <class M>
-    static std::optional<M> fromJsonAsT(const Json &value);
-
-    // Records by class name, for code that names a class at run time.
-    using Factory = std::function<std::any(const Json &)>;
-    static void registerClass(const char *name, Factory factory);
-    static bool isRegistered(const QString &name);
-    static std::optional<std::any> fromJsonByName(const QString &name, const Json &value);
+private:
+    const Json *v_;
 };
 
+template <class V>
+std::size_t itemCount(const V &value) {
+    if constexpr (std::same_as<V, TreeView>)
+        return value.tree().size();
+    else
+        return value.size();
+}
+
 template <class T>
-std::optional<T> JsonConvert::asT(const Json &value) {
-    using namespace detail;
+T readRecord(const TreeView &value) {
+    return T::fromJson(value.tree());
+}
+template <class T>
+T readRecord(const JsonDomValue &value) {
+    if constexpr (requires { T::fromDom(value); })
+        return T::fromDom(value);
+    else
+        return T::fromJson(value.tree());
+}
+
+template <class T, class V>
+std::optional<QList<T>> listNotNull(const V &value);
+template <class T, class V>
+std::optional<QList<std::optional<T>>> listMaybe(const V &value);
+
+template <class T, class V>
+std::optional<T> asT(const V &value) {
     if constexpr (std::same_as<T, QString>) {
-        if (value.is_string())
-            return QString::fromStdString(value.get_ref<const std::string &>());
-        return QString::fromStdString(textForm(value));
+        if (value.isString()) {
+            const std::string_view s = value.string();
+            return QString::fromUtf8(s.data(), qsizetype(s.size()));
+        }
+        return QString::fromStdString(value.text());
     } else if constexpr (std::same_as<T, bool>) {
-        if (value.is_boolean())
-            return value.get<bool>();
-        const std::string text = value.is_string() ? value.get_ref<const std::string &>() : textForm(value);
+        if (value.isBool())
+            return value.boolean();
+        std::string form;
+        const std::string_view text = value.isString() ? value.string() : std::string_view(form = value.text());
         if (text == "1")
             return true;
         if (text == "0")
@@ -119,19 +157,20 @@ std::optional<T> JsonConvert::asT(const Json &value) {
         return text == "true";
     } else if constexpr (Integer<T>) {
         long long n;
-        if (value.is_number_integer()) {
-            if (value.is_number_unsigned() && value.get<unsigned long long>() > (unsigned long long)LLONG_MAX) {
-                printFailure(typeName<T>(), "integer out of range: " + textForm(value));
+        if (value.isInteger()) {
+            if (value.isBigUnsigned()) {
+                printFailure(typeName<T>(), "integer out of range: " + value.text());
                 return std::nullopt;
             }
-            n = value.get<long long>();
+            n = value.integer();
         } else {
-            const std::string text = value.is_string() ? value.get_ref<const std::string &>() : textForm(value);
+            std::string form;
+            const std::string_view text = value.isString() ? value.string() : std::string_view(form = value.text());
             if (auto i = parseInteger(text)) {
                 n = *i;
             } else if (auto d = parseReal(text)) {
                 if (!std::isfinite(*d) || *d >= 9.2233720368547758e18 || *d <= -9.2233720368547758e18) {
-                    printFailure(typeName<T>(), "Unsupported operation: " + text + ".toInt()");
+                    printFailure(typeName<T>(), "Unsupported operation: " + std::string(text) + ".toInt()");
                     return std::nullopt;
                 }
                 n = (long long)std::trunc(*d);
@@ -145,50 +184,58 @@ std::optional<T> JsonConvert::asT(const Json &value) {
         }
         return T(n);
     } else if constexpr (std::floating_point<T>) {
-        if (value.is_number())
-            return T(value.get<double>());
-        const std::string text = value.is_string() ? value.get_ref<const std::string &>() : textForm(value);
+        if (value.isNumber())
+            return T(value.real());
+        std::string form;
+        const std::string_view text = value.isString() ? value.string() : std::string_view(form = value.text());
         if (auto d = parseReal(text))
             return T(*d);
-        printFailure(typeName<T>(), "FormatException: Invalid double " + text);
+        printFailure(typeName<T>(), "FormatException: Invalid double " + std::string(text));
         return std::nullopt;
     } else if constexpr (std::same_as<T, Json>) {
-        if (value.is_object())
-            return value;
-        printFailure(typeName<T>(), "type '" + textForm(value) + "' is not a subtype of type 'Map<String, dynamic>'");
+        if (value.isObject())
+            return value.tree();
+        printFailure(typeName<T>(), "type '" + value.text() + "' is not a subtype of type 'Map<String, dynamic>'");
         return std::nullopt;
     } else if constexpr (RecordType<T>) {
-        if (!value.is_object()) {
-            printFailure(typeName<T>(), "type '" + textForm(value) + "' is not a subtype of type 'Map<String, dynamic>'");
+        if (!value.isObject()) {
+            printFailure(typeName<T>(), "type '" + value.text() + "' is not a subtype of type 'Map<String, dynamic>'");
             return std::nullopt;
         }
         try {
-            return T::fromJson(value);
+            return readRecord<T>(value);
         } catch (const std::exception &e) {
             printFailure(typeName<T>(), e.what());
             return std::nullopt;
         }
     } else if constexpr (ListOf<T>::value) {
-        return convertListNotNull<typename ListOf<T>::Item>(value);
+        return listNotNull<typename ListOf<T>::Item>(value);
     } else {
         static_assert(sizeof(T) == 0, "no conversion for this type");
     }
 }
 
-template <class T>
-std::optional<QList<T>> JsonConvert::convertListNotNull(const Json &value) {
-    if (value.is_null())
+template <class T, class V>
+std::optional<T> convert(const V &value) {
+    if (value.isNull())
         return std::nullopt;
-    if (!value.is_array()) {
-        detail::printFailure(detail::typeName<T>(), "type '" + detail::textForm(value) + "' is not a subtype of type 'List<dynamic>'");
+    return asT<T>(value);
+}
+
+template <class T, class V>
+std::optional<QList<T>> listNotNull(const V &value) {
+    if (value.isNull())
+        return std::nullopt;
+    if (!value.isArray()) {
+        printFailure(typeName<T>(), "type '" + value.text() + "' is not a subtype of type 'List<dynamic>'");
         return QList<T>();
     }
     QList<T> out;
-    out.reserve(qsizetype(value.size()));
-    for (const auto &item : value) {
+    out.reserve(qsizetype(itemCount(value)));
+    for (const auto item : value) {
         auto converted = asT<T>(item);
         if (!converted) {
-            detail::printFailure(detail::typeName<T>(), "Null check operator used on a null value");
+            printFailure(typeName<T>(), "Null check operator used on a null value");
             return QList<T>();
         }
         out.append(std::move(*converted));
@@ -196,31 +243,31 @@ std::optional<QList<T>> JsonConvert::convertListNotNull(const Json &value) {
     return out;
 }
 
-template <class T>
-std::optional<QList<std::optional<T>>> JsonConvert::convertList(const Json &value) {
-    if (value.is_null())
+template <class T, class V>
+std::optional<QList<std::optional<T>>> listMaybe(const V &value) {
+    if (value.isNull())
         return std::nullopt;
-    if (!value.is_array()) {
-        detail::printFailure(detail::typeName<T>(), "type '" + detail::textForm(value) + "' is not a subtype of type 'List<dynamic>'");
+    if (!value.isArray()) {
+        printFailure(typeName<T>(), "type '" + value.text() + "' is not a subtype of type 'List<dynamic>'");
         return QList<std::optional<T>>();
     }
     QList<std::optional<T>> out;
-    out.reserve(qsizetype(value.size()));
-    for (const auto &item : value)
+    out.reserve(qsizetype(itemCount(value)));
+    for (const auto item : value)
         out.append(asT<T>(item));
     return out;
 }
 
-template <class M>
-std::optional<M> JsonConvert::fromJsonAsT(const Json &value) {
-    if constexpr (detail::ListOf<M>::value) {
-        using Item = typename detail::ListOf<M>::Item;
-        if (value.is_array()) {
+template <class M, class V>
+std::optional<M> fromJsonAsT(const V &value) {
+    if constexpr (ListOf<M>::value) {
+        using Item = typename ListOf<M>::Item;
+        if (value.isArray()) {
             M out;
-            out.reserve(qsizetype(value.size()));
-            for (const auto &item : value) {
-                if (!item.is_object()) {
-                    detail::printLine(detail::typeName<M>() + " not found");
+            out.reserve(qsizetype(itemCount(value)));
+            for (const auto item : value) {
+                if (!item.isObject()) {
+                    printLine(typeName<M>() + " not found");
                     return std::nullopt;
                 }
                 auto converted = asT<Item>(item);
@@ -235,6 +282,70 @@ std::optional<M> JsonConvert::fromJsonAsT(const Json &value) {
         return asT<M>(value);
     }
 }
+
+} // namespace detail
+
+// Both JSON views (the nlohmann tree and a parsed reply's JsonDomValue) read
+// through the same templates in detail, so they convert and complain alike.
+class JsonConvert {
+public:
+    // The value as a T, or absent.
+    template <class T>
+    static std::optional<T> asT(const Json &value) {
+        return detail::asT<T>(detail::TreeView(value));
+    }
+    template <class T>
+    static std::optional<T> asT(const JsonDomValue &value) {
+        return detail::asT<T>(value);
+    }
+
+    // Absent for null, else asT.
+    template <class T>
+    static std::optional<T> convert(const Json &value) {
+        return detail::convert<T>(detail::TreeView(value));
+    }
+    template <class T>
+    static std::optional<T> convert(const JsonDomValue &value) {
+        return detail::convert<T>(value);
+    }
+
+    // Absent for null; every item must convert, else an empty list.
+    template <class T>
+    static std::optional<QList<T>> convertListNotNull(const Json &value) {
+        return detail::listNotNull<T>(detail::TreeView(value));
+    }
+    template <class T>
+    static std::optional<QList<T>> convertListNotNull(const JsonDomValue &value) {
+        return detail::listNotNull<T>(value);
+    }
+
+    // Absent for null; items that do not convert stay as absent items.
+    template <class T>
+    static std::optional<QList<std::optional<T>>> convertList(const Json &value) {
+        return detail::listMaybe<T>(detail::TreeView(value));
+    }
+    template <class T>
+    static std::optional<QList<std::optional<T>>> convertList(const JsonDomValue &value) {
+        return detail::listMaybe<T>(value);
+    }
+
+    // A whole reply (or part of one) as the requested type; a list value gives
+    // a list of records.
+    template <class M>
+    static std::optional<M> fromJsonAsT(const Json &value) {
+        return detail::fromJsonAsT<M>(detail::TreeView(value));
+    }
+    template <class M>
+    static std::optional<M> fromJsonAsT(const JsonDomValue &value) {
+        return detail::fromJsonAsT<M>(value);
+    }
+
+    // Records by class name, for code that names a class at run time.
+    using Factory = std::function<std::any(const Json &)>;
+    static void registerClass(const char *name, Factory factory);
+    static bool isRegistered(const QString &name);
+    static std::optional<std::any> fromJsonByName(const QString &name, const Json &value);
+};
 
 } // namespace kelvo
 

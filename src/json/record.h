@@ -33,6 +33,8 @@ using Json = nlohmann::ordered_json;
 template <class T>
 using Opt = std::optional<T>;
 
+class JsonDomValue; // a value of a reply parsed for records (json_dom.h)
+
 // Reading a required member before it was set.
 class UninitializedMember : public std::runtime_error {
 public:
@@ -95,6 +97,8 @@ using kelvo::Req;
         KELVO_FOREACH(KELVO_FIELD_ENTRY_, Type, __VA_ARGS__)                      \
     }                                                                             \
     static constexpr const char *kelvoName() { return #Type; }                    \
+    static constexpr int kelvoFieldCount = KELVO_PP_NARG(__VA_ARGS__);            \
     static Type fromJson(const ::kelvo::Json &json);                              \
+    static Type fromDom(const ::kelvo::JsonDomValue &json);                       \
     ::kelvo::Json toJson() const;                                                 \
     bool operator==(const Type &) const = default;

@@ -22,25 +22,25 @@ struct ReqOf<Req<U>> : std::true_type {
     using Inner = U;
 };
 
-// One converted value of type T from v, or absent.
-template <class T>
-std::optional<T> readValue(const Json &v, const char *key) {
+// One converted value of type T from v (either JSON view), or absent.
+template <class T, class V>
+std::optional<T> readValue(const V &v, const char *key) {
     if constexpr (ListOf<T>::value) {
         using Item = typename ListOf<T>::Item;
         if constexpr (OptOf<Item>::value) {
-            if (!v.is_null() && !v.is_array())
-                throw std::runtime_error(std::string("type '") + textForm(v) + "' is not a subtype of type 'List<dynamic>?' of '" + key + "'");
-            return JsonConvert::convertList<typename OptOf<Item>::Inner>(v);
+            if (!v.isNull() && !v.isArray())
+                throw std::runtime_error(std::string("type '") + v.text() + "' is not a subtype of type 'List<dynamic>?' of '" + key + "'");
+            return listMaybe<typename OptOf<Item>::Inner>(v);
         } else {
-            return JsonConvert::convertListNotNull<Item>(v);
+            return listNotNull<Item>(v);
         }
     } else {
-        return JsonConvert::convert<T>(v);
+        return convert<T>(v);
     }
 }
 
-template <class M>
-void readMember(M &member, const Json &v, const char *key) {
+template <class M, class V>
+void readMember(M &member, const V &v, const char *key) {
     if constexpr (OptOf<M>::value) {
         if (auto x = readValue<typename OptOf<M>::Inner>(v, key))
             member = std::move(*x);
@@ -48,7 +48,7 @@ void readMember(M &member, const Json &v, const char *key) {
         if (auto x = readValue<typename ReqOf<M>::Inner>(v, key))
             member = std::move(*x);
     } else if constexpr (std::same_as<M, Json>) {
-        member = v; // any value, held as it came
+        member = v.tree(); // any value, held as it came
     } else {
         if (auto x = readValue<M>(v, key))
             member = std::move(*x);
@@ -84,8 +84,30 @@ R recordFromJson(const Json &json) {
     static const Json null;
     R::kelvoVisit([&](auto ptr, const char *key) {
         auto it = json.find(key);
-        readMember(record.*ptr, it == json.end() ? null : *it, key);
+        readMember(record.*ptr, TreeView(it == json.end() ? null : *it), key);
     });
+    return record;
+}
+
+template <class R>
+FieldTable fieldTableOf() {
+    std::vector<std::string_view> keys;
+    R::kelvoVisit([&](auto, const char *key) { keys.emplace_back(key); });
+    return FieldTable(std::move(keys));
+}
+
+// As recordFromJson, from a parsed reply: one pass over the object's fields,
+// then the members in declaration order.
+template <class R>
+R recordFromDom(const JsonDomValue &json) {
+    if (!json.isObject())
+        throw std::runtime_error("type '" + json.text() + "' is not a subtype of type 'Map<String, dynamic>'");
+    static const FieldTable table = fieldTableOf<R>();
+    JsonDomValue values[R::kelvoFieldCount];
+    json.fieldsInto(table, values);
+    R record;
+    int i = 0;
+    R::kelvoVisit([&](auto ptr, const char *key) { readMember(record.*ptr, values[i++], key); });
     return record;
 }
 
@@ -104,6 +126,7 @@ struct ClassRegistrar {
 
 #define KELVO_RECORD_IMPL(Type)                                                                          \
     Type Type::fromJson(const ::kelvo::Json &json) { return ::kelvo::detail::recordFromJson<Type>(json); } \
+    Type Type::fromDom(const ::kelvo::JsonDomValue &json) { return ::kelvo::detail::recordFromDom<Type>(json); } \
     ::kelvo::Json Type::toJson() const { return ::kelvo::detail::recordToJson(*this); }                  \
     static const ::kelvo::detail::ClassRegistrar kelvo_registrar_##Type(                                 \
         #Type, [](const ::kelvo::Json &json) { return std::any(Type::fromJson(json)); });

@@ -65,6 +65,51 @@ EnvelopeHead EnvelopeHead::fromJson(const nlohmann::ordered_json &map) {
     return h;
 }
 
+std::optional<EnvelopeHead> EnvelopeHead::fromDocument(const kelvo::JsonDomValue &map) {
+    EnvelopeHead h;
+    kelvo::JsonDomValue v;
+    if (map.find("retCode", v) || map.find("code", v)) {
+        if (v.isInteger()) {
+            if (v.isBigUnsigned() || v.integer() < std::numeric_limits<int>::min()
+                || v.integer() > std::numeric_limits<int>::max())
+                return std::nullopt;
+            h.code = int(v.integer());
+        } else if (!v.isNull()) {
+            return std::nullopt;
+        }
+    }
+    if (map.find("msg", v) || map.find("message", v)) {
+        if (v.isString()) {
+            const std::string_view s = v.string();
+            h.message = QString::fromUtf8(s.data(), qsizetype(s.size()));
+        } else if (!v.isNull()) {
+            return std::nullopt;
+        }
+    }
+    return h;
+}
+
+DecodedReply DecodedReply::decodeForRecords(const QByteArray &body) {
+    try {
+        // simdjson's depth limit counts as tooDeep does: 512 levels pass, 513 do not
+        if (auto doc = kelvo::JsonDocument::parse(body.constData(), std::size_t(body.size()), kMaxDepth)) {
+            const kelvo::JsonDomValue root = doc->root();
+            if (root.isObject()) {
+                if (auto head = EnvelopeHead::fromDocument(root)) {
+                    DecodedReply r;
+                    r.object = nullptr;
+                    r.head = std::move(*head);
+                    r.document = std::move(doc);
+                    return r;
+                }
+            }
+        }
+    } catch (const std::exception &) {
+        // decoded below, where the failure gets its words
+    }
+    return decode(body);
+}
+
 DecodedReply DecodedReply::decode(const QByteArray &body) {
     DecodedReply r;
     try {

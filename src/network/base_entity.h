@@ -3,6 +3,7 @@
 #include "json/json_convert.h"
 
 #include <QString>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <type_traits>
@@ -16,6 +17,9 @@ struct EnvelopeHead {
     std::optional<QString> message;
 
     static EnvelopeHead fromJson(const nlohmann::ordered_json &map);
+    // The same from a parsed reply; absent when reading it would fail (the
+    // caller then decodes with nlohmann for the failure's words).
+    static std::optional<EnvelopeHead> fromDocument(const kelvo::JsonDomValue &map);
 };
 
 // Decodes a reply body: it must be a JSON object with a readable head. On any
@@ -23,10 +27,18 @@ struct EnvelopeHead {
 // check's own words) and `object` stays null.
 struct DecodedReply {
     nlohmann::ordered_json object;
+    // Set instead of `object` by decodeForRecords: the parsed reply that
+    // records are read from directly.
+    std::shared_ptr<const kelvo::JsonDocument> document;
     EnvelopeHead head;
     std::optional<QString> failure;
 
+    // Into an nlohmann tree (for replies taken as an untyped map).
     static DecodedReply decode(const QByteArray &body);
+    // For replies read into records: parsed by simdjson; whatever simdjson
+    // refuses, and every reply that fails, goes through decode, so failures
+    // and their texts are the same on both roads.
+    static DecodedReply decodeForRecords(const QByteArray &body);
 };
 
 // The reply envelope through which DioUtils reads every reply.
@@ -57,5 +69,14 @@ public:
             return map;
         else
             return JsonConvert::fromJsonAsT<T>(map);
+    }
+    // The same from a decoded reply, whichever road it took.
+    static std::optional<T> generateOBJ(const DecodedReply &reply) {
+        if (!reply.document)
+            return generateOBJ(reply.object);
+        if constexpr (std::is_same_v<T, nlohmann::ordered_json>)
+            return reply.document->root().tree();
+        else
+            return JsonConvert::fromJsonAsT<T>(reply.document->root());
     }
 };

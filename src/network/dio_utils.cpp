@@ -40,7 +40,8 @@ void DioUtils::setLimitTimeOutForTest(int ms) { g_limitMs = ms; }
 int DioUtils::limitTimeOutMs() { return g_limitMs; }
 
 QCoro::Task<DioUtils::Outcome> DioUtils::request_(Method method, QString url, std::optional<Map> postParam,
-                                                  std::optional<QueryParams> getParam, bool limitTimeOut) {
+                                                  std::optional<QueryParams> getParam, bool limitTimeOut,
+                                                  bool forRecords) {
     // The shared options govern this call and every later one until the next call sets them.
     const std::optional<int> timeOut = limitTimeOut ? std::optional<int>(g_limitMs) : std::nullopt;
     dio_.options().connectTimeout = timeOut;
@@ -49,19 +50,20 @@ QCoro::Task<DioUtils::Outcome> DioUtils::request_(Method method, QString url, st
     if (getParam)
         request.queryParameters = std::move(*getParam);
     request.data = std::move(postParam);
-    co_return co_await send_(std::move(request));
+    co_return co_await send_(std::move(request), forRecords);
 }
 
-QCoro::Task<DioUtils::Outcome> DioUtils::postFile_(FormData formData, QString url, QueryParams params) {
+QCoro::Task<DioUtils::Outcome> DioUtils::postFile_(FormData formData, QString url, QueryParams params,
+                                                   bool forRecords) {
     dio_.options().connectTimeout.reset();
     dio_.options().receiveTimeout.reset();
     RequestOptions request = dio_.compose(Method::POST, url);
     request.queryParameters = std::move(params);
     request.formData = std::make_shared<const FormData>(std::move(formData));
-    co_return co_await send_(std::move(request));
+    co_return co_await send_(std::move(request), forRecords);
 }
 
-QCoro::Task<DioUtils::Outcome> DioUtils::send_(RequestOptions request) {
+QCoro::Task<DioUtils::Outcome> DioUtils::send_(RequestOptions request, bool forRecords) {
     Outcome o;
     const QString where = QString::fromLatin1(methodText(request.method)) + QLatin1Char(' ') + request.path;
     try {
@@ -78,7 +80,7 @@ QCoro::Task<DioUtils::Outcome> DioUtils::send_(RequestOptions request) {
             o.error = ExceptionHandle::handleException(*result->error);
             co_return o;
         }
-        o.reply = DecodedReply::decode(result->body);
+        o.reply = forRecords ? DecodedReply::decodeForRecords(result->body) : DecodedReply::decode(result->body);
         if (o.reply.failure)
             diagnose(QStringLiteral("%1: %2").arg(where, *o.reply.failure));
     } catch (const std::exception &e) {

@@ -86,10 +86,12 @@ private:
 
     DioUtils();
     ~DioUtils();
+    // `forRecords`: the reply becomes a record, so it is decoded for reading
+    // records directly (DecodedReply::decodeForRecords), not into a tree.
     QCoro::Task<Outcome> request_(Method method, QString url, std::optional<Map> postParam,
-                                  std::optional<QueryParams> getParam, bool limitTimeOut);
-    QCoro::Task<Outcome> postFile_(FormData formData, QString url, QueryParams params);
-    QCoro::Task<Outcome> send_(RequestOptions request);
+                                  std::optional<QueryParams> getParam, bool limitTimeOut, bool forRecords);
+    QCoro::Task<Outcome> postFile_(FormData formData, QString url, QueryParams params, bool forRecords);
+    QCoro::Task<Outcome> send_(RequestOptions request, bool forRecords);
     // A failure of this layer itself (no memory…): reported like an unknown transport failure.
     static Outcome failed_(const QString &where, const char *what);
     // Runs a caller's callback; what it throws is reported here and goes no further.
@@ -102,7 +104,7 @@ private:
         if constexpr (std::is_same_v<T, Map>)
             return std::move(o.reply.object);
         else
-            return BaseEntity<T>::generateOBJ(o.reply.object);
+            return BaseEntity<T>::generateOBJ(o.reply);
     }
 
     HttpClient dio_;
@@ -115,7 +117,7 @@ QCoro::Task<> DioUtils::requestNetwork(RequestArgs<T> args) {
     Outcome o;
     try {
         o = co_await request_(args.method, args.url, std::move(args.postParam), std::move(args.getParam),
-                              args.limitTimeOut);
+                              args.limitTimeOut, !std::is_same_v<T, Map>);
     } catch (...) {
         o = failed_(args.url, "an unexpected failure");
     }
@@ -167,7 +169,7 @@ QCoro::Task<> DioUtils::uploadFile(FormData formData, OnErr onErr, OnUpload<T> o
     Pending pending;
     Outcome o;
     try {
-        o = co_await postFile_(std::move(formData), url, std::move(args.params));
+        o = co_await postFile_(std::move(formData), url, std::move(args.params), !std::is_same_v<T, Map>);
     } catch (...) {
         o = failed_(url, "an unexpected failure");
     }

@@ -6,13 +6,26 @@
 
 using namespace kelvo::test;
 
+namespace {
+// The kind read through the simdjson view, for the rows of that reader.
+RecordKind parsedReader(const RecordKind &kind) {
+    RecordKind parsed = kind;
+    parsed.readWrite = kind.readWriteParsed;
+    return parsed;
+}
+} // namespace
+
 void RecordFamilyTest::replyRow(const RecordKind &kind, const char *file) {
     QTest::newRow(qPrintable(kind.name)) << kind << QString(file);
+    if (QTest::currentTestFunction() != QByteArrayLiteral("readersAgree"))
+        QTest::newRow(qPrintable(kind.name + " parsed")) << parsedReader(kind) << QString(file);
 }
 
 void RecordFamilyTest::kindRow(const RecordKind &kind, const char *file, const char *sample, const QStringList &required,
                                const char *defaults) {
     QTest::newRow(qPrintable(kind.name)) << kind << QString(file) << QString(sample) << required << QString(defaults);
+    QTest::newRow(qPrintable(kind.name + " parsed"))
+        << parsedReader(kind) << QString(file) << QString(sample) << required << QString(defaults);
 }
 
 void RecordFamilyTest::writtenBackUnchanged_data() {
@@ -33,6 +46,14 @@ void RecordFamilyTest::wrongTypesEverywhere() {
     QFETCH(RecordKind, kind);
     QFETCH(QString, file);
     checkWrongTypes(kind, loadSandboxData(file));
+}
+
+void RecordFamilyTest::readersAgree_data() { writtenBackUnchanged_data(); }
+
+void RecordFamilyTest::readersAgree() {
+    QFETCH(RecordKind, kind);
+    QFETCH(QString, file);
+    checkReadersAgree(kind, loadSandboxData(file));
 }
 
 void RecordFamilyTest::memberKinds_data() {
@@ -57,6 +78,11 @@ void RecordFamilyTest::memberKinds() {
 }
 
 namespace kelvo::test {
+
+std::shared_ptr<const JsonDocument> parsedDocument(const Json &json) {
+    const std::string text = json.dump();
+    return JsonDocument::parse(text.data(), text.size(), 512);
+}
 
 namespace {
 
@@ -230,6 +256,43 @@ void checkWrongTypes(const RecordKind &kind, const Json &reply) {
             QVERIFY2(startsWith(changed, allowed),
                      qPrintable(where + " also changed " + QString::fromStdString(changed.to_string())));
         }
+    }
+}
+
+namespace {
+
+QStringList *g_lines = nullptr;
+
+// One reader's result: the record written back (or "absent", or what was
+// thrown) and every line printed on the way.
+QString readerOutcome(const std::function<std::optional<Json>(const Json &)> &read, const Json &json) {
+    QStringList lines;
+    g_lines = &lines;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { *g_lines << m; });
+    QString result;
+    try {
+        const auto out = read(json);
+        result = out ? QString::fromStdString(out->dump()) : QStringLiteral("absent");
+    } catch (const std::exception &e) {
+        result = QStringLiteral("threw ") + e.what();
+    }
+    qInstallMessageHandler(previous);
+    g_lines = nullptr;
+    return result + "\n" + lines.join('\n');
+}
+
+} // namespace
+
+void checkReadersAgree(const RecordKind &kind, const Json &reply) {
+    QVERIFY2(reply.is_object(), "reply file missing or not an object");
+    QList<Json> inputs = wrongTypeVariants(reply, 5000);
+    inputs.prepend(reply);
+    for (const Json &input : inputs) {
+        const QString tree = readerOutcome(kind.readWrite, input);
+        const QString parsed = readerOutcome(kind.readWriteParsed, input);
+        if (tree != parsed)
+            QCOMPARE(parsed, tree); // the differing texts, for the log
     }
 }
 

@@ -19,12 +19,28 @@ struct RecordKind {
     // fromJsonAsT, then toJson: absent when the conversion gives nothing; a
     // record with an unset required member throws from the writing.
     std::function<std::optional<Json>(const Json &)> readWrite;
+    // The same, read from the JSON's text as simdjson parses it (the road of
+    // typed replies) instead of from the nlohmann tree.
+    std::function<std::optional<Json>(const Json &)> readWriteParsed;
 };
+
+// The document of a value's text; null if simdjson refuses it.
+std::shared_ptr<const JsonDocument> parsedDocument(const Json &json);
 
 template <class R>
 RecordKind recordKind() {
-    return {QString::fromLatin1(R::kelvoName()), [](const Json &json) -> std::optional<Json> {
+    return {QString::fromLatin1(R::kelvoName()),
+            [](const Json &json) -> std::optional<Json> {
                 auto record = JsonConvert::fromJsonAsT<R>(json);
+                if (!record)
+                    return std::nullopt;
+                return record->toJson();
+            },
+            [](const Json &json) -> std::optional<Json> {
+                const auto doc = parsedDocument(json);
+                if (!doc)
+                    throw std::runtime_error("simdjson refused " + json.dump());
+                auto record = JsonConvert::fromJsonAsT<R>(doc->root());
                 if (!record)
                     return std::nullopt;
                 return record->toJson();
@@ -41,6 +57,10 @@ inline Json parse(const char *text) { return Json::parse(text); }
 
 // Verifies that a reply read and written again gives the same text back.
 void checkSameWhenWritten(const RecordKind &kind, const Json &reply);
+
+// Verifies that both readers give the same record (or the same failure) and
+// print the same lines, for the reply and every wrong-typed copy of it.
+void checkReadersAgree(const RecordKind &kind, const Json &reply);
 
 // Verifies each member's kind: `sample` holds every key in order; reading only
 // the required keys writes them back, the defaulted keys with `defaults` and
@@ -59,7 +79,8 @@ void checkWrongTypes(const RecordKind &kind, const Json &reply);
 Q_DECLARE_METATYPE(kelvo::test::RecordKind)
 
 // The checks above for every family of a test class: it lists its replies and
-// its classes, and inherits the three data-driven tests.
+// its classes, and inherits the data-driven tests; the first three run once
+// for each reader (rows named "<class> parsed" read from simdjson).
 class RecordFamilyTest : public QObject {
     Q_OBJECT
 
@@ -81,4 +102,6 @@ private Q_SLOTS:
     void wrongTypesEverywhere();
     void memberKinds_data();
     void memberKinds();
+    void readersAgree_data();
+    void readersAgree();
 };

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <random>
 
 namespace nettest {
 
@@ -68,6 +69,36 @@ inline void addWhoRoute(TestSandbox &sb) {
         data["account"] = r.account.toStdString();
         return SandboxReply::ok(data);
     });
+}
+
+// A full login reply, the seed of the damaged-reply tests.
+inline Map loginReply() {
+    return Map::parse(R"({"retCode":0,"msg":"","data":{"avatar":null,"code":"13800000000","create_time":"2024-01-02",
+        "firm_id":7,"logo":"a.png","firm_name":"衣橱","tel":"0571","owner_id":3,"reg_type":1,"shop_id":2,
+        "shop_name":"一店","token":{"refresh_token":"r","token":"t"},"trade_id":1,"trade_name":"服装","admin":true,
+        "login":true,"user_id":9,"modify_bill":false,"modify_sale_price":true,"user_name":"李娜",
+        "view_cost_price":true,"view_other_bill":false,"set_password":true,"attrIdList":[1,2],
+        "tpLabelIdList":[],"whseIdList":[3],"shopIdList":[2,4]}})");
+}
+
+// `count` damaged copies of `seed` from a fixed random seed: each cut off,
+// given stray bytes, inserted tokens or spliced pieces of itself, 1 to 4 times.
+template <class F>
+void forEachMutant(const QByteArray &seed, const QList<QByteArray> &tokens, unsigned rngSeed, int count, F &&f) {
+    std::mt19937 rng(rngSeed);
+    for (int i = 0; i < count; ++i) {
+        QByteArray b = seed;
+        for (int edits = 1 + int(rng() % 4); edits > 0; --edits) {
+            const qsizetype at = qsizetype(rng() % quint32(b.size() + 1));
+            switch (rng() % 4) {
+            case 0: b.truncate(at); break;
+            case 1: if (at < b.size()) b[at] = char(rng()); break;
+            case 2: b.insert(at, tokens[qsizetype(rng() % quint32(tokens.size()))]); break;
+            case 3: b.insert(at, b.mid(qsizetype(rng() % quint32(b.size() + 1)), 40)); break;
+            }
+        }
+        f(b);
+    }
 }
 
 inline int countRequests(TestSandbox &sb, const QString &path) {

@@ -1,23 +1,14 @@
 #include "entity/other/firm_entity.h"
+#include "net_fixture.h"
 #include "network/base_entity.h"
 #include "support/json_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QTest>
-#include <random>
 
-using Map = nlohmann::ordered_json;
+using namespace nettest;
 
 namespace {
-
-Map loginReply() {
-    return Map::parse(R"({"retCode":0,"msg":"","data":{"avatar":null,"code":"13800000000","create_time":"2024-01-02",
-        "firm_id":7,"logo":"a.png","firm_name":"衣橱","tel":"0571","owner_id":3,"reg_type":1,"shop_id":2,
-        "shop_name":"一店","token":{"refresh_token":"r","token":"t"},"trade_id":1,"trade_name":"服装","admin":true,
-        "login":true,"user_id":9,"modify_bill":false,"modify_sale_price":true,"user_name":"李娜",
-        "view_cost_price":true,"view_other_bill":false,"set_password":true,"attrIdList":[1,2],
-        "tpLabelIdList":[],"whseIdList":[3],"shopIdList":[2,4]}})");
-}
 
 // Whatever the body, decoding and converting end with a value or a failure text.
 int exercise(const QByteArray &body) {
@@ -59,23 +50,14 @@ private Q_SLOTS:
         const QByteArray seed = QByteArray::fromStdString(loginReply().dump());
         const QList<QByteArray> tokens{"[", "]", "{", "}", "\"", "\\", "\\u", "\\ud800", ",", ":", "-", "1e999",
                                        "-0", "18446744073709551616", "null", "true", "\x80", "\xff", "\0", "  "};
-        std::mt19937 rng(31337);
         int decoded = 0;
-        for (int i = 0; i < 20000; ++i) {
-            QByteArray b = seed;
-            for (int edits = 1 + int(rng() % 4); edits > 0; --edits) {
-                const qsizetype at = qsizetype(rng() % quint32(b.size() + 1));
-                switch (rng() % 4) {
-                case 0: b.truncate(at); break;
-                case 1: if (at < b.size()) b[at] = char(rng()); break;
-                case 2: b.insert(at, tokens[qsizetype(rng() % quint32(tokens.size()))]); break;
-                case 3: b.insert(at, b.mid(qsizetype(rng() % quint32(b.size() + 1)), 40)); break;
-                }
-            }
+        bool ok = true;
+        forEachMutant(seed, tokens, 31337, 20000, [&](const QByteArray &b) {
             const int r = exercise(b);
-            QVERIFY(r >= 0);
+            ok = ok && r >= 0;
             decoded += r;
-        }
+        });
+        QVERIFY(ok);
         QVERIFY(decoded > 0); // some mutants stay valid JSON and reach the records
     }
 

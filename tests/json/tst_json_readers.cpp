@@ -1,0 +1,238 @@
+// The two JSON views the records read from, the nlohmann tree and a reply
+// parsed by simdjson, must give the same values and print the same lines for
+// every input: each row's JSON goes to every target kind through both.
+
+#include "json/json_dom.h"
+#include "json/record_io.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+namespace {
+
+struct ReaderItem {
+    Opt<int> id;
+    QString name;
+    KELVO_FIELDS(ReaderItem, (id, "id"), (name, "name"))
+};
+
+// One member of every kind.
+struct ReaderRecord {
+    KELVO_REQ(int, id);
+    QString name;
+    Opt<QString> remark;
+    Opt<double> rate;
+    Opt<qint64> big;
+    bool enabled = false;
+    Opt<bool> flag;
+    QList<ReaderItem> items;
+    QList<Opt<int>> picks;
+    QList<QString> tags;
+    QList<int> ids;
+    Opt<ReaderItem> main;
+    Opt<Json> arguments;
+    Json raw;
+    KELVO_FIELDS(ReaderRecord, (id, "id"), (name, "name"), (remark, "remark"), (rate, "rate"), (big, "big"),
+                 (enabled, "enabled"), (flag, "flag"), (items, "items"), (picks, "picks"), (tags, "tags"),
+                 (ids, "ids"), (main, "main"), (arguments, "arguments"), (raw, "raw"))
+};
+
+// Two members reading one key.
+struct ReaderTwice {
+    Opt<int> a;
+    Opt<QString> b;
+    KELVO_FIELDS(ReaderTwice, (a, "k"), (b, "k"))
+};
+
+KELVO_RECORD_IMPL(ReaderItem)
+KELVO_RECORD_IMPL(ReaderRecord)
+KELVO_RECORD_IMPL(ReaderTwice)
+
+struct Lines {
+    static inline QStringList lines;
+    QtMessageHandler previous;
+    Lines() {
+        lines.clear();
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { lines << m; });
+    }
+    ~Lines() { qInstallMessageHandler(previous); }
+};
+
+// What one conversion gave: the value written as JSON (or "absent", or the
+// failure it threw) followed by the lines it printed. V is Json (the tree) or
+// JsonDomValue (the parsed reply).
+template <class T, class V>
+QString outcome(const V &value) {
+    Lines lines;
+    QString result;
+    try {
+        const auto got = JsonConvert::fromJsonAsT<T>(value);
+        result = got ? QString::fromStdString(kelvo::detail::writeValue(*got).dump()) : QStringLiteral("absent");
+    } catch (const std::exception &e) {
+        result = QStringLiteral("threw ") + e.what();
+    }
+    return result + " | " + lines.lines.join(" / ");
+}
+
+template <class T, class V>
+QString memberOutcomes(const V &value) {
+    Lines lines;
+    QString result;
+    const auto a = JsonConvert::convert<T>(value);
+    const auto b = JsonConvert::convertListNotNull<T>(value);
+    const auto c = JsonConvert::convertList<T>(value);
+    result += a ? QString::fromStdString(kelvo::detail::writeValue(*a).dump()) : "absent";
+    result += b ? QString::fromStdString(kelvo::detail::writeValue(*b).dump()) : " absent";
+    result += c ? QString::fromStdString(kelvo::detail::writeValue(*c).dump()) : " absent";
+    return result + " | " + lines.lines.join(" / ");
+}
+
+// Every target kind, each line one kind's outcome.
+template <class V>
+QStringList allOutcomes(const V &value) {
+    return {
+        outcome<int>(value),
+        outcome<qint64>(value),
+        outcome<double>(value),
+        outcome<bool>(value),
+        outcome<QString>(value),
+        outcome<Json>(value),
+        outcome<ReaderItem>(value),
+        outcome<ReaderRecord>(value),
+        outcome<ReaderTwice>(value),
+        outcome<QList<int>>(value),
+        outcome<QList<QString>>(value),
+        outcome<QList<ReaderItem>>(value),
+        outcome<QList<ReaderRecord>>(value),
+        memberOutcomes<int>(value),
+        memberOutcomes<double>(value),
+        memberOutcomes<bool>(value),
+        memberOutcomes<QString>(value),
+        memberOutcomes<ReaderItem>(value),
+    };
+}
+
+std::shared_ptr<const kelvo::JsonDocument> parsed(const QByteArray &text) {
+    return kelvo::JsonDocument::parse(text.constData(), std::size_t(text.size()), 512);
+}
+
+} // namespace
+
+class TestJsonReaders : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bothViewsAgree_data() {
+        QTest::addColumn<QByteArray>("json");
+        const QList<QPair<const char *, const char *>> rows{
+            {"int", "12"},
+            {"zero", "0"},
+            {"negative zero", "-0"},
+            {"negative int", "-12"},
+            {"beyond int", "5000000000"},
+            {"int64 max", "9223372036854775807"},
+            {"int64 min", "-9223372036854775808"},
+            {"beyond int64", "9223372036854775808"},
+            {"uint64 max", "18446744073709551615"},
+            {"real", "12.9"},
+            {"negative real", "-12.7"},
+            {"whole real", "3.0"},
+            {"negative zero real", "-0.0"},
+            {"huge real", "1e300"},
+            {"tiny real", "1.5e-7"},
+            {"real beyond int64", "1e19"},
+            {"text int", "\"12\""},
+            {"text real", "\"1.5\""},
+            {"text exponent", "\"1e3\""},
+            {"text spaces", "\" 42 \""},
+            {"text hex", "\"0x1F\""},
+            {"text letters", "\"abc\""},
+            {"text empty", "\"\""},
+            {"text NaN", "\"NaN\""},
+            {"text Infinity", "\"-Infinity\""},
+            {"text beyond int64", "\"9223372036854775808\""},
+            {"text true", "\"true\""},
+            {"text TRUE", "\"TRUE\""},
+            {"text 1", "\"1\""},
+            {"text 0", "\"0\""},
+            {"text Chinese", "\"件\\u0000尺\""},
+            {"true", "true"},
+            {"false", "false"},
+            {"null", "null"},
+            {"empty list", "[]"},
+            {"ints", "[1, 2, 3]"},
+            {"mixed list", "[1, \"2\", null, 3.7, true, [1], {\"a\": 1}]"},
+            {"nested lists", "[[1, [2]], []]"},
+            {"records", "[{\"id\": 1, \"name\": \"a\"}, {\"id\": \"2\"}]"},
+            {"records with a bad one", "[{\"id\": 1}, \"x\"]"},
+            {"records with null", "[{\"id\": 1}, null]"},
+            {"empty object", "{}"},
+            {"object", "{\"id\": 3, \"name\": 5, \"extra\": [1]}"},
+            {"repeated key", "{\"id\": 1, \"name\": \"a\", \"id\": \"7\", \"k\": 1, \"k\": \"x\"}"},
+            {"whole record",
+             "{\"id\": \"7\", \"name\": \"n\", \"remark\": null, \"rate\": \"1.5\", \"big\": 9007199254740993,"
+             " \"enabled\": 1, \"flag\": \"true\", \"items\": [{\"id\": 1, \"more\": 2}, {}],"
+             " \"picks\": [1, {\"a\": 1}, null, \"4\"], \"tags\": [\"a\", 1, null, 2.0, {\"b\": [true]}],"
+             " \"ids\": [1, \"2\", 3.7], \"main\": {\"id\": 9}, \"arguments\": {\"x\": [1], \"y\": null},"
+             " \"raw\": [1, 2.5, \"3\", {\"z\": -0}]}"},
+            {"record of wrong kinds",
+             "{\"id\": [1], \"name\": {}, \"remark\": 5, \"rate\": \"x\", \"big\": 1e30, \"enabled\": \"yes\","
+             " \"flag\": 2, \"items\": {\"id\": 1}, \"picks\": [], \"tags\": \"a,b\", \"ids\": [1, null],"
+             " \"main\": \"text\", \"arguments\": [1], \"raw\": null}"},
+            {"list of maybe-absent that is no list", "{\"id\": 1, \"picks\": 5}"},
+            {"required missing", "{\"name\": \"x\"}"},
+            {"absent and null members", "{\"id\": 1, \"remark\": null, \"items\": null, \"main\": null, \"raw\": null}"},
+            {"keys out of order", "{\"raw\": 1, \"main\": {\"id\": 2}, \"id\": 3, \"name\": \"z\"}"},
+            {"integer out of range member", "{\"id\": 4294967296, \"big\": \"99999999999999999999\"}"},
+            {"deep", "[[[[[[[[[[[[[[[[[[[[{\"id\": 1}]]]]]]]]]]]]]]]]]]]]"},
+        };
+        for (const auto &[name, json] : rows)
+            QTest::newRow(name) << QByteArray(json);
+    }
+
+    void bothViewsAgree() {
+        QFETCH(QByteArray, json);
+        const Json tree = Json::parse(json.toStdString());
+        const auto doc = parsed(json);
+        QVERIFY(doc);
+        QCOMPARE(QString::fromStdString(doc->root().tree().dump()), QString::fromStdString(tree.dump()));
+        QCOMPARE(allOutcomes(doc->root()), allOutcomes(tree));
+        QCOMPARE(doc->root().text(), kelvo::detail::textForm(tree));
+    }
+
+    // A whole record, an item inside a list and an object inside an object all
+    // read like the tree, also through the record's own fromDom.
+    void recordsReadAlike() {
+        const QByteArray json = R"({"id": 5, "items": [{"id": "1", "name": 2}], "main": {"name": null}, "raw": {"a": 1, "a": 2}})";
+        const auto doc = parsed(json);
+        const ReaderRecord fromTree = ReaderRecord::fromJson(Json::parse(json.toStdString()));
+        const ReaderRecord fromDom = ReaderRecord::fromDom(doc->root());
+        QVERIFY(fromDom == fromTree);
+        QCOMPARE(fromDom.items.value(0).name, QString("2"));
+        QCOMPARE(QString::fromStdString(fromDom.raw.dump()), QString(R"({"a":2})"));
+    }
+
+    // What simdjson refuses never reaches the views; the reply decoder then
+    // asks nlohmann (tests/network). Depth counts as the decoder's check does.
+    void documentRefusals_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("parses");
+        QTest::newRow("512 levels") << QByteArray(512, '[') + QByteArray(512, ']') << true;
+        QTest::newRow("513 levels") << QByteArray(513, '[') + QByteArray(513, ']') << false;
+        QTest::newRow("beyond 64 bits") << QByteArray("[18446744073709551616]") << false;
+        QTest::newRow("real overflow") << QByteArray("[1e400]") << false;
+        QTest::newRow("lone surrogate") << QByteArray(R"(["\ud800"])") << false;
+        QTest::newRow("bad UTF-8") << QByteArray("[\"\xff\"]") << false;
+        QTest::newRow("cut off") << QByteArray("{\"a\": [1, 2") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void documentRefusals() {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, parses);
+        QCOMPARE(bool(parsed(json)), parses);
+    }
+};
+
+KELVO_TEST_CLASS(TestJsonReaders);
+#include "tst_json_readers.moc"

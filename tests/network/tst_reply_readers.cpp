@@ -1,0 +1,204 @@
+// Typed replies are decoded by simdjson and read straight into records; untyped
+// ones through an nlohmann tree. Both roads must judge every reply alike: the
+// same envelope, the same failure texts, the same records and the same lines.
+
+#include "entity/other/firm_entity.h"
+#include "net_fixture.h"
+#include "network/base_entity.h"
+#include "support/json_fixtures.h"
+#include "support/test_registry.h"
+#include "support/toast_recorder.h"
+
+#include <QTest>
+
+using namespace nettest;
+
+namespace {
+
+QStringList *g_lines = nullptr;
+
+struct CaptureLines {
+    QStringList lines;
+    QtMessageHandler previous;
+    CaptureLines() {
+        g_lines = &lines;
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { *g_lines << m; });
+    }
+    ~CaptureLines() {
+        qInstallMessageHandler(previous);
+        g_lines = nullptr;
+    }
+};
+
+QString written(const std::optional<FirmEntity> &firm) {
+    try {
+        return firm ? QString::fromStdString(firm->toJson().dump()) : QStringLiteral("absent");
+    } catch (const std::exception &e) {
+        return QStringLiteral("threw ") + e.what();
+    }
+}
+
+// Everything a road makes of a body, as text.
+QString road(const QByteArray &body, bool forRecords, bool *usedDocument = nullptr) {
+    CaptureLines capture;
+    const DecodedReply d = forRecords ? DecodedReply::decodeForRecords(body) : DecodedReply::decode(body);
+    if (usedDocument)
+        *usedDocument = bool(d.document);
+    QString out = "failure " + d.failure.value_or("-") + "; code " +
+                  (d.head.code ? QString::number(*d.head.code) : QString("-")) + "; message " +
+                  d.head.message.value_or("-") + "; ";
+    if (!d.failure) {
+        out += written(forRecords ? BaseEntity<FirmEntity>::generateOBJ(d) : BaseEntity<FirmEntity>::generateOBJ(d.object));
+        const auto map = forRecords ? BaseEntity<Map>::generateOBJ(d) : BaseEntity<Map>::generateOBJ(d.object);
+        out += "; map " + QString::fromStdString(map ? map->dump() : std::string("absent"));
+    }
+    return out + "\n" + capture.lines.join('\n');
+}
+
+void envelopeRows() {
+    QTest::addColumn<QByteArray>("body");
+    const QList<QPair<const char *, QByteArray>> rows{
+        {"login", QByteArray::fromStdString(loginReply().dump())},
+        {"retCode 0", R"({"retCode":0,"msg":"好","data":{"firm_name":"x"}})"},
+        {"code/message form", R"({"code":0,"message":"好"})"},
+        {"code -2 with message", R"({"code":-2,"message":"没有权限"})"},
+        {"no code", R"({"msg":"缺少代码"})"},
+        {"nothing", "{}"},
+        {"retCode null hides code", R"({"retCode":null,"code":5,"msg":"x"})"},
+        {"msg null, message given", R"({"retCode":0,"msg":null,"message":"y"})"},
+        {"retCode as text", R"({"retCode":"0","msg":"好"})"},
+        {"retCode real", R"({"retCode":0.0})"},
+        {"retCode beyond int", R"({"retCode":2147483648})"},
+        {"retCode beyond int64", R"({"retCode":18446744073709551615})"},
+        {"retCode beyond 64 bits", R"({"retCode":18446744073709551616})"},
+        {"msg not text", R"({"retCode":0,"msg":5})"},
+        {"repeated retCode", R"({"retCode":-1,"msg":"a","retCode":0,"msg":"b","data":{"shop_id":1,"shop_id":"2"}})"},
+        {"byte order mark", "\xEF\xBB\xBF{\"retCode\":0,\"data\":{\"firm_id\":3}}"},
+        {"number nlohmann reads as a real", R"({"retCode":0,"data":{"firm_id":-9223372036854775809}})"},
+        {"502 HTML page", "<html><body>Bad Gateway</body></html>"},
+        {"not an object", "[1,2]"},
+        {"a text", "\"ok\""},
+        {"empty body", ""},
+        {"truncated", R"({"retCode":0,"data":[{"a":1},)"},
+        {"lone surrogate", R"({"retCode":0,"msg":"\ud800"})"},
+        {"bad UTF-8", "{\"retCode\":0,\"msg\":\"\xc3\"}"},
+        {"real overflow", R"({"retCode":0,"data":{"firm_id":1e400}})"},
+        {"512 levels", QByteArray(R"({"retCode":0,"data":)") + QByteArray(511, '[') + QByteArray(511, ']') + "}"},
+        {"513 levels", QByteArray(R"({"retCode":0,"data":)") + QByteArray(512, '[') + QByteArray(512, ']') + "}"},
+        {"deep nesting", QByteArray(R"({"retCode":0,"data":)") + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"},
+        {"trailing garbage", R"({"retCode":0} x)"},
+        {"data not an object", R"({"retCode":0,"data":[{"firm_id":1}]})"},
+        {"required missing inside", R"({"retCode":0,"data":{"token":{"token":"t"}}})"},
+    };
+    for (const auto &[name, body] : rows)
+        QTest::newRow(name) << body;
+}
+
+} // namespace
+
+class TestReplyReaders : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void envelopeAlike_data() { envelopeRows(); }
+    void envelopeAlike() {
+        QFETCH(QByteArray, body);
+        QCOMPARE(road(body, true), road(body, false));
+    }
+
+    // Over real HTTP: a typed call and an untyped call of the same reply end in
+    // the same callback with the same code, message, data and toasts.
+    void typedCallsLikeUntyped_data() { envelopeRows(); }
+    void typedCallsLikeUntyped() {
+        QFETCH(QByteArray, body);
+        TestSandbox sb;
+        SandboxReply chosen;
+        chosen.body = body;
+        for (bool withOnErr : {true, false}) {
+            ToastRecorder toasts;
+            sb.server().answerNext("GET", "test/any", chosen);
+            const CallRecord untyped = call({.method = Method::GET, .url = "test/any"}, withOnErr);
+            const QStringList untypedToasts = toasts.texts();
+
+            sb.server().answerNext("GET", "test/any", chosen);
+            CallRecord typed;
+            std::optional<FirmEntity> got;
+            RequestArgs<FirmEntity> args{.method = Method::GET, .url = "test/any"};
+            args.onSuccess = [&](std::optional<FirmEntity> e, int code) {
+                ++typed.successes;
+                typed.code = code;
+                got = std::move(e);
+            };
+            if (withOnErr)
+                args.onErr = [&](std::optional<int> code, std::optional<QString> msg) {
+                    ++typed.errors;
+                    typed.code = code;
+                    typed.msg = msg;
+                };
+            QCoro::waitFor(DioUtils::instance().requestNetwork<FirmEntity>(std::move(args)));
+
+            QCOMPARE(typed.successes, untyped.successes);
+            QCOMPARE(typed.errors, untyped.errors);
+            QCOMPARE(typed.code, untyped.code);
+            QCOMPARE(typed.msg, untyped.msg);
+            QCOMPARE(toasts.texts().mid(untypedToasts.size()), untypedToasts);
+            if (untyped.successes)
+                QCOMPARE(written(got), written(JsonConvert::fromJsonAsT<FirmEntity>(untyped.data.value())));
+        }
+    }
+
+    void wrongTypesAtEveryLevelAlike() {
+        const auto variants = kelvo::test::wrongTypeVariants(loginReply(), 5000);
+        QVERIFY(variants.size() > 200);
+        int viaDocument = 0;
+        for (const auto &v : variants) {
+            const QByteArray body = QByteArray::fromStdString(v.dump());
+            bool used = false;
+            const QString typed = road(body, true, &used);
+            viaDocument += used;
+            QCOMPARE(typed, road(body, false));
+        }
+        QVERIFY(viaDocument > variants.size() / 2); // the typed road really read from simdjson
+    }
+
+    // The damage of the fuzz test (cuts, stray bytes, inserted tokens, spliced
+    // pieces): whatever one road makes of it, the other makes the same.
+    void randomMutationsAlike() {
+        const QByteArray seed = QByteArray::fromStdString(loginReply().dump());
+        const QList<QByteArray> tokens{"[", "]", "{", "}", "\"", "\\", "\\u", "\\ud800", "\\udc00", ",", ":", "-",
+                                       "1e999", "-0", "1e-999", "18446744073709551616", "9223372036854775808", "null",
+                                       "true", "\x80", "\xff", "\xed\xa0\x80", "\xef\xbb\xbf", QByteArray(1, '\0'),
+                                       "  ", "\"retCode\":", "\"msg\":", "\"shop_id\":"};
+        int viaDocument = 0, refused = 0;
+        QStringList differing;
+        forEachMutant(seed, tokens, 4242, 20000, [&](const QByteArray &b) {
+            bool used = false;
+            const QString typed = road(b, true, &used);
+            viaDocument += used;
+            refused += typed.startsWith("failure -;") ? 0 : 1;
+            const QString untyped = road(b, false);
+            if (typed != untyped && differing.size() < 3)
+                differing << QString::fromLatin1(b.toBase64()) + "\n" + typed + "\n" + untyped;
+        });
+        QVERIFY2(differing.isEmpty(), qPrintable(differing.join("\n\n")));
+        QVERIFY(viaDocument > 100);
+        QVERIFY(refused > 100);
+    }
+
+    void hugeBodyAlike() {
+        QByteArray body = "{\"retCode\":0,\"msg\":\"\",\"data\":{\"firm_name\":\"";
+        body += QByteArray(8 * 1024 * 1024, 'a');
+        body += "\",\"shop_id\":\"12\"}}";
+        const DecodedReply d = DecodedReply::decodeForRecords(body);
+        QVERIFY(d.document && !d.failure);
+        const auto firm = BaseEntity<FirmEntity>::generateOBJ(d);
+        QVERIFY(firm && firm->data);
+        QCOMPARE(firm->data->firmName.size(), 8 * 1024 * 1024);
+        QCOMPARE(*firm->data->shopId, 12);
+        body.chop(3);
+        QCOMPARE(road(body, true), road(body, false));
+    }
+};
+
+KELVO_TEST_CLASS(TestReplyReaders);
+#include "tst_reply_readers.moc"
