@@ -1,6 +1,5 @@
 #include "app/my_app.h"
 
-#include "app/dialog_presenter.h"
 #include "forms/form_routes_list.h"
 #include "forms/login/login_form.h"
 #include "network/dio_utils.h"
@@ -61,8 +60,6 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
         Q_UNUSED(back);
         Q_UNUSED(tips);
     });
-    // Progress notices and tips that the models ask for.
-    static AppDialogPresenter dialogs;
     // Pickers, tips and the update offer that core code asks for.
     WidgetUiPresenter::install();
 }

@@ -39,7 +39,7 @@ QCoro::Task<bool> longOperation(QString loading, QString url, Map body) {
     };
     auto call = DioUtils::instance().requestNetwork(std::move(args));
     co_await call;
-    Toast::cancelToast();
+    UiService::closeLoading();
     if (failure && !failure->isEmpty())
         Toast::show(*failure, {.duration = 5000});
     co_return ok;

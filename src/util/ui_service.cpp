@@ -32,3 +32,8 @@ void UiService::showLoading(const QString &title) {
     if (g_presenter)
         g_presenter->showLoading(title);
 }
+
+void UiService::closeLoading() {
+    if (g_presenter)
+        g_presenter->closeLoading();
+}

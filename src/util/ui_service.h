@@ -25,8 +25,9 @@ public:
     // The chosen path, none when cancelled.
     virtual QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QString title) = 0;
     virtual QCoro::Task<> showTips(QString title, QString content) = 0;
-    // A loading box in the toast layer until the toasts are cleared.
+    // The one loading box of a long operation, until closed.
     virtual void showLoading(const QString &title) = 0;
+    virtual void closeLoading() = 0;
 };
 
 class UiService {
@@ -41,4 +42,5 @@ public:
     static QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QString title = {});
     static QCoro::Task<> showTips(QString title, QString content);
     static void showLoading(const QString &title);
+    static void closeLoading();
 };

@@ -3,20 +3,22 @@
 #include "network/net_fixture.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
-#include "util/dialog_service.h"
+#include "util/ui_service.h"
 
 #include <QTest>
 
 namespace {
 
 // Stands in for the dialogs and remembers what they showed, in order.
-class DialogRecorder : public DialogPresenter {
+class DialogRecorder : public UiPresenter {
 public:
-    DialogRecorder() { DialogService::setPresenter(this); }
-    ~DialogRecorder() override { DialogService::setPresenter(nullptr); }
-    void showProgress(const QString &message) override { shown << "progress:" + message; }
-    void closeProgress() override { shown << "close"; }
-    QCoro::Task<> showTips(QString content) override {
+    DialogRecorder() { UiService::setPresenter(this); }
+    ~DialogRecorder() override { UiService::setPresenter(nullptr); }
+    QCoro::Task<QStringList> openFiles(OpenFilesArgs) override { co_return QStringList(); }
+    QCoro::Task<std::optional<QString>> saveFile(QString, QString) override { co_return std::nullopt; }
+    void showLoading(const QString &message) override { shown << "progress:" + message; }
+    void closeLoading() override { shown << "close"; }
+    QCoro::Task<> showTips(QString, QString content) override {
         shown << "tips:" + content;
         co_return;
     }

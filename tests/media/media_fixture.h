@@ -77,11 +77,13 @@ public:
         co_return;
     }
     void showLoading(const QString &title) override { loading.append(title); }
+    void closeLoading() override { ++closedLoading; }
 
     QStringList chosen;
     std::optional<QString> savePath;
     QList<OpenFilesArgs> asked;
     QStringList suggested, tips, loading;
+    int closedLoading = 0;
 
 private:
     UiPresenter *previous_;

@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(CommonModel::backupDb()));
         QCOMPARE(bodyOf(s, QStringLiteral("sys/firm/backup")), QStringLiteral(R"({"suffix":"5678"})"));
         QCOMPARE(ui.loading, QStringList{"正在备份数据，请稍后..."});
-        QCOMPARE(toasts.cancels, 1);
+        QCOMPARE(ui.closedLoading, 1);
         const QString newest = QCoro::waitFor(CommonModel::getBackupList()).value(0);
         QVERIFY(newest.startsWith(QLatin1String("10001_")));
 
@@ -195,7 +195,7 @@ private Q_SLOTS:
         toasts.shown.clear();
         QVERIFY(!QCoro::waitFor(CommonModel::RestoreDb(QStringLiteral("nope.bak"))));
         QCOMPARE(ui.loading.last(), QStringLiteral("正在还原数据，请稍后..."));
-        QCOMPARE(toasts.cancels, 3);
+        QCOMPARE(ui.closedLoading, 3);
         QCOMPARE(toasts.texts(), QStringList{"备份文件不存在：nope.bak"});
         DioUtils::setLimitTimeOutForTest(30000);
     }

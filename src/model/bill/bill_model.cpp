@@ -5,7 +5,7 @@
 #include "model/cust_address_model.h"
 #include "model/tp_model.h"
 #include "network/dio_utils.h"
-#include "util/dialog_service.h"
+#include "util/ui_service.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
 #include "util/toast.h"
@@ -173,7 +173,7 @@ QString BM::getActionName(int forStatus) const {
 
 QCoro::Task<bool> BM::rollbackBill(int billId) {
     QPointer<BM> self(this);
-    DialogService::showProgress(QStringLiteral("正在回溯单据数据，请稍后..."));
+    UiService::showLoading(QStringLiteral("正在回溯单据数据，请稍后..."));
     bool ok = false;
     QString failure;
     nlohmann::ordered_json body;
@@ -187,9 +187,9 @@ QCoro::Task<bool> BM::rollbackBill(int billId) {
         .onErr = [&](std::optional<int>, std::optional<QString> msg) { failure = msg.value_or(QString()); },
     };
     co_await DioUtils::instance().requestNetwork<>(std::move(args));
-    DialogService::closeProgress();
+    UiService::closeLoading();
     if (!ok) {
-        co_await DialogService::showTips(QStringLiteral("单据回溯失败！\n") + failure);
+        co_await UiService::showTips(QString(), QStringLiteral("单据回溯失败！\n") + failure);
         co_return false;
     }
     Toast::show(QStringLiteral("单据改为草稿成功"));

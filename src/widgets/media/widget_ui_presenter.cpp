@@ -68,12 +68,23 @@ QCoro::Task<std::optional<QString>> WidgetUiPresenter::saveFile(QString suggeste
 }
 
 QCoro::Task<> WidgetUiPresenter::showTips(QString title, QString content) {
-    TipsArgs args{.content = content, .title = title};
+    // No title: the dialog's own "提示".
+    TipsArgs args{.content = content, .title = title.isEmpty() ? std::nullopt : std::optional<QString>(title)};
     auto tips = showTipsDialog(std::move(args));
     co_await tips;
 }
 
-void WidgetUiPresenter::showLoading(const QString &title) { LoadingDialog::showToast(title); }
+void WidgetUiPresenter::showLoading(const QString &title) {
+    closeLoading();
+    loading_ = LoadingDialog::showToast(title);
+}
+
+// Closes only its own box, never another notice that stands above it.
+void WidgetUiPresenter::closeLoading() {
+    if (loading_)
+        loading_->deleteLater();
+    loading_ = nullptr;
+}
 
 void WidgetUiPresenter::install() {
     static WidgetUiPresenter presenter;

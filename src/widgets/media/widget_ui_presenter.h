@@ -2,6 +2,9 @@
 
 #include "util/ui_service.h"
 
+#include <QPointer>
+
+class LoadingDialog;
 class QFileDialog;
 
 // The dialogs of UiService on screen: the platform's file dialogs (opened and
@@ -12,6 +15,7 @@ public:
     QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QString title) override;
     QCoro::Task<> showTips(QString title, QString content) override;
     void showLoading(const QString &title) override;
+    void closeLoading() override;
 
     // The name filters offered for a kind of file.
     static QStringList nameFilters(FileKind kind);
@@ -20,4 +24,7 @@ public:
 
     // Installs this presenter, the update dialog and the sound player for the whole run.
     static void install();
+
+private:
+    QPointer<LoadingDialog> loading_;
 };
