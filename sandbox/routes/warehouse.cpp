@@ -1,0 +1,19 @@
+#include "sandbox_data.h"
+#include "sandbox_server.h"
+
+// The firm's warehouses, all of them or the one asked by "id".
+void register_warehouse(SandboxServer &server) {
+    server.route(QStringLiteral("GET"), QStringLiteral("base/warehouse/list"), [](const SandboxRequest &r) {
+        const auto &all = sandboxData(QStringLiteral("base/whse.json")).at("data");
+        if (!r.hasQuery(QStringLiteral("id")))
+            return SandboxReply::ok(all);
+        bool digits = false;
+        const int id = r.queryValue(QStringLiteral("id")).toInt(&digits);
+        if (!digits)
+            return SandboxReply::refusal(QStringLiteral("仓库编号无效"));
+        nlohmann::ordered_json one = nlohmann::ordered_json::array();
+        if (auto found = sandboxFind(all, "id", id); !found.is_null())
+            one.push_back(std::move(found));
+        return SandboxReply::ok(one);
+    });
+}

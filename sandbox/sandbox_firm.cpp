@@ -1,0 +1,18 @@
+#include "sandbox_firm.h"
+
+#include "sandbox_data.h"
+
+#include <QStringList>
+
+nlohmann::ordered_json sandboxFirmUser(const QString &account) {
+    return sandboxFind(sandboxData(QStringLiteral("firm/staff.json")).at("users"), "code", account.toStdString());
+}
+
+bool sandboxUserHasModule(const nlohmann::ordered_json &user, int id) {
+    if (user.value("admin", false))
+        return true;
+    const QString list = QString::fromStdString(user.value("module_list", std::string()));
+    if (list == QLatin1String("*"))
+        return true;
+    return list.split(QLatin1Char(',')).contains(QString::number(id));
+}
