@@ -77,8 +77,10 @@ std::shared_ptr<LoginState> loadState() {
 
 QString key(const QString &account, const QString &type) { return account + QLatin1Char('|') + type; }
 
-SandboxReply signedIn(SandboxServer &server, const Json &record) {
-    const auto pair = server.tokens().issue(QString::fromStdString(record.value("code", std::string())));
+// `account` is whom the token speaks for: the user himself, or for a demo firm its administrator.
+SandboxReply signedIn(SandboxServer &server, const Json &record, const QString &account = QString()) {
+    const auto pair = server.tokens().issue(account.isEmpty() ? QString::fromStdString(record.value("code", std::string()))
+                                                              : account);
     Json data = record;
     data["token"] = Json{{"token", pair.accessToken.toStdString()}, {"refresh_token", pair.refreshToken.toStdString()}};
     Json env;
@@ -235,8 +237,9 @@ void register_login(SandboxServer &server) {
             if (data.contains("demo"))
                 for (const auto &d : data["demo"])
                     if (d.value("trade_id", -2) == trade)
-                        return signedIn(server, d["record"]);
-            return SandboxReply::refusal(QStringLiteral("该行业暂无体验账套"));
+                        return signedIn(server, d["record"],
+                                        QString::fromStdString(d.value("token_account", std::string())));
+            return SandboxReply::refusal(QStringLiteral("该行业的体验账套正在准备中，请先体验其他行业"));
         },
         sig);
 
