@@ -59,6 +59,8 @@ Json firmInfo(const FirmState &st, const QString &account, const Json &user) {
                             "login", "view_cost_price", "modify_sale_price", "modify_bill", "view_other_bill",
                             "attr_list", "tp_label_list", "whse_list", "shop_list"})
         info[key] = user.at(key);
+    if (user.contains("firm_name")) // the demo entry's own name
+        info["firm_name"] = user["firm_name"];
     for (const auto &[key, value] : st.firm.items())
         info[key] = value;
     if (st.userNames.contains(account))

@@ -1,11 +1,16 @@
 #include "app/my_app.h"
 
+#include "forms/form_routes_list.h"
 #include "forms/login/login_form.h"
+#include "network/dio_utils.h"
 #include "util/env.h"
 #include "util/sp_util.h"
+#include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/keyboard_dismiss_tap.h"
 #include "widgets/restart_widget.h"
+#include "widgets/routes/form_routes.h"
+#include "widgets/theme_provider.h"
 #include "widgets/toast_host.h"
 
 #include <QApplication>
@@ -28,6 +33,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
     navigator_ = new QStackedWidget(this);
     navigator_->addWidget(new LoginForm(navigator_));
     layout->addWidget(navigator_);
+    Routes::setNavigator(navigator_);
     g_shell = this;
 }
 
@@ -42,6 +48,17 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     toastHost_ = new ToastHost(this);
     // Dialogs open over the root view, above every tab and floating window.
     DialogHost::setWindow(this);
+    FormRouteList::install();
+    (void)FormRoutes::inst();
+    ThemeProvider::inst().apply();
+    // A failed token refresh ends the session: back to the login form, then the
+    // message over it (the return closes every window and dialog below).
+    DioUtils::setSessionEndedHandler([](const QString &message) {
+        auto back = Routes::inst().removeUntil(new LoginForm());
+        auto tips = showTipsDialog({.content = message});
+        Q_UNUSED(back);
+        Q_UNUSED(tips);
+    });
 }
 
 AppShell *MyApp::shell() const {

@@ -37,6 +37,8 @@ public:
     static QCoro::Task<> initEnvironment();
     static void showRegisterButton();
     static void setStatusBarColor() {}
+    // Derives isDark, RGB and TST from "sysThemeMode" and "sysThemeColor".
+    static void resetDarkValue();
 
 private:
     static inline std::optional<QString> tempImageDir_;

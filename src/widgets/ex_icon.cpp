@@ -1,6 +1,6 @@
 #include "widgets/ex_icon.h"
 
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QFile>
 #include <QFontDatabase>

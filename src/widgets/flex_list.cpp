@@ -1,6 +1,6 @@
 #include "widgets/flex_list.h"
 
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QPainter>
 #include <cmath>

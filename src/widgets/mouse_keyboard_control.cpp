@@ -4,7 +4,7 @@
 #include "widgets/box_decoration.h"
 #include "widgets/ex_icon.h"
 #include "widgets/flex_layout.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -125,6 +125,33 @@ private Q_SLOTS:
         QCOMPARE(fx.toasts.texts(), QStringList(2, QStringLiteral("你没有权限进入此模块！")));
     }
 
+    void everyUserOfTheFirmSignsIn_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("warehouse"); // the default warehouse of new bills
+        QTest::newRow("administrator") << kAdmin << true << 1;
+        QTest::newRow("administrator by e-mail") << "boss@kelvo-demo.cn" << true << 1;
+        QTest::newRow("sales staff of warehouse 2") << kStaff << true << 2;
+        QTest::newRow("warehouse keeper of warehouse 1") << "13800138002" << true << 1;
+        QTest::newRow("demo user") << "demo1@kelvo-demo.cn" << true << 1;
+        QTest::newRow("no user of the firm") << "13911112222" << false << 0;
+    }
+    void everyUserOfTheFirmSignsIn() {
+        QFETCH(QString, account);
+        QFETCH(bool, signedIn);
+        QFETCH(int, warehouse);
+        FirmSandbox fx(account);
+        QCOMPARE(QCoro::waitFor(Firm::initConfigData()), signedIn);
+        QVERIFY(fx.settle());
+        if (!signedIn) {
+            QCOMPARE(fx.toasts.texts(), QStringList{QStringLiteral("账号不存在或已停用")});
+            return;
+        }
+        QVERIFY(fx.toasts.texts().isEmpty());
+        QCOMPARE(Firm::defaultWarehouse->id, Opt<int>(warehouse));
+        QVERIFY(!Firm::moduleList.isEmpty());
+    }
+
     // A sign-in must not count when what every screen reads did not load.
     void failedStepsStopTheSequence_data() {
         QTest::addColumn<QString>("failing");

@@ -2,7 +2,7 @@
 #include "widget_helpers.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/ex_icon.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QRawFont>
 #include <QTest>

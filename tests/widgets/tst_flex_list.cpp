@@ -1,7 +1,7 @@
 #include "support/test_registry.h"
 #include "widget_helpers.h"
 #include "widgets/flex_list.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QLabel>
 #include <QTest>

@@ -11,7 +11,7 @@
 #include "widgets/flex_list.h"
 #include "widgets/mouse_keyboard_control.h"
 #include "widgets/text/money_text.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QDir>
 #include <QPainter>

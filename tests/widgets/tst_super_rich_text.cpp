@@ -1,7 +1,7 @@
 #include "support/test_registry.h"
 #include "widget_helpers.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QTest>
 

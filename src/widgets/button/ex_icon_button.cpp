@@ -3,7 +3,7 @@
 #include "widgets/ex_icon.h"
 #include "widgets/flex_layout.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -6,7 +6,7 @@
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/flex_list.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include "widgets/flex_list.h"
 #include "widgets/mouse_keyboard_control.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QKeyEvent>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "widgets/dialog/modal_route.h"
-#include "widgets/text_style.h"
+#include "util/text_style.h"
 
 #include <QString>
 #include <QWidget>

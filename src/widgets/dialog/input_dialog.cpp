@@ -4,7 +4,7 @@
 #include "widgets/dialog/modal_route.h"
 #include "widgets/flex_list.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QClipboard>
 #include <QLineEdit>

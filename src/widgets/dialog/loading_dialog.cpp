@@ -3,7 +3,7 @@
 #include "widgets/circular_progress.h"
 #include "widgets/flex_list.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 #include "widgets/toast_host.h"
 
 LoadingDialog::LoadingDialog(const QString &title, QWidget *parent) : QWidget(parent), title_(title) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/provider/list_provider.h" // LoadingProvider
+
 #include <QObject>
 #include <QString>
 #include <QWidget>
@@ -18,15 +20,4 @@ public:
 
 private:
     QString title_;
-};
-
-// Tells a paged list's loading-more footer to rebuild.
-class LoadingProvider : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    void refresh() { Q_EMIT changed(); }
-
-Q_SIGNALS:
-    void changed();
 };

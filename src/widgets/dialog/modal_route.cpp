@@ -1,8 +1,8 @@
 #include "widgets/dialog/modal_route.h"
 
-#include "util/provider/window_provider.h"
 #include "widgets/flex_layout.h"
-#include "widgets/theme_consts.h"
+#include "widgets/routes/floating_window.h"
+#include "util/theme.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -38,53 +38,6 @@ void watchFocus() {
     });
 }
 
-// The page of a floating window: placed where its WindowProvider says.
-class FloatingFrame : public QWidget {
-public:
-    FloatingFrame(QWidget *page, const FloatingWindowArgs &args) : args_(args), page_(page) {
-        auto *l = new FlexLayout(FlexAxis::column, this);
-        page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        l->addWidget(page, 1);
-        l->setCrossAlignment(CrossAxisAlignment::start);
-        provider_ = new WindowProvider(args.height, args.maxWindow, QSizeF(), args.width, this);
-        QObject::connect(provider_, &WindowProvider::changed, this, [this] {
-            if (auto *r = ModalRoute::of(this))
-                r->relayout();
-        });
-    }
-    QRect place(const QRect &area) {
-        if (area.size() != area_) {
-            // A new area gives the window its default size and place again.
-            area_ = area.size();
-            const WindowProvider fresh(args_.height, args_.maxWindow, QSizeF(area_), args_.width);
-            provider_->constraints = fresh.constraints;
-            provider_->windWidth = fresh.windWidth;
-            provider_->windHeight = fresh.windHeight;
-            provider_->left = fresh.left;
-            provider_->top = fresh.top;
-        }
-        const QRect r(int(area.x() + provider_->left), int(area.y() + provider_->top), int(provider_->windWidth),
-                      int(provider_->windHeight));
-        const double radius = args_.maxWindow ? 0 : 10;
-        if (radius > 0) {
-            QPainterPath path;
-            path.addRoundedRect(QRectF(0, 0, r.width(), r.height()), radius, radius);
-            setMask(QRegion(path.toFillPolygon().toPolygon()));
-        } else {
-            clearMask();
-        }
-        return r;
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-
-private:
-    FloatingWindowArgs args_;
-    QWidget *page_;
-    WindowProvider *provider_;
-    QSize area_;
-};
 } // namespace
 
 // ---- ModalRoute ----
@@ -155,6 +108,25 @@ ModalRoute *ModalRoute::top() {
 void ModalRoute::close(std::any result) { finish(std::move(result)); }
 
 void ModalRoute::dismiss() {
+    if (closed_ || asking_)
+        return;
+    if (willDismiss_) {
+        asking_ = true;
+        auto ask = [](QPointer<ModalRoute> self, std::function<QCoro::Task<bool>()> fn) -> QCoro::Task<> {
+            const bool leave = co_await fn();
+            if (!self)
+                co_return;
+            self->asking_ = false;
+            if (leave)
+                self->dismissNow();
+        };
+        (void)ask(this, willDismiss_);
+        return;
+    }
+    dismissNow();
+}
+
+void ModalRoute::dismissNow() {
     if (closed_)
         return;
     const auto hooks = beforeDismiss_;
@@ -297,9 +269,5 @@ void DialogHost::setFloatingOpener(FloatingOpener opener) { g_floatingOpener = s
 QCoro::Task<std::any> DialogHost::openFloating(QWidget *page, FloatingWindowArgs args) {
     if (g_floatingOpener)
         co_return co_await g_floatingOpener(page, args);
-    auto *frame = new FloatingFrame(page, args);
-    ModalRouteArgs ra{.barrierDismissible = args.barrierDismissible};
-    ra.placement = [frame](const QRect &area, QWidget *) { return frame->place(area); };
-    ModalRoute *route = ModalRoute::open(frame, std::move(ra));
-    co_return co_await route->result();
+    co_return co_await FloatingWindow::open(page, std::move(args));
 }

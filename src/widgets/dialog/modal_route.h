@@ -54,6 +54,8 @@ public:
     // before-dismiss hooks run first, then the route closes without a result.
     void dismiss();
     void addBeforeDismiss(std::function<void()> fn) { beforeDismiss_.append(std::move(fn)); }
+    // Asked before a dismissal; an answer of false keeps the route open.
+    void setWillDismiss(std::function<QCoro::Task<bool>()> fn) { willDismiss_ = std::move(fn); }
 
     bool isClosed() const { return closed_; }
     QWidget *page() const { return page_; }
@@ -75,12 +77,15 @@ protected:
 
 private:
     void finish(std::any result);
+    void dismissNow();
 
     ModalRouteArgs args_;
     QPointer<QWidget> page_;
     QPointer<QWidget> focusBefore_;
     std::shared_ptr<RouteState> state_;
     QList<std::function<void()>> beforeDismiss_;
+    std::function<QCoro::Task<bool>()> willDismiss_;
+    bool asking_ = false;
     bool closed_ = false;
 };
 

@@ -3,7 +3,7 @@
 #include "widgets/circular_progress.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/flex_layout.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QPointer>
 

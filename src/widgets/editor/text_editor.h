@@ -1,7 +1,7 @@
 #pragma once
 
 #include "widgets/box_decoration.h"
-#include "widgets/text_style.h"
+#include "util/text_style.h"
 
 #include <QPointer>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "widgets/text/super_rich_text.h"
 
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QEvent>
 #include <QPainter>

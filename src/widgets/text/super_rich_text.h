@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/text_style.h"
+#include "util/text_style.h"
 
 #include <QList>
 #include <QString>

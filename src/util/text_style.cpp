@@ -1,4 +1,4 @@
-#include "widgets/text_style.h"
+#include "util/text_style.h"
 
 #include "util/env.h"
 

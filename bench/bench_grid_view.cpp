@@ -1,0 +1,145 @@
+// The grid on screen at 1920 × 1080 with 100,000 rows of 30 columns
+// (offscreen): painting the body into an image, scrolling by one page, and
+// one edit keystroke through the footer totals.
+#include "util/firm.h"
+#include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
+#include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
+#include "widgets/grid/mosra_grid/ui/mosra_grid.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+struct World {
+    World() {
+        FirmDataConfig config;
+        config.decimalQty = 2;
+        config.decimalPrice = 2;
+        config.decimalTotal = 2;
+        config.decimalEndZero = false;
+        Firm::config = config;
+        QStringList fields;
+        for (int c = 0; c < 30; ++c) {
+            const QString f = QStringLiteral("f%1").arg(c);
+            fields.append(f);
+            MosraColumn col{.title = QStringLiteral("列%1").arg(c), .field = f, .width = 110};
+            if (c == 0)
+                col.frozen = MosraColumnFrozen::start;
+            if (c % 3 == 1) {
+                col.type = MosraColumnType::integer();
+                col.showTotal = true;
+            } else if (c % 3 == 2) {
+                col.type = MosraColumnType::decimal({.decimalPoint = 2});
+                col.showTotal = c % 6 == 2;
+            }
+            columns.append(MosraColumn::make(col));
+        }
+        const auto rf = MosraRowFields::of(fields);
+        QList<MosraRowPtr> rows;
+        rows.reserve(100000);
+        for (int r = 0; r < 100000; ++r) {
+            QVariantList v;
+            v.reserve(30);
+            for (int c = 0; c < 30; ++c)
+                v.append(c % 3 == 0 ? QVariant(QStringLiteral("商品%1-%2").arg(r).arg(c))
+                         : c % 3 == 1 ? QVariant(r % 97)
+                                      : QVariant(r * 0.25 + c));
+            rows.append(MosraRow::create(rf, v));
+        }
+        MosraGridConfiguration configuration;
+        configuration.showSum = true;
+        grid = std::make_unique<MosraGrid>(MosraGridArgs{.columns = columns, .rows = rows, .configuration = configuration});
+        grid->resize(1920, 1080);
+        grid->show();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+    QList<MosraColumnPtr> columns;
+    std::unique_ptr<MosraGrid> grid;
+};
+
+World &world() {
+    static World w;
+    return w;
+}
+
+void paintBody(MosraGrid &g, QImage &img) {
+    QPainter p(&img);
+    g.paintPart(p, MosraStackName::bodyRows);
+}
+
+void BM_BodyPaint(benchmark::State &state) {
+    MosraGrid &g = *world().grid;
+    const QRectF body = g.partRect(MosraStackName::bodyRows);
+    QImage img(body.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        paintBody(g, img);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    state.counters["rows_x_cols"] = double(int(body.height() / 31) * int(body.width() / 110));
+}
+BENCHMARK(BM_BodyPaint)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_PageScroll(benchmark::State &state) {
+    MosraGrid &g = *world().grid;
+    MosraGridStateManager &sm = *g.stateManager();
+    const QRectF body = g.partRect(MosraStackName::bodyRows);
+    QImage img(body.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    double offset = 0;
+    for (auto _ : state) {
+        offset += body.height();
+        if (offset > 90000 * 31)
+            offset = 0;
+        sm.scroll()->bodyRowsVertical->position()->setPixels(offset);
+        paintBody(g, img);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    sm.scroll()->vertical->jumpTo(0);
+}
+BENCHMARK(BM_PageScroll)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_EditKeystroke(benchmark::State &state) {
+    MosraGrid &g = *world().grid;
+    MosraGridStateManager &sm = *g.stateManager();
+    MosraCell *cell = sm.refRows()[3]->cell(QStringLiteral("f1"));
+    sm.setCurrentCell(cell, 3);
+    sm.setKeepFocus(true);
+    sm.setEditing(true);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QLineEdit *editor = g.cellLineEdit();
+    if (!editor) {
+        state.SkipWithError("no editor");
+        return;
+    }
+    const QRectF footer = g.partRect(MosraStackName::footer);
+    QImage img(footer.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    int k = 0;
+    for (auto _ : state) {
+        editor->selectAll();
+        const int key = Qt::Key_1 + (k++ % 8);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(key)));
+        QCoreApplication::sendEvent(editor, &press);
+        QPainter p(&img);
+        g.paintPart(p, MosraStackName::footer);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(BM_EditKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

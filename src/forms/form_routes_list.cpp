@@ -1,0 +1,98 @@
+#include "forms/form_routes_list.h"
+
+#include "pages/unknown_page.h"
+#include "widgets/routes/preparing_page.h"
+
+using nlohmann::ordered_json;
+
+namespace {
+// A screen that reads no arguments.
+RouteBuilder plain(const char *screen) {
+    return [screen](const RouteArgs &) -> QWidget * { return new PreparingPage(QString::fromUtf8(screen)); };
+}
+
+// A screen built from the arguments its builder read (`read` throws on a bad one).
+RouteBuilder reading(const char *screen, std::function<ordered_json(const RouteArgs &)> read) {
+    return [screen, read = std::move(read)](const RouteArgs &args) -> QWidget * {
+        return new PreparingPage(QString::fromUtf8(screen), read(args));
+    };
+}
+
+void put(ordered_json &j, const char *key, const std::optional<int> &v) {
+    if (v)
+        j[key] = *v;
+}
+
+ordered_json reqIntArg(const RouteArgs &a, const char *key) { return {{key, routeArg::reqInt(a, key)}}; }
+ordered_json reqTextArg(const RouteArgs &a, const char *key) {
+    return {{key, routeArg::reqText(a, key).toStdString()}};
+}
+
+// The editors of a bill: "typeId" required, "billId" and (where read) "tpId" optional.
+ordered_json billArgs(const RouteArgs &a, bool withTp) {
+    ordered_json j = reqIntArg(a, "typeId");
+    put(j, "billId", routeArg::optInt(a, "billId"));
+    if (withTp)
+        put(j, "tpId", routeArg::optInt(a, "tpId"));
+    return j;
+}
+
+RouteTable makeTable() {
+    RouteTable t;
+    t.insert("/notfound", [](const RouteArgs &) -> QWidget * { return new UnknownPage(); });
+    t.insert("/GoodsListForm", reading("GoodsListForm", [](const RouteArgs &a) { return reqIntArg(a, "mall"); }));
+    for (const char *s : {"WarehouseListForm", "SupplierListForm", "CustomerListForm", "GoodsClassListForm",
+                          "UnitListForm", "AttrListForm", "PriceLevelForm", "ShopListForm", "StockQueryForm",
+                          "ExcelGoodsForm", "PriceTrackForm", "SysConfigPage", "BillConfigPage", "FinanceCashForm",
+                          "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm", "OwnerListForm",
+                          "HelpCenterPage", "SysBackupPage", "AccountInitPage", "FeedBackPage", "SaleTrendForm",
+                          "CustomerTrendForm", "PerformanceForm", "MallHomeDesignPage", "MallSelectionDesignPage",
+                          "MallGoodsDesignPage", "MallConfigPage", "MallShopInfoPage", "CouponListForm",
+                          "LimitListForm", "ReachListForm", "SpecialListForm", "ShareListForm", "PointsInfoPage",
+                          "MallQrCodePage", "WxCustomerApplyPage", "SnTrackForm", "OverallTotalForm"})
+        t.insert(QLatin1Char('/') + QString::fromUtf8(s), plain(s));
+    // Built with its one whole-number argument at 0, whatever the call gives.
+    t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * {
+        return new PreparingPage(QStringLiteral("BatchExpQueryForm"), {{"warehouseId", 0}});
+    });
+    t.insert("/SkuListForm", reading("SkuListForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
+    t.insert("/BillTotalForm", reading("BillTotalForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
+    t.insert("/StatementListForm",
+             reading("StatementListForm", [](const RouteArgs &a) { return reqIntArg(a, "tpType"); }));
+    t.insert("/SubjectListForm", reading("SubjectListForm", [](const RouteArgs &a) {
+                 ordered_json j = reqTextArg(a, "parCode");
+                 j.update(reqTextArg(a, "title"));
+                 return j;
+             }));
+    for (auto [route, key] : {std::pair{"ExcelTpForm", "title"}, std::pair{"FinanceForm", "title"},
+                              std::pair{"GoodsTotalListForm", "totalType"}})
+        t.insert(QLatin1Char('/') + QString::fromUtf8(route),
+                 reading(route, [key](const RouteArgs &a) { return reqTextArg(a, key); }));
+    t.insert("/GoodsBillForm", reading("GoodsBillForm", [](const RouteArgs &a) { return billArgs(a, true); }));
+    t.insert("/MoneyBillForm", reading("MoneyBillForm", [](const RouteArgs &a) { return billArgs(a, true); }));
+    t.insert("/ExpenseBillForm", reading("ExpenseBillForm", [](const RouteArgs &a) { return billArgs(a, false); }));
+    t.insert("/BillListForm", reading("BillListForm", [](const RouteArgs &a) {
+                 ordered_json j = ordered_json::object();
+                 for (const char *k : {"billSource", "billStatus", "billSettle"})
+                     put(j, k, routeArg::optInt(a, k));
+                 return j;
+             }));
+    return t;
+}
+} // namespace
+
+const RouteTable &FormRouteList::pageRoutes() {
+    static const RouteTable table = makeTable();
+    return table;
+}
+
+const QHash<QString, BillFormBuilder> &FormRouteList::billForms() {
+    // Until the bill editors arrive, goBillForm shows its own stand-in page.
+    static const QHash<QString, BillFormBuilder> editors;
+    return editors;
+}
+
+void FormRouteList::install() {
+    Routes::routesList = pageRoutes();
+    FormRoutes::billFormBuilders = billForms();
+}

@@ -1,0 +1,236 @@
+#include "util/state_page/list_page_state.h"
+
+#include "util/state_page/frame_parts.h"
+#include "util/theme.h"
+#include "widgets/list/list_accessories.h"
+#include "widgets/mouse_keyboard_control.h"
+#include "widgets/text/super_rich_text.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+// The default row: a flat button with a background and a press and hover overlay.
+class ListItemButton : public QWidget {
+public:
+    ListItemButton(QWidget *content, QColor color, QColor overlay, std::function<void()> onPressed,
+                   std::function<void()> onLongPress)
+        : color_(color), overlay_(overlay), onPressed_(std::move(onPressed)), onLongPress_(std::move(onLongPress)),
+          long_(new QTimer(this)) {
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        if (content)
+            l->addWidget(content);
+        setAttribute(Qt::WA_Hover);
+        long_->setSingleShot(true);
+        long_->setInterval(500);
+        connect(long_, &QTimer::timeout, this, [this] {
+            longPressed_ = true;
+            if (onLongPress_)
+                onLongPress_();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), color_);
+        if (hovered_ || down_)
+            p.fillRect(rect(), overlay_);
+    }
+    void enterEvent(QEnterEvent *) override { hovered_ = true, update(); }
+    void leaveEvent(QEvent *) override { hovered_ = false, update(); }
+    void mousePressEvent(QMouseEvent *e) override {
+        if (e->button() != Qt::LeftButton)
+            return;
+        down_ = true;
+        longPressed_ = false;
+        long_->start();
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        if (!down_)
+            return;
+        down_ = false;
+        long_->stop();
+        update();
+        if (!longPressed_ && rect().contains(e->position().toPoint()) && onPressed_) {
+            // The click may rebuild the list and so delete this row: run it after.
+            QTimer::singleShot(0, parentWidget(), onPressed_);
+        }
+    }
+
+private:
+    QColor color_, overlay_;
+    std::function<void()> onPressed_, onLongPress_;
+    QTimer *long_;
+    bool hovered_ = false, down_ = false, longPressed_ = false;
+};
+
+class DecoratedBox : public QWidget {
+public:
+    DecoratedBox(QWidget *child, const std::optional<Insets> &padding, const std::optional<Insets> &margin,
+                 const std::optional<Radii> &radius)
+        : margin_(margin.value_or(Insets{})), radius_(radius) {
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins((margin_ + padding.value_or(Insets{})).margins());
+        l->addWidget(child);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override {
+        if (radius_ && !radius_->isZero())
+            setMask(QRegion(roundedPath(margin_.shrink(QRectF(rect())), *radius_).toFillPolygon().toPolygon()));
+    }
+
+private:
+    Insets margin_;
+    std::optional<Radii> radius_;
+};
+} // namespace
+
+QWidget *buildListTitleBar(QWidget *title, bool centerTitle, const QList<QWidget *> &actions) {
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("listTitleBar"));
+    bar->setFixedHeight(45);
+    fillBackground(bar, ThemeColor::appBar());
+    auto *l = new QHBoxLayout(bar);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    if (centerTitle)
+        l->addStretch();
+    if (title)
+        l->addWidget(title);
+    l->addStretch();
+    for (QWidget *a : actions)
+        l->addWidget(a);
+    return bar;
+}
+
+ListPageBase::ListPageBase(QWidget *parent)
+    : PagedListBase(parent), exceptProvider(new ExceptProvider(this)), scrollProvider(new ScrollProvider(this)),
+      itemColor(ENV::isDark ? QColor::fromRgba(0xFF353535) : QColor(Qt::white)),
+      itemOverlayColor(ENV::isDark ? QColor::fromRgba(0x1AFFFFFF) : QColor::fromRgba(0x10000000)) {
+    providers = {listProvider, exceptProvider, loadingProvider, scrollProvider};
+}
+
+QAbstractScrollArea *ListPageBase::buildFrame() {
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(buildListTitleBar(title(), centerTitle, buildHeaderActions()));
+
+    scroll_ = new QScrollArea;
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (QWidget *first = buildListFirstWidget())
+        col->addWidget(first);
+    auto *rowsBox = new QWidget;
+    rowsLayout_ = new QVBoxLayout(rowsBox);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    col->addWidget(rowsBox);
+    empty_ = new EmptyListWidget(emptyWidget ? textView(*emptyWidget, {.fontSize = 13, .color = KitColor::secondaryText()})
+                                             : nullptr);
+    empty_->hide();
+    col->addWidget(empty_);
+    footer_ = new ListFooter({.showCount = false});
+    col->addWidget(footer_);
+    if (QWidget *last = buildListLastWidget())
+        col->addWidget(last);
+    col->addStretch();
+    scroll_->setWidget(content);
+
+    auto *scrolling = new MouseKeyboardScroll(scroll_, scroll_->verticalScrollBar(),
+                                              {.scrollStep = 50, .keyTypes = {KeyType::Page}});
+    auto *box = new DecoratedBox(scrolling, listPadding, listMargin, listRadius);
+    page->addWidget(listContainer(box), 1);
+
+    connect(listProvider, &ListProvider::changed, this, [this] { syncRows(); });
+    connect(loadingProvider, &LoadingProvider::changed, this, [this] { syncFooter(); });
+    connect(exceptProvider, &ExceptProvider::changed, this, [this] { rebuildHead(); });
+    syncFooter();
+    return scroll_;
+}
+
+QWidget *ListPageBase::listContainer(QWidget *list) {
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    headHolder_ = new QWidget;
+    auto *hl = new QVBoxLayout(headHolder_);
+    hl->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(headHolder_);
+    rebuildHead();
+    l->addWidget(list, 1);
+    return w;
+}
+
+void ListPageBase::rebuildHead() {
+    if (!headHolder_)
+        return;
+    delete head_;
+    head_ = buildListHead();
+    if (head_)
+        headHolder_->layout()->addWidget(head_);
+    headHolder_->setVisible(head_ != nullptr);
+}
+
+QWidget *ListPageBase::buildItem(int index) {
+    return new ListItemButton(rowContent(index), itemColor, itemOverlayColor, [this, index] { pressRow(index); },
+                              [this] { QTimer::singleShot(0, this, [this] { syncRows(true); }); });
+}
+
+void ListPageBase::clearRows() {
+    // The rows go at once; the count published changes when the new page arrives.
+    for (QWidget *w : std::as_const(rows_))
+        delete w;
+    rows_.clear();
+}
+
+void ListPageBase::syncRows(bool rebuildAll) {
+    if (!rowsLayout_)
+        return;
+    const int n = rowCount();
+    if (rebuildAll || rows_.size() > n) {
+        for (QWidget *w : std::as_const(rows_))
+            delete w;
+        rows_.clear();
+    }
+    for (int i = int(rows_.size()); i < n; ++i) {
+        QWidget *row = buildItem(i);
+        rows_.append(row);
+        rowsLayout_->addWidget(row);
+        row->show(); // counted by the layout at once, not after a queued show
+
+    }
+    const auto count = listProvider->count;
+    empty_->setVisible(count && *count == 0 && emptyWidget.has_value());
+    syncFooter();
+}
+
+void ListPageBase::syncFooter() {
+    if (footer_)
+        footer_->setState(noMore, isLoading, rowCount());
+}
+
+bool ListPageBase::contentFitsView() const {
+    if (!scroll_ || !scroll_->widget())
+        return false;
+    // The rows' layout settles first, so the height counts the rows just added.
+    rowsLayout_->activate();
+    QLayout *content = scroll_->widget()->layout();
+    content->activate();
+    return content->sizeHint().height() <= scroll_->viewport()->height();
+}

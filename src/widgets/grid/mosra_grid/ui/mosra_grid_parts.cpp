@@ -1,0 +1,848 @@
+#include "widgets/grid/mosra_grid/ui/mosra_grid_parts.h"
+
+#include "widgets/ex_icon.h"
+#include "widgets/grid/mosra_grid/helper/mosra_number_text.h"
+#include "widgets/grid/mosra_grid/helper/mosra_value.h"
+#include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
+#include "widgets/grid/mosra_grid/model/mosra_column_group.h"
+#include "widgets/grid/mosra_grid/widgets/mosra_shadow.h"
+#include "widgets/theme_consts.h"
+#include "json/number_text.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QPainterPath>
+#include <cmath>
+
+namespace {
+constexpr int kIconAddRow = 0xE622;
+constexpr int kIconClear = 0xe700;
+const QString kCloseFilter = QStringLiteral("关闭复合筛选");
+const QString kLoading = QStringLiteral("加载中...");
+
+quint64 mix(quint64 h, quint64 v) { return (h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2))); }
+quint64 mixText(quint64 h, const QString &s) { return mix(h, qHash(s)); }
+
+// The sort mark: three bars shortening downwards (turned for ascending).
+void paintSortMark(QPainter &p, const QRectF &box, const QColor &color) {
+    const double s = std::min(box.width(), box.height()) * 0.7;
+    const QPointF c = box.center();
+    const double h = s / 7;
+    for (int i = 0; i < 3; ++i) {
+        const double w = s * (1.0 - i * 0.3);
+        p.fillRect(QRectF(c.x() - s / 2, c.y() - s / 2 + h * (1 + 2 * i), w, h), color);
+    }
+}
+
+// A funnel outline.
+void paintFunnel(QPainter &p, const QRectF &box, const QColor &color) {
+    const double s = std::min(box.width(), box.height()) * 0.7;
+    const QPointF c = box.center();
+    QPainterPath path;
+    path.moveTo(c.x() - s / 2, c.y() - s / 2.4);
+    path.lineTo(c.x() + s / 2, c.y() - s / 2.4);
+    path.lineTo(c.x() + s / 10, c.y() + s / 20);
+    path.lineTo(c.x() + s / 10, c.y() + s / 2.2);
+    path.lineTo(c.x() - s / 10, c.y() + s / 3);
+    path.lineTo(c.x() - s / 10, c.y() + s / 20);
+    path.closeSubpath();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 1.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    p.restore();
+}
+
+// Text x-alignment inside a box, vertically centred.
+Qt::Alignment alignOf(MosraColumnTextAlign a) { return mosraTextAlignValue(a) | Qt::AlignVCenter; }
+} // namespace
+
+QFont MosraGridParts::font(const MosraTextStyle &s) const {
+    const quint64 key = mix(quint64(s.fontSize * 100), quint64(s.fontWeight));
+    auto it = fonts_.find(key);
+    if (it != fonts_.end())
+        return *it;
+    QFont f = grid_.font();
+    f.setPointSizeF(s.fontSize * 72.0 / 96.0);
+    f.setWeight(QFont::Weight(s.fontWeight));
+    return *fonts_.insert(key, f);
+}
+
+// ---------------------------------------------------------------- columns
+
+QList<MosraColumnPtr> MosraGridParts::columnsOf(MosraPartSide side) const {
+    switch (side) {
+    case MosraPartSide::left: return sm_.showFrozenColumn() ? sm_.leftFrozenColumns() : QList<MosraColumnPtr>{};
+    case MosraPartSide::right: return sm_.showFrozenColumn() ? sm_.rightFrozenColumns() : QList<MosraColumnPtr>{};
+    case MosraPartSide::body: return sm_.bodyColumns();
+    }
+    return {};
+}
+
+bool MosraGridParts::partShown(MosraPartSide side) const {
+    if (side == MosraPartSide::body)
+        return true;
+    return sm_.showFrozenColumn() && (side == MosraPartSide::left ? sm_.hasLeftFrozenColumns()
+                                                                   : sm_.hasRightFrozenColumns());
+}
+
+std::optional<MosraPartSide> MosraGridParts::sideOfColumn(const MosraColumn &c) const {
+    const MosraColumnFrozen f = sm_.shownFrozen(c);
+    if (f == MosraColumnFrozen::start)
+        return MosraPartSide::left;
+    if (f == MosraColumnFrozen::end)
+        return MosraPartSide::right;
+    return MosraPartSide::body;
+}
+
+// ---------------------------------------------------------------- state
+
+void MosraGridParts::updateState() {
+    gridWatch.update(gridWatch.values,
+                     std::array<double, 9>{double(sm_.showColumnFilter()), double(sm_.showColumnGroups()),
+                                           double(sm_.showFrozenColumn()), double(sm_.showLoading()),
+                                           double(sm_.hasLeftFrozenColumns()), double(sm_.hasRightFrozenColumns()),
+                                           sm_.bodyLeftOffset(), sm_.bodyRightOffset(), sm_.rightFrozenLeftOffset()});
+    for (int s = 0; s < 3; ++s) {
+        const auto side = MosraPartSide(s);
+        const QList<MosraColumnPtr> cols = columnsOf(side);
+        TitleWatch &t = titleWatch[s];
+        t.update(t.columns, cols, sameElements<MosraColumnPtr>);
+        QList<quint64> marks;
+        marks.reserve(cols.size() * 3 + 2);
+        marks.append(sm_.showColumnGroups());
+        for (const MosraColumnPtr &c : cols) {
+            marks.append(mix(mix(quint64(c->sort), quint64(c->width * 64)), sm_.isFilteredColumn(*c)));
+            if (sm_.showColumnFilter())
+                marks.append(mix(qHash(filterValue(*c)), filterEnabled(*c)));
+            if (c->enableRowChecked)
+                marks.append(quint64(sm_.tristateCheckedRow().has_value() ? int(*sm_.tristateCheckedRow()) : 2));
+        }
+        t.update(t.marks, marks);
+        RowsWatch &r = rowsWatch[s];
+        r.update(r.columns, cols, sameElements<MosraColumnPtr>);
+        r.update(r.rows, sm_.refRows().toList(), sameElements<MosraRowPtr>);
+        r.update(r.look, rowsLook(side));
+    }
+    computeTotals();
+    footerWatch.update(footerWatch.columns, sm_.refColumns().toList(), sameElements<MosraColumnPtr>);
+    footerWatch.update(footerWatch.totals, totals);
+}
+
+// Everything a rows part shows of its visible rows beyond the lists.
+quint64 MosraGridParts::rowsLook(MosraPartSide side) const {
+    quint64 h = 0;
+    const auto &pos = sm_.currentCellPosition();
+    h = mix(h, pos ? quint64(pos->columnIdx.value_or(-1) + 7) * 1000003 + quint64(pos->rowIdx) : 1);
+    h = mix(h, quintptr(sm_.currentCell()));
+    h = mix(h, sm_.isEditing());
+    h = mix(h, sm_.hasFocus());
+    h = mix(h, quint64(sm_.selectingMode()));
+    const auto &sel = sm_.currentSelectingPosition();
+    h = mix(h, sel ? quint64(sel->columnIdx.value_or(-1) + 3) * 1000003 + quint64(sel->rowIdx) : 2);
+    for (const MosraRowPtr &r : sm_.currentSelectingRows())
+        h = mix(h, r->key());
+    h = mix(h, sm_.showLoading() * 2 + sm_.lastPage());
+    h = mix(h, quint64(sm_.isDraggingRow()));
+    // the texts and checks of the visible rows
+    const QRectF rows = layout[rowsPart(side)];
+    if (rows.isEmpty())
+        return h;
+    const double rh = sm_.rowTotalHeight();
+    const int n = int(sm_.refRows().length());
+    const int first = std::max(0, int(verticalOffset() / rh));
+    const int last = std::min(n - 1, int((verticalOffset() + rows.height()) / rh));
+    const QList<MosraColumnPtr> cols = columnsOf(side);
+    const MosraVisibleRange range =
+        side == MosraPartSide::body
+            ? mosraVisibleRange(cols, horizontalOffset(side), rows.width(),
+                                [](const MosraColumnPtr &c) { return c->startPosition; },
+                                [](const MosraColumnPtr &c) { return c->width; })
+            : MosraVisibleRange{0, int(cols.size()) - 1};
+    for (int i = first; i <= last; ++i) {
+        const MosraRowPtr &row = sm_.refRows()[i];
+        h = mix(h, row->checked);
+        for (int c = range.first; c <= range.last; ++c)
+            h = mixText(h, cols[c]->formattedValueForDisplay(row->cell(cols[c]->field)));
+    }
+    return h;
+}
+
+double MosraGridParts::columnTotal(const MosraColumn &c) const {
+    MosraFieldLookup lookup(c.field);
+    double sum = 0;
+    for (const MosraRowPtr &row : sm_.refRows()) {
+        const MosraCell *cell = lookup(*row);
+        if (!cell)
+            continue;
+        const QVariant &v = cell->value();
+        if (const QString *text = MosraValue::stringIf(v)) {
+            // numeric texts add as numbers; "", "-", "." and words add nothing
+            if (const auto d = MosraNumberText::strToDouble(*text))
+                sum += *d;
+        } else if (MosraValue::isNumber(v)) {
+            sum += MosraValue::real(v);
+        }
+    }
+    return sum;
+}
+
+void MosraGridParts::computeTotals(const MosraColumn *only) {
+    const auto &columns = sm_.refColumns();
+    totals.resize(columns.length());
+    for (qsizetype i = 0; i < columns.length(); ++i) {
+        const MosraColumnPtr &c = columns[i];
+        if (only && c.get() != only)
+            continue;
+        totals[i] = c->showTotal ? columnTotal(*c) : 0;
+    }
+}
+
+QString MosraGridParts::footerText(int pos) const {
+    if (pos < 0 || pos >= sm_.refColumns().length() || pos >= totals.size())
+        return {};
+    const MosraColumnPtr &c = sm_.refColumns()[pos];
+    if (!c->showTotal)
+        return {};
+    const double total = totals[pos];
+    switch (c->type->kind()) {
+    case MosraColumnTypeKind::decimal: {
+        const auto &d = c->type->asDouble();
+        return MosraNumberText::roundToStr(total, d.decimalPoint, d.showSign, d.emptyZero);
+    }
+    case MosraColumnTypeKind::integer: return MosraNumberText::intToStr(total);
+    case MosraColumnTypeKind::date: return {};
+    default: return kelvo::realQText(total);
+    }
+}
+
+// ---------------------------------------------------------------- layout
+
+double MosraGridParts::titleTop() const { return layout[MosraStackName::bodyColumns].top(); }
+
+void MosraGridParts::performLayout(double W, double H, double headerHeight) {
+    MosraGridLayout l;
+    double top = 0, bottom = 0, left = 0, right = 0;
+    const double bandH = sm_.columnHeight() + sm_.columnGroupHeight() + sm_.columnFilterHeight();
+    l.titleBandHeight = bandH;
+    if (headerHeight > 0) {
+        l[MosraStackName::header] = QRectF(0, 0, W, headerHeight);
+        top = headerHeight;
+        l[MosraStackName::headerDivider] = QRectF(0, top, W, 1);
+    }
+    if (sm_.configuration().showSum) {
+        bottom = sm_.columnHeight() + sm_.columnFilterHeight();
+        l[MosraStackName::footer] = QRectF(0, H - bottom, W, bottom);
+        l[MosraStackName::footerDivider] = QRectF(0, H - bottom, W, 1);
+    }
+    const bool showLeft = partShown(MosraPartSide::left);
+    const bool showRight = partShown(MosraPartSide::right);
+    if (showLeft) {
+        const double w = sm_.leftFrozenColumnsWidth();
+        l[MosraStackName::leftFrozenColumns] = QRectF(0, top, w, bandH);
+        left = w;
+        l[MosraStackName::leftFrozenDivider] = QRectF(left - 1, top, 1, H - top - bottom);
+    }
+    if (showRight) {
+        const double w = sm_.rightFrozenColumnsWidth();
+        l[MosraStackName::rightFrozenColumns] = QRectF(W - w + 1, top, w, bandH);
+        right = w;
+        l[MosraStackName::rightFrozenDivider] = QRectF(W - right - 1, top, 1, H - top - bottom);
+        right += 1;
+    }
+    const double bodyW = std::max(0.0, W - left - right);
+    l[MosraStackName::bodyColumns] = QRectF(left, top, bodyW, bandH);
+    top += bandH;
+    l[MosraStackName::columnRowDivider] = QRectF(0, top, W, 1);
+    top += 1;
+    const double rowsH = std::max(0.0, H - top - bottom);
+    if (showLeft)
+        l[MosraStackName::leftFrozenRows] = QRectF(0, top, left, rowsH);
+    if (showRight)
+        l[MosraStackName::rightFrozenRows] = QRectF(W - right + 1, top, right - 1, rowsH);
+    l[MosraStackName::bodyRows] = QRectF(left, top, bodyW, rowsH);
+    if (sm_.configuration().showSum)
+        l[MosraStackName::sumTotalText] = QRectF(0, H - bottom, std::max(sm_.leftFrozenColumnsWidth(), 60.0),
+                                                 sm_.rowHeight());
+    layout = l;
+}
+
+static double pixelsOf(LinkedScrollController *c) {
+    if (!c || !c->position())
+        return 0;
+    const LinkedScrollPosition *p = c->position();
+    return std::clamp(p->pixels(), p->minScrollExtent(), std::max(p->minScrollExtent(), p->maxScrollExtent()));
+}
+
+double MosraGridParts::horizontalOffset(MosraPartSide side) const {
+    return side == MosraPartSide::body ? pixelsOf(grid_.bodyRowsH_) : 0;
+}
+double MosraGridParts::verticalOffset() const { return pixelsOf(grid_.bodyRowsV_); }
+double MosraGridParts::footerOffset() const { return pixelsOf(grid_.footerH_); }
+
+double MosraGridParts::columnX(MosraPartSide side, const MosraColumn &c) const {
+    return layout[titlePart(side)].left() + c.startPosition - horizontalOffset(side);
+}
+
+double MosraGridParts::rowY(int rowIdx) const {
+    return layout[MosraStackName::bodyRows].top() + rowIdx * sm_.rowTotalHeight() - verticalOffset();
+}
+
+std::optional<MosraGridParts::RowHit> MosraGridParts::hitRows(const QPointF &p) const {
+    for (int s = 0; s < 3; ++s) {
+        const auto side = MosraPartSide(s);
+        const QRectF r = layout[rowsPart(side)];
+        if (r.isEmpty() || !r.contains(p))
+            continue;
+        const int rowIdx = int(std::floor((p.y() - r.top() + verticalOffset()) / sm_.rowTotalHeight()));
+        const int n = int(sm_.refRows().length());
+        if (rowIdx < 0 || rowIdx > n)
+            return RowHit{side, std::min(std::max(rowIdx, 0), n), nullptr};
+        const double x = p.x() - r.left() + horizontalOffset(side);
+        const QList<MosraColumnPtr> cols = columnsOf(side);
+        auto it = std::partition_point(cols.begin(), cols.end(),
+                                       [&](const MosraColumnPtr &c) { return c->startPosition + c->width <= x; });
+        MosraColumnPtr col = it != cols.end() && (*it)->startPosition <= x ? *it : nullptr;
+        return RowHit{side, rowIdx, rowIdx < n ? col : nullptr};
+    }
+    return std::nullopt;
+}
+
+QRectF MosraGridParts::titleCellRect(MosraPartSide side, const MosraColumn &c) const {
+    const QRectF band = layout[titlePart(side)];
+    double top = band.top() + sm_.columnGroupHeight();
+    if (sm_.showColumnGroups()) {
+        // a column of an expanded group spans the group row too
+        for (const MosraColumnGroupPair &pair : sm_.separateLinkedGroup(sm_.columnGroups(), columnsOf(side)))
+            if (pair.group && pair.group->expandedColumn && !pair.columns.isEmpty() && pair.columns.first().get() == &c)
+                top = band.top();
+    }
+    return QRectF(columnX(side, c), top, c.width, band.bottom() - top);
+}
+
+QRectF MosraGridParts::titleTextRect(MosraPartSide side, const MosraColumn &c) const {
+    const QRectF r = titleCellRect(side, c);
+    return r.adjusted(0, 0, 0, -sm_.columnFilterHeight());
+}
+
+QRectF MosraGridParts::markRect(MosraPartSide side, const MosraColumn &c) const {
+    const QRectF t = titleTextRect(side, c);
+    const double s = sm_.style().iconSize;
+    return QRectF(t.right() - s + 3, t.top(), s, t.height());
+}
+
+QRectF MosraGridParts::checkAllRect(MosraPartSide side, const MosraColumn &c) const {
+    const QRectF t = titleTextRect(side, c);
+    const double pad = c.titlePadding ? c.titlePadding->left() : 6;
+    const double box = 18 * 0.86 + 6;
+    return QRectF(t.left() + pad, t.center().y() - box / 2, box, box);
+}
+
+QRectF MosraGridParts::filterMarkRect(MosraPartSide side, const MosraColumn &c) const {
+    const QRectF t = titleTextRect(side, c);
+    const double pad = c.titlePadding ? c.titlePadding->left() : 6;
+    double x = t.left() + pad + (c.enableRowChecked ? checkAllRect(side, c).width() : 0);
+    const QFontMetricsF fm(font(sm_.style().columnTextStyle));
+    const double avail = t.width() - 2 * pad - sm_.style().iconSize - (c.isShowRightIcon() ? sm_.style().iconSize : 0);
+    x += std::min(fm.horizontalAdvance(c.title), std::max(0.0, avail));
+    const double s = sm_.style().iconSize;
+    return QRectF(x, t.center().y() - s / 2, s, s);
+}
+
+QRectF MosraGridParts::filterFieldRect(MosraPartSide side, const MosraColumn &c) const {
+    const QRectF cell = titleCellRect(side, c);
+    const QRectF band(cell.left(), cell.bottom() - sm_.columnFilterHeight(), cell.width(), sm_.columnFilterHeight());
+    const QRectF inner = band.adjusted(5, 5, -5, -5);
+    return QRectF(inner.left(), inner.center().y() - 12, inner.width(), 24);
+}
+
+std::optional<MosraGridParts::TitleHit> MosraGridParts::hitTitle(const QPointF &p) const {
+    for (int s = 0; s < 3; ++s) {
+        const auto side = MosraPartSide(s);
+        const QRectF band = layout[titlePart(side)];
+        if (band.isEmpty() || !band.contains(p))
+            continue;
+        const double x = p.x() - band.left() + horizontalOffset(side);
+        const QList<MosraColumnPtr> cols = columnsOf(side);
+        auto it = std::partition_point(cols.begin(), cols.end(),
+                                       [&](const MosraColumnPtr &c) { return c->startPosition + c->width <= x; });
+        // the mark area sticks out 3 pixels past the end edge
+        if (it != cols.end() && it != cols.begin() && x - (*it)->startPosition < 3 && (*(it - 1))->isShowRightIcon())
+            --it;
+        if (it == cols.end()) {
+            if (!cols.isEmpty() && x < cols.last()->startPosition + cols.last()->width + 3)
+                --it;
+            else
+                return std::nullopt;
+        }
+        TitleHit hit{side, *it};
+        const QRectF cell = titleCellRect(side, **it);
+        if (p.y() < cell.top()) {
+            hit.inGroupTitle = true;
+            return hit;
+        }
+        if (sm_.showColumnFilter() && p.y() >= cell.bottom() - sm_.columnFilterHeight()) {
+            hit.inFilter = true;
+            return hit;
+        }
+        hit.inMark = (*it)->isShowRightIcon() && markRect(side, **it).contains(p);
+        hit.inCheckAll = (*it)->enableRowChecked && checkAllRect(side, **it).contains(p);
+        hit.inFilterMark = sm_.isFilteredColumn(**it) && !(*it)->titleWidget && filterMarkRect(side, **it).contains(p);
+        return hit;
+    }
+    return std::nullopt;
+}
+
+QRectF MosraGridParts::lastRowRect() const {
+    const QRectF body = layout[MosraStackName::bodyRows];
+    return QRectF(body.left(), rowY(int(sm_.refRows().length())), body.width(), sm_.rowHeight());
+}
+
+QString MosraGridParts::lastRowText() const {
+    if (!sm_.lastPage() && sm_.showLoading())
+        return kLoading;
+    if (sm_.mode() == MosraGridMode::select)
+        return QStringLiteral("  共%1条数据").arg(sm_.refRows().length());
+    return {};
+}
+
+QRectF MosraGridParts::closeFilterButtonRect() const {
+    if (!sm_.showColumnFilter())
+        return {};
+    const QRectF last = lastRowRect();
+    double x = last.left();
+    const QString text = lastRowText();
+    if (!text.isEmpty()) {
+        const QFontMetricsF fm(font({{}, 13, 400}));
+        x += (text == kLoading ? 10 + fm.horizontalAdvance(text) + 10 + 18 + 5 : fm.horizontalAdvance(text));
+    } else if (sm_.refRows().isEmpty() && grid_.emptyView_) {
+        x += grid_.emptyView_->width();
+    }
+    const QFontMetricsF fm(font({{}, 13, 700}));
+    const double w = fm.horizontalAdvance(kCloseFilter) + 6;
+    return QRectF(x + 10, last.center().y() - 11, w, 22);
+}
+
+QRectF MosraGridParts::addRowButtonRect() const {
+    if (!sm_.onAddRow || !partShown(MosraPartSide::left))
+        return {};
+    const QList<MosraColumnPtr> cols = columnsOf(MosraPartSide::left);
+    if (cols.isEmpty())
+        return {};
+    const QRectF r = layout[MosraStackName::leftFrozenRows];
+    return QRectF(r.left(), rowY(int(sm_.refRows().length())), cols.first()->width, sm_.rowHeight());
+}
+
+QString MosraGridParts::filterValue(const MosraColumn &c) const {
+    const QList<MosraRowPtr> rows = sm_.filterRowsByField(c.field);
+    if (rows.isEmpty())
+        return {};
+    const MosraCell *v = rows.first()->cell(QStringLiteral("value"));
+    return v ? v->value().toString() : QString();
+}
+
+bool MosraGridParts::filterEnabled(const MosraColumn &c) const {
+    if (!c.enableFilterMenuItem)
+        return false;
+    if (sm_.filterRowsByField(c.field).size() > 1)
+        return false;
+    for (const MosraRowPtr &r : sm_.filterRows())
+        if (const MosraCell *col = r->cell(QStringLiteral("column")); col && col->value().toString() == QStringLiteral("mosraFilterAllColumns"))
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- painting
+
+void MosraGridParts::paintCheckbox(QPainter &p, const QRectF &box, std::optional<bool> value) {
+    const MosraGridStyleConfig &st = sm_.style();
+    const double s = 18 * 0.86;
+    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (value.has_value() && !*value) {
+        p.setPen(QPen(st.iconColor, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 2, 2);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(value.has_value() ? st.activatedBorderColor : st.iconColor);
+        p.drawRoundedRect(r, 2, 2);
+        p.setPen(QPen(QColor(Qt::white), 2));
+        if (value.has_value()) {
+            QPainterPath tick;
+            tick.moveTo(r.left() + s * 0.22, r.top() + s * 0.52);
+            tick.lineTo(r.left() + s * 0.42, r.top() + s * 0.72);
+            tick.lineTo(r.left() + s * 0.78, r.top() + s * 0.3);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(tick);
+        } else {
+            p.drawLine(QPointF(r.left() + s * 0.25, r.center().y()), QPointF(r.right() - s * 0.25, r.center().y()));
+        }
+    }
+    p.restore();
+}
+
+void MosraGridParts::paintColumnTitle(QPainter &p, MosraPartSide side, const MosraColumnPtr &c, const QRectF &cell,
+                                      double titleH) {
+    const MosraGridStyleConfig &st = sm_.style();
+    const QRectF t(cell.left(), cell.top(), cell.width(), titleH);
+    const bool dropTarget = columnDrag && columnDrag->target == c;
+    p.fillRect(t, dropTarget ? QColor::fromRgba(0xFFDCF5FF) : st.columnTitleColor);
+    if (st.enableColumnBorderVertical)
+        p.fillRect(QRectF(t.right() - 1, t.top(), 1, t.height()), st.borderColor);
+    const QMarginsF pad = c->titlePadding.value_or(QMarginsF(6, 0, 6, 0));
+    QRectF content = t.adjusted(pad.left(), pad.top(), -pad.right(), -pad.bottom());
+    if (c->enableRowChecked) {
+        const QRectF box = checkAllRect(side, *c);
+        paintCheckbox(p, box, sm_.tristateCheckedRow().has_value() ? sm_.tristateCheckedRow()
+                                                                   : std::optional<bool>(false));
+        content.setLeft(box.right());
+    }
+    const bool mark = c->isShowRightIcon();
+    if (mark)
+        content.setRight(content.right() - st.iconSize + 3);
+    const bool filtered = sm_.isFilteredColumn(*c);
+    if (filtered)
+        content.setRight(content.right() - st.iconSize);
+    p.setFont(font(st.columnTextStyle));
+    p.setPen(st.columnTextStyle.color);
+    const QFontMetricsF fm(p.font());
+    const QString text = fm.elidedText(c->title, Qt::ElideRight, std::max(0.0, content.width()));
+    p.drawText(content, alignOf(c->titleTextAlign) | Qt::TextSingleLine, text);
+    if (filtered) {
+        const QRectF fr = filterMarkRect(side, *c);
+        paintFunnel(p, fr, st.iconColor);
+    }
+}
+
+// After every title of the band, since the mark sticks out past its column's end.
+void MosraGridParts::paintSortMark(QPainter &p, MosraPartSide side, const MosraColumn &c) {
+    if (c.sort == MosraColumnSort::none)
+        return;
+    const MosraGridStyleConfig &st = sm_.style();
+    const QRectF mr = markRect(side, c);
+    p.save();
+    p.translate(mr.center());
+    const bool asc = c.sort == MosraColumnSort::ascending;
+    if (asc)
+        p.rotate(180);
+    ::paintSortMark(p, QRectF(-mr.width() / 2, -st.iconSize / 2, mr.width(), st.iconSize),
+                    asc ? QColor(Qt::darkGreen) : QColor(Qt::red));
+    p.restore();
+}
+
+void MosraGridParts::paintFilterField(QPainter &p, const MosraColumnPtr &c, const QRectF &band) {
+    const MosraGridStyleConfig &st = sm_.style();
+    p.fillRect(QRectF(band.left(), band.top(), band.width(), 1), st.borderColor);
+    if (st.enableColumnBorderVertical)
+        p.fillRect(QRectF(band.right() - 1, band.top(), 1, band.height()), st.borderColor);
+    const bool enabled = filterEnabled(*c);
+    const QRectF inner = band.adjusted(5, 5, -5, -5);
+    const QRectF field(inner.left(), inner.center().y() - 12, inner.width(), 24);
+    p.fillRect(field, enabled ? st.cellColorInEditState : st.cellColorInReadOnlyState);
+    const QString value = filterValue(*c);
+    const QRectF textBox = field.adjusted(5, 0, value.isEmpty() ? -5 : -25, 0);
+    p.setFont(font(st.cellTextStyle));
+    if (value.isEmpty()) {
+        if (enabled) {
+            p.setPen(KitColor::secondaryText());
+            p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+                       c->defaultFilter.value_or(MosraFilterType::Contains).title());
+        }
+        return;
+    }
+    p.setPen(st.cellTextStyle.color);
+    const QFontMetricsF fm(p.font());
+    p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(value, Qt::ElideRight, textBox.width()));
+    ExIcon::paint(p, QRectF(field.right() - 20, field.top(), 20, field.height()), kIconClear, st.iconColor, 16);
+}
+
+void MosraGridParts::paintTitles(QPainter &p, MosraPartSide side, const QRectF &clip) {
+    const QRectF band = layout[titlePart(side)];
+    if (band.isEmpty())
+        return;
+    const MosraGridStyleConfig &st = sm_.style();
+    p.save();
+    p.setClipRect(band.intersected(clip));
+    p.fillRect(band, st.columnTitleColor);
+    const QList<MosraColumnPtr> cols = columnsOf(side);
+    const double off = horizontalOffset(side);
+    const MosraVisibleRange range =
+        mosraVisibleRange(cols, off + (clip.left() - band.left()), clip.width(),
+                          [](const MosraColumnPtr &c) { return c->startPosition; },
+                          [](const MosraColumnPtr &c) { return c->width + 3; });
+    const double groupH = sm_.columnGroupHeight();
+    if (sm_.showColumnGroups()) {
+        for (const MosraColumnGroupPair &pair : sm_.separateLinkedGroup(sm_.columnGroups(), cols)) {
+            if (pair.columns.isEmpty() || !pair.group || pair.group->expandedColumn)
+                continue;
+            const double x = band.left() + pair.startPosition() - off;
+            const QRectF g(x, band.top(), pair.width(), groupH);
+            if (!g.intersects(clip))
+                continue;
+            p.fillRect(g, st.columnTitleColor);
+            if (st.enableColumnBorderVertical)
+                p.fillRect(QRectF(g.right() - 1, g.top(), 1, g.height()), st.borderColor);
+            if (st.enableColumnBorderHorizontal)
+                p.fillRect(QRectF(g.left(), g.bottom() - 1, g.width(), 1), st.borderColor);
+            p.setFont(font(st.columnTextStyle));
+            p.setPen(st.columnTextStyle.color);
+            const QRectF tr = g.adjusted(6, 0, -6, 0);
+            p.drawText(tr, Qt::AlignCenter | Qt::TextSingleLine,
+                       QFontMetricsF(p.font()).elidedText(pair.group->title, Qt::ElideRight, tr.width()));
+        }
+    }
+    for (int i = range.first; i <= range.last; ++i) {
+        const MosraColumnPtr &c = cols[i];
+        const QRectF cell = titleCellRect(side, *c);
+        const double titleH = cell.height() - sm_.columnFilterHeight();
+        paintColumnTitle(p, side, c, cell, titleH);
+        if (sm_.showColumnFilter())
+            paintFilterField(p, c, QRectF(cell.left(), cell.bottom() - sm_.columnFilterHeight(), cell.width(),
+                                          sm_.columnFilterHeight()));
+    }
+    for (int i = range.first; i <= range.last; ++i)
+        paintSortMark(p, side, *cols[i]);
+    p.restore();
+}
+
+void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, const MosraColumnPtr &column,
+                               const MosraRowPtr &row, int rowIdx) {
+    const MosraGridStyleConfig &st = sm_.style();
+    const bool current = cell && sm_.currentCell() == cell;
+    const bool editing = current && sm_.isEditing();
+    if (current) {
+        if (editing)
+            p.fillRect(r, column->readOnly ? st.cellColorInReadOnlyState : st.cellColorInEditState);
+        else if (sm_.selectingMode() == MosraGridSelectingMode::row)
+            p.fillRect(r, st.activatedColor);
+        p.setPen(QPen(st.activatedBorderColor, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0.5, 0.5, -1.5, -0.5));
+    } else if (sm_.isSelectedCell(*column, rowIdx)) {
+        p.fillRect(r, st.activatedColor);
+        p.setPen(QPen(sm_.hasFocus() ? st.activatedBorderColor : st.inactivatedBorderColor, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+    } else if (st.enableCellBorderVertical) {
+        p.fillRect(QRectF(r.right() - 1, r.top(), 1, r.height()), st.borderColor);
+    }
+    if (editing && grid_.editor_)
+        return; // the editor shows the value
+    const QMarginsF pad = column->cellPadding.value_or(st.defaultCellPadding);
+    QRectF content = r.adjusted(std::max(pad.left() - (current ? 1 : 0), 0.0), pad.top(),
+                                -std::max(pad.left() - (current ? 1 : 0), 0.0) - (current ? 1 : 0), -pad.top());
+    if (column->enableRowChecked) {
+        const QRectF box(content.left(), content.center().y() - 9, 18 * 0.86 + 6, 18);
+        paintCheckbox(p, box, row->checked);
+        content.setLeft(box.right() + 2);
+    }
+    if (column->type->kind() == MosraColumnTypeKind::image) {
+        const QVariant v = cell ? cell->value() : QVariant();
+        if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+            return; // an empty text shows nothing
+        const QString url = MosraGrid::imageCellUrl(v);
+        const QSize size(int(column->width), int(st.rowHeight));
+        QPointer<MosraGrid> g(&grid_);
+        const QPixmap *pm = grid_.imageProvider_ ? grid_.imageProvider_(url, size, [g] {
+            if (g)
+                g->update();
+        })
+                                                 : nullptr;
+        if (pm && !pm->isNull()) {
+            // cover: fill the cell, cut what sticks out
+            p.save();
+            p.setClipRect(r, Qt::IntersectClip);
+            const QSizeF scaled = QSizeF(pm->size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
+            p.drawPixmap(QRectF(r.center().x() - scaled.width() / 2, r.center().y() - scaled.height() / 2,
+                                scaled.width(), scaled.height()),
+                         *pm, QRectF(pm->rect()));
+            p.restore();
+        }
+        return;
+    }
+    const QString text = column->formattedValueForDisplay(cell);
+    if (text.isEmpty())
+        return;
+    p.setPen(st.cellTextStyle.color);
+    const QFontMetricsF &metrics = *cellMetrics_;
+    const double w = metrics.horizontalAdvance(text);
+    if (w <= content.width())
+        p.drawText(content, alignOf(column->textAlign) | Qt::TextSingleLine, text);
+    else
+        p.drawText(content, alignOf(column->textAlign) | Qt::TextSingleLine,
+                   metrics.elidedText(text, Qt::ElideRight, content.width()));
+}
+
+void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &clip) {
+    const QRectF area = layout[rowsPart(side)];
+    if (area.isEmpty())
+        return;
+    const QRectF visible = area.intersected(clip);
+    if (visible.isEmpty())
+        return;
+    const MosraGridStyleConfig &st = sm_.style();
+    p.save();
+    p.setClipRect(visible);
+    p.fillRect(visible, st.gridBackgroundColor);
+    const QList<MosraColumnPtr> cols = columnsOf(side);
+    const double hOff = horizontalOffset(side);
+    const double vOff = verticalOffset();
+    const double rh = sm_.rowTotalHeight();
+    const int n = int(sm_.refRows().length());
+    const int first = std::max(0, int((visible.top() - area.top() + vOff) / rh));
+    const int last = std::min(n - 1, int((visible.bottom() - area.top() + vOff) / rh));
+    const MosraVisibleRange range =
+        mosraVisibleRange(cols, hOff + (visible.left() - area.left()), visible.width(),
+                          [](const MosraColumnPtr &c) { return c->startPosition; },
+                          [](const MosraColumnPtr &c) { return c->width; });
+    double rowsWidth = 0;
+    for (const MosraColumnPtr &c : cols)
+        rowsWidth += c->width;
+    const auto &curPos = sm_.currentCellPosition();
+    const bool rowMode = sm_.selectingMode() == MosraGridSelectingMode::row;
+    p.setFont(font(st.cellTextStyle));
+    const QFontMetricsF metrics(p.font());
+    cellMetrics_ = &metrics;
+    std::vector<MosraFieldLookup> lookups;
+    lookups.reserve(size_t(std::max(0, range.last - range.first + 1)));
+    for (int c = range.first; c <= range.last; ++c)
+        lookups.emplace_back(cols[c]->field);
+    for (int i = first; i <= last; ++i) {
+        const MosraRowPtr &row = sm_.refRows()[i];
+        const double y = area.top() + i * rh - vOff;
+        const QRectF rowRect(area.left() - hOff, y, rowsWidth, st.rowHeight);
+        // row container: background and bottom border
+        const bool currentRow = curPos && curPos->rowIdx == i;
+        QColor bg = st.rowColor;
+        if (sm_.isDraggingRow() && sm_.isRowIdxDragTarget(i))
+            bg = st.cellColorInReadOnlyState;
+        else if ((!rowMode && currentRow && !sm_.currentSelectingPosition()) ||
+                 (rowMode && sm_.isSelectedRow(row->key())))
+            bg = st.activatedColor;
+        p.fillRect(QRectF(rowRect.left(), y, rowRect.width(), rh), bg);
+        if (sm_.isDraggingRow() && sm_.isRowIdxBottomDragTarget(i))
+            p.fillRect(QRectF(rowRect.left(), y + st.rowHeight, rowRect.width(), 1), st.activatedBorderColor);
+        else if (st.enableCellBorderHorizontal)
+            p.fillRect(QRectF(rowRect.left(), y + st.rowHeight, rowRect.width(), 1), st.borderColor);
+        if (sm_.isDraggingRow() && sm_.isRowIdxTopDragTarget(i))
+            p.fillRect(QRectF(rowRect.left(), y, rowRect.width(), 1), st.activatedBorderColor);
+        for (int c = range.first; c <= range.last; ++c) {
+            const MosraColumnPtr &column = cols[c];
+            MosraCell *cell = lookups[size_t(c - range.first)](*row);
+            const QRectF cr(area.left() + column->startPosition - hOff, y, column->width, st.rowHeight);
+            paintCell(p, cr, cell, column, row, i);
+        }
+    }
+    // the extra last row
+    if (side != MosraPartSide::right) {
+        const double y = area.top() + n * rh - vOff;
+        if (y < visible.bottom()) {
+            if (side == MosraPartSide::body) {
+                const QString text = lastRowText();
+                if (text == kLoading) {
+                    const QFontMetricsF fm(font({{}, 13, 400}));
+                    const double w = 10 + fm.horizontalAdvance(text) + 10 + 18 + 5;
+                    const QRectF box(area.left(), y, w, st.rowHeight);
+                    p.fillRect(QRectF(box.right() - 1, y, 1, st.rowHeight), st.borderColor);
+                    p.fillRect(QRectF(box.left(), box.bottom() - 1, box.width(), 1), st.borderColor);
+                    p.setFont(font({{}, 13, 400}));
+                    p.setPen(ThemeColor::text());
+                    p.drawText(QRectF(box.left() + 10, y, fm.horizontalAdvance(text) + 1, st.rowHeight),
+                               Qt::AlignLeft | Qt::AlignVCenter, text);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    p.setPen(QPen(QColor::fromRgba(0xFFEEA300), 2));
+                    const QRectF spin(box.right() - 5 - 18 + 1, y + (st.rowHeight - 18) / 2 + 1, 16, 16);
+                    p.drawArc(spin, 90 * 16, -270 * 16);
+                } else if (!text.isEmpty()) {
+                    p.setFont(font({{}, 13, 400}));
+                    p.setPen(QColor::fromRgba(0xFF999999));
+                    p.drawText(QRectF(area.left(), y, area.width(), st.rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                               text);
+                }
+                if (sm_.showColumnFilter()) {
+                    const QRectF b = closeFilterButtonRect();
+                    p.setFont(font({{}, 13, 700}));
+                    p.setPen(RGB::primary);
+                    p.drawText(b, Qt::AlignCenter, kCloseFilter);
+                }
+            } else if (side == MosraPartSide::left && sm_.onAddRow) {
+                const QRectF b = addRowButtonRect();
+                p.fillRect(QRectF(b.left(), b.bottom() - 1, b.width(), 1), st.borderColor);
+                ExIcon::paint(p, b, kIconAddRow, ThemeColor::text(), 18);
+            }
+        }
+    }
+    p.restore();
+}
+
+void MosraGridParts::paintFooter(QPainter &p, const QRectF &clip) {
+    const QRectF band = layout[MosraStackName::footer];
+    if (band.isEmpty())
+        return;
+    const MosraGridStyleConfig &st = sm_.style();
+    p.save();
+    p.setClipRect(band.intersected(clip));
+    p.fillRect(band, st.gridBackgroundColor);
+    const auto &cols = sm_.refColumns();
+    const double off = footerOffset();
+    p.setFont(font(st.cellTextStyle));
+    double x = band.left() - off;
+    for (qsizetype i = 0; i < cols.length(); ++i) {
+        const MosraColumnPtr &c = cols[i];
+        const QRectF r(x, band.top(), c->width, band.height());
+        x += c->width;
+        if (r.right() < clip.left() || r.left() > clip.right())
+            continue;
+        const bool nextHasTotal = i + 1 < cols.length() && cols[i + 1]->showTotal;
+        if (c->showTotal || nextHasTotal)
+            p.fillRect(QRectF(r.right() - 1, r.top(), 1, r.height()), st.borderColor);
+        if (!c->showTotal)
+            continue;
+        const QMarginsF pad = st.defaultCellPadding;
+        p.setPen(st.cellTextStyle.color);
+        p.drawText(r.adjusted(pad.left(), pad.top(), -pad.right() - 1, -pad.bottom()),
+                   alignOf(c->textAlign) | Qt::TextSingleLine, footerText(int(i)));
+    }
+    p.restore();
+}
+
+void MosraGridParts::paintSumLabel(QPainter &p) {
+    const QRectF r = layout[MosraStackName::sumTotalText];
+    if (r.isEmpty())
+        return;
+    const MosraGridStyleConfig &st = sm_.style();
+    p.fillRect(r, st.gridBackgroundColor);
+    p.setFont(font(st.cellTextStyle));
+    p.setPen(st.cellTextStyle.color);
+    p.drawText(r.adjusted(10, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, grid_.sumLabelText());
+}
+
+void MosraGridParts::paintDividers(QPainter &p) {
+    const MosraGridStyleConfig &st = sm_.style();
+    const auto line = [&](MosraStackName n, Qt::Orientation o, const QColor &c) {
+        if (!layout[n].isEmpty())
+            MosraShadowLine{o, c}.paint(p, layout[n]);
+    };
+    line(MosraStackName::leftFrozenDivider, Qt::Vertical, st.borderColor);
+    line(MosraStackName::rightFrozenDivider, Qt::Vertical, st.gridBorderColor);
+    line(MosraStackName::columnRowDivider, Qt::Horizontal, st.gridBorderColor);
+    line(MosraStackName::headerDivider, Qt::Horizontal, st.gridBorderColor);
+    line(MosraStackName::footerDivider, Qt::Horizontal, st.gridBorderColor);
+}
+
+void MosraGridParts::paintDragFeedback(QPainter &p) {
+    if (!columnDrag)
+        return;
+    const MosraGridStyleConfig &st = sm_.style();
+    const QRectF r(columnDrag->pointer.x() - 40, columnDrag->pointer.y() - st.columnHeight / 2, 80, st.columnHeight);
+    const QRectF content = MosraShadowContainer{r, 10, st.gridBackgroundColor, st.gridBorderColor}.paint(p);
+    MosraTextStyle ts = st.columnTextStyle;
+    ts.fontSize = 12;
+    p.setFont(font(ts));
+    p.setPen(ts.color);
+    p.drawText(content, alignOf(columnDrag->column->titleTextAlign) | Qt::TextSingleLine,
+               QFontMetricsF(p.font()).elidedText(columnDrag->column->title, Qt::ElideRight, content.width()));
+}

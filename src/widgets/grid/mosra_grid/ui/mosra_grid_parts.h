@@ -1,0 +1,148 @@
+#pragma once
+
+// The parts of a grid on screen, used only by MosraGrid: their layout, the
+// values each follows, their painting and hit-testing.
+
+#include "widgets/grid/mosra_grid/ui/mosra_grid.h"
+#include "widgets/grid/mosra_grid/ui/mosra_state_with_change.h"
+#include "widgets/grid/mosra_grid/ui/mosra_visibility_layout.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QRectF>
+#include <array>
+
+class QPainter;
+
+// The rectangles of MosraGridLayoutDelegate.performLayout.
+struct MosraGridLayout {
+    std::array<QRectF, 14> rects{};
+    QRectF &operator[](MosraStackName n) { return rects[size_t(n)]; }
+    const QRectF &operator[](MosraStackName n) const { return rects[size_t(n)]; }
+    double titleBandHeight = 0;
+};
+
+// What one band of cells is made of.
+enum class MosraPartSide { left, body, right };
+
+class MosraGridParts {
+public:
+    MosraGridParts(MosraGrid &grid, MosraGridStateManager &sm) : grid_(grid), sm_(sm) {}
+
+    MosraGridLayout layout;
+
+    // ---- the values followed (one state per part)
+    struct GridWatch : MosraStateWithChange {
+        std::optional<std::array<double, 9>> values;
+    } gridWatch;
+    struct TitleWatch : MosraStateWithChange {
+        std::optional<QList<MosraColumnPtr>> columns;
+        std::optional<QList<quint64>> marks; // sort, filtered, widths, filter texts
+    };
+    struct RowsWatch : MosraStateWithChange {
+        std::optional<QList<MosraColumnPtr>> columns;
+        std::optional<QList<MosraRowPtr>> rows;
+        std::optional<quint64> look; // current cell, selection, editing, focus, visible texts
+    };
+    struct FooterWatch : MosraStateWithChange {
+        std::optional<QList<MosraColumnPtr>> columns;
+        std::optional<QList<double>> totals;
+    } footerWatch;
+    std::array<TitleWatch, 3> titleWatch;
+    std::array<RowsWatch, 3> rowsWatch;
+    QList<double> totals; // per refColumns position
+
+    // Recomputes every part's values; answers which parts changed.
+    void updateState();
+    bool gridChanged(bool laidOut) { return gridWatch.takeChanged(laidOut); }
+    // Every total column, or only `only` (an edit changed one cell of it).
+    void computeTotals(const MosraColumn *only = nullptr);
+    double columnTotal(const MosraColumn &c) const;
+
+    // ---- columns of each part
+    QList<MosraColumnPtr> columnsOf(MosraPartSide side) const;
+    static MosraStackName titlePart(MosraPartSide s) {
+        return s == MosraPartSide::left   ? MosraStackName::leftFrozenColumns
+               : s == MosraPartSide::body ? MosraStackName::bodyColumns
+                                          : MosraStackName::rightFrozenColumns;
+    }
+    static MosraStackName rowsPart(MosraPartSide s) {
+        return s == MosraPartSide::left   ? MosraStackName::leftFrozenRows
+               : s == MosraPartSide::body ? MosraStackName::bodyRows
+                                          : MosraStackName::rightFrozenRows;
+    }
+    bool partShown(MosraPartSide side) const;
+
+    // ---- geometry
+    void performLayout(double W, double H, double headerHeight);
+    double horizontalOffset(MosraPartSide side) const;
+    double verticalOffset() const;
+    double footerOffset() const;
+    // x of a column's start in grid coordinates, for its part.
+    double columnX(MosraPartSide side, const MosraColumn &c) const;
+    double rowY(int rowIdx) const;
+    std::optional<MosraPartSide> sideOfColumn(const MosraColumn &c) const;
+    struct RowHit {
+        MosraPartSide side;
+        int rowIdx;           // == rows count for the extra last row
+        MosraColumnPtr column; // nullptr past the last column
+    };
+    std::optional<RowHit> hitRows(const QPointF &p) const;
+    struct TitleHit {
+        MosraPartSide side;
+        MosraColumnPtr column;
+        bool inFilter = false;
+        bool inMark = false;
+        bool inCheckAll = false;
+        bool inFilterMark = false;
+        bool inGroupTitle = false;
+    };
+    std::optional<TitleHit> hitTitle(const QPointF &p) const;
+    QRectF titleCellRect(MosraPartSide side, const MosraColumn &c) const; // column title incl. filter band
+    QRectF titleTextRect(MosraPartSide side, const MosraColumn &c) const; // the title above the filter band
+    QRectF markRect(MosraPartSide side, const MosraColumn &c) const;
+    QRectF checkAllRect(MosraPartSide side, const MosraColumn &c) const;
+    QRectF filterMarkRect(MosraPartSide side, const MosraColumn &c) const;
+    QRectF filterFieldRect(MosraPartSide side, const MosraColumn &c) const;
+    QRectF closeFilterButtonRect() const;
+    QRectF addRowButtonRect() const;
+    QRectF lastRowRect() const;
+
+    // ---- painting (into grid coordinates)
+    void paintTitles(QPainter &p, MosraPartSide side, const QRectF &clip);
+    void paintRows(QPainter &p, MosraPartSide side, const QRectF &clip);
+    void paintFooter(QPainter &p, const QRectF &clip);
+    void paintSumLabel(QPainter &p);
+    void paintDividers(QPainter &p);
+    void paintDragFeedback(QPainter &p);
+
+    QString lastRowText() const;
+    QString filterValue(const MosraColumn &c) const;
+    bool filterEnabled(const MosraColumn &c) const;
+    QString footerText(int columnPos) const;
+
+    // Column drag in progress (title drag-move).
+    struct ColumnDrag {
+        MosraColumnPtr column;
+        QPointF pointer;
+        MosraColumnPtr target; // an acceptable title under the pointer
+    };
+    std::optional<ColumnDrag> columnDrag;
+
+    QFont font(const MosraTextStyle &s) const;
+
+private:
+    void paintCell(QPainter &p, const QRectF &r, MosraCell *cell, const MosraColumnPtr &column, const MosraRowPtr &row,
+                   int rowIdx);
+    void paintColumnTitle(QPainter &p, MosraPartSide side, const MosraColumnPtr &c, const QRectF &r, double titleH);
+    void paintSortMark(QPainter &p, MosraPartSide side, const MosraColumn &c);
+    void paintFilterField(QPainter &p, const MosraColumnPtr &c, const QRectF &band);
+    void paintCheckbox(QPainter &p, const QRectF &box, std::optional<bool> value);
+    quint64 rowsLook(MosraPartSide side) const;
+    double titleTop() const; // top of the title bands
+
+    MosraGrid &grid_;
+    MosraGridStateManager &sm_;
+    mutable QHash<quint64, QFont> fonts_;
+    const QFontMetricsF *cellMetrics_ = nullptr; // of the cell font, while rows paint
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QStackedWidget;
+class QTabBar;
+
+// A tab's screen that may hold input the user has not saved yet; the
+// navigator asks before a new tab of the same text discards it.
+class UnsavedInput {
+public:
+    virtual ~UnsavedInput() = default;
+    virtual bool hasUnsavedInput() const = 0;
+};
+
+// The main window's tab host: a strip of tabs over their pages. A tab is known
+// by its text; the first tab is the fixed home tab "首页  ", which cannot be
+// closed. Closing the selected tab selects the one before it. The newest host
+// is the one the navigator drives (FormRoutes::formTabController).
+class FormTabHost : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char *kHomeTitle = "首页  ";
+
+    explicit FormTabHost(QWidget *home, QWidget *parent = nullptr);
+    ~FormTabHost() override;
+
+    static FormTabHost *current();
+
+    int count() const;
+    // -1 when no tab is selected.
+    int currentIndex() const;
+    void setCurrentIndex(int index);
+    QString tabText(int index) const;
+    QWidget *page(int index) const;
+    bool isClosable(int index) const;
+    // The first tab with this text, or -1.
+    int indexOfText(const QString &text) const;
+    // The tab whose page is `w` or holds it, or -1.
+    int indexOfPage(const QWidget *w) const;
+
+    // Appends a tab; the host owns its page from now on.
+    int addTab(const QString &text, QWidget *page, bool closable = true);
+    // Removes a tab and discards its page. A closed selected tab passes the
+    // selection to the one before it. The home tab stays unless `force`.
+    void removeTab(int index, bool force = false);
+
+    QTabBar *tabBar() const { return bar_; }
+    QStackedWidget *pages() const { return stack_; }
+
+Q_SIGNALS:
+    void currentChanged(int index);
+    void tabsChanged();
+
+private:
+    QTabBar *bar_;
+    QStackedWidget *stack_;
+};

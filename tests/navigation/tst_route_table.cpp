@@ -1,0 +1,117 @@
+#include "forms/form_routes_list.h"
+#include "pages/unknown_page.h"
+#include "support/test_registry.h"
+#include "widgets/routes/preparing_page.h"
+
+#include <QTest>
+#include <memory>
+
+using nlohmann::ordered_json;
+
+namespace {
+// Builds a route as the navigator does: the screen, or none when the builder refused.
+std::unique_ptr<QWidget> build(const QString &route, const RouteArgs &args) {
+    const auto &table = FormRouteList::pageRoutes();
+    auto it = table.constFind(route);
+    if (it == table.constEnd())
+        return nullptr;
+    try {
+        return std::unique_ptr<QWidget>((*it)(args));
+    } catch (const RouteArgumentError &) {
+        return nullptr;
+    }
+}
+
+RouteArgs parse(const QString &json) {
+    if (json.isEmpty())
+        return std::nullopt;
+    return ordered_json::parse(json.toStdString());
+}
+} // namespace
+
+class TestRouteTable : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void holdsEveryScreenByName() {
+        const auto &table = FormRouteList::pageRoutes();
+        QCOMPARE(table.size(), 54);
+        for (auto it = table.begin(); it != table.end(); ++it) {
+            QVERIFY2(it.key().startsWith('/'), qPrintable(it.key()));
+            QVERIFY(it.value());
+        }
+        // Names are exact and case-sensitive; lookups always carry the "/".
+        QVERIFY(table.contains("/GoodsListForm"));
+        QVERIFY(!table.contains("GoodsListForm"));
+        QVERIFY(!table.contains("/goodslistform"));
+        QVERIFY(qobject_cast<UnknownPage *>(build("/notfound", std::nullopt).get()));
+    }
+
+    // What each builder reads: required keys of their type, optional keys that
+    // may be missing; a builder of a screen without arguments ignores any map.
+    void argumentRules_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<bool>("built");
+        QTest::addColumn<QString>("read"); // what the screen receives
+
+        QTest::newRow("sale bill, new") << "/GoodsBillForm" << R"({"typeId":4})" << true << R"({"typeId":4})";
+        QTest::newRow("sale bill 17") << "/GoodsBillForm" << R"({"typeId":4,"billId":17})" << true
+                                      << R"({"typeId":4,"billId":17})";
+        QTest::newRow("bill with partner") << "/GoodsBillForm" << R"({"typeId":1,"tpId":8,"extra":"x"})" << true
+                                           << R"({"typeId":1,"tpId":8})";
+        QTest::newRow("bill without args") << "/GoodsBillForm" << "" << false << "";
+        QTest::newRow("bill with text type") << "/GoodsBillForm" << R"({"typeId":"4"})" << false << "";
+        QTest::newRow("bill with real type") << "/GoodsBillForm" << R"({"typeId":4.0})" << false << "";
+        QTest::newRow("bill with text id") << "/GoodsBillForm" << R"({"typeId":4,"billId":"17"})" << false << "";
+        QTest::newRow("money bill") << "/MoneyBillForm" << R"({"typeId":14,"tpId":3})" << true
+                                    << R"({"typeId":14,"tpId":3})";
+        QTest::newRow("expense bill drops tpId") << "/ExpenseBillForm" << R"({"typeId":15,"tpId":3})" << true
+                                                 << R"({"typeId":15})";
+        QTest::newRow("sku groups") << "/SkuListForm" << R"({"typeId":2})" << true << R"({"typeId":2})";
+        QTest::newRow("sku groups without args") << "/SkuListForm" << "" << false << "";
+        QTest::newRow("bill totals as text") << "/BillTotalForm" << R"({"typeId":"4"})" << false << "";
+        QTest::newRow("statements") << "/StatementListForm" << R"({"tpType":1})" << true << R"({"tpType":1})";
+        QTest::newRow("statements without args") << "/StatementListForm" << "{}" << false << "";
+        QTest::newRow("goods list") << "/GoodsListForm" << R"({"mall":0})" << true << R"({"mall":0})";
+        QTest::newRow("goods list as text") << "/GoodsListForm" << R"({"mall":"1"})" << false << "";
+        QTest::newRow("goods list without args") << "/GoodsListForm" << "" << false << "";
+        QTest::newRow("finance") << "/FinanceForm" << R"({"title":"利润表"})" << true << R"({"title":"利润表"})";
+        QTest::newRow("finance without title") << "/FinanceForm" << "{}" << false << "";
+        QTest::newRow("finance with number title") << "/FinanceForm" << R"({"title":3})" << false << "";
+        QTest::newRow("excel partners") << "/ExcelTpForm" << R"({"title":"导入客户"})" << true
+                                        << R"({"title":"导入客户"})";
+        QTest::newRow("excel partners without title") << "/ExcelTpForm" << "" << false << "";
+        QTest::newRow("goods totals") << "/GoodsTotalListForm" << R"({"totalType":"sale"})" << true
+                                      << R"({"totalType":"sale"})";
+        QTest::newRow("goods totals without type") << "/GoodsTotalListForm" << "{}" << false << "";
+        QTest::newRow("subjects") << "/SubjectListForm" << R"({"parCode":"1002","title":"银行存款"})" << true
+                                  << R"({"parCode":"1002","title":"银行存款"})";
+        QTest::newRow("subjects without title") << "/SubjectListForm" << R"({"parCode":"1002"})" << false << "";
+        QTest::newRow("bill centre, all unset") << "/BillListForm" << "" << true << "{}";
+        QTest::newRow("bill centre, status") << "/BillListForm" << R"({"billStatus":1})" << true
+                                             << R"({"billStatus":1})";
+        QTest::newRow("batch expiry at 0") << "/BatchExpQueryForm" << R"({"warehouseId":5})" << true
+                                           << R"({"warehouseId":0})";
+        QTest::newRow("no-argument screen ignores a map") << "/StockQueryForm" << R"({"typeId":"x"})" << true
+                                                          << "{}";
+        QTest::newRow("no-argument screen, none") << "/CouponListForm" << "" << true << "{}";
+    }
+    void argumentRules() {
+        QFETCH(QString, route);
+        QFETCH(QString, args);
+        QFETCH(bool, built);
+        QFETCH(QString, read);
+        auto screen = build(route, parse(args));
+        QCOMPARE(bool(screen), built);
+        if (!built)
+            return;
+        auto *page = qobject_cast<PreparingPage *>(screen.get());
+        QVERIFY(page);
+        QCOMPARE(page->screenName(), route.mid(1));
+        QCOMPARE(QString::fromStdString(page->arguments().dump()), QString::fromStdString(ordered_json::parse(read.toStdString()).dump()));
+    }
+};
+
+KELVO_TEST_CLASS(TestRouteTable);
+#include "tst_route_table.moc"
