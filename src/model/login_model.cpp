@@ -354,7 +354,8 @@ QCoro::Task<bool> LoginModel::LoginProcess(LoginResult result) {
         // The service took the sign-in but did not let us in: never stay silent.
         Toast::cancelToast();
         const QString msg = result.data->msg.value_or(QString());
-        co_await DialogService::tips(msg.isEmpty() ? QStringLiteral("登录未完成，请稍后重新登录") : msg);
+        const QString told = msg.isEmpty() ? QStringLiteral("登录未完成，请稍后重新登录") : msg;
+        co_await DialogService::tips(told);
         co_return false;
     }
     co_return true;
