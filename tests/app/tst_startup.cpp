@@ -6,6 +6,7 @@
 #include "util/sp_util.h"
 #include "widgets/keyboard_dismiss_tap.h"
 #include "widgets/restart_widget.h"
+#include "widgets/text/super_rich_text.h"
 #include "widgets/toast_host.h"
 
 #include <QDir>
@@ -67,8 +68,10 @@ private Q_SLOTS:
         QCOMPARE(app.windowTitle(), QString("Kelvo进销存ERP管理软件"));
         QVERIFY(app.shell());
         QVERIFY(qobject_cast<LoginForm *>(app.shell()->navigator()->currentWidget()));
-        auto *title = app.findChild<QLabel *>("productTitle");
-        QVERIFY(title && title->text() == "Kelvo进销存ERP管理软件");
+        auto *login = qobject_cast<LoginForm *>(app.shell()->navigator()->currentWidget());
+        login->ensureBuilt();
+        auto *title = login->findChild<QLabel *>("windowTitle");
+        QVERIFY(title && title->text() == " 登录系统");
     }
 
     void toastsStandAtTheCentreAndCancel() {
@@ -144,7 +147,19 @@ private Q_SLOTS:
         QVERIFY(app.shell());
         QCOMPARE(ENV::fontScaleFactor, 1.25);
         QVERIFY(qAbs(app.shell()->font().pointSizeF() - baseSize * 1.25) < 0.01);
-        QCOMPARE(app.toastHost()->toasts().size(), 1); // the toast survived
+        // the toast survived (the new login form may add its own about the device report)
+        int kept = 0;
+        for (QWidget *t : app.toastHost()->toasts()) {
+            if (auto *own = qobject_cast<QLabel *>(t))
+                kept += own->text() == "重启前";
+            if (auto *own = qobject_cast<SuperRichText *>(t))
+                kept += own->text() == "重启前";
+            for (auto *l : t->findChildren<SuperRichText *>())
+                kept += l->text() == "重启前";
+            for (auto *l : t->findChildren<QLabel *>())
+                kept += l->text() == "重启前";
+        }
+        QCOMPARE(kept, 1);
         Toast::cancelToast();
         SpUtil::putDouble("fontScaleFactor", 1);
     }
