@@ -122,7 +122,7 @@ LeftMenuWidget::LeftMenuWidget(QWidget *parent) : QWidget(parent), overlay_(new 
     auto *bl = new QVBoxLayout(bottom_);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->addStretch(1);
-    auto *logo = button(QStringLiteral("Kelvo"), {.fontSize = 15, .fontWeight = 700, .color = RGB::primary},
+    auto *logo = button(QStringLiteral("Kelvo"), {.fontSize = 11, .fontWeight = 700, .color = RGB::primary},
                         [] {
                             const auto it = Routes::routesList.constFind(QStringLiteral("/AboutPage"));
                             if (it != Routes::routesList.constEnd()) {
