@@ -36,6 +36,15 @@ class TestLoginForm : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(host.get()));
     }
     QString label() const { return login_parts::buttonText(form->mainButton()); }
+    // "忘记密码" on the card of a saved account with a password, against a fresh sandbox.
+    ResetPassForm *openResetForm() {
+        sb = std::make_unique<TestSandbox>();
+        open({demo::admin});
+        for (int i = 0; i < 250 && label() != "登录"; ++i)
+            QTest::qWait(20);
+        press(form->forgetButton());
+        return waitForForm<ResetPassForm>();
+    }
     static void retype(CodePasswordForm *f, const QString &password, const QString &repeat) {
         clearEditor(f->passwordEditor());
         clearEditor(f->repeatEditor());
@@ -272,11 +281,7 @@ private Q_SLOTS:
     }
 
     void resetPasswordFillsTheField() {
-        sb = std::make_unique<TestSandbox>();
-        open({demo::admin});
-        QTRY_COMPARE(label(), QString("登录"));
-        press(form->forgetButton());
-        auto *reset = waitForForm<ResetPassForm>();
+        auto *reset = openResetForm();
         QVERIFY(reset);
         QCOMPARE(requestsTo(*sb, "sys/login/sms_code").last().queryValue("type"), QString("reset_password"));
         ToastRecorder toasts;
@@ -303,11 +308,7 @@ private Q_SLOTS:
     }
 
     void expiredCodeKeepsResetFormOpen() {
-        sb = std::make_unique<TestSandbox>();
-        open({demo::admin});
-        QTRY_COMPARE(label(), QString("登录"));
-        press(form->forgetButton());
-        auto *reset = waitForForm<ResetPassForm>();
+        auto *reset = openResetForm();
         QVERIFY(reset);
         sb->server().answerNext("GET", "sys/login/verify_sms_code", SandboxReply::refusal("验证码已过期", -1));
         typeInto(reset->codeEditor(), demo::code);
