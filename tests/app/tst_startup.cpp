@@ -17,6 +17,22 @@
 #include <QTest>
 #include <QUuid>
 
+// The toasts on screen that read `text`.
+static int toastsReading(MyApp &app, const QString &text) {
+    int n = 0;
+    for (QWidget *t : app.toastHost()->toasts()) {
+        QList<QWidget *> views = t->findChildren<QWidget *>();
+        views.prepend(t);
+        for (QWidget *v : views) {
+            if (auto *l = qobject_cast<QLabel *>(v))
+                n += l->text() == text;
+            else if (auto *r = qobject_cast<SuperRichText *>(v))
+                n += r->text() == text;
+        }
+    }
+    return n;
+}
+
 class TestStartup : public QObject {
     Q_OBJECT
 
@@ -122,8 +138,9 @@ private Q_SLOTS:
         MyApp app;
         app.show();
         Toast::show("短", {.duration = 50});
-        QCOMPARE(app.toastHost()->toasts().size(), 1);
-        QTRY_VERIFY(app.toastHost()->toasts().isEmpty());
+        QCOMPARE(toastsReading(app, "短"), 1);
+        // (the login card's device report may add a toast of its own meanwhile)
+        QTRY_COMPARE(toastsReading(app, "短"), 0);
     }
 
     void restartRebuildsOnceAndReadsFontScale() {
@@ -148,18 +165,7 @@ private Q_SLOTS:
         QCOMPARE(ENV::fontScaleFactor, 1.25);
         QVERIFY(qAbs(app.shell()->font().pointSizeF() - baseSize * 1.25) < 0.01);
         // the toast survived (the new login form may add its own about the device report)
-        int kept = 0;
-        for (QWidget *t : app.toastHost()->toasts()) {
-            if (auto *own = qobject_cast<QLabel *>(t))
-                kept += own->text() == "重启前";
-            if (auto *own = qobject_cast<SuperRichText *>(t))
-                kept += own->text() == "重启前";
-            for (auto *l : t->findChildren<SuperRichText *>())
-                kept += l->text() == "重启前";
-            for (auto *l : t->findChildren<QLabel *>())
-                kept += l->text() == "重启前";
-        }
-        QCOMPARE(kept, 1);
+        QCOMPARE(toastsReading(app, "重启前"), 1);
         Toast::cancelToast();
         SpUtil::putDouble("fontScaleFactor", 1);
     }
