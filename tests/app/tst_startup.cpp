@@ -6,6 +6,7 @@
 #include "util/sp_util.h"
 #include "widgets/keyboard_dismiss_tap.h"
 #include "widgets/restart_widget.h"
+#include "widgets/text/super_rich_text.h"
 #include "widgets/toast_host.h"
 
 #include <QDir>
@@ -15,6 +16,22 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QUuid>
+
+// The toasts on screen that read `text`.
+static int toastsReading(MyApp &app, const QString &text) {
+    int n = 0;
+    for (QWidget *t : app.toastHost()->toasts()) {
+        QList<QWidget *> views = t->findChildren<QWidget *>();
+        views.prepend(t);
+        for (QWidget *v : views) {
+            if (auto *l = qobject_cast<QLabel *>(v))
+                n += l->text() == text;
+            else if (auto *r = qobject_cast<SuperRichText *>(v))
+                n += r->text() == text;
+        }
+    }
+    return n;
+}
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -67,8 +84,10 @@ private Q_SLOTS:
         QCOMPARE(app.windowTitle(), QString("Kelvo进销存ERP管理软件"));
         QVERIFY(app.shell());
         QVERIFY(qobject_cast<LoginForm *>(app.shell()->navigator()->currentWidget()));
-        auto *title = app.findChild<QLabel *>("productTitle");
-        QVERIFY(title && title->text() == "Kelvo进销存ERP管理软件");
+        auto *login = qobject_cast<LoginForm *>(app.shell()->navigator()->currentWidget());
+        login->ensureBuilt();
+        auto *title = login->findChild<QLabel *>("windowTitle");
+        QVERIFY(title && title->text() == " 登录系统");
     }
 
     void toastsStandAtTheCentreAndCancel() {
@@ -119,8 +138,9 @@ private Q_SLOTS:
         MyApp app;
         app.show();
         Toast::show("短", {.duration = 50});
-        QCOMPARE(app.toastHost()->toasts().size(), 1);
-        QTRY_VERIFY(app.toastHost()->toasts().isEmpty());
+        QCOMPARE(toastsReading(app, "短"), 1);
+        // (the login card's device report may add a toast of its own meanwhile)
+        QTRY_COMPARE(toastsReading(app, "短"), 0);
     }
 
     void restartRebuildsOnceAndReadsFontScale() {
@@ -144,7 +164,8 @@ private Q_SLOTS:
         QVERIFY(app.shell());
         QCOMPARE(ENV::fontScaleFactor, 1.25);
         QVERIFY(qAbs(app.shell()->font().pointSizeF() - baseSize * 1.25) < 0.01);
-        QCOMPARE(app.toastHost()->toasts().size(), 1); // the toast survived
+        // the toast survived (the new login form may add its own about the device report)
+        QCOMPARE(toastsReading(app, "重启前"), 1);
         Toast::cancelToast();
         SpUtil::putDouble("fontScaleFactor", 1);
     }

@@ -41,6 +41,8 @@ struct FirmData {
     QList<int> tpLabelIdList;
     QList<int> whseIdList;
     QList<int> shopIdList;
+    // Set by the demo sign-in: the firm is a shared demo firm (the main window offers registration).
+    bool demo = false;
     KELVO_FIELDS(FirmData, (avatar, "avatar"), (code, "code"), (createTime, "create_time"), (firmId, "firm_id"),
                  (logo, "logo"), (firmName, "firm_name"), (profile, "profile"), (tel, "tel"),
                  (nickName, "nick_name"), (openId, "open_id"), (ownerId, "owner_id"), (regType, "reg_type"),
@@ -49,7 +51,7 @@ struct FirmData {
                  (modifyBill, "modify_bill"), (modifySalePrice, "modify_sale_price"), (userName, "user_name"),
                  (viewCostPrice, "view_cost_price"), (viewOtherBill, "view_other_bill"),
                  (setPassword, "set_password"), (attrIdList, "attrIdList"), (tpLabelIdList, "tpLabelIdList"),
-                 (whseIdList, "whseIdList"), (shopIdList, "shopIdList"))
+                 (whseIdList, "whseIdList"), (shopIdList, "shopIdList"), (demo, "demo"))
 };
 
 // The envelope of the login, demo-login and registration replies.

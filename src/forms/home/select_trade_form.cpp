@@ -1,0 +1,121 @@
+#include "forms/home/select_trade_form.h"
+
+#include "forms/home/main_form.h"
+#include "forms/login/login_parts.h"
+#include "model/login_model.h"
+#include "util/firm.h"
+#include "widgets/button/ex_icon_button.h"
+#include "widgets/dialog/modal_route.h"
+#include "widgets/theme_consts.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace login_parts;
+
+QStringList SelectTradeForm::tradeFeatures(qint64 id) {
+    struct Feature {
+        const char16_t *text;
+        QList<qint64> trades;
+    };
+    static const QList<Feature> table{
+        {u"颜色尺码", {1, 8}},
+        {u"序列号", {0, 6}},
+        {u"批次保质期", {0, 4, 5, 8}},
+        {u"多规格", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {u"车型车系", {10}},
+    };
+    QStringList out;
+    for (const auto &f : table)
+        if (f.trades.contains(id))
+            out.append(QString::fromUtf16(f.text));
+    return out;
+}
+
+QString SelectTradeForm::featureLine(qint64 id) {
+    const QStringList f = tradeFeatures(id);
+    return f.isEmpty() ? QString() : QStringLiteral("含有") + f.join(QStringLiteral("、")) + QStringLiteral("的行业特性管理");
+}
+
+SelectTradeForm::SelectTradeForm(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("SelectTradeForm"));
+    setFixedWidth(600);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(20, 15, 15, 25);
+    l->setSpacing(15);
+    auto *head = new QHBoxLayout;
+    head->addWidget(text(QStringLiteral("\u3000请选择你体验的行业"), {.fontSize = 15, .fontWeight = 700, .color = ThemeColor::text()}), 1);
+    close_ = new ExIconButton({.icon = 58912, .text = nullptr, .onPressed = [this] { ModalRoute::closeOwn(this); },
+                               .iconSize = 20, .color = ThemeColor::text()});
+    close_->setObjectName(QStringLiteral("closeButton"));
+    head->addWidget(close_);
+    l->addLayout(head);
+    grid_ = new QGridLayout;
+    grid_->setSpacing(8);
+    l->addLayout(grid_);
+    feature_ = text(QString(), {.fontSize = 12, .color = KitColor::secondaryText()});
+    feature_->setObjectName(QStringLiteral("featureLine"));
+    l->addWidget(feature_);
+    enter_ = button(QStringLiteral("进入系统"), {.fontSize = 14.2, .color = QColor(Qt::white)}, [this] { enterSystem(); },
+                    160, 40 - 12, accent());
+    enter_->setObjectName(QStringLiteral("enterButton"));
+    l->addWidget(enter_, 0, Qt::AlignHCenter);
+    loadData();
+    rebuild();
+}
+
+void SelectTradeForm::loadData() {
+    [](QPointer<SelectTradeForm> self) -> QCoro::Task<> {
+        co_await LoginModel::setAvailableZone(QString());
+        if (!Firm::tradeList.isEmpty())
+            co_return;
+        co_await Firm::loadTradeList();
+        if (self)
+            self->rebuild();
+    }(QPointer<SelectTradeForm>(this));
+}
+
+void SelectTradeForm::rebuild() {
+    for (auto *t : tags_)
+        t->deleteLater();
+    tags_.clear();
+    const int columns = 6; // items at most 90 wide in a 600-wide column
+    for (int i = 0; i < Firm::tradeList.size(); ++i) {
+        const bool on = i == selected_;
+        auto *tag = button(Firm::tradeList[i].name.value_or(QString()),
+                           {.fontSize = 13, .color = on && !ENV::isDark ? QColor(Qt::white) : ThemeColor::text()},
+                           [this, i] { selectTrade(i); }, 90 - 12, 35 - 12,
+                           on ? RGB::deepPrimary : ThemeColor::canvas());
+        tag->setObjectName(on ? QStringLiteral("tradeSelected") : QStringLiteral("trade"));
+        grid_->addWidget(tag, i / columns, i % columns);
+        tags_.append(tag);
+    }
+    feature_->setText(featureTrade_ ? featureLine(*featureTrade_) : QString());
+    adjustSize();
+    if (auto *route = ModalRoute::of(this))
+        route->relayout();
+}
+
+void SelectTradeForm::selectTrade(int index) {
+    if (index < 0 || index >= Firm::tradeList.size())
+        return;
+    selected_ = index;
+    featureTrade_ = Firm::tradeList[index].id.value_or(-1);
+    rebuild();
+}
+
+void SelectTradeForm::enterSystem() {
+    if (busy_ || selected_ < 0 || selected_ >= Firm::tradeList.size())
+        return;
+    busy_ = true;
+    [](QPointer<SelectTradeForm> self, qint64 trade) -> QCoro::Task<> {
+        auto result = co_await LoginModel::loginDemo(trade);
+        if (self)
+            self->busy_ = false;
+        if (co_await LoginModel::LoginProcess(std::move(result)))
+            MainForm::enter();
+    }(QPointer<SelectTradeForm>(this), Firm::tradeList[selected_].id.value_or(0));
+}

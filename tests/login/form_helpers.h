@@ -1,0 +1,104 @@
+#pragma once
+
+#include "forms/login/login_parts.h"
+#include "widgets/button/ex_icon_button.h"
+#include "widgets/dialog/dialog_presenter.h"
+#include "widgets/dialog/modal_route.h"
+#include "widgets/editor/text_editor.h"
+#include "widgets/text/super_rich_text.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+// Every text shown under `root` (labels and marked texts), visible ones only.
+inline QStringList textsUnder(QWidget *root) {
+    QStringList out;
+    if (!root)
+        return out;
+    for (auto *t : root->findChildren<SuperRichText *>())
+        if (t->isVisibleTo(root))
+            out.append(t->text());
+    for (auto *l : root->findChildren<QLabel *>())
+        if (l->isVisibleTo(root))
+            out.append(l->text());
+    return out;
+}
+
+// The visible button under `root` whose label reads `text`.
+inline ExIconButton *buttonNamed(QWidget *root, const QString &text) {
+    if (!root)
+        return nullptr;
+    for (auto *b : root->findChildren<ExIconButton *>())
+        if (b->isVisibleTo(root) && login_parts::buttonText(b) == text)
+            return b;
+    return nullptr;
+}
+
+inline void press(QWidget *b) {
+    QVERIFY(b);
+    auto *eb = qobject_cast<ExIconButton *>(b);
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, eb ? eb->buttonRect().center() : b->rect().center());
+}
+
+// Types into an editor as a user would: each character is an edit.
+inline void typeInto(TextEditor *e, const QString &text) {
+    QVERIFY(e);
+    if (!e->field()->hasFocus()) {
+        QApplication::setActiveWindow(e->window());
+        e->field()->setFocus();
+        QTest::qWait(0); // the focus (and its select-all) arrives
+        e->field()->end(false); // go on after what is there, as a click at the end would
+    }
+    for (QChar c : text) {
+        QKeyEvent p(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(e->field(), &p);
+        QKeyEvent r(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(e->field(), &r);
+    }
+}
+
+inline void clearEditor(TextEditor *e) {
+    e->field()->selectAll();
+    QTest::keyClick(e->field(), Qt::Key_Backspace);
+}
+
+// The newest dialog whose texts include `text`; waits for it.
+inline ModalRoute *dialogWith(const QString &text) {
+    ModalRoute *found = nullptr;
+    for (auto *r : ModalRoute::stack())
+        if (!r->isClosed() && textsUnder(r).contains(text))
+            found = r;
+    return found;
+}
+inline ModalRoute *waitForDialogWith(const QString &text, int ms = 5000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (auto *r = dialogWith(text))
+            return r;
+        QTest::qWait(20);
+    }
+    return dialogWith(text);
+}
+
+// The newest open dialog showing a widget of type T.
+template <class T>
+T *waitForForm(int ms = 5000) {
+    for (int waited = 0; waited <= ms; waited += 20) {
+        const auto stack = ModalRoute::stack();
+        for (auto it = stack.crbegin(); it != stack.crend(); ++it)
+            if (!(*it)->isClosed())
+                if (auto *f = (*it)->findChild<T *>())
+                    return f;
+        QTest::qWait(20);
+    }
+    return nullptr;
+}
+
+// Presses "确定" of the newest open dialog.
+inline void answerTop(const QString &button = QStringLiteral("确定")) {
+    ModalRoute *top = ModalRoute::top();
+    QVERIFY(top);
+    press(buttonNamed(top, button));
+}

@@ -1,0 +1,373 @@
+#include "app/my_app.h"
+#include "form_helpers.h"
+#include "forms/home/left_menu_widget.h"
+#include "forms/home/main_form.h"
+#include "forms/home/select_trade_form.h"
+#include "forms/login/login_form.h"
+#include "login_fixture.h"
+#include "support/test_registry.h"
+#include "support/toast_recorder.h"
+#include "util/firm.h"
+#include "widgets/routes/form_routes.h"
+#include "widgets/routes/form_tab_host.h"
+#include "widgets/routes/preparing_page.h"
+
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <memory>
+
+// The main window reached by signing in on the login card, with its tab host
+// and left menu, driven against the sandbox.
+class TestMainForm : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestSandbox> sb;
+    std::unique_ptr<MyApp> app;
+
+    QWidget *screen() const { return Routes::navigator() ? Routes::navigator()->currentWidget() : nullptr; }
+    LoginForm *loginForm() const { return qobject_cast<LoginForm *>(screen()); }
+    MainForm *mainForm() const { return qobject_cast<MainForm *>(screen()); }
+
+    void start() {
+        app = std::make_unique<MyApp>();
+        app->resize(1280, 800);
+        app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        QTRY_VERIFY(loginForm());
+    }
+
+    // Signs in on the card as a user would.
+    MainForm *signIn(const QString &account = demo::admin, const QString &password = demo::adminPassword) {
+        LoginForm *login = loginForm();
+        if (!login)
+            return nullptr;
+        clearEditor(login->accountEditor());
+        typeInto(login->accountEditor(), account);
+        for (int i = 0; i < 250 && login->mode() != LoginForm::passwordLogin; ++i)
+            QTest::qWait(20);
+        typeInto(login->passwordEditor(), password);
+        QTest::keyClick(login->passwordEditor()->field(), Qt::Key_Return);
+        for (int i = 0; i < 500 && !mainForm(); ++i)
+            QTest::qWait(20);
+        if (auto *m = mainForm()) {
+            m->ensureBuilt();
+            QTest::qWait(0);
+        }
+        return mainForm();
+    }
+
+    FormTabHost *tabs() const { return mainForm() ? mainForm()->tabHost() : nullptr; }
+    QStringList tabTexts() const {
+        QStringList out;
+        for (int i = 0; tabs() && i < tabs()->count(); ++i)
+            out.append(tabs()->tabText(i));
+        return out;
+    }
+    int addPlainTab(const QString &title) { return tabs()->addTab(title, new QWidget); }
+    void clickCloseOf(int index) {
+        QWidget *b = tabs()->tabBar()->tabButton(index, QTabBar::RightSide);
+        if (!b)
+            b = tabs()->tabBar()->tabButton(index, QTabBar::LeftSide);
+        QVERIFY2(b, "the tab has no close button");
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void hover(QWidget *w) {
+        QEnterEvent e(QPointF(5, 5), w->mapTo(w->window(), QPointF(5, 5)), w->mapToGlobal(QPointF(5, 5)));
+        QCoreApplication::sendEvent(w, &e);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QCoro::waitFor(ENV::initEnvironment());
+        sb = std::make_unique<TestSandbox>();
+    }
+    void init() {
+        forgetDevice();
+        start();
+    }
+    void cleanup() {
+        app.reset();
+        QTest::qWait(0);
+    }
+
+    void passwordSignInOpensMainWindow() {
+        MainForm *m = signIn();
+        QVERIFY(m);
+        QVERIFY(textsUnder(m).contains("锦绣服饰"));
+        QVERIFY(textsUnder(m).contains("店铺：总店"));
+        QVERIFY(textsUnder(m).contains("操作员：王老板"));
+        QCOMPARE(tabTexts(), QStringList{"首页  "});
+        QCOMPARE(tabs()->currentIndex(), 0);
+        QVERIFY(!tabs()->isClosable(0));
+        QVERIFY(!m->closeAllButton()->isVisible());
+        QVERIFY(!m->findChild<QWidget *>("registerButton"));
+        QCOMPARE(FormRoutes::formTabController(), tabs());
+        QVERIFY(!Firm::moduleList.isEmpty());
+    }
+
+    void logoutAndSignInAgainShowsOnlyHome() {
+        QVERIFY(signIn());
+        addPlainTab("进货单");
+        addPlainTab("销售单");
+        press(mainForm()->findChild<ExIconButton *>("logoutButton"));
+        QTRY_VERIFY(loginForm());
+        QVERIFY(!SpUtil::getBool("rememberState"));
+        QCOMPARE(loginForm()->accountEditor()->text(), demo::admin);
+        QVERIFY(signIn());
+        QCOMPARE(tabTexts(), QStringList{"首页  "});
+        QCOMPARE(tabs()->currentIndex(), 0);
+    }
+
+    void closingATabSelectsTheOneBefore_data() {
+        QTest::addColumn<int>("closed");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("A while C selected") << 1 << QStringList{"首页  ", "B", "C"} << "首页  ";
+        QTest::newRow("C itself") << 3 << QStringList{"首页  ", "A", "B"} << "B";
+    }
+    void closingATabSelectsTheOneBefore() {
+        QFETCH(int, closed);
+        QFETCH(QStringList, left);
+        QFETCH(QString, selected);
+        QVERIFY(signIn());
+        for (const char *t : {"A", "B", "C"})
+            addPlainTab(t);
+        tabs()->setCurrentIndex(3);
+        QVERIFY(!tabs()->tabBar()->tabButton(0, QTabBar::RightSide) && !tabs()->tabBar()->tabButton(0, QTabBar::LeftSide));
+        clickCloseOf(closed);
+        QTRY_COMPARE(tabTexts(), left);
+        QCOMPARE(tabs()->tabText(tabs()->currentIndex()), selected);
+    }
+
+    void closeAll_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("确定") << true;
+        QTest::newRow("放弃") << false;
+    }
+    void closeAll() {
+        QFETCH(bool, confirm);
+        QVERIFY(signIn());
+        for (const char *t : {"A", "B", "C"})
+            addPlainTab(t);
+        tabs()->setCurrentIndex(2);
+        QTRY_VERIFY(mainForm()->closeAllButton()->isVisible());
+        press(mainForm()->closeAllButton());
+        QVERIFY(waitForDialogWith("确认关闭所有打开的页面？"));
+        answerTop(confirm ? "确定" : "放弃");
+        if (confirm) {
+            QTRY_COMPARE(tabTexts(), QStringList{"首页  "});
+            QCOMPARE(tabs()->currentIndex(), 0);
+            QTRY_VERIFY(!mainForm()->closeAllButton()->isVisible());
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(tabTexts(), (QStringList{"首页  ", "A", "B", "C"}));
+        }
+    }
+
+    void closingTheWindowAsks() {
+        QVERIFY(signIn());
+        addPlainTab("A");
+        mainForm()->onWindowClose();
+        QVERIFY(waitForDialogWith("确认退出系统吗？"));
+        answerTop("放弃");
+        QTest::qWait(50);
+        QVERIFY(app->isVisible());
+        QCOMPARE(tabTexts(), (QStringList{"首页  ", "A"}));
+    }
+
+    void themeSwitchTogglesAndIsStored() {
+        QVERIFY(signIn());
+        SpUtil::putInt("sysThemeMode", 1);
+        ENV::isDark = false;
+        auto *sw = mainForm()->findChild<ExIconButton *>("themeSwitch");
+        QVERIFY(sw);
+        QCOMPARE(sw->args().tooltip, QString("切换暗黑模式和白色模式"));
+        press(sw);
+        QTRY_VERIFY(ENV::isDark);
+        QCOMPARE(SpUtil::getInt("sysThemeMode").value_or(-1), 2);
+        sw = mainForm()->findChild<ExIconButton *>("themeSwitch");
+        press(sw);
+        QTRY_VERIFY(!ENV::isDark);
+        QCOMPARE(SpUtil::getInt("sysThemeMode").value_or(-1), 1);
+    }
+
+    void wrongPasswordStaysOnTheCardWithTheMessage() {
+        QVERIFY(!signIn(demo::admin, "wrong123"));
+        QVERIFY(waitForDialogWith("账号或密码错误"));
+        QVERIFY(loginForm());
+    }
+
+    void demoEntryByTrade() {
+        auto *login = loginForm();
+        press(login->demoButton());
+        auto *trade = waitForForm<SelectTradeForm>();
+        QVERIFY(trade);
+        QTRY_VERIFY(!trade->tradeButtons().isEmpty());
+        QCOMPARE(trade->selectedIndex(), 0);
+        QCOMPARE(trade->featureLabel()->text(), QString());
+        press(trade->tradeButtons().first());
+        QTRY_VERIFY(!trade->featureLabel()->text().isEmpty());
+        press(trade->enterButton());
+        QTRY_VERIFY(mainForm());
+        mainForm()->ensureBuilt();
+        QVERIFY(Firm::data.demo);
+        QTRY_VERIFY(mainForm()->findChild<QWidget *>("registerButton"));
+        QVERIFY(savedAccounts().isEmpty());
+        const auto sent = requestsTo(*sb, "sys/login/demo").last().jsonBody();
+        QVERIFY(sent["trade_id"] == Firm::tradeList.first().id.value());
+    }
+
+    void forcedSignInFromTheCard() {
+        sb = std::make_unique<TestSandbox>();
+        auto *login = loginForm();
+        clearEditor(login->accountEditor());
+        typeInto(login->accountEditor(), demo::staff);
+        QTRY_COMPARE(login->mode(), int(LoginForm::passwordLogin));
+        typeInto(login->passwordEditor(), demo::staffPassword);
+        QTest::keyClick(login->passwordEditor()->field(), Qt::Key_Return);
+        QVERIFY(waitForDialogWith("有他人正在用您的账号\n强制登录吗？"));
+        answerTop("确定");
+        QTRY_VERIFY(mainForm());
+        mainForm()->ensureBuilt();
+        QTRY_VERIFY2(textsUnder(mainForm()).contains("操作员：李小红"), qPrintable(textsUnder(mainForm()).join('|')));
+    }
+
+    void firmLoadFailureStaysOnTheCard() {
+        sb->server().answerNext("GET", "sys/firm/info", SandboxReply::refusal("账套信息暂不可用"));
+        QVERIFY(!signIn());
+        QVERIFY(loginForm());
+        QVERIFY(waitForDialogWith("账套信息加载失败，请检查网络后重新登录"));
+    }
+
+    void menuPanelsOpenOnHover() {
+        QVERIFY(signIn());
+        LeftMenuWidget *menu = mainForm()->leftMenu();
+        QCOMPARE(menu->currentWidth(), 115);
+        QCOMPARE(menu->menuButtons().size(), 9);
+        hover(menu->menuButtons()[0]);
+        QTRY_VERIFY(menu->openPanel());
+        QTRY_COMPARE(menu->openPanel()->width(), 300);
+        // only the firm's modules stand in it
+        for (auto *e : menu->openPanel()->findChildren<ExIconButton *>("moduleEntry"))
+            QVERIFY(Firm::moduleList.contains(e->property("moduleId").toInt()));
+        hover(menu->menuButtons()[2]);
+        QTRY_COMPARE(menu->openPanel()->width(), 450);
+        hover(menu->toggleButton());
+        QTRY_VERIFY(!menu->openPanel());
+
+        // collapsed: glyphs only, panels still open
+        press(menu->toggleButton());
+        QCOMPARE(menu->currentWidth(), 70);
+        QCOMPARE(login_parts::buttonText(menu->menuButtons()[0]), QString());
+        hover(menu->menuButtons()[1]);
+        QTRY_VERIFY(menu->openPanel());
+        hover(menu->bottomArea());
+        QTRY_VERIFY(!menu->openPanel());
+    }
+
+    void moduleEntriesOpenTabsAndWindows() {
+        QVERIFY(signIn());
+        LeftMenuWidget *menu = mainForm()->leftMenu();
+        // a module entry of every kind, from the firm's own list
+        int tabArea = -1, tabId = 0;
+        for (int a = 0; a < LeftMenuWidget::areas().size() && !tabId; ++a)
+            for (const auto &col : LeftMenuWidget::areas()[a].columns)
+                for (const auto &e : col)
+                    if (!tabId && e.kind == MenuEntry::module && !e.floating && Firm::moduleList.contains(e.id)
+                        && Firm::moduleList.find(e.id)->power && !Firm::moduleList.find(e.id)->formNames.isEmpty()) {
+                        tabArea = a;
+                        tabId = e.id;
+                    }
+        QVERIFY2(tabId, "the firm has no module of the menu");
+        const QString name = Firm::moduleList.find(tabId)->name.value_or("");
+        menu->showMenu(tabArea);
+        ExIconButton *entry = nullptr;
+        for (auto *e : menu->openPanel()->findChildren<ExIconButton *>("moduleEntry"))
+            if (e->property("moduleId").toInt() == tabId)
+                entry = e;
+        QVERIFY(entry);
+        press(entry);
+        QTRY_COMPARE(tabs()->tabText(tabs()->currentIndex()), name);
+        QVERIFY(!menu->openPanel());
+
+        // no right: told, nothing opens; a long press does nothing
+        ToastRecorder toasts;
+        ModuleData refused = *Firm::moduleList.find(tabId);
+        refused.power = false;
+        Firm::moduleList.insert(tabId, refused);
+        tabs()->removeTab(tabs()->currentIndex());
+        menu->showMenu(tabArea);
+        for (auto *e : menu->openPanel()->findChildren<ExIconButton *>("moduleEntry"))
+            if (e->property("moduleId").toInt() == tabId)
+                entry = e;
+        press(entry);
+        QTRY_VERIFY(toasts.texts().contains("你没有权限进入此模块！"));
+        QCOMPARE(tabTexts(), QStringList{"首页  "});
+
+        // no form: "功能暂未开放", the panel stays
+        ModuleData closed = refused;
+        closed.power = true;
+        closed.formNames.clear();
+        Firm::moduleList.insert(tabId, closed);
+        menu->showMenu(tabArea);
+        for (auto *e : menu->openPanel()->findChildren<ExIconButton *>("moduleEntry"))
+            if (e->property("moduleId").toInt() == tabId)
+                entry = e;
+        toasts.shown.clear();
+        press(entry);
+        QCOMPARE(toasts.texts(), QStringList{"功能暂未开放"});
+        QVERIFY(menu->openPanel());
+    }
+
+    void longPressOffersOftenUsed() {
+        QVERIFY(signIn());
+        LeftMenuWidget *menu = mainForm()->leftMenu();
+        int id = 0;
+        for (const auto &m : Firm::moduleList.values())
+            if (m.power && !m.sortId && m.id && menu->menuText(*m.id, false)) {
+                id = *m.id;
+                break;
+            }
+        QVERIFY2(id, "no module that could become often-used");
+        QWidget *entry = menu->menuText(id, false);
+        auto *b = qobject_cast<ExIconButton *>(entry);
+        QVERIFY(b && b->args().onLongPress);
+        b->args().onLongPress();
+        const QString name = Firm::moduleList.find(id)->name.value_or("");
+        QVERIFY(waitForDialogWith("确认将" + name + "添加到首页常用模块？"));
+        answerTop("确定");
+        QTRY_COMPARE(requestsTo(*sb, "sys/module/to_often").size(), 1);
+        const auto body = requestsTo(*sb, "sys/module/to_often").last().jsonBody();
+        QVERIFY(body["module_id"] == id && body["often"] == true);
+        delete entry;
+    }
+
+    void billEntriesOpenTheBillCentre() {
+        QVERIFY(signIn());
+        LeftMenuWidget *menu = mainForm()->leftMenu();
+        const int billArea = 7;
+        menu->showMenu(billArea);
+        QList<ExIconButton *> entries = menu->openPanel()->findChildren<ExIconButton *>("billEntry");
+        QCOMPARE(entries.size(), 15);
+        QCOMPARE(login_parts::buttonText(entries.first()), QString("全部"));
+        auto entryOf = [&](int type) -> ExIconButton * {
+            menu->showMenu(billArea);
+            for (auto *e : menu->openPanel()->findChildren<ExIconButton *>("billEntry"))
+                if (e->property("typeId").toInt() == type)
+                    return e;
+            return nullptr;
+        };
+        press(entryOf(1));
+        QTRY_COMPARE(tabs()->count(), 2);
+        press(entryOf(4));
+        QTRY_VERIFY([&] {
+            auto *p = qobject_cast<PreparingPage *>(tabs()->page(tabs()->currentIndex()));
+            return p && p->arguments()["typeIdList"] == nlohmann::ordered_json::array({4});
+        }());
+        QCOMPARE(tabs()->count(), 2); // one bill-centre tab, showing the second type
+    }
+};
+
+KELVO_TEST_CLASS(TestMainForm);
+#include "tst_main_form.moc"
