@@ -6,7 +6,6 @@
 #include "util/env.h"
 #include "util/sp_util.h"
 #include "widgets/dialog/dialog_function.h"
-#include "widgets/dialog/dialog_presenter.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/keyboard_dismiss_tap.h"
 #include "widgets/media/widget_ui_presenter.h"
@@ -50,8 +49,6 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     toastHost_ = new ToastHost(this);
     // Dialogs open over the root view, above every tab and floating window.
     DialogHost::setWindow(this);
-    // The core's questions (a forced sign-in, …) and notices use the app's dialogs.
-    WidgetDialogPresenter::install();
     FormRouteList::install();
     (void)FormRoutes::inst();
     ThemeProvider::inst().apply();
@@ -63,7 +60,7 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
         Q_UNUSED(back);
         Q_UNUSED(tips);
     });
-    // Pickers, tips and the update offer that core code asks for.
+    // Pickers, questions, tips and the update offer that core code asks for.
     WidgetUiPresenter::install();
 }
 

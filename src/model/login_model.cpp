@@ -3,7 +3,7 @@
 #include "network/dio_utils.h"
 #include "util/app_config.h"
 #include "util/credential_store.h"
-#include "util/dialog_service.h"
+#include "util/ui_service.h"
 #include "util/env.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
@@ -196,7 +196,7 @@ QCoro::Task<LoginResult> LoginModel::loginApp(QString code, QString password, st
     else if (smsCode)
         body["sms_code"] = smsCode->toStdString();
     co_await postLogin(QStringLiteral("sys/login/app"), body, result);
-    if (result.retCode == -5 && co_await DialogService::confirm(QStringLiteral("有他人正在用您的账号\n强制登录吗？"))) {
+    if (result.retCode == -5 && co_await UiService::confirm(QStringLiteral("有他人正在用您的账号\n强制登录吗？"))) {
         body["force"] = true;
         co_await postLogin(QStringLiteral("sys/login/app"), body, result);
     }
@@ -277,11 +277,11 @@ void LoginModel::clearCodeSentForTest() { codeBlocks().clear(); }
 
 QCoro::Task<std::optional<int>> LoginModel::verifySmsCode(QString code, QString smsCode, QString type) {
     if (!matchedTel(code) && !matchedEmail(code)) {
-        co_await DialogService::tips(QStringLiteral("注册账号格式不正确，请输入有效的手机号或邮箱地址"));
+        co_await UiService::showTips(QString(), QStringLiteral("注册账号格式不正确，请输入有效的手机号或邮箱地址"));
         co_return std::nullopt;
     }
     if (smsCode.size() != 4) {
-        co_await DialogService::tips(QStringLiteral("验证码输入不正确"));
+        co_await UiService::showTips(QString(), QStringLiteral("验证码输入不正确"));
         co_return std::nullopt;
     }
     std::optional<int> out;
@@ -311,13 +311,13 @@ QCoro::Task<> LoginModel::cancelRegister(QString reason) {
 QCoro::Task<bool> LoginModel::LoginProcess(LoginResult result) {
     const int code = result.retCode.value_or(-9999);
     if (code < 0) {
-        co_await DialogService::tips(result.msg.value_or(QString()));
+        co_await UiService::showTips(QString(), result.msg.value_or(QString()));
         co_return false;
     }
     if (!result.data || !result.data->data) {
         // Nothing to sign in with: say so instead of going on with an empty record.
         Toast::cancelToast();
-        co_await DialogService::tips(QStringLiteral("登录失败：服务器没有返回账号信息，请稍后重试"));
+        co_await UiService::showTips(QString(), QStringLiteral("登录失败：服务器没有返回账号信息，请稍后重试"));
         co_return false;
     }
     Toast::show(QStringLiteral("正在进入系统..."), {.duration = 20000});
@@ -347,7 +347,7 @@ QCoro::Task<bool> LoginModel::LoginProcess(LoginResult result) {
     const bool loaded = co_await Firm::initConfigData();
     if (!loaded) {
         Toast::cancelToast();
-        co_await DialogService::tips(QStringLiteral("账套信息加载失败，请检查网络后重新登录"));
+        co_await UiService::showTips(QString(), QStringLiteral("账套信息加载失败，请检查网络后重新登录"));
         co_return false;
     }
     if (code != 1) {
@@ -355,7 +355,7 @@ QCoro::Task<bool> LoginModel::LoginProcess(LoginResult result) {
         Toast::cancelToast();
         const QString msg = result.data->msg.value_or(QString());
         const QString told = msg.isEmpty() ? QStringLiteral("登录未完成，请稍后重新登录") : msg;
-        co_await DialogService::tips(told);
+        co_await UiService::showTips(QString(), told);
         co_return false;
     }
     co_return true;

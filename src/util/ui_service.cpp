@@ -28,6 +28,13 @@ QCoro::Task<> UiService::showTips(QString title, QString content) {
     }
 }
 
+QCoro::Task<bool> UiService::confirm(QString message) {
+    if (!g_presenter)
+        co_return false;
+    auto task = g_presenter->confirm(std::move(message));
+    co_return co_await task;
+}
+
 void UiService::showLoading(const QString &title) {
     if (g_presenter)
         g_presenter->showLoading(title);

@@ -14,9 +14,9 @@ struct OpenFilesArgs {
     QString title;
 };
 
-// Dialogs that core code opens: the platform's file pickers, the tips dialog and
-// the loading box. The widget layer installs the presenter at start-up; tests
-// install their own.
+// Dialogs that core code opens: the platform's file pickers, questions, the tips
+// dialog and the loading box. The widget layer installs the presenter at start-up;
+// tests install their own.
 class UiPresenter {
 public:
     virtual ~UiPresenter() = default;
@@ -24,7 +24,10 @@ public:
     virtual QCoro::Task<QStringList> openFiles(OpenFilesArgs args) = 0;
     // The chosen path, none when cancelled.
     virtual QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QString title) = 0;
+    // No title: the dialog's own "提示".
     virtual QCoro::Task<> showTips(QString title, QString content) = 0;
+    // "放弃"/"确定": true when confirmed.
+    virtual QCoro::Task<bool> confirm(QString message) = 0;
     // The one loading box of a long operation, until closed.
     virtual void showLoading(const QString &title) = 0;
     virtual void closeLoading() = 0;
@@ -41,6 +44,8 @@ public:
     static QCoro::Task<QStringList> openFiles(OpenFilesArgs args);
     static QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QString title = {});
     static QCoro::Task<> showTips(QString title, QString content);
+    // Without a presenter a question is declined.
+    static QCoro::Task<bool> confirm(QString message);
     static void showLoading(const QString &title);
     static void closeLoading();
 };

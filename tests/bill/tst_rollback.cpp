@@ -18,6 +18,7 @@ public:
     QCoro::Task<std::optional<QString>> saveFile(QString, QString) override { co_return std::nullopt; }
     void showLoading(const QString &message) override { shown << "progress:" + message; }
     void closeLoading() override { shown << "close"; }
+    QCoro::Task<bool> confirm(QString) override { co_return false; }
     QCoro::Task<> showTips(QString, QString content) override {
         shown << "tips:" + content;
         co_return;

@@ -2,7 +2,7 @@
 
 #include "forms/login/login_parts.h"
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/dialog/dialog_presenter.h"
+#include "widgets/media/widget_ui_presenter.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/text/super_rich_text.h"

@@ -3,7 +3,7 @@
 #include "model/login_model.h"
 #include "network/dio_utils.h"
 #include "support/test_sandbox.h"
-#include "util/dialog_service.h"
+#include "util/ui_service.h"
 #include "util/env.h"
 #include "util/sp_util.h"
 
@@ -23,26 +23,30 @@ inline const QString code = QStringLiteral("1234");
 } // namespace demo
 
 // Answers the core's questions as told and remembers them.
-class RecordingDialogs : public DialogPresenter {
+class RecordingDialogs : public UiPresenter {
 public:
-    RecordingDialogs() : previous_(DialogService::presenter()) { DialogService::setPresenter(this); }
-    ~RecordingDialogs() override { DialogService::setPresenter(previous_); }
+    RecordingDialogs() : previous_(UiService::presenter()) { UiService::setPresenter(this); }
+    ~RecordingDialogs() override { UiService::setPresenter(previous_); }
 
     QCoro::Task<bool> confirm(QString message) override {
         questions.append(message);
         co_return answer;
     }
-    QCoro::Task<> tips(QString message) override {
+    QCoro::Task<> showTips(QString, QString message) override {
         notices.append(message);
         co_return;
     }
+    QCoro::Task<QStringList> openFiles(OpenFilesArgs) override { co_return QStringList(); }
+    QCoro::Task<std::optional<QString>> saveFile(QString, QString) override { co_return std::nullopt; }
+    void showLoading(const QString &) override {}
+    void closeLoading() override {}
 
     bool answer = true;
     QStringList questions;
     QStringList notices;
 
 private:
-    DialogPresenter *previous_;
+    UiPresenter *previous_;
 };
 
 // The requests the sandbox received for one path.

@@ -59,7 +59,7 @@ class TestLoginForm : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QCoro::waitFor(ENV::initEnvironment());
-        WidgetDialogPresenter::install();
+        WidgetUiPresenter::install();
         sb = std::make_unique<TestSandbox>();
     }
     void cleanup() {

@@ -78,6 +78,7 @@ public:
     }
     void showLoading(const QString &title) override { loading.append(title); }
     void closeLoading() override { ++closedLoading; }
+    QCoro::Task<bool> confirm(QString) override { co_return false; }
 
     QStringList chosen;
     std::optional<QString> savePath;

@@ -74,6 +74,11 @@ QCoro::Task<> WidgetUiPresenter::showTips(QString title, QString content) {
     co_await tips;
 }
 
+QCoro::Task<bool> WidgetUiPresenter::confirm(QString message) {
+    auto asking = showConfirmDialog(message);
+    co_return co_await asking;
+}
+
 void WidgetUiPresenter::showLoading(const QString &title) {
     closeLoading();
     loading_ = LoadingDialog::showToast(title);

@@ -14,6 +14,7 @@ public:
     QCoro::Task<QStringList> openFiles(OpenFilesArgs args) override;
     QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QString title) override;
     QCoro::Task<> showTips(QString title, QString content) override;
+    QCoro::Task<bool> confirm(QString message) override;
     void showLoading(const QString &title) override;
     void closeLoading() override;
 
