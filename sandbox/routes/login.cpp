@@ -310,11 +310,6 @@ void register_login(SandboxServer &server) {
         },
         sig);
 
-    server.route(
-        QStringLiteral("GET"), QStringLiteral("sys/login/version"),
-        [](const SandboxRequest &) { return SandboxReply::ok(sandboxAccountData().value("version", Json::object())); },
-        sig);
-
     server.route(QStringLiteral("GET"), QStringLiteral("sys/login/main_code"), [st](const SandboxRequest &r) {
         const auto me = sandboxLoginRecord(r.account);
         const int firm = me ? me->value("firm_id", 0) : 0;

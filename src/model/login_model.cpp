@@ -3,12 +3,13 @@
 #include "network/dio_utils.h"
 #include "util/app_config.h"
 #include "util/credential_store.h"
-#include "util/ui_service.h"
 #include "util/env.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
 #include "util/sp_util.h"
 #include "util/toast.h"
+#include "util/ui_service.h"
+#include "util/upgrade_util.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -32,18 +33,6 @@ std::string deviceText(const char *key) {
     const Json &m = DeviceUtils::deviceMap();
     auto it = m.find(key);
     return it != m.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-QString platformWord() {
-    if (DeviceUtils::isAndroid())
-        return QStringLiteral("android");
-    if (DeviceUtils::isIOS())
-        return QStringLiteral("ios");
-    if (DeviceUtils::isWindows())
-        return QStringLiteral("windows");
-    if (DeviceUtils::isMacOS())
-        return QStringLiteral("macos");
-    return QStringLiteral("other");
 }
 
 // Posts a sign-in body and records the outcome in the result.
@@ -93,22 +82,10 @@ QString LoginModel::baseUrlFor(const QString &zonePath) {
     return AppConfig::current().apiHost + zonePath + QStringLiteral("v1/");
 }
 
+// The one version check, shared with the update offer.
 QCoro::Task<std::optional<VersionData>> LoginModel::versionInfo() {
-    std::optional<VersionData> out;
-    RequestArgs<VersionEntity> args{
-        .method = Method::GET,
-        .url = QStringLiteral("sys/login/version"),
-        .getParam = QueryParams{{QStringLiteral("name"), QStringLiteral("Kelvo进销存")},
-                                {QStringLiteral("os"), platformWord()},
-                                {QStringLiteral("ver"), ENV::packageInfo.version}},
-        .onSuccess =
-            [&out](std::optional<VersionEntity> e, int) {
-                out = e && e->data ? e->data : std::optional<VersionData>(VersionData{});
-            },
-        .onErr = [](std::optional<int>, std::optional<QString>) {},
-    };
-    co_await DioUtils::instance().requestNetwork<VersionEntity>(std::move(args));
-    co_return out;
+    auto asking = UpgradeUtil::versionInfo();
+    co_return co_await asking;
 }
 
 QCoro::Task<std::optional<SearchCodeData>> LoginModel::searchCode(QString code) {
