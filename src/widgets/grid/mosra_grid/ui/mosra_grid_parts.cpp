@@ -667,13 +667,23 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
     if (text.isEmpty())
         return;
     p.setPen(st.cellTextStyle.color);
+    // placed by hand at its baseline: the rectangle form lays the text out again
     const QFontMetricsF &metrics = *cellMetrics_;
-    const double w = metrics.horizontalAdvance(text);
-    if (w <= content.width())
-        p.drawText(content, alignOf(column->textAlign) | Qt::TextSingleLine, text);
-    else
-        p.drawText(content, alignOf(column->textAlign) | Qt::TextSingleLine,
-                   metrics.elidedText(text, Qt::ElideRight, content.width()));
+    double w = metrics.horizontalAdvance(text);
+    QString shown = text;
+    if (w > content.width()) {
+        shown = metrics.elidedText(text, Qt::ElideRight, content.width());
+        w = metrics.horizontalAdvance(shown);
+    }
+    const Qt::Alignment h = mosraTextAlignValue(column->textAlign) & Qt::AlignHorizontal_Mask;
+    bool toRight = h & Qt::AlignRight;
+    if (sm_.isRTL() && !(h & Qt::AlignAbsolute) && !(h & Qt::AlignHCenter))
+        toRight = !toRight; // start and end follow the text direction
+    double x = toRight ? content.right() - w : content.left();
+    if (h & Qt::AlignHCenter)
+        x = content.center().x() - w / 2;
+    const double baseline = content.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    p.drawText(QPointF(x, baseline), shown);
 }
 
 void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &clip) {
