@@ -105,7 +105,16 @@ QList<int> FlexLayout::mainSizes(int mainSpace, int crossSpace) const {
     return sizes;
 }
 
+void FlexLayout::invalidate() {
+    hint_.reset();
+    min_.reset();
+    hfwWidth_ = -1;
+    QLayout::invalidate();
+}
+
 QSize FlexLayout::sizeHint() const {
+    if (hint_)
+        return *hint_;
     int mainTotal = 0, crossMax = 0;
     for (const auto &it : items_) {
         if (it.item->isEmpty())
@@ -116,10 +125,13 @@ QSize FlexLayout::sizeHint() const {
     }
     const QMargins m = contentsMargins();
     const QSize s = axis_ == FlexAxis::row ? QSize(mainTotal, crossMax) : QSize(crossMax, mainTotal);
-    return s + QSize(m.left() + m.right(), m.top() + m.bottom());
+    hint_ = s + QSize(m.left() + m.right(), m.top() + m.bottom());
+    return *hint_;
 }
 
 QSize FlexLayout::minimumSize() const {
+    if (min_)
+        return *min_;
     int mainTotal = 0, crossMax = 0;
     for (const auto &it : items_) {
         if (it.item->isEmpty())
@@ -131,7 +143,8 @@ QSize FlexLayout::minimumSize() const {
     }
     const QMargins m = contentsMargins();
     const QSize s = axis_ == FlexAxis::row ? QSize(mainTotal, crossMax) : QSize(crossMax, mainTotal);
-    return s + QSize(m.left() + m.right(), m.top() + m.bottom());
+    min_ = s + QSize(m.left() + m.right(), m.top() + m.bottom());
+    return *min_;
 }
 
 Qt::Orientations FlexLayout::expandingDirections() const {
@@ -149,6 +162,8 @@ bool FlexLayout::hasHeightForWidth() const {
 }
 
 int FlexLayout::heightForWidth(int width) const {
+    if (width == hfwWidth_)
+        return hfwHeight_;
     const QMargins m = contentsMargins();
     const int inner = std::max(0, width - m.left() - m.right());
     int h = 0;
@@ -169,7 +184,9 @@ int FlexLayout::heightForWidth(int width) const {
                                               : it.item->sizeHint().height();
         }
     }
-    return h + m.top() + m.bottom();
+    hfwWidth_ = width;
+    hfwHeight_ = h + m.top() + m.bottom();
+    return hfwHeight_;
 }
 
 void FlexLayout::setGeometry(const QRect &rect) {

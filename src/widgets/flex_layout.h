@@ -37,6 +37,7 @@ public:
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
     void setGeometry(const QRect &rect) override;
+    void invalidate() override;
 
     int flexAt(int index) const { return items_.value(index).flex; }
 
@@ -57,4 +58,10 @@ private:
     MainAxisAlignment main_ = MainAxisAlignment::start;
     CrossAxisAlignment cross_ = CrossAxisAlignment::center;
     QList<Item> items_;
+    // Nested flexes ask their children again and again: sizes are kept
+    // until the layout is invalidated.
+    mutable std::optional<QSize> hint_;
+    mutable std::optional<QSize> min_;
+    mutable int hfwWidth_ = -1;
+    mutable int hfwHeight_ = 0;
 };

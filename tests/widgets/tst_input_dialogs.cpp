@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 namespace {
@@ -148,6 +149,73 @@ private Q_SLOTS:
         QTRY_COMPARE(e.field()->selectedText(), QString("商品名"));
         typeText(e.field(), "新");
         QCOMPARE(e.text(), QString("新"));
+    }
+
+    // More than one line: a real multi-line field under the same rules.
+    void multiLineTakesLineBreaksAndKeepsTheRules() {
+        QStringList submitted;
+        TextEditor e({.onSubmitted = [&](const QString &t) { submitted << t; }, .maxLines = 3, .maxLength = 8});
+        e.show();
+        QVERIFY(e.isMultiline());
+        QVERIFY(!e.field());
+        e.area()->setFocus();
+        QTest::keyClicks(e.area(), "ab");
+        QTest::keyClick(e.area(), Qt::Key_Return);
+        QTest::keyClicks(e.area(), "cdefghij");
+        QCOMPARE(e.text(), QString("ab\ncdefg")); // the line break counts as one character
+        QVERIFY(submitted.isEmpty());
+        QTest::keyClick(e.area(), Qt::Key_Backspace);
+        QGuiApplication::clipboard()->setText("xy\nz12345");
+        QTest::keyClick(e.area(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e.text(), QString("ab\ncdefx")); // pasted text is cut at the limit too
+        QCOMPARE(e.area()->toPlainText(), e.text());
+        e.area()->selectAll();
+        QTest::keyClick(e.area(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e.text(), QString("xy\nz1234"));
+        e.controller()->setText("一\n二");
+        QCOMPARE(e.area()->toPlainText(), QString("一\n二"));
+    }
+
+    void multiLineDecimalFieldFiltersAndSubmits() {
+        QStringList submitted;
+        TextEditor e({.onSubmitted = [&](const QString &t) { submitted << t; }, .keyboardType = KeyboardType::decimal,
+                      .maxLines = 2});
+        e.show();
+        e.area()->setFocus();
+        QTest::keyClicks(e.area(), "3.14159x");
+        QCOMPARE(e.text(), QString("3.1415"));
+        QGuiApplication::clipboard()->setText("98.7654321xyz");
+        e.area()->selectAll();
+        QTest::keyClick(e.area(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e.text(), QString("98.7654"));
+        // A number keyboard has no line break: Enter submits.
+        QTest::keyClick(e.area(), Qt::Key_Return);
+        QCOMPARE(submitted, QStringList{"98.7654"});
+        QCOMPARE(e.text(), QString("98.7654"));
+    }
+
+    void boxHeightIsTheGivenOneOrTheLines() {
+        TextEditor given({.height = 40, .maxLines = 3});
+        QCOMPARE(given.sizeHint().height(), 40);
+        TextEditor lines({.height = std::nullopt, .maxLines = 3});
+        TextEditor one({.height = std::nullopt, .maxLines = 1});
+        QVERIFY(lines.sizeHint().height() > 2 * one.sizeHint().height());
+    }
+
+    void inputDialogWithSeveralLines() {
+        HostWindow host;
+        auto task = showInputDialog(textView("备注"), {.maxLines = 3});
+        QTest::qWait(0);
+        auto *editor = ModalRoute::top()->findChild<TextEditor *>();
+        QVERIFY(editor && editor->isMultiline());
+        QCOMPARE(editor->height(), 120);
+        QTRY_VERIFY(editor->area()->hasFocus());
+        QTest::keyClicks(editor->area(), "a");
+        QTest::keyClick(editor->area(), Qt::Key_Return);
+        QTest::keyClicks(editor->area(), "b");
+        clickButton(ModalRoute::top()->findChild<QWidget *>("okButton"));
+        QTRY_VERIFY(task.isReady());
+        QCOMPARE(QCoro::waitFor(task), std::optional<QString>("a\nb"));
     }
 
     void tileWithoutValueShowsOnlyTheAddIcon() {

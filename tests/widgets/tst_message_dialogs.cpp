@@ -152,6 +152,33 @@ private Q_SLOTS:
         QTRY_VERIFY(task.isReady());
     }
 
+    // Barrier and page fade in; once shown the page draws without an effect,
+    // and a dialog answered while still fading closes as usual.
+    void routesFadeIn() {
+        HostWindow host;
+        auto tips = showTipsDialog({.content = "x"});
+        ModalRoute *route = ModalRoute::top();
+        QVERIFY(route->isFading());
+        QVERIFY(route->opacity() < 1);
+        QVERIFY(route->page()->graphicsEffect());
+        QTRY_VERIFY(!route->isFading());
+        QCOMPARE(route->opacity(), 1.0);
+        QVERIFY(!route->page()->graphicsEffect());
+        route->close();
+        QTRY_VERIFY(tips.isReady());
+
+        auto early = showConfirmDialog("y");
+        QVERIFY(ModalRoute::top()->isFading());
+        pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(early.isReady());
+        QCOMPARE(QCoro::waitFor(early), false);
+
+        ModalRoute *instant = ModalRoute::open(textView("z"), {.fadeInMs = 0});
+        QVERIFY(!instant->isFading());
+        QCOMPARE(instant->opacity(), 1.0);
+        instant->close();
+    }
+
     // An awaiting caller is resumed even when the window goes away with the dialog.
     void windowGoneEndsTheWait() {
         auto host = std::make_unique<HostWindow>();

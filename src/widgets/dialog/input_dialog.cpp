@@ -49,13 +49,14 @@ QCoro::Task<std::optional<QString>> showInputDialog(QWidget *title, InputDialogA
             // Enter with the done action took the focus away.
             QTimer::singleShot(200, controller, [editorRef] {
                 if (*editorRef)
-                    (*editorRef)->field()->setFocus(Qt::OtherFocusReason);
+                    (*editorRef)->input()->setFocus(Qt::OtherFocusReason);
             });
         }
     };
 
     auto *editor = new TextEditor({.autoSelection = args.autoSelection,
                                    .showClear = false,
+                                   .height = 40.0 * std::max(1, args.maxLines),
                                    .iniValue = args.iniValue,
                                    .controller = controller,
                                    .onSubmitted = [entered](const QString &) { entered(true); },

@@ -5,9 +5,11 @@
 #include "widgets/theme_consts.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 #include <qcoro/qcorosignal.h>
 
 namespace {
@@ -110,6 +112,7 @@ ModalRoute *ModalRoute::open(QWidget *page, ModalRouteArgs args) {
     auto *route = new ModalRoute(page, std::move(args), window);
     g_stack.append(route);
     route->relayout();
+    route->startFade();
     route->show();
     route->raise();
     page->show();
@@ -150,6 +153,35 @@ QList<ModalRoute *> ModalRoute::stack() {
 ModalRoute *ModalRoute::top() {
     pruneStack();
     return g_stack.isEmpty() ? nullptr : g_stack.last().data();
+}
+
+void ModalRoute::startFade() {
+    if (args_.fadeInMs <= 0 || !page_)
+        return;
+    opacity_ = 0;
+    auto *effect = new QGraphicsOpacityEffect(page_);
+    effect->setOpacity(0);
+    page_->setGraphicsEffect(effect);
+    fade_ = new QVariantAnimation(this);
+    fade_->setStartValue(0.0);
+    fade_->setEndValue(1.0);
+    fade_->setDuration(args_.fadeInMs);
+    fade_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this, effect](const QVariant &v) {
+        opacity_ = v.toDouble();
+        effect->setOpacity(opacity_);
+        update();
+    });
+    connect(fade_, &QVariantAnimation::finished, this, [this] {
+        opacity_ = 1;
+        // The effect renders the page off-screen; drop it once shown.
+        if (page_)
+            page_->setGraphicsEffect(nullptr);
+        fade_->deleteLater();
+        fade_ = nullptr;
+        update();
+    });
+    fade_->start();
 }
 
 void ModalRoute::close(std::any result) { finish(std::move(result)); }
@@ -205,7 +237,9 @@ void ModalRoute::relayout() {
 
 void ModalRoute::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), args_.barrierColor);
+    QColor c = args_.barrierColor;
+    c.setAlphaF(float(c.alphaF() * opacity_));
+    p.fillRect(rect(), c);
 }
 
 void ModalRoute::mousePressEvent(QMouseEvent *e) {

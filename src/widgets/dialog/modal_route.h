@@ -10,6 +10,8 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
+class QVariantAnimation;
+
 // What a route closes with, kept apart from the route so that whoever awaits
 // it is resumed (once) even when the route's window goes away first.
 class RouteState : public QObject {
@@ -30,6 +32,8 @@ struct ModalRouteArgs {
     // Where the page stands in the route's area; none: centred within `insets`.
     std::function<QRect(const QRect &area, QWidget *page)> placement;
     Insets insets{40, 24, 40, 24};
+    // The barrier and the page fade in over this long; 0 shows them at once.
+    int fadeInMs = 150;
 };
 
 // A modal layer over the application's window: a barrier that takes every
@@ -64,6 +68,9 @@ public:
     QCoro::Task<std::any> result() { return result(state_); }
     // Places the page again (after the area or the page's size changed).
     void relayout();
+    // How far the fade-in has come: 0 just opened, 1 fully shown.
+    double opacity() const { return opacity_; }
+    bool isFading() const { return fade_ != nullptr; }
 
 protected:
     ModalRoute(QWidget *page, ModalRouteArgs args, QWidget *window);
@@ -75,12 +82,15 @@ protected:
 
 private:
     void finish(std::any result);
+    void startFade();
 
     ModalRouteArgs args_;
     QPointer<QWidget> page_;
     QPointer<QWidget> focusBefore_;
     std::shared_ptr<RouteState> state_;
     QList<std::function<void()>> beforeDismiss_;
+    QVariantAnimation *fade_ = nullptr;
+    double opacity_ = 1;
     bool closed_ = false;
 };
 

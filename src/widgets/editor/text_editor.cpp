@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <cmath>
@@ -23,6 +24,17 @@ QList<qsizetype> graphemeEnds(const QString &s) {
     for (qsizetype p = f.toNextBoundary(); p > 0; p = f.toNextBoundary())
         ends.append(p);
     return ends;
+}
+
+// Whether `now` is `before` with text put in at one place and nothing removed.
+bool isInsertion(const QString &before, const QString &now) {
+    qsizetype p = 0;
+    while (p < before.size() && p < now.size() && before[p] == now[p])
+        ++p;
+    qsizetype q = 0;
+    while (q < before.size() - p && q < now.size() - p && before[before.size() - 1 - q] == now[now.size() - 1 - q])
+        ++q;
+    return p + q == before.size();
 }
 
 QString truncated(const QString &s, int maxLength) {
@@ -62,24 +74,17 @@ TextEditor::TextEditor(TextEditorArgs args, QWidget *parent)
     else if (args_.keyboardType == KeyboardType::decimal)
         formatters_ = {decimalFormatter(args_.decimalPlaces, args_.enableMinus.value_or(false))};
 
-    field_ = new QLineEdit(this);
-    field_->setFrame(false);
-    field_->setText(controller_->text());
-    field_->setPlaceholderText(args_.hintText);
-    field_->setAlignment((args_.textAlign & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
-    field_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    if (args_.obscureText)
-        field_->setEchoMode(QLineEdit::Password);
-    if (args_.enabled)
-        field_->setEnabled(*args_.enabled);
-    field_->setFont(fontFor(args_.style.value_or(TextStyle{}), field_->font()));
-    QPalette pal = field_->palette();
+    QWidget *input = args_.maxLines > 1 ? buildArea() : buildLine();
+    input->setFont(fontFor(args_.style.value_or(TextStyle{}), input->font()));
+    QPalette pal = input->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Text, args_.style && args_.style->color ? *args_.style->color : ThemeColor::text());
     pal.setColor(QPalette::PlaceholderText, args_.hintStyle && args_.hintStyle->color ? *args_.hintStyle->color : ThemeColor::hint());
-    field_->setPalette(pal);
-    field_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;lineedit-password-character:8226;}"));
-    field_->installEventFilter(this);
+    input->setPalette(pal);
+    input->setAttribute(Qt::WA_MacShowFocusRect, false);
+    if (args_.enabled)
+        input->setEnabled(*args_.enabled);
+    input->installEventFilter(this);
 
     clear_ = new ExIconButton({.icon = 59136, .text = nullptr, .onPressed = [this] { clearText(); },
                                .padding = Insets{5, 0, 5, 0}, .iconSize = 20, .color = ThemeColor::hint(),
@@ -94,36 +99,124 @@ TextEditor::TextEditor(TextEditorArgs args, QWidget *parent)
         args_.prefix->setMaximumWidth(50);
         row->addWidget(args_.prefix);
     }
-    field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    row->addWidget(field_, 1);
+    input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (area_)
+        // Centred in the box, never taller than its lines.
+        area_->setMaximumHeight(linesHeight());
+    row->addWidget(input, 1);
     row->addWidget(clear_);
 
-    const Insets outer = args_.margin.value_or(Insets{});
+    const QSize hint = sizeHint();
     if (args_.height)
-        setFixedHeight(int(std::lround(*args_.height * std::max(1, args_.maxLines) + outer.height())));
+        setFixedHeight(hint.height());
     if (args_.width)
-        setFixedWidth(int(std::lround(*args_.width + outer.width())));
+        setFixedWidth(hint.width());
     setSizePolicy(args_.width ? QSizePolicy::Fixed : QSizePolicy::Expanding,
                   args_.height ? QSizePolicy::Fixed : QSizePolicy::Preferred);
     setAttribute(Qt::WA_Hover);
 
-    connect(field_, &QLineEdit::textEdited, this, &TextEditor::userEdited);
-    connect(field_, &QLineEdit::returnPressed, this, &TextEditor::submit);
     connect(controller_, &TextController::textChanged, this, [this](const QString &t) {
-        if (syncing_ || field_->text() == t)
+        if (syncing_ || fieldText() == t)
             return;
-        field_->setText(t);
+        setFieldText(t);
         refreshClear();
     });
+}
+
+QWidget *TextEditor::buildLine() {
+    field_ = new QLineEdit(this);
+    field_->setFrame(false);
+    field_->setText(controller_->text());
+    field_->setPlaceholderText(args_.hintText);
+    field_->setAlignment((args_.textAlign & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    if (args_.obscureText)
+        field_->setEchoMode(QLineEdit::Password);
+    field_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;lineedit-password-character:8226;}"));
+    connect(field_, &QLineEdit::textEdited, this, &TextEditor::userEdited);
+    connect(field_, &QLineEdit::returnPressed, this, &TextEditor::submit);
+    return field_;
+}
+
+QWidget *TextEditor::buildArea() {
+    area_ = new QPlainTextEdit(this);
+    area_->setFrameShape(QFrame::NoFrame);
+    area_->setTabChangesFocus(true);
+    area_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setPlaceholderText(args_.hintText);
+    area_->document()->setDocumentMargin(0);
+    QTextOption option = area_->document()->defaultTextOption();
+    option.setAlignment(args_.textAlign & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    area_->document()->setDefaultTextOption(option);
+    area_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:transparent;}"));
+    area_->viewport()->setAutoFillBackground(false);
+    area_->viewport()->installEventFilter(this);
+    syncing_ = true;
+    area_->setPlainText(controller_->text());
+    syncing_ = false;
+    // Typing, pasting, dropping and undo all end here; the filters judge the
+    // whole new text, as for the one-line field.
+    connect(area_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!syncing_)
+            userEdited(area_->toPlainText());
+    });
+    return area_;
+}
+
+int TextEditor::linesHeight() const {
+    const QFontMetricsF fm(area_ ? area_->font() : field_->font());
+    const double line = fm.lineSpacing() * args_.style.value_or(TextStyle{}).height.value_or(1.0);
+    return int(std::ceil(line * std::max(1, args_.maxLines))) + 2;
+}
+
+QWidget *TextEditor::input() const { return area_ ? static_cast<QWidget *>(area_) : field_; }
+
+bool TextEditor::enterStartsLine() const {
+    return area_ && args_.keyboardType.value_or(KeyboardType::multiline) == KeyboardType::multiline;
+}
+
+QString TextEditor::fieldText() const { return area_ ? area_->toPlainText() : field_->text(); }
+
+void TextEditor::setFieldText(const QString &text) {
+    if (!area_) {
+        field_->setText(text);
+        return;
+    }
+    syncing_ = true;
+    area_->setPlainText(text);
+    area_->moveCursor(QTextCursor::End);
+    syncing_ = false;
+}
+
+int TextEditor::cursorPosition() const { return area_ ? area_->textCursor().position() : field_->cursorPosition(); }
+
+void TextEditor::setCursorPosition(int pos) {
+    if (!area_) {
+        field_->setCursorPosition(pos);
+        return;
+    }
+    QTextCursor c = area_->textCursor();
+    c.setPosition(std::clamp(pos, 0, int(area_->toPlainText().size())));
+    area_->setTextCursor(c);
+}
+
+void TextEditor::selectAllText() {
+    if (area_)
+        area_->selectAll();
+    else
+        field_->selectAll();
 }
 
 QString TextEditor::text() const { return controller_->text(); }
 
 QSize TextEditor::sizeHint() const {
     const Insets outer = args_.margin.value_or(Insets{});
-    const int h = args_.height ? int(*args_.height * std::max(1, args_.maxLines) + outer.height())
-                               : field_->sizeHint().height() + int(args_.contentPadding.height() + outer.height());
-    const int w = args_.width ? int(*args_.width + outer.width()) : 120;
+    const Insets inner = outer + args_.padding.value_or(Insets{}) + args_.contentPadding;
+    const int content = area_ ? linesHeight() : field_->sizeHint().height();
+    const int h = args_.height ? int(std::lround(*args_.height + outer.height())) : content + int(inner.height());
+    const int w = args_.width ? int(std::lround(*args_.width + outer.width())) : 120;
     return QSize(w, h);
 }
 
@@ -134,8 +227,10 @@ QString TextEditor::filtered(const QString &oldText, const QString &newText) con
             t = f(oldText, t);
     if (args_.maxLength && *args_.maxLength > 0) {
         const int max = *args_.maxLength;
+        // A full field refuses text added at the cursor; text put in place of
+        // a selection is cut at the limit instead.
         if (graphemeEnds(t).size() > max)
-            t = graphemeEnds(oldText).size() == max ? oldText : truncated(t, max);
+            t = graphemeEnds(oldText).size() == max && isInsertion(oldText, t) ? oldText : truncated(t, max);
     }
     return t;
 }
@@ -144,9 +239,9 @@ void TextEditor::userEdited(const QString &text) {
     const QString old = controller_->text();
     const QString t = filtered(old, text);
     if (t != text) {
-        const int cursor = std::min(int(t.size()), field_->cursorPosition() - int(text.size() - t.size()));
-        field_->setText(t);
-        field_->setCursorPosition(std::max(0, cursor));
+        const int cursor = std::min(int(t.size()), cursorPosition() - int(text.size() - t.size()));
+        setFieldText(t);
+        setCursorPosition(std::max(0, cursor));
     }
     if (t == old)
         return;
@@ -161,7 +256,7 @@ void TextEditor::pasteText(const QString &text) {
             t = f(old, t);
     if (args_.maxLength && *args_.maxLength > 0)
         t = truncated(t, *args_.maxLength);
-    field_->setText(t);
+    setFieldText(t);
     if (t != old)
         afterChange(t);
 }
@@ -188,7 +283,7 @@ void TextEditor::clearText() {
     syncing_ = true;
     controller_->setText(QString());
     syncing_ = false;
-    field_->setText(QString());
+    setFieldText(QString());
     refreshClear();
     if (args_.onChanged)
         args_.onChanged(QString());
@@ -200,17 +295,21 @@ void TextEditor::submit() {
     if (args_.onEditingComplete)
         args_.onEditingComplete();
     else if (args_.textInputAction == TextInputAction::done)
-        field_->clearFocus();
+        input()->clearFocus();
     if (args_.onSubmitted)
         args_.onSubmitted(controller_->text());
     if (args_.textInputAction == TextInputAction::next) {
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(field_, &tab);
+        QCoreApplication::sendEvent(input(), &tab);
     }
 }
 
 bool TextEditor::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == field_) {
+    QWidget *in = input();
+    if (area_ && watched == area_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        if (args_.onTap)
+            args_.onTap();
+    } else if (watched == in) {
         switch (event->type()) {
         case QEvent::FocusIn:
             focused_ = true;
@@ -218,11 +317,11 @@ bool TextEditor::eventFilter(QObject *watched, QEvent *event) {
             if (args_.onFocus)
                 args_.onFocus();
             if (args_.autoSelection) {
-                field_->selectAll();
+                selectAllText();
                 // A click that gave the focus would place the cursor after us.
-                QTimer::singleShot(0, field_, [f = field_] {
-                    if (f->hasFocus())
-                        f->selectAll();
+                QTimer::singleShot(0, this, [this] {
+                    if (input()->hasFocus())
+                        selectAllText();
                 });
             }
             break;
@@ -236,6 +335,15 @@ bool TextEditor::eventFilter(QObject *watched, QEvent *event) {
             if (args_.onTap)
                 args_.onTap();
             break;
+        case QEvent::KeyPress:
+            if (area_) {
+                auto *k = static_cast<QKeyEvent *>(event);
+                if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !enterStartsLine()) {
+                    submit();
+                    return true;
+                }
+            }
+            break;
         default:
             break;
         }
@@ -246,7 +354,7 @@ bool TextEditor::eventFilter(QObject *watched, QEvent *event) {
 void TextEditor::showEvent(QShowEvent *) {
     if (args_.autofocus && !autofocusDone_) {
         autofocusDone_ = true;
-        QTimer::singleShot(0, field_, [f = field_] { f->setFocus(Qt::OtherFocusReason); });
+        QTimer::singleShot(0, this, [this] { input()->setFocus(Qt::OtherFocusReason); });
     }
 }
 
@@ -269,7 +377,7 @@ void TextEditor::paintEvent(QPaintEvent *) {
     if (args_.borderColor)
         d.border = BorderSide{*args_.borderColor, 1};
     d.paint(p, box);
-    if (hovered_ && args_.fillColor && field_->isEnabled()) {
+    if (hovered_ && args_.fillColor && input()->isEnabled()) {
         BoxDecoration h;
         h.radius = d.radius;
         h.color = args_.hoverColor;

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QLineEdit;
+class QPlainTextEdit;
 class ExIconButton;
 
 enum class KeyboardType { text, multiline, number, decimal, phone, email };
@@ -46,7 +47,7 @@ struct TextEditorArgs {
     std::function<void()> onFocus;
     std::function<void(const QString &)> onBlur;
     bool showClear = false;
-    std::optional<double> height = 40; // none: as tall as the content
+    std::optional<double> height = 40; // of the box; none: as tall as `maxLines` lines
     std::optional<double> width;
     std::optional<QString> iniValue;
     TextController *controller = nullptr; // none: the editor makes its own
@@ -67,7 +68,7 @@ struct TextEditorArgs {
     std::optional<TextStyle> style;
     Qt::Alignment textAlign = Qt::AlignLeft;
     bool autofocus = false;
-    int maxLines = 1;
+    int maxLines = 1; // above 1: a multi-line field
     std::optional<int> maxLength;
     std::function<void()> onEditingComplete;
     std::optional<QList<InputFormatter>> inputFormatters;
@@ -80,13 +81,23 @@ struct TextEditorArgs {
 
 // The single text field of the app: a fixed box with the app's outline,
 // fill and hint, a clear button, focus callbacks, focus moving on Enter, and
-// the numeric filter for decimal keyboards.
+// the numeric filter for decimal keyboards. With `maxLines` above 1 it is a
+// multi-line field under the same filters and length limit; Enter there
+// starts a new line when the keyboard is the multi-line one (the default).
 class TextEditor : public QWidget {
     Q_OBJECT
 public:
     explicit TextEditor(TextEditorArgs args = {}, QWidget *parent = nullptr);
 
+    // The one-line field (none when multi-line).
     QLineEdit *field() const { return field_; }
+    // The multi-line field (none for one line).
+    QPlainTextEdit *area() const { return area_; }
+    // Whichever field the editor has: the one that takes the focus.
+    QWidget *input() const;
+    bool isMultiline() const { return area_ != nullptr; }
+    // Whether Enter starts a new line rather than submitting.
+    bool enterStartsLine() const;
     TextController *controller() const { return controller_; }
     QString text() const;
     bool hasFieldFocus() const { return focused_; }
@@ -117,10 +128,20 @@ private:
     void submit();
     void clearText();
     void refreshClear();
+    QString fieldText() const;
+    void setFieldText(const QString &text);
+    int cursorPosition() const;
+    void setCursorPosition(int pos);
+    void selectAllText();
+    QWidget *buildLine();
+    QWidget *buildArea();
+    // Height of `maxLines` lines of the field's font.
+    int linesHeight() const;
 
     TextEditorArgs args_;
     TextController *controller_;
-    QLineEdit *field_;
+    QLineEdit *field_ = nullptr;
+    QPlainTextEdit *area_ = nullptr;
     ExIconButton *clear_;
     QList<InputFormatter> formatters_;
     bool focused_ = false;

@@ -72,6 +72,9 @@ void SuperRichText::setText(const QString &text) {
 
 void SuperRichText::rebuild() {
     spans_ = parse(markers_, text_, args_.style);
+    hint_.reset();
+    minHint_.reset();
+    hfwWidth_ = -1;
     updateGeometry();
     update();
 }
@@ -185,17 +188,29 @@ SuperRichText::Laid SuperRichText::layoutFor(double width) const {
 }
 
 QSize SuperRichText::sizeHint() const {
-    const Laid l = layoutFor(1e6);
-    return QSize(int(std::ceil(l.naturalWidth)), int(std::ceil(l.height)));
+    if (!hint_) {
+        const Laid l = layoutFor(1e6);
+        hint_ = QSize(int(std::ceil(l.naturalWidth)), int(std::ceil(l.height)));
+    }
+    return *hint_;
 }
 
 QSize SuperRichText::minimumSizeHint() const {
-    const Laid l = layoutFor(1e6);
-    const int oneLine = l.layout->lineCount() > 0 ? int(std::ceil(l.height / std::max(1, std::min(l.lines, args_.maxLines.value_or(l.lines))))) : 0;
-    return QSize(0, args_.softWrap ? oneLine : int(std::ceil(l.height)));
+    if (!minHint_) {
+        const Laid l = layoutFor(1e6);
+        const int oneLine = l.layout->lineCount() > 0 ? int(std::ceil(l.height / std::max(1, std::min(l.lines, args_.maxLines.value_or(l.lines))))) : 0;
+        minHint_ = QSize(0, args_.softWrap ? oneLine : int(std::ceil(l.height)));
+    }
+    return *minHint_;
 }
 
-int SuperRichText::heightForWidth(int width) const { return int(std::ceil(layoutFor(width).height)); }
+int SuperRichText::heightForWidth(int width) const {
+    if (width != hfwWidth_) {
+        hfwHeight_ = int(std::ceil(layoutFor(width).height));
+        hfwWidth_ = width;
+    }
+    return hfwHeight_;
+}
 
 int SuperRichText::lineCount() const {
     const Laid l = layoutFor(width());
@@ -231,6 +246,9 @@ void SuperRichText::paintEvent(QPaintEvent *) {
 
 void SuperRichText::changeEvent(QEvent *e) {
     if (e->type() == QEvent::FontChange) {
+        hint_.reset();
+        minHint_.reset();
+        hfwWidth_ = -1;
         updateGeometry();
         update();
     }

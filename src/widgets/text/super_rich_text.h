@@ -73,6 +73,11 @@ private:
     QString text_;
     SuperRichTextArgs args_;
     QList<TextSpan> spans_;
+    // Sizes of the current text, asked for many times by nested layouts.
+    mutable std::optional<QSize> hint_;
+    mutable std::optional<QSize> minHint_;
+    mutable int hfwWidth_ = -1;
+    mutable int hfwHeight_ = 0;
 };
 
 // A plain text in one style: a SuperRichText without markers.

@@ -1,0 +1,240 @@
+#include "widgets/button/preset_buttons.h"
+
+#include "util/env.h"
+#include "widgets/button/ex_button.h"
+#include "widgets/dialog/modal_route.h"
+#include "widgets/ex_icon.h"
+#include "widgets/flex_list.h"
+#include "widgets/text/super_rich_text.h"
+#include "widgets/theme_consts.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+
+namespace {
+PrintReportButton::FormMaker &formMaker() {
+    static PrintReportButton::FormMaker maker;
+    return maker;
+}
+} // namespace
+
+ExIconButtonArgs AddBaseButton::argsFor(std::function<void()> onPressed) {
+    return {.icon = 59104,
+            .text = textView(QStringLiteral("新增"), {.fontSize = 14.2, .color = ThemeColor::highlight()}),
+            .onPressed = std::move(onPressed),
+            .padding = Insets{10, 3, 5, 3},
+            .iconColor = ThemeColor::highlight(),
+            .alignment = Qt::AlignLeft | Qt::AlignVCenter,
+            .backgroundColor = RGB::deepPrimary,
+            .outlineColor = ENV::isDark ? std::optional<QColor>(QColor::fromRgba(0xFF191919)) : std::nullopt};
+}
+
+AddBaseButton::AddBaseButton(std::function<void()> onPressed, QWidget *parent)
+    : ExIconButton(argsFor(std::move(onPressed)), parent) {}
+
+PrintReportButton::PrintReportButton(PrintReportArgs args, QWidget *parent)
+    : ExIconButton({.icon = 59093,
+                    .text = textView(QStringLiteral("打印"), {.fontSize = 14.2, .color = ThemeColor::text()}),
+                    .padding = Insets{10, 3, 5, 3},
+                    .backgroundColor = ThemeColor::secondaryContainer(),
+                    .outlineColor = ThemeColor::outline()},
+                   parent),
+      args_(std::move(args)) {
+    setOnPressed([this] { print(); });
+}
+
+void PrintReportButton::setFormMaker(FormMaker maker) { formMaker() = std::move(maker); }
+
+void PrintReportButton::print() {
+    PrintReportRequest request{args_.controller, args_.title, args_.subtitles, std::nullopt};
+    if (args_.rowsBuilder)
+        request.rows = args_.rowsBuilder();
+    if (!formMaker())
+        return;
+    if (QWidget *form = formMaker()(request))
+        (void)DialogHost::openFloating(form, {.maxWindow = true});
+}
+
+ExButton *selectButton(SelectButtonArgs a, QWidget *parent) {
+    const bool white = a.selected && !ENV::isDark;
+    return new ExButton({.text = a.text,
+                         .radius = 6,
+                         .textStyle = {.fontSize = 13, .color = white ? QColor(Qt::white) : ThemeColor::text()},
+                         .color = a.selected ? RGB::deepPrimary : ThemeColor::canvas(),
+                         .borderColor = ThemeColor::divider(),
+                         .onPressed = std::move(a.onPressed),
+                         .onLongPress = std::move(a.onLongPress),
+                         .padding = Insets{6, 3, 6, 3},
+                         .width = a.width,
+                         .height = a.height,
+                         .alignment = Qt::AlignCenter},
+                        parent);
+}
+
+ExIconButton *selectIconButton(SelectIconButtonArgs a, QWidget *parent) {
+    QWidget *content = a.content;
+    if (!content)
+        content = textView(a.text, {.fontSize = 13,
+                                    .color = a.selected ? RGB::deepPrimary : QColor::fromRgba(0xFF999999)});
+    return new ExIconButton({.text = content,
+                             .onPressed = std::move(a.onPressed),
+                             .padding = Insets::all(4),
+                             .margin = Insets::all(1),
+                             .height = a.height,
+                             .backgroundColor = a.selected ? RGB::primary : ThemeColor::card()},
+                            parent);
+}
+
+DashedButton::DashedButton(DashedButtonArgs a, QWidget *parent) : QWidget(parent) {
+    ExIconButtonArgs b{.text = a.title, .onPressed = std::move(a.onPressed), .padding = Insets{}, .height = a.height};
+    if (!a.title)
+        b.icon = 59104;
+    button_ = new ExIconButton(std::move(b));
+    border_ = new DashedContainer(button_, {.color = QColor::fromRgba(0xFF999999), .radius = 3});
+    auto *l = new FlexLayout(FlexAxis::column, this);
+    l->setContentsMargins(a.margin.margins());
+    if (a.alignment) {
+        const Qt::Alignment h = *a.alignment & Qt::AlignHorizontal_Mask;
+        l->setCrossAlignment(h & Qt::AlignLeft ? CrossAxisAlignment::start
+                             : h & Qt::AlignRight ? CrossAxisAlignment::end
+                                                  : CrossAxisAlignment::center);
+        const Qt::Alignment v = *a.alignment & Qt::AlignVertical_Mask;
+        l->setMainAlignment(v & Qt::AlignTop ? MainAxisAlignment::start
+                            : v & Qt::AlignBottom ? MainAxisAlignment::end
+                                                  : MainAxisAlignment::center);
+        border_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        l->addWidget(border_);
+    } else {
+        border_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        l->addWidget(border_, 1);
+    }
+}
+
+SearchButton::SearchButton(const QString &title, std::function<void()> onPressed, QWidget *parent) : QWidget(parent) {
+    button_ = new ExButton({.text = title,
+                            .radius = 40,
+                            .textStyle = {.fontSize = 11, .color = QColor::fromRgba(0xFF999999)},
+                            .color = ThemeColor::card(),
+                            .borderColor = Qt::transparent,
+                            .onPressed = std::move(onPressed),
+                            .padding = Insets{5, 3, 5, 3},
+                            .height = 35,
+                            .alignment = Qt::AlignCenter},
+                           this);
+    button_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    icon_ = new ExIcon(59260, {.size = 20}, this);
+    icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMinimumHeight(35);
+}
+
+void SearchButton::resizeEvent(QResizeEvent *) {
+    button_->setGeometry(rect());
+    const QSize s = icon_->sizeHint();
+    icon_->setGeometry(width() - 10 - s.width(), (height() - s.height()) / 2, s.width(), s.height());
+}
+
+QPixmap ExImageButton::loadAsset(const QString &path) {
+    if (QFileInfo(path).isAbsolute())
+        return QPixmap(path);
+    const QString res = QStringLiteral(":/") + path;
+    if (QFile::exists(res))
+        return QPixmap(res);
+    return QPixmap(QCoreApplication::applicationDirPath() + QLatin1Char('/') + path);
+}
+
+QPixmap ExImageButton::tinted(const QPixmap &pixmap, const QColor &color) {
+    if (pixmap.isNull())
+        return pixmap;
+    QPixmap out(pixmap.size());
+    out.setDevicePixelRatio(pixmap.devicePixelRatio());
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.drawPixmap(0, 0, pixmap);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(out.rect(), color);
+    return out;
+}
+
+ExImageButton::ExImageButton(ExImageButtonArgs a, QWidget *parent)
+    : ExIconButton(
+          [&] {
+              QPixmap pic = loadAsset(a.asset);
+              if (!pic.isNull())
+                  pic = pic.scaledToWidth(int(a.size), Qt::SmoothTransformation);
+              if (!a.enabled)
+                  pic = tinted(pic, QColor::fromRgba(0xFF999999));
+              auto *image = new QLabel;
+              image->setPixmap(pic);
+              image->setFixedSize(int(a.size), pic.isNull() ? int(a.size) : pic.height());
+              QList<QWidget *> kids{image, sizedBox(0, 5)};
+              if (a.title)
+                  kids.append(a.title);
+              auto *column = new FlexList(kids, {.axis = FlexAxis::column, .mainSize = MainAxisSize::min});
+              // Taps do nothing when disabled or without an action.
+              return ExIconButtonArgs{.text = column, .onPressed = a.onPressed,
+                                      .enabled = a.enabled && bool(a.onPressed), .padding = Insets{},
+                                      .overlayColor = QColor(Qt::transparent), .borderRadius = Radii{}};
+          }(),
+          parent) {
+    if (auto *image = findChild<QLabel *>())
+        picture_ = image->pixmap();
+}
+
+AddDecItem::AddDecItem(QWidget *value, std::function<void()> onIncrease, std::function<void()> onDecrease, QWidget *parent)
+    : QWidget(parent) {
+    dec_ = new ExIconButton({.icon = 58883, .text = nullptr, .onPressed = std::move(onDecrease), .iconSize = 26});
+    inc_ = new ExIconButton({.icon = 59104, .text = nullptr, .onPressed = std::move(onIncrease), .iconSize = 26});
+    for (auto *b : {dec_, inc_})
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto *row = new FlexList({dec_, value, inc_}, {.axis = FlexAxis::row});
+    auto *l = new FlexLayout(FlexAxis::row, this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(row, 1);
+}
+
+void DrawLine::paint(QPainter &p) const {
+    p.save();
+    p.setPen(QPen(color, 1));
+    p.drawLine(from, to);
+    p.restore();
+}
+
+CornerSlash::CornerSlash(CornerSlashArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
+    auto make = [&](std::function<void()> fn) {
+        auto *b = new ExIconButton({.icon = 59104, .text = nullptr, .onPressed = std::move(fn), .iconSize = 24,
+                                    .iconColor = args_.color, .alignment = Qt::AlignLeft | Qt::AlignVCenter,
+                                    .borderRadius = Radii::all(30)},
+                                   this);
+        b->resize(b->sizeHint());
+        return b;
+    };
+    topRight_ = make(args_.onTopRight);
+    bottomLeft_ = make(args_.onBottomLeft);
+    setFixedSize(int(args_.width), int(args_.height));
+}
+
+DrawLine CornerSlash::line() const {
+    return {{args_.inset, args_.inset}, {args_.width - args_.inset, args_.height - args_.inset}, ThemeColor::divider()};
+}
+
+void CornerSlash::resizeEvent(QResizeEvent *) {
+    // 5 above the top at the right edge; 10 left of the left edge and 5 below the bottom.
+    topRight_->move(width() - topRight_->width(), -5);
+    bottomLeft_->move(-10, height() + 5 - bottomLeft_->height());
+}
+
+void CornerSlash::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    line().paint(p);
+}
+
+DottedAddWidget::DottedAddWidget(double size, QWidget *parent) : QWidget(parent) {
+    auto *icon = new ExIcon(59049, {.size = size}, this);
+    icon->setGeometry(0, 0, int(size), int(size));
+    setFixedSize(int(size), int(size));
+}
