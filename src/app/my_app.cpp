@@ -6,6 +6,7 @@
 #include "widgets/dialog/modal_route.h"
 #include "widgets/keyboard_dismiss_tap.h"
 #include "widgets/restart_widget.h"
+#include "widgets/dialog/file_save_presenter.h"
 #include "widgets/toast_host.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     toastHost_ = new ToastHost(this);
     // Dialogs open over the root view, above every tab and floating window.
     DialogHost::setWindow(this);
+    FileSavePresenter::install();
 }
 
 AppShell *MyApp::shell() const {
