@@ -6,6 +6,7 @@
 #include "util/env.h"
 #include "util/sp_util.h"
 #include "widgets/dialog/dialog_function.h"
+#include "widgets/dialog/file_save_presenter.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/keyboard_dismiss_tap.h"
 #include "widgets/media/widget_ui_presenter.h"
@@ -62,6 +63,7 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     });
     // Pickers, questions, tips and the update offer that core code asks for.
     WidgetUiPresenter::install();
+    FileSavePresenter::install();
 }
 
 AppShell *MyApp::shell() const {

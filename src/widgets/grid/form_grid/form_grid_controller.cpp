@@ -1,0 +1,512 @@
+#include "widgets/grid/form_grid/form_grid_controller.h"
+
+#include "model/excel/excel_model.h"
+#include "util/sp_util.h"
+#include "util/toast.h"
+#include "widgets/button/ex_icon_button.h"
+#include "widgets/dialog/custom_dialog.h"
+#include "widgets/grid/form_grid/form_grid_config_dialog.h"
+#include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
+#include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
+#include "widgets/grid/mosra_grid/model/mosra_focus_node.h"
+#include "widgets/overlay/overlay_entry_sheet.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+const QList<MosraColumnPtr> &noColumns() {
+    static const QList<MosraColumnPtr> none;
+    return none;
+}
+
+bool isNumberType(const MosraColumn &c) {
+    const auto k = c.type->kind();
+    return k == MosraColumnTypeKind::integer || k == MosraColumnTypeKind::decimal;
+}
+
+// The column's heading as the dialog and the export write it: the first
+// group listing its field, directly followed by its own title.
+QString headingOf(const MosraColumn &column, MosraGridStateManager *sm) {
+    if (sm)
+        for (const MosraColumnGroupPtr &g : sm->columnGroups())
+            if (g->fields.contains(column.field))
+                return g->title + column.title;
+    return column.title;
+}
+
+} // namespace
+
+QVariant formRecordValue(const FormRecord &v) {
+    if (v.is_boolean())
+        return v.get<bool>();
+    if (v.is_number_integer())
+        return QVariant::fromValue<qlonglong>(v.get<qint64>());
+    if (v.is_number_float())
+        return v.get<double>();
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_null())
+        return {};
+    return QString::fromStdString(v.dump()); // lists and maps travel as their JSON text
+}
+
+FormRecord formCellJson(const QVariant &v) {
+    if (v.isNull())
+        return nullptr;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return v.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toDouble();
+    default:
+        return v.toString().toStdString();
+    }
+}
+
+FormRecord gridRowMap(const MosraRow &row) {
+    FormRecord out = FormRecord::object();
+    for (int i = 0; i < row.cellCount(); ++i)
+        out[row.fieldAt(i).toStdString()] = formCellJson(row.cellAt(i).value());
+    return out;
+}
+
+FormGridController::FormGridController(QObject *parent) : QObject(parent), menuSheet_(new OverlayEntrySheet(this)) {}
+FormGridController::~FormGridController() = default;
+
+const QList<MosraColumnPtr> &FormGridController::columns() const { return columns_ ? *columns_ : noColumns(); }
+
+void FormGridController::init(FormGridControllerInit a) {
+    onRefreshed_ = std::move(a.onRefreshed);
+    onRefresh_ = std::move(a.onRefresh);
+    columns_ = std::move(a.columns);
+    context_ = a.context;
+    isBillGrid_ = a.isBillGrid;
+    loadGridData_ = std::move(a.loadData);
+    pageSize_ = a.pageSize;
+    rowMenuBuilder_ = std::move(a.rowMenuBuilder);
+    saveConfigKey_ = std::move(a.saveConfigKey);
+    stateManager_ = a.stateManager;
+    isInited_ = true;
+    columnConfig_ = FormRecord::object();
+    if (!saveConfigKey_.isEmpty())
+        if (auto stored = SpUtil::getObject(saveConfigKey_); stored && stored->is_object())
+            columnConfig_ = std::move(*stored);
+    applyColumnConfig();
+}
+
+void FormGridController::applyColumnConfig() {
+    if (!columns_)
+        return;
+    bool any = false;
+    for (const MosraColumnPtr &c : *columns_) {
+        const auto it = columnConfig_.find(c->field.toStdString());
+        if (it == columnConfig_.end() || !it->is_object())
+            continue;
+        const FormRecord &e = *it;
+        // Each member is taken only with its own type; a damaged one keeps the declared value.
+        if (auto t = e.find("title"); t != e.end() && t->is_string())
+            c->title = QString::fromStdString(t->get<std::string>());
+        if (auto al = e.find("align"); al != e.end() && al->is_number_integer() && *al >= 0 && *al <= 4)
+            c->textAlign = MosraColumnTextAlign(al->get<int>());
+        if (auto h = e.find("hide"); h != e.end() && h->is_boolean())
+            c->hide = h->get<bool>();
+        if (auto p = e.find("print"); p != e.end() && p->is_boolean())
+            c->print = p->get<bool>();
+        if (auto w = e.find("width"); w != e.end() && w->is_number() && w->get<double>() > 0)
+            c->width = w->get<double>();
+        if (auto f = e.find("frozen"); f != e.end() && f->is_number_integer() && *f >= 0 && *f <= 2)
+            c->frozen = MosraColumnFrozen(f->get<int>());
+        any = true;
+    }
+    if (any && stateManager_) {
+        stateManager_->refColumns().update();
+        stateManager_->resetCurrentState(false);
+        stateManager_->resetShowFrozenColumn();
+        stateManager_->updateVisibilityLayout();
+        stateManager_->notifyListeners();
+    }
+}
+
+void FormGridController::addRecordColumns(const FormRecord &first) {
+    if (sysColumnsAdded_ || !first.is_object())
+        return;
+    sysColumnsAdded_ = true;
+    for (auto it = first.begin(); it != first.end(); ++it) {
+        const QString field = QString::fromStdString(it.key());
+        bool known = false;
+        for (const MosraColumnPtr &c : *columns_)
+            known = known || c->field == field;
+        if (known)
+            continue;
+        auto column = MosraColumn::make({.title = QString(), .field = field, .type = MosraColumnType::dynamic(),
+                                         .readOnly = true, .width = 0, .minWidth = 0, .enableColumnDrag = false,
+                                         .enableRowChecked = false, .enableSorting = false,
+                                         .enableDropToResize = false, .enableFilterMenuItem = false,
+                                         .hide = true, .sys = true, .print = false});
+        columns_->append(column);
+        if (stateManager_)
+            stateManager_->refColumns().add(column);
+    }
+}
+
+QCoro::Task<> FormGridController::buildGridData(bool refresh) {
+    if (!isInited_ || isLoading_ || !stateManager_)
+        co_return;
+    if (isLastPage_ && !refresh)
+        co_return;
+    QPointer<FormGridController> self(this);
+    if (refresh) {
+        if (onRefresh_)
+            onRefresh_();
+        // every row goes, also those a filter hides, or they come back twice
+        stateManager_->removeAllRows();
+        stateManager_->clearRows();
+        page_ = 1;
+        isLastPage_ = false;
+    }
+    isLoading_ = true;
+    stateManager_->setShowLoading(true);
+    QList<FormRecord> records;
+    try {
+        records = co_await loadGridData_(page_, pageSize_);
+    } catch (...) {
+        if (self) {
+            isLoading_ = false;
+            if (stateManager_)
+                stateManager_->setShowLoading(false);
+        }
+        throw;
+    }
+    if (!self || !stateManager_)
+        co_return;
+    isLoading_ = false;
+    stateManager_->setShowLoading(false);
+    if (!records.isEmpty()) {
+        addRecordColumns(records.first());
+        page_ += 1;
+        const QList<MosraRowPtr> built = buildRows(records);
+        if (refresh)
+            stateManager_->prependRows(built);
+        else
+            stateManager_->appendRows(built);
+        isLastPage_ = records.size() < pageSize_;
+        stateManager_->setLastPage(isLastPage_);
+    }
+    if (refresh && onRefreshed_)
+        onRefreshed_();
+}
+
+QList<MosraRowPtr> FormGridController::buildRows(const QList<FormRecord> &records) const {
+    QList<MosraRowPtr> out;
+    out.reserve(records.size());
+    for (int i = 0; i < records.size(); ++i)
+        out.append(buildRow(records[i], i + (page_ - 2) * pageSize_ + 1));
+    return out;
+}
+
+MosraRowPtr FormGridController::buildRow(const FormRecord &record, int number) const {
+    QStringList fields;
+    QVariantList values;
+    for (const MosraColumnPtr &c : columns()) {
+        fields.append(c->field);
+        if (c->field == kFormGridRowNumberField)
+            values.append(number);
+        else if (record.is_object() && record.contains(c->field.toStdString()))
+            values.append(formRecordValue(record[c->field.toStdString()]));
+        else
+            values.append(QVariant());
+    }
+    return MosraRow::create(MosraRowFields::of(fields), values);
+}
+
+QList<MosraRowPtr> FormGridController::rows() const {
+    if (!stateManager_ || columns().isEmpty())
+        return {};
+    return stateManager_->rows();
+}
+
+bool FormGridController::hasRowNumberColumn() const {
+    for (const MosraColumnPtr &c : columns())
+        if (c->field == kFormGridRowNumberField)
+            return true;
+    return false;
+}
+
+void FormGridController::renumberFrom(int position) {
+    const QList<MosraRowPtr> all = stateManager_->rows();
+    for (int i = qMax(0, position); i < all.size(); ++i)
+        if (MosraCell *cell = all[i]->cell(kFormGridRowNumberField); cell && cell->value() != QVariant(i + 1))
+            cell->setValue(i + 1);
+}
+
+void FormGridController::appendRows(const QList<FormRecord> &records) { insertRows(records, int(rows().size())); }
+
+void FormGridController::insertRows(const QList<FormRecord> &records, int index) {
+    if (!stateManager_)
+        return;
+    stateManager_->insertRows(index, buildRows(records));
+    renumberFrom(index);
+    stateManager_->notifyListeners();
+}
+
+void FormGridController::updateRow(const FormRecord &record, MosraRowPtr row) {
+    if (!stateManager_)
+        return;
+    if (!row)
+        row = stateManager_->currentRow();
+    if (!row)
+        return;
+    const int position = int(stateManager_->rows().indexOf(row));
+    for (const MosraColumnPtr &c : columns()) {
+        MosraCell *cell = row->cell(c->field);
+        if (!cell)
+            continue;
+        if (c->field == kFormGridRowNumberField) {
+            if (cell->value() != QVariant(position + 1))
+                cell->setValue(position + 1);
+        } else if (record.is_object() && record.contains(c->field.toStdString())) {
+            cell->setValue(formRecordValue(record[c->field.toStdString()]));
+        }
+    }
+    stateManager_->notifyListeners();
+}
+
+void FormGridController::deleteRow(const QList<MosraRowPtr> &list) {
+    if (!stateManager_)
+        return;
+    stateManager_->removeRows(list);
+    if (hasRowNumberColumn())
+        renumberFrom(0);
+    stateManager_->notifyListeners();
+}
+
+MosraRowPtr FormGridController::buildEmptyRow(const FormRecord &values) const {
+    const int number = columns().isEmpty() ? 1 : int(rows().size()) + 1;
+    return buildRow(values, number);
+}
+
+void FormGridController::showOrHideColumn(const QString &field, bool show) {
+    for (const MosraColumnPtr &c : columns())
+        if (c->field == field) {
+            c->print = show;
+            if (stateManager_)
+                stateManager_->hideColumn(c, !show);
+            return;
+        }
+}
+
+void FormGridController::clearSelected() {
+    for (const MosraRowPtr &r : rows())
+        r->checked = false;
+}
+
+void FormGridController::setFocus(std::optional<int> columnIndex) {
+    if (!isInited_ || !stateManager_)
+        return;
+    MosraGridStateManager &sm = *stateManager_;
+    if (!columnIndex) {
+        if (sm.currentCell() && sm.currentCellPosition())
+            sm.setCurrentCell(sm.currentCell(), sm.currentCellPosition()->rowIdx);
+        else if (MosraCell *first = sm.firstCell())
+            sm.setCurrentCell(first, 0);
+    } else {
+        const QList<MosraRowPtr> all = sm.rows();
+        if (all.isEmpty() || *columnIndex < 0 || *columnIndex >= columns().size())
+            return;
+        if (MosraCell *cell = all.first()->cell(columns()[*columnIndex]->field))
+            sm.setCurrentCell(cell, 0);
+    }
+    if (sm.gridFocusNode())
+        sm.gridFocusNode()->requestFocus();
+}
+
+void FormGridController::moveToCell(MosraCell *cell, int rowIdx) {
+    if (!stateManager_ || !cell)
+        return;
+    MosraGridStateManager &sm = *stateManager_;
+    if (sm.gridFocusNode())
+        sm.gridFocusNode()->requestFocus();
+    const int current = sm.currentRowIdx().value_or(0);
+    sm.moveSelectingCellByRowIdx(rowIdx, rowIdx < current ? MosraMoveDirection::up : MosraMoveDirection::down);
+    sm.setCurrentCell(cell, rowIdx);
+}
+
+void FormGridController::setFocusCell(const QString &field, const MosraRowPtr &row) {
+    if (!isInited_ || !stateManager_ || !row)
+        return;
+    const int idx = int(stateManager_->rows().indexOf(row));
+    if (idx < 0)
+        return;
+    moveToCell(row->cell(field), idx);
+}
+
+void FormGridController::saveColumnConfig(const QList<MosraColumnPtr> &changed) {
+    for (const MosraColumnPtr &c : changed) {
+        FormRecord entry = FormRecord::object();
+        entry["align"] = int(c->textAlign);
+        entry["width"] = double(c->width);
+        entry["hide"] = c->hide;
+        entry["print"] = c->print;
+        entry["frozen"] = int(c->frozen);
+        entry["title"] = c->title.toStdString();
+        columnConfig_[c->field.toStdString()] = std::move(entry);
+    }
+    if (!saveConfigKey_.isEmpty())
+        SpUtil::putObject(saveConfigKey_, columnConfig_);
+    if (stateManager_ && stateManager_->refreshGrid())
+        stateManager_->refreshGrid()();
+}
+
+QCoro::Task<bool> FormGridController::configGridColumnData(bool onlyPrintConfig) {
+    if (!stateManager_)
+        co_return false;
+    QPointer<FormGridController> self(this);
+    auto *dialog = new FormGridConfigDialog(columns(), stateManager_, onlyPrintConfig, isBillGrid_);
+    ScaffoldDialogArgs args{.title = QStringLiteral("网格列配置"), .width = 700};
+    const std::optional<QList<MosraColumnPtr>> result =
+        co_await showScaffoldDialog<QList<MosraColumnPtr>>(dialog, std::move(args));
+    if (!self || !result || result->isEmpty())
+        co_return false;
+    saveColumnConfig(*result);
+    co_return true;
+}
+
+QWidget *FormGridController::buildMenu(const QList<QWidget *> &extra) {
+    auto *menu = new QFrame();
+    menu->setObjectName(QStringLiteral("formGridMenu"));
+    menu->setFixedWidth(200);
+    auto *layout = new QVBoxLayout(menu);
+    layout->setContentsMargins(0, 5, 0, 5);
+    layout->setSpacing(0);
+    auto entry = [&](const QString &text, std::function<void()> action) {
+        auto *label = new QLabel(text);
+        QFont f = label->font();
+        f.setPixelSize(13);
+        label->setFont(f);
+        auto *button = new ExIconButton({.text = label, .onPressed = std::move(action), .height = 35});
+        button->setObjectName(text);
+        layout->addWidget(button);
+    };
+    // Closing the menu destroys the pressed button and its handler, so every
+    // entry copies what it needs before closing.
+    QPointer<FormGridController> self(this);
+    if (stateManager_->mode() == MosraGridMode::select)
+        entry(QStringLiteral("刷新数据"), [self] {
+            const QPointer<FormGridController> c = self;
+            if (!c)
+                return;
+            c->menuSheet_->close();
+            [](QPointer<FormGridController> c) -> QCoro::Task<> {
+                co_await c->buildGridData(true);
+                if (!c || !c->stateManager_)
+                    co_return;
+                if (c->stateManager_->scroll())
+                    c->stateManager_->scroll()->vertical->jumpTo(0);
+                c->setFocus();
+            }(c);
+        });
+    entry(QStringLiteral("列配置"), [self] {
+        const QPointer<FormGridController> c = self;
+        if (!c)
+            return;
+        c->menuSheet_->close();
+        c->configGridColumnData();
+    });
+    entry(QStringLiteral("导出excel"), [self] {
+        const QPointer<FormGridController> c = self;
+        if (!c)
+            return;
+        c->menuSheet_->close();
+        c->exportExcel();
+    });
+    const bool filterShown = stateManager_->showColumnFilter();
+    entry(filterShown ? QStringLiteral("关闭筛选") : QStringLiteral("复合筛选"), [self, filterShown] {
+        const QPointer<FormGridController> c = self;
+        const bool shown = filterShown;
+        if (!c || !c->stateManager_)
+            return;
+        c->menuSheet_->close();
+        c->stateManager_->setShowColumnFilter(!shown);
+        c->stateManager_->removeColumnsInFilterRows(c->columns());
+    });
+    auto *divider = new QFrame();
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background:#DDDDDD"));
+    layout->addWidget(divider);
+    for (QWidget *w : extra)
+        layout->addWidget(w);
+    return menu;
+}
+
+void FormGridController::onRightClickGrid(const MosraGridOnRowSecondaryTapEvent &event) {
+    if (!stateManager_)
+        return;
+    QList<QWidget *> extra;
+    if (event.row) {
+        const int idx = int(rows().indexOf(event.row));
+        if (event.cell && idx >= 0)
+            stateManager_->setCurrentCell(event.cell, idx);
+        stateManager_->setRowChecked(event.row, true);
+        if (rowMenuBuilder_)
+            extra = rowMenuBuilder_(event.row);
+    }
+    QWidget *menu = buildMenu(extra);
+    OverlayShowArgs args;
+    args.borderRadius = 10;
+    args.width = 200;
+    args.height = double(extra.size() + 3) * 40;
+    menuSheet_->show(menu, context_, event.offset.toPoint(), args);
+}
+
+QList<QVariantList> FormGridController::exportRows() const {
+    QList<MosraColumnPtr> shown;
+    for (const MosraColumnPtr &c : columns())
+        if (!c->hide && !c->sys && c->type->kind() != MosraColumnTypeKind::image)
+            shown.append(c);
+    QList<QVariantList> out;
+    out.append(QVariantList{QString()});
+    QVariantList header;
+    for (const MosraColumnPtr &c : shown)
+        header.append(headingOf(*c, stateManager_));
+    out.append(header);
+    for (const MosraRowPtr &r : rows()) {
+        QVariantList line;
+        for (const MosraColumnPtr &c : shown) {
+            const MosraCell *cell = r->cell(c->field);
+            if (!cell || cell->value().isNull()) {
+                line.append(QVariant());
+                continue;
+            }
+            // What the cell shows: a masked "***" stays "***"; a shown number stays a number.
+            const QString text = c->formattedValueForDisplay(cell);
+            bool ok = false;
+            const double number = isNumberType(*c) ? QString(text).remove(QLatin1Char(',')).toDouble(&ok) : 0;
+            if (ok && c->type->kind() == MosraColumnTypeKind::integer && number == qint64(number))
+                line.append(QVariant::fromValue<qlonglong>(qint64(number)));
+            else if (ok)
+                line.append(number);
+            else
+                line.append(text);
+        }
+        out.append(line);
+    }
+    out.append(QVariantList{QString()});
+    return out;
+}
+
+void FormGridController::exportExcel() {
+    if (rows().isEmpty()) {
+        Toast::show(QStringLiteral("数据为空，无法导出"));
+        return;
+    }
+    ExcelModel::exportExcelFile(QStringLiteral("grid_export.xlsx"), exportRows());
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "widgets/grid/mosra_grid/model/mosra_column.h"
+#include "widgets/grid/mosra_grid/model/mosra_grid_types.h"
+#include "widgets/grid/mosra_grid/model/mosra_row.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class MosraCell;
+class MosraGridStateManager;
+class OverlayEntrySheet;
+class QWidget;
+
+// A record as the service delivers it: field name → value, in the server's order.
+using FormRecord = nlohmann::ordered_json;
+using FormGridColumns = std::shared_ptr<QList<MosraColumnPtr>>;
+using FormGridLoader = std::function<QCoro::Task<QList<FormRecord>>(int page, int pageSize)>;
+using FormGridRowMenuBuilder = std::function<QList<QWidget *>(const MosraRowPtr &row)>;
+
+inline const QString kFormGridRowNumberField = QStringLiteral("grid_form_column_row_number");
+inline const QString kFormGridModifyField = QStringLiteral("grid_form_column_modify");
+inline const QString kFormGridDelField = QStringLiteral("grid_form_column_del");
+inline const QString kFormGridTopField = QStringLiteral("grid_form_column_top");
+inline const QString kFormGridCheckField = QStringLiteral("grid_form_column_check");
+
+// Every cell of the row as a record again (hidden record columns included).
+FormRecord gridRowMap(const MosraRow &row);
+// A record value as a cell value and back.
+QVariant formRecordValue(const FormRecord &value);
+FormRecord formCellJson(const QVariant &value);
+
+struct FormGridControllerInit {
+    std::function<void()> onRefreshed{};
+    std::function<void()> onRefresh{};
+    FormGridColumns columns{};
+    QWidget *context = nullptr;
+    bool isBillGrid = false;
+    FormGridLoader loadData{};
+    int pageSize = 50;
+    FormGridRowMenuBuilder rowMenuBuilder{};
+    QString saveConfigKey{};
+    MosraGridStateManager *stateManager = nullptr;
+};
+
+// The long-lived half of a form grid: paging, rows from records and back,
+// focus, the saved column layout, the right-click menu and the export.
+class FormGridController : public QObject {
+    Q_OBJECT
+public:
+    explicit FormGridController(QObject *parent = nullptr);
+    ~FormGridController() override;
+
+    void init(FormGridControllerInit args);
+
+    // Loads the next page, or the first after clearing every row.
+    QCoro::Task<> buildGridData(bool refresh = true);
+    QList<MosraRowPtr> buildRows(const QList<FormRecord> &records) const;
+    MosraRowPtr buildRow(const FormRecord &record, int number) const;
+
+    // The rows passing the current filters, in grid order.
+    QList<MosraRowPtr> rows() const;
+    void appendRows(const QList<FormRecord> &records);
+    void insertRows(const QList<FormRecord> &records, int index = 0);
+    void updateRow(const FormRecord &record, MosraRowPtr row = {});
+    void deleteRow(const QList<MosraRowPtr> &rows);
+    MosraRowPtr buildEmptyRow(const FormRecord &values) const;
+
+    void showOrHideColumn(const QString &field, bool show);
+    void clearSelected();
+
+    void setFocus(std::optional<int> columnIndex = std::nullopt);
+    void moveToCell(MosraCell *cell, int rowIdx);
+    void setFocusCell(const QString &field, const MosraRowPtr &row);
+
+    // The column dialog; true when a layout was saved.
+    QCoro::Task<bool> configGridColumnData(bool onlyPrintConfig = false);
+    // The grid's secondary-tap (and long-press) handler.
+    void onRightClickGrid(const MosraGridOnRowSecondaryTapEvent &event);
+    // The sheet rows of "导出excel": what the grid shows, as it shows it.
+    QList<QVariantList> exportRows() const;
+    void exportExcel();
+
+    MosraGridStateManager *stateManager() const { return stateManager_; }
+    const QList<MosraColumnPtr> &columns() const;
+    const FormRecord &columnConfig() const { return columnConfig_; }
+    OverlayEntrySheet *menuSheet() const { return menuSheet_; }
+    int page() const { return page_; }
+    int pageSize() const { return pageSize_; }
+    bool isLastPage() const { return isLastPage_; }
+    bool isLoading() const { return isLoading_; }
+    bool isInited() const { return isInited_; }
+    bool isBillGrid() const { return isBillGrid_; }
+    const QString &saveConfigKey() const { return saveConfigKey_; }
+
+    // Writes the changed columns into the stored layout and rebuilds the grid.
+    void saveColumnConfig(const QList<MosraColumnPtr> &changed);
+
+private:
+    void applyColumnConfig();
+    void addRecordColumns(const FormRecord &first);
+    void renumberFrom(int position);
+    bool hasRowNumberColumn() const;
+    QWidget *buildMenu(const QList<QWidget *> &extra);
+
+    MosraGridStateManager *stateManager_ = nullptr;
+    FormGridLoader loadGridData_{};
+    FormGridColumns columns_{};
+    FormRecord columnConfig_ = FormRecord::object();
+    QString saveConfigKey_{};
+    OverlayEntrySheet *menuSheet_;
+    QPointer<QWidget> context_{};
+    FormGridRowMenuBuilder rowMenuBuilder_{};
+    std::function<void()> onRefresh_{}, onRefreshed_{};
+    int page_ = 1;
+    int pageSize_ = 50;
+    bool isLastPage_ = false;
+    bool isLoading_ = false;
+    bool sysColumnsAdded_ = false;
+    bool isInited_ = false;
+    bool isBillGrid_ = false;
+};

@@ -1,0 +1,92 @@
+#include "form_grid_fixture.h"
+#include "support/test_registry.h"
+
+using namespace formgrid;
+
+class TestFormGridActions : public QObject {
+    Q_OBJECT
+private slots:
+    void actionColumnOrder_data() {
+        QTest::addColumn<QList<ActionColumn>>("actions");
+        QTest::addColumn<QStringList>("front");
+        using A = ActionColumn;
+        QTest::newRow("del and modify") << QList<A>{A::del, A::modify}
+                                        << QStringList{kFormGridModifyField, kFormGridDelField, "code"};
+        QTest::newRow("number modify del check") << QList<A>{A::check, A::del, A::number, A::modify}
+                                                 << QStringList{kFormGridRowNumberField, kFormGridModifyField,
+                                                                kFormGridDelField, kFormGridCheckField, "code"};
+        QTest::newRow("number alone") << QList<A>{A::number} << QStringList{kFormGridRowNumberField, "code"};
+        QTest::newRow("none") << QList<A>{} << QStringList{"code"};
+    }
+    void actionColumnOrder() {
+        QFETCH(QList<ActionColumn>, actions);
+        QFETCH(QStringList, front);
+        auto columns = goodsColumns();
+        FormGrid::insertActionColumns(*columns, actions);
+        FormGrid::insertActionColumns(*columns, actions); // the form rebuilt over the same list
+        QStringList got;
+        for (const auto &c : *columns)
+            got.append(c->field);
+        QCOMPARE(got.mid(0, front.size()), front);
+        QCOMPARE(int(columns->size()), int(front.size()) + 3);
+        for (const auto &c : *columns)
+            if (c->field.startsWith("grid_form_column_")) {
+                QVERIFY(c->sys);
+                QVERIFY(!c->print);
+                QCOMPARE(c->frozen, MosraColumnFrozen::start);
+            }
+        QCOMPARE(actionColumnText(ActionColumn::del), QStringLiteral("ActionColumn.del"));
+    }
+
+    // The modify column hands over the row of the tap itself, not the row that was current.
+    void modifyPassesTappedRow() {
+        Sandbox s;
+        Form f({.classId = 1});
+        QVERIFY(f.waitRows(50));
+        f.click(kFormGridModifyField, 2); // no current cell yet: nothing but the form's tap
+        QVERIFY(f.modifies.isEmpty());
+        QCOMPARE(f.taps, QList<int>{2});
+        f.click("name", 0);
+        f.click(kFormGridModifyField, 4);
+        QCOMPARE(f.modifies.size(), 1);
+        QCOMPARE(f.modifies[0].second, 4);
+        QCOMPARE(text(f.modifies[0].first, "code"), QStringLiteral("SY0005"));
+    }
+
+    void deleteHandsOverTheRow() {
+        Sandbox s;
+        Form f({.classId = 1});
+        QVERIFY(f.waitRows(50));
+        f.click(kFormGridDelField, 3);
+        QCOMPARE(f.deletes.size(), 1);
+        QCOMPARE(text(f.deletes[0], "code"), QStringLiteral("SY0004"));
+    }
+
+    void doubleTapSkipsActionColumns() {
+        Sandbox s;
+        Form f({.classId = 1});
+        QVERIFY(f.waitRows(50));
+        QTest::mouseDClick(f.view(), Qt::LeftButton, {}, f.cellCenter(kFormGridRowNumberField, 1));
+        f.settle();
+        QVERIFY(f.doubleTaps.isEmpty());
+        QTest::mouseClick(f.view(), Qt::LeftButton, {}, f.cellCenter("name", 6));
+        QTest::mouseDClick(f.view(), Qt::LeftButton, {}, f.cellCenter("name", 6));
+        f.settle();
+        QCOMPARE(f.doubleTaps.size(), 1);
+        QCOMPARE(f.doubleTaps[0].second, 6);
+        QCOMPARE(text(f.doubleTaps[0].first, "code"), QStringLiteral("SY0007"));
+    }
+
+    void modeFollowsTheForm() {
+        Sandbox s;
+        Form f({.classId = 1});
+        QVERIFY(f.waitRows(50));
+        f.grid->updateArgs({.mode = MosraGridMode::normal, .pageSize = 50, .showSum = true});
+        QCOMPARE(f.sm().mode(), MosraGridMode::normal);
+        QVERIFY(f.sm().configuration().showSum);
+        QCOMPARE(f.view()->sumLabelText(), QStringLiteral("合计："));
+    }
+};
+
+KELVO_TEST_CLASS(TestFormGridActions);
+#include "tst_form_grid_actions.moc"
