@@ -71,6 +71,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("changed");
         QTest::newRow("new bill") << "" << false;
         QTest::newRow("warehouse chosen") << "warehouse" << false;
+        QTest::newRow("customer chosen") << "customer" << false;
         QTest::newRow("remark typed") << "remark" << true;
         QTest::newRow("goods added") << "goods" << true;
         QTest::newRow("picture on a new bill") << "picture" << true;
@@ -97,6 +98,9 @@ private Q_SLOTS:
             shop.id = 2;
             shop.name = QStringLiteral("中山路门店仓");
             bm.warehouse = shop;
+        } else if (edit == "customer") {
+            QCoro::waitFor(bm.changeTp(*QCoro::waitFor(TpModel::loadTp(2))));
+            QCOMPARE(bm.foreDebt, 12860.5);
         } else if (edit == "remark") {
             bm.comment = QStringLiteral("月底结清");
         } else if (edit == "goods") {

@@ -4,6 +4,7 @@
 #include "model/bill/bill_math.h"
 #include "network/dio_utils.h"
 #include "util/date_utils.h"
+#include "util/firm.h"
 #include "util/format_exception.h"
 #include "util/toast.h"
 #include "util/ui_service.h"
@@ -250,4 +251,80 @@ QCoro::Task<> BM::loadBillExtraInfo() {
         auto account = refreshTpAccount();
         co_await account;
     }
+}
+
+QCoro::Task<> BM::changeTp(TpData partner) {
+    if (partner.id == tp.id)
+        co_return;
+    QPointer<BM> self(this);
+    tp = partner;
+    std::optional<int> level = partner.levelId;
+    if (!level && Firm::config)
+        level = *Firm::config->defaultPriceLevelId;
+    const bool sale = BillGroup::isSale(typeId);
+    if ((sale || BillGroup::isPurchase(typeId)) && !cartGoodsList.isEmpty()) {
+        auto asking = UiService::confirm(
+            sale ? QStringLiteral("重选了客户，货品单价会根据客户报价类型及历史跟踪价更新，确认更新吗？")
+                 : QStringLiteral("重选了供应商，货品单价会根据历史跟踪价更新，确认更新吗？"));
+        const bool yes = co_await asking;
+        if (!self)
+            co_return;
+        if (yes) {
+            auto pricing = refreshCartGoodsPrice(level);
+            co_await pricing;
+            if (!self)
+                co_return;
+        }
+    }
+    if (sale) {
+        auto addresses = refreshCustAddress();
+        co_await addresses;
+        if (!self)
+            co_return;
+    }
+    auto account = refreshTpAccount();
+    co_await account;
+}
+
+void BM::clearTp() {
+    TpData none;
+    none.debt = 0.0;
+    none.name = QString();
+    tp = none;
+    tpAccount.reset();
+}
+
+QCoro::Task<> BM::refreshCartGoodsPrice(std::optional<int> levelId) {
+    QPointer<BM> self(this);
+    // The box closes on every way out, a failed line included.
+    struct Closer {
+        ~Closer() { UiService::closeLoading(); }
+    } closer;
+    const QList<std::shared_ptr<CartGoods>> lines = cartGoodsList;
+    UiService::showLoading(QStringLiteral("正在刷更新货品价格..."));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        UiService::setLoadingProgress(int(i), int(lines.size()),
+                                      QStringLiteral("正在更新第%1行数据...").arg(i));
+        auto pricing = lines[i]->setsPriceType(levelId);
+        co_await pricing;
+        if (!self)
+            co_return;
+    }
+    refreshTotal();
+}
+
+QCoro::Task<bool> BM::modifyTpAddress(int billId, std::optional<int> addressId) {
+    bool ok = false;
+    nlohmann::ordered_json body;
+    body["bill_id"] = billId;
+    body["tp_addr_id"] = addressId ? nlohmann::ordered_json(*addressId) : nlohmann::ordered_json();
+    RequestArgs<> args{
+        .method = Method::POST,
+        .url = QStringLiteral("bill/modify_address"),
+        .postParam = std::move(body),
+        .onSuccess = [&](std::optional<nlohmann::ordered_json>, int) { ok = true; },
+    };
+    auto sending = DioUtils::instance().requestNetwork<>(std::move(args));
+    co_await sending;
+    co_return ok;
 }

@@ -130,7 +130,7 @@ public:
     // The rows of a money bill's write-off grid.
     QCoro::Task<> refreshWriteOffBill(std::optional<QDateTime> startTime = {}, std::optional<QDateTime> endTime = {});
 
-    // ---- Saving, loading and the print map
+    // ---- Saving, loading, partner changes and the print map
     // (bill_save.cpp, bill_load.cpp, bill_print_map.cpp)
 
     QList<ImgData> attachList;       // at most 6
@@ -151,6 +151,14 @@ public:
     QCoro::Task<bool> loadBillInfo(int billId, int typeId);
     // What the reply does not carry: the customer's addresses and the partner's account.
     QCoro::Task<> loadBillExtraInfo();
+
+    // Another partner: may re-price the lines, reloads its account and, on sales, its addresses.
+    QCoro::Task<> changeTp(TpData partner);
+    void clearTp();
+    // Every line takes the level's tracked prices and discounts.
+    QCoro::Task<> refreshCartGoodsPrice(std::optional<int> levelId);
+    // The delivery address of a bill already on the service.
+    QCoro::Task<bool> modifyTpAddress(int billId, std::optional<int> addressId);
 
     // The print map of the head and sums; empty for a bill without type.
     nlohmann::ordered_json toJson() const;
