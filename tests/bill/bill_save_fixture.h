@@ -2,14 +2,13 @@
 
 #include "bill_fixture.h"
 #include "entity/bill/bill_config_entity.h"
+#include "media/media_fixture.h"
 #include "network/net_fixture.h"
 #include "sandbox_bills.h"
 #include "sandbox_cos.h"
 #include "sandbox_data.h"
 #include "util/ui_service.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QStringList>
 #include <deque>
 
@@ -62,6 +61,13 @@ private:
 
 // The garment shop as the sandbox holds it: its bill types, default
 // warehouse and staff, and the administrator signed in.
+inline WhseData warehouse(int id, const QString &name) {
+    WhseData whse;
+    whse.id = id;
+    whse.name = name;
+    return whse;
+}
+
 inline void setGarmentShop() {
     setFirmDecimals();
     setUser();
@@ -72,10 +78,7 @@ inline void setGarmentShop() {
         const BillConfigData config = BillConfigData::fromJson(c);
         Firm::billConfigList.insert(*config.typeId, config);
     }
-    WhseData whse;
-    whse.id = 1;
-    whse.name = QStringLiteral("总仓");
-    Firm::defaultWarehouse = whse;
+    Firm::defaultWarehouse = warehouse(1, QStringLiteral("总仓"));
     OwnerData owner;
     owner.id = 1;
     owner.name = QStringLiteral("王老板");
@@ -194,15 +197,9 @@ inline nlohmann::ordered_json withoutIds(nlohmann::ordered_json line) {
 
 // A picture the user just picked: bytes not yet in the object store.
 inline ImgData newPicture(QRgb colour = 0xFF3366CC) {
-    QImage img(8, 8, QImage::Format_ARGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
     ImgData pic;
     pic.source = ImgSource::bytes;
-    pic.bytes = bytes;
+    pic.bytes = mediatest::png(QColor::fromRgba(colour));
     pic.ext = QStringLiteral("png");
     return pic;
 }

@@ -141,9 +141,7 @@ const QList<Case> &checkCases() {
         {"transfer line without the warehouse it goes to",
          [](BM &bm) {
              baseBill(bm, 7);
-             WhseData shop;
-             shop.id = 2;
-             bm.setWarehouseEx(shop);
+             bm.setWarehouseEx(warehouse(2, QStringLiteral("中山路门店仓")));
              addSocks(bm);
          },
          1, "", "精梳棉船袜必须选择调入仓库", ""},
@@ -472,10 +470,7 @@ private Q_SLOTS:
         BM bm;
         QCoro::waitFor(bm.newBillData(1));
         if (failure == "warehouse") {
-            WhseData seconds;
-            seconds.id = 3;
-            seconds.name = QStringLiteral("次品仓");
-            bm.warehouse = seconds;
+            bm.warehouse = warehouse(3, QStringLiteral("次品仓"));
         } else if (failure == "setting") {
             sb.server().answerNext("POST", "bill/info",
                                    SandboxReply::refusal(QStringLiteral("当前系统设置不允许负库存出库"), -3));

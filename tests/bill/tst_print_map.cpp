@@ -94,10 +94,7 @@ private Q_SLOTS:
             QCoro::waitFor(bm.loadBillExtraInfo());
         }
         if (edit == "warehouse") {
-            WhseData shop;
-            shop.id = 2;
-            shop.name = QStringLiteral("中山路门店仓");
-            bm.warehouse = shop;
+            bm.warehouse = warehouse(2, QStringLiteral("中山路门店仓"));
         } else if (edit == "customer") {
             QCoro::waitFor(bm.changeTp(*QCoro::waitFor(TpModel::loadTp(2))));
             QCOMPARE(bm.foreDebt, 12860.5);
