@@ -1,3 +1,4 @@
+#include "sandbox_bills.h"
 #include "sandbox_data.h"
 #include "sandbox_server.h"
 
@@ -18,6 +19,7 @@
 //   DELETE base/customer/address  {"address_id"}
 //   GET    base/cloud/address     address: a pasted text read into names, telephones and parts
 //   POST   bill/rollback          {"id"}: a posted bill back to draft; its open amount leaves the account
+// Bills posted through the bill store (bill/info) enter the accounts here too.
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -54,6 +56,13 @@ struct PartnerState {
                 return &a;
         return nullptr;
     }
+    Json *openBill(int id) {
+        for (auto &b : openBills)
+            if (b.value("id", 0) == id)
+                return &b;
+        return nullptr;
+    }
+    void post(const Json &bill, int sign);
 };
 
 QString text(const Json &j, const char *key) { return QString::fromStdString(j.value(key, std::string())); }
@@ -240,6 +249,72 @@ SandboxReply cloudAddress(const SandboxRequest &r) {
 // Cents kept exact: the demo amounts have two places.
 double cents(double v) { return std::round(v * 100) / 100; }
 
+double number(const Json &j, const char *key) {
+    return j.contains(key) && j[key].is_number() ? j[key].get<double>() : 0.0;
+}
+
+int settleOf(double finalTotal, double cash) { return cash >= finalTotal ? 2 : cash != 0 ? 1 : 0; }
+
+// A trade bill adds its open amount (negative for returns) to the debt and
+// stays open for receipts and payments; a receipt or payment lowers the debt
+// by its cash and settles the bills it writes off.
+void PartnerState::post(const Json &bill, int sign) {
+    const int tpId = int(number(bill, "tp_id"));
+    const int typeId = int(number(bill, "type_id"));
+    const double finalTotal = number(bill, "final_total");
+    const double cash = number(bill, "cash_money");
+    Json *a = account(tpId);
+    if (!a) {
+        accounts.push_back(Json{{"tp_id", tpId}, {"acnt_count", 0}, {"acnt_total", 0.0}, {"bill_count", 0},
+                                {"bill_total", 0.0}, {"debt", 0.0}});
+        a = &accounts.back();
+    }
+    double debtChange = 0;
+    if (typeId == 13 || typeId == 14) {
+        (*a)["acnt_count"] = a->value("acnt_count", 0) + sign;
+        (*a)["acnt_total"] = cents(number(*a, "acnt_total") + sign * cash);
+        debtChange = -sign * cash;
+        for (const auto &w : bill.value("write_off", Json::array())) {
+            if (Json *open = openBill(int(number(w, "write_bill_id")))) {
+                (*open)["cash_money"] = cents(number(*open, "cash_money") + sign * number(w, "write_money"));
+                (*open)["settle"] = settleOf(number(*open, "final_total"), number(*open, "cash_money"));
+            }
+        }
+    } else {
+        const double s = typeId == 2 || typeId == 5 ? -1 : 1;
+        (*a)["bill_count"] = a->value("bill_count", 0) + sign;
+        (*a)["bill_total"] = cents(number(*a, "bill_total") + sign * s * finalTotal);
+        if (cash != 0) {
+            (*a)["acnt_count"] = a->value("acnt_count", 0) + sign;
+            (*a)["acnt_total"] = cents(number(*a, "acnt_total") + sign * s * cash);
+        }
+        debtChange = sign * s * (finalTotal - cash);
+        const int id = int(number(bill, "id"));
+        if (sign > 0) {
+            Json open;
+            open["tp_id"] = tpId;
+            open["cash_money"] = cents(s * cash);
+            open["code"] = bill["code"];
+            open["date"] = bill["date"];
+            open["final_total"] = cents(s * finalTotal);
+            open["id"] = id;
+            open["settle"] = settleOf(finalTotal, cash);
+            open["status"] = bill["status"];
+            open["type_id"] = typeId;
+            openBills.push_back(std::move(open));
+        } else {
+            for (size_t i = 0; i < openBills.size(); ++i)
+                if (openBills[i].value("id", 0) == id) {
+                    openBills.erase(openBills.begin() + long(i));
+                    break;
+                }
+        }
+    }
+    (*a)["debt"] = cents(number(*a, "debt") + debtChange);
+    if (Json *p = partner(tpId))
+        (*p)["debt"] = cents(number(*p, "debt") + debtChange);
+}
+
 SandboxReply rollback(PartnerState &s, const SandboxRequest &r) {
     const Json body = r.jsonBody();
     const int id = body.is_object() ? body.value("id", 0) : 0;
@@ -284,6 +359,17 @@ void register_partner(SandboxServer &server) {
     server.route(QStringLiteral("DELETE"), QStringLiteral("base/customer/address"),
                  [state](const SandboxRequest &r) { return deleteAddress(*state, r); });
     server.route(get, QStringLiteral("base/cloud/address"), [](const SandboxRequest &r) { return cloudAddress(r); });
-    server.route(QStringLiteral("POST"), QStringLiteral("bill/rollback"),
-                 [state](const SandboxRequest &r) { return rollback(*state, r); });
+    SandboxBills &bills = SandboxBills::of(server);
+    bills.setPartnerLedger({
+        .partner = [state](int id) { const Json *p = state->partner(id); return p ? *p : Json(); },
+        .openBill = [state](int id) { const Json *b = state->openBill(id); return b ? *b : Json(); },
+        .post = [state](const Json &bill, int sign) { state->post(bill, sign); },
+    });
+    server.route(QStringLiteral("POST"), QStringLiteral("bill/rollback"), [state, &bills](const SandboxRequest &r) {
+        const Json body = r.jsonBody();
+        const int id = body.is_object() ? body.value("id", 0) : 0;
+        if (const auto refused = bills.rollback(id))
+            return refused->isEmpty() ? SandboxReply::ok(Json{{"id", id}}) : SandboxReply::refusal(*refused);
+        return rollback(*state, r);
+    });
 }

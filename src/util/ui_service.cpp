@@ -44,3 +44,22 @@ void UiService::closeLoading() {
     if (g_presenter)
         g_presenter->closeLoading();
 }
+
+void UiPresenter::setLoadingProgress(int, int, const QString &) {}
+
+QCoro::Task<> UiPresenter::showRouteTips(RouteTipsArgs args) {
+    auto tips = showTips(std::move(args.title), std::move(args.content));
+    co_await tips;
+}
+
+void UiService::setLoadingProgress(int value, int maximum, const QString &text) {
+    if (g_presenter)
+        g_presenter->setLoadingProgress(value, maximum, text);
+}
+
+QCoro::Task<> UiService::showRouteTips(RouteTipsArgs args) {
+    if (g_presenter) {
+        auto task = g_presenter->showRouteTips(std::move(args));
+        co_await task;
+    }
+}

@@ -14,6 +14,16 @@ struct OpenFilesArgs {
     QString title;
 };
 
+// A tips dialog with a second button that closes it and opens a screen by its
+// route name in a floating window.
+struct RouteTipsArgs {
+    QString title;
+    QString content;
+    int width = 0; // 0: the dialog's own
+    QString buttonText;
+    QString routeName;
+};
+
 // Dialogs that core code opens: the platform's file pickers, questions, the tips
 // dialog and the loading box. The widget layer installs the presenter at start-up;
 // tests install their own.
@@ -31,6 +41,11 @@ public:
     // The one loading box of a long operation, until closed.
     virtual void showLoading(const QString &title) = 0;
     virtual void closeLoading() = 0;
+    // The loading box's value bar (value of maximum) and its text while it
+    // shows; a box without a bar keeps its title.
+    virtual void setLoadingProgress(int value, int maximum, const QString &text);
+    // Without a way to open screens: the plain tips dialog.
+    virtual QCoro::Task<> showRouteTips(RouteTipsArgs args);
 };
 
 class UiService {
@@ -48,4 +63,6 @@ public:
     static QCoro::Task<bool> confirm(QString message);
     static void showLoading(const QString &title);
     static void closeLoading();
+    static void setLoadingProgress(int value, int maximum, const QString &text);
+    static QCoro::Task<> showRouteTips(RouteTipsArgs args);
 };

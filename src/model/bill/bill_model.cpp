@@ -119,6 +119,7 @@ QCoro::Task<> BM::newBillData(int type, std::optional<int> tpId) {
 }
 
 void BM::clearData() {
+    attachList.clear();
     comment.clear();
     summary.clear();
     discountTips.clear();
@@ -136,6 +137,9 @@ void BM::clearData() {
     }
     for (const auto &item : expenses.items)
         item->money = 0.0;
+    // The sums follow the amounts, or a new bill would start with the old ones.
+    cash.refreshMoney();
+    expenses.refreshMoney();
     cartGoodsList.clear();
     id = 0;
     status = 0;
@@ -145,8 +149,10 @@ void BM::clearData() {
     createTime.clear();
     code.clear();
     promoteTips.clear();
+    originAttachList.clear();
     writeOffList.clear();
     refreshTotal();
+    originJson = toJson(); // after the sums are current, so a new bill counts as unchanged
 }
 
 void BM::clearCache() {
@@ -157,6 +163,7 @@ void BM::clearCache() {
     cash.items.clear();
     expenses.items.clear();
     originJson = nlohmann::ordered_json::object();
+    originAttachList.clear();
     writeOffBillList.clear();
     lastAutoId = 0;
     tp = emptyTp();

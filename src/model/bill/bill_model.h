@@ -10,6 +10,7 @@
 #include "entity/report/tp_acnt_bill_entity.h"
 #include "model/bill/cart_goods.h"
 #include "model/bill/subject_model.h"
+#include "util/media.h"
 
 #include <QDateTime>
 #include <QList>
@@ -128,6 +129,43 @@ public:
     QCoro::Task<> refreshCustAddress(std::optional<int> addressId = {});
     // The rows of a money bill's write-off grid.
     QCoro::Task<> refreshWriteOffBill(std::optional<QDateTime> startTime = {}, std::optional<QDateTime> endTime = {});
+
+    // ---- Saving, loading, partner changes and the print map
+    // (bill_save.cpp, bill_load.cpp, bill_print_map.cpp)
+
+    QList<ImgData> attachList;       // at most 6
+    QList<ImgData> originAttachList; // as loaded
+
+    struct SaveBillArgs {
+        std::optional<QString> acName; // caption of the action; without it no closing question
+    };
+    // Checks, asks and sends the bill with the status it is to have; true when
+    // the service took it. A refused or failed save leaves the bill as it was.
+    QCoro::Task<bool> saveBill(int status, SaveBillArgs args = {});
+    // The one-line summary sent with the bill.
+    QString buildBillSummary(const QList<std::shared_ptr<CartGoods>> &lines,
+                             const nlohmann::ordered_json &subjects) const;
+
+    // Reads the bill from the service into the model; a refused or incomplete
+    // reply leaves the model as it was.
+    QCoro::Task<bool> loadBillInfo(int billId, int typeId);
+    // What the reply does not carry: the customer's addresses and the partner's account.
+    QCoro::Task<> loadBillExtraInfo();
+
+    // Another partner: may re-price the lines, reloads its account and, on sales, its addresses.
+    QCoro::Task<> changeTp(TpData partner);
+    void clearTp();
+    // Every line takes the level's tracked prices and discounts.
+    QCoro::Task<> refreshCartGoodsPrice(std::optional<int> levelId);
+    // The delivery address of a bill already on the service.
+    QCoro::Task<bool> modifyTpAddress(int billId, std::optional<int> addressId);
+
+    // The print map of the head and sums; empty for a bill without type.
+    nlohmann::ordered_json toJson() const;
+    // Different goods among the lines the bill counts.
+    int getCartGoodsCount() const;
+    // The bill differs from the copy taken when it was started or loaded.
+    bool isChanged() const;
 
 private:
     WhseData warehouseEx_;

@@ -1,0 +1,392 @@
+#include "sandbox_bills.h"
+#include "sandbox_data.h"
+#include "sandbox_firm.h"
+#include "sandbox_server.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSet>
+#include <QStringList>
+#include <cmath>
+
+// The bill document, kept by SandboxBills:
+//   GET  bill/info            id, type_id → the bill with its rows, details, batches, money lines and write-offs
+//   POST bill/info            a new bill → {"id", "code", "type_id", "summary", "settle"}
+//   PUT  bill/info            the same for a stored bill ("id")
+//   POST bill/modify_address  {"bill_id", "tp_addr_id"}: the delivery address of a stored sale
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QList<int> kCustomerRequired{14, 4, 5, 6};
+const QList<int> kSupplierRequired{13, 1, 2, 3};
+const QList<int> kGoodsTypes{4, 5, 6, 1, 2, 3, 8, 9, 10, 12, 7, 11};
+const QList<int> kTradeTypes{4, 5, 6, 1, 2, 3};
+const QList<int> kMoneyTypes{14, 13};
+const QList<int> kSaleTypes{4, 5, 6};
+
+bool isInt(const Json &j, const char *key) { return j.contains(key) && j[key].is_number_integer(); }
+int intOf(const Json &j, const char *key) { return isInt(j, key) ? j[key].get<int>() : 0; }
+double numOf(const Json &j, const char *key) {
+    return j.contains(key) && j[key].is_number() ? j[key].get<double>() : 0.0;
+}
+std::string strOf(const Json &j, const char *key) {
+    return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
+}
+// An id as the service stores it: the number, or null when none is given.
+Json idOf(const Json &j, const char *key) { return intOf(j, key) ? Json(intOf(j, key)) : Json(); }
+Json listOf(const Json &j, const char *key) {
+    return j.contains(key) && j[key].is_array() ? j[key] : Json::array();
+}
+
+double cents(double v) { return std::round(v * 100) / 100; }
+
+Json record(const char *file, int id) {
+    return id ? sandboxFind(sandboxData(QString::fromLatin1(file)).at("data"), "id", id) : Json();
+}
+
+Json billConfig(int typeId) {
+    return sandboxFind(sandboxData(QStringLiteral("bill/bill_config.json")).at("data"), "type_id", typeId);
+}
+
+QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+// What a posted bill adds to its partner's debt.
+double debtEffect(const Json &bill) {
+    if (bill.is_null() || bill.value("status", 0) < 1)
+        return 0;
+    const int typeId = intOf(bill, "type_id");
+    if (kMoneyTypes.contains(typeId))
+        return -numOf(bill, "cash_money");
+    if (!kTradeTypes.contains(typeId))
+        return 0;
+    const double sign = typeId == 2 || typeId == 5 ? -1 : 1;
+    return sign * (numOf(bill, "final_total") - numOf(bill, "cash_money"));
+}
+
+int settleOf(int typeId, double finalTotal, double cash) {
+    if (kMoneyTypes.contains(typeId))
+        return 2;
+    if (!kTradeTypes.contains(typeId) && typeId != 15 && typeId != 16)
+        return 0;
+    if (cents(std::abs(finalTotal) - std::abs(cash)) <= 0)
+        return 2;
+    return cash != 0 ? 1 : 0;
+}
+
+// The refusal the service gives a body it would not store; "" when it takes it.
+QString refusalOf(const SandboxBills &bills, const Json &body, const Json &stored, bool isNew) {
+    if (!body.is_object())
+        return QStringLiteral("请求数据格式不正确");
+    const int typeId = intOf(body, "type_id");
+    if (billConfig(typeId).is_null())
+        return QStringLiteral("单据类型不正确");
+    const int status = intOf(body, "status");
+    if (!isInt(body, "status") || status < 0 || status > 2 || (status == 2 && typeId != 4))
+        return QStringLiteral("单据状态不正确");
+    if (!QDate::fromString(QString::fromStdString(strOf(body, "date")), QStringLiteral("yyyy-MM-dd")).isValid())
+        return QStringLiteral("单据日期不正确");
+    if (!isNew) {
+        if (stored.is_null())
+            return QStringLiteral("单据不存在");
+        if (intOf(stored, "type_id") != typeId)
+            return QStringLiteral("单据类型不能修改");
+    }
+    const bool needsCustomer = kCustomerRequired.contains(typeId);
+    const bool needsSupplier = kSupplierRequired.contains(typeId);
+    if (const int tpId = intOf(body, "tp_id")) {
+        const Json partner = bills.ledger().partner ? bills.ledger().partner(tpId) : Json();
+        if (partner.is_null())
+            return QStringLiteral("往来单位不存在");
+        if (needsCustomer && partner.value("type", -1) != 1)
+            return QStringLiteral("请选择客户");
+        if (needsSupplier && partner.value("type", -1) != 0)
+            return QStringLiteral("请选择供应商");
+    } else if (needsCustomer || needsSupplier) {
+        return needsCustomer ? QStringLiteral("请选择客户") : QStringLiteral("请选择供应商");
+    }
+    if (kGoodsTypes.contains(typeId)) {
+        const auto checkWarehouse = [](int id) -> QString {
+            const Json whse = record("base/whse.json", id);
+            if (whse.is_null())
+                return id ? QStringLiteral("仓库不存在") : QStringLiteral("请选择仓库");
+            if (whse.value("status", 1) != 1)
+                return QStringLiteral("仓库已停用：") + QString::fromStdString(strOf(whse, "name"));
+            return QString();
+        };
+        if (const QString bad = checkWarehouse(intOf(body, "whse_id")); !bad.isEmpty())
+            return bad;
+        if (typeId == 7 || typeId == 11) {
+            if (const QString bad = checkWarehouse(intOf(body, "whse_ex_id")); !bad.isEmpty())
+                return bad;
+            if (typeId == 7 && intOf(body, "whse_ex_id") == intOf(body, "whse_id"))
+                return QStringLiteral("调出仓和调入仓不能相同");
+        }
+        for (const auto &line : listOf(body, "goods")) {
+            if (intOf(line, "id") <= 0)
+                return QStringLiteral("货品不存在");
+            if (!line.contains("item_list") || !line["item_list"].is_array())
+                return QStringLiteral("货品明细格式不正确：") + QString::fromStdString(strOf(line, "name"));
+        }
+    }
+    if (kMoneyTypes.contains(typeId)) {
+        for (const auto &w : listOf(body, "write_off_list")) {
+            const Json open = bills.ledger().openBill ? bills.ledger().openBill(intOf(w, "id")) : Json();
+            if (open.is_null() || intOf(open, "tp_id") != intOf(body, "tp_id"))
+                return QStringLiteral("核销单据不存在");
+        }
+    }
+    if (listOf(body, "goods").empty() && listOf(body, "subject").empty() && listOf(body, "write_off_list").empty())
+        return QStringLiteral("没有录入任何明细数据");
+    return QString();
+}
+
+// The ids of a stored bill's rows and details, kept when the client sends them back.
+QSet<int> partIds(const Json &stored) {
+    QSet<int> ids;
+    if (stored.is_null())
+        return ids;
+    for (const auto &row : listOf(stored, "rows")) {
+        ids.insert(intOf(row, "id"));
+        for (const auto &d : listOf(row, "details"))
+            ids.insert(intOf(d, "id"));
+    }
+    return ids;
+}
+
+Json rowOf(SandboxBills &bills, const Json &line, int billId, int billWhse, int billWhseEx, const QSet<int> &keep) {
+    const int goodsId = intOf(line, "id");
+    const Json goods = sandboxFind(sandboxData(QStringLiteral("bill/bill_goods.json")).at("data"), "id", goodsId);
+    const Json items = listOf(line, "item_list");
+    const int autoId = intOf(line, "auto_id");
+    const int rowId = keep.contains(autoId) ? autoId : bills.newPartId();
+    Json row;
+    row["id"] = rowId;
+    row["bill_id"] = billId;
+    row["firm_id"] = 10001;
+    row["goods_id"] = goodsId;
+    row["goods_name"] = strOf(line, "name");
+    row["goods_code"] = strOf(line, "code");
+    row["goods_photo"] = goods.is_null() ? std::string() : strOf(goods, "photo");
+    row["barcode"] = strOf(line, "barcode");
+    row["goods_unit_id"] = idOf(line, "unit_id");
+    row["goods_unit_name"] = strOf(line, "unit_name");
+    row["goods_unit_type"] = intOf(line, "unit_type");
+    for (const char *key : {"spec_count", "size_count", "color_count"})
+        row[key] = intOf(line, key);
+    for (const char *key : {"batch_state", "exp_state", "sn_state"})
+        row[key] = line.value(key, false);
+    row["exp_days"] = intOf(line, "exp_days");
+    row["warn_days"] = goods.is_null() ? 0 : intOf(goods, "warn_days");
+    for (const char *key : {"level_id", "promote_limit_id", "promote_reach_id", "promote_special_id"})
+        row[key] = idOf(line, key);
+    for (const char *key : {"qty", "discount", "round", "total", "cart_total"})
+        row[key] = numOf(line, key);
+    row["comment"] = strOf(line, "comment");
+    // The goods' default spec; a goods the catalogue does not list takes its first spec on the bill.
+    if (!goods.is_null() && isInt(goods, "default_spec_id")) {
+        row["default_spec_id"] = goods["default_spec_id"];
+        row["default_spec_name"] = strOf(goods, "default_spec_name");
+    } else {
+        row["default_spec_id"] = items.empty() ? Json() : idOf(items[0], "spec_id");
+        row["default_spec_name"] = items.empty() ? std::string() : strOf(items[0], "spec_name");
+    }
+    // A line without warehouses is in the bill's.
+    const int whseId = intOf(line, "whse_id") ? intOf(line, "whse_id") : billWhse;
+    const int whseExId = intOf(line, "whse_ex_id") ? intOf(line, "whse_ex_id") : billWhseEx;
+    row["whse_id"] = whseId ? Json(whseId) : Json();
+    row["whse_ex_id"] = whseExId ? Json(whseExId) : Json();
+    row["expand"] = line.value("expand", false);
+    Json details = Json::array();
+    for (const auto &item : items) {
+        const int skuId = intOf(item, "auto_id");
+        Json d;
+        d["id"] = keep.contains(skuId) ? skuId : bills.newPartId();
+        d["bill_id"] = billId;
+        d["row_id"] = rowId;
+        d["firm_id"] = 10001;
+        d["goods_id"] = goodsId;
+        for (const char *key : {"spec_id", "size_id", "color_id"})
+            d[key] = intOf(item, key);
+        for (const char *key : {"spec_name", "size_name", "color_name"})
+            d[key] = strOf(item, key);
+        for (const char *key : {"qty", "diff_qty", "price", "cart_price", "discount", "total", "round", "cart_total"})
+            d[key] = numOf(item, key);
+        d["unit_rate"] = item.contains("unit_rate") && item["unit_rate"].is_number() ? item["unit_rate"] : Json(1.0);
+        d["cart_state"] = intOf(item, "cart_state");
+        QStringList sns;
+        for (const auto &sn : listOf(item, "sn_list"))
+            if (sn.is_string())
+                sns << QString::fromStdString(sn.get<std::string>());
+        d["sn_list"] = sns.join(u',').toStdString();
+        Json batchs = Json::array();
+        for (const auto &b : listOf(item, "batchs")) {
+            Json batch;
+            batch["id"] = bills.newPartId();
+            batch["code"] = strOf(b, "code");
+            batch["qty"] = numOf(b, "qty");
+            batch["diff_qty"] = numOf(b, "diff_qty");
+            batch["prod_date"] = strOf(b, "prod_date");
+            batch["stock_batch_id"] = nullptr;
+            batchs.push_back(std::move(batch));
+        }
+        d["batchs"] = std::move(batchs);
+        details.push_back(std::move(d));
+    }
+    row["details"] = std::move(details);
+    return row;
+}
+
+SandboxReply save(SandboxBills &bills, const SandboxRequest &r, bool isNew) {
+    const Json body = r.jsonBody();
+    const Json stored = isNew || !body.is_object() ? Json() : bills.find(intOf(body, "id"));
+    if (const QString refusal = refusalOf(bills, body, stored, isNew); !refusal.isEmpty())
+        return SandboxReply::refusal(refusal);
+
+    const int typeId = intOf(body, "type_id");
+    const int status = intOf(body, "status");
+    const int id = isNew ? bills.newBillId() : intOf(body, "id");
+    const QString date = QString::fromStdString(strOf(body, "date"));
+    const Json user = sandboxFirmUser(r.account);
+    const Json config = billConfig(typeId);
+    const bool wasPosted = !stored.is_null() && stored.value("status", 0) >= 1;
+
+    Json bill;
+    bill["id"] = id;
+    bill["firm_id"] = 10001;
+    bill["type_id"] = typeId;
+    bill["status"] = status;
+    bill["settle"] = settleOf(typeId, numOf(body, "final_total"), numOf(body, "cash_money"));
+    bill["source"] = stored.is_null() ? 0 : intOf(stored, "source");
+    // Numbered like the bill type's configuration shows it: prefix, "MMdd", running number.
+    bill["code"] = stored.is_null()
+                     ? (QString::fromStdString(strOf(config, "prefix")) + date.mid(5, 2) + date.mid(8, 2)
+                        + QStringLiteral("%1").arg(bills.takeNumber(typeId, intOf(config, "max_number")), 5, 10,
+                                                   QChar(u'0')))
+                           .toStdString()
+                     : strOf(stored, "code");
+    bill["date"] = date.toStdString();
+    if (stored.is_null()) {
+        bill["maker_id"] = user.is_null() ? Json() : user["owner_id"];
+        bill["maker_name"] = user.is_null() ? r.account.toStdString() : strOf(user, "user_name");
+        bill["create_time"] = nowText().toStdString();
+    } else {
+        bill["maker_id"] = stored["maker_id"];
+        bill["maker_name"] = stored["maker_name"];
+        bill["create_time"] = stored["create_time"];
+    }
+    bill["account_time"] = status == 0 ? std::string() : wasPosted ? strOf(stored, "account_time") : nowText().toStdString();
+
+    const int tpId = intOf(body, "tp_id");
+    const Json partner = tpId && bills.ledger().partner ? bills.ledger().partner(tpId) : Json();
+    bill["tp_id"] = tpId ? Json(tpId) : Json();
+    bill["tp_name"] = partner.is_null() ? std::string() : strOf(partner, "name");
+    bill["tp_level_id"] = partner.is_null() ? Json() : idOf(partner, "level_id");
+    bill["tp_type"] = partner.is_null() ? Json() : partner["type"];
+    // The debt before this bill: without what its stored version put on the account.
+    bill["fore_debt"] = partner.is_null() ? 0.0 : cents(numOf(partner, "debt") - debtEffect(stored));
+    bill["tp_addr_id"] = idOf(body, "tp_addr_id");
+    const int whseId = intOf(body, "whse_id");
+    const int whseExId = intOf(body, "whse_ex_id");
+    const Json whse = record("base/whse.json", whseId);
+    const Json whseEx = record("base/whse.json", whseExId);
+    bill["whse_id"] = whseId ? Json(whseId) : Json();
+    bill["whse_name"] = whse.is_null() ? std::string() : strOf(whse, "name");
+    bill["whse_ex_id"] = whseExId ? Json(whseExId) : Json();
+    bill["whse_ex_name"] = whseEx.is_null() ? std::string() : strOf(whseEx, "name");
+    const Json owner = record("base/owner.json", intOf(body, "owner_id"));
+    bill["owner_id"] = idOf(body, "owner_id");
+    bill["owner_name"] = owner.is_null() ? std::string() : strOf(owner, "name");
+    const Json shop = record("base/shop_list.json", intOf(body, "shop_id"));
+    bill["shop_id"] = idOf(body, "shop_id");
+    bill["shop_name"] = shop.is_null() ? std::string() : strOf(shop, "name");
+    bill["delivery_name"] = strOf(body, "delivery_name");
+    bill["courier_code"] = strOf(body, "courier_no");
+    bill["comment"] = strOf(body, "comment");
+    bill["summary"] = strOf(body, "summary");
+    bill["discount"] = body.contains("discount") && body["discount"].is_number() ? body["discount"] : Json(1.0);
+    bill["promote_tips"] = "";
+    bill["attach_info"] = listOf(body, "attach_info");
+    for (const char *key : {"qty", "total", "round", "cart_total", "cash_money", "expenses_money", "final_total"})
+        bill[key] = numOf(body, key);
+
+    Json subjects = Json::array();
+    for (const auto &s : listOf(body, "subject")) {
+        Json line;
+        line["id"] = bills.newPartId();
+        line["name"] = strOf(s, "name");
+        line["code"] = strOf(s, "code");
+        line["money"] = numOf(s, "money");
+        line["link_id"] = idOf(s, "link_id");
+        subjects.push_back(std::move(line));
+    }
+    bill["subject"] = std::move(subjects);
+
+    Json writeOff = Json::array();
+    if (kMoneyTypes.contains(typeId)) {
+        for (const auto &w : listOf(body, "write_off_list")) {
+            const Json open = bills.ledger().openBill(intOf(w, "id"));
+            Json line;
+            line["id"] = bills.newPartId();
+            for (const char *key : {"code", "date", "type_id", "status", "settle", "final_total", "cash_money"})
+                line[key] = open[key];
+            line["write_bill_id"] = intOf(w, "id");
+            line["write_money"] = numOf(w, "money");
+            writeOff.push_back(std::move(line));
+        }
+    }
+    bill["write_off"] = std::move(writeOff);
+
+    Json rows = Json::array();
+    if (kGoodsTypes.contains(typeId)) {
+        const QSet<int> keep = partIds(stored);
+        for (const auto &line : listOf(body, "goods"))
+            rows.push_back(rowOf(bills, line, id, whseId, whseExId, keep));
+    }
+    bill["rows"] = std::move(rows);
+
+    Json out;
+    out["id"] = id;
+    out["code"] = bill["code"];
+    out["type_id"] = typeId;
+    out["summary"] = bill["summary"];
+    out["settle"] = bill["settle"];
+    bills.store(std::move(bill));
+    return SandboxReply::ok(out);
+}
+
+SandboxReply info(const SandboxBills &bills, const SandboxRequest &r) {
+    const Json bill = bills.find(r.queryValue(QStringLiteral("id")).toInt());
+    if (bill.is_null())
+        return SandboxReply::refusal(QStringLiteral("单据不存在"));
+    if (r.hasQuery(QStringLiteral("type_id"))
+        && r.queryValue(QStringLiteral("type_id")).toInt() != intOf(bill, "type_id"))
+        return SandboxReply::refusal(QStringLiteral("单据类型不匹配"));
+    return SandboxReply::ok(bill);
+}
+
+SandboxReply modifyAddress(SandboxBills &bills, const SandboxRequest &r) {
+    const Json body = r.jsonBody();
+    const int id = body.is_object() ? intOf(body, "bill_id") : 0;
+    Json *bill = bills.edit(id);
+    if (!bill)
+        return SandboxReply::refusal(QStringLiteral("单据不存在"));
+    if (!kSaleTypes.contains(intOf(*bill, "type_id")))
+        return SandboxReply::refusal(QStringLiteral("只有销售单据可以修改收货地址"));
+    (*bill)["tp_addr_id"] = idOf(body, "tp_addr_id");
+    return SandboxReply::ok();
+}
+
+} // namespace
+
+void register_bill_info(SandboxServer &server) {
+    SandboxBills &bills = SandboxBills::of(server);
+    server.route(QStringLiteral("GET"), QStringLiteral("bill/info"),
+                 [&bills](const SandboxRequest &r) { return info(bills, r); });
+    server.route(QStringLiteral("POST"), QStringLiteral("bill/info"),
+                 [&bills](const SandboxRequest &r) { return save(bills, r, true); });
+    server.route(QStringLiteral("PUT"), QStringLiteral("bill/info"),
+                 [&bills](const SandboxRequest &r) { return save(bills, r, false); });
+    server.route(QStringLiteral("POST"), QStringLiteral("bill/modify_address"),
+                 [&bills](const SandboxRequest &r) { return modifyAddress(bills, r); });
+}

@@ -1,0 +1,153 @@
+#include "sandbox_bills.h"
+
+#include "sandbox_server.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Above the ids of the demo data's bills, lines and details.
+constexpr int kFirstBillId = 80000;
+constexpr int kFirstPartId = 600000;
+
+int intOf(const Json &j, const char *key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number() ? it->get<int>() : 0;
+}
+
+double numOf(const Json &j, const char *key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+QString textOf(const Json &j, const char *key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+// Quantities keep their decimals without binary noise.
+double exact(double v) { return std::round(v * 1e6) / 1e6; }
+
+struct Leg {
+    int whseId;
+    int direction; // 1 into the warehouse, −1 out of it
+};
+
+// Where one line of a bill type moves its goods. Orders (3, 6, 12) move nothing.
+std::vector<Leg> legsOf(int typeId, const Json &row, int whseId, int whseExId) {
+    switch (typeId) {
+    case 1: // purchase
+    case 5: // sale return
+    case 8: // stock gain
+    case 10: // stock check, by the difference to stock
+        return {{whseId, 1}};
+    case 2: // purchase return
+    case 4: // sale
+    case 9: // stock loss
+        return {{whseId, -1}};
+    case 7: // transfer
+        return {{whseId, -1}, {whseExId, 1}};
+    case 11: // assembly: materials out, products in
+        return row.value("expand", false) ? std::vector<Leg>{{whseExId, 1}} : std::vector<Leg>{{whseId, -1}};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+SandboxBills::SandboxBills(SandboxServer &server)
+    : QObject(&server), lastBillId_(kFirstBillId), lastPartId_(kFirstPartId) {}
+
+SandboxBills &SandboxBills::of(SandboxServer &server) {
+    auto *bills = server.findChild<SandboxBills *>(QString(), Qt::FindDirectChildrenOnly);
+    return bills ? *bills : *new SandboxBills(server);
+}
+
+void SandboxBills::store(Json bill) {
+    const int id = intOf(bill, "id");
+    if (const auto it = bills_.constFind(id); it != bills_.constEnd())
+        post(*it, -1);
+    post(bill, 1);
+    bills_.insert(id, std::move(bill));
+}
+
+SandboxBills::Json *SandboxBills::edit(int id) {
+    const auto it = bills_.find(id);
+    return it == bills_.end() ? nullptr : &*it;
+}
+
+std::optional<QString> SandboxBills::rollback(int id) {
+    const auto it = bills_.find(id);
+    if (it == bills_.end())
+        return std::nullopt;
+    if (it->value("status", 0) == 0)
+        return QStringLiteral("单据已是草稿");
+    post(*it, -1);
+    (*it)["status"] = 0;
+    (*it)["settle"] = 0;
+    (*it)["account_time"] = "";
+    return QString();
+}
+
+double SandboxBills::stockMoved(int goodsId, int whseId, int specId, int sizeId, int colorId,
+                                const std::optional<QString> &batchCode) const {
+    double sum = 0;
+    for (const auto &m : moves_)
+        if (m.goodsId == goodsId && m.whseId == whseId && m.specId == specId && m.sizeId == sizeId
+            && m.colorId == colorId && (!batchCode || m.batchCode == *batchCode))
+            sum += m.qty;
+    return exact(sum);
+}
+
+void SandboxBills::post(const Json &bill, int sign) {
+    if (bill.value("status", 0) < 1)
+        return; // a draft moves nothing
+    const int typeId = intOf(bill, "type_id");
+    const int billId = intOf(bill, "id");
+    // A stock check moves by the difference of the counted quantity to stock.
+    const char *qtyKey = typeId == 10 ? "diff_qty" : "qty";
+    for (const auto &row : bill.value("rows", Json::array())) {
+        const int whseId = intOf(row, "whse_id") ? intOf(row, "whse_id") : intOf(bill, "whse_id");
+        const int whseExId = intOf(row, "whse_ex_id") ? intOf(row, "whse_ex_id") : intOf(bill, "whse_ex_id");
+        for (const Leg &leg : legsOf(typeId, row, whseId, whseExId)) {
+            for (const auto &detail : row.value("details", Json::array())) {
+                SandboxStockMove move;
+                move.billId = billId;
+                move.goodsId = intOf(row, "goods_id");
+                move.whseId = leg.whseId;
+                move.specId = intOf(detail, "spec_id");
+                move.sizeId = intOf(detail, "size_id");
+                move.colorId = intOf(detail, "color_id");
+                const double rate = detail.contains("unit_rate") && detail["unit_rate"].is_number()
+                                      ? detail["unit_rate"].get<double>()
+                                      : 1.0;
+                const double factor = rate * leg.direction * sign;
+                const Json batchs = detail.value("batchs", Json::array());
+                if (batchs.empty()) {
+                    move.qty = exact(numOf(detail, qtyKey) * factor);
+                    moveStock(move);
+                    continue;
+                }
+                for (const auto &batch : batchs) {
+                    move.batchCode = textOf(batch, "code");
+                    move.prodDate = textOf(batch, "prod_date");
+                    move.qty = exact(numOf(batch, qtyKey) * factor);
+                    moveStock(move);
+                }
+            }
+        }
+    }
+    static const QList<int> accountTypes{13, 1, 2, 3, 14, 4, 5, 6};
+    if (accountTypes.contains(typeId) && intOf(bill, "tp_id") && ledger_.post)
+        ledger_.post(bill, sign);
+}
+
+void SandboxBills::moveStock(const SandboxStockMove &move) {
+    if (move.qty != 0)
+        moves_.append(move);
+}

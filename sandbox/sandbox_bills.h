@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class SandboxServer;
+
+// One movement of stock made by a posted bill: base units of one SKU, and of
+// one batch when the line keeps batches, into (+) or out of (−) a warehouse.
+struct SandboxStockMove {
+    int billId = 0;
+    int goodsId = 0;
+    int whseId = 0;
+    int specId = 0;
+    int sizeId = 0;
+    int colorId = 0;
+    QString batchCode; // "" without batch
+    QString prodDate;
+    double qty = 0;
+    bool operator==(const SandboxStockMove &) const = default;
+};
+
+// What the bill store needs of the partners' accounts; the partner routes
+// provide it (a store without it posts no accounts).
+struct SandboxPartnerLedger {
+    using Json = nlohmann::ordered_json;
+    // The partner record with its current debt; null when there is none.
+    std::function<Json(int tpId)> partner;
+    // An open bill of a partner (as report/account/bill lists it); null when none.
+    std::function<Json(int billId)> openBill;
+    // A posted bill enters the partner's account (sign 1) or leaves it again (−1).
+    std::function<void(const Json &bill, int sign)> post;
+};
+
+// The bills the sandbox keeps, as bill/info gives them back. Storing a bill
+// takes the effects of its previous version off stock and accounts and puts
+// those of the new one on, so drafts move nothing and a posted bill moves
+// its goods and its partner's debt once.
+class SandboxBills : public QObject {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit SandboxBills(SandboxServer &server);
+    // The store of a sandbox (every sandbox has one).
+    static SandboxBills &of(SandboxServer &server);
+
+    void setPartnerLedger(SandboxPartnerLedger ledger) { ledger_ = std::move(ledger); }
+    const SandboxPartnerLedger &ledger() const { return ledger_; }
+
+    // The stored document; null when there is none.
+    Json find(int id) const { return bills_.value(id); }
+    bool contains(int id) const { return bills_.contains(id); }
+    // Fresh ids: of bills, and of the rows, details, batches and money lines inside them.
+    int newBillId() { return ++lastBillId_; }
+    int newPartId() { return ++lastPartId_; }
+    // The running number of a new bill of the type, counting on from `first`.
+    int takeNumber(int typeId, int first) {
+        const int n = numbers_.value(typeId, first);
+        numbers_.insert(typeId, n + 1);
+        return n;
+    }
+
+    // Keeps the document under its "id", replacing the version stored before.
+    void store(Json bill);
+    // A stored bill to change in what moves neither stock nor accounts (its
+    // delivery address); null when there is none.
+    Json *edit(int id);
+    // A posted bill back to draft; none when the store does not hold the bill,
+    // else the refusal text ("" when done).
+    std::optional<QString> rollback(int id);
+
+    // Every stock movement so far, oldest first.
+    const QList<SandboxStockMove> &stockMoves() const { return moves_; }
+    // The net quantity the bills moved of one SKU (and batch, when given) in a warehouse.
+    double stockMoved(int goodsId, int whseId, int specId, int sizeId = 0, int colorId = 0,
+                      const std::optional<QString> &batchCode = {}) const;
+
+private:
+    // Puts a posted bill's effects on stock and accounts (sign 1) or takes them off (−1).
+    void post(const Json &bill, int sign);
+    // The one road by which bills change stock.
+    void moveStock(const SandboxStockMove &move);
+
+    QMap<int, Json> bills_;
+    QMap<int, int> numbers_; // by bill type
+    int lastBillId_;
+    int lastPartId_;
+    SandboxPartnerLedger ledger_;
+    QList<SandboxStockMove> moves_;
+};
