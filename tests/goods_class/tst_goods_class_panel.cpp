@@ -28,6 +28,9 @@ private Q_SLOTS:
     void choosingOutsideEditMode() {
         SignedIn fx;
         PanelHost h(kPick);
+        // Loaded once, the whole tree in one call without parameters.
+        QCOMPARE(fx.sent("GET", kList).size(), 1);
+        QCOMPARE(fx.lastQuery(), Query{});
         QCOMPARE(names(h.col(0)), (QStringList{"全部", "上装", "下装", "鞋靴", "童装", "配饰"}));
         QVERIFY(h.col(1)->rows().isEmpty() && h.col(2)->rows().isEmpty());
         QVERIFY(!h.col(0)->showsAdd());
