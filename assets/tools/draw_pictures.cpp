@@ -73,6 +73,21 @@ void closeIcon(const QString &out) {
     img.save(out);
 }
 
+// The delete badge of pictures being edited: a white cross on an orange-red disc.
+void deleteBadge(const QString &out) {
+    QImage img = canvas(72, 72);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 5));
+    p.setBrush(QColor(0xFB, 0x71, 0x35));
+    p.drawEllipse(QPointF(36, 36), 32, 32);
+    p.setPen(QPen(Qt::white, 7, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(25, 25), QPointF(47, 47));
+    p.drawLine(QPointF(47, 25), QPointF(25, 47));
+    p.end();
+    img.save(out);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -82,5 +97,6 @@ int main(int argc, char **argv) {
     placeholder(dir + "/none_goods_dark.png", QColor(0x2E, 0x2E, 0x2E), QColor(0x3A, 0x3A, 0x3A), QColor(0x5A, 0x5A, 0x5A));
     updateTop(dir + "/update_bg_app_top.png");
     closeIcon(dir + "/update_ic_close.png");
+    deleteBadge(dir + "/delete.png");
     return 0;
 }

@@ -1,0 +1,114 @@
+#include "model/goods_class_model.h"
+
+#include "network/dio_utils.h"
+#include "util/ui_service.h"
+
+namespace {
+
+const QString kList = QStringLiteral("base/goods_class/list");
+
+// A GET of the class list; the reply's classes, empty after a failure.
+QCoro::Task<QList<GoodsClassData>> fetch(std::optional<QueryParams> query) {
+    QList<GoodsClassData> result;
+    RequestArgs<GoodsClassEntity> args{
+        .url = kList,
+        .getParam = std::move(query),
+        .onSuccess =
+            [&](std::optional<GoodsClassEntity> reply, int) {
+                if (reply && reply->data)
+                    result = *reply->data;
+            },
+    };
+    co_await DioUtils::instance().requestNetwork<GoodsClassEntity>(std::move(args));
+    co_return result;
+}
+
+// A change whose answer nobody reads; a refusal goes to the client's toast.
+QCoro::Task<> send(Method method, QString url, nlohmann::ordered_json body) {
+    RequestArgs<> args{.method = method, .url = std::move(url), .postParam = std::move(body)};
+    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+}
+
+} // namespace
+
+QCoro::Task<QList<GoodsClassData>> GoodsClassModel::loadList(std::optional<int> parId) {
+    std::optional<QueryParams> query;
+    if (parId)
+        query = QueryParams{{QStringLiteral("par_id"), *parId}};
+    auto loading = fetch(std::move(query));
+    co_return co_await loading;
+}
+
+QCoro::Task<QList<GoodsClassData>> GoodsClassModel::loadItemList(int parId) {
+    auto loading = fetch(QueryParams{{QStringLiteral("par_id"), parId}});
+    co_return co_await loading;
+}
+
+QCoro::Task<std::optional<GoodsClassData>> GoodsClassModel::getClass(int id) {
+    auto loading = fetch(QueryParams{{QStringLiteral("id"), id}});
+    const QList<GoodsClassData> found = co_await loading;
+    if (found.isEmpty())
+        co_return std::nullopt;
+    co_return found.first();
+}
+
+QCoro::Task<std::optional<GoodsClassData>> GoodsClassModel::addClass(int parId, QString name,
+                                                                      std::optional<int> currId) {
+    std::optional<GoodsClassData> result;
+    nlohmann::ordered_json body;
+    body["par_id"] = parId;
+    body["curr_id"] = currId ? nlohmann::ordered_json(*currId) : nlohmann::ordered_json();
+    body["name"] = name.toStdString();
+    body["ret_value"] = true;
+    RequestArgs<GoodsClassEntity> args{
+        .method = Method::POST,
+        .url = kList,
+        .postParam = std::move(body),
+        .onSuccess =
+            [&](std::optional<GoodsClassEntity> reply, int) {
+                if (reply && reply->data && !reply->data->isEmpty())
+                    result = reply->data->first();
+            },
+        .onErr =
+            [](std::optional<int>, std::optional<QString> msg) {
+                // Runs on by itself: the caller learns of the failure from the empty result.
+                auto tips = UiService::showTips(QString(), msg.value_or(QString()));
+                Q_UNUSED(tips);
+            },
+    };
+    co_await DioUtils::instance().requestNetwork<GoodsClassEntity>(std::move(args));
+    co_return result;
+}
+
+QCoro::Task<> GoodsClassModel::editClass(int id, QString name) {
+    nlohmann::ordered_json body;
+    body["id"] = id;
+    body["name"] = name.toStdString();
+    auto sending = send(Method::PUT, kList, std::move(body));
+    co_await sending;
+}
+
+QCoro::Task<QString> GoodsClassModel::delClass(int id) {
+    QString result;
+    nlohmann::ordered_json body;
+    body["id"] = id;
+    RequestArgs<> args{
+        .method = Method::DELETE,
+        .url = kList,
+        .postParam = std::move(body),
+        .onErr =
+            [&](std::optional<int>, std::optional<QString> msg) {
+                result = msg.value_or(QString()).isEmpty() ? QStringLiteral("删除失败！") : *msg;
+            },
+    };
+    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    co_return result;
+}
+
+QCoro::Task<> GoodsClassModel::topClass(int id, int parId) {
+    nlohmann::ordered_json body;
+    body["id"] = id;
+    body["par_id"] = parId;
+    auto sending = send(Method::POST, QStringLiteral("base/goods_class/top"), std::move(body));
+    co_await sending;
+}
