@@ -74,7 +74,7 @@ TextEditor::TextEditor(TextEditorArgs args, QWidget *parent)
     else if (args_.keyboardType == KeyboardType::decimal)
         formatters_ = {decimalFormatter(args_.decimalPlaces, args_.enableMinus.value_or(false))};
 
-    QWidget *input = args_.maxLines > 1 ? buildArea() : buildLine();
+    QWidget *input = args_.maxLines > 1 || args_.expands ? buildArea() : buildLine();
     input->setFont(fontFor(args_.style.value_or(TextStyle{}), input->font()));
     QPalette pal = input->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
@@ -100,7 +100,7 @@ TextEditor::TextEditor(TextEditorArgs args, QWidget *parent)
         row->addWidget(args_.prefix);
     }
     input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    if (area_)
+    if (area_ && !args_.expands)
         // Centred in the box, never taller than its lines.
         area_->setMaximumHeight(linesHeight());
     row->addWidget(input, 1);

@@ -74,6 +74,7 @@ struct TextEditorArgs {
     std::optional<QList<InputFormatter>> inputFormatters;
     std::function<void()> onTap;
     std::optional<bool> enabled;
+    bool expands = false; // a multi-line field that fills the box's height, without a line limit
     bool obscureText = false;
     QWidget *prefix = nullptr;
     QColor hoverColor = QColor::fromRgba(0x10000000);
