@@ -22,7 +22,7 @@
 
 namespace {
 QPointer<AppShell> g_shell;
-}
+} // namespace
 
 AppShell::AppShell(QWidget *parent) : QWidget(parent) {
     ENV::fontScaleFactor = SpUtil::getDouble(QStringLiteral("fontScaleFactor"), 1);
@@ -42,6 +42,8 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
 AppShell *AppShell::current() { return g_shell; }
 
 MyApp::MyApp(QWidget *parent) : QWidget(parent) {
+    // The screens draw their own caption in their 45-high title strip.
+    setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,12 @@
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "util/firm.h"
+#include "util/image_utils.h"
+#include "util/theme.h"
+#include "util/upgrade_util.h"
+#include "widgets/button/ex_button.h"
+#include "widgets/button/logo_button.h"
+#include "widgets/media/load_image.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/routes/form_tab_host.h"
 #include "widgets/routes/preparing_page.h"
@@ -87,6 +93,7 @@ private Q_SLOTS:
         start();
     }
     void cleanup() {
+        UpgradeUtil::setPlatform(UpgradePlatform::other);
         app.reset();
         QTest::qWait(0);
     }
@@ -174,6 +181,123 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(app->isVisible());
         QCOMPARE(tabTexts(), (QStringList{"首页  ", "A"}));
+    }
+
+    void titleStripShowsTheFirmLogoReadOnly() {
+        MainForm *m = signIn();
+        QVERIFY(m);
+        auto *logo = m->findChild<LogoButton *>("firmLogo");
+        QVERIFY(logo);
+        QCOMPARE(logo->size(), QSize(18, 18));
+        QVERIFY(!logo->args().editable);
+        const QString firmLogo = Firm::data.logo;
+        QVERIFY(!firmLogo.isEmpty());
+        QVERIFY(logo->picture());
+        QCOMPARE(logo->picture()->url(), ImageUtils::imageUrl(Firm::data.logo, ImageUtils::kThumb200));
+        QTRY_COMPARE(logo->picture()->shown(), LoadImage::Shown::picture);
+
+        // Without a logo the next main window shows the word.
+        QVERIFY(QCoro::waitFor(Firm::updateFirm({.logo = QString()})));
+        press(m->findChild<ExIconButton *>("logoutButton"));
+        QTRY_VERIFY(loginForm());
+        m = signIn();
+        QVERIFY(m);
+        logo = m->findChild<LogoButton *>("firmLogo");
+        QVERIFY(logo && !logo->picture());
+        QCOMPARE(logo->placeholderText(), QString("logo"));
+        QVERIFY(QCoro::waitFor(Firm::updateFirm({.logo = firmLogo})));
+    }
+
+    // The window has no caption of the system's: the strip drags it and carries its own controls.
+    void framelessWindowWithItsOwnCaption() {
+        QVERIFY(app->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(loginForm()->findChild<QWidget *>("windowClose"));
+        MainForm *m = signIn();
+        QVERIFY(m);
+        QWidget *strip = m->findChild<QWidget *>("windowTitleStrip");
+        QVERIFY(strip);
+        QCOMPARE(strip->height(), 45);
+        QCOMPARE(strip->width(), m->width());
+        QWidget *maximize = strip->findChild<QWidget *>("windowMaximize");
+        QWidget *close = strip->findChild<QWidget *>("windowClose");
+        QVERIFY(maximize && close && strip->findChild<QWidget *>("windowMinimize"));
+        QCOMPARE(close->mapTo(strip, QPoint(close->width() - 1, 0)).x(), strip->width() - 1); // at the right end
+
+        QTest::mouseClick(maximize, Qt::LeftButton);
+        QTRY_VERIFY(app->isMaximized());
+        QTest::mouseClick(maximize, Qt::LeftButton);
+        QTRY_VERIFY(!app->isMaximized());
+
+        // Dragging the strip where it has no button moves the window.
+        QWidget *name = m->findChild<QWidget *>("firmName");
+        QVERIFY(name);
+        const QPoint before = app->pos();
+        const QPoint at = name->rect().center();
+        QTest::mousePress(name, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseMove(name, at + QPoint(60, 25));
+        QTest::mouseRelease(name, Qt::LeftButton, Qt::NoModifier, at + QPoint(60, 25));
+        QTRY_COMPARE(app->pos(), before + QPoint(60, 25));
+
+        // The caption's close asks first; "放弃" keeps everything.
+        addPlainTab("A");
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(waitForDialogWith("确认退出系统吗？"));
+        answerTop("放弃");
+        QTest::qWait(50);
+        QVERIFY(app->isVisible());
+        QCOMPARE(tabTexts(), (QStringList{"首页  ", "A"}));
+    }
+
+    // Presses land where the user clicks: the strip's buttons are not behind it.
+    void titleButtonsTakeRealClicks() {
+        QVERIFY(signIn());
+        SpUtil::putInt("sysThemeMode", 1);
+        ENV::isDark = false;
+        auto *sw = mainForm()->findChild<ExIconButton *>("themeSwitch");
+        QVERIFY(sw);
+        const QPoint at = sw->mapTo(app.get(), sw->buttonRect().center());
+        QTest::mouseClick(app->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY(ENV::isDark);
+        SpUtil::putInt("sysThemeMode", 1);
+        ENV::isDark = false;
+    }
+
+    void updateCheckStartsOnceTheWindowIsUp() {
+        UpgradeUtil::setPlatform(UpgradePlatform::windows);
+        SpUtil::remove("upgradeTips");
+        sb->server().clearRequests();
+        QVERIFY(signIn());
+        QVERIFY(waitForDialogWith("发现新版本3.1.0，是否立即升级？"));
+        QCOMPARE(requestsTo(*sb, "sys/login/version").size(), 1);
+        // Asked after the sign-in that opened the window.
+        const auto &all = sb->server().requests();
+        int login = -1, version = -1;
+        for (int i = 0; i < all.size(); ++i) {
+            if (all[i].path == "sys/login/app")
+                login = i;
+            if (all[i].path == "sys/login/version")
+                version = i;
+        }
+        QVERIFY(login >= 0 && login < version);
+        QVERIFY(SpUtil::getBool("upgradeTips"));
+        QVERIFY(mainForm());
+    }
+
+    void demoTradesAreSelectButtons() {
+        press(loginForm()->demoButton());
+        auto *trade = waitForForm<SelectTradeForm>();
+        QVERIFY(trade);
+        QTRY_VERIFY(trade->tradeButtons().size() > 1);
+        for (int i = 0; i < 2; ++i) {
+            auto *tag = qobject_cast<ExButton *>(trade->tradeButtons()[i]);
+            QVERIFY(tag);
+            QCOMPARE(tag->size(), QSize(90, 35));
+            QCOMPARE(tag->args().backgroundColor, std::optional<QColor>(i == 0 ? RGB::deepPrimary : ThemeColor::canvas()));
+        }
+        press(trade->tradeButtons()[1]);
+        QTRY_COMPARE(trade->selectedIndex(), 1);
+        QCOMPARE(qobject_cast<ExButton *>(trade->tradeButtons()[1])->args().backgroundColor, std::optional<QColor>(RGB::deepPrimary));
+        press(trade->closeButton());
     }
 
     void themeSwitchTogglesAndIsStored() {
