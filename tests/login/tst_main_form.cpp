@@ -16,7 +16,9 @@
 #include "widgets/media/load_image.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/routes/form_tab_host.h"
+#include "widgets/button/preset_buttons.h"
 #include "widgets/routes/preparing_page.h"
+#include "widgets/vanto/module_icon.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
@@ -298,6 +300,51 @@ private Q_SLOTS:
         QTRY_COMPARE(trade->selectedIndex(), 1);
         QCOMPARE(qobject_cast<ExButton *>(trade->tradeButtons()[1])->args().backgroundColor, std::optional<QColor>(RGB::deepPrimary));
         press(trade->closeButton());
+    }
+
+    // Kit widgets that open screens by name reach the real navigator.
+    void moduleIconsOpenTheirScreens() {
+        QVERIFY(signIn());
+        const int id = 302; // 客户资料, a list form without arguments
+        QVERIFY(Firm::moduleList.contains(id) && Firm::moduleList.find(id)->power);
+        const QString name = Firm::moduleList.find(id)->name.value_or("");
+        const QString route = ModuleIcon::routeName(*Firm::moduleList.find(id), true);
+        auto *tab = new ModuleIcon({.id = id}, mainForm());
+        tab->show();
+        press(tab->button());
+        QTRY_COMPARE(tabs()->tabText(tabs()->currentIndex()), name);
+        auto *page = qobject_cast<PreparingPage *>(tabs()->page(tabs()->currentIndex()));
+        QVERIFY(page);
+        QCOMPARE(page->screenName(), route);
+
+        auto *floating = new ModuleIcon({.id = id, .modol = true}, mainForm());
+        floating->show();
+        press(floating->button());
+        QTRY_VERIFY(ModalRoute::top() && ModalRoute::top()->findChild<PreparingPage *>());
+        QCOMPARE(ModalRoute::top()->findChild<PreparingPage *>()->screenName(), route);
+        ModalRoute::top()->close();
+    }
+
+    void billRowOpensItsBillForm() {
+        QVERIFY(signIn());
+        const QString typeName = Firm::billConfigList.value(4).typeName.value_or("");
+        QVERIFY(!typeName.isEmpty());
+        auto *bar = new BillBar({.typeId = 4, .billId = 8123, .typeName = typeName, .billDate = "2024-05-01"}, mainForm());
+        bar->show();
+        press(bar);
+        QTRY_COMPARE(tabs()->tabText(tabs()->currentIndex()), typeName);
+        auto *page = qobject_cast<PreparingPage *>(tabs()->page(tabs()->currentIndex()));
+        QVERIFY(page);
+        QCOMPARE(page->screenName(), QString("GoodsBillForm"));
+        QVERIFY(page->arguments()["billId"] == 8123);
+    }
+
+    void everyModuleHasItsPicture() {
+        QVERIFY(signIn());
+        QVERIFY(!ExImageButton::loadAsset("assets/images/home/none.png").isNull());
+        for (const auto &m : Firm::moduleList.values())
+            QVERIFY2(!ExImageButton::loadAsset(modulePicturePath(m)).isNull(), qPrintable(modulePicturePath(m)));
+        QVERIFY(!ExImageButton::loadAsset("assets/images/logo.png").isNull());
     }
 
     void themeSwitchTogglesAndIsStored() {
