@@ -1,4 +1,4 @@
-#include "entity/base/goods_list_entity.h"
+#include "goods_fixture.h"
 #include "media/media_fixture.h"
 #include "support/test_registry.h"
 #include "widget_helpers.h"
@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QTest>
 
+using namespace goodstest;
 using namespace mediatest;
 
 // The logo button, the goods views and the module pictures in the light and
@@ -62,18 +63,6 @@ QWidget *row(const QList<QWidget *> &kids) {
                                .crossAlignment = CrossAxisAlignment::start});
 }
 
-GoodsListData goods(bool active) {
-    GoodsListData g;
-    g.code = QStringLiteral("T2301");
-    g.name = QStringLiteral("纯棉圆领T恤 男款 夏季");
-    g.defPrice = 59.9;
-    g.stockQty = 128;
-    g.unitName = QStringLiteral("件");
-    g.status = active ? 1 : 0;
-    g.createTime = QDateTime::currentDateTime().addDays(-3).toString("yyyy-MM-dd HH:mm:ss");
-    return g;
-}
-
 } // namespace
 
 class TestGoodsGallery : public QObject {
@@ -107,12 +96,8 @@ private Q_SLOTS:
     void logosAndGoods() {
         TestSandbox sb;
         sb.cos().store(kPhoto, shirtPhoto());
-        PriceLevelData level;
-        level.name = QStringLiteral("零售价");
-        Firm::defaultPriceLevel = level;
-        WhseData whse;
-        whse.name = QStringLiteral("总仓");
-        Firm::defaultWarehouse = whse;
+        useShopDefaults();
+        const QString threeDaysAgo = QDateTime::currentDateTime().addDays(-3).toString("yyyy-MM-dd HH:mm:ss");
         for (bool dark : {false, true}) {
             useLook(dark);
             const QString look = dark ? "_dark" : "_light";
@@ -144,8 +129,8 @@ private Q_SLOTS:
                                                                          .nameStyle = {.fontSize = 13}, .radius = 6})),
                                labelled("无价格", new GoodsColumnWidget({.name = "未上图商品", .size = 120,
                                                                        .nameStyle = {.fontSize = 11}, .radius = 5}))});
-            auto *captions = row({labelled("在用", new GoodsCaptionWidget(goods(true))),
-                                  labelled("停用", new GoodsCaptionWidget(goods(false))),
+            auto *captions = row({labelled("在用", new GoodsCaptionWidget(tShirt(1, threeDaysAgo, 128))),
+                                  labelled("停用", new GoodsCaptionWidget(tShirt(0, threeDaysAgo, 128))),
                                   labelled("编号名称", new CodeNameWidget({.code = "J1001", .name = "直筒牛仔裤",
                                                                         .unitName = "条"})),
                                   labelled("无单位", new CodeNameWidget({.code = "J1002", .name = "弹力牛仔裤"}))});
@@ -155,8 +140,7 @@ private Q_SLOTS:
                   "goods_views" + look);
         }
         Firm::data.logo.clear();
-        Firm::defaultPriceLevel.reset();
-        Firm::defaultWarehouse.reset();
+        forgetShopDefaults();
     }
 
     // Every module picture of the resources, with its name.

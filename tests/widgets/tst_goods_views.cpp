@@ -1,4 +1,4 @@
-#include "entity/base/goods_list_entity.h"
+#include "goods_fixture.h"
 #include "media/media_fixture.h"
 #include "support/test_registry.h"
 #include "util/image_utils.h"
@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+using namespace goodstest;
 using namespace mediatest;
 
 namespace {
@@ -38,18 +39,6 @@ void wheel(QWidget *w, int steps) {
     QCoreApplication::sendEvent(w, &e);
 }
 
-GoodsListData goods(std::optional<int> status, std::optional<QString> created, std::optional<double> stock) {
-    GoodsListData g;
-    g.code = QStringLiteral("T2301");
-    g.name = QStringLiteral("纯棉圆领T恤");
-    g.defPrice = 59.9;
-    g.stockQty = stock;
-    g.unitName = QStringLiteral("件");
-    g.status = status;
-    g.createTime = created;
-    return g;
-}
-
 } // namespace
 
 // The goods views of lists and pickers: photo, price, storefront card, captions.
@@ -62,8 +51,7 @@ private Q_SLOTS:
         for (ModalRoute *r : ModalRoute::stack())
             r->close();
         QTest::qWait(0);
-        Firm::defaultPriceLevel.reset();
-        Firm::defaultWarehouse.reset();
+        forgetShopDefaults();
     }
     void cleanupTestCase() { Firm::config.reset(); }
 
@@ -242,13 +230,8 @@ private Q_SLOTS:
         QFETCH(QString, stockLine);
         QFETCH(QString, age);
         QFETCH(bool, stopped);
-        PriceLevelData level;
-        level.name = QStringLiteral("零售价");
-        Firm::defaultPriceLevel = level;
-        WhseData whse;
-        whse.name = QStringLiteral("总仓");
-        Firm::defaultWarehouse = whse;
-        GoodsCaptionWidget w(goods(status, created, stock));
+        useShopDefaults();
+        GoodsCaptionWidget w(tShirt(status, created, stock));
         QCOMPARE(w.titleText()->text(), QString("T2301纯棉圆领T恤"));
         QCOMPARE(w.stockText()->text(), stockLine);
         QCOMPARE(bool(w.ageButton()), !age.isEmpty());
