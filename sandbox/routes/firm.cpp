@@ -1,3 +1,4 @@
+#include "sandbox_cos.h"
 #include "sandbox_data.h"
 #include "sandbox_firm.h"
 #include "sandbox_server.h"
@@ -159,12 +160,24 @@ void register_firm(SandboxServer &server) {
             return SandboxReply::refusal(QStringLiteral("手机号码不正确"));
         return SandboxReply::ok();
     });
-    forUser(POST, "sys/firm/update", [st](const SandboxRequest &r, const Json &user) {
+    // The demo firm's logo is in the object store from the start.
+    SandboxCos &cos = SandboxCos::of(server);
+    const Json &logo = sandboxData(QStringLiteral("other/firm_logo.json"));
+    cos.store(QString::fromStdString(logo.at("name").get<std::string>()),
+              QByteArray::fromBase64(QByteArray::fromStdString(logo.at("png_base64").get<std::string>())));
+
+    forUser(POST, "sys/firm/update", [st, &cos](const SandboxRequest &r, const Json &user) {
         const Json body = r.jsonBody();
         if (!body.is_object())
             return SandboxReply::refusal(QStringLiteral("需要 JSON 对象"));
-        if (body.contains("logo"))
-            st->firm["logo"] = text(body, "logo");
+        if (body.contains("logo")) {
+            // A logo names a picture already stored in the firm's folder ("" takes it away).
+            const QString name = QString::fromStdString(text(body, "logo"));
+            const QString folder = QStringLiteral("firm/%1/").arg(firmInfo(*st, r.account, user).value("firm_id", 0));
+            if (!name.isEmpty() && (!name.startsWith(folder) || !cos.contains(name)))
+                return SandboxReply::refusal(QStringLiteral("logo图片不存在，请先上传图片"));
+            st->firm["logo"] = name.toStdString();
+        }
         if (body.contains("name")) {
             if (text(body, "name").empty())
                 return SandboxReply::refusal(QStringLiteral("企业名称不能为空"));

@@ -5,6 +5,7 @@
 #include "network/dio_utils.h"
 #include "util/env.h"
 #include "util/sp_util.h"
+#include "util/toast.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/file_save_presenter.h"
 #include "widgets/dialog/modal_route.h"
@@ -14,6 +15,7 @@
 #include "widgets/routes/form_routes.h"
 #include "widgets/theme_provider.h"
 #include "widgets/toast_host.h"
+#include "widgets/widget_routes.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -22,7 +24,44 @@
 
 namespace {
 QPointer<AppShell> g_shell;
+
+RouteArgs routeArgs(const WidgetRoutes::Json &arguments) {
+    return arguments.is_null() ? RouteArgs() : RouteArgs(arguments);
 }
+
+std::optional<int> intArg(const WidgetRoutes::Json &arguments, const char *key) {
+    if (!arguments.is_object() || !arguments.contains(key) || !arguments[key].is_number_integer())
+        return std::nullopt;
+    return arguments[key].get<int>();
+}
+
+// Kit widgets open screens by name through the desktop navigator. A bill asked
+// for by the phone layout's name opens in its bill form on the desktop.
+void connectWidgetRoutes() {
+    WidgetRoutes::setNamedOpener([](const QString &name, const WidgetRoutes::Json &arguments) {
+        if (name == QLatin1String("BillInfoPage")) {
+            // The bill form puts up its own loading notice.
+            Toast::cancelToast();
+            auto opening = FormRoutes::goBillForm(intArg(arguments, "typeId").value_or(0),
+                                                  {.billId = intArg(arguments, "billId")});
+            Q_UNUSED(opening);
+            return;
+        }
+        auto opening = FormRoutes::inst().toNamed(name, routeArgs(arguments));
+        Q_UNUSED(opening);
+    });
+    WidgetRoutes::setScreenBuilder([](const QString &name, const WidgetRoutes::Json &arguments) -> QWidget * {
+        const auto it = Routes::routesList.constFind(QLatin1Char('/') + name);
+        if (it == Routes::routesList.constEnd())
+            return nullptr;
+        try {
+            return (*it)(routeArgs(arguments));
+        } catch (const RouteArgumentError &) {
+            return nullptr;
+        }
+    });
+}
+} // namespace
 
 AppShell::AppShell(QWidget *parent) : QWidget(parent) {
     ENV::fontScaleFactor = SpUtil::getDouble(QStringLiteral("fontScaleFactor"), 1);
@@ -42,6 +81,8 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
 AppShell *AppShell::current() { return g_shell; }
 
 MyApp::MyApp(QWidget *parent) : QWidget(parent) {
+    // The screens draw their own caption in their 45-high title strip.
+    setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -52,6 +93,7 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     DialogHost::setWindow(this);
     FormRouteList::install();
     (void)FormRoutes::inst();
+    connectWidgetRoutes();
     ThemeProvider::inst().apply();
     // A failed token refresh ends the session: back to the login form, then the
     // message over it (the return closes every window and dialog below).

@@ -13,5 +13,7 @@ QFont fontFor(const TextStyle &style, QFont base) {
         base.setWeight(QFont::Weight(*style.fontWeight));
     if (style.letterSpacing)
         base.setLetterSpacing(QFont::AbsoluteSpacing, *style.letterSpacing);
+    if (style.lineThrough)
+        base.setStrikeOut(*style.lineThrough);
     return base;
 }

@@ -11,6 +11,7 @@ struct TextStyle {
     std::optional<QColor> color;
     std::optional<double> height;        // line height as a multiple of the font size
     std::optional<double> letterSpacing; // extra pixels between letters
+    std::optional<bool> lineThrough;     // struck through
 
     // This style with every member that `over` sets taken from `over`.
     TextStyle merged(const TextStyle &over) const {
@@ -25,6 +26,8 @@ struct TextStyle {
             s.height = over.height;
         if (over.letterSpacing)
             s.letterSpacing = over.letterSpacing;
+        if (over.lineThrough)
+            s.lineThrough = over.lineThrough;
         return s;
     }
     bool operator==(const TextStyle &) const = default;
@@ -34,5 +37,5 @@ struct TextStyle {
 // the user's text scale unless `scaled` is false (icons keep their size).
 void setFontPx(QFont &font, double px, bool scaled = true);
 
-// `base` with the size, weight and letter spacing of `style` applied.
+// `base` with the size, weight, letter spacing and line-through of `style` applied.
 QFont fontFor(const TextStyle &style, QFont base);

@@ -8,9 +8,17 @@
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "util/firm.h"
+#include "util/image_utils.h"
+#include "util/theme.h"
+#include "util/upgrade_util.h"
+#include "widgets/button/ex_button.h"
+#include "widgets/button/logo_button.h"
+#include "widgets/media/load_image.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/routes/form_tab_host.h"
+#include "widgets/button/preset_buttons.h"
 #include "widgets/routes/preparing_page.h"
+#include "widgets/vanto/module_icon.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
@@ -87,6 +95,7 @@ private Q_SLOTS:
         start();
     }
     void cleanup() {
+        UpgradeUtil::setPlatform(UpgradePlatform::other);
         app.reset();
         QTest::qWait(0);
     }
@@ -174,6 +183,168 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(app->isVisible());
         QCOMPARE(tabTexts(), (QStringList{"首页  ", "A"}));
+    }
+
+    void titleStripShowsTheFirmLogoReadOnly() {
+        MainForm *m = signIn();
+        QVERIFY(m);
+        auto *logo = m->findChild<LogoButton *>("firmLogo");
+        QVERIFY(logo);
+        QCOMPARE(logo->size(), QSize(18, 18));
+        QVERIFY(!logo->args().editable);
+        const QString firmLogo = Firm::data.logo;
+        QVERIFY(!firmLogo.isEmpty());
+        QVERIFY(logo->picture());
+        QCOMPARE(logo->picture()->url(), ImageUtils::imageUrl(Firm::data.logo, ImageUtils::kThumb200));
+        QTRY_COMPARE(logo->picture()->shown(), LoadImage::Shown::picture);
+
+        // Without a logo the next main window shows the word.
+        QVERIFY(QCoro::waitFor(Firm::updateFirm({.logo = QString()})));
+        press(m->findChild<ExIconButton *>("logoutButton"));
+        QTRY_VERIFY(loginForm());
+        m = signIn();
+        QVERIFY(m);
+        logo = m->findChild<LogoButton *>("firmLogo");
+        QVERIFY(logo && !logo->picture());
+        QCOMPARE(logo->placeholderText(), QString("logo"));
+        QVERIFY(QCoro::waitFor(Firm::updateFirm({.logo = firmLogo})));
+    }
+
+    // The window has no caption of the system's: the strip drags it and carries its own controls.
+    void framelessWindowWithItsOwnCaption() {
+        QVERIFY(app->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(loginForm()->findChild<QWidget *>("windowClose"));
+        MainForm *m = signIn();
+        QVERIFY(m);
+        QWidget *strip = m->findChild<QWidget *>("windowTitleStrip");
+        QVERIFY(strip);
+        QCOMPARE(strip->height(), 45);
+        QCOMPARE(strip->width(), m->width());
+        QWidget *maximize = strip->findChild<QWidget *>("windowMaximize");
+        QWidget *close = strip->findChild<QWidget *>("windowClose");
+        QVERIFY(maximize && close && strip->findChild<QWidget *>("windowMinimize"));
+        QCOMPARE(close->mapTo(strip, QPoint(close->width() - 1, 0)).x(), strip->width() - 1); // at the right end
+
+        QTest::mouseClick(maximize, Qt::LeftButton);
+        QTRY_VERIFY(app->isMaximized());
+        QTest::mouseClick(maximize, Qt::LeftButton);
+        QTRY_VERIFY(!app->isMaximized());
+
+        // Dragging the strip where it has no button moves the window.
+        QWidget *name = m->findChild<QWidget *>("firmName");
+        QVERIFY(name);
+        const QPoint before = app->pos();
+        const QPoint at = name->rect().center();
+        QTest::mousePress(name, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseMove(name, at + QPoint(60, 25));
+        QTest::mouseRelease(name, Qt::LeftButton, Qt::NoModifier, at + QPoint(60, 25));
+        QTRY_COMPARE(app->pos(), before + QPoint(60, 25));
+
+        // The caption's close asks first; "放弃" keeps everything.
+        addPlainTab("A");
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(waitForDialogWith("确认退出系统吗？"));
+        answerTop("放弃");
+        QTest::qWait(50);
+        QVERIFY(app->isVisible());
+        QCOMPARE(tabTexts(), (QStringList{"首页  ", "A"}));
+    }
+
+    // Presses land where the user clicks: the strip's buttons are not behind it.
+    void titleButtonsTakeRealClicks() {
+        QVERIFY(signIn());
+        SpUtil::putInt("sysThemeMode", 1);
+        ENV::isDark = false;
+        auto *sw = mainForm()->findChild<ExIconButton *>("themeSwitch");
+        QVERIFY(sw);
+        const QPoint at = sw->mapTo(app.get(), sw->buttonRect().center());
+        QTest::mouseClick(app->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY(ENV::isDark);
+        SpUtil::putInt("sysThemeMode", 1);
+        ENV::isDark = false;
+    }
+
+    void updateCheckStartsOnceTheWindowIsUp() {
+        UpgradeUtil::setPlatform(UpgradePlatform::windows);
+        SpUtil::remove("upgradeTips");
+        sb->server().clearRequests();
+        QVERIFY(signIn());
+        QVERIFY(waitForDialogWith("发现新版本3.1.0，是否立即升级？"));
+        QCOMPARE(requestsTo(*sb, "sys/login/version").size(), 1);
+        // Asked after the sign-in that opened the window.
+        const auto &all = sb->server().requests();
+        int login = -1, version = -1;
+        for (int i = 0; i < all.size(); ++i) {
+            if (all[i].path == "sys/login/app")
+                login = i;
+            if (all[i].path == "sys/login/version")
+                version = i;
+        }
+        QVERIFY(login >= 0 && login < version);
+        QVERIFY(SpUtil::getBool("upgradeTips"));
+        QVERIFY(mainForm());
+    }
+
+    void demoTradesAreSelectButtons() {
+        press(loginForm()->demoButton());
+        auto *trade = waitForForm<SelectTradeForm>();
+        QVERIFY(trade);
+        QTRY_VERIFY(trade->tradeButtons().size() > 1);
+        for (int i = 0; i < 2; ++i) {
+            auto *tag = qobject_cast<ExButton *>(trade->tradeButtons()[i]);
+            QVERIFY(tag);
+            QCOMPARE(tag->size(), QSize(90, 35));
+            QCOMPARE(tag->args().backgroundColor, std::optional<QColor>(i == 0 ? RGB::deepPrimary : ThemeColor::canvas()));
+        }
+        press(trade->tradeButtons()[1]);
+        QTRY_COMPARE(trade->selectedIndex(), 1);
+        QCOMPARE(qobject_cast<ExButton *>(trade->tradeButtons()[1])->args().backgroundColor, std::optional<QColor>(RGB::deepPrimary));
+        press(trade->closeButton());
+    }
+
+    // Kit widgets that open screens by name reach the real navigator.
+    void moduleIconsOpenTheirScreens() {
+        QVERIFY(signIn());
+        const int id = 302; // 客户资料, a list form without arguments
+        QVERIFY(Firm::moduleList.contains(id) && Firm::moduleList.find(id)->power);
+        const QString name = Firm::moduleList.find(id)->name.value_or("");
+        const QString route = ModuleIcon::routeName(*Firm::moduleList.find(id), true);
+        auto *tab = new ModuleIcon({.id = id}, mainForm());
+        tab->show();
+        press(tab->button());
+        QTRY_COMPARE(tabs()->tabText(tabs()->currentIndex()), name);
+        auto *page = qobject_cast<PreparingPage *>(tabs()->page(tabs()->currentIndex()));
+        QVERIFY(page);
+        QCOMPARE(page->screenName(), route);
+
+        auto *floating = new ModuleIcon({.id = id, .modol = true}, mainForm());
+        floating->show();
+        press(floating->button());
+        QTRY_VERIFY(ModalRoute::top() && ModalRoute::top()->findChild<PreparingPage *>());
+        QCOMPARE(ModalRoute::top()->findChild<PreparingPage *>()->screenName(), route);
+        ModalRoute::top()->close();
+    }
+
+    void billRowOpensItsBillForm() {
+        QVERIFY(signIn());
+        const QString typeName = Firm::billConfigList.value(4).typeName.value_or("");
+        QVERIFY(!typeName.isEmpty());
+        auto *bar = new BillBar({.typeId = 4, .billId = 8123, .typeName = typeName, .billDate = "2024-05-01"}, mainForm());
+        bar->show();
+        press(bar);
+        QTRY_COMPARE(tabs()->tabText(tabs()->currentIndex()), typeName);
+        auto *page = qobject_cast<PreparingPage *>(tabs()->page(tabs()->currentIndex()));
+        QVERIFY(page);
+        QCOMPARE(page->screenName(), QString("GoodsBillForm"));
+        QVERIFY(page->arguments()["billId"] == 8123);
+    }
+
+    void everyModuleHasItsPicture() {
+        QVERIFY(signIn());
+        QVERIFY(!ExImageButton::loadAsset("assets/images/home/none.png").isNull());
+        for (const auto &m : Firm::moduleList.values())
+            QVERIFY2(!ExImageButton::loadAsset(modulePicturePath(m)).isNull(), qPrintable(modulePicturePath(m)));
+        QVERIFY(!ExImageButton::loadAsset("assets/images/logo.png").isNull());
     }
 
     void themeSwitchTogglesAndIsStored() {

@@ -7,6 +7,7 @@
 #include "util/state_notify.h"
 #include "util/toast.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/button/preset_buttons.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
 #include "widgets/routes/form_routes.h"
@@ -15,6 +16,7 @@
 #include "widgets/theme_consts.h"
 
 #include <QEnterEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -122,15 +124,13 @@ LeftMenuWidget::LeftMenuWidget(QWidget *parent) : QWidget(parent), overlay_(new 
     auto *bl = new QVBoxLayout(bottom_);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->addStretch(1);
-    auto *logo = button(QStringLiteral("Kelvo"), {.fontSize = 11, .fontWeight = 700, .color = RGB::primary},
-                        [] {
-                            const auto it = Routes::routesList.constFind(QStringLiteral("/AboutPage"));
-                            if (it != Routes::routesList.constEnd()) {
-                                auto t = FormRoutes::inst().to((*it)(std::nullopt));
-                                Q_UNUSED(t);
-                            }
-                        },
-                        55 - 12, 55 - 12, QColor(Qt::white));
+    auto *logo = new ExImageButton({.asset = QStringLiteral("assets/images/logo.png"), .size = 55, .onPressed = [] {
+                                        const auto it = Routes::routesList.constFind(QStringLiteral("/AboutPage"));
+                                        if (it != Routes::routesList.constEnd()) {
+                                            auto t = FormRoutes::inst().to((*it)(std::nullopt));
+                                            Q_UNUSED(t);
+                                        }
+                                    }});
     logo->setObjectName(QStringLiteral("menuLogo"));
     bl->addWidget(logo, 0, Qt::AlignHCenter);
     auto *name = text(QStringLiteral("Kelvo进销存"), {.fontSize = 11, .color = QColor(Qt::white)});
@@ -186,8 +186,10 @@ void LeftMenuWidget::showMenu(int area) {
     QWidget *b = buttons_[area];
     panel_ = buildPanel(area);
     const QPoint anchor = b->mapToGlobal(QPoint(b->width() + 5, 0));
+    // A panel taller than the hint keeps all its entries and opens upward where it would not fit.
+    const double height = std::max(200, panel_->sizeHint().height());
     overlay_->show(panel_, window(), anchor,
-                   {.borderRadius = 8, .duration = 160, .height = 200, .shadowColor = ThemeColor::shadow()});
+                   {.borderRadius = 8, .duration = 160, .height = height, .shadowColor = ThemeColor::shadow()});
 }
 
 QWidget *LeftMenuWidget::buildPanel(int area) {
@@ -285,10 +287,12 @@ void LeftMenuWidget::openModule(int id, bool floating) {
     }
     const RouteBuilder builder = *it;
     [](RouteBuilder builder, QString name, RouteArgs args) -> QCoro::Task<> {
-        if (!co_await Firm::modulePower(name, args))
+        auto asking = Firm::modulePower(name, args);
+        if (!co_await asking)
             co_return;
         auto screen = builder(args);
-        co_await FormRoutes::inst().to(screen);
+        auto showing = FormRoutes::inst().to(screen);
+        co_await showing;
     }(builder, first, args);
     closeMenu();
 }
@@ -300,9 +304,11 @@ void LeftMenuWidget::offerOften(int id) {
     const QString name = m->name.value_or(QString());
     [](int id, QString name) -> QCoro::Task<> {
         const QString question = QStringLiteral("确认将") + name + QStringLiteral("添加到首页常用模块？");
-        if (!co_await showConfirmDialog(question))
+        auto asking = showConfirmDialog(question);
+        if (!co_await asking)
             co_return;
-        co_await ModuleModel::moveToOften(id, true);
+        auto moving = ModuleModel::moveToOften(id, true);
+        co_await moving;
         StateNotify::inst().publish(QStringLiteral("refreshOftenModule"));
     }(id, name);
 }

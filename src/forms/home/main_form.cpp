@@ -7,7 +7,9 @@
 #include "util/firm.h"
 #include "util/sp_util.h"
 #include "util/toast.h"
+#include "util/upgrade_util.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/button/logo_button.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/routes/form_tab_host.h"
@@ -47,26 +49,6 @@ protected:
 private:
     std::function<QColor()> color_;
     Radii radii_;
-};
-
-// The firm's logo in the title strip: without a logo, a white oval with the grey word "logo".
-class LogoMark : public QWidget {
-public:
-    LogoMark() { setFixedSize(18, 18); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(Qt::white);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(rect());
-        QFont f = font();
-        setFontPx(f, 6, false);
-        p.setFont(f);
-        p.setPen(QColor::fromRgba(0xFF999999));
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("logo"));
-    }
 };
 
 // Opens a screen of the route table as a floating window; nothing when the table lacks it.
@@ -135,7 +117,9 @@ void MainForm::refreshCloseAll() {
 
 void MainForm::closeAllTabs() {
     [](QPointer<MainForm> self) -> QCoro::Task<> {
-        if (!co_await showConfirmDialog(QStringLiteral("确认关闭所有打开的页面？")) || !self)
+        auto asking = showConfirmDialog(QStringLiteral("确认关闭所有打开的页面？"));
+        const bool confirmed = co_await asking;
+        if (!confirmed || !self)
             co_return;
         for (int i = self->tabs_->count() - 1; i >= 0; --i)
             if (self->tabs_->isClosable(i))
@@ -149,7 +133,9 @@ void MainForm::onWindowClose() {
     if (!DeviceUtils::isDesktop())
         return;
     [](QPointer<MainForm> self) -> QCoro::Task<> {
-        if (co_await showConfirmDialog(QStringLiteral("确认退出系统吗？")) && self)
+        auto asking = showConfirmDialog(QStringLiteral("确认退出系统吗？"));
+        const bool confirmed = co_await asking;
+        if (confirmed && self)
             QApplication::quit();
     }(QPointer<MainForm>(this));
 }
@@ -166,7 +152,9 @@ QWidget *MainForm::title() {
     auto *l = new QHBoxLayout(strip);
     l->setContentsMargins(15, 0, 10, 0);
     l->setSpacing(0);
-    l->addWidget(new LogoMark);
+    auto *logo = new LogoButton({.width = 18, .height = 18, .editable = false});
+    logo->setObjectName(QStringLiteral("firmLogo"));
+    l->addWidget(logo);
     l->addSpacing(15);
     auto *name = text(Firm::data.firmName, {.fontSize = 14.2, .fontWeight = 700});
     name->setObjectName(QStringLiteral("firmName"));
@@ -181,7 +169,7 @@ QWidget *MainForm::title() {
          .padding = Insets::symmetric(8, 2),
          .iconSize = 18,
          .color = ThemeColor::hint(),
-         .backgroundColor = ThemeColor::scaffoldBackground(),
+         .backgroundColor = ThemeColor::card(), // a pill that stands out of the strip's ground
          .borderRadius = Radii::all(30)});
     search->setObjectName(QStringLiteral("searchButton"));
     l->addWidget(search);
@@ -265,6 +253,11 @@ void MainForm::showEvent(QShowEvent *e) {
         closeWatched_ = window();
         closeWatched_->installEventFilter(this);
     }
+}
+
+void MainForm::paintEvent(QPaintEvent *e) {
+    WindowState::paintEvent(e);
+    // The first frame is on screen: what needs the window shown comes now.
     if (initialised_)
         return;
     initialised_ = true;
@@ -283,6 +276,9 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event) {
 void MainForm::initSystemInfo() {
     if (QWidget *f = QApplication::focusWidget())
         f->clearFocus();
+    // Runs on while the user works; its dialog may come at any time.
+    auto checking = UpgradeUtil::checkAppUpgrade();
+    Q_UNUSED(checking);
     Toast::cancelToast();
     if (DeviceUtils::isPad())
         ENV::comboWidth = 220;

@@ -35,6 +35,7 @@ protected:
     QWidget *title() override;
     QWidget *body() override;
     void showEvent(QShowEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The open tabs stay as they are.
     void onWindowUnmaximize() override {}

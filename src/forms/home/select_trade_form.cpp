@@ -4,11 +4,14 @@
 #include "forms/login/login_parts.h"
 #include "model/login_model.h"
 #include "util/firm.h"
-#include "widgets/button/ex_icon_button.h"
+#include "widgets/button/ex_button.h"
+#include "widgets/button/preset_buttons.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/theme_consts.h"
 
 #include <QGridLayout>
+#include <QResizeEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -42,7 +45,8 @@ QString SelectTradeForm::featureLine(qint64 id) {
 
 SelectTradeForm::SelectTradeForm(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SelectTradeForm"));
-    setFixedWidth(600);
+    // 600 wide where the window allows; the trades wrap to the width there is.
+    setMaximumWidth(600);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(20, 15, 15, 25);
     l->setSpacing(15);
@@ -54,7 +58,8 @@ SelectTradeForm::SelectTradeForm(QWidget *parent) : QWidget(parent) {
     head->addWidget(close_);
     l->addLayout(head);
     grid_ = new QGridLayout;
-    grid_->setSpacing(8);
+    grid_->setSpacing(kGap);
+    grid_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->addLayout(grid_);
     feature_ = text(QString(), {.fontSize = 12, .color = KitColor::secondaryText()});
     feature_->setObjectName(QStringLiteral("featureLine"));
@@ -69,34 +74,58 @@ SelectTradeForm::SelectTradeForm(QWidget *parent) : QWidget(parent) {
 
 void SelectTradeForm::loadData() {
     [](QPointer<SelectTradeForm> self) -> QCoro::Task<> {
-        co_await LoginModel::setAvailableZone(QString());
+        auto zoning = LoginModel::setAvailableZone(QString());
+        co_await zoning;
         if (!Firm::tradeList.isEmpty())
             co_return;
-        co_await Firm::loadTradeList();
+        auto loading = Firm::loadTradeList();
+        co_await loading;
         if (self)
             self->rebuild();
     }(QPointer<SelectTradeForm>(this));
 }
 
 void SelectTradeForm::rebuild() {
-    for (auto *t : tags_)
+    // A tag may be the one whose press rebuilds: it goes once the press is over.
+    for (auto *t : tags_) {
+        grid_->removeWidget(t);
+        t->hide();
         t->deleteLater();
+    }
     tags_.clear();
-    const int columns = 6; // items at most 90 wide in a 600-wide column
     for (int i = 0; i < Firm::tradeList.size(); ++i) {
         const bool on = i == selected_;
-        auto *tag = button(Firm::tradeList[i].name.value_or(QString()),
-                           {.fontSize = 13, .color = on && !ENV::isDark ? QColor(Qt::white) : ThemeColor::text()},
-                           [this, i] { selectTrade(i); }, 90 - 12, 35 - 12,
-                           on ? RGB::deepPrimary : ThemeColor::canvas());
+        ExIconButton *tag = selectButton({.text = Firm::tradeList[i].name.value_or(QString()),
+                                          .selected = on,
+                                          .onPressed = [this, i] { selectTrade(i); },
+                                          .width = kTagWidth,
+                                          .height = kTagHeight});
         tag->setObjectName(on ? QStringLiteral("tradeSelected") : QStringLiteral("trade"));
-        grid_->addWidget(tag, i / columns, i % columns);
         tags_.append(tag);
     }
+    columns_ = 0;
+    placeTags();
     feature_->setText(featureTrade_ ? featureLine(*featureTrade_) : QString());
-    adjustSize();
-    if (auto *route = ModalRoute::of(this))
-        route->relayout();
+}
+
+void SelectTradeForm::placeTags() {
+    const QMargins m = layout()->contentsMargins();
+    const int room = std::max(0, width() - m.left() - m.right());
+    const int columns = std::max(1, (room + kGap) / (kTagWidth + kGap));
+    if (columns == columns_)
+        return;
+    columns_ = columns;
+    for (auto *t : tags_)
+        grid_->removeWidget(t);
+    for (int i = 0; i < tags_.size(); ++i) {
+        grid_->addWidget(tags_[i], i / columns, i % columns);
+        tags_[i]->show();
+    }
+}
+
+void SelectTradeForm::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    placeTags();
 }
 
 void SelectTradeForm::selectTrade(int index) {
@@ -112,10 +141,12 @@ void SelectTradeForm::enterSystem() {
         return;
     busy_ = true;
     [](QPointer<SelectTradeForm> self, qint64 trade) -> QCoro::Task<> {
-        auto result = co_await LoginModel::loginDemo(trade);
+        auto signing = LoginModel::loginDemo(trade);
+        auto result = co_await signing;
         if (self)
             self->busy_ = false;
-        if (co_await LoginModel::LoginProcess(std::move(result)))
+        auto processing = LoginModel::LoginProcess(std::move(result));
+        if (co_await processing)
             MainForm::enter();
     }(QPointer<SelectTradeForm>(this), Firm::tradeList[selected_].id.value_or(0));
 }

@@ -29,11 +29,20 @@ public:
     void selectTrade(int index);
     void enterSystem();
 
+    static constexpr int kTagWidth = 90; // width to height 90 : 35
+    static constexpr int kTagHeight = 35;
+    static constexpr int kGap = 8;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
     void loadData();
     void rebuild();
+    void placeTags();
 
     int selected_ = 0;
+    int columns_ = 0;
     bool busy_ = false;
     std::optional<qint64> featureTrade_; // none until a trade was tapped
     QGridLayout *grid_ = nullptr;

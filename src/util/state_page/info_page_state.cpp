@@ -2,6 +2,7 @@
 
 #include "util/env.h"
 #include "util/state_page/frame_parts.h"
+#include "util/state_page/window_controls.h"
 #include "util/theme.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/custom_dialog.h"
@@ -15,9 +16,11 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
@@ -177,11 +180,36 @@ void WindowState::build() {
         bl->setContentsMargins(0, 0, 0, 0);
         bl->addWidget(b);
     }
-    auto *strip = new MouseMovedWindow(title(), content_);
+    QWidget *titleView = title();
+    // The title spans the strip, its content centred on the strip's height.
+    if (titleView)
+        titleView->setSizePolicy(QSizePolicy::Expanding, titleView->sizePolicy().verticalPolicy());
+    auto *strip = new QWidget(content_);
     strip->setObjectName(QStringLiteral("windowTitleStrip"));
+    auto *sl = new QHBoxLayout(strip);
+    sl->setContentsMargins(0, 0, 0, 0);
+    sl->setSpacing(0);
+    sl->addWidget(new MouseMovedWindow(titleView), 1);
+    // A frameless application window has no caption of the system's: this screen's strip carries one.
+    if (window()->windowFlags().testFlag(Qt::FramelessWindowHint) && Routes::navigator()
+        && parentWidget() == Routes::navigator())
+        sl->addWidget(new WindowControls(titleColor(titleView)));
     strip->setGeometry(0, 0, content_->width(), kTitleHeight);
     strip->raise();
     content_->installEventFilter(this);
+}
+
+QColor WindowState::titleColor(QWidget *title) {
+    // The caption's signs take the colour of the title's text.
+    if (title) {
+        for (QWidget *w : title->findChildren<QWidget *>()) {
+            if (auto *t = qobject_cast<SuperRichText *>(w); t && !t->spans().isEmpty())
+                return t->resolvedStyle(t->spans().first()).color.value_or(ThemeColor::text());
+            if (auto *l = qobject_cast<QLabel *>(w))
+                return l->palette().color(QPalette::WindowText);
+        }
+    }
+    return ThemeColor::text();
 }
 
 void WindowState::onWindowUnmaximize() {

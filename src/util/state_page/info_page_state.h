@@ -63,6 +63,8 @@ public:
 
     void ensureBuilt();
     static constexpr int kTitleHeight = 45;
+    // The colour of a title's first text, else the look's text colour.
+    static QColor titleColor(QWidget *title);
 
 protected:
     virtual QWidget *title() = 0;

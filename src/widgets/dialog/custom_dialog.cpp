@@ -94,7 +94,17 @@ public:
     ScaffoldFrame(QWidget *frame, QWidget *child) : frame_(frame), child_(child) { frame->setParent(this); }
 
 protected:
-    void resizeEvent(QResizeEvent *) override {
+    void resizeEvent(QResizeEvent *) override { place(); }
+    // The child's wanted height changed (content that arrived later): place it again.
+    bool event(QEvent *e) override {
+        if (e->type() == QEvent::LayoutRequest)
+            place();
+        return QWidget::event(e);
+    }
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+
+private:
+    void place() {
         QWidget *win = window();
         const int maxH = std::min(height(), int((win ? win->height() : height()) * 0.8));
         // A child that grows takes all the room; another one its own height.
@@ -102,9 +112,7 @@ protected:
         const int h = grows ? maxH : std::min(maxH, frame_->sizeHint().height());
         frame_->setGeometry(0, (height() - h) / 2, width(), h);
     }
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
 
-private:
     QWidget *frame_;
     QPointer<QWidget> child_;
 };
@@ -239,21 +247,37 @@ void MouseMovedTitle::mouseReleaseEvent(QMouseEvent *) { last_.reset(); }
 
 MouseMovedWindow::MouseMovedWindow(QWidget *title, QWidget *parent) : QWidget(parent) {
     auto *l = new FlexLayout(FlexAxis::column, this);
+    l->setMainAlignment(MainAxisAlignment::center);
     if (DeviceUtils::isWindows()) {
         l->setContentsMargins(10, 10, 10, 10);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
-    if (title) {
-        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Buttons in the title take their own presses; the rest reach the strip and drag.
+    if (title)
         l->addWidget(title);
-    }
+}
+
+bool MouseMovedWindow::movesWindow() const {
+    return DeviceUtils::isWindows() || window()->windowFlags().testFlag(Qt::FramelessWindowHint);
 }
 
 void MouseMovedWindow::mousePressEvent(QMouseEvent *e) {
-    if (DeviceUtils::isWindows() && e->button() == Qt::LeftButton && window()->windowHandle()) {
-        window()->windowHandle()->startSystemMove();
-        e->accept();
+    if (!movesWindow() || e->button() != Qt::LeftButton) {
+        e->ignore();
         return;
     }
-    e->ignore();
+    e->accept();
+    QWindow *handle = window()->windowHandle();
+    if (handle && handle->startSystemMove())
+        return;
+    // The platform cannot move it: follow the pointer ourselves.
+    if (!window()->isMaximized())
+        grab_ = e->globalPosition().toPoint() - window()->pos();
 }
+
+void MouseMovedWindow::mouseMoveEvent(QMouseEvent *e) {
+    if (grab_)
+        window()->move(e->globalPosition().toPoint() - *grab_);
+}
+
+void MouseMovedWindow::mouseReleaseEvent(QMouseEvent *) { grab_.reset(); }

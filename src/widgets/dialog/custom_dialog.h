@@ -73,12 +73,19 @@ private:
     std::optional<QPointF> last_;
 };
 
-// A title that drags the operating-system window itself (on Windows).
+// A title that drags the operating-system window itself (on Windows, and
+// wherever the window is frameless and so has no caption of the system's).
 class MouseMovedWindow : public QWidget {
     Q_OBJECT
 public:
     explicit MouseMovedWindow(QWidget *title, QWidget *parent = nullptr);
+    bool movesWindow() const;
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    std::optional<QPoint> grab_;
 };

@@ -50,6 +50,16 @@ QSizeF fittedSize(QSizeF natural, std::optional<double> width, std::optional<dou
 
 void paintPicture(QPainter &p, const QRectF &box, const QImage &image, BoxFit fit, std::optional<double> radius,
                   QPixmap *cache) {
+    QPainterPath clip;
+    if (radius && *radius > 0)
+        clip.addRoundedRect(box, *radius, *radius);
+    else
+        clip.addRect(box);
+    paintPicture(p, box, image, fit, clip, cache);
+}
+
+void paintPicture(QPainter &p, const QRectF &box, const QImage &image, BoxFit fit, const QPainterPath &clip,
+                  QPixmap *cache) {
     if (image.isNull() || box.isEmpty())
         return;
     const QSizeF src = image.size();
@@ -66,11 +76,6 @@ void paintPicture(QPainter &p, const QRectF &box, const QImage &image, BoxFit fi
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    if (radius && *radius > 0)
-        clip.addRoundedRect(box, *radius, *radius);
-    else
-        clip.addRect(box);
     p.setClipPath(clip);
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const QSize px = (target * dpr).toSize();
@@ -194,27 +199,28 @@ void LoadImage::paintEvent(QPaintEvent *) {
         return;
     QPainter p(this);
     const QRectF box = args_.padding.shrink(QRectF(rect()));
-    const auto radius = args_.radius;
+    QPainterPath clip;
+    if (args_.corners)
+        clip = roundedPath(box, *args_.corners);
+    else if (args_.radius && *args_.radius > 0)
+        clip.addRoundedRect(box, *args_.radius, *args_.radius);
+    else
+        clip.addRect(box);
     switch (shown_) {
     case Shown::nothing: return;
     case Shown::failedBox: {
-        QPainterPath path;
-        if (radius && *radius > 0)
-            path.addRoundedRect(box, *radius, *radius);
-        else
-            path.addRect(box);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(path, ThemeColor::canvas());
+        p.fillPath(clip, ThemeColor::canvas());
         return;
     }
-    case Shown::placeholder: paintPicture(p, box, picture_, BoxFit::contain, radius, &scaled_); return;
+    case Shown::placeholder: paintPicture(p, box, picture_, BoxFit::contain, clip, &scaled_); return;
     case Shown::picture: {
         const bool asset = args_.source == ImgSource::asset || (args_.path.isEmpty() && !args_.bytes);
         if (opacity_ < 1) {
-            paintPicture(p, box, placeholder(), BoxFit::contain, radius);
+            paintPicture(p, box, placeholder(), BoxFit::contain, clip);
             p.setOpacity(opacity_);
         }
-        paintPicture(p, box, picture_, asset ? BoxFit::contain : args_.fit, radius, &scaled_);
+        paintPicture(p, box, picture_, asset ? BoxFit::contain : args_.fit, clip, &scaled_);
         return;
     }
     }

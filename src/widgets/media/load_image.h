@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <optional>
 
+class QPainterPath;
 class QVariantAnimation;
 
 // How a picture fills its view.
@@ -27,6 +28,7 @@ struct LoadImageArgs {
     QString style;                          // processing suffix for pictures of the store
     bool holder = true;                     // nothing to show: the placeholder (true) or no room (false)
     std::optional<double> radius;           // corners clipped to it when given
+    std::optional<Radii> corners;           // corners one by one, over `radius`
     Insets padding;
     bool preview = false; // hovering shows a large preview
 };
@@ -117,5 +119,8 @@ private:
 // `cache` keeps the scaled copy between paints of the same size.
 void paintPicture(QPainter &painter, const QRectF &box, const QImage &image, BoxFit fit,
                   std::optional<double> radius, QPixmap *cache = nullptr);
+// The same, clipped to `clip`.
+void paintPicture(QPainter &painter, const QRectF &box, const QImage &image, BoxFit fit, const QPainterPath &clip,
+                  QPixmap *cache = nullptr);
 // The size a picture of `natural` size takes with the given bounds (either may be unbounded).
 QSizeF fittedSize(QSizeF natural, std::optional<double> width, std::optional<double> height);

@@ -26,6 +26,8 @@ class ModulePicture : public QWidget {
 public:
     ModulePicture(const QString &path, double box, double padding, bool round)
         : pixmap_(ExImageButton::loadAsset(path)), padding_(padding), round_(round) {
+        if (pixmap_.isNull())
+            pixmap_ = ExImageButton::loadAsset(QStringLiteral("assets/images/home/none.png"));
         setFixedSize(int(box), int(box));
     }
 
