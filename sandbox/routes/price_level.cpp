@@ -1,9 +1,75 @@
 #include "sandbox_data.h"
 #include "sandbox_server.h"
 
-// The firm's price levels: cost, retail, wholesale and VIP.
+#include <memory>
+
+// The firm's price levels: cost, retail, wholesale and VIP. Levels added or
+// renamed by the client stay for the life of the server.
+//   GET  base/price/level   every level
+//   POST base/price/level   {"id" (null: a new level), "name", "type"} → the saved level alone
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kMaxName = 10;
+
+QString text(const Json &j, const char *key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+SandboxReply saveLevel(Json &levels, const SandboxRequest &r) {
+    const Json body = r.jsonBody();
+    if (!body.is_object())
+        return SandboxReply::refusal(QStringLiteral("参数错误"));
+    const QString name = text(body, "name").trimmed();
+    if (name.isEmpty())
+        return SandboxReply::refusal(QStringLiteral("报价类型名称不能为空"));
+    if (name.size() > kMaxName)
+        return SandboxReply::refusal(QStringLiteral("报价类型名称不能超过%1个字").arg(kMaxName));
+    const bool adding = !body.contains("id") || body["id"].is_null();
+    if (!adding && !body["id"].is_number_integer())
+        return SandboxReply::refusal(QStringLiteral("参数错误"));
+    const int id = adding ? 0 : body["id"].get<int>();
+    Json *target = nullptr;
+    for (auto &l : levels) {
+        if (!adding && l.value("id", 0) == id)
+            target = &l;
+        else if (text(l, "name") == name)
+            return SandboxReply::refusal(QStringLiteral("报价类型【%1】已存在").arg(name));
+    }
+    if (!adding && !target)
+        return SandboxReply::refusal(QStringLiteral("报价类型不存在"));
+    const QString type = text(body, "type");
+    if (type != QLatin1String("P") && type != QLatin1String("S") && type != QLatin1String("R"))
+        return SandboxReply::refusal(QStringLiteral("报价类型的类别无效"));
+
+    Json saved;
+    if (target) {
+        saved = *target;
+        saved["name"] = name.toStdString();
+        saved["type"] = type.toStdString();
+        *target = saved;
+    } else {
+        int last = 0;
+        for (const auto &l : levels)
+            last = std::max(last, l.value("id", 0));
+        saved["firm_id"] = 10001;
+        saved["id"] = last + 1;
+        saved["name"] = name.toStdString();
+        saved["sys"] = false;
+        saved["type"] = type.toStdString();
+        levels.push_back(saved);
+    }
+    return SandboxReply::ok(Json::array({saved}));
+}
+
+} // namespace
+
 void register_price_level(SandboxServer &server) {
-    server.route(QStringLiteral("GET"), QStringLiteral("base/price/level"), [](const SandboxRequest &) {
-        return SandboxReply::json(sandboxData(QStringLiteral("base/price_level.json")));
-    });
+    auto levels = std::make_shared<Json>(sandboxData(QStringLiteral("base/price_level.json")).at("data"));
+    server.route(QStringLiteral("GET"), QStringLiteral("base/price/level"),
+                 [levels](const SandboxRequest &) { return SandboxReply::ok(*levels); });
+    server.route(QStringLiteral("POST"), QStringLiteral("base/price/level"),
+                 [levels](const SandboxRequest &r) { return saveLevel(*levels, r); });
 }

@@ -2,6 +2,8 @@
 
 #include "network/dio_utils.h"
 #include "util/firm.h"
+#include "util/toast.h"
+#include "util/ui_service.h"
 
 QCoro::Task<> PriceLevelModel::loadPriceLevel() {
     RequestArgs<PriceLevelEntity> args{
@@ -20,4 +22,55 @@ QCoro::Task<> PriceLevelModel::loadPriceLevel() {
             },
     };
     co_await DioUtils::instance().requestNetwork(std::move(args));
+}
+
+QCoro::Task<std::optional<PriceLevelData>> PriceLevelModel::postLevel(std::optional<PriceLevelData> level) {
+    AskTextArgs ask{.title = QStringLiteral("请输入新的报价类型名称"),
+                    .iniValue = level ? level->name.raw().value_or(QString()) : QString(),
+                    .maxLength = 10};
+    auto asking = UiService::askText(std::move(ask));
+    const std::optional<QString> name = co_await asking;
+    // Blanks alone are no name either.
+    if (!name || name->trimmed().isEmpty())
+        co_return std::nullopt;
+
+    nlohmann::ordered_json body;
+    body["id"] = level && level->id.isSet() ? nlohmann::ordered_json(*level->id) : nlohmann::ordered_json(nullptr);
+    body["name"] = name->toStdString();
+    body["type"] = level && level->type.isSet() ? level->type->toStdString() : std::string("S");
+    std::optional<PriceLevelData> saved;
+    bool answered = false;
+    RequestArgs<PriceLevelEntity> args{
+        .method = Method::POST,
+        .url = QStringLiteral("base/price/level"),
+        .postParam = std::move(body),
+        .onSuccess =
+            [&](std::optional<PriceLevelEntity> entity, int) {
+                answered = true;
+                if (entity && entity->data && !entity->data->isEmpty())
+                    saved = entity->data->first();
+            },
+        .onErr = [](std::optional<int>, std::optional<QString> msg) {
+            Toast::show(msg.value_or(QStringLiteral("保存失败")));
+        },
+    };
+    auto call = DioUtils::instance().requestNetwork(std::move(args));
+    co_await call;
+    if (!saved) {
+        // A success without the saved level cannot be shown as saved.
+        if (answered)
+            Toast::show(QStringLiteral("保存失败"));
+        co_return std::nullopt;
+    }
+    bool replaced = false;
+    if (level)
+        for (auto &l : Firm::priceLevelList)
+            if (l.id.raw() == saved->id.raw()) {
+                l = *saved;
+                replaced = true;
+                break;
+            }
+    if (!replaced)
+        Firm::priceLevelList.append(*saved);
+    co_return saved;
 }

@@ -224,6 +224,10 @@ QStringList SpUtil::getStringList() {
 
 bool SpUtil::putStringList(const QStringList &list) { return writeList(QStringLiteral("searchHomeName"), list); }
 
+std::optional<QStringList> SpUtil::getStringList(const QString &key) { return readList(key); }
+
+bool SpUtil::putStringList(const QString &key, const QStringList &list) { return writeList(key, list); }
+
 void SpUtil::saveRecentMap(const Map &map, QList<Map> &list) {
     const auto idOf = [](const Map &m) { return m.contains("id") ? m.at("id") : Map(); };
     const Map id = idOf(map);

@@ -45,6 +45,10 @@ public:
     }
     static QStringList getStringList();
     static bool putStringList(const QStringList &list);
+    // A list of texts under a key, kept whole (a text may hold ","); none when
+    // the key holds no such list.
+    static std::optional<QStringList> getStringList(const QString &key);
+    static bool putStringList(const QString &key, const QStringList &list);
     static void saveRecentMap(const Map &map, QList<Map> &list);
     static bool clearRecentObject();
     static bool remove(const QString &key);

@@ -35,6 +35,15 @@ QCoro::Task<bool> UiService::confirm(QString message) {
     co_return co_await task;
 }
 
+QCoro::Task<std::optional<QString>> UiPresenter::askText(AskTextArgs) { co_return std::nullopt; }
+
+QCoro::Task<std::optional<QString>> UiService::askText(AskTextArgs args) {
+    if (!g_presenter)
+        co_return std::nullopt;
+    auto task = g_presenter->askText(std::move(args));
+    co_return co_await task;
+}
+
 void UiService::showLoading(const QString &title) {
     if (g_presenter)
         g_presenter->showLoading(title);

@@ -24,6 +24,13 @@ struct RouteTipsArgs {
     QString routeName;
 };
 
+// One line of text asked for under a title of size 13.6, aligned left.
+struct AskTextArgs {
+    QString title;
+    QString iniValue;
+    int maxLength = 20; // characters that can be typed
+};
+
 // Dialogs that core code opens: the platform's file pickers, questions, the tips
 // dialog and the loading box. The widget layer installs the presenter at start-up;
 // tests install their own.
@@ -38,6 +45,8 @@ public:
     virtual QCoro::Task<> showTips(QString title, QString content) = 0;
     // "放弃"/"确定": true when confirmed.
     virtual QCoro::Task<bool> confirm(QString message) = 0;
+    // The text entered, none when cancelled. Not overridden: nothing entered.
+    virtual QCoro::Task<std::optional<QString>> askText(AskTextArgs args);
     // The one loading box of a long operation, until closed.
     virtual void showLoading(const QString &title) = 0;
     virtual void closeLoading() = 0;
@@ -61,6 +70,8 @@ public:
     static QCoro::Task<> showTips(QString title, QString content);
     // Without a presenter a question is declined.
     static QCoro::Task<bool> confirm(QString message);
+    // Without a presenter nothing is entered.
+    static QCoro::Task<std::optional<QString>> askText(AskTextArgs args);
     static void showLoading(const QString &title);
     static void closeLoading();
     static void setLoadingProgress(int value, int maximum, const QString &text);

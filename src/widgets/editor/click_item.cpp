@@ -2,7 +2,7 @@
 
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/editor/choice_sheet.h"
-#include "widgets/editor/tap_box.h"
+#include "widgets/list/tap_box.h"
 #include "widgets/ex_icon.h"
 #include "widgets/flex_layout.h"
 #include "widgets/text/super_rich_text.h"
@@ -39,10 +39,11 @@ ClickItem::ClickItem(ClickItemArgs args, QWidget *parent) : QWidget(parent), arg
     if (args_.leading)
         row->addWidget(args_.leading);
 
-    titleBox_ = new TapBox(args_.onTap);
+    auto *titleContent = new QWidget;
+    titleBox_ = new TapBox(titleContent, {.onPressed = args_.onTap, .radius = Radii::all(0), .shade = false});
     titleBox_->setObjectName(QStringLiteral("clickItemTitle"));
     titleBox_->setFixedWidth(int(std::lround(labelWidth(args_.titleWidth))));
-    auto *titles = new FlexLayout(FlexAxis::column, titleBox_);
+    auto *titles = new FlexLayout(FlexAxis::column, titleContent);
     titles->setMainAlignment(MainAxisAlignment::center);
     titles->setCrossAlignment(CrossAxisAlignment::start);
     TextStyle titleStyle = args_.titleStyle;
@@ -59,16 +60,17 @@ ClickItem::ClickItem(ClickItemArgs args, QWidget *parent) : QWidget(parent), arg
     // The value area first takes the focus away from any field, so that what
     // was typed there is committed before the picker opens.
     auto onTap = args_.onTap;
-    valueArea_ = new InkBox([onTap] {
-        if (QWidget *f = QApplication::focusWidget())
-            f->clearFocus();
-        if (onTap)
-            onTap();
-    });
+    auto *valueContent = new QWidget;
+    valueArea_ = new TapBox(valueContent, {.onPressed = [onTap] {
+                                               if (QWidget *f = QApplication::focusWidget())
+                                                   f->clearFocus();
+                                               if (onTap)
+                                                   onTap();
+                                           }});
     valueArea_->setFixedHeight(50);
     valueArea_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     valueArea_->setObjectName(QStringLiteral("clickItemValue"));
-    auto *inner = new FlexLayout(FlexAxis::row, valueArea_);
+    auto *inner = new FlexLayout(FlexAxis::row, valueContent);
     const bool hasValue = args_.value && !args_.value->isEmpty();
     QWidget *valueView = args_.valueWidget;
     if (!valueView) {
@@ -96,8 +98,9 @@ ClickItem::ClickItem(ClickItemArgs args, QWidget *parent) : QWidget(parent), arg
         trailingView_->setFixedWidth(35);
     }
     // The trailing part's own tap goes straight to the action.
-    auto *trailBox = new TapBox(args_.onTap);
-    auto *trail = new FlexLayout(FlexAxis::row, trailBox);
+    auto *trailContent = new QWidget;
+    auto *trailBox = new TapBox(trailContent, {.onPressed = args_.onTap, .radius = Radii::all(0), .shade = false});
+    auto *trail = new FlexLayout(FlexAxis::row, trailContent);
     trail->setMainAlignment(MainAxisAlignment::center);
     trail->addWidget(trailingView_);
     trailBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);

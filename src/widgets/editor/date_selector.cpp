@@ -1,7 +1,7 @@
 #include "widgets/editor/date_selector.h"
 
 #include "widgets/button/ex_button.h"
-#include "widgets/editor/tap_box.h"
+#include "widgets/list/tap_box.h"
 #include "widgets/flex_layout.h"
 #include "widgets/flex_list.h"
 #include "widgets/text/super_rich_text.h"
@@ -65,9 +65,10 @@ void DateSelector::pick() {
 
 DateRangeSelector::DateRangeSelector(DateRangeSelectorArgs args, QWidget *parent)
     : QWidget(parent), args_(std::move(args)), start_(args_.begin), end_(args_.end) {
-    button_ = new InkBox([this] { pick(); }, 5);
+    auto *buttonContent = new QWidget;
+    button_ = new TapBox(buttonContent, {.onPressed = [this] { pick(); }});
     button_->setObjectName(QStringLiteral("dateRangeButton"));
-    auto *bl = new FlexLayout(FlexAxis::row, button_);
+    auto *bl = new FlexLayout(FlexAxis::row, buttonContent);
     bl->setContentsMargins(4, 2, 4, 2);
 
     content_ = new QWidget;

@@ -3,9 +3,11 @@
 #include "util/audio_util.h"
 #include "util/upgrade_util.h"
 #include "widgets/dialog/dialog_function.h"
+#include "widgets/dialog/input_dialog.h"
 #include "widgets/dialog/loading_dialog.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/dialog/update_dialog.h"
+#include "widgets/text/super_rich_text.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -76,6 +78,14 @@ QCoro::Task<> WidgetUiPresenter::showTips(QString title, QString content) {
 
 QCoro::Task<bool> WidgetUiPresenter::confirm(QString message) {
     auto asking = showConfirmDialog(message);
+    co_return co_await asking;
+}
+
+QCoro::Task<std::optional<QString>> WidgetUiPresenter::askText(AskTextArgs args) {
+    auto *title = textView(args.title, {.fontSize = 13.6});
+    InputDialogArgs input{.crossAxisAlignment = CrossAxisAlignment::start, .iniValue = args.iniValue,
+                          .maxLength = args.maxLength};
+    auto asking = showInputDialog(title, std::move(input));
     co_return co_await asking;
 }
 

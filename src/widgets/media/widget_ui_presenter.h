@@ -15,6 +15,7 @@ public:
     QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QString title) override;
     QCoro::Task<> showTips(QString title, QString content) override;
     QCoro::Task<bool> confirm(QString message) override;
+    QCoro::Task<std::optional<QString>> askText(AskTextArgs args) override;
     void showLoading(const QString &title) override;
     void closeLoading() override;
 

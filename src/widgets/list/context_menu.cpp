@@ -1,0 +1,249 @@
+#include "widgets/list/context_menu.h"
+
+#include "util/theme.h"
+#include "widgets/dialog/modal_route.h"
+#include "widgets/flex_layout.h"
+#include "widgets/list/measure.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <cmath>
+#include <qcoro/qcorotask.h>
+
+namespace {
+constexpr int kOpenMs = 450;
+constexpr double kOpenFadeShare = 0.3; // fully shown after 30 % of the opening
+constexpr int kCloseMs = 75;
+constexpr int kShadow = 10;            // room around the box for its shadow
+constexpr double kUnmeasured = 24;
+
+
+// The white rounded box with its thin border and soft shadow.
+class MenuBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
+        BoxDecoration d;
+        d.color = ThemeColor::card();
+        d.border = BorderSide{ThemeColor::outline(), 0.5};
+        d.radius = Radii::all(9);
+        d.shadows = {BoxShadow{.color = ThemeColor::shadow(), .blurRadius = 10, .spreadRadius = 0.1}};
+        d.paint(p, r);
+    }
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+};
+
+QCoro::Task<bool> fadeInsteadOfClosing(QPointer<ContextMenuView> view) {
+    if (view)
+        view->fadeOutAndClose();
+    co_return false;
+}
+} // namespace
+
+// ---- ContextMenu ----
+
+ContextMenu::ContextMenu(QWidget *child, ContextMenuBuilder builder, ContextMenuArgs args, QWidget *parent)
+    : QWidget(parent), child_(child), builder_(std::move(builder)), args_(args) {
+    auto *l = new FlexLayout(FlexAxis::column, this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setCrossAlignment(CrossAxisAlignment::start);
+    if (child) {
+        child->setSizePolicy(QSizePolicy::Expanding, child->sizePolicy().verticalPolicy());
+        l->addWidget(child, 1);
+        watch(child);
+    }
+    longPress_ = new QTimer(this);
+    longPress_->setSingleShot(true);
+    longPress_->setInterval(kLongPressMs);
+    connect(longPress_, &QTimer::timeout, this, [this] { showContextMenu(builder_, this, pressAt_, args_); });
+}
+
+void ContextMenu::watch(QObject *o) {
+    o->installEventFilter(this);
+    for (QObject *c : o->children())
+        if (c->isWidgetType())
+            watch(c);
+}
+
+bool ContextMenu::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::ChildAdded: {
+        auto *ce = static_cast<QChildEvent *>(event);
+        if (ce->child()->isWidgetType())
+            watch(ce->child());
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        // A press travelling up to the parents passes here once per widget.
+        if (event == lastEvent_ && me->timestamp() == lastStamp_)
+            break;
+        lastEvent_ = event;
+        lastStamp_ = me->timestamp();
+        const QPoint global = me->globalPosition().toPoint();
+        if (me->button() == Qt::RightButton) {
+            longPress_->stop();
+            showContextMenu(builder_, this, global, args_);
+        } else if (me->button() == Qt::LeftButton) {
+            pressAt_ = global;
+            longPress_->start();
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (longPress_->isActive() && (me->globalPosition().toPoint() - pressAt_).manhattanLength() > 8)
+            longPress_->stop();
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        longPress_->stop();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- ContextMenuView ----
+
+ContextMenuView::ContextMenuView(QPoint position, const QList<QWidget *> &entries, ContextMenuArgs args,
+                                 QWidget *parent)
+    : QWidget(parent), position_(position), args_(args) {
+    setObjectName(QStringLiteral("contextMenuView"));
+    box_ = new MenuBox(this);
+    box_->setObjectName(QStringLiteral("contextMenuBox"));
+    list_ = new QScrollArea(box_);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setWidgetResizable(true);
+    list_->viewport()->setAutoFillBackground(false);
+    auto *column = new QWidget;
+    auto *l = new FlexLayout(FlexAxis::column, column);
+    l->setCrossAlignment(CrossAxisAlignment::start);
+    const int vp = int(std::lround(args_.verticalPadding));
+    l->setContentsMargins(0, vp, 0, vp);
+    for (QWidget *e : entries) {
+        e->setSizePolicy(QSizePolicy::Expanding, e->sizePolicy().verticalPolicy());
+        l->addWidget(e);
+        entries_.append(e);
+    }
+    list_->setWidget(column);
+    column->setAutoFillBackground(false); // setWidget fills it
+
+    auto *effect = new QGraphicsOpacityEffect(box_);
+    effect->setOpacity(0);
+    box_->setGraphicsEffect(effect);
+    fade_ = new QVariantAnimation(this);
+    fade_->setStartValue(0.0);
+    fade_->setEndValue(1.0);
+    fade_->setDuration(kOpenMs);
+    connect(fade_, &QVariantAnimation::valueChanged, this, [effect](const QVariant &v) {
+        effect->setOpacity(std::min(1.0, v.toDouble() / kOpenFadeShare));
+    });
+    connect(fade_, &QVariantAnimation::finished, this, [this] {
+        fade_->deleteLater();
+        fade_ = nullptr;
+        if (!closing_)
+            box_->setGraphicsEffect(nullptr); // drawn off-screen while set
+    });
+    fade_->start();
+}
+
+double ContextMenuView::menuHeight(const QList<std::optional<double>> &heights, double verticalPadding,
+                                   double screenHeight) {
+    double h = 2 * verticalPadding;
+    for (const auto &e : heights)
+        h += e.value_or(kUnmeasured);
+    return std::min(h, screenHeight);
+}
+
+QRectF ContextMenuView::place(QPointF position, QSizeF screen, double width, double height) {
+    double left = position.x();
+    const double right = screen.width() - position.x() - width;
+    if (right < 0)
+        left += right;
+    double top = position.y();
+    const double bottom = screen.height() - position.y() - height;
+    if (bottom < 0)
+        top += bottom;
+    return QRectF(left, top, width, height);
+}
+
+double ContextMenuView::opacity() const {
+    if (auto *e = qobject_cast<QGraphicsOpacityEffect *>(box_->graphicsEffect()))
+        return e->opacity();
+    return 1;
+}
+
+void ContextMenuView::relayout() {
+    const int w = int(std::lround(args_.width));
+    QList<std::optional<double>> heights;
+    for (const auto &e : entries_) {
+        const int h = e ? heightAt(e, w) : 0;
+        heights.append(h > 0 ? std::optional<double>(h) : std::nullopt);
+    }
+    const double h = menuHeight(heights, args_.verticalPadding, height());
+    menu_ = place(QPointF(position_), QSizeF(size()), args_.width, h).toRect();
+    box_->setGeometry(menu_.adjusted(-kShadow, -kShadow, kShadow, kShadow));
+    list_->setGeometry(kShadow, kShadow, menu_.width(), menu_.height());
+}
+
+void ContextMenuView::resizeEvent(QResizeEvent *) { relayout(); }
+
+void ContextMenuView::mousePressEvent(QMouseEvent *e) {
+    e->accept();
+    fadeOutAndClose();
+}
+
+void ContextMenuView::fadeOutAndClose() {
+    if (closing_)
+        return;
+    closing_ = true;
+    if (fade_)
+        fade_->stop();
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(box_->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(box_);
+        box_->setGraphicsEffect(effect);
+    }
+    const double from = effect->opacity();
+    auto *out = new QVariantAnimation(this);
+    out->setStartValue(from);
+    out->setEndValue(0.0);
+    out->setDuration(kCloseMs);
+    connect(out, &QVariantAnimation::valueChanged, this, [effect](const QVariant &v) { effect->setOpacity(v.toDouble()); });
+    connect(out, &QVariantAnimation::finished, this, [this] { ModalRoute::closeOwn(this); });
+    out->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void showContextMenu(ContextMenuBuilder builder, QWidget *context, QPoint globalPosition, ContextMenuArgs args) {
+    QWidget *window = DialogHost::window();
+    if (!window && context)
+        window = context->window();
+    const QPoint local = window ? window->mapFromGlobal(globalPosition) : globalPosition;
+    const QList<QWidget *> entries = builder ? builder() : QList<QWidget *>();
+    auto *view = new ContextMenuView(local, entries, args);
+    ModalRouteArgs route{.barrierColor = QColor(Qt::transparent), .barrierDismissible = true,
+                         .barrierLabel = QStringLiteral("Dismiss"), .fadeInMs = 0};
+    route.placement = [](const QRect &area, QWidget *) { return area; };
+    ModalRoute *r = ModalRoute::open(view, std::move(route));
+    r->setWillDismiss([v = QPointer<ContextMenuView>(view)] { return fadeInsteadOfClosing(v); });
+}
+
+void closeContextMenu(const QWidget *entry) {
+    for (const QWidget *w = entry; w; w = w->parentWidget())
+        if (auto *view = qobject_cast<ContextMenuView *>(const_cast<QWidget *>(w))) {
+            view->fadeOutAndClose();
+            return;
+        }
+}

@@ -1,0 +1,217 @@
+#include "widgets/list/lazy_list.h"
+
+#include "widgets/list/measure.h"
+
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <algorithm>
+
+LazyList::LazyList(Builder builder, Args args, QWidget *parent)
+    : QScrollArea(parent), builder_(std::move(builder)), args_(args) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("lazyListContent"));
+    setWidget(content_);
+    content_->setAutoFillBackground(false); // setWidget fills it
+    viewport()->setAutoFillBackground(false);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        relayout();
+        const QScrollBar *bar = verticalScrollBar();
+        if (bar->maximum() > 0 && value >= bar->maximum())
+            Q_EMIT reachedEnd();
+    });
+}
+
+QList<int> LazyList::builtRows() const {
+    QList<int> rows = built_.keys();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void LazyList::setRowCount(int n) {
+    n = std::max(0, n);
+    for (int r : builtRows())
+        if (r >= n)
+            drop(r);
+    heights_.resize(n, -1);
+    count_ = n;
+    relayout();
+}
+
+void LazyList::reset(int n) {
+    for (int r : builtRows())
+        drop(r);
+    count_ = std::max(0, n);
+    heights_ = QList<int>(count_, -1);
+    verticalScrollBar()->setValue(0);
+    relayout();
+}
+
+void LazyList::refreshRow(int row) {
+    if (row < 0 || row >= count_)
+        return;
+    drop(row);
+    heights_[row] = -1;
+    relayout();
+}
+
+void LazyList::refreshAll() {
+    for (int r : builtRows()) {
+        drop(r);
+        heights_[r] = -1;
+    }
+    relayout();
+}
+
+void LazyList::setFooter(QWidget *footer) {
+    if (footer_ == footer)
+        return;
+    if (footer_) {
+        footer_->hide();
+        footer_->setParent(nullptr);
+        footer_->deleteLater();
+    }
+    footer_ = footer;
+    if (footer) {
+        footer->setParent(content_);
+        footer->show();
+    }
+    relayout();
+}
+
+void LazyList::drop(int row) {
+    QWidget *w = built_.take(row);
+    if (!w)
+        return;
+    // A row may be dropped from its own press handler: let it finish first.
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
+}
+
+int LazyList::measure(QWidget *w) const {
+    return heightAt(w, std::max(0, viewport()->width() - int(args_.padding.width())));
+}
+
+int LazyList::heightOf(int row) const {
+    if (args_.rowHeight)
+        return *args_.rowHeight;
+    return heights_.value(row, -1);
+}
+
+int LazyList::rowTop(int row) const {
+    int y = int(args_.padding.top);
+    for (int r = 0; r < row && r < count_; ++r)
+        y += std::max(0, heightOf(r)) + args_.spacing;
+    return y;
+}
+
+int LazyList::contentHeight() const { return content_->height(); }
+
+void LazyList::relayout() {
+    if (updating_) {
+        again_ = true;
+        return;
+    }
+    updating_ = true;
+    const int width = viewport()->width();
+    if (width != lastWidth_) {
+        lastWidth_ = width;
+        if (!args_.rowHeight)
+            for (int r : built_.keys())
+                heights_[r] = -1;
+    }
+    for (int pass = 0; pass < 6; ++pass) {
+        again_ = false;
+        // Rows not yet measured count as the average of those that were.
+        int estimate = args_.rowHeight.value_or(40);
+        if (!args_.rowHeight) {
+            qint64 sum = 0;
+            int known = 0;
+            for (int h : heights_)
+                if (h >= 0) {
+                    sum += h;
+                    ++known;
+                }
+            if (known)
+                estimate = int(sum / known);
+        }
+        auto rowH = [&](int r) {
+            const int h = heightOf(r);
+            return h >= 0 ? h : estimate;
+        };
+        QList<int> tops(count_ + 1);
+        int y = int(args_.padding.top);
+        for (int r = 0; r < count_; ++r) {
+            tops[r] = y;
+            y += rowH(r) + (r + 1 < count_ ? args_.spacing : 0);
+        }
+        tops[count_] = y;
+        const int footerH = footer_ && !footer_->isHidden() ? measure(footer_) : 0;
+        const int total = y + footerH + int(args_.padding.bottom);
+        if (content_->height() != total || content_->minimumHeight() != total) {
+            content_->setFixedHeight(total);
+            if (args_.shrinkWrap)
+                updateGeometry();
+        }
+
+        const int value = verticalScrollBar()->value();
+        const int lo = value - args_.buffer;
+        const int hi = value + viewport()->height() + args_.buffer;
+        // First row whose bottom reaches `lo`, last whose top is within `hi`.
+        const int first = int(std::upper_bound(tops.begin() + 1, tops.end(), lo) - (tops.begin() + 1));
+        const int last = int(std::upper_bound(tops.begin(), tops.begin() + count_, hi) - tops.begin()) - 1;
+        for (int r : builtRows())
+            if (r < first || r > last)
+                drop(r);
+        for (int r = first; r <= last && r < count_; ++r) {
+            if (built_.contains(r))
+                continue;
+            QWidget *w = builder_(r);
+            if (!w)
+                w = new QWidget;
+            w->setParent(content_);
+            built_.insert(r, w);
+            if (!args_.rowHeight) {
+                const int h = measure(w);
+                if (h != heights_[r]) {
+                    heights_[r] = h;
+                    again_ = true;
+                }
+            }
+            w->show();
+        }
+        const int left = int(args_.padding.left);
+        const int inner = std::max(0, width - int(args_.padding.width()));
+        for (auto it = built_.cbegin(); it != built_.cend(); ++it)
+            it.value()->setGeometry(left, tops[it.key()], inner, rowH(it.key()));
+        if (footer_)
+            footer_->setGeometry(left, tops[count_], inner, footerH);
+        if (!again_)
+            break;
+    }
+    updating_ = false;
+}
+
+QSize LazyList::sizeHint() const {
+    const QSize base = QScrollArea::sizeHint();
+    if (!args_.shrinkWrap)
+        return base;
+    return QSize(base.width(), content_->minimumHeight() + 2 * frameWidth());
+}
+
+QSize LazyList::minimumSizeHint() const {
+    return args_.shrinkWrap ? QSize(0, 0) : QScrollArea::minimumSizeHint();
+}
+
+void LazyList::resizeEvent(QResizeEvent *e) {
+    QScrollArea::resizeEvent(e);
+    relayout();
+}
+
+void LazyList::showEvent(QShowEvent *e) {
+    QScrollArea::showEvent(e);
+    relayout();
+}
