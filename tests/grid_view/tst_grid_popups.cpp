@@ -1,0 +1,166 @@
+// The grid's pop-ups driven by real events on the offscreen window: the month
+// calendar, the pop-up cell editors, the dual grid and the composite filter.
+#include "grid_popup_fixture.h"
+#include "support/test_registry.h"
+
+#include <QLabel>
+
+using namespace popuptest;
+
+class TestGridDatePicker : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void monthsTakeFourToSixWeeks_data() {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("weeks");
+        QTest::addColumn<QString>("firstRow");
+        QTest::newRow("28 days from a Sunday") << 2015 << 2 << 4 << "2015-02-01,2015-02-02,2015-02-03,2015-02-04,2015-02-05,2015-02-06,2015-02-07";
+        QTest::newRow("31 days from a Saturday") << 2020 << 8 << 6 << ",,,,,,2020-08-01";
+        QTest::newRow("a leap February from a Thursday") << 2024 << 2 << 5 << ",,,,2024-02-01,2024-02-02,2024-02-03";
+    }
+    void monthsTakeFourToSixWeeks() {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, weeks);
+        QFETCH(QString, firstRow);
+        const QList<MosraRowPtr> rows = MosraGridDatePicker::buildRows(year, month, QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(rows.size(), weeks);
+        QStringList first;
+        for (const QString &f : MosraGridDatePicker::weekdayFields())
+            first.append(rows.first()->cell(f)->value().toString());
+        QCOMPARE(first.join(','), firstRow);
+        // the last day stands in the last row, blanks after it
+        const QDate last(year, month, QDate(year, month, 1).daysInMonth());
+        QCOMPARE(rows.last()->cell(QString::number(last.dayOfWeek()))->value().toString(), last.toString("yyyy-MM-dd"));
+    }
+
+    void opensOnTheCellsDate() {
+        Calendar c(QDate(2024, 5, 15));
+        QVERIFY(c.grid());
+        QCOMPARE(c.current(), QStringLiteral("2024-05-15"));
+        QCOMPARE(c.grid()->findChild<QLabel *>("dateHeaderMonth")->text(), QStringLiteral("2024-05"));
+        // 7 columns of 45 and the grid's border; month header, titles and six weeks
+        QCOMPARE(c.picker->route()->page()->size(), QSize(318, 2 * 31 + 6 * 31 + 4));
+    }
+
+    void withoutADateItOpensOnTodaysMonthAtTheFirstSlot() {
+        Calendar c(std::nullopt);
+        QCOMPARE(c.month(), QDate::currentDate().toString("yyyy-MM"));
+        QCOMPARE(c.grid()->stateManager()->currentCellPosition(), (MosraGridCellPosition{0, 0}));
+    }
+
+    // Left and Right by day, Up and Down by week, the page keys by month;
+    // months and years change only at their edges.
+    void keysMoveThroughTheCalendar_data() {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("landsOn");
+        QTest::newRow("right, next day") << QDate(2024, 5, 15) << int(Qt::Key_Right) << "2024-05-16";
+        QTest::newRow("right from Saturday, next row") << QDate(2024, 5, 18) << int(Qt::Key_Right) << "2024-05-19";
+        QTest::newRow("left from Sunday, row above") << QDate(2024, 5, 19) << int(Qt::Key_Left) << "2024-05-18";
+        QTest::newRow("left from the first, month before") << QDate(2024, 5, 1) << int(Qt::Key_Left) << "2024-04-30";
+        QTest::newRow("right from the last, month after") << QDate(2024, 4, 30) << int(Qt::Key_Right) << "2024-05-01";
+        QTest::newRow("right over the year's end") << QDate(2024, 12, 31) << int(Qt::Key_Right) << "2025-01-01";
+        QTest::newRow("left over the year's start") << QDate(2024, 1, 1) << int(Qt::Key_Left) << "2023-12-31";
+        QTest::newRow("down, a week on") << QDate(2024, 5, 15) << int(Qt::Key_Down) << "2024-05-22";
+        QTest::newRow("up, a week back") << QDate(2024, 5, 15) << int(Qt::Key_Up) << "2024-05-08";
+        QTest::newRow("up from the first row: last row before") << QDate(2024, 9, 1) << int(Qt::Key_Up) << "2024-08-25";
+        QTest::newRow("up from January: December") << QDate(2023, 1, 1) << int(Qt::Key_Up) << "2022-12-25";
+        QTest::newRow("down from the last row: first row after") << QDate(2024, 8, 28) << int(Qt::Key_Down) << "2024-09-04";
+        QTest::newRow("page down keeps the day") << QDate(2024, 3, 15) << int(Qt::Key_PageDown) << "2024-04-15";
+        QTest::newRow("page down to a shorter month") << QDate(2024, 1, 31) << int(Qt::Key_PageDown) << "2024-02-29";
+        QTest::newRow("page up over the year's start") << QDate(2024, 1, 10) << int(Qt::Key_PageUp) << "2023-12-10";
+    }
+    void keysMoveThroughTheCalendar() {
+        QFETCH(QDate, start);
+        QFETCH(int, key);
+        QFETCH(QString, landsOn);
+        Calendar c(start);
+        popuptest::key(key);
+        QCOMPARE(c.current(), landsOn);
+        QCOMPARE(c.month(), landsOn.left(7));
+        QCOMPARE(c.grid()->findChild<QLabel *>("dateHeaderMonth")->text(), landsOn.left(7));
+        QVERIFY(c.chosen.isEmpty());
+    }
+
+    void aRunOfKeysCrossesMonthsByDay() {
+        Calendar c(QDate(2024, 2, 27));
+        for (int i = 0; i < 4; ++i)
+            key(Qt::Key_Right);
+        QCOMPARE(c.current(), QStringLiteral("2024-03-02"));
+        for (int i = 0; i < 4; ++i)
+            key(Qt::Key_Left);
+        QCOMPARE(c.current(), QStringLiteral("2024-02-27"));
+    }
+
+    void enterPicksTheCurrentDay() {
+        Calendar c(QDate(2024, 5, 15));
+        key(Qt::Key_Right);
+        key(Qt::Key_Return);
+        QCOMPARE(c.chosen, QStringList{"2024-05-16"});
+        QCOMPARE(c.closed, 1);
+        QVERIFY(!topRoute());
+    }
+
+    void escDismissesWithoutAChoice() {
+        Calendar c(QDate(2024, 5, 15));
+        key(Qt::Key_Escape);
+        QVERIFY(c.chosen.isEmpty());
+        QCOMPARE(c.closed, 1);
+        QVERIFY(!topRoute());
+    }
+
+    void aPressOutsideDismisses() {
+        Calendar c(QDate(2024, 5, 15));
+        click(topRoute(), QPoint(5, 5));
+        QVERIFY(c.chosen.isEmpty());
+        QCOMPARE(c.closed, 1);
+    }
+
+    // A first tap makes a day current, a tap on the current day chooses it;
+    // a blank slot is chosen as the empty text.
+    void tapsChoose_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("a day") << 3 << 2 << "2024-05-15"; // Wednesday of the third week
+        QTest::newRow("a blank slot") << 0 << 0 << "";
+    }
+    void tapsChoose() {
+        QFETCH(int, column);
+        QFETCH(int, row);
+        QFETCH(QString, chosen);
+        Calendar c(QDate(2024, 5, 2));
+        click(c.grid(), cellCenter(c.grid(), column, row));
+        QVERIFY(c.chosen.isEmpty());
+        QCOMPARE(c.current(), chosen);
+        click(c.grid(), cellCenter(c.grid(), column, row));
+        QCOMPARE(c.chosen, QStringList{chosen});
+    }
+
+    // Year buttons land on the last or first column of the same row, month
+    // buttons on the last or first row of the same column.
+    void headerButtonsShiftTheMonth_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("landsOn");
+        QTest::newRow("a year back") << "dateShift-12" << "2023-05-20";
+        QTest::newRow("a year on") << "dateShift12" << "2025-05-11";
+        QTest::newRow("a month back") << "dateShift-1" << "2024-04-28";
+        QTest::newRow("a month on") << "dateShift1" << ""; // 1 June 2024 is a Saturday: a blank slot
+    }
+    void headerButtonsShiftTheMonth() {
+        QFETCH(QString, button);
+        QFETCH(QString, landsOn);
+        Calendar c(QDate(2024, 5, 12)); // a Sunday, third row
+        auto *b = c.grid()->findChild<QWidget *>(button);
+        QVERIFY(b);
+        click(b, b->rect().center());
+        QCOMPARE(c.current(), landsOn);
+        QVERIFY(c.chosen.isEmpty());
+    }
+};
+
+KELVO_TEST_CLASS(TestGridDatePicker);
+
+#include "tst_grid_popups.moc"
