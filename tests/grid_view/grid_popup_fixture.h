@@ -7,9 +7,12 @@
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid_date_picker.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid_popup.h"
+#include "widgets/grid/mosra_grid/ui/mosra_grid_glyphs.h"
+#include "widgets/grid/mosra_grid/ui/mosra_popup_cell.h"
 #include "widgets/widget_helpers.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 namespace popuptest {
@@ -70,6 +73,55 @@ struct Calendar {
     QPointer<MosraGridDatePicker> picker;
     QStringList chosen;
     int closed = 0;
+};
+
+// An editing grid inside a shown window, with the form grids' look:
+// name (text), level (select), day (date), time (time), then read-only
+// copies of the three pop-up kinds.
+struct EditGrid {
+    EditGrid() {
+        const auto col = [](QString title, QString field, MosraColumnTypePtr type, bool readOnly = false) {
+            return MosraColumn::make({.title = std::move(title), .field = std::move(field), .type = std::move(type),
+                                      .readOnly = readOnly, .width = 120});
+        };
+        columns = {col("名称", "name", MosraColumnType::text()),
+                   col("等级", "level", MosraColumnType::select({"低", "中", "高"})),
+                   col("日期", "day", MosraColumnType::date()),
+                   col("时间", "time", MosraColumnType::time()),
+                   col("只读等级", "roLevel", MosraColumnType::select({"低", "中", "高"}), true),
+                   col("只读日期", "roDay", MosraColumnType::date(), true)};
+        const auto fields = MosraRowFields::of({"name", "level", "day", "time", "roLevel", "roDay"});
+        rows = {MosraRow::create(fields, {"甲", "中", "2024-05-15", "07:45", "低", "2024-01-01"}),
+                MosraRow::create(fields, {"乙", "特", "", "7:05", "高", "2024-01-02"}),
+                MosraRow::create(fields, {"丙", "低", "2024-02-29", "", "中", "2024-01-03"})};
+        MosraGridArgs args{.columns = columns, .rows = rows};
+        args.configuration = FormGrid::configuration(false);
+        args.onChanged = [this](const MosraGridOnChangedEvent &e) { changed.append(e); };
+        grid = new MosraGrid(std::move(args), host.win.get());
+        grid->setGeometry(20, 20, 760, 300);
+        grid->show();
+        settle();
+    }
+    MosraGridStateManager &sm() const { return *grid->stateManager(); }
+    int pos(const QString &field) const {
+        for (int i = 0; i < columns.size(); ++i)
+            if (sm().columnAtPosition(i)->field == field)
+                return i;
+        return -1;
+    }
+    void clickCell(const QString &field, int row) const { click(grid, cellCenter(grid, pos(field), row)); }
+    // Taps the cell into editing: its pop-up cell editor.
+    MosraPopupCell *edit(const QString &field, int row) const {
+        clickCell(field, row);
+        return qobject_cast<MosraPopupCell *>(grid->cellEditor());
+    }
+    QString value(const QString &field, int row) const { return MosraValue::text(rows[row]->cell(field)->value()); }
+
+    HostWindow host;
+    QList<MosraColumnPtr> columns;
+    QList<MosraRowPtr> rows;
+    QList<MosraGridOnChangedEvent> changed;
+    MosraGrid *grid = nullptr;
 };
 
 } // namespace popuptest

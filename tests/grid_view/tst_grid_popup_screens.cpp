@@ -83,6 +83,29 @@ private Q_SLOTS:
         QVERIFY(share(img, cell(3, 2), mark) > 0.1);
         QCOMPARE(share(img, cell(4, 2), mark), 0.0);
     }
+
+    void selectList_data() { looks(); }
+    void selectList() {
+        QFETCH(bool, dark);
+        Look look(dark);
+        EditGrid g;
+        MosraPopupCell *editor = g.edit("level", 0);
+        QVERIFY(editor);
+        // the edited cell with its drop-down button, as the grid shows it
+        save(g.grid->grab().toImage(), "select_cell", dark);
+        key(Qt::Key_F2);
+        QTest::qWait(200);
+        settle();
+        MosraGrid *list = popupGrid();
+        const QImage img = shot(topRoute());
+        save(img, "select_list", dark);
+        // the current item's row is in the activated colour, the others in the row colour
+        const MosraGridStyleConfig &st = list->stateManager()->style();
+        const QRect current = inShot(topRoute(), list, list->cellRect(0, 1)->toAlignedRect().adjusted(3, 3, -3, -3));
+        const QRect other = inShot(topRoute(), list, list->cellRect(0, 2)->toAlignedRect().adjusted(3, 3, -3, -3));
+        QVERIFY(share(img, current, st.activatedColor) > 0.5);
+        QVERIFY(share(img, other, st.rowColor) > 0.5);
+    }
 };
 
 KELVO_TEST_CLASS(TestGridPopupScreens);

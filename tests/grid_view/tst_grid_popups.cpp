@@ -163,4 +163,142 @@ private Q_SLOTS:
 
 KELVO_TEST_CLASS(TestGridDatePicker);
 
+class TestGridPopupCells : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The list opens on the cell's value; a tap on its current item keeps it,
+    // another item is chosen by a tap to mark it and one to choose it.
+    void selectListChoosesAnItem() {
+        EditGrid g;
+        MosraPopupCell *editor = g.edit("level", 0);
+        QVERIFY(editor);
+        QCOMPARE(editor->field()->text(), QStringLiteral("中"));
+        click(editor->field(), editor->field()->rect().center());
+        MosraGrid *list = popupGrid();
+        QVERIFY(list);
+        QCOMPARE(currentText(list), QStringLiteral("中"));
+        QCOMPARE(topRoute()->page()->size(), QSize(203, int(30 + 3 * 31 + 2)));
+        key(Qt::Key_Down);
+        QCOMPARE(currentText(list), QStringLiteral("高"));
+        click(list, cellCenter(list, 0, 2));
+        QVERIFY(!topRoute());
+        QCOMPARE(g.value("level", 0), QStringLiteral("高"));
+        QCOMPARE(g.changed.size(), 1);
+        QCOMPARE(g.changed[0].oldValue.toString(), QStringLiteral("中"));
+        QCOMPARE(editor->field()->text(), QStringLiteral("高"));
+        QVERIFY(editor->field()->hasFocus());
+        QVERIFY(!editor->popupShown());
+    }
+
+    void aValueOutsideTheItemsStartsOnTheFirst() {
+        EditGrid g;
+        MosraPopupCell *editor = g.edit("level", 1); // holds 特
+        click(editor->button(), editor->button()->rect().center());
+        QCOMPARE(currentText(popupGrid()), QStringLiteral("低"));
+    }
+
+    // F2 and typed characters open the pop-up, Enter does not: it moves on
+    // by the grid's enter action.
+    void keysThatOpenThePopup_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("F2") << int(Qt::Key_F2) << true;
+        QTest::newRow("a letter") << int(Qt::Key_A) << true;
+        QTest::newRow("a digit") << int(Qt::Key_5) << true;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+    }
+    void keysThatOpenThePopup() {
+        QFETCH(int, key);
+        QFETCH(bool, opens);
+        EditGrid g;
+        MosraPopupCell *editor = g.edit("level", 0);
+        popuptest::key(key);
+        QCOMPARE(topRoute() != nullptr, opens);
+        if (opens)
+            QVERIFY(editor->popupShown());
+        else
+            QCOMPARE(g.sm().currentCellPosition()->columnIdx, g.pos("day"));
+    }
+
+    // Closing without a choice ends the showing: F2 opens the list again.
+    void aDismissedPopupOpensAgain_data() {
+        QTest::addColumn<bool>("byEsc");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("a press outside") << false;
+    }
+    void aDismissedPopupOpensAgain() {
+        QFETCH(bool, byEsc);
+        EditGrid g;
+        MosraPopupCell *editor = g.edit("level", 0);
+        key(Qt::Key_F2);
+        QVERIFY(topRoute());
+        if (byEsc)
+            key(Qt::Key_Escape);
+        else
+            click(topRoute(), QPoint(3, 3));
+        QVERIFY(!topRoute());
+        QVERIFY(!editor->popupShown());
+        QCOMPARE(g.value("level", 0), QStringLiteral("中"));
+        QVERIFY(editor->field()->hasFocus());
+        key(Qt::Key_F2);
+        QVERIFY(topRoute());
+    }
+
+    void dateCellPicksADayFromTheCalendar() {
+        EditGrid g;
+        MosraPopupCell *editor = g.edit("day", 0);
+        QVERIFY(qobject_cast<MosraDateCell *>(editor));
+        key(Qt::Key_F2);
+        QCOMPARE(currentText(popupGrid()), QStringLiteral("2024-05-15"));
+        key(Qt::Key_Right);
+        key(Qt::Key_Return);
+        QCOMPARE(g.value("day", 0), QStringLiteral("2024-05-16"));
+        QCOMPARE(editor->field()->text(), QStringLiteral("2024-05-16"));
+        QVERIFY(editor->field()->hasFocus());
+        QCOMPARE(g.changed.size(), 1);
+    }
+
+    void aBlankSlotKeepsTheDate() {
+        EditGrid g;
+        MosraPopupCell *editor = g.edit("day", 2); // 2024-02-29, February starts on a Thursday
+        key(Qt::Key_F2);
+        MosraGrid *calendar = popupGrid();
+        click(calendar, cellCenter(calendar, 0, 0));
+        click(calendar, cellCenter(calendar, 0, 0));
+        QVERIFY(!topRoute());
+        QCOMPARE(g.value("day", 2), QStringLiteral("2024-02-29"));
+        QVERIFY(g.changed.isEmpty());
+        QVERIFY(editor->field()->hasFocus());
+    }
+
+    // Unlike text cells, the arrows leave a pop-up cell at once and end editing.
+    void leftAndRightMoveToTheNeighbours() {
+        EditGrid g;
+        g.edit("day", 0);
+        key(Qt::Key_Right);
+        QCOMPARE(g.sm().currentCellPosition()->columnIdx, g.pos("time"));
+        QVERIFY(!g.sm().isEditing());
+        key(Qt::Key_F2);
+        key(Qt::Key_Left);
+        QCOMPARE(g.sm().currentCellPosition()->columnIdx, g.pos("day"));
+        QVERIFY(!g.sm().isEditing());
+    }
+
+    // A read-only select cell still shows its editor but opens no list; a
+    // read-only date cell gets no editor at all.
+    void readOnlyColumnsOpenNothing() {
+        EditGrid g;
+        MosraPopupCell *editor = g.edit("roLevel", 0);
+        QVERIFY(editor);
+        key(Qt::Key_F2);
+        click(editor->button(), editor->button()->rect().center());
+        QVERIFY(!topRoute());
+        QVERIFY(!editor->popupShown());
+        g.clickCell("roDay", 0);
+        QVERIFY(!g.grid->cellEditor());
+    }
+};
+
+KELVO_TEST_CLASS(TestGridPopupCells);
+
 #include "tst_grid_popups.moc"

@@ -6,6 +6,7 @@
 #include "widgets/grid/mosra_grid/model/mosra_focus_node.h"
 #include "widgets/grid/mosra_grid/ui/mosra_cell_editor.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid_parts.h"
+#include "widgets/grid/mosra_grid/ui/mosra_popup_cell.h"
 #include "widgets/grid/mosra_grid/widgets/mosra_scrollbar.h"
 #include "util/image_utils.h"
 #include "widgets/media/load_image.h"
@@ -426,22 +427,30 @@ void MosraGrid::placeChildren() {
 void MosraGrid::syncEditor() {
     MosraCell *cell = sm_->currentCell();
     const MosraColumnPtr column = sm_->currentColumn();
-    const bool want = sm_->isEditing() && cell && column && column->enableEditingMode && !column->readOnly &&
-                      isTextKind(*column);
-    if (editor_ && (!want || editor_->cell() != cell)) {
+    const bool textEditor = column && isTextKind(*column) && !column->readOnly;
+    const bool want = sm_->isEditing() && cell && column && column->enableEditingMode &&
+                      (textEditor || MosraPopupCell::showsFor(*column));
+    const auto *textCell = qobject_cast<MosraCellEditor *>(editor_);
+    const auto *popupCell = qobject_cast<MosraPopupCell *>(editor_);
+    MosraCell *editing = textCell ? textCell->cell() : popupCell ? popupCell->cell() : nullptr;
+    if (editor_ && (!want || editing != cell)) {
         if (editor_->hasFocus())
             setFocus(); // before it goes, so focus stays in the grid
-        MosraCellEditor *old = editor_;
+        QWidget *old = editor_;
         editor_ = nullptr;
         delete old;
         repaintPart(MosraStackName::bodyRows);
     }
     if (want && !editor_) {
-        editor_ = new MosraCellEditor(this, *sm_, cell, column, sm_->currentRow());
+        auto *text = textEditor ? new MosraCellEditor(this, *sm_, cell, column, sm_->currentRow()) : nullptr;
+        editor_ = text ? static_cast<QWidget *>(text) : MosraPopupCell::create(this, *sm_, cell, column, sm_->currentRow());
+        if (!editor_)
+            return;
         placeChildren();
         if (sm_->keepFocus()) {
             editor_->setFocus();
-            editor_->selectAll();
+            if (text)
+                text->selectAll();
         }
         if (!editor_->geometry().isEmpty())
             editor_->show();
@@ -556,7 +565,7 @@ std::optional<QRectF> MosraGrid::sortMarkRect(const MosraColumn &column) const {
 }
 
 QWidget *MosraGrid::cellEditor() const { return editor_; }
-QLineEdit *MosraGrid::cellLineEdit() const { return editor_; }
+QLineEdit *MosraGrid::cellLineEdit() const { return qobject_cast<MosraCellEditor *>(editor_); }
 QLineEdit *MosraGrid::filterEditor() const {
     return filterEditor_ && filterEditor_->isVisible() ? filterEditor_ : nullptr;
 }

@@ -195,7 +195,7 @@ private:
     bool firstFrameDone_ = false;
     QList<std::function<void()>> postFrame_;
 
-    MosraCellEditor *editor_ = nullptr;
+    QWidget *editor_ = nullptr; // a MosraCellEditor, or a MosraPopupCell for select, date and time cells
     MosraColumnFilterEditor *filterEditor_ = nullptr;
     std::map<quint64, std::unique_ptr<FilterFocusNode>> filterNodes_;
 

@@ -17,13 +17,6 @@
 
 namespace {
 
-QFont fontOf(const QFont &base, const MosraTextStyle &s) {
-    QFont f = base;
-    f.setPointSizeF(s.fontSize * 72.0 / 96.0);
-    f.setWeight(QFont::Weight(s.fontWeight));
-    return f;
-}
-
 // The month header: year and month buttons around the month shown. It
 // follows the calendar grid and scrolls with its columns.
 class DateCellHeader : public QWidget {
@@ -49,7 +42,7 @@ public:
         month_ = new QLabel(content_);
         month_->setObjectName(QStringLiteral("dateHeaderMonth"));
         month_->setAlignment(Qt::AlignCenter);
-        month_->setFont(fontOf(font(), st.columnTextStyle));
+        month_->setFont(mosraTextFont(font(), st.columnTextStyle));
         QPalette pal = month_->palette();
         pal.setColor(QPalette::WindowText, st.columnTextStyle.color);
         month_->setPalette(pal);

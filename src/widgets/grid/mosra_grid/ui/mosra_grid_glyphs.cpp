@@ -1,11 +1,19 @@
 #include "widgets/grid/mosra_grid/ui/mosra_grid_glyphs.h"
 
 #include "util/text_style.h"
+#include "widgets/grid/mosra_grid/model/mosra_grid_configuration.h"
 #include "widgets/ex_icon.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
+
+QFont mosraTextFont(const QFont &base, const MosraTextStyle &style) {
+    QFont f = base;
+    f.setPointSizeF(style.fontSize * 72.0 / 96.0);
+    f.setWeight(QFont::Weight(style.fontWeight));
+    return f;
+}
 
 void MosraGlyph::paint(QPainter &p, const QRectF &box, char16_t glyph, const QColor &color, double size,
                        double degrees) {

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QWidget>
 #include <functional>
 
 class QPainter;
+struct MosraTextStyle;
+
+// `base` at a grid text style's size and weight.
+QFont mosraTextFont(const QFont &base, const MosraTextStyle &style);
 
 // The few toolkit glyphs of the grid's pop-ups (drop-down arrow, calendar,
 // clock, chevrons, drag handle, add, remove, clear), drawn from the
