@@ -5,10 +5,12 @@
 #include "widgets/grid/mosra_grid/helper/mosra_value.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
+#include "widgets/grid/mosra_grid/ui/mosra_dual_grid.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid_date_picker.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid_popup.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid_glyphs.h"
 #include "widgets/grid/mosra_grid/ui/mosra_popup_cell.h"
+#include "widgets/grid/mosra_grid/ui/mosra_time_cell.h"
 #include "widgets/widget_helpers.h"
 
 #include <QApplication>

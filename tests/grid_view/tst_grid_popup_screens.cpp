@@ -106,6 +106,58 @@ private Q_SLOTS:
         QVERIFY(share(img, current, st.activatedColor) > 0.5);
         QVERIFY(share(img, other, st.rowColor) > 0.5);
     }
+
+    // The time cell's hour and minute lists, the hours holding the focus.
+    void timeLists_data() { looks(); }
+    void timeLists() {
+        QFETCH(bool, dark);
+        Look look(dark);
+        EditGrid g;
+        g.edit("time", 0);
+        key(Qt::Key_F2);
+        QTest::qWait(200);
+        settle();
+        MosraDualGrid *dual = MosraDualGridPopup::dualGridOf(topRoute());
+        QVERIFY(dual);
+        const QImage img = shot(topRoute());
+        save(img, "time_lists", dark);
+        const MosraGridStyleConfig &st = g.sm().style();
+        const auto entry = [&](MosraGrid *list) {
+            const int row = list->stateManager()->currentCellPosition()->rowIdx;
+            return inShot(topRoute(), list, list->cellRect(0, row)->toAlignedRect());
+        };
+        // the focused list's entry is filled, the other one only ringed
+        const double filled = share(img, entry(dual->gridA()), st.activatedBorderColor);
+        const double ring = share(img, entry(dual->gridB()), st.activatedBorderColor);
+        QVERIFY2(filled > 0.03 && ring > 0 && ring < filled / 3, qPrintable(QString("%1 %2").arg(filled).arg(ring)));
+    }
+
+    // A dual grid with its divider, dragged to a third of the width.
+    void dualGridWithDivider_data() { looks(); }
+    void dualGridWithDivider() {
+        QFETCH(bool, dark);
+        Look look(dark);
+        HostWindow host;
+        const MosraGridConfiguration config = FormGrid::configuration(false);
+        const auto side = [&](const QString &title, const QString &prefix) {
+            const MosraColumnPtr c = MosraColumn::make({.title = title, .field = "v", .readOnly = true, .width = 180});
+            QList<MosraRowPtr> rows;
+            for (int i = 1; i <= 6; ++i)
+                rows.append(MosraRow::create({{"v", prefix + QString::number(i)}}));
+            return MosraDualGridProps{.columns = {c}, .rows = rows, .configuration = config};
+        };
+        auto *dual = new MosraDualGrid({.propsA = side("仓库", "仓库"), .propsB = side("货位", "A-0"),
+                                        .display = std::make_shared<MosraDualGridDisplayRatio>(
+                                            MosraDualGridDisplayRatio{.ratio = 0.5, .dragOffset = 140.0})},
+                                       host.win.get());
+        dual->setGeometry(10, 10, 420, 240);
+        dual->show();
+        settle();
+        const QImage img = dual->grab().toImage();
+        save(img, "dual_grid", dark);
+        QCOMPARE(dual->divider()->geometry(), QRect(135, 0, 10, 240));
+        QCOMPARE(img.pixelColor(140, 235), QColor::fromRgba(0xFFFFFFFF)); // the bar
+    }
 };
 
 KELVO_TEST_CLASS(TestGridPopupScreens);

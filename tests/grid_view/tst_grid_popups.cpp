@@ -301,4 +301,191 @@ private Q_SLOTS:
 
 KELVO_TEST_CLASS(TestGridPopupCells);
 
+class TestGridTimeAndDualGrid : public QObject {
+    Q_OBJECT
+    static MosraDualGrid *timeLists() { return MosraDualGridPopup::dualGridOf(topRoute()); }
+    static QString shown(MosraGrid *list) { return currentText(list); }
+
+private Q_SLOTS:
+    void hourAndMinuteOfAValue_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("marks");
+        QTest::newRow("two digits") << QVariant("07:45") << "07:45";
+        QTest::newRow("one-digit hour") << QVariant("7:05") << "07:05";
+        QTest::newRow("no value") << QVariant() << "00:00";
+        QTest::newRow("empty text") << QVariant("") << "00:00";
+        QTest::newRow("no time") << QVariant("7:5") << "none";
+        QTest::newRow("past midnight") << QVariant("24:00") << "none";
+        QTest::newRow("words") << QVariant("早上") << "none";
+    }
+    void hourAndMinuteOfAValue() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, marks);
+        const auto hm = MosraTimeCell::hourAndMinute(value);
+        QCOMPARE(hm ? hm->first + ":" + hm->second : QStringLiteral("none"), marks);
+    }
+
+    // The lists open on the cell's hour and minute, "7:05" included.
+    void timeListsOpenOnTheCellsTime_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("hour");
+        QTest::addColumn<QString>("minute");
+        QTest::newRow("07:45") << 0 << "07" << "45";
+        QTest::newRow("7:05") << 1 << "07" << "05";
+        QTest::newRow("no value") << 2 << "00" << "00";
+    }
+    void timeListsOpenOnTheCellsTime() {
+        QFETCH(int, row);
+        QFETCH(QString, hour);
+        QFETCH(QString, minute);
+        EditGrid g;
+        g.edit("time", row);
+        key(Qt::Key_F2);
+        MosraDualGrid *lists = timeLists();
+        QVERIFY(lists);
+        QCOMPARE(shown(lists->gridA()), hour);
+        QCOMPARE(shown(lists->gridB()), minute);
+        // two lists of 139 in a box of 278 by 300, no divider, no gap
+        QCOMPARE(topRoute()->page()->size(), QSize(278, 300));
+        QCOMPARE(lists->gridA()->geometry(), QRect(0, 0, 139, 300));
+        QCOMPARE(lists->gridB()->geometry(), QRect(139, 0, 139, 300));
+    }
+
+    // Down in the hours, Right over to the minutes, Down, and a tap on the
+    // current minute: the choice carries both lists.
+    void keysAndATapChooseATime() {
+        EditGrid g;
+        MosraPopupCell *editor = g.edit("time", 0);
+        key(Qt::Key_F2);
+        MosraDualGrid *lists = timeLists();
+        QVERIFY(lists->gridA()->hasFocus());
+        key(Qt::Key_Down);
+        key(Qt::Key_Right);
+        QVERIFY(lists->gridB()->hasFocus());
+        QCOMPARE(shown(lists->gridA()), QStringLiteral("08")); // the hour list keeps its place
+        key(Qt::Key_Down);
+        key(Qt::Key_Left);
+        QVERIFY(lists->gridA()->hasFocus());
+        key(Qt::Key_Right);
+        const auto pos = lists->gridB()->stateManager()->currentCellPosition();
+        click(lists->gridB(), cellCenter(lists->gridB(), 0, pos->rowIdx));
+        QVERIFY(!topRoute());
+        QCOMPARE(g.value("time", 0), QStringLiteral("08:46"));
+        QCOMPARE(editor->field()->text(), QStringLiteral("08:46"));
+        QVERIFY(editor->field()->hasFocus());
+    }
+
+    void aPressOutsideKeepsTheTime() {
+        EditGrid g;
+        MosraPopupCell *editor = g.edit("time", 0);
+        key(Qt::Key_F2);
+        key(Qt::Key_Down);
+        click(topRoute(), QPoint(3, 3));
+        QVERIFY(!topRoute());
+        QCOMPARE(g.value("time", 0), QStringLiteral("07:45"));
+        QVERIFY(g.changed.isEmpty());
+        QVERIFY(!editor->popupShown());
+    }
+
+    void layoutSharesTheWidth_data() {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("divider");
+        QTest::addColumn<std::optional<double>>("drag");
+        QTest::addColumn<bool>("ltr");
+        QTest::addColumn<QRectF>("a");
+        QTest::addColumn<QRectF>("bar");
+        QTest::addColumn<QRectF>("b");
+        QTest::newRow("time lists") << 278.0 << false << std::optional<double>() << true << QRectF(0, 0, 139, 300)
+                                    << QRectF() << QRectF(139, 0, 139, 300);
+        QTest::newRow("divider, no drag") << 400.0 << true << std::optional<double>() << true
+                                          << QRectF(0, 0, 195, 300) << QRectF(195, 0, 10, 300) << QRectF(205, 0, 195, 300);
+        QTest::newRow("dragged past the end") << 400.0 << true << std::optional<double>(600) << true
+                                              << QRectF(0, 0, 390, 300) << QRectF(390, 0, 10, 300) << QRectF(400, 0, 0, 300);
+        QTest::newRow("dragged before the start") << 400.0 << true << std::optional<double>(-50) << true
+                                                  << QRectF(0, 0, 0, 300) << QRectF(0, 0, 10, 300) << QRectF(10, 0, 390, 300);
+        QTest::newRow("right to left") << 400.0 << true << std::optional<double>(100) << false
+                                       << QRectF(105, 0, 295, 300) << QRectF(95, 0, 10, 300) << QRectF(0, 0, 95, 300);
+    }
+    void layoutSharesTheWidth() {
+        QFETCH(double, width);
+        QFETCH(bool, divider);
+        QFETCH(std::optional<double>, drag);
+        QFETCH(bool, ltr);
+        QFETCH(QRectF, a);
+        QFETCH(QRectF, bar);
+        QFETCH(QRectF, b);
+        const MosraDualGridLayout l = MosraDualGrid::performLayout({width, 300}, {.ratio = 0.5, .dragOffset = drag}, divider, ltr);
+        QCOMPARE(l.gridA, a);
+        QCOMPARE(l.divider, bar);
+        QCOMPARE(l.gridB, b);
+    }
+
+    // The bar follows the pointer, drawn in its drag colour while held.
+    void dividerIsDragged() {
+        HostWindow host;
+        const auto side = [](const QString &field) {
+            const MosraColumnPtr c = MosraColumn::make({.title = field, .field = field, .readOnly = true, .width = 150});
+            QList<MosraRowPtr> rows;
+            for (int i = 0; i < 5; ++i)
+                rows.append(MosraRow::create({{field, QString::number(i)}}));
+            return MosraDualGridProps{.columns = {c}, .rows = rows};
+        };
+        auto display = std::make_shared<MosraDualGridDisplayRatio>();
+        auto *dual = new MosraDualGrid({.propsA = side("a"), .propsB = side("b"), .display = display}, host.win.get());
+        dual->setGeometry(10, 10, 400, 300);
+        dual->show();
+        settle();
+        QWidget *bar = dual->divider();
+        QCOMPARE(bar->geometry(), QRect(195, 0, 10, 300));
+        const auto send = [&](QEvent::Type type, QPoint inDual, Qt::MouseButtons buttons) {
+            const QPointF local = bar->mapFrom(dual, inDual);
+            QMouseEvent e(type, local, bar->mapToGlobal(local), Qt::LeftButton, buttons, {});
+            QApplication::sendEvent(bar, &e);
+        };
+        send(QEvent::MouseButtonPress, {200, 150}, Qt::LeftButton);
+        send(QEvent::MouseMove, {260, 150}, Qt::LeftButton);
+        send(QEvent::MouseMove, {300, 150}, Qt::LeftButton);
+        settle();
+        QCOMPARE(display->dragOffset, std::optional<double>(300));
+        QCOMPARE(dual->gridA()->geometry(), QRect(0, 0, 295, 300));
+        QCOMPARE(bar->geometry(), QRect(295, 0, 10, 300));
+        QCOMPARE(dual->gridB()->geometry(), QRect(305, 0, 95, 300));
+        auto *divider = qobject_cast<MosraDualGridDividerWidget *>(bar);
+        QVERIFY(divider->dragging());
+        QCOMPARE(bar->grab().toImage().pixelColor(2, 2), QColor::fromRgba(0xFFDCF5FF));
+        send(QEvent::MouseButtonRelease, {300, 150}, Qt::NoButton);
+        QVERIFY(!divider->dragging());
+        QCOMPARE(bar->grab().toImage().pixelColor(2, 2), QColor::fromRgba(0xFFFFFFFF));
+    }
+
+    // A choice made in grid B still reports where grid A stands.
+    void aChoiceCarriesBothGrids() {
+        HostWindow host;
+        std::optional<MosraDualOnSelectedEvent> chosen;
+        const auto side = [](const QString &field) {
+            const MosraColumnPtr c = MosraColumn::make({.title = field, .field = field, .readOnly = true, .width = 130});
+            QList<MosraRowPtr> rows;
+            for (int i = 0; i < 4; ++i)
+                rows.append(MosraRow::create({{field, field + QString::number(i)}}));
+            return MosraDualGridProps{.columns = {c}, .rows = rows};
+        };
+        MosraDualGridPopup::open({.context = host.win.get(),
+                                  .propsA = side("a"),
+                                  .propsB = side("b"),
+                                  .onSelected = [&](const MosraDualOnSelectedEvent &e) { chosen = e; }});
+        settle();
+        MosraDualGrid *dual = timeLists();
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        click(dual->gridB(), cellCenter(dual->gridB(), 0, 1));
+        QVERIFY(!chosen);
+        click(dual->gridB(), cellCenter(dual->gridB(), 0, 1));
+        QVERIFY(chosen && chosen->gridA && chosen->gridB);
+        QCOMPARE(MosraValue::text(chosen->gridA->cell->value()), QStringLiteral("a2"));
+        QCOMPARE(MosraValue::text(chosen->gridB->cell->value()), QStringLiteral("b1"));
+    }
+};
+
+KELVO_TEST_CLASS(TestGridTimeAndDualGrid);
+
 #include "tst_grid_popups.moc"

@@ -8,6 +8,7 @@
 #include "widgets/grid/mosra_grid/ui/mosra_grid_date_picker.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid_glyphs.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid_popup.h"
+#include "widgets/grid/mosra_grid/ui/mosra_time_cell.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,7 +30,8 @@ MosraKeyManagerEvent keyEventOf(MosraGridStateManager &sm, const QKeyEvent *e) {
 bool MosraPopupCell::showsFor(const MosraColumn &column) {
     switch (column.type->kind()) {
     case MosraColumnTypeKind::select: return true;
-    case MosraColumnTypeKind::date: return !column.readOnly;
+    case MosraColumnTypeKind::date:
+    case MosraColumnTypeKind::time: return !column.readOnly;
     default: return false;
     }
 }
@@ -39,6 +41,7 @@ MosraPopupCell *MosraPopupCell::create(MosraGrid *grid, MosraGridStateManager &s
     switch (column->type->kind()) {
     case MosraColumnTypeKind::select: return new MosraSelectCell(grid, sm, cell, std::move(column), std::move(row));
     case MosraColumnTypeKind::date: return new MosraDateCell(grid, sm, cell, std::move(column), std::move(row));
+    case MosraColumnTypeKind::time: return new MosraTimeCell(grid, sm, cell, std::move(column), std::move(row));
     default: return nullptr;
     }
 }
