@@ -2,11 +2,13 @@
 
 #include "widgets/dialog/modal_route.h"
 #include "widgets/grid/form_grid/form_grid.h"
+#include "widgets/grid/mosra_grid/helper/filter_helper.h"
 #include "widgets/grid/mosra_grid/helper/mosra_value.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 #include "widgets/grid/mosra_grid/ui/mosra_dual_grid.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid_date_picker.h"
+#include "widgets/grid/mosra_grid/ui/mosra_grid_filter_popup.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid_popup.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid_glyphs.h"
 #include "widgets/grid/mosra_grid/ui/mosra_popup_cell.h"
@@ -123,6 +125,58 @@ struct EditGrid {
     QList<MosraColumnPtr> columns;
     QList<MosraRowPtr> rows;
     QList<MosraGridOnChangedEvent> changed;
+    MosraGrid *grid = nullptr;
+};
+
+// A list grid inside a shown window with its column filter row shown:
+// code, name (text) and qty (int), 30 rows.
+struct FilterGrid {
+    FilterGrid() {
+        columns = {MosraColumn::make({.title = "编号", .field = "code", .width = 120}),
+                   MosraColumn::make({.title = "名称", .field = "name", .width = 160}),
+                   MosraColumn::make({.title = "数量", .field = "qty", .type = MosraColumnType::integer(), .width = 100})};
+        const auto fields = MosraRowFields::of({"code", "name", "qty"});
+        for (int r = 0; r < 30; ++r)
+            rows.append(MosraRow::create(fields, {QStringLiteral("G%1").arg(r, 3, 10, QChar('0')),
+                                                  QStringLiteral("商品%1").arg(r), r % 7}));
+        MosraGridArgs args{.columns = columns, .rows = rows};
+        args.configuration = FormGrid::configuration(false);
+        grid = new MosraGrid(std::move(args), host.win.get());
+        grid->setGeometry(20, 20, 700, 500);
+        grid->show();
+        settle();
+        sm().setShowColumnFilter(true);
+        settle();
+    }
+    MosraGridStateManager &sm() const { return *grid->stateManager(); }
+    int shownRows() const { return int(sm().refRows().length()); }
+    void focusField(int column) const { click(grid, grid->filterFieldRect(*columns[column])->center().toPoint()); }
+    // Types into a column's filter field and waits out its debounce; the field keeps the focus.
+    void filterBy(int column, const QString &text) const {
+        focusField(column);
+        typeText(grid->filterEditor(), text);
+        QTest::qWait(350);
+        settle();
+    }
+    static MosraGridFilterPopup *popup() {
+        return topRoute() ? topRoute()->page()->findChild<MosraGridFilterPopup *>() : nullptr;
+    }
+    static QWidget *headerButton(const char *name) { return topRoute()->page()->findChild<QWidget *>(name); }
+    static void press(const char *name) {
+        QWidget *b = headerButton(name);
+        QVERIFY(b);
+        click(b, b->rect().center());
+    }
+    // Taps a cell of the pop-up grid twice: current, then editing.
+    static void editPopupCell(int column, int row) {
+        MosraGrid *g = popupGrid();
+        click(g, cellCenter(g, column, row));
+        click(g, cellCenter(g, column, row));
+    }
+
+    HostWindow host;
+    QList<MosraColumnPtr> columns;
+    QList<MosraRowPtr> rows;
     MosraGrid *grid = nullptr;
 };
 

@@ -158,6 +158,33 @@ private Q_SLOTS:
         QCOMPARE(dual->divider()->geometry(), QRect(135, 0, 10, 240));
         QCOMPARE(img.pixelColor(140, 235), QColor::fromRgba(0xFFFFFFFF)); // the bar
     }
+
+    // Two filter rows over a list: a name and, in every column, a code.
+    void compositeFilter_data() { looks(); }
+    void compositeFilter() {
+        QFETCH(bool, dark);
+        Look look(dark);
+        FilterGrid g;
+        g.filterBy(1, "商品1");
+        key(Qt::Key_F3);
+        FilterGrid::press("filterAdd");
+        FilterGrid::editPopupCell(2, 1);
+        QTest::keyClicks(QApplication::focusWidget(), "G01");
+        settle();
+        QTest::qWait(200);
+        settle();
+        const QImage img = shot(topRoute());
+        save(img, "composite_filter", dark);
+        MosraGrid *popup = popupGrid();
+        // the header's add, remove and clear marks above the titles
+        QVERIFY(popup->header());
+        QCOMPARE(popup->partRect(MosraStackName::header).top(), 0.0);
+        // the row being edited stands in the selected-row colour of row mode
+        const MosraGridStyleConfig &st = popup->stateManager()->style();
+        const QRect firstRow = inShot(topRoute(), popup, popup->cellRect(0, 0)->toAlignedRect().adjusted(3, 3, -3, -3));
+        QVERIFY(share(img, firstRow, st.rowColor) > 0.5);
+        QCOMPARE(g.shownRows(), 10);
+    }
 };
 
 KELVO_TEST_CLASS(TestGridPopupScreens);

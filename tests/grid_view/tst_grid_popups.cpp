@@ -488,4 +488,126 @@ private Q_SLOTS:
 
 KELVO_TEST_CLASS(TestGridTimeAndDualGrid);
 
+class TestGridFilterPopup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // F3 in a filter field with no filter yet: one row for that column,
+    // Contains, its value being typed; each key filters the grid at once.
+    void startsWithARowForTheColumnAndFiltersAsTyped() {
+        FilterGrid g;
+        g.focusField(0);
+        key(Qt::Key_F3);
+        MosraGridFilterPopup *popup = FilterGrid::popup();
+        QVERIFY(popup);
+        QCOMPARE(topRoute()->page()->size(), QSize(602, 450));
+        MosraGridStateManager &p = *popup->popupStateManager();
+        QCOMPARE(p.refRows().length(), 1);
+        QCOMPARE(FilterHelper::columnOf(*p.refRows()[0]), QStringLiteral("code"));
+        QCOMPARE(FilterHelper::typeOf(*p.refRows()[0]), MosraFilterType(MosraFilterType::Contains));
+        QVERIFY(p.isEditing());
+        QCOMPARE(p.currentColumn()->field, QStringLiteral("value"));
+        QTest::keyClicks(QApplication::focusWidget(), "G00");
+        settle();
+        QCOMPARE(g.shownRows(), 10);
+        QTest::keyClicks(QApplication::focusWidget(), "7");
+        settle();
+        QCOMPARE(g.shownRows(), 1);
+        QVERIFY(g.sm().isFilteredColumn(*g.columns[0]));
+    }
+
+    // The clear mark empties the pop-up, which lifts the filter; on an
+    // empty pop-up it closes it.
+    void clearLiftsTheFilterThenCloses() {
+        FilterGrid g;
+        g.filterBy(1, "商品1");
+        QCOMPARE(g.shownRows(), 11); // 商品1, 商品10 … 商品19
+        key(Qt::Key_F3);
+        MosraGridFilterPopup *popup = FilterGrid::popup();
+        QVERIFY(popup);
+        QCOMPARE(popup->popupStateManager()->refRows().toList(), g.sm().filterRows());
+        FilterGrid::press("filterClear");
+        QCOMPARE(g.shownRows(), 30);
+        QVERIFY(!g.sm().hasFilter());
+        QVERIFY(topRoute());
+        FilterGrid::press("filterClear");
+        QVERIFY(!topRoute());
+    }
+
+    // The type is picked in the pop-up's own select cell, from a list of the
+    // eight types, and filters at once.
+    void theTypeIsPickedFromItsList() {
+        FilterGrid g;
+        g.filterBy(1, "商品2"); // 商品2, 商品20 … 商品29
+        QCOMPARE(g.shownRows(), 11);
+        key(Qt::Key_F3);
+        FilterGrid::editPopupCell(1, 0);
+        auto *typeCell = qobject_cast<MosraPopupCell *>(popupGrid()->cellEditor());
+        QVERIFY(typeCell);
+        QCOMPARE(typeCell->field()->text(), QStringLiteral("包含"));
+        key(Qt::Key_F2);
+        MosraGrid *types = popupGrid();
+        QCOMPARE(types->stateManager()->refRows().length(), 8);
+        QCOMPARE(currentText(types), QStringLiteral("Contains"));
+        click(types, cellCenter(types, 0, 1)); // 等于
+        click(types, cellCenter(types, 0, 1));
+        QVERIFY(!FilterGrid::popup()->popupStateManager()->refRows().isEmpty());
+        QCOMPARE(FilterHelper::typeOf(*g.sm().filterRows()[0]), MosraFilterType(MosraFilterType::Equals));
+        QCOMPARE(typeCell->field()->text(), QStringLiteral("等于"));
+        QCOMPARE(g.shownRows(), 1);
+    }
+
+    // Added rows combine with AND; the remove mark drops the current one.
+    void addAndRemoveRows() {
+        FilterGrid g;
+        g.filterBy(1, "商品1"); // 11 rows
+        key(Qt::Key_F3);
+        FilterGrid::press("filterAdd");
+        MosraGridStateManager &p = *FilterGrid::popup()->popupStateManager();
+        QCOMPARE(p.refRows().length(), 2);
+        QCOMPARE(FilterHelper::columnOf(*p.refRows()[1]), FilterHelper::filterFieldAllColumns);
+        QCOMPARE(g.shownRows(), 11); // an empty value filters nothing
+        FilterGrid::editPopupCell(2, 1);
+        QTest::keyClicks(QApplication::focusWidget(), "G01");
+        settle();
+        QCOMPARE(g.shownRows(), 10); // 商品1x with G01x: 10 … 19
+        FilterGrid::press("filterRemove");
+        QCOMPARE(p.refRows().length(), 1);
+        QCOMPARE(g.shownRows(), 11);
+        key(Qt::Key_Escape);
+        QVERIFY(!topRoute());
+        QCOMPARE(g.shownRows(), 11);
+    }
+
+    // Where no filter field can take F3 (an all-columns row leaves none), F3
+    // on the grid opens the pop-up; so does the filtered title's mark.
+    void f3AndTheTitleMarkOpenThePopup_data() {
+        QTest::addColumn<bool>("byMark");
+        QTest::newRow("F3") << false;
+        QTest::newRow("title mark") << true;
+    }
+    void f3AndTheTitleMarkOpenThePopup() {
+        QFETCH(bool, byMark);
+        FilterGrid g;
+        g.sm().setFilterWithFilterRows({FilterHelper::createFilterRow({.filterValue = "G002"})});
+        settle();
+        QCOMPARE(g.shownRows(), 1);
+        if (byMark) {
+            const auto mark = g.grid->filterMarkRect(*g.columns[1]);
+            QVERIFY(mark);
+            click(g.grid, mark->center().toPoint());
+        } else {
+            click(g.grid, cellCenter(g.grid, 1, 0));
+            key(Qt::Key_Escape); // editing ends, the grid keeps the focus
+            key(Qt::Key_F3);
+        }
+        QVERIFY(FilterGrid::popup());
+        QCOMPARE(FilterGrid::popup()->popupStateManager()->refRows().toList(), g.sm().filterRows());
+        key(Qt::Key_Escape);
+        QVERIFY(!topRoute());
+        QCOMPARE(g.shownRows(), 1);
+    }
+};
+
+KELVO_TEST_CLASS(TestGridFilterPopup);
+
 #include "tst_grid_popups.moc"

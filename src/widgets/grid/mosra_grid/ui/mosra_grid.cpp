@@ -5,6 +5,7 @@
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
 #include "widgets/grid/mosra_grid/model/mosra_focus_node.h"
 #include "widgets/grid/mosra_grid/ui/mosra_cell_editor.h"
+#include "widgets/grid/mosra_grid/ui/mosra_grid_filter_popup.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid_parts.h"
 #include "widgets/grid/mosra_grid/ui/mosra_popup_cell.h"
 #include "widgets/grid/mosra_grid/widgets/mosra_scrollbar.h"
@@ -56,6 +57,10 @@ public:
     bool hasFocus() const override {
         return g_->filterEditor_ && g_->filterEditor_->isVisible() && g_->filterEditor_->hasFocus() &&
                g_->filterEditor_->column() == column_;
+    }
+    // a column with several filter rows, or under an all-columns one, has no field to type in
+    bool canRequestFocus() const override {
+        return g_->sm_->showColumnFilter() && g_->parts_->filterEnabled(*column_);
     }
     void requestFocus() override { g_->focusFilterField(column_); }
 
@@ -211,6 +216,7 @@ MosraGrid::MosraGrid(MosraGridArgs a, QWidget *parent) : QWidget(parent), onLoad
         postCellGesture(MosraGridGestureType::onLongPressTap, press_->rowIdx, press_->column, corner);
     });
     syncFilterFocusNodes();
+    sm_->setShowFilterPopup([this](MosraGridStateManager &, const MosraColumnPtr &c) { MosraGridFilterPopup::open(this, c); });
 }
 
 MosraGrid::~MosraGrid() {
@@ -562,6 +568,12 @@ std::optional<QRectF> MosraGrid::sortMarkRect(const MosraColumn &column) const {
     if (!column.isShowRightIcon() || !sm_->columnIndex(column))
         return std::nullopt;
     return parts_->markRect(*parts_->sideOfColumn(column), column);
+}
+
+std::optional<QRectF> MosraGrid::filterMarkRect(const MosraColumn &column) const {
+    if (!sm_->isFilteredColumn(column) || column.titleWidget || !sm_->columnIndex(column))
+        return std::nullopt;
+    return parts_->filterMarkRect(*parts_->sideOfColumn(column), column);
 }
 
 QWidget *MosraGrid::cellEditor() const { return editor_; }

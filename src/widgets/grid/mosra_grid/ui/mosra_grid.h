@@ -96,6 +96,8 @@ public:
     std::optional<QRectF> addRowButtonRect() const;
     std::optional<QRectF> checkAllBoxRect(const MosraColumn &column) const;
     std::optional<QRectF> sortMarkRect(const MosraColumn &column) const;
+    // The funnel of a filtered column's title, which opens the composite filter.
+    std::optional<QRectF> filterMarkRect(const MosraColumn &column) const;
 
     QWidget *cellEditor() const;
     QLineEdit *cellLineEdit() const;
