@@ -180,31 +180,27 @@ ModalRoute *MosraDualGridPopup::open(MosraDualGridPopupArgs a) {
         c.style = style;
         return p.copyWith(c);
     };
-    auto frameHolder = std::make_shared<QPointer<QWidget>>();
+    auto dualHolder = std::make_shared<QPointer<QWidget>>();
     auto *dual = new MosraDualGrid({.propsA = squared(a.propsA),
                                     .propsB = squared(a.propsB),
                                     .mode = MosraGridMode::select,
                                     .onSelected =
-                                        [frameHolder](const MosraDualOnSelectedEvent &e) {
-                                            if (*frameHolder)
-                                                ModalRoute::closeOwn(*frameHolder, e);
+                                        [dualHolder](const MosraDualOnSelectedEvent &e) {
+                                            if (*dualHolder)
+                                                ModalRoute::closeOwn(*dualHolder, e);
                                         },
                                     .display = std::make_shared<MosraDualGridDisplayRatio>(),
                                     .divider = a.divider});
+    *dualHolder = dual;
     const QColor color = a.propsA.configuration ? a.propsA.configuration->style.gridBackgroundColor
                                                 : MosraGridStyleConfig().gridBackgroundColor;
-    ModalRoute *route = mosraOpenPopupFrame(
-        {.context = a.context, .content = dual, .radii = radii, .color = color, .width = a.width + 2, .height = a.height});
-    *frameHolder = route->page();
-    RouteState *state = route->state().get();
-    QObject::connect(state, &RouteState::finished, state,
-                     [state, onSelected = std::move(a.onSelected), onClosed = std::move(a.onClosed)] {
-                         if (onClosed)
-                             onClosed();
-                         if (const auto e = anyAs<MosraDualOnSelectedEvent>(state->value); e && onSelected)
-                             onSelected(*e);
-                     });
-    return route;
+    return mosraOpenPopupFrame({.context = a.context,
+                                .content = dual,
+                                .radii = radii,
+                                .color = color,
+                                .width = a.width + 2,
+                                .height = a.height,
+                                .onClosed = mosraPopupResult(std::move(a.onSelected), std::move(a.onClosed))});
 }
 
 MosraDualGrid *MosraDualGridPopup::dualGridOf(const ModalRoute *route) {

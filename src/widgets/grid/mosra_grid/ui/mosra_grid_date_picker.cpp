@@ -173,23 +173,11 @@ QList<MosraColumnPtr> MosraGridDatePicker::buildColumns() {
     QList<MosraColumnPtr> columns;
     QPointer<MosraGridDatePicker> self(this);
     for (int i = 0; i < 7; ++i)
-        columns.append(MosraColumn::make({
-            .title = titles[i],
-            .field = weekdayFields()[i],
-            .type = MosraColumnType::text(),
-            .readOnly = true,
-            .width = 45,
-            .minWidth = 45,
-            .textAlign = MosraColumnTextAlign::center,
-            .titleTextAlign = MosraColumnTextAlign::center,
-            .enableColumnDrag = false,
-            .enableSorting = false,
-            .enableDropToResize = false,
-            .cellPainter = [self](QPainter &p, const QRectF &box, const MosraColumnRendererContext &c) {
-                if (self)
-                    self->paintCell(p, box, c);
-            },
-        }));
+        columns.append(mosraPickerColumn(titles[i], weekdayFields()[i], 45,
+                                         [self](QPainter &p, const QRectF &box, const MosraColumnRendererContext &c) {
+                                             if (self)
+                                                 self->paintCell(p, box, c);
+                                         }));
     return columns;
 }
 

@@ -81,9 +81,26 @@ ModalRoute *mosraOpenPopupFrame(MosraPopupFrameArgs a) {
         g->installEventFilter(new EscCloses(g, frame));
     if (a.onClosed) {
         RouteState *state = route->state().get();
-        QObject::connect(state, &RouteState::finished, state, std::move(a.onClosed));
+        QObject::connect(state, &RouteState::finished, state,
+                         [state, onClosed = std::move(a.onClosed)] { onClosed(state->value); });
     }
     return route;
+}
+
+MosraColumnPtr mosraPickerColumn(const QString &title, const QString &field, double width,
+                                 std::function<void(QPainter &, const QRectF &, const MosraColumnRendererContext &)> painter) {
+    return MosraColumn::make({.title = title,
+                              .field = field,
+                              .type = MosraColumnType::text(),
+                              .readOnly = true,
+                              .width = width,
+                              .minWidth = std::min(width, 80.0),
+                              .textAlign = MosraColumnTextAlign::center,
+                              .titleTextAlign = MosraColumnTextAlign::center,
+                              .enableColumnDrag = false,
+                              .enableSorting = false,
+                              .enableDropToResize = false,
+                              .cellPainter = std::move(painter)});
 }
 
 QRectF mosraEntryCircle(const QRectF &box) {
@@ -123,10 +140,10 @@ MosraGridConfiguration mosraPickerConfiguration(const MosraGridConfiguration &pa
 }
 
 ModalRoute *MosraGridPopup::open(MosraGridPopupArgs a) {
-    auto frameHolder = std::make_shared<QPointer<QWidget>>();
-    auto closeWith = [frameHolder](const MosraGridOnSelectedEvent &e) {
-        if (*frameHolder)
-            ModalRoute::closeOwn(*frameHolder, e);
+    auto gridHolder = std::make_shared<QPointer<QWidget>>();
+    auto closeWith = [gridHolder](const MosraGridOnSelectedEvent &e) {
+        if (*gridHolder)
+            ModalRoute::closeOwn(*gridHolder, e);
     };
     MosraGridArgs ga{.columns = std::move(a.columns), .rows = std::move(a.rows)};
     ga.onLoaded = std::move(a.onLoaded);
@@ -140,22 +157,17 @@ ModalRoute *MosraGridPopup::open(MosraGridPopupArgs a) {
     if (a.enterSelects)
         ga.onRowDoubleTap = [closeWith](const MosraGridOnRowDoubleTapEvent &e) { closeWith({e.row, e.cell}); };
     auto *grid = new MosraGrid(std::move(ga));
+    *gridHolder = grid;
 
     // Without a configuration the dialog keeps its own shape.
     const Radii radii = a.configuration ? Radii::all(a.configuration->style.gridBorderRadius) : Radii::all(4);
-    const QColor color = grid->stateManager()->style().gridBackgroundColor;
-    ModalRoute *route = mosraOpenPopupFrame(
-        {.context = a.context, .content = grid, .radii = radii, .color = color, .width = a.width + 2, .height = a.height});
-    *frameHolder = route->page();
-    RouteState *state = route->state().get();
-    QObject::connect(state, &RouteState::finished, state,
-                     [state, onSelected = std::move(a.onSelected), onClosed = std::move(a.onClosed)] {
-                         if (onClosed)
-                             onClosed();
-                         if (const auto e = anyAs<MosraGridOnSelectedEvent>(state->value); e && onSelected)
-                             onSelected(*e);
-                     });
-    return route;
+    return mosraOpenPopupFrame({.context = a.context,
+                                .content = grid,
+                                .radii = radii,
+                                .color = grid->stateManager()->style().gridBackgroundColor,
+                                .width = a.width + 2,
+                                .height = a.height,
+                                .onClosed = mosraPopupResult(std::move(a.onSelected), std::move(a.onClosed))});
 }
 
 MosraGrid *MosraGridPopup::gridOf(const ModalRoute *route) {

@@ -6,10 +6,12 @@
 
 #include <QColor>
 #include <QRectF>
+#include <any>
 #include <functional>
 #include <optional>
 
 class ModalRoute;
+class QPainter;
 class MosraGrid;
 class MosraGridStateManager;
 class QWidget;
@@ -18,7 +20,8 @@ struct MosraKeyManagerEvent;
 // The modal frame of the grid's pop-ups: `content` in a box of the given
 // size (all the height the window offers when none is given), rounded by
 // `radii`, centred over the barrier. A press on the barrier or Esc closes
-// it without a choice; `onClosed` runs on every close.
+// it without a choice; `onClosed` runs on every close, with what the route
+// closed with (ModalRoute::closeOwn from the content).
 struct MosraPopupFrameArgs {
     QWidget *context = nullptr;
     QWidget *content = nullptr;
@@ -26,9 +29,22 @@ struct MosraPopupFrameArgs {
     QColor color{};
     double width = 0;
     std::optional<double> height{};
-    std::function<void()> onClosed{};
+    std::function<void(const std::any &result)> onClosed{};
 };
 ModalRoute *mosraOpenPopupFrame(MosraPopupFrameArgs args);
+
+// A frame's close handler: `onClosed` on every close, then `onSelected`
+// when the pop-up closed with an Event.
+template <class Event>
+std::function<void(const std::any &)> mosraPopupResult(std::function<void(const Event &)> onSelected,
+                                                       std::function<void()> onClosed) {
+    return [onSelected = std::move(onSelected), onClosed = std::move(onClosed)](const std::any &result) {
+        if (onClosed)
+            onClosed();
+        if (const Event *e = std::any_cast<Event>(&result); e && onSelected)
+            onSelected(*e);
+    };
+}
 
 struct MosraGridPopupArgs {
     QWidget *context = nullptr; // the view it opens from
@@ -58,6 +74,11 @@ MosraGridStyleConfig mosraPopupStyle(const MosraGridStyleConfig &parent, const M
 // colours, every frame colour the background, the parent's row height, cells
 // padded 3, no column sizing and no row count.
 MosraGridConfiguration mosraPickerConfiguration(const MosraGridConfiguration &parent);
+
+// A column of the calendar or the time lists: read-only text, centred, not
+// dragged, sorted or resized, its cells drawn by `painter`.
+MosraColumnPtr mosraPickerColumn(const QString &title, const QString &field, double width,
+                                 std::function<void(QPainter &, const QRectF &, const MosraColumnRendererContext &)> painter);
 
 // The circle behind a calendar day or a time entry: the largest one 5
 // inside the cell's box.

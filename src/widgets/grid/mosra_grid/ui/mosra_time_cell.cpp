@@ -33,18 +33,9 @@ namespace {
 // Hours or minutes as two-digit entries, each in a circle.
 MosraDualGridProps timeList(const QString &field, const QString &title, int count, const MosraGridStyleConfig &look,
                             const MosraGridConfiguration &configuration, std::optional<QString> mark) {
-    const MosraColumnPtr column = MosraColumn::make({
-        .title = title,
-        .field = field,
-        .type = MosraColumnType::text(),
-        .readOnly = true,
-        .width = 134,
-        .textAlign = MosraColumnTextAlign::center,
-        .titleTextAlign = MosraColumnTextAlign::center,
-        .enableColumnDrag = false,
-        .enableSorting = false,
-        .enableDropToResize = false,
-        .cellPainter = [look](QPainter &p, const QRectF &box, const MosraColumnRendererContext &c) {
+    const MosraColumnPtr column = mosraPickerColumn(
+        title, field, 134,
+        [look](QPainter &p, const QRectF &box, const MosraColumnRendererContext &c) {
             const bool current = c.stateManager && c.stateManager->isCurrentCell(c.cell);
             const bool focused = current && c.stateManager->hasFocus();
             const QRectF circle = mosraEntryCircle(box);
@@ -54,8 +45,7 @@ MosraDualGridProps timeList(const QString &field, const QString &title, int coun
             p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
             p.setPen(focused ? look.gridBackgroundColor : look.cellTextStyle.color);
             p.drawText(box, Qt::AlignCenter, c.cell ? MosraValue::text(c.cell->value()) : QString());
-        },
-    });
+        });
     const MosraRowFieldsPtr fields = MosraRowFields::of({field});
     QList<MosraRowPtr> rows;
     for (int i = 0; i < count; ++i)
