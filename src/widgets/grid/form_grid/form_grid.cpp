@@ -120,6 +120,8 @@ MosraGridConfiguration FormGrid::configuration(bool showSum) {
     st.defaultCellPadding = QMarginsF(6, 0, 6, 0);
     st.columnTextStyle.fontSize = 13;
     st.cellTextStyle.fontSize = 13;
+    // the look's text colour, dark looks too
+    st.columnTextStyle.color = st.cellTextStyle.color = ThemeColor::text();
     st.gridBorderRadius = 5;
     st.columnTitleColor = ThemeColor::scaffoldBackground();
     MosraGridLocaleText &t = c.localeText;

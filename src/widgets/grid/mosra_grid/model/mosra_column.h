@@ -15,6 +15,8 @@ class MosraCell;
 class MosraRow;
 class MosraFocusNode;
 class MosraGridStateManager;
+class QPainter;
+class QRectF;
 class QWidget; // views are made by the view layer; the engine only carries the builders
 struct MosraColumnGroup;
 struct MosraColumn;
@@ -76,6 +78,8 @@ struct MosraColumn {
     MosraColumnGroupPtr group{};
     std::optional<MosraFilterType> defaultFilter{};
     MosraFocusNode *filterFocusNode = nullptr;
+    // Paints a cell's content in its padded box instead of its text.
+    std::function<void(QPainter &, const QRectF &, const MosraColumnRendererContext &)> cellPainter{};
 
     static MosraColumnPtr make(MosraColumn column) { return std::make_shared<MosraColumn>(std::move(column)); }
 

@@ -10,6 +10,14 @@ std::array<QString, MosraFilterType::count> &titles() {
     };
     return t;
 }
+
+// Filter types compare and show as their kind's name, so a select column of
+// them tells one from another.
+[[maybe_unused]] const bool textRegistered = QMetaType::registerConverter<MosraFilterType, QString>([](const MosraFilterType &t) {
+    static const char *const names[] = {"Contains", "Equals",  "StartsWith", "EndsWith", "GreaterThan",
+                                        "GreaterThanOrEqualTo", "LessThan", "LessThanOrEqualTo"};
+    return QString::fromLatin1(names[t.kind()]);
+});
 } // namespace
 
 QString MosraFilterType::title() const { return titles()[size_t(kind_)]; }

@@ -143,6 +143,8 @@ struct MosraGridConfiguration {
     MosraGridColumnSizeConfig columnSize{};
     MosraGridLocaleText localeText{};
     bool showSum = false;
+    // A select-mode grid counts its rows under the last one; pickers do not.
+    bool showRowCount = true;
 
     // A copy for pop-ups: new style and size settings when given, the
     // default column filter settings and never a sum footer.

@@ -5,7 +5,9 @@
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
 #include "widgets/grid/mosra_grid/model/mosra_focus_node.h"
 #include "widgets/grid/mosra_grid/ui/mosra_cell_editor.h"
+#include "widgets/grid/mosra_grid/ui/mosra_grid_filter_popup.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid_parts.h"
+#include "widgets/grid/mosra_grid/ui/mosra_popup_cell.h"
 #include "widgets/grid/mosra_grid/widgets/mosra_scrollbar.h"
 #include "util/image_utils.h"
 #include "widgets/media/load_image.h"
@@ -55,6 +57,10 @@ public:
     bool hasFocus() const override {
         return g_->filterEditor_ && g_->filterEditor_->isVisible() && g_->filterEditor_->hasFocus() &&
                g_->filterEditor_->column() == column_;
+    }
+    // a column with several filter rows, or under an all-columns one, has no field to type in
+    bool canRequestFocus() const override {
+        return g_->sm_->showColumnFilter() && g_->parts_->filterEnabled(*column_);
     }
     void requestFocus() override { g_->focusFilterField(column_); }
 
@@ -210,6 +216,7 @@ MosraGrid::MosraGrid(MosraGridArgs a, QWidget *parent) : QWidget(parent), onLoad
         postCellGesture(MosraGridGestureType::onLongPressTap, press_->rowIdx, press_->column, corner);
     });
     syncFilterFocusNodes();
+    sm_->setShowFilterPopup([this](MosraGridStateManager &, const MosraColumnPtr &c) { MosraGridFilterPopup::open(this, c); });
 }
 
 MosraGrid::~MosraGrid() {
@@ -426,22 +433,30 @@ void MosraGrid::placeChildren() {
 void MosraGrid::syncEditor() {
     MosraCell *cell = sm_->currentCell();
     const MosraColumnPtr column = sm_->currentColumn();
-    const bool want = sm_->isEditing() && cell && column && column->enableEditingMode && !column->readOnly &&
-                      isTextKind(*column);
-    if (editor_ && (!want || editor_->cell() != cell)) {
+    const bool textEditor = column && isTextKind(*column) && !column->readOnly;
+    const bool want = sm_->isEditing() && cell && column && column->enableEditingMode &&
+                      (textEditor || MosraPopupCell::showsFor(*column));
+    const auto *textCell = qobject_cast<MosraCellEditor *>(editor_);
+    const auto *popupCell = qobject_cast<MosraPopupCell *>(editor_);
+    MosraCell *editing = textCell ? textCell->cell() : popupCell ? popupCell->cell() : nullptr;
+    if (editor_ && (!want || editing != cell)) {
         if (editor_->hasFocus())
             setFocus(); // before it goes, so focus stays in the grid
-        MosraCellEditor *old = editor_;
+        QWidget *old = editor_;
         editor_ = nullptr;
         delete old;
         repaintPart(MosraStackName::bodyRows);
     }
     if (want && !editor_) {
-        editor_ = new MosraCellEditor(this, *sm_, cell, column, sm_->currentRow());
+        auto *text = textEditor ? new MosraCellEditor(this, *sm_, cell, column, sm_->currentRow()) : nullptr;
+        editor_ = text ? static_cast<QWidget *>(text) : MosraPopupCell::create(this, *sm_, cell, column, sm_->currentRow());
+        if (!editor_)
+            return;
         placeChildren();
         if (sm_->keepFocus()) {
             editor_->setFocus();
-            editor_->selectAll();
+            if (text)
+                text->selectAll();
         }
         if (!editor_->geometry().isEmpty())
             editor_->show();
@@ -555,8 +570,14 @@ std::optional<QRectF> MosraGrid::sortMarkRect(const MosraColumn &column) const {
     return parts_->markRect(*parts_->sideOfColumn(column), column);
 }
 
+std::optional<QRectF> MosraGrid::filterMarkRect(const MosraColumn &column) const {
+    if (!sm_->isFilteredColumn(column) || column.titleWidget || !sm_->columnIndex(column))
+        return std::nullopt;
+    return parts_->filterMarkRect(*parts_->sideOfColumn(column), column);
+}
+
 QWidget *MosraGrid::cellEditor() const { return editor_; }
-QLineEdit *MosraGrid::cellLineEdit() const { return editor_; }
+QLineEdit *MosraGrid::cellLineEdit() const { return qobject_cast<MosraCellEditor *>(editor_); }
 QLineEdit *MosraGrid::filterEditor() const {
     return filterEditor_ && filterEditor_->isVisible() ? filterEditor_ : nullptr;
 }

@@ -96,6 +96,8 @@ public:
     std::optional<QRectF> addRowButtonRect() const;
     std::optional<QRectF> checkAllBoxRect(const MosraColumn &column) const;
     std::optional<QRectF> sortMarkRect(const MosraColumn &column) const;
+    // The funnel of a filtered column's title, which opens the composite filter.
+    std::optional<QRectF> filterMarkRect(const MosraColumn &column) const;
 
     QWidget *cellEditor() const;
     QLineEdit *cellLineEdit() const;
@@ -195,7 +197,7 @@ private:
     bool firstFrameDone_ = false;
     QList<std::function<void()>> postFrame_;
 
-    MosraCellEditor *editor_ = nullptr;
+    QWidget *editor_ = nullptr; // a MosraCellEditor, or a MosraPopupCell for select, date and time cells
     MosraColumnFilterEditor *filterEditor_ = nullptr;
     std::map<quint64, std::unique_ptr<FilterFocusNode>> filterNodes_;
 

@@ -406,7 +406,7 @@ QRectF MosraGridParts::lastRowRect() const {
 QString MosraGridParts::lastRowText() const {
     if (!sm_.lastPage() && sm_.showLoading())
         return kLoading;
-    if (sm_.mode() == MosraGridMode::select)
+    if (sm_.mode() == MosraGridMode::select && sm_.configuration().showRowCount)
         return QStringLiteral("  共%1条数据").arg(sm_.refRows().length());
     return {};
 }
@@ -671,6 +671,12 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
         } else {
             p.fillRect(r.adjusted(0, 0, -1, 0), ThemeColor::canvas()); // failed: an empty box
         }
+        return;
+    }
+    if (column->cellPainter) {
+        p.save();
+        column->cellPainter(p, content, {column.get(), rowIdx, row.get(), cell, &sm_});
+        p.restore();
         return;
     }
     const QString text = column->formattedValueForDisplay(cell);
