@@ -121,10 +121,10 @@ private Q_SLOTS:
 
         QTest::mouseClick(item->item()->valueArea(), Qt::LeftButton);
         QVERIFY(ModalRoute::top());
-        auto *entry = ModalRoute::top()->findChild<ExIconButton *>("choiceEntry1");
+        auto *entry = ModalRoute::top()->findChild<QWidget *>("listSheetEntry1");
         QVERIFY(entry);
         QTRY_COMPARE(entry->height(), 60);
-        QCOMPARE(qobject_cast<SuperRichText *>(entry->findChild<SuperRichText *>())->text(), QString("1.银行卡"));
+        QCOMPARE(entry->findChild<SuperRichText *>()->text(), QString("1.银行卡"));
         clickButton(entry);
         QTRY_COMPARE(picked, QList<int>{1});
 

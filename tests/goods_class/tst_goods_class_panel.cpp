@@ -240,7 +240,7 @@ private Q_SLOTS:
         ToastRecorder toasts;
         tapAdd(h.col(2));
         QCOMPARE(toasts.texts(), QStringList{"请选择上级分类"});
-        QVERIFY(!ModalRoute::top());
+        QTRY_VERIFY(!ModalRoute::top()); // the menu fades out
 
         // A refusal is shown in a tips dialog and changes nothing.
         rightClickRow(h.col(1), "T恤");

@@ -5,7 +5,7 @@
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/media/select_image.h"
-#include "widgets/media/select_image_viewer.h"
+#include "widgets/media/image_viewer.h"
 #include "widgets/text/super_rich_text.h"
 #include "widgets/widget_helpers.h"
 

@@ -5,7 +5,7 @@
 #include "util/theme.h"
 #include "widget_helpers.h"
 #include "widgets/goods/goods_widget.h"
-#include "widgets/goods/image_viewer.h"
+#include "widgets/media/image_viewer.h"
 #include "widgets/media/load_image.h"
 
 #include <QTest>

@@ -6,9 +6,40 @@
 #include "util/theme.h"
 #include "widgets/toast_host.h"
 
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+// A thin bar of the share done, on the dark box.
+class ValueBar : public QWidget {
+public:
+    explicit ValueBar(const LoadingDialog *box) : box_(box) { setFixedSize(160, 4); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 60));
+        p.drawRoundedRect(QRectF(rect()), 2, 2);
+        if (box_->maximum() <= 0)
+            return;
+        const double share = std::clamp(double(box_->value()) / box_->maximum(), 0.0, 1.0);
+        p.setBrush(KitColor::loadingSpinner());
+        p.drawRoundedRect(QRectF(0, 0, width() * share, height()), 2, 2);
+    }
+
+private:
+    const LoadingDialog *box_;
+};
+} // namespace
+
 LoadingDialog::LoadingDialog(const QString &title, QWidget *parent) : QWidget(parent), title_(title) {
     auto *spinner = new CircularProgress({.color = KitColor::loadingSpinner(), .strokeWidth = 4});
-    auto *box = new FlexList({spinner, sizedBox(0, 16), textView(title, {.fontSize = 13, .color = QColor(Qt::white)})},
+    text_ = textView(title, {.fontSize = 13, .color = QColor(Qt::white)});
+    bar_ = new ValueBar(this);
+    bar_->hide();
+    auto *box = new FlexList({spinner, sizedBox(0, 16), text_, sizedBox(0, 10), bar_},
                              FlexListArgs{.axis = FlexAxis::column,
                                           .mainAlignment = MainAxisAlignment::center,
                                           .mainSize = MainAxisSize::min,
@@ -19,6 +50,17 @@ LoadingDialog::LoadingDialog(const QString &title, QWidget *parent) : QWidget(pa
     l->setMainAlignment(MainAxisAlignment::center);
     l->addWidget(box);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QString LoadingDialog::text() const { return text_->text(); }
+
+void LoadingDialog::setProgress(int value, int maximum, const QString &text) {
+    value_ = value;
+    maximum_ = maximum;
+    if (!text.isEmpty())
+        text_->setText(text);
+    bar_->setVisible(maximum > 0);
+    bar_->update();
 }
 
 LoadingDialog *LoadingDialog::showToast(const QString &title) {

@@ -1,7 +1,7 @@
 #include "widgets/editor/click_item.h"
 
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/editor/choice_sheet.h"
+#include "widgets/list/list_sheet.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/ex_icon.h"
 #include "widgets/flex_layout.h"
@@ -149,7 +149,7 @@ QCoro::Task<> pickInSheet(QPointer<ClickSelectItem> self, int count, double item
             l->addWidget(v);
         return box;
     };
-    auto sheet = showChoiceSheet({.builder = entry, .itemCount = count});
+    auto sheet = showListSheet({.builder = entry, .itemCount = count});
     const std::optional<int> picked = co_await sheet;
     if (!self || !picked)
         co_return;

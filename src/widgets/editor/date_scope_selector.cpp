@@ -2,7 +2,7 @@
 
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/modal_route.h"
-#include "widgets/editor/choice_sheet.h"
+#include "widgets/list/list_sheet.h"
 #include "widgets/editor/date_selector.h"
 #include "widgets/flex_layout.h"
 #include "widgets/offset_height.h"
@@ -370,8 +370,8 @@ void DateScopePageSelector::openSheet() {
     const double offset = getOffsetHeight(this, 4);
     QWidget *content = buildSheet();
     sheet_ = content;
-    (void)showChoiceSheet({.backColor = ThemeColor::scaffoldBackground(), .children = {content},
-                          .clickRet = false, .offsetHeight = offset});
+    (void)showListSheet({.backColor = ThemeColor::scaffoldBackground(), .children = QList<QWidget *>{content},
+                        .clickRet = false, .offsetHeight = offset});
 }
 
 void DateScopePageSelector::closeSheet() {

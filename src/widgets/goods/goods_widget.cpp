@@ -7,7 +7,7 @@
 #include "util/pub_function.h"
 #include "util/theme.h"
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/goods/image_viewer.h"
+#include "widgets/media/image_viewer.h"
 #include "widgets/media/load_image.h"
 #include "widgets/text/super_rich_text.h"
 

@@ -10,6 +10,7 @@
 #include "widgets/dialog/input_dialog.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/ex_icon.h"
+#include "widgets/list/context_menu.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QMouseEvent>
@@ -29,74 +30,7 @@ const QColor kChevronIdle = QColor::fromRgba(0xFFCCCCCC);
 int idOf(const GoodsClassData &c) { return c.id.raw().value_or(0); }
 int parentOf(const GoodsClassData &c) { return c.parId.value_or(0); }
 
-// The menu's white rounded box with its entries in a column, inside a margin
-// that leaves room for its shadow.
-class MenuCard : public QWidget {
-public:
-    static constexpr int kShadow = 10;
-
-    MenuCard(const QList<QWidget *> &entries, int verticalPadding) {
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(kShadow, kShadow + verticalPadding, kShadow, kShadow + verticalPadding);
-        l->setSpacing(0);
-        for (auto *e : entries)
-            l->addWidget(e);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        BoxDecoration d;
-        d.color = ThemeColor::card();
-        d.border = BorderSide{ThemeColor::outline(), 0.5};
-        d.radius = Radii::all(9);
-        d.shadows = {BoxShadow{.color = ThemeColor::shadow(), .blurRadius = 10, .spreadRadius = 0.1}};
-        d.paint(p, QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow));
-    }
-    void mousePressEvent(QMouseEvent *e) override {
-        e->accept();
-        // The shadow's margin is outside the menu: a press there closes it.
-        if (!rect().adjusted(kShadow, kShadow, -kShadow, -kShadow).contains(e->position().toPoint()))
-            ModalRoute::closeOwn(this);
-    }
-};
-
 QWidget *dialogTitle() { return textView(QStringLiteral("请输入分类名称"), {.fontSize = 14.2}); }
-
-// The menu of a class at the pointer: a card 160 wide kept inside the window,
-// over a transparent barrier that closes it. The chosen entry's index, none
-// when dismissed. Stands in for the context menu of the widget kit.
-QCoro::Task<std::optional<int>> showClassMenu(QPoint globalPos, QStringList entries) {
-    constexpr int kWidth = 160, kPadding = 4;
-    QList<QWidget *> items;
-    for (int i = 0; i < entries.size(); ++i) {
-        auto *b = new ExIconButton({.text = textView(entries[i], {.fontSize = 14, .color = ThemeColor::text()}),
-                                    .padding = Insets::symmetric(12, 5),
-                                    .alignment = Qt::AlignLeft | Qt::AlignVCenter,
-                                    .borderRadius = Radii{}});
-        b->setOnPressed([b, i] { ModalRoute::closeOwn(b, i); });
-        items.append(b);
-    }
-    constexpr int kShadow = MenuCard::kShadow;
-    auto *card = new MenuCard(items, kPadding);
-    card->setFixedWidth(kWidth + 2 * kShadow);
-    // The menu itself (without the shadow's margin) starts at the pointer and stays inside the window.
-    auto placement = [globalPos](const QRect &area, QWidget *page) {
-        const QPoint at = page->parentWidget() ? page->parentWidget()->mapFromGlobal(globalPos) : globalPos;
-        const int h = std::min(page->sizeHint().height() - 2 * kShadow, area.height());
-        const int left = std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - kWidth));
-        const int top = std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - h));
-        return QRect(left - kShadow, top - kShadow, kWidth + 2 * kShadow, h + 2 * kShadow);
-    };
-    ModalRoute *route = ModalRoute::open(card, {.barrierColor = QColor(Qt::transparent),
-                                                .barrierDismissible = true,
-                                                .barrierLabel = QStringLiteral("Dismiss"),
-                                                .placement = placement,
-                                                .fadeInMs = 135});
-    auto closing = route->result();
-    const std::any chosen = co_await closing;
-    co_return anyAs<int>(chosen);
-}
 
 } // namespace
 
@@ -257,7 +191,7 @@ GoodsClassPanel::GoodsClassPanel(GoodsClassPanelArgs args, QWidget *parent) : QW
     for (int level = 0; level < kLevels; ++level) {
         columns_[size_t(level)] = new GoodsClassColumn(
             {.onTap = [this, level](int id) { tap(level, id); },
-             .onMenu = [this](int id, QPoint at) { (void)openMenu(id, at); },
+             .onMenu = [this](int id, QPoint at) { openMenu(id, at); },
              .onAdd = [this, level] { addAt(level); }},
             this);
     }
@@ -435,20 +369,35 @@ QCoro::Task<> GoodsClassPanel::runAdds() {
     adding_ = false;
 }
 
-QCoro::Task<> GoodsClassPanel::openMenu(int id, QPoint globalPos) {
+void GoodsClassPanel::openMenu(int id, QPoint globalPos) {
     if (id == 0)
-        co_return;
+        return;
     QPointer<GoodsClassPanel> self(this);
-    auto menu = showClassMenu(globalPos, {QStringLiteral("修改"), QStringLiteral("删除"), QStringLiteral("置顶")});
-    const std::optional<int> chosen = co_await menu;
-    if (!self || !chosen)
-        co_return;
-    switch (*chosen) {
-    case 0: (void)rename(id); break;
-    case 1: (void)remove(id); break;
-    case 2: (void)moveToTop(id); break;
-    default: break;
-    }
+    auto builder = [self, id]() {
+        QList<QWidget *> entries;
+        const std::pair<QString, int> actions[] = {
+            {QStringLiteral("修改"), 0}, {QStringLiteral("删除"), 1}, {QStringLiteral("置顶"), 2}};
+        for (const auto &[text, action] : actions) {
+            auto *b = new ExIconButton({.text = textView(text, {.fontSize = 14, .color = ThemeColor::text()}),
+                                        .padding = Insets::symmetric(12, 5),
+                                        .alignment = Qt::AlignLeft | Qt::AlignVCenter,
+                                        .borderRadius = Radii{}});
+            const int chosen = action;
+            b->setOnPressed([b, self, id, chosen] {
+                closeContextMenu(b);
+                if (!self)
+                    return;
+                switch (chosen) {
+                case 0: (void)self->rename(id); break;
+                case 1: (void)self->remove(id); break;
+                default: (void)self->moveToTop(id); break;
+                }
+            });
+            entries.append(b);
+        }
+        return entries;
+    };
+    showContextMenu(std::move(builder), this, globalPos);
 }
 
 QCoro::Task<> GoodsClassPanel::rename(int id) {

@@ -129,7 +129,7 @@ private:
     void addAt(int level);
     void queueAdd(int level, int parentId, const QString &name);
     QCoro::Task<> runAdds();
-    QCoro::Task<> openMenu(int id, QPoint globalPos);
+    void openMenu(int id, QPoint globalPos);
     QCoro::Task<> rename(int id);
     QCoro::Task<> remove(int id);
     QCoro::Task<> moveToTop(int id);

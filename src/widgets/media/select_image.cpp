@@ -6,7 +6,8 @@
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/modal_route.h"
-#include "widgets/media/select_image_viewer.h"
+#include "widgets/list/data_list_sheet.h"
+#include "widgets/media/image_viewer.h"
 #include "widgets/text/super_rich_text.h"
 #include "widgets/wrap_layout.h"
 
@@ -57,21 +58,6 @@ private:
     QPixmap scaled_;
     std::function<void()> onTap_;
 };
-
-// The sheet of the phone layout that offers the picture sources: `view` at
-// the window's bottom with `padding`, closed by a press beside it; resumes
-// with what an entry of the view closed it with. Stands in for the kit's
-// bottom scroll sheet.
-QCoro::Task<std::any> showPickSheet(QWidget *view, Insets padding) {
-    auto *card = new DialogCard({view}, 0, padding);
-    auto placement = [](const QRect &area, QWidget *page) {
-        const int h = std::min(page->sizeHint().height(), int(area.height() * 0.8));
-        return QRect(area.x(), area.bottom() + 1 - h, area.width(), h);
-    };
-    ModalRoute *route = ModalRoute::open(card, {.barrierColor = KitColor::barrier(), .placement = placement});
-    auto closing = route->result();
-    co_return co_await closing;
-}
 
 // The entries of the pick sheet; each closes the sheet with its source.
 QWidget *pickSourceMenu() {
@@ -272,12 +258,12 @@ QCoro::Task<> SelectImage::openPickMenu() {
     }
     QPointer<SelectImage> self(this);
     busy_ = true;
-    auto sheet = showPickSheet(pickSourceMenu(), Insets{10, 20, 10, 10});
-    const std::any chosen = co_await sheet;
+    auto sheet = showBottomScrollSheet<PickSource>(pickSourceMenu(), Insets{10, 20, 10, 10});
+    const std::optional<PickSource> source = co_await sheet;
     if (!self)
         co_return;
     busy_ = false;
-    if (const auto source = anyAs<PickSource>(chosen)) {
+    if (source) {
         auto picking = pick(*source);
         co_await picking;
     }

@@ -7,6 +7,13 @@
 #include "widgets/dialog/loading_dialog.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/dialog/update_dialog.h"
+#include "widgets/button/ex_icon_button.h"
+#include "widgets/dialog/custom_dialog.h"
+#include "widgets/flex_list.h"
+#include "widgets/routes/routes.h"
+#include "widgets/text/super_rich_text.h"
+#include "widgets/widget_routes.h"
+#include "util/theme.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QDir>
@@ -99,6 +106,39 @@ void WidgetUiPresenter::closeLoading() {
     if (loading_)
         loading_->deleteLater();
     loading_ = nullptr;
+}
+
+void WidgetUiPresenter::setLoadingProgress(int value, int maximum, const QString &text) {
+    if (loading_)
+        loading_->setProgress(value, maximum, text);
+}
+
+// The notice with one button that leads to the screen where the cause can be
+// mended (a setting that forbids what was asked); a press beside it closes it.
+QCoro::Task<> WidgetUiPresenter::showRouteTips(RouteTipsArgs args) {
+    auto *go = new ExIconButton({.text = textView(args.buttonText, {.fontSize = 14.2, .color = QColor(Qt::white)}),
+                                 .margin = Insets::all(10),
+                                 .height = 40,
+                                 .backgroundColor = RGB::primary});
+    go->setOnPressed([go] { ModalRoute::closeOwn(go, true); });
+    const QString title = args.title.isEmpty() ? QStringLiteral("提示") : args.title;
+    auto *card = new FlexList({textView(title, {.fontSize = 15, .fontWeight = 700}), sizedBox(0, 15),
+                               textView(args.content, {.fontSize = 14, .color = ThemeColor::text()}), sizedBox(0, 10), go},
+                              FlexListArgs{.axis = FlexAxis::column,
+                                           .mainSize = MainAxisSize::min,
+                                           .padding = Insets::all(20),
+                                           .color = ThemeColor::dialogBackground(),
+                                           .borderRadius = Radii::all(10)});
+    if (args.width > 0)
+        card->setFixedWidth(args.width);
+    auto showing = showCustomDialog<bool>(card);
+    const std::optional<bool> chosen = co_await showing;
+    if (!chosen || !*chosen || args.routeName.isEmpty())
+        co_return;
+    if (QWidget *screen = WidgetRoutes::build(args.routeName)) {
+        auto opening = Routes::inst().to(screen);
+        co_await opening;
+    }
 }
 
 void WidgetUiPresenter::install() {

@@ -18,6 +18,8 @@ public:
     QCoro::Task<std::optional<QString>> askText(AskTextArgs args) override;
     void showLoading(const QString &title) override;
     void closeLoading() override;
+    void setLoadingProgress(int value, int maximum, const QString &text) override;
+    QCoro::Task<> showRouteTips(RouteTipsArgs args) override;
 
     // The name filters offered for a kind of file.
     static QStringList nameFilters(FileKind kind);
