@@ -129,6 +129,11 @@ public:
     // The rows of a money bill's write-off grid.
     QCoro::Task<> refreshWriteOffBill(std::optional<QDateTime> startTime = {}, std::optional<QDateTime> endTime = {});
 
+    // ---- Goods lines (bill_lines.cpp)
+    // The line leaves the bill and its goods record the cache; the sums follow.
+    void deleteCartGoods(CartGoods *line);
+    // ---- end of goods lines
+
 private:
     WhseData warehouseEx_;
     double billDebt_ = 0;

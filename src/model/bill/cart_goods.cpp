@@ -3,14 +3,17 @@
 #include "model/bill/bill_groups.h"
 #include "model/bill/bill_math.h"
 #include "model/bill/bill_model.h"
+#include "model/bill/select_form_items.h"
 #include "network/dio_utils.h"
 #include "util/env.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
+#include "util/toast.h"
 
 #include <QDate>
 #include <QPointer>
 #include <QStringList>
+#include <algorithm>
 
 using BillMath::mulRound;
 
@@ -32,6 +35,34 @@ QString priceRange(const QList<double> &prices) {
     if (highest == lowest)
         return roundToPrice(highest);
     return roundToPrice(lowest) + QLatin1Char('~') + roundToPrice(highest);
+}
+
+constexpr int kDims[] = {SkuKey::spec, SkuKey::size, SkuKey::color};
+
+// A completed key matches all three ids; a key with other entries matches nothing.
+bool sameKey(const GoodsSku &sku, const SkuIds &key) {
+    if (key.size() != 3)
+        return false;
+    for (auto it = key.cbegin(); it != key.cend(); ++it)
+        if (it.key() < 0 || it.key() > 2 || sku.ids[it.key()] != it.value())
+            return false;
+    return true;
+}
+
+bool specIs(const BillGoodsDataSpec &spec, int specId) { return spec.id.isSet() && *spec.id == specId; }
+
+bool stockIs(const BillGoodsDataStock &entry, int specId, int colorId, int sizeId) {
+    return entry.specId.value_or(0) == specId && entry.colorId.value_or(0) == colorId &&
+           entry.sizeId.value_or(0) == sizeId;
+}
+
+// What a zero price is called on this kind of bill.
+QString priceKind(int typeId) {
+    if (BillGroup::isPurchase(typeId))
+        return QStringLiteral("进货");
+    if (BillGroup::isSale(typeId))
+        return QStringLiteral("销售");
+    return QStringLiteral("成本");
 }
 
 } // namespace
@@ -91,6 +122,33 @@ void GoodsSku::setDiscount(double value) {
     if (price == 0)
         price = cartPrice_;
     cartPrice_ = mulRound(price, value, BillDecimals::price());
+}
+
+GoodsBatch *GoodsSku::findAddBatch(const QString &code, const std::optional<QString> &prodDate) {
+    const QString date = prodDate.value_or(QString());
+    for (const auto &b : batchs)
+        if (b->code == code && b->prodDate == date)
+            return b.get();
+    auto batch = std::make_shared<GoodsBatch>(this);
+    batch->code = code;
+    batch->prodDate = date;
+    for (const auto &stock : goods->batchStockList) {
+        if (stock.code == code && stock.prodDate == date) {
+            batch->stockQty = stock.qty.raw().value_or(0);
+            break;
+        }
+    }
+    batchs.append(batch);
+    return batch.get();
+}
+
+void GoodsSku::delBatch(int batchId) {
+    batchs.removeIf([&](const auto &b) { return b->id == batchId; });
+    if (batchs.isEmpty()) {
+        goods->deleteSku(this);
+        return; // this SKU is gone
+    }
+    setQty(sumBatchQty());
 }
 
 double GoodsSku::sumBatchQty() const {
@@ -228,7 +286,7 @@ double CartGoods::getSpecPrice(int specId) const {
         if (sku->ids[SkuKey::spec] == specId)
             return BillMath::round(sku->cartPrice(), BillDecimals::price());
     for (const auto &spec : specList)
-        if (*spec.id == specId)
+        if (specIs(spec, specId))
             return BillMath::round(spec.price.value_or(0), BillDecimals::price());
     return defPrice;
 }
@@ -246,7 +304,7 @@ void CartGoods::updateGoodsCartPrice(int specId, double value) {
 
 void CartGoods::updateGoodsSpecPrice(int specId, double value) {
     for (auto &spec : specList)
-        if (*spec.id == specId)
+        if (specIs(spec, specId))
             spec.price = value;
     for (const auto &sku : skuList) {
         if (sku->ids[SkuKey::spec] != specId || sku->cartState != 0)
@@ -267,7 +325,7 @@ void CartGoods::setGoodsDiscount(const QString &text) {
 void CartGoods::applyTrackToSpecs(const QList<PriceTrackData> &track) {
     for (auto &spec : specList) {
         for (const auto &entry : track) {
-            if (entry.specId != *spec.id)
+            if (!entry.specId || !specIs(spec, *entry.specId))
                 continue;
             spec.price = BillMath::round(entry.price.value_or(0), BillDecimals::price());
             spec.discount = BillMath::round(entry.discount.value_or(1), BillDecimals::discount());
@@ -373,4 +431,255 @@ nlohmann::ordered_json CartGoods::toJson() const {
     j["promote_reach_id"] = opt(promoteReachId);
     j["cart_state"] = cartState;
     return j;
+}
+
+// ---- CartGoods: SKUs and batches
+
+SkuIds &CartGoods::expandMap(SkuIds &map) {
+    for (int k : kDims)
+        if (!map.contains(k))
+            map.insert(k, 0);
+    return map;
+}
+
+SkuNames &CartGoods::expandMap(SkuNames &map) {
+    for (int k : kDims)
+        if (!map.contains(k))
+            map.insert(k, QString());
+    return map;
+}
+
+GoodsSku *CartGoods::findSku(SkuIds &key) const {
+    expandMap(key);
+    for (const auto &sku : skuList)
+        if (sku->cartState == cartState && sameKey(*sku, key))
+            return sku.get();
+    return nullptr;
+}
+
+GoodsSku *CartGoods::findSku(const SkuIds &key) const {
+    SkuIds copy = key;
+    return findSku(copy);
+}
+
+GoodsSku *CartGoods::findAddSku(SkuIds &key, const SkuNames &names) {
+    if (GoodsSku *found = findSku(key))
+        return found;
+    return addSku(key, names);
+}
+
+GoodsSku *CartGoods::findAddSku(const SkuIds &key, const SkuNames &names) {
+    SkuIds copy = key;
+    return findAddSku(copy, names);
+}
+
+GoodsSku *CartGoods::addSku(const SkuIds &key, const SkuNames &names) {
+    auto added = std::make_shared<GoodsSku>(this);
+    GoodsSku &sku = *added;
+    for (int k : kDims) {
+        sku.ids[k] = key.value(k, 0);
+        sku.names[k] = names.value(k);
+    }
+    skuList.append(added);
+    const int specId = sku.ids[SkuKey::spec];
+    const auto spec = std::find_if(specList.cbegin(), specList.cend(), [&](const auto &s) { return specIs(s, specId); });
+    if (spec == specList.cend()) {
+        Toast::show(QStringLiteral("规格查找失败！"));
+        return &sku;
+    }
+    const double price = BillMath::round(spec->price.value_or(0), BillDecimals::price());
+    const double rate = spec->unitRate.value_or(1);
+    sku.price = price;
+    if (cartState != 0 || rate == 0) {
+        sku.setCartPrice(0);
+    } else {
+        sku.setCartPrice(price);
+        if (price == 0 && !newGoods)
+            Toast::show(QStringLiteral("提示：") + name + QStringLiteral("每") + spec->name + QStringLiteral("的") +
+                            priceKind(bm->typeId) + QStringLiteral("单价为0"),
+                        {.position = ToastPosition::bottom()});
+    }
+    sku.cartState = cartState;
+    sku.setDiscount(spec->discount.value_or(1)); // a gift keeps its price 0
+    sku.unitRate = rate;
+    sku.stockQty = getStockQty(sku.ids[SkuKey::color], sku.ids[SkuKey::size], specId);
+    return &sku;
+}
+
+GoodsSku *CartGoods::findSkuFromId(int specId, SkuIdArgs args) const {
+    for (const auto &sku : skuList) {
+        if (sku->ids[SkuKey::spec] != specId || sku->cartState != cartState)
+            continue;
+        if (args.colorId && sku->ids[SkuKey::color] != *args.colorId)
+            continue;
+        if (args.sizeId && sku->ids[SkuKey::size] != *args.sizeId)
+            continue;
+        return sku.get();
+    }
+    return nullptr;
+}
+
+GoodsSku *CartGoods::findSkuFromAutoId(int skuAutoId) const {
+    for (const auto &sku : skuList)
+        if (sku->autoId == skuAutoId)
+            return sku.get();
+    return nullptr;
+}
+
+void CartGoods::deleteSku(GoodsSku *sku) {
+    if (!sku)
+        return;
+    std::shared_ptr<GoodsSku> keep; // the caller may be this very SKU
+    for (const auto &s : skuList)
+        if (s.get() == sku)
+            keep = s;
+    sku->batchs.clear();
+    sku->snList.clear();
+    removeSku(sku);
+    if (skuList.isEmpty())
+        bm->deleteCartGoods(this); // this line may be gone now
+}
+
+void CartGoods::deleteSkuMap(SkuIds &key) {
+    if (GoodsSku *sku = findSku(key))
+        deleteSku(sku);
+}
+
+void CartGoods::deleteSkuMap(const SkuIds &key) {
+    SkuIds copy = key;
+    deleteSkuMap(copy);
+}
+
+void CartGoods::removeSku(GoodsSku *sku) {
+    skuList.removeIf([&](const auto &s) { return s.get() == sku; });
+}
+
+void CartGoods::sortSkuList() {
+    std::stable_sort(skuList.begin(), skuList.end(), [](const auto &a, const auto &b) {
+        const auto order = [](const GoodsSku &s) {
+            return std::tuple(s.ids[SkuKey::spec], s.ids[SkuKey::color], s.ids[SkuKey::size]);
+        };
+        return order(*a) < order(*b);
+    });
+}
+
+double CartGoods::getStockQty(int colorId, int sizeId, int specId) const {
+    for (const auto &entry : stockList)
+        if (stockIs(entry, specId, colorId, sizeId))
+            return entry.qty;
+    return 0;
+}
+
+double CartGoods::getGoodsSkuStock(SkuIds &key) const {
+    expandMap(key);
+    BillMath::Sum sum;
+    for (const auto &entry : stockList)
+        if (stockIs(entry, key[SkuKey::spec], key[SkuKey::color], key[SkuKey::size]))
+            sum += entry.qty;
+    return sum.value();
+}
+
+double CartGoods::getGoodsSkuStock(const SkuIds &key) const {
+    SkuIds copy = key;
+    return getGoodsSkuStock(copy);
+}
+
+QString CartGoods::getSkuTypeName(int dimension) {
+    if (!Firm::config)
+        return QString();
+    switch (dimension) {
+    case SkuKey::spec: return *Firm::config->specTypeName;
+    case SkuKey::size: return *Firm::config->sizeTypeName;
+    case SkuKey::color: return *Firm::config->colorTypeName;
+    default: return QString();
+    }
+}
+
+bool CartGoods::isSingleSku() const {
+    return specCount == 1 && colorCount == 0 && sizeCount == 0 && !batchState && !expState && !snState;
+}
+
+nlohmann::ordered_json CartGoods::buildRowData(const GoodsSku &sku, SkuRowArgs args) const {
+    nlohmann::ordered_json row = toJson();
+    row["spec_id"] = sku.ids[SkuKey::spec];
+    row["size_id"] = sku.ids[SkuKey::size];
+    row["color_id"] = sku.ids[SkuKey::color];
+    row["spec_name"] = sku.names[SkuKey::spec].toStdString();
+    row["size_name"] = sku.names[SkuKey::size].toStdString();
+    row["color_name"] = sku.names[SkuKey::color].toStdString();
+    row["stock_qty"] = sku.stockQty;
+    if (const GoodsBatch *batch = args.batch) {
+        row["sku_qty"] = batch->qty();
+        row["sku_price"] = sku.price;
+        row["sku_cart_price"] = sku.cartPrice();
+        row["sku_round"] = batch->round();
+        row["sku_total"] = batch->total();
+        row["sku_discount"] = sku.discount();
+        row["sku_cart_total"] = batch->cartTotal();
+        row["sku_unit_rate"] = sku.unitRate;
+        row["sku_diff_qty"] = batch->diffQty;
+        row["batch_code"] = batch->code.toStdString();
+        row["prod_date"] = batch->prodDate.toStdString();
+        row["exp_date"] = batch->expDate().toStdString();
+        row["batch_id"] = batch->id;
+    } else {
+        row["sku_qty"] = sku.qty();
+        row["sku_price"] = sku.price;
+        row["sku_cart_price"] = sku.cartPrice();
+        row["sku_round"] = sku.round;
+        row["sku_total"] = sku.total;
+        row["sku_discount"] = sku.discount();
+        row["sku_cart_total"] = sku.cartTotal;
+        row["sku_unit_rate"] = sku.unitRate;
+        row["sku_diff_qty"] = sku.diffQty;
+    }
+    row["sku_sn_list"] = sku.snList.join(u',').toStdString();
+    row["sku_cart_state"] = sku.cartState;
+    row["sku_auto_id"] = sku.autoId;
+    row["new_goods"] = newGoods;
+    return row;
+}
+
+void CartGoods::postBillGoodsItem(const BillGoodsItem &item) {
+    SkuIds key = item.ids;
+    GoodsSku *sku = findSku(key);
+    if (!sku) {
+        if (item.qty == 0)
+            return;
+        sku = addSku(key, item.names);
+        sku->setQty(item.qty);
+        sku->setCartPrice(item.price);
+    } else {
+        sku->setCartPrice(item.price);
+        if (item.qty == 0) {
+            removeSku(sku); // gone with its batches: nothing left to take a batch
+            return;
+        }
+        if (item.qty != sku->qty())
+            sku->setQty(item.qty);
+    }
+    if (!item.batchCode.isEmpty() || !item.prodDate.isEmpty())
+        sku->findAddBatch(item.batchCode, item.prodDate)->setQty(item.qty);
+}
+
+QCoro::Task<QList<StockGoodsBatchData>> CartGoods::loadGoodsBatchInfo(std::optional<int> whseId) {
+    QPointer<CartGoods> self(this);
+    std::optional<QList<StockGoodsBatchData>> got;
+    RequestArgs<StockGoodsBatchEntity> args{
+        .url = QStringLiteral("report/stock/goods_batch"),
+        .getParam = QueryParams{{QStringLiteral("goods_id"), id}, {QStringLiteral("whse_id"), whseId}},
+        .onSuccess =
+            [&](std::optional<StockGoodsBatchEntity> reply, int) {
+                got = reply && reply->data ? *reply->data : QList<StockGoodsBatchData>();
+            },
+    };
+    co_await DioUtils::instance().requestNetwork<StockGoodsBatchEntity>(std::move(args));
+    if (!self) {
+        QList<StockGoodsBatchData> orphan = got.value_or(QList<StockGoodsBatchData>());
+        co_return orphan;
+    }
+    if (got)
+        batchStockList = std::move(*got);
+    QList<StockGoodsBatchData> held = batchStockList; // g++ 12 would move the member out
+    co_return held;
 }
