@@ -683,3 +683,67 @@ QCoro::Task<QList<StockGoodsBatchData>> CartGoods::loadGoodsBatchInfo(std::optio
     QList<StockGoodsBatchData> held = batchStockList; // g++ 12 would move the member out
     co_return held;
 }
+
+void CartGoods::takeGoodsLists(const BillGoodsData &goods) {
+    specList = goods.spec;
+    if (specList.isEmpty()) {
+        // A goods sold in one unit offers its default spec at the goods' price.
+        BillGoodsDataSpec spec;
+        if (goods.defaultSpecId)
+            spec.id = *goods.defaultSpecId;
+        spec.name = goods.defaultSpecName;
+        spec.price = goods.price;
+        spec.discount = goods.discount;
+        spec.unitRate = 1.0;
+        specList.append(spec);
+    }
+    stockList = goods.stock;
+    if (stockList.isEmpty()) {
+        BillGoodsDataStock entry;
+        entry.specId = goods.defaultSpecId;
+        entry.sizeId = 0;
+        entry.colorId = 0;
+        entry.qty = goods.stockQty;
+        stockList.append(entry);
+    }
+    colorList = goods.color;
+    sizeList = goods.size;
+}
+
+QCoro::Task<> CartGoods::selectSku() {
+    if (BillGroup::isSale(bm->typeId) && !bm->tp.id) {
+        Toast::show(QStringLiteral("请先选择客户！"), {.duration = 2000});
+        co_return;
+    }
+    if (BillGroup::isPurchase(bm->typeId) && !bm->tp.id) {
+        Toast::show(QStringLiteral("请先选择供应商！"), {.duration = 2000});
+        co_return;
+    }
+    QPointer<CartGoods> self(this);
+    QPointer<BM> bill(bm);
+    auto fetch = bm->loadGoodsInfo(id);
+    const std::optional<BillGoodsData> goods = co_await fetch;
+    if (!self || !bill)
+        co_return;
+    if (goods)
+        takeGoodsLists(*goods);
+    expand = false;
+    auto track = loadGoodsTrackPrice();
+    co_await track;
+    if (!self || !bill)
+        co_return;
+    if (showCartSheet) {
+        auto sheet = showCartSheet(*this);
+        co_await sheet;
+        if (!self || !bill)
+            co_return;
+    }
+    if (batchEdited) {
+        for (const auto &sku : skuList)
+            sku->batchs.removeIf([](const auto &b) { return b->qty() == 0; });
+        skuList.removeIf([](const auto &sku) { return sku->batchs.isEmpty() && sku->qty() == 0; });
+    }
+    if (skuList.isEmpty())
+        bill->deleteCartGoodsFromAutoId(autoId); // this line may be gone now
+    bill->refreshTotal();
+}

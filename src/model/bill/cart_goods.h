@@ -247,6 +247,13 @@ public:
     // The goods' batches in stock in a warehouse, kept in batchStockList (kept
     // as it was when the call fails).
     QCoro::Task<QList<StockGoodsBatchData>> loadGoodsBatchInfo(std::optional<int> whseId);
+    // Fresh spec, stock, colour and size lists from the goods record; a goods
+    // without specs or stock rows gets its default spec and one stock row.
+    void takeGoodsLists(const BillGoodsData &goods);
+    // Opens the phone cart sheet for the line (shown by the screens through
+    // showCartSheet), then drops what the sheet left empty and recomputes the bill.
+    QCoro::Task<> selectSku();
+    static inline std::function<QCoro::Task<>(CartGoods &)> showCartSheet;
 
 Q_SIGNALS:
     void changed();
