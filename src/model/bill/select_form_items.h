@@ -16,4 +16,9 @@ struct BillGoodsItem {
     QString batchCode;
     QString prodDate; // "yyyy-MM-dd"
     QString expDate;
+
+    // Every SKU the line's specs, colours and sizes make, spec by spec, colour
+    // by colour, size by size, with the quantity and the current price of the
+    // line's SKU where it has one.
+    static QList<BillGoodsItem> initSkuList(const CartGoods &line);
 };
