@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 
 using BillMath::mulRound;
 
@@ -38,6 +39,64 @@ QString priceRange(const QList<double> &prices) {
 }
 
 constexpr int kDims[] = {SkuKey::spec, SkuKey::size, SkuKey::color};
+
+// A line's running sum in whole units of 10^exp, handed on to an exact sum
+// before it could overflow; `rest` takes what is added as decimals.
+struct ExactSum {
+    explicit ExactSum(int e) : exp(e) {}
+    void add(std::int64_t units) {
+        if (__builtin_add_overflow(acc, units, &acc) || acc == std::numeric_limits<std::int64_t>::min())
+            handOn(units);
+    }
+    // `acc` overflowed with `units`: the sum before them goes on exactly.
+    [[gnu::noinline]] void handOn(std::int64_t units) {
+        rest += BillMath::Dec::scaled(std::int64_t(std::uint64_t(acc) - std::uint64_t(units)), exp);
+        acc = units;
+    }
+    BillMath::Dec decimal() const { return rest.decimal() + BillMath::Dec::scaled(acc, exp); }
+
+    int exp;
+    std::int64_t acc = 0;
+    BillMath::Sum rest;
+};
+
+// A SKU's figures in whole units: amounts of 10^-total decimals, the base
+// quantity of 10^-qty decimals, shares and differences of 10^-6, the
+// discounted amount before its share of 10^-12.
+struct GridFigures {
+    std::int64_t total, cartTotal, qty, round, diff, amount;
+};
+
+// The figures of a SKU whose inputs all lie on the grid of six decimals (as
+// typed amounts do), in integers: the same exact values the decimals give, at
+// a fraction of the cost. False for anything else, which goes the decimal way.
+bool gridFigures(const GoodsSku &sku, int dQty, int dTotal, GridFigures &f) {
+    std::int64_t q, p, c, r, d;
+    if (!BillMath::toMicros(sku.qty(), q) || !BillMath::toMicros(sku.price, p) ||
+        !BillMath::toMicros(sku.cartPrice(), c) || !BillMath::toMicros(sku.round, r) ||
+        !BillMath::toMicros(sku.diffQty, d))
+        return false;
+    std::int64_t listed, amount, share, net;
+    if (__builtin_mul_overflow(p, q, &listed) || __builtin_mul_overflow(q, c, &amount) ||
+        __builtin_mul_overflow(r, std::int64_t(1000000), &share) || __builtin_sub_overflow(amount, share, &net) ||
+        amount == std::numeric_limits<std::int64_t>::min())
+        return false;
+    if (!BillMath::roundScaled(listed, 12, dTotal, f.total) || !BillMath::roundScaled(net, 12, dTotal, f.cartTotal))
+        return false;
+    if (sku.unitRate == 1) {
+        if (!BillMath::roundScaled(q, 6, dQty, f.qty))
+            return false;
+    } else {
+        std::int64_t rate, base;
+        if (!BillMath::toMicros(sku.unitRate, rate) || __builtin_mul_overflow(q, rate, &base) ||
+            !BillMath::roundScaled(base, 12, dQty, f.qty))
+            return false;
+    }
+    f.round = r;
+    f.diff = d;
+    f.amount = amount;
+    return true;
+}
 
 // A completed key matches all three ids; a key with other entries matches nothing.
 bool sameKey(const GoodsSku &sku, const SkuIds &key) {
@@ -216,38 +275,50 @@ void CartGoods::setCartState(int value) {
 }
 
 void CartGoods::refreshTotal() {
-    const int dQty = BillDecimals::qty();
-    const int dTotal = BillDecimals::total();
-    BillMath::Sum sumQty, sumRound, sumTotal, sumCartTotal, sumDiff, sumCartAmount;
+    const int dQty = std::max(BillDecimals::qty(), 0);
+    const int dTotal = std::max(BillDecimals::total(), 0);
+    ExactSum sumQty(-dQty), sumRound(-6), sumTotal(-dTotal), sumCartTotal(-dTotal), sumDiff(-6), sumCartAmount(-12);
     for (const auto &sku : skuList) {
         if (sku->unitRate == 0) {
             sku->price = 0;
             sku->setCartPrice(0);
         }
+        if (GridFigures f; gridFigures(*sku, dQty, dTotal, f)) {
+            sku->total = BillMath::Dec::scaled(f.total, -dTotal).toDouble();
+            sku->cartTotal = BillMath::Dec::scaled(f.cartTotal, -dTotal).toDouble();
+            sumQty.add(f.qty);
+            sumRound.add(f.round);
+            sumTotal.add(f.total);
+            sumCartTotal.add(f.cartTotal);
+            sumDiff.add(f.diff);
+            sumCartAmount.add(f.amount);
+            continue;
+        }
         // The exact figures go into the sums; the doubles are what the SKU shows.
         const BillMath::Dec q = BillMath::dec(sku->qty());
         const BillMath::Dec skuTotal = (BillMath::dec(sku->price) * q).rounded(dTotal);
         const BillMath::Dec amount = q * BillMath::dec(sku->cartPrice());
-        const BillMath::Dec share = BillMath::dec(sku->round);
-        const BillMath::Dec skuCartTotal = (amount - share).rounded(dTotal);
+        const BillMath::Dec skuCartTotal = (amount - BillMath::dec(sku->round)).rounded(dTotal);
         sku->total = skuTotal.toDouble();
         sku->cartTotal = skuCartTotal.toDouble();
-        sumQty += (sku->unitRate == 1 ? q : q * BillMath::dec(sku->unitRate)).rounded(dQty);
-        sumRound += share;
-        sumTotal += skuTotal;
-        sumCartTotal += skuCartTotal;
-        sumDiff += sku->diffQty;
-        sumCartAmount += amount;
+        sumQty.rest += (sku->unitRate == 1 ? q : q * BillMath::dec(sku->unitRate)).rounded(dQty);
+        sumRound.rest += sku->round;
+        sumTotal.rest += skuTotal;
+        sumCartTotal.rest += skuCartTotal;
+        sumDiff.rest += sku->diffQty;
+        sumCartAmount.rest += amount;
     }
-    qty = sumQty.value();
-    round = sumRound.value();
-    diffQty = sumDiff.value();
-    const double lineTotal = sumTotal.value();
-    const double lineCartTotal = sumCartTotal.value();
+    qty = sumQty.decimal().toDouble();
+    round = sumRound.decimal().toDouble();
+    diffQty = sumDiff.decimal().toDouble();
+    const BillMath::Dec exactTotal = sumTotal.decimal();
+    const BillMath::Dec exactCartTotal = sumCartTotal.decimal();
+    const double lineTotal = exactTotal.toDouble();
+    const double lineCartTotal = exactCartTotal.toDouble();
     discount = lineTotal != 0 ? BillMath::round(lineCartTotal / lineTotal, BillDecimals::discount()) : 1;
-    total = sumTotal.rounded(dTotal);
-    cartAmount = sumCartAmount.rounded(dTotal);
-    cartTotal = sumCartTotal.rounded(dTotal);
+    total = BillMath::rounded(exactTotal, dTotal);
+    cartAmount = BillMath::rounded(sumCartAmount.decimal(), dTotal);
+    cartTotal = BillMath::rounded(exactCartTotal, dTotal);
 }
 
 bool CartGoods::pricesHidden() const {
