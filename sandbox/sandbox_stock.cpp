@@ -94,6 +94,18 @@ void SandboxStock::addBatch(const Key &key, const QString &code, const QString &
     batches_.append({nextBatchId_++, batchKey, code, prodDate, tidy(qty), price});
 }
 
+void SandboxStock::moveBase(const Key &key, double baseQty, const QString &batchCode, const QString &prodDate) {
+    const Json goods = sandboxFind(sandboxData(QStringLiteral("bill_goods/goods.json")).at("goods"), "id", key.goodsId);
+    const Json spec = goods.is_null() ? Json() : sandboxFind(goods.at("specs"), "id", key.specId);
+    const double rate = spec.is_null() ? 1.0 : spec.value("unit_rate", 1.0);
+    if (rate == 0)
+        return; // a spec outside the base unit moves no stock
+    const double qty = tidy(baseQty / rate);
+    add(key, qty);
+    if (!batchCode.isEmpty())
+        addBatch(key, batchCode, prodDate, qty);
+}
+
 QStringList SandboxStock::serials(const Key &key) const {
     for (const auto &[k, sns] : serials_)
         if (k == key)

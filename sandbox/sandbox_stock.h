@@ -58,6 +58,12 @@ public:
     // none); the price is kept from the batch's first arrival.
     void addBatch(const Key &key, const QString &code, const QString &prodDate, double qty, double price = 0);
 
+    // One movement of a posted bill: `baseQty` base units of the SKU, and of its
+    // batch when a code is given, into (+) or out of (−) the warehouse; kept in
+    // the spec's units by the goods' unit rates.
+    void moveBase(const Key &key, double baseQty, const QString &batchCode = QString(),
+                  const QString &prodDate = QString());
+
     QStringList serials(const Key &key) const;
     void addSerials(const Key &key, const QStringList &sns);
     void removeSerials(const Key &key, const QStringList &sns);

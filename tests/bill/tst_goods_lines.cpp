@@ -117,6 +117,25 @@ private Q_SLOTS:
         QCOMPARE(c->getStockQty(11, 21, 31), 20.0);
     }
 
+    // A posted bill moves base units; the look-ups answer in each spec's units.
+    void savedBillsMoveTheStock() {
+        TestSandbox sb;
+        nettest::signIn(sb);
+        SandboxStock &stock = SandboxStock::of(sb.server());
+        stock.moveBase({1, 2053, 35, 22, 11}, -5); // one pack of five hoodies out
+        stock.moveBase({1, 2180, 51}, -6, "HL240820", "2024-08-20");
+        BM bm;
+        saleToWholesaler(bm);
+        const auto hoodie = add(bm, 2053);
+        QCOMPARE(hoodie->getStockQty(11, 22, 35), 1.0);
+        QCOMPARE(hoodie->stockQty, 73.0);
+        const auto spray = add(bm, 2180);
+        QCOMPARE(spray->stockQty, 78.0);
+        const auto batches = QCoro::waitFor(spray->loadGoodsBatchInfo(1));
+        QCOMPARE(batches.size(), 2);
+        QCOMPARE(*batches[1].qty, 42.0);
+    }
+
     // A goods sold in one unit comes without spec and stock lists: the line
     // offers its default spec and one stock row; without a partner the level
     // goes empty and no partner is sent.
