@@ -1,4 +1,8 @@
 // The bill arithmetic on large bills: ./build/bench/bench_bill (Release build).
+// Wall times swing with the machine's load; instruction counts of one refresh
+// do not:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='BM::refreshTotal()'
+//            ./bench_bill --benchmark_filter=RefreshTotal --benchmark_min_time=0.001
 #include "model/bill/bill_model.h"
 #include "util/firm.h"
 

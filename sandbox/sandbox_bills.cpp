@@ -1,5 +1,7 @@
 #include "sandbox_bills.h"
 
+#include "sandbox_stock.h"
+
 #include "sandbox_server.h"
 
 #include <cmath>
@@ -148,6 +150,14 @@ void SandboxBills::post(const Json &bill, int sign) {
 }
 
 void SandboxBills::moveStock(const SandboxStockMove &move) {
-    if (move.qty != 0)
-        moves_.append(move);
+    if (move.qty == 0)
+        return;
+    moves_.append(move);
+    auto *server = static_cast<SandboxServer *>(parent());
+    SandboxStock::of(*server).moveBase({.whseId = move.whseId,
+                                        .goodsId = move.goodsId,
+                                        .specId = move.specId,
+                                        .sizeId = move.sizeId,
+                                        .colorId = move.colorId},
+                                       move.qty, move.batchCode, move.prodDate);
 }

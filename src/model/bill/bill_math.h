@@ -2,7 +2,10 @@
 
 #include "util/num_util.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 // The bill's arithmetic on exact decimals: products and sums carry no binary
@@ -10,34 +13,190 @@
 // the exact decimal value of a real's shortest text), with the same results as
 // `Decimal`. A bill recomputes tens of thousands of amounts at every change, so
 // the figures are held as a 64-bit digit count and a power of ten; the rare
-// figure that does not fit goes on as a `Decimal`.
+// figure that does not fit goes on as a `Decimal`. The common cases are inline:
+// a refresh of a large bill is mostly these few operations.
 namespace BillMath {
+
+namespace detail {
+// 10^0 … 10^18, all within 64 bits.
+inline constexpr std::int64_t kPow10[] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000,
+                                          100000000000,
+                                          1000000000000,
+                                          10000000000000,
+                                          100000000000000,
+                                          1000000000000000,
+                                          10000000000000000,
+                                          100000000000000000,
+                                          1000000000000000000};
+// The powers of ten a double holds exactly.
+inline constexpr double kExact10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+} // namespace detail
+
+// A value on the grid of six decimals (the amounts people type) as whole
+// micro-units: false off the grid, beyond 10^9 or not finite. Below 10^9 two
+// neighbours at six decimals lie more than an ulp apart, so at most one
+// m × 10^-6 reads back as the value; when one does it is the value of the
+// shortest text (with six decimals or fewer), and the product's error is far
+// below the half that the rounding needs.
+inline bool toMicros(double value, std::int64_t &micros) {
+    if (value == 0) {
+        micros = 0;
+        return true;
+    }
+    if (!(std::fabs(value) < 1e9))
+        return false;
+    // To the nearest whole number without a library call: below 2^51 adding and
+    // taking away 1.5 × 2^52 leaves no fraction bits.
+    constexpr double kShift = 6755399441055744.0;
+    const double m = (value * 1e6 + kShift) - kShift;
+    if (m / 1e6 != value)
+        return false;
+    micros = std::int64_t(m);
+    return true;
+}
+
+// value × 10^-drop, halves away from zero (drop 1 … 18).
+inline std::int64_t dropDigits(std::int64_t value, int drop) {
+    const std::uint64_t unit = std::uint64_t(detail::kPow10[drop]);
+    const std::uint64_t magnitude = value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
+    std::uint64_t kept = magnitude / unit;
+    if ((magnitude % unit) >= unit - magnitude % unit) // the rest is half a unit or more
+        ++kept;
+    return value < 0 ? -std::int64_t(kept) : std::int64_t(kept);
+}
+
+// value × 10^-from rounded to `places` decimals (0 or more), as whole units of
+// 10^-places; false when that does not fit in 64 bits.
+inline bool roundScaled(std::int64_t value, int from, int places, std::int64_t &out) {
+    if (from > places) {
+        if (from - places > 18)
+            return false;
+        out = dropDigits(value, from - places);
+        return true;
+    }
+    return places - from <= 18 && !__builtin_mul_overflow(value, detail::kPow10[places - from], &out) &&
+           out != detail::kMin;
+}
 
 class Dec {
 public:
     Dec() = default; // zero
+    // A copy of a small figure is two words; only the rare big one is deep.
+    Dec(const Dec &other) : mant_(other.mant_), exp_(other.exp_), big_(other.big_ ? copyBig(*other.big_) : nullptr) {}
+    Dec(Dec &&) noexcept = default;
+    Dec &operator=(const Dec &other) {
+        if (this != &other) {
+            mant_ = other.mant_;
+            exp_ = other.exp_;
+            big_ = other.big_ ? copyBig(*other.big_) : nullptr;
+        }
+        return *this;
+    }
+    Dec &operator=(Dec &&) noexcept = default;
+    ~Dec() = default;
     // A value that is not finite throws std::invalid_argument, like Decimal.
-    static Dec fromDouble(double value);
+    static Dec fromDouble(double value) {
+        std::int64_t micros = 0;
+        if (toMicros(value, micros))
+            return small(micros, -6);
+        return fromShortestText(value); // not finite: throws there
+    }
+    // mant × 10^exp.
+    static Dec scaled(std::int64_t mant, int exp) { return small(mant, exp); }
 
-    friend Dec operator+(const Dec &a, const Dec &b);
+    friend Dec operator+(const Dec &a, const Dec &b) {
+        if (!a.big_ && !b.big_) {
+            if (a.mant_ == 0)
+                return b;
+            if (b.mant_ == 0)
+                return a;
+            const Dec &hi = a.exp_ >= b.exp_ ? a : b; // the one to scale down to the other's exponent
+            const Dec &lo = a.exp_ >= b.exp_ ? b : a;
+            const int shift = hi.exp_ - lo.exp_;
+            std::int64_t scaled = 0;
+            std::int64_t sum = 0;
+            if (shift <= 18 && !__builtin_mul_overflow(hi.mant_, detail::kPow10[shift], &scaled) &&
+                !__builtin_add_overflow(scaled, lo.mant_, &sum) && sum != detail::kMin)
+                return small(sum, lo.exp_);
+        }
+        return addBig(a, b);
+    }
     friend Dec operator-(const Dec &a, const Dec &b) { return a + -b; }
-    friend Dec operator*(const Dec &a, const Dec &b);
-    Dec operator-() const;
+    friend Dec operator*(const Dec &a, const Dec &b) {
+        if (!a.big_ && !b.big_) {
+            std::int64_t narrow = 0;
+            if (!__builtin_mul_overflow(a.mant_, b.mant_, &narrow) && narrow != detail::kMin)
+                return small(narrow, a.exp_ + b.exp_);
+        }
+        return mulWide(a, b);
+    }
+    Dec operator-() const {
+        if (big_)
+            return negBig();
+        Dec d = *this;
+        d.mant_ = -mant_;
+        return d;
+    }
 
     // Half away from zero at `places` decimals (0 or less: whole numbers).
-    Dec rounded(int places) const;
+    Dec rounded(int places) const {
+        places = std::max(places, 0);
+        if (!big_) {
+            if (mant_ == 0 || exp_ >= -places)
+                return *this;
+            const int drop = -places - exp_;
+            if (drop <= 18)
+                return small(dropDigits(mant_, drop), -places);
+        }
+        return roundedFar(places);
+    }
     bool isZero() const { return big_ ? big_->isZero() : mant_ == 0; }
     bool isNegative() const { return big_ ? big_->isNegative() : mant_ < 0; }
-    double toDouble() const;
+    double toDouble() const {
+        if (!big_) {
+            if (mant_ == 0)
+                return 0.0;
+            // Both operands exact: one correctly rounded operation.
+            constexpr std::int64_t kExactInt = std::int64_t(1) << 53;
+            if (mant_ < kExactInt && mant_ > -kExactInt && exp_ >= -22 && exp_ <= 22)
+                return exp_ >= 0 ? double(mant_) * detail::kExact10[exp_] : double(mant_) / detail::kExact10[-exp_];
+        }
+        return toDoubleFar();
+    }
     Decimal toDecimal() const;
 
 private:
-    static Dec small(std::int64_t mant, int exp);
+    static Dec small(std::int64_t mant, int exp) {
+        Dec d;
+        d.mant_ = mant;
+        d.exp_ = mant == 0 ? 0 : exp;
+        return d;
+    }
     static Dec big(Decimal value);
+    static std::unique_ptr<const Decimal> copyBig(const Decimal &value);
+    // The roads the inline ones leave to the rare figures.
+    static Dec fromShortestText(double value);
+    static Dec addBig(const Dec &a, const Dec &b);
+    static Dec mulWide(const Dec &a, const Dec &b);
+    Dec negBig() const;
+    Dec roundedFar(int places) const;
+    double toDoubleFar() const;
 
     std::int64_t mant_ = 0; // value = mant_ × 10^exp_ (trailing zeros allowed)
     int exp_ = 0;
-    std::shared_ptr<const Decimal> big_; // set: the value, mant_ and exp_ unused
+    std::unique_ptr<const Decimal> big_; // set: the value, mant_ and exp_ unused
 };
 
 inline Dec dec(double v) { return Dec::fromDouble(v); }

@@ -167,6 +167,33 @@ public:
     // The bill differs from the copy taken when it was started or loaded.
     bool isChanged() const;
 
+    // ---- Goods lines (bill_lines.cpp)
+    // The line of this id and kind, refreshed from its goods record, else a new
+    // line of the goods added to the bill; none (after a toast) when the goods
+    // cannot be had.
+    QCoro::Task<std::shared_ptr<CartGoods>> findAddGoods(bool expand, int autoId, int goodsId);
+    // The goods record for this bill: fetched once per goods, then from the cache.
+    QCoro::Task<std::optional<BillGoodsData>> loadGoodsInfo(int goodsId);
+    // A line of the goods, not yet on the bill; none (after a toast) when the
+    // goods cannot be had.
+    QCoro::Task<std::shared_ptr<CartGoods>> newCartGoods(bool expand, int goodsId);
+    std::shared_ptr<CartGoods> buildCartGoods(const BillGoodsData &goods, bool expand);
+    // Replaces the line of the same id in place, else appends.
+    void addCartGoods(std::shared_ptr<CartGoods> line);
+    // The line leaves the bill and its goods record the cache; the sums follow.
+    void deleteCartGoods(CartGoods *line);
+    // The first line of this id leaves (the cache stays); the sums follow.
+    void deleteCartGoodsFromAutoId(int autoId);
+    GoodsSku *findSkuFromId(int lineAutoId, int skuAutoId) const;
+    struct SelectGoodsArgs {
+        QString barcode;
+        std::optional<QString> q;
+    };
+    // The goods search of the bill: needs the partner of a sale or purchase
+    // and a warehouse.
+    QCoro::Task<QList<BillGoodsData>> loadSelectGoodsList(int pageSize, SelectGoodsArgs args = {});
+    // ---- end of goods lines
+
 private:
     WhseData warehouseEx_;
     double billDebt_ = 0;

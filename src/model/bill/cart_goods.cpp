@@ -3,14 +3,18 @@
 #include "model/bill/bill_groups.h"
 #include "model/bill/bill_math.h"
 #include "model/bill/bill_model.h"
+#include "model/bill/select_form_items.h"
 #include "network/dio_utils.h"
 #include "util/env.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
+#include "util/toast.h"
 
 #include <QDate>
 #include <QPointer>
 #include <QStringList>
+#include <algorithm>
+#include <limits>
 
 using BillMath::mulRound;
 
@@ -32,6 +36,92 @@ QString priceRange(const QList<double> &prices) {
     if (highest == lowest)
         return roundToPrice(highest);
     return roundToPrice(lowest) + QLatin1Char('~') + roundToPrice(highest);
+}
+
+constexpr int kDims[] = {SkuKey::spec, SkuKey::size, SkuKey::color};
+
+// A line's running sum in whole units of 10^exp, handed on to an exact sum
+// before it could overflow; `rest` takes what is added as decimals.
+struct ExactSum {
+    explicit ExactSum(int e) : exp(e) {}
+    void add(std::int64_t units) {
+        if (__builtin_add_overflow(acc, units, &acc) || acc == std::numeric_limits<std::int64_t>::min())
+            handOn(units);
+    }
+    // `acc` overflowed with `units`: the sum before them goes on exactly.
+    [[gnu::noinline]] void handOn(std::int64_t units) {
+        rest += BillMath::Dec::scaled(std::int64_t(std::uint64_t(acc) - std::uint64_t(units)), exp);
+        acc = units;
+    }
+    BillMath::Dec decimal() const { return rest.decimal() + BillMath::Dec::scaled(acc, exp); }
+
+    int exp;
+    std::int64_t acc = 0;
+    BillMath::Sum rest;
+};
+
+// A SKU's figures in whole units: amounts of 10^-total decimals, the base
+// quantity of 10^-qty decimals, shares and differences of 10^-6, the
+// discounted amount before its share of 10^-12.
+struct GridFigures {
+    std::int64_t total, cartTotal, qty, round, diff, amount;
+};
+
+// The figures of a SKU whose inputs all lie on the grid of six decimals (as
+// typed amounts do), in integers: the same exact values the decimals give, at
+// a fraction of the cost. False for anything else, which goes the decimal way.
+bool gridFigures(const GoodsSku &sku, int dQty, int dTotal, GridFigures &f) {
+    std::int64_t q, p, c, r, d;
+    if (!BillMath::toMicros(sku.qty(), q) || !BillMath::toMicros(sku.price, p) ||
+        !BillMath::toMicros(sku.cartPrice(), c) || !BillMath::toMicros(sku.round, r) ||
+        !BillMath::toMicros(sku.diffQty, d))
+        return false;
+    std::int64_t listed, amount, share, net;
+    if (__builtin_mul_overflow(p, q, &listed) || __builtin_mul_overflow(q, c, &amount) ||
+        __builtin_mul_overflow(r, std::int64_t(1000000), &share) || __builtin_sub_overflow(amount, share, &net) ||
+        amount == std::numeric_limits<std::int64_t>::min())
+        return false;
+    if (!BillMath::roundScaled(listed, 12, dTotal, f.total) || !BillMath::roundScaled(net, 12, dTotal, f.cartTotal))
+        return false;
+    if (sku.unitRate == 1) {
+        if (!BillMath::roundScaled(q, 6, dQty, f.qty))
+            return false;
+    } else {
+        std::int64_t rate, base;
+        if (!BillMath::toMicros(sku.unitRate, rate) || __builtin_mul_overflow(q, rate, &base) ||
+            !BillMath::roundScaled(base, 12, dQty, f.qty))
+            return false;
+    }
+    f.round = r;
+    f.diff = d;
+    f.amount = amount;
+    return true;
+}
+
+// A completed key matches all three ids; a key with other entries matches nothing.
+bool sameKey(const GoodsSku &sku, const SkuIds &key) {
+    if (key.size() != 3)
+        return false;
+    for (auto it = key.cbegin(); it != key.cend(); ++it)
+        if (it.key() < 0 || it.key() > 2 || sku.ids[it.key()] != it.value())
+            return false;
+    return true;
+}
+
+bool specIs(const BillGoodsDataSpec &spec, int specId) { return spec.id.isSet() && *spec.id == specId; }
+
+bool stockIs(const BillGoodsDataStock &entry, int specId, int colorId, int sizeId) {
+    return entry.specId.value_or(0) == specId && entry.colorId.value_or(0) == colorId &&
+           entry.sizeId.value_or(0) == sizeId;
+}
+
+// What a zero price is called on this kind of bill.
+QString priceKind(int typeId) {
+    if (BillGroup::isPurchase(typeId))
+        return QStringLiteral("进货");
+    if (BillGroup::isSale(typeId))
+        return QStringLiteral("销售");
+    return QStringLiteral("成本");
 }
 
 } // namespace
@@ -91,6 +181,33 @@ void GoodsSku::setDiscount(double value) {
     if (price == 0)
         price = cartPrice_;
     cartPrice_ = mulRound(price, value, BillDecimals::price());
+}
+
+GoodsBatch *GoodsSku::findAddBatch(const QString &code, const std::optional<QString> &prodDate) {
+    const QString date = prodDate.value_or(QString());
+    for (const auto &b : batchs)
+        if (b->code == code && b->prodDate == date)
+            return b.get();
+    auto batch = std::make_shared<GoodsBatch>(this);
+    batch->code = code;
+    batch->prodDate = date;
+    for (const auto &stock : goods->batchStockList) {
+        if (stock.code == code && stock.prodDate == date) {
+            batch->stockQty = stock.qty.raw().value_or(0);
+            break;
+        }
+    }
+    batchs.append(batch);
+    return batch.get();
+}
+
+void GoodsSku::delBatch(int batchId) {
+    batchs.removeIf([&](const auto &b) { return b->id == batchId; });
+    if (batchs.isEmpty()) {
+        goods->deleteSku(this);
+        return; // this SKU is gone
+    }
+    setQty(sumBatchQty());
 }
 
 double GoodsSku::sumBatchQty() const {
@@ -158,38 +275,50 @@ void CartGoods::setCartState(int value) {
 }
 
 void CartGoods::refreshTotal() {
-    const int dQty = BillDecimals::qty();
-    const int dTotal = BillDecimals::total();
-    BillMath::Sum sumQty, sumRound, sumTotal, sumCartTotal, sumDiff, sumCartAmount;
+    const int dQty = std::max(BillDecimals::qty(), 0);
+    const int dTotal = std::max(BillDecimals::total(), 0);
+    ExactSum sumQty(-dQty), sumRound(-6), sumTotal(-dTotal), sumCartTotal(-dTotal), sumDiff(-6), sumCartAmount(-12);
     for (const auto &sku : skuList) {
         if (sku->unitRate == 0) {
             sku->price = 0;
             sku->setCartPrice(0);
         }
+        if (GridFigures f; gridFigures(*sku, dQty, dTotal, f)) {
+            sku->total = BillMath::Dec::scaled(f.total, -dTotal).toDouble();
+            sku->cartTotal = BillMath::Dec::scaled(f.cartTotal, -dTotal).toDouble();
+            sumQty.add(f.qty);
+            sumRound.add(f.round);
+            sumTotal.add(f.total);
+            sumCartTotal.add(f.cartTotal);
+            sumDiff.add(f.diff);
+            sumCartAmount.add(f.amount);
+            continue;
+        }
         // The exact figures go into the sums; the doubles are what the SKU shows.
         const BillMath::Dec q = BillMath::dec(sku->qty());
         const BillMath::Dec skuTotal = (BillMath::dec(sku->price) * q).rounded(dTotal);
         const BillMath::Dec amount = q * BillMath::dec(sku->cartPrice());
-        const BillMath::Dec share = BillMath::dec(sku->round);
-        const BillMath::Dec skuCartTotal = (amount - share).rounded(dTotal);
+        const BillMath::Dec skuCartTotal = (amount - BillMath::dec(sku->round)).rounded(dTotal);
         sku->total = skuTotal.toDouble();
         sku->cartTotal = skuCartTotal.toDouble();
-        sumQty += (sku->unitRate == 1 ? q : q * BillMath::dec(sku->unitRate)).rounded(dQty);
-        sumRound += share;
-        sumTotal += skuTotal;
-        sumCartTotal += skuCartTotal;
-        sumDiff += sku->diffQty;
-        sumCartAmount += amount;
+        sumQty.rest += (sku->unitRate == 1 ? q : q * BillMath::dec(sku->unitRate)).rounded(dQty);
+        sumRound.rest += sku->round;
+        sumTotal.rest += skuTotal;
+        sumCartTotal.rest += skuCartTotal;
+        sumDiff.rest += sku->diffQty;
+        sumCartAmount.rest += amount;
     }
-    qty = sumQty.value();
-    round = sumRound.value();
-    diffQty = sumDiff.value();
-    const double lineTotal = sumTotal.value();
-    const double lineCartTotal = sumCartTotal.value();
+    qty = sumQty.decimal().toDouble();
+    round = sumRound.decimal().toDouble();
+    diffQty = sumDiff.decimal().toDouble();
+    const BillMath::Dec exactTotal = sumTotal.decimal();
+    const BillMath::Dec exactCartTotal = sumCartTotal.decimal();
+    const double lineTotal = exactTotal.toDouble();
+    const double lineCartTotal = exactCartTotal.toDouble();
     discount = lineTotal != 0 ? BillMath::round(lineCartTotal / lineTotal, BillDecimals::discount()) : 1;
-    total = sumTotal.rounded(dTotal);
-    cartAmount = sumCartAmount.rounded(dTotal);
-    cartTotal = sumCartTotal.rounded(dTotal);
+    total = BillMath::rounded(exactTotal, dTotal);
+    cartAmount = BillMath::rounded(sumCartAmount.decimal(), dTotal);
+    cartTotal = BillMath::rounded(exactCartTotal, dTotal);
 }
 
 bool CartGoods::pricesHidden() const {
@@ -228,7 +357,7 @@ double CartGoods::getSpecPrice(int specId) const {
         if (sku->ids[SkuKey::spec] == specId)
             return BillMath::round(sku->cartPrice(), BillDecimals::price());
     for (const auto &spec : specList)
-        if (*spec.id == specId)
+        if (specIs(spec, specId))
             return BillMath::round(spec.price.value_or(0), BillDecimals::price());
     return defPrice;
 }
@@ -246,7 +375,7 @@ void CartGoods::updateGoodsCartPrice(int specId, double value) {
 
 void CartGoods::updateGoodsSpecPrice(int specId, double value) {
     for (auto &spec : specList)
-        if (*spec.id == specId)
+        if (specIs(spec, specId))
             spec.price = value;
     for (const auto &sku : skuList) {
         if (sku->ids[SkuKey::spec] != specId || sku->cartState != 0)
@@ -267,7 +396,7 @@ void CartGoods::setGoodsDiscount(const QString &text) {
 void CartGoods::applyTrackToSpecs(const QList<PriceTrackData> &track) {
     for (auto &spec : specList) {
         for (const auto &entry : track) {
-            if (entry.specId != *spec.id)
+            if (!entry.specId || !specIs(spec, *entry.specId))
                 continue;
             spec.price = BillMath::round(entry.price.value_or(0), BillDecimals::price());
             spec.discount = BillMath::round(entry.discount.value_or(1), BillDecimals::discount());
@@ -373,4 +502,319 @@ nlohmann::ordered_json CartGoods::toJson() const {
     j["promote_reach_id"] = opt(promoteReachId);
     j["cart_state"] = cartState;
     return j;
+}
+
+// ---- CartGoods: SKUs and batches
+
+SkuIds &CartGoods::expandMap(SkuIds &map) {
+    for (int k : kDims)
+        if (!map.contains(k))
+            map.insert(k, 0);
+    return map;
+}
+
+SkuNames &CartGoods::expandMap(SkuNames &map) {
+    for (int k : kDims)
+        if (!map.contains(k))
+            map.insert(k, QString());
+    return map;
+}
+
+GoodsSku *CartGoods::findSku(SkuIds &key) const {
+    expandMap(key);
+    for (const auto &sku : skuList)
+        if (sku->cartState == cartState && sameKey(*sku, key))
+            return sku.get();
+    return nullptr;
+}
+
+GoodsSku *CartGoods::findSku(const SkuIds &key) const {
+    SkuIds copy = key;
+    return findSku(copy);
+}
+
+GoodsSku *CartGoods::findAddSku(SkuIds &key, const SkuNames &names) {
+    if (GoodsSku *found = findSku(key))
+        return found;
+    return addSku(key, names);
+}
+
+GoodsSku *CartGoods::findAddSku(const SkuIds &key, const SkuNames &names) {
+    SkuIds copy = key;
+    return findAddSku(copy, names);
+}
+
+GoodsSku *CartGoods::addSku(const SkuIds &key, const SkuNames &names) {
+    auto added = std::make_shared<GoodsSku>(this);
+    GoodsSku &sku = *added;
+    for (int k : kDims) {
+        sku.ids[k] = key.value(k, 0);
+        sku.names[k] = names.value(k);
+    }
+    skuList.append(added);
+    const int specId = sku.ids[SkuKey::spec];
+    const auto spec = std::find_if(specList.cbegin(), specList.cend(), [&](const auto &s) { return specIs(s, specId); });
+    if (spec == specList.cend()) {
+        Toast::show(QStringLiteral("规格查找失败！"));
+        return &sku;
+    }
+    const double price = BillMath::round(spec->price.value_or(0), BillDecimals::price());
+    const double rate = spec->unitRate.value_or(1);
+    sku.price = price;
+    if (cartState != 0 || rate == 0) {
+        sku.setCartPrice(0);
+    } else {
+        sku.setCartPrice(price);
+        if (price == 0 && !newGoods)
+            Toast::show(QStringLiteral("提示：") + name + QStringLiteral("每") + spec->name + QStringLiteral("的") +
+                            priceKind(bm->typeId) + QStringLiteral("单价为0"),
+                        {.position = ToastPosition::bottom()});
+    }
+    sku.cartState = cartState;
+    sku.setDiscount(spec->discount.value_or(1)); // a gift keeps its price 0
+    sku.unitRate = rate;
+    sku.stockQty = getStockQty(sku.ids[SkuKey::color], sku.ids[SkuKey::size], specId);
+    return &sku;
+}
+
+GoodsSku *CartGoods::findSkuFromId(int specId, SkuIdArgs args) const {
+    for (const auto &sku : skuList) {
+        if (sku->ids[SkuKey::spec] != specId || sku->cartState != cartState)
+            continue;
+        if (args.colorId && sku->ids[SkuKey::color] != *args.colorId)
+            continue;
+        if (args.sizeId && sku->ids[SkuKey::size] != *args.sizeId)
+            continue;
+        return sku.get();
+    }
+    return nullptr;
+}
+
+GoodsSku *CartGoods::findSkuFromAutoId(int skuAutoId) const {
+    for (const auto &sku : skuList)
+        if (sku->autoId == skuAutoId)
+            return sku.get();
+    return nullptr;
+}
+
+void CartGoods::deleteSku(GoodsSku *sku) {
+    if (!sku)
+        return;
+    std::shared_ptr<GoodsSku> keep; // the caller may be this very SKU
+    for (const auto &s : skuList)
+        if (s.get() == sku)
+            keep = s;
+    sku->batchs.clear();
+    sku->snList.clear();
+    removeSku(sku);
+    if (skuList.isEmpty())
+        bm->deleteCartGoods(this); // this line may be gone now
+}
+
+void CartGoods::deleteSkuMap(SkuIds &key) {
+    if (GoodsSku *sku = findSku(key))
+        deleteSku(sku);
+}
+
+void CartGoods::deleteSkuMap(const SkuIds &key) {
+    SkuIds copy = key;
+    deleteSkuMap(copy);
+}
+
+void CartGoods::removeSku(GoodsSku *sku) {
+    skuList.removeIf([&](const auto &s) { return s.get() == sku; });
+}
+
+void CartGoods::sortSkuList() {
+    std::stable_sort(skuList.begin(), skuList.end(), [](const auto &a, const auto &b) {
+        const auto order = [](const GoodsSku &s) {
+            return std::tuple(s.ids[SkuKey::spec], s.ids[SkuKey::color], s.ids[SkuKey::size]);
+        };
+        return order(*a) < order(*b);
+    });
+}
+
+double CartGoods::getStockQty(int colorId, int sizeId, int specId) const {
+    for (const auto &entry : stockList)
+        if (stockIs(entry, specId, colorId, sizeId))
+            return entry.qty;
+    return 0;
+}
+
+double CartGoods::getGoodsSkuStock(SkuIds &key) const {
+    expandMap(key);
+    BillMath::Sum sum;
+    for (const auto &entry : stockList)
+        if (stockIs(entry, key[SkuKey::spec], key[SkuKey::color], key[SkuKey::size]))
+            sum += entry.qty;
+    return sum.value();
+}
+
+double CartGoods::getGoodsSkuStock(const SkuIds &key) const {
+    SkuIds copy = key;
+    return getGoodsSkuStock(copy);
+}
+
+QString CartGoods::getSkuTypeName(int dimension) {
+    if (!Firm::config)
+        return QString();
+    switch (dimension) {
+    case SkuKey::spec: return *Firm::config->specTypeName;
+    case SkuKey::size: return *Firm::config->sizeTypeName;
+    case SkuKey::color: return *Firm::config->colorTypeName;
+    default: return QString();
+    }
+}
+
+bool CartGoods::isSingleSku() const {
+    return specCount == 1 && colorCount == 0 && sizeCount == 0 && !batchState && !expState && !snState;
+}
+
+nlohmann::ordered_json CartGoods::buildRowData(const GoodsSku &sku, SkuRowArgs args) const {
+    nlohmann::ordered_json row = toJson();
+    row["spec_id"] = sku.ids[SkuKey::spec];
+    row["size_id"] = sku.ids[SkuKey::size];
+    row["color_id"] = sku.ids[SkuKey::color];
+    row["spec_name"] = sku.names[SkuKey::spec].toStdString();
+    row["size_name"] = sku.names[SkuKey::size].toStdString();
+    row["color_name"] = sku.names[SkuKey::color].toStdString();
+    row["stock_qty"] = sku.stockQty;
+    if (const GoodsBatch *batch = args.batch) {
+        row["sku_qty"] = batch->qty();
+        row["sku_price"] = sku.price;
+        row["sku_cart_price"] = sku.cartPrice();
+        row["sku_round"] = batch->round();
+        row["sku_total"] = batch->total();
+        row["sku_discount"] = sku.discount();
+        row["sku_cart_total"] = batch->cartTotal();
+        row["sku_unit_rate"] = sku.unitRate;
+        row["sku_diff_qty"] = batch->diffQty;
+        row["batch_code"] = batch->code.toStdString();
+        row["prod_date"] = batch->prodDate.toStdString();
+        row["exp_date"] = batch->expDate().toStdString();
+        row["batch_id"] = batch->id;
+    } else {
+        row["sku_qty"] = sku.qty();
+        row["sku_price"] = sku.price;
+        row["sku_cart_price"] = sku.cartPrice();
+        row["sku_round"] = sku.round;
+        row["sku_total"] = sku.total;
+        row["sku_discount"] = sku.discount();
+        row["sku_cart_total"] = sku.cartTotal;
+        row["sku_unit_rate"] = sku.unitRate;
+        row["sku_diff_qty"] = sku.diffQty;
+    }
+    row["sku_sn_list"] = sku.snList.join(u',').toStdString();
+    row["sku_cart_state"] = sku.cartState;
+    row["sku_auto_id"] = sku.autoId;
+    row["new_goods"] = newGoods;
+    return row;
+}
+
+void CartGoods::postBillGoodsItem(const BillGoodsItem &item) {
+    SkuIds key = item.ids;
+    GoodsSku *sku = findSku(key);
+    if (!sku) {
+        if (item.qty == 0)
+            return;
+        sku = addSku(key, item.names);
+        sku->setQty(item.qty);
+        sku->setCartPrice(item.price);
+    } else {
+        sku->setCartPrice(item.price);
+        if (item.qty == 0) {
+            removeSku(sku); // gone with its batches: nothing left to take a batch
+            return;
+        }
+        if (item.qty != sku->qty())
+            sku->setQty(item.qty);
+    }
+    if (!item.batchCode.isEmpty() || !item.prodDate.isEmpty())
+        sku->findAddBatch(item.batchCode, item.prodDate)->setQty(item.qty);
+}
+
+QCoro::Task<QList<StockGoodsBatchData>> CartGoods::loadGoodsBatchInfo(std::optional<int> whseId) {
+    QPointer<CartGoods> self(this);
+    std::optional<QList<StockGoodsBatchData>> got;
+    RequestArgs<StockGoodsBatchEntity> args{
+        .url = QStringLiteral("report/stock/goods_batch"),
+        .getParam = QueryParams{{QStringLiteral("goods_id"), id}, {QStringLiteral("whse_id"), whseId}},
+        .onSuccess =
+            [&](std::optional<StockGoodsBatchEntity> reply, int) {
+                got = reply && reply->data ? *reply->data : QList<StockGoodsBatchData>();
+            },
+    };
+    co_await DioUtils::instance().requestNetwork<StockGoodsBatchEntity>(std::move(args));
+    if (!self) {
+        QList<StockGoodsBatchData> orphan = got.value_or(QList<StockGoodsBatchData>());
+        co_return orphan;
+    }
+    if (got)
+        batchStockList = std::move(*got);
+    QList<StockGoodsBatchData> held = batchStockList; // g++ 12 would move the member out
+    co_return held;
+}
+
+void CartGoods::takeGoodsLists(const BillGoodsData &goods) {
+    specList = goods.spec;
+    if (specList.isEmpty()) {
+        // A goods sold in one unit offers its default spec at the goods' price.
+        BillGoodsDataSpec spec;
+        if (goods.defaultSpecId)
+            spec.id = *goods.defaultSpecId;
+        spec.name = goods.defaultSpecName;
+        spec.price = goods.price;
+        spec.discount = goods.discount;
+        spec.unitRate = 1.0;
+        specList.append(spec);
+    }
+    stockList = goods.stock;
+    if (stockList.isEmpty()) {
+        BillGoodsDataStock entry;
+        entry.specId = goods.defaultSpecId;
+        entry.sizeId = 0;
+        entry.colorId = 0;
+        entry.qty = goods.stockQty;
+        stockList.append(entry);
+    }
+    colorList = goods.color;
+    sizeList = goods.size;
+}
+
+QCoro::Task<> CartGoods::selectSku() {
+    if (BillGroup::isSale(bm->typeId) && !bm->tp.id) {
+        Toast::show(QStringLiteral("请先选择客户！"), {.duration = 2000});
+        co_return;
+    }
+    if (BillGroup::isPurchase(bm->typeId) && !bm->tp.id) {
+        Toast::show(QStringLiteral("请先选择供应商！"), {.duration = 2000});
+        co_return;
+    }
+    QPointer<CartGoods> self(this);
+    QPointer<BM> bill(bm);
+    auto fetch = bm->loadGoodsInfo(id);
+    const std::optional<BillGoodsData> goods = co_await fetch;
+    if (!self || !bill)
+        co_return;
+    if (goods)
+        takeGoodsLists(*goods);
+    expand = false;
+    auto track = loadGoodsTrackPrice();
+    co_await track;
+    if (!self || !bill)
+        co_return;
+    if (showCartSheet) {
+        auto sheet = showCartSheet(*this);
+        co_await sheet;
+        if (!self || !bill)
+            co_return;
+    }
+    if (batchEdited) {
+        for (const auto &sku : skuList)
+            sku->batchs.removeIf([](const auto &b) { return b->qty() == 0; });
+        skuList.removeIf([](const auto &sku) { return sku->batchs.isEmpty() && sku->qty() == 0; });
+    }
+    if (skuList.isEmpty())
+        bill->deleteCartGoodsFromAutoId(autoId); // this line may be gone now
+    bill->refreshTotal();
 }

@@ -2,10 +2,12 @@
 
 #include "entity/base/price_track_entity.h"
 #include "entity/bill/bill_goods_entity.h"
+#include "entity/report/stock_goods_batch_entity.h"
 #include "util/pub_class.h"
 
 #include <QColor>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -18,6 +20,7 @@
 class BM;
 class CartGoods;
 class GoodsSku;
+struct BillGoodsItem;
 
 // The SKU dimension keys of ids and names: 0 spec, 1 size, 2 colour.
 namespace SkuKey {
@@ -25,6 +28,11 @@ constexpr int spec = 0;
 constexpr int size = 1;
 constexpr int color = 2;
 } // namespace SkuKey
+
+// A SKU key (dimension → id) and its names (dimension → text), as grid rows,
+// dialogs and editors pass them; a missing dimension counts as 0 or "".
+using SkuIds = QMap<int, int>;
+using SkuNames = QMap<int, QString>;
 
 // One batch of a SKU. Its SKU owns it.
 class GoodsBatch {
@@ -87,10 +95,27 @@ public:
     double sumBatchQty() const;
     nlohmann::ordered_json toJson() const;
 
+    // The batch of this code and date (none counts as ""), else a new one
+    // holding the stock the line's batch stock list knows for it.
+    GoodsBatch *findAddBatch(const QString &code, const std::optional<QString> &prodDate = {});
+    // Drops the batches of this id; without batches left the SKU goes (and the
+    // line with its last SKU), else its quantity is the batches' sum. This SKU
+    // may be gone on return.
+    void delBatch(int batchId);
+
 private:
     double qty_ = 0;
     double cartPrice_ = 0;
     double discount_ = 1;
+};
+
+struct SkuIdArgs {
+    std::optional<int> colorId;
+    std::optional<int> sizeId;
+};
+
+struct SkuRowArgs {
+    const GoodsBatch *batch = nullptr; // a row of one batch of the SKU
 };
 
 // One goods of the catalogue on one bill, with the SKUs the bill moves. Its bill
@@ -153,6 +178,8 @@ public:
     QColor stateColor;
     QColor textColor;
     bool expand = false; // a product line of an assembly
+    // Batch stock of the goods in a warehouse, from loadGoodsBatchInfo.
+    QList<StockGoodsBatchData> batchStockList;
 
     void setCartState(int value);
 
@@ -176,6 +203,57 @@ public:
     QCoro::Task<QList<PriceTrackData>> getTrackPrice(std::optional<int> tpLevelId = {});
 
     nlohmann::ordered_json toJson() const;
+
+    // ---- SKUs and batches. Every lookup by key also matches the line's gift
+    // state, so a normal and a gift SKU of one key live side by side.
+
+    // Completes a key or name map in place with 0 or "" for missing dimensions.
+    static SkuIds &expandMap(SkuIds &map);
+    static SkuNames &expandMap(SkuNames &map);
+    // Completes the caller's key, then finds.
+    GoodsSku *findSku(SkuIds &key) const;
+    GoodsSku *findSku(const SkuIds &key) const;
+    GoodsSku *findAddSku(SkuIds &key, const SkuNames &names);
+    GoodsSku *findAddSku(const SkuIds &key, const SkuNames &names);
+    // Appends a SKU priced, discounted and stocked from the line's lists.
+    GoodsSku *addSku(const SkuIds &key, const SkuNames &names);
+    // By spec and, when given, colour and size.
+    GoodsSku *findSkuFromId(int specId, SkuIdArgs args = {}) const;
+    // By the SKU's own id, whatever its gift state.
+    GoodsSku *findSkuFromAutoId(int autoId) const;
+    // Drops the SKU with its batches and serial numbers; with the last SKU the
+    // line leaves the bill. This line may be gone on return.
+    void deleteSku(GoodsSku *sku);
+    void deleteSkuMap(SkuIds &key);
+    void deleteSkuMap(const SkuIds &key);
+    // Out of the list only: the line stays, even empty.
+    void removeSku(GoodsSku *sku);
+    // By spec, then colour, then size.
+    void sortSkuList();
+    // The first stock entry of these ids; 0 without one.
+    double getStockQty(int colorId, int sizeId, int specId) const;
+    // All stock entries of the key, summed.
+    double getGoodsSkuStock(SkuIds &key) const;
+    double getGoodsSkuStock(const SkuIds &key) const;
+    // The firm's name of a dimension; "" for anything else.
+    static QString getSkuTypeName(int dimension);
+    // One spec, no colours or sizes, nothing tracked: no SKU to choose.
+    bool isSingleSku() const;
+
+    // The goods grid's row of one SKU, or of one of its batches.
+    nlohmann::ordered_json buildRowData(const GoodsSku &sku, SkuRowArgs args = {}) const;
+    // Takes one item of the desktop spec or colour × size dialog into the line.
+    void postBillGoodsItem(const BillGoodsItem &item);
+    // The goods' batches in stock in a warehouse, kept in batchStockList (kept
+    // as it was when the call fails).
+    QCoro::Task<QList<StockGoodsBatchData>> loadGoodsBatchInfo(std::optional<int> whseId);
+    // Fresh spec, stock, colour and size lists from the goods record; a goods
+    // without specs or stock rows gets its default spec and one stock row.
+    void takeGoodsLists(const BillGoodsData &goods);
+    // Opens the phone cart sheet for the line (shown by the screens through
+    // showCartSheet), then drops what the sheet left empty and recomputes the bill.
+    QCoro::Task<> selectSku();
+    static inline std::function<QCoro::Task<>(CartGoods &)> showCartSheet;
 
 Q_SIGNALS:
     void changed();

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class SandboxServer;
+
+// The demo firm's stock, in one place: the goods look-ups answer from it and
+// the bill store moves it when a bill is saved. It starts from
+// sandbox/data/stock/stock.json and lives as long as its SandboxServer.
+//
+// Three kinds of holdings, each moved on its own: SKU quantities (in the
+// spec's units), batches (of batch goods; their SKU quantity is moved apart,
+// with add) and serial numbers (of serial goods; likewise).
+class SandboxStock : public QObject {
+    Q_OBJECT
+public:
+    struct Key {
+        int whseId = 0;
+        int goodsId = 0;
+        int specId = 0;
+        int sizeId = 0;  // 0: the goods has no sizes
+        int colorId = 0; // 0: the goods has no colours
+        bool operator==(const Key &) const = default;
+    };
+    struct Sku {
+        int id = 0; // the stock row's own id
+        Key key;
+        double qty = 0;
+    };
+    struct Batch {
+        int id = 0;
+        Key key; // size and colour 0
+        QString code;
+        QString prodDate; // "yyyy-MM-dd"
+        double qty = 0;
+        double price = 0;
+    };
+
+    explicit SandboxStock(SandboxServer &server);
+    ~SandboxStock() override;
+    // The stock of a sandbox (every sandbox has one).
+    static SandboxStock &of(SandboxServer &server);
+
+    double qty(const Key &key) const;
+    // The SKUs of a goods held in one warehouse (0: every warehouse), in the
+    // order they were first stocked; those at 0 are left out.
+    QList<Sku> skus(int whseId, int goodsId) const;
+    // Puts `qty` of a SKU into its warehouse; a negative quantity takes out
+    // (stock may go below 0, as the firm permits).
+    void add(const Key &key, double qty);
+
+    // The batches of a goods in one warehouse (0: every warehouse) with stock left.
+    QList<Batch> batches(int whseId, int goodsId) const;
+    // Puts `qty` into the batch of this code and date (a new one when there is
+    // none); the price is kept from the batch's first arrival.
+    void addBatch(const Key &key, const QString &code, const QString &prodDate, double qty, double price = 0);
+
+    // One movement of a posted bill: `baseQty` base units of the SKU, and of its
+    // batch when a code is given, into (+) or out of (−) the warehouse; kept in
+    // the spec's units by the goods' unit rates.
+    void moveBase(const Key &key, double baseQty, const QString &batchCode = QString(),
+                  const QString &prodDate = QString());
+
+    QStringList serials(const Key &key) const;
+    void addSerials(const Key &key, const QStringList &sns);
+    void removeSerials(const Key &key, const QStringList &sns);
+
+private:
+    QList<Sku> skus_;
+    QList<Batch> batches_;
+    QList<QPair<Key, QStringList>> serials_;
+    int nextSkuId_ = 120001;
+    int nextBatchId_ = 7001;
+};
