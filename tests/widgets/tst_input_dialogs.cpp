@@ -151,6 +151,37 @@ private Q_SLOTS:
         QCOMPARE(e.text(), QString("新"));
     }
 
+    // A centred search field keeps its hint while it has the focus, until typed in.
+    void centredHintStaysWhileFocused() {
+        QWidget win;
+        win.resize(300, 60);
+        auto *e = new TextEditor({.hintText = "输入编号、名称等查找", .textAlign = Qt::AlignHCenter}, &win);
+        e->setGeometry(0, 0, 300, 40);
+        auto *other = new QLineEdit(&win);
+        other->setGeometry(0, 45, 10, 10);
+        win.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        const QImage unfocused = e->field()->grab().toImage();
+        e->field()->setFocus();
+        QTRY_VERIFY(e->field()->hasFocus());
+        const QImage focused = e->field()->grab().toImage();
+        auto inkOf = [](const QImage &img) {
+            int n = 0;
+            const QRgb bg = img.pixel(0, 0);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = img.width() / 4; x < img.width() * 3 / 4; ++x)
+                    n += img.pixel(x, y) != bg;
+            return n;
+        };
+        QVERIFY(inkOf(unfocused) > 50);
+        QVERIFY(inkOf(focused) > inkOf(unfocused) / 2);
+        typeText(e->field(), "A");
+        QCOMPARE(e->text(), QString("A"));
+        QVERIFY(inkOf(e->field()->grab().toImage()) < inkOf(unfocused) / 2);
+    }
+
     // More than one line: a real multi-line field under the same rules.
     void multiLineTakesLineBreaksAndKeepsTheRules() {
         QStringList submitted;

@@ -174,12 +174,18 @@ void ModalRoute::finish(std::any result) {
     closed_ = true;
     state_->value = std::move(result);
     state_->done = true;
+    // A route closing under a newer one (a menu fading out after its entry
+    // opened a dialog) leaves the keyboard where it is.
+    QWidget *focus = QApplication::focusWidget();
+    const bool keyboardHere = !focus || within(focus, this);
     pruneStack();
     hide();
-    if (focusBefore_)
-        focusBefore_->setFocus(Qt::OtherFocusReason);
-    else if (ModalRoute *below = top())
-        below->setFocus(Qt::OtherFocusReason);
+    if (keyboardHere) {
+        if (focusBefore_)
+            focusBefore_->setFocus(Qt::OtherFocusReason);
+        else if (ModalRoute *below = top())
+            below->setFocus(Qt::OtherFocusReason);
+    }
     Q_EMIT state_->finished();
     deleteLater();
 }

@@ -123,8 +123,27 @@ TextEditor::TextEditor(TextEditorArgs args, QWidget *parent)
     });
 }
 
+namespace {
+// Qt hides the hint of a centred field while it has the focus; a search box
+// keeps saying what it searches until something is typed.
+class HintLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent *e) override {
+        QLineEdit::paintEvent(e);
+        if (!hasFocus() || !text().isEmpty() || placeholderText().isEmpty() || !(alignment() & Qt::AlignHCenter))
+            return;
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(rect(), Qt::AlignCenter, placeholderText());
+    }
+};
+} // namespace
+
 QWidget *TextEditor::buildLine() {
-    field_ = new QLineEdit(this);
+    field_ = new HintLineEdit(this);
     field_->setFrame(false);
     field_->setText(controller_->text());
     field_->setPlaceholderText(args_.hintText);
