@@ -74,7 +74,7 @@ constexpr struct {
     {59104, 0xe145}, // add: add
     {59105, 0xe147}, // plus: add_circle
     {59109, 0xe7fd}, // partner: person
-    {59123, 0xe152}, // filter set: filter_list
+    {59123, 0xe5cd}, // close, delete a line: close
     {59136, 0xe5c9}, // clear a field: cancel
     {59146, 0xe872}, // clear recent searches: delete
     {59148, 0xe5cc}, // chevron: chevron_right

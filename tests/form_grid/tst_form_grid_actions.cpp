@@ -1,6 +1,8 @@
 #include "form_grid_fixture.h"
 #include "support/test_registry.h"
 
+#include <QDir>
+
 using namespace formgrid;
 
 class TestFormGridActions : public QObject {
@@ -75,6 +77,38 @@ private slots:
         QCOMPARE(f.doubleTaps.size(), 1);
         QCOMPARE(f.doubleTaps[0].second, 6);
         QCOMPARE(text(f.doubleTaps[0].first, "code"), QStringLiteral("SY0007"));
+    }
+
+    // The action cells show their icons and the row-number title its button;
+    // the picture is written for people to look at.
+    void actionColumnsShowTheirIcons() {
+        Sandbox s;
+        Form f({.classId = 1, .actions = {ActionColumn::number, ActionColumn::modify, ActionColumn::del, ActionColumn::check}});
+        QVERIFY(f.waitRows(50));
+        const QImage img = f.view()->grab().toImage();
+        const QString path = QDir(QDir::tempPath()).filePath("form_grid_actions.png");
+        QVERIFY(img.save(path));
+        qInfo().noquote() << "picture:" << path;
+        // pixels of another colour than the box's corner, in the middle of the box
+        const auto ink = [&img](const QRectF &box) {
+            const QColor bg = img.pixelColor(box.toAlignedRect().topLeft() + QPoint(2, 2));
+            const QRect mid(box.center().toPoint() - QPoint(8, 8), QSize(16, 16));
+            int n = 0;
+            for (int y = mid.top(); y <= mid.bottom(); ++y)
+                for (int x = mid.left(); x <= mid.right(); ++x)
+                    n += img.pixelColor(x, y) != bg;
+            return n;
+        };
+        for (int row = 0; row < 5; ++row)
+            for (const QString &field : {kFormGridModifyField, kFormGridDelField}) {
+                const QRectF cell = *f.view()->cellRect(f.pos(field), row);
+                QVERIFY2(ink(cell) > 10, qPrintable(field));
+            }
+        const QRect modify = f.view()->cellRect(f.pos(kFormGridModifyField), 0)->toAlignedRect();
+        const QRect del = f.view()->cellRect(f.pos(kFormGridDelField), 0)->toAlignedRect();
+        QVERIFY(img.copy(modify) != img.copy(del)); // two icons
+        const QRectF title = *f.view()->titleRect(*f.column(kFormGridRowNumberField));
+        QVERIFY(ink(QRectF(title.left(), title.top(), title.width(), f.sm().columnHeight())) > 10);
     }
 
     void modeFollowsTheForm() {

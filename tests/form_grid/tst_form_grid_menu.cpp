@@ -10,7 +10,9 @@
 #include "xlsx_reader.h"
 #include "widgets/grid/mosra_grid/helper/filter_helper.h"
 
+#include <QHelpEvent>
 #include <QInputMethodEvent>
+#include <QToolTip>
 
 #include <QDir>
 #include <QFileDialog>
@@ -198,6 +200,22 @@ private slots:
         QVERIFY(!again.column("qty")->print);
         QVERIFY(again.column("code")->hide);
         QCOMPARE(again.pos("code"), -1); // hidden when the form opens
+    }
+
+    // The row-number title is the column dialog's button, with its tooltip.
+    void rowNumberTitleOpensTheColumnDialog() {
+        Sandbox s;
+        Form f({.classId = 1});
+        QVERIFY(f.waitRows(50));
+        const QRectF title = *f.view()->titleRect(*f.column(kFormGridRowNumberField));
+        const QPoint at = QPointF(title.center().x(), title.top() + f.sm().columnHeight() / 2).toPoint();
+        QHelpEvent help(QEvent::ToolTip, at, f.view()->mapToGlobal(at));
+        QCoreApplication::sendEvent(f.view(), &help);
+        QCOMPARE(QToolTip::text(), QStringLiteral("列配置"));
+        QTest::mouseClick(f.view(), Qt::LeftButton, {}, at);
+        FormGridConfigDialog *d = openDialog();
+        QVERIFY(d);
+        QCOMPARE(int(d->listed().size()), 4);
     }
 
     void saveWithoutChangesStoresNothing() {

@@ -39,6 +39,9 @@ struct MosraColumnRendererContext {
     MosraGridStateManager *stateManager = nullptr;
 };
 
+// Draws a cell's content into its padded box.
+using MosraCellPainter = std::function<void(QPainter &, const QRectF &, const MosraColumnRendererContext &)>;
+
 // Accepts or rewrites the text an editor is about to take: (old, new) → text.
 using MosraInputFormatter = std::function<QString(const QString &oldText, const QString &newText)>;
 
@@ -78,8 +81,10 @@ struct MosraColumn {
     MosraColumnGroupPtr group{};
     std::optional<MosraFilterType> defaultFilter{};
     MosraFocusNode *filterFocusNode = nullptr;
-    // Paints a cell's content in its padded box instead of its text.
-    std::function<void(QPainter &, const QRectF &, const MosraColumnRendererContext &)> cellPainter{};
+    // Paints a cell's content in its padded box instead of its text. A
+    // column with a `renderer` and no painter is painted through one that
+    // draws a picture of the renderer's view.
+    MosraCellPainter cellPainter{};
 
     static MosraColumnPtr make(MosraColumn column) { return std::make_shared<MosraColumn>(std::move(column)); }
 

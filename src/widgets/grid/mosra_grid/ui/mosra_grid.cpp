@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
@@ -110,6 +111,7 @@ MosraGrid::MosraGrid(MosraGridArgs a, QWidget *parent) : QWidget(parent), onLoad
     sa.createHeader = std::move(a.createHeader);
     sa.refreshGrid = [this] {
         parts_->gridWatch.values.reset();
+        parts_->views.clear();
         scheduleFrame();
     };
     sa.onChanged = std::move(a.onChanged);
@@ -235,6 +237,7 @@ MosraGrid::~MosraGrid() {
 void MosraGrid::setConfiguration(const MosraGridConfiguration &configuration) {
     sm_->applyConfiguration(configuration);
     parts_->clearTextCache();
+    parts_->views.clear();
     const MosraGridScrollbarConfig &sb = configuration.scrollbar;
     scrollbar_->setArgs({sb.scrollbarThickness, sb.scrollbarThicknessWhileDragging, sb.scrollbarRadius, 4});
     parts_->gridWatch.values.reset();
@@ -661,6 +664,19 @@ static MosraKeyManagerEvent keyEvent(MosraFocusNode *node, QKeyEvent *e) {
 }
 
 bool MosraGrid::event(QEvent *e) {
+    if (e->type() == QEvent::ToolTip) {
+        // the columns' own views keep their tooltips
+        auto *help = static_cast<QHelpEvent *>(e);
+        parts_->views.hover(parts_->viewSpotAt(help->pos()), help->pos());
+        const QString tip = parts_->views.toolTip();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            e->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, this, parts_->views.liveRect().toAlignedRect());
+        }
+        return true;
+    }
     if (e->type() == QEvent::ShortcutOverride) {
         // the grid's keys are its own; other shortcuts of the window go on
         auto *ke = static_cast<QKeyEvent *>(e);
@@ -731,6 +747,14 @@ void MosraGrid::postCellGesture(MosraGridGestureType type, int rowIdx, const Mos
 void MosraGrid::mousePressEvent(QMouseEvent *e) {
     setFocus(Qt::MouseFocusReason);
     const QPointF pos = e->position();
+    // a column's own view under the pointer gets the press too; the grid's handling still runs
+    parts_->views.hover(parts_->viewSpotAt(pos), pos);
+    if (e->button() == Qt::LeftButton) {
+        const QPointer<MosraGrid> self(this);
+        parts_->views.press(*e);
+        if (!self)
+            return;
+    }
     press_.reset();
     longPress_.stop();
     if (e->button() == Qt::LeftButton && scrollbar_->press(pos)) {
@@ -848,12 +872,20 @@ void MosraGrid::handleTitlePress(QMouseEvent *e, MosraStackName) {
 void MosraGrid::mouseMoveEvent(QMouseEvent *e) {
     const QPointF pos = e->position();
     if (!press_) {
+        parts_->views.hover(parts_->viewSpotAt(pos), pos);
+        parts_->views.move(*e);
         updateImagePreview(pos);
         const auto hit = parts_->hitTitle(pos);
         const bool resize = hit && hit->inMark && hit->column->enableDropToResize &&
                             sm_->columnsResizeMode() != MosraResizeMode::none;
         setCursor(resize ? Qt::SizeHorCursor : Qt::ArrowCursor);
         return;
+    }
+    {
+        const QPointer<MosraGrid> self(this);
+        parts_->views.move(*e);
+        if (!self || !press_)
+            return;
     }
     Press &p = *press_;
     const bool far = (pos - p.pos).manhattanLength() >= QApplication::startDragDistance();
@@ -924,6 +956,12 @@ void MosraGrid::finishColumnDrag(const QPointF &) {
 
 void MosraGrid::mouseReleaseEvent(QMouseEvent *e) {
     longPress_.stop();
+    if (e->button() == Qt::LeftButton) {
+        const QPointer<MosraGrid> self(this);
+        parts_->views.release(*e); // the view's action runs before the grid's own
+        if (!self)
+            return;
+    }
     if (!press_)
         return;
     const std::unique_ptr<Press> p = std::move(press_);
@@ -999,6 +1037,7 @@ void MosraGrid::wheelEvent(QWheelEvent *e) {
 
 void MosraGrid::leaveEvent(QEvent *) {
     unsetCursor();
+    parts_->views.hover(std::nullopt, QPointF(-1, -1));
     updateImagePreview(QPointF(-1, -1));
 }
 

@@ -19,6 +19,7 @@
 namespace {
 constexpr int kIconAddRow = 0xE622;
 constexpr int kIconClear = 0xe700;
+constexpr double kRowCheckWidth = 18 * 0.86 + 6; // the row-check box before a cell's content
 const QString kCloseFilter = QStringLiteral("关闭复合筛选");
 const QString kLoading = QStringLiteral("加载中...");
 
@@ -428,6 +429,53 @@ QRectF MosraGridParts::closeFilterButtonRect() const {
     return QRectF(x + 10, last.center().y() - 11, w, 22);
 }
 
+QRectF MosraGridParts::cellContentRect(const QRectF &cell, const MosraColumn &c, bool current) const {
+    const QMarginsF pad = c.cellPadding.value_or(sm_.style().defaultCellPadding);
+    const double h = std::max(pad.left() - (current ? 1 : 0), 0.0);
+    QRectF content = cell.adjusted(h, pad.top(), -h - (current ? 1 : 0), -pad.top());
+    if (c.enableRowChecked)
+        content.setLeft(content.left() + kRowCheckWidth + 2);
+    return content;
+}
+
+QRectF MosraGridParts::titleViewRect(MosraPartSide side, const MosraColumn &c) const {
+    const QRectF t = titleTextRect(side, c);
+    const QMarginsF pad = c.titlePadding.value_or(QMarginsF(6, 0, 6, 0));
+    QRectF content = t.adjusted(pad.left(), pad.top(), -pad.right(), -pad.bottom());
+    if (c.enableRowChecked)
+        content.setLeft(checkAllRect(side, c).right());
+    // the gap for the mark, where the mark would otherwise cover the view's end
+    if (c.isShowRightIcon() && (c.titleTextAlign == MosraColumnTextAlign::right || sm_.isRTL()))
+        content.setRight(content.right() - sm_.style().iconSize);
+    return content;
+}
+
+std::optional<MosraViewSpot> MosraGridParts::viewSpotAt(const QPointF &p) const {
+    if (const auto t = hitTitle(p)) {
+        if (!t->column || !t->column->titleWidget || t->inFilter || t->inGroupTitle || t->inCheckAll || t->inMark)
+            return std::nullopt;
+        const QRectF box = titleViewRect(t->side, *t->column);
+        if (!box.contains(p))
+            return std::nullopt;
+        return MosraViewSpot{.kind = MosraViewSpot::Kind::title, .column = t->column, .box = box};
+    }
+    const auto hit = hitRows(p);
+    if (!hit || !hit->column || hit->rowIdx >= sm_.refRows().length() || hit->column->cellPainter ||
+        !hit->column->renderer)
+        return std::nullopt;
+    const MosraRowPtr &row = sm_.refRows()[hit->rowIdx];
+    MosraCell *cell = row->cell(hit->column->field);
+    const bool current = cell && sm_.currentCell() == cell;
+    if (current && sm_.isEditing() && grid_.editor_)
+        return std::nullopt;
+    const QRectF r(columnX(hit->side, *hit->column), rowY(hit->rowIdx), hit->column->width, sm_.rowHeight());
+    const QRectF box = cellContentRect(r, *hit->column, current);
+    if (!box.contains(p))
+        return std::nullopt;
+    return MosraViewSpot{.kind = MosraViewSpot::Kind::cell, .column = hit->column, .row = row, .rowIdx = hit->rowIdx,
+                         .cell = cell, .box = box};
+}
+
 QRectF MosraGridParts::addRowButtonRect() const {
     if (!sm_.onAddRow || !partShown(MosraPartSide::left))
         return {};
@@ -503,6 +551,15 @@ void MosraGridParts::paintColumnTitle(QPainter &p, MosraPartSide side, const Mos
         paintCheckbox(p, box, sm_.tristateCheckedRow().has_value() ? sm_.tristateCheckedRow()
                                                                    : std::optional<bool>(false));
         content.setLeft(box.right());
+    }
+    if (c->titleWidget) {
+        // the view replaces the title text and its filter mark
+        const QRectF box = titleViewRect(side, *c);
+        p.save();
+        p.setClipRect(box, Qt::IntersectClip);
+        views.paintTitle(p, box, c);
+        p.restore();
+        return;
     }
     const bool mark = c->isShowRightIcon();
     if (mark)
@@ -635,13 +692,15 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
     }
     if (editing && grid_.editor_)
         return; // the editor shows the value
-    const QMarginsF pad = column->cellPadding.value_or(st.defaultCellPadding);
-    QRectF content = r.adjusted(std::max(pad.left() - (current ? 1 : 0), 0.0), pad.top(),
-                                -std::max(pad.left() - (current ? 1 : 0), 0.0) - (current ? 1 : 0), -pad.top());
-    if (column->enableRowChecked) {
-        const QRectF box(content.left(), content.center().y() - 9, 18 * 0.86 + 6, 18);
-        paintCheckbox(p, box, row->checked);
-        content.setLeft(box.right() + 2);
+    const QRectF content = cellContentRect(r, *column, current);
+    if (column->enableRowChecked)
+        paintCheckbox(p, QRectF(content.left() - kRowCheckWidth - 2, content.center().y() - 9, kRowCheckWidth, 18),
+                      row->checked);
+    if (const MosraCellPainter *painter = views.painterOf(*column)) {
+        p.save();
+        (*painter)(p, content, {column.get(), rowIdx, row.get(), cell, &sm_});
+        p.restore();
+        return;
     }
     if (column->type->kind() == MosraColumnTypeKind::image) {
         const QVariant v = cell ? cell->value() : QVariant();
@@ -671,12 +730,6 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
         } else {
             p.fillRect(r.adjusted(0, 0, -1, 0), ThemeColor::canvas()); // failed: an empty box
         }
-        return;
-    }
-    if (column->cellPainter) {
-        p.save();
-        column->cellPainter(p, content, {column.get(), rowIdx, row.get(), cell, &sm_});
-        p.restore();
         return;
     }
     const QString text = column->formattedValueForDisplay(cell);

@@ -4,6 +4,7 @@
 // values each follows, their painting and hit-testing.
 
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
+#include "widgets/grid/mosra_grid/ui/mosra_painted_views.h"
 #include "widgets/grid/mosra_grid/ui/mosra_state_with_change.h"
 #include "widgets/grid/mosra_grid/ui/mosra_visibility_layout.h"
 
@@ -28,9 +29,10 @@ enum class MosraPartSide { left, body, right };
 
 class MosraGridParts {
 public:
-    MosraGridParts(MosraGrid &grid, MosraGridStateManager &sm) : grid_(grid), sm_(sm) {}
+    MosraGridParts(MosraGrid &grid, MosraGridStateManager &sm) : views(grid, sm), grid_(grid), sm_(sm) {}
 
     MosraGridLayout layout;
+    MosraPaintedViews views; // the columns' own views of cells and titles
 
     // ---- the values followed (one state per part)
     struct GridWatch : MosraStateWithChange {
@@ -108,6 +110,12 @@ public:
     QRectF filterMarkRect(MosraPartSide side, const MosraColumn &c) const;
     QRectF filterFieldRect(MosraPartSide side, const MosraColumn &c) const;
     QRectF closeFilterButtonRect() const;
+    // The padded box of a cell's content (after its row-check box).
+    QRectF cellContentRect(const QRectF &cell, const MosraColumn &c, bool current) const;
+    // Where a title view stands: the title's padded box after the check-all box.
+    QRectF titleViewRect(MosraPartSide side, const MosraColumn &c) const;
+    // The cell or title whose column's own view is at `p`.
+    std::optional<MosraViewSpot> viewSpotAt(const QPointF &p) const;
     QRectF addRowButtonRect() const;
     QRectF lastRowRect() const;
 

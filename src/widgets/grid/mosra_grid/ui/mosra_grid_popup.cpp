@@ -88,7 +88,7 @@ ModalRoute *mosraOpenPopupFrame(MosraPopupFrameArgs a) {
 }
 
 MosraColumnPtr mosraPickerColumn(const QString &title, const QString &field, double width,
-                                 std::function<void(QPainter &, const QRectF &, const MosraColumnRendererContext &)> painter) {
+                                 MosraCellPainter painter) {
     return MosraColumn::make({.title = title,
                               .field = field,
                               .type = MosraColumnType::text(),

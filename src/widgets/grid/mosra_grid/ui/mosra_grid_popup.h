@@ -78,7 +78,7 @@ MosraGridConfiguration mosraPickerConfiguration(const MosraGridConfiguration &pa
 // A column of the calendar or the time lists: read-only text, centred, not
 // dragged, sorted or resized, its cells drawn by `painter`.
 MosraColumnPtr mosraPickerColumn(const QString &title, const QString &field, double width,
-                                 std::function<void(QPainter &, const QRectF &, const MosraColumnRendererContext &)> painter);
+                                 MosraCellPainter painter);
 
 // The circle behind a calendar day or a time entry: the largest one 5
 // inside the cell's box.
