@@ -25,6 +25,18 @@ public:
         const auto it = index_.constFind(key);
         return it == index_.constEnd() ? nullptr : &entries_[*it].second;
     }
+    V *find(const K &key) {
+        const auto it = index_.constFind(key);
+        return it == index_.constEnd() ? nullptr : &entries_[*it].second;
+    }
+    // The value under `key`, a default one put at the end when the key is new.
+    V &operator[](const K &key) {
+        if (const auto it = index_.constFind(key); it != index_.constEnd())
+            return entries_[*it].second;
+        index_.insert(key, entries_.size());
+        entries_.append({key, V{}});
+        return entries_.last().second;
+    }
     qsizetype size() const { return entries_.size(); }
     bool isEmpty() const { return entries_.isEmpty(); }
     void clear() {
