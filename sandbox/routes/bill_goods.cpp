@@ -1,4 +1,5 @@
 #include "sandbox_data.h"
+#include "sandbox_goods.h"
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
 
@@ -10,14 +11,13 @@
 //   GET bill/goods/info  id, bill_type_id, level_id, tp_id, whse_id → data: [the goods] ([] when unknown)
 //   GET bill/goods/list  page, page_size, type, bill_type_id, whse_id, q, level_id, tp_id, barcode,
 //                        open_batch, open_sn → data: one page of goods
+// The goods are the demo catalogue and those the client created (SandboxGoods).
 namespace {
 
 using Json = nlohmann::ordered_json;
 
 const QList<int> kPurchases{1, 2, 3};
 const QList<int> kSales{4, 5, 6};
-
-const Json &catalogue() { return sandboxData(QStringLiteral("bill_goods/goods.json")).at("goods"); }
 
 std::optional<int> intQuery(const SandboxRequest &r, const char *key) {
     bool digits = false;
@@ -133,14 +133,13 @@ Offer offerFor(const SandboxRequest &r) {
     return offer;
 }
 
-SandboxReply goodsInfo(const SandboxRequest &r, const SandboxStock &stock) {
+SandboxReply goodsInfo(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock) {
     const std::optional<int> id = intQuery(r, "id");
     if (!id)
         return SandboxReply::refusal(QStringLiteral("货品编号无效"));
     Json list = Json::array();
-    const Json g = sandboxFind(catalogue(), "id", *id);
-    if (!g.is_null())
-        list.push_back(goodsRecord(g, offerFor(r), stock));
+    if (const Json *g = goods.find(*id))
+        list.push_back(goodsRecord(*g, offerFor(r), stock));
     return SandboxReply::ok(list);
 }
 
@@ -156,7 +155,7 @@ bool matches(const Json &g, const QString &q, const QString &barcode) {
     return false;
 }
 
-SandboxReply goodsList(const SandboxRequest &r, const SandboxStock &stock) {
+SandboxReply goodsList(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock) {
     const int page = intQuery(r, "page").value_or(0);
     const int pageSize = intQuery(r, "page_size").value_or(0);
     if (page < 1 || pageSize < 1 || pageSize > 200)
@@ -166,7 +165,7 @@ SandboxReply goodsList(const SandboxRequest &r, const SandboxStock &stock) {
     const QString barcode = r.queryValue(QStringLiteral("barcode")).trimmed();
     Json list = Json::array();
     int skipped = 0;
-    for (const auto &g : catalogue()) {
+    for (const auto &g : goods.all()) {
         if (!matches(g, q, barcode))
             continue;
         if (skipped++ < (page - 1) * pageSize)
@@ -181,9 +180,10 @@ SandboxReply goodsList(const SandboxRequest &r, const SandboxStock &stock) {
 } // namespace
 
 void register_bill_goods(SandboxServer &server) {
+    SandboxGoods *goods = &SandboxGoods::of(server);
     SandboxStock *stock = &SandboxStock::of(server);
     server.route(QStringLiteral("GET"), QStringLiteral("bill/goods/info"),
-                 [stock](const SandboxRequest &r) { return goodsInfo(r, *stock); });
+                 [goods, stock](const SandboxRequest &r) { return goodsInfo(r, *goods, *stock); });
     server.route(QStringLiteral("GET"), QStringLiteral("bill/goods/list"),
-                 [stock](const SandboxRequest &r) { return goodsList(r, *stock); });
+                 [goods, stock](const SandboxRequest &r) { return goodsList(r, *goods, *stock); });
 }
