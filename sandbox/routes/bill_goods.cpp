@@ -4,6 +4,7 @@
 #include "sandbox_stock.h"
 
 #include <QList>
+#include <QStringList>
 #include <cmath>
 
 // Goods offered to a bill, priced for its type, partner and price level, with
@@ -11,6 +12,8 @@
 //   GET bill/goods/info  id, bill_type_id, level_id, tp_id, whse_id → data: [the goods] ([] when unknown)
 //   GET bill/goods/list  page, page_size, type, bill_type_id, whse_id, q, level_id, tp_id, barcode,
 //                        open_batch, open_sn → data: one page of goods
+//   POST bill/goods/stock/detail  {"whse_id", "goods_id_list": ids joined with ","} → data: per goods
+//                        held in the warehouse its stock in base units and per SKU in the spec's units
 // The goods are the demo catalogue and those the client created (SandboxGoods).
 namespace {
 
@@ -177,6 +180,49 @@ SandboxReply goodsList(const SandboxRequest &r, const SandboxGoods &goods, const
     return SandboxReply::ok(list);
 }
 
+SandboxReply goodsStock(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock) {
+    const Json body = r.jsonBody();
+    if (!body.is_object())
+        return SandboxReply::refusal(QStringLiteral("请求参数格式不正确"));
+    const auto whse = body.find("whse_id");
+    if (whse == body.end() || !whse->is_number_integer())
+        return SandboxReply::refusal(QStringLiteral("请选择仓库"));
+    const int whseId = whse->get<int>();
+    const auto idList = body.find("goods_id_list");
+    if (idList == body.end() || !idList->is_string())
+        return SandboxReply::refusal(QStringLiteral("货品编号无效"));
+    QList<int> asked;
+    for (const QString &part : QString::fromStdString(idList->get<std::string>()).split(u',', Qt::SkipEmptyParts)) {
+        bool digits = false;
+        const int id = part.trimmed().toInt(&digits);
+        if (!digits)
+            return SandboxReply::refusal(QStringLiteral("货品编号无效"));
+        if (!asked.contains(id))
+            asked.append(id);
+    }
+    Json list = Json::array();
+    for (const int goodsId : asked) {
+        const QList<SandboxStock::Sku> skus = stock.skus(whseId, goodsId);
+        if (skus.isEmpty())
+            continue; // no stock data: the goods is left out
+        const Json *g = goods.find(goodsId);
+        Json detail = Json::array();
+        double baseQty = 0;
+        for (const SandboxStock::Sku &sku : skus) {
+            baseQty += sku.qty * (g ? unitRate(*g, sku.key.specId) : 1.0);
+            detail.push_back({{"color_id", sku.key.colorId},
+                              {"qty", sku.qty},
+                              {"size_id", sku.key.sizeId},
+                              {"spec_id", sku.key.specId}});
+        }
+        list.push_back({{"detail", std::move(detail)},
+                        {"goods_id", goodsId},
+                        {"qty", std::round(baseQty * 1e6) / 1e6},
+                        {"whse_id", whseId}});
+    }
+    return SandboxReply::ok(list);
+}
+
 } // namespace
 
 void register_bill_goods(SandboxServer &server) {
@@ -186,4 +232,6 @@ void register_bill_goods(SandboxServer &server) {
                  [goods, stock](const SandboxRequest &r) { return goodsInfo(r, *goods, *stock); });
     server.route(QStringLiteral("GET"), QStringLiteral("bill/goods/list"),
                  [goods, stock](const SandboxRequest &r) { return goodsList(r, *goods, *stock); });
+    server.route(QStringLiteral("POST"), QStringLiteral("bill/goods/stock/detail"),
+                 [goods, stock](const SandboxRequest &r) { return goodsStock(r, *goods, *stock); });
 }
