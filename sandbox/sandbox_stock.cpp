@@ -1,6 +1,7 @@
 #include "sandbox_stock.h"
 
 #include "sandbox_data.h"
+#include "sandbox_goods.h"
 #include "sandbox_server.h"
 
 #include <cmath>
@@ -95,8 +96,8 @@ void SandboxStock::addBatch(const Key &key, const QString &code, const QString &
 }
 
 void SandboxStock::moveBase(const Key &key, double baseQty, const QString &batchCode, const QString &prodDate) {
-    const Json goods = sandboxFind(sandboxData(QStringLiteral("bill_goods/goods.json")).at("goods"), "id", key.goodsId);
-    const Json spec = goods.is_null() ? Json() : sandboxFind(goods.at("specs"), "id", key.specId);
+    const Json *goods = SandboxGoods::of(*static_cast<SandboxServer *>(parent())).find(key.goodsId);
+    const Json spec = goods ? sandboxFind(goods->at("specs"), "id", key.specId) : Json();
     const double rate = spec.is_null() ? 1.0 : spec.value("unit_rate", 1.0);
     if (rate == 0)
         return; // a spec outside the base unit moves no stock

@@ -1,8 +1,10 @@
 #include "sandbox_data.h"
+#include "sandbox_goods.h"
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
 
 #include <QList>
+#include <QStringList>
 #include <cmath>
 
 // Goods offered to a bill, priced for its type, partner and price level, with
@@ -10,14 +12,15 @@
 //   GET bill/goods/info  id, bill_type_id, level_id, tp_id, whse_id → data: [the goods] ([] when unknown)
 //   GET bill/goods/list  page, page_size, type, bill_type_id, whse_id, q, level_id, tp_id, barcode,
 //                        open_batch, open_sn → data: one page of goods
+//   POST bill/goods/stock/detail  {"whse_id", "goods_id_list": ids joined with ","} → data: per goods
+//                        held in the warehouse its stock in base units and per SKU in the spec's units
+// The goods are the demo catalogue and those the client created (SandboxGoods).
 namespace {
 
 using Json = nlohmann::ordered_json;
 
 const QList<int> kPurchases{1, 2, 3};
 const QList<int> kSales{4, 5, 6};
-
-const Json &catalogue() { return sandboxData(QStringLiteral("bill_goods/goods.json")).at("goods"); }
 
 std::optional<int> intQuery(const SandboxRequest &r, const char *key) {
     bool digits = false;
@@ -133,14 +136,13 @@ Offer offerFor(const SandboxRequest &r) {
     return offer;
 }
 
-SandboxReply goodsInfo(const SandboxRequest &r, const SandboxStock &stock) {
+SandboxReply goodsInfo(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock) {
     const std::optional<int> id = intQuery(r, "id");
     if (!id)
         return SandboxReply::refusal(QStringLiteral("货品编号无效"));
     Json list = Json::array();
-    const Json g = sandboxFind(catalogue(), "id", *id);
-    if (!g.is_null())
-        list.push_back(goodsRecord(g, offerFor(r), stock));
+    if (const Json *g = goods.find(*id))
+        list.push_back(goodsRecord(*g, offerFor(r), stock));
     return SandboxReply::ok(list);
 }
 
@@ -156,7 +158,7 @@ bool matches(const Json &g, const QString &q, const QString &barcode) {
     return false;
 }
 
-SandboxReply goodsList(const SandboxRequest &r, const SandboxStock &stock) {
+SandboxReply goodsList(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock) {
     const int page = intQuery(r, "page").value_or(0);
     const int pageSize = intQuery(r, "page_size").value_or(0);
     if (page < 1 || pageSize < 1 || pageSize > 200)
@@ -166,7 +168,7 @@ SandboxReply goodsList(const SandboxRequest &r, const SandboxStock &stock) {
     const QString barcode = r.queryValue(QStringLiteral("barcode")).trimmed();
     Json list = Json::array();
     int skipped = 0;
-    for (const auto &g : catalogue()) {
+    for (const auto &g : goods.all()) {
         if (!matches(g, q, barcode))
             continue;
         if (skipped++ < (page - 1) * pageSize)
@@ -178,12 +180,58 @@ SandboxReply goodsList(const SandboxRequest &r, const SandboxStock &stock) {
     return SandboxReply::ok(list);
 }
 
+SandboxReply goodsStock(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock) {
+    const Json body = r.jsonBody();
+    if (!body.is_object())
+        return SandboxReply::refusal(QStringLiteral("请求参数格式不正确"));
+    const auto whse = body.find("whse_id");
+    if (whse == body.end() || !whse->is_number_integer())
+        return SandboxReply::refusal(QStringLiteral("请选择仓库"));
+    const int whseId = whse->get<int>();
+    const auto idList = body.find("goods_id_list");
+    if (idList == body.end() || !idList->is_string())
+        return SandboxReply::refusal(QStringLiteral("货品编号无效"));
+    QList<int> asked;
+    for (const QString &part : QString::fromStdString(idList->get<std::string>()).split(u',', Qt::SkipEmptyParts)) {
+        bool digits = false;
+        const int id = part.trimmed().toInt(&digits);
+        if (!digits)
+            return SandboxReply::refusal(QStringLiteral("货品编号无效"));
+        if (!asked.contains(id))
+            asked.append(id);
+    }
+    Json list = Json::array();
+    for (const int goodsId : asked) {
+        const QList<SandboxStock::Sku> skus = stock.skus(whseId, goodsId);
+        if (skus.isEmpty())
+            continue; // no stock data: the goods is left out
+        const Json *g = goods.find(goodsId);
+        Json detail = Json::array();
+        double baseQty = 0;
+        for (const SandboxStock::Sku &sku : skus) {
+            baseQty += sku.qty * (g ? unitRate(*g, sku.key.specId) : 1.0);
+            detail.push_back({{"color_id", sku.key.colorId},
+                              {"qty", sku.qty},
+                              {"size_id", sku.key.sizeId},
+                              {"spec_id", sku.key.specId}});
+        }
+        list.push_back({{"detail", std::move(detail)},
+                        {"goods_id", goodsId},
+                        {"qty", std::round(baseQty * 1e6) / 1e6},
+                        {"whse_id", whseId}});
+    }
+    return SandboxReply::ok(list);
+}
+
 } // namespace
 
 void register_bill_goods(SandboxServer &server) {
+    SandboxGoods *goods = &SandboxGoods::of(server);
     SandboxStock *stock = &SandboxStock::of(server);
     server.route(QStringLiteral("GET"), QStringLiteral("bill/goods/info"),
-                 [stock](const SandboxRequest &r) { return goodsInfo(r, *stock); });
+                 [goods, stock](const SandboxRequest &r) { return goodsInfo(r, *goods, *stock); });
     server.route(QStringLiteral("GET"), QStringLiteral("bill/goods/list"),
-                 [stock](const SandboxRequest &r) { return goodsList(r, *stock); });
+                 [goods, stock](const SandboxRequest &r) { return goodsList(r, *goods, *stock); });
+    server.route(QStringLiteral("POST"), QStringLiteral("bill/goods/stock/detail"),
+                 [goods, stock](const SandboxRequest &r) { return goodsStock(r, *goods, *stock); });
 }

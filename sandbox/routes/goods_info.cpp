@@ -1,4 +1,5 @@
 #include "sandbox_data.h"
+#include "sandbox_goods.h"
 #include "sandbox_server.h"
 
 #include <QSet>
@@ -9,7 +10,8 @@
 // Goods created by the client, kept in memory beside the demo goods:
 //   POST base/goods/info  {"name", "code", "unit_id", "class_id", "class_par_id", "price", "barcode",
 //                          "photo", "price_list": {spec id: {level id: price}}} → {"id": new id}
-// Codes and barcodes are unique within the firm, as on the real service.
+// Codes and barcodes are unique within the firm, as on the real service. A
+// created goods is offered to bills at once (SandboxGoods).
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -105,7 +107,8 @@ std::optional<SandboxReply> checkPrices(const Json &list, const QSet<int> &specs
 
 void register_goods_info(SandboxServer &server) {
     auto state = std::make_shared<GoodsState>();
-    server.route(QStringLiteral("POST"), QStringLiteral("base/goods/info"), [state](const SandboxRequest &r) {
+    SandboxGoods *billGoods = &SandboxGoods::of(server);
+    server.route(QStringLiteral("POST"), QStringLiteral("base/goods/info"), [state, billGoods](const SandboxRequest &r) {
         const Json body = r.jsonBody();
         if (!body.is_object())
             return SandboxReply::refusal(QStringLiteral("请求参数格式不正确"));
@@ -144,6 +147,7 @@ void register_goods_info(SandboxServer &server) {
                    {"photo", textOf(body, "photo").toStdString()},
                    {"price_list", prices},
                    {"status", 1}};
+        billGoods->addCreated(goods);
         state->goods.push_back(std::move(goods));
         return SandboxReply::ok(Json{{"id", id}});
     });

@@ -1,29 +1,150 @@
+#include "sandbox_data.h"
+#include "sandbox_goods.h"
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
 
+#include <QList>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
-// Stock look-ups of one goods, answered from SandboxStock.
-//   GET report/stock/goods_batch  goods_id, whse_id (every warehouse without) → the batches with stock left
-void register_stock(SandboxServer &server) {
-    SandboxStock *stock = &SandboxStock::of(server);
-    server.route(QStringLiteral("GET"), QStringLiteral("report/stock/goods_batch"), [stock](const SandboxRequest &r) {
-        bool digits = false;
-        const int goodsId = r.queryValue(QStringLiteral("goods_id")).toInt(&digits);
-        if (!digits)
-            return SandboxReply::refusal(QStringLiteral("货品编号无效"));
-        const int whseId = r.queryValue(QStringLiteral("whse_id")).toInt();
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const SandboxStock::Batch &b : stock->batches(whseId, goodsId)) {
-            list.push_back({{"code", b.code.toStdString()},
-                            {"id", b.id},
-                            {"input_qty", 0.0},
-                            {"price", b.price},
-                            {"prod_date", b.prodDate.toStdString()},
-                            {"qty", b.qty},
-                            {"spec_id", b.key.specId},
-                            {"total", std::round(b.qty * b.price * 100) / 100}});
+// Stock look-ups of one goods, answered from SandboxStock (which saved bills move):
+//   GET report/stock/goods_batch       goods_id, whse_id (every warehouse without) → the batches with stock left
+//   GET report/stock/goods_distribute  goods_id → per warehouse holding it: quantity in base units, average
+//                                      price and value
+//   GET report/stock/goods_detail      goods_id, whse_id → per SKU in that warehouse: quantity in the spec's
+//                                      units, price and value
+// Values: a batch at the price it came in at, everything else (and a batch that
+// came without a price) at the spec's purchase price (level 1) of the goods.
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+double cents(double v) { return std::round(v * 100) / 100; }
+double tidy(double qty) { return std::round(qty * 1e6) / 1e6; }
+
+std::optional<int> intQuery(const SandboxRequest &r, const char *key) {
+    bool digits = false;
+    const int v = r.queryValue(QString::fromLatin1(key)).toInt(&digits);
+    return digits ? std::optional<int>(v) : std::nullopt;
+}
+
+Json specOf(const Json *goods, int specId) { return goods ? sandboxFind(goods->at("specs"), "id", specId) : Json(); }
+
+double unitRate(const Json *goods, int specId) {
+    const Json spec = specOf(goods, specId);
+    return spec.is_null() ? 1.0 : spec.value("unit_rate", 1.0);
+}
+
+double costOf(const Json *goods, int specId) {
+    const Json spec = specOf(goods, specId);
+    return spec.is_null() ? 0.0 : spec.at("prices").value("1", 0.0);
+}
+
+// What one SKU's stock is worth.
+double valueOf(const SandboxStock::Sku &sku, const QList<SandboxStock::Batch> &batches, double cost) {
+    double value = 0;
+    double inBatches = 0;
+    for (const SandboxStock::Batch &b : batches) {
+        if (b.key != sku.key)
+            continue;
+        value += b.qty * (b.price > 0 ? b.price : cost);
+        inBatches += b.qty;
+    }
+    return value + (sku.qty - inBatches) * cost;
+}
+
+QString warehouseName(int whseId) {
+    const Json whse = sandboxFind(sandboxData(QStringLiteral("base/whse.json")).at("data"), "id", whseId);
+    return whse.is_null() ? QString() : QString::fromStdString(whse.value("name", std::string()));
+}
+
+SandboxReply goodsBatch(const SandboxRequest &r, const SandboxStock &stock) {
+    const std::optional<int> goodsId = intQuery(r, "goods_id");
+    if (!goodsId)
+        return SandboxReply::refusal(QStringLiteral("货品编号无效"));
+    const int whseId = intQuery(r, "whse_id").value_or(0);
+    Json list = Json::array();
+    for (const SandboxStock::Batch &b : stock.batches(whseId, *goodsId)) {
+        list.push_back({{"code", b.code.toStdString()},
+                        {"id", b.id},
+                        {"input_qty", 0.0},
+                        {"price", b.price},
+                        {"prod_date", b.prodDate.toStdString()},
+                        {"qty", b.qty},
+                        {"spec_id", b.key.specId},
+                        {"total", cents(b.qty * b.price)}});
+    }
+    return SandboxReply::ok(list);
+}
+
+SandboxReply goodsDistribute(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock) {
+    const std::optional<int> goodsId = intQuery(r, "goods_id");
+    if (!goodsId)
+        return SandboxReply::refusal(QStringLiteral("货品编号无效"));
+    const Json *g = goods.find(*goodsId);
+    const QList<SandboxStock::Sku> skus = stock.skus(0, *goodsId);
+    QList<int> whseIds;
+    for (const SandboxStock::Sku &sku : skus)
+        if (!whseIds.contains(sku.key.whseId))
+            whseIds.append(sku.key.whseId);
+    std::sort(whseIds.begin(), whseIds.end());
+    Json list = Json::array();
+    for (const int whseId : whseIds) {
+        const QList<SandboxStock::Batch> batches = stock.batches(whseId, *goodsId);
+        double baseQty = 0;
+        double value = 0;
+        for (const SandboxStock::Sku &sku : skus) {
+            if (sku.key.whseId != whseId)
+                continue;
+            baseQty += sku.qty * unitRate(g, sku.key.specId);
+            value += valueOf(sku, batches, costOf(g, sku.key.specId));
         }
-        return SandboxReply::ok(list);
-    });
+        baseQty = tidy(baseQty);
+        list.push_back({{"whse_id", whseId},
+                        {"whse_name", warehouseName(whseId).toStdString()},
+                        {"qty", baseQty},
+                        {"price", baseQty == 0 ? 0.0 : cents(value / baseQty)},
+                        {"total", cents(value)}});
+    }
+    return SandboxReply::ok(list);
+}
+
+SandboxReply goodsDetail(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock) {
+    const std::optional<int> goodsId = intQuery(r, "goods_id");
+    if (!goodsId)
+        return SandboxReply::refusal(QStringLiteral("货品编号无效"));
+    const std::optional<int> whseId = intQuery(r, "whse_id");
+    if (!whseId)
+        return SandboxReply::refusal(QStringLiteral("仓库编号无效"));
+    const Json *g = goods.find(*goodsId);
+    const QList<SandboxStock::Batch> batches = stock.batches(*whseId, *goodsId);
+    Json list = Json::array();
+    for (const SandboxStock::Sku &sku : stock.skus(*whseId, *goodsId)) {
+        const double value = valueOf(sku, batches, costOf(g, sku.key.specId));
+        list.push_back({{"id", sku.id},
+                        {"firm_id", 10001},
+                        {"goods_id", *goodsId},
+                        {"whse_id", *whseId},
+                        {"spec_id", sku.key.specId},
+                        {"size_id", sku.key.sizeId},
+                        {"color_id", sku.key.colorId},
+                        {"qty", sku.qty},
+                        {"price", cents(value / sku.qty)},
+                        {"total", cents(value)}});
+    }
+    return SandboxReply::ok(list);
+}
+
+} // namespace
+
+void register_stock(SandboxServer &server) {
+    SandboxGoods *goods = &SandboxGoods::of(server);
+    SandboxStock *stock = &SandboxStock::of(server);
+    server.route(QStringLiteral("GET"), QStringLiteral("report/stock/goods_batch"),
+                 [stock](const SandboxRequest &r) { return goodsBatch(r, *stock); });
+    server.route(QStringLiteral("GET"), QStringLiteral("report/stock/goods_distribute"),
+                 [goods, stock](const SandboxRequest &r) { return goodsDistribute(r, *goods, *stock); });
+    server.route(QStringLiteral("GET"), QStringLiteral("report/stock/goods_detail"),
+                 [goods, stock](const SandboxRequest &r) { return goodsDetail(r, *goods, *stock); });
 }

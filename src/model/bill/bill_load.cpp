@@ -250,6 +250,13 @@ QCoro::Task<> BM::loadBillExtraInfo() {
     if (BillGroup::cashLines.contains(typeId) && tp.id) {
         auto account = refreshTpAccount();
         co_await account;
+        if (!self)
+            co_return;
+    }
+    // A posted bill keeps the stock it was saved with.
+    if (BillGroup::isGoods(typeId) && warehouse.id.value_or(0) > 0 && status == 0) {
+        auto stock = refreshBillGoodsStock();
+        co_await stock;
     }
 }
 

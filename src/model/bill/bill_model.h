@@ -6,6 +6,8 @@
 #include "entity/base/whse_entity.h"
 #include "entity/bill/bill_goods_entity.h"
 #include "entity/bill/bill_info_entity.h"
+#include "entity/report/goods_stock_detail_entity.h"
+#include "entity/report/goods_stock_distribute_entity.h"
 #include "entity/report/acnt_total_entity.h"
 #include "entity/report/tp_acnt_bill_entity.h"
 #include "model/bill/cart_goods.h"
@@ -149,8 +151,17 @@ public:
     // Reads the bill from the service into the model; a refused or incomplete
     // reply leaves the model as it was.
     QCoro::Task<bool> loadBillInfo(int billId, int typeId);
-    // What the reply does not carry: the customer's addresses and the partner's account.
+    // What the reply does not carry: the customer's addresses, the partner's
+    // account and, on a draft goods bill, the lines' stock.
     QCoro::Task<> loadBillExtraInfo();
+
+    // ---- Stock of the goods (bill_stock.cpp)
+    // The lines' stock in the bill's warehouse; a failed request leaves it as it was.
+    QCoro::Task<> refreshBillGoodsStock();
+    // The stock of one goods per warehouse; empty when there is none or the call fails.
+    static QCoro::Task<QList<GoodsStockDistributeData>> loadBillGoodsStockList(int goodsId);
+    // The stock of one goods in one warehouse per spec, colour and size.
+    static QCoro::Task<QList<GoodsStockDetailData>> loadBillGoodsStockDetail(int goodsId, int whseId);
 
     // Another partner: may re-price the lines, reloads its account and, on sales, its addresses.
     QCoro::Task<> changeTp(TpData partner);
