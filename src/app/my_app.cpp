@@ -7,7 +7,6 @@
 #include "util/sp_util.h"
 #include "util/toast.h"
 #include "widgets/dialog/dialog_function.h"
-#include "widgets/dialog/file_save_presenter.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/keyboard_dismiss_tap.h"
 #include "widgets/media/widget_ui_presenter.h"
@@ -103,9 +102,8 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
         Q_UNUSED(back);
         Q_UNUSED(tips);
     });
-    // Pickers, questions, tips and the update offer that core code asks for.
+    // Pickers, save dialogs, questions, tips and the update offer that core code asks for.
     WidgetUiPresenter::install();
-    FileSavePresenter::install();
 }
 
 AppShell *MyApp::shell() const {

@@ -291,7 +291,7 @@ QCoro::Task<bool> ImageUtils::selectVideoFile(VideoData *video, qint64 maxBytes)
 QCoro::Task<> ImageUtils::shareBytesFile(QByteArray bytes, QString fileName, QString mediaType, QString title) {
     Q_UNUSED(mediaType);
     const QString suggested = safeFileName(fileName, QStringLiteral("export"));
-    auto asking = UiService::saveFile(suggested, title);
+    auto asking = UiService::saveFile({.suggestedName = suggested, .title = title});
     const std::optional<QString> path = co_await asking;
     if (!path || path->isEmpty())
         co_return;

@@ -14,10 +14,10 @@ QCoro::Task<QStringList> UiService::openFiles(OpenFilesArgs args) {
     co_return co_await task;
 }
 
-QCoro::Task<std::optional<QString>> UiService::saveFile(QString suggestedName, QString title) {
+QCoro::Task<std::optional<QString>> UiService::saveFile(SaveFileArgs args) {
     if (!g_presenter)
         co_return std::nullopt;
-    auto task = g_presenter->saveFile(std::move(suggestedName), std::move(title));
+    auto task = g_presenter->saveFile(std::move(args));
     co_return co_await task;
 }
 

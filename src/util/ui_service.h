@@ -14,6 +14,14 @@ struct OpenFilesArgs {
     QString title;
 };
 
+// Where to save a file: the name offered, the dialog's title (none: "保存文件")
+// and the kind of file offered (a MIME type; none: any file).
+struct SaveFileArgs {
+    QString suggestedName;
+    QString title;
+    QString mimeType;
+};
+
 // A tips dialog with a second button that closes it and opens a screen by its
 // route name in a floating window.
 struct RouteTipsArgs {
@@ -40,7 +48,7 @@ public:
     // The chosen files, empty when cancelled.
     virtual QCoro::Task<QStringList> openFiles(OpenFilesArgs args) = 0;
     // The chosen path, none when cancelled.
-    virtual QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QString title) = 0;
+    virtual QCoro::Task<std::optional<QString>> saveFile(SaveFileArgs args) = 0;
     // No title: the dialog's own "提示".
     virtual QCoro::Task<> showTips(QString title, QString content) = 0;
     // "放弃"/"确定": true when confirmed.
@@ -66,7 +74,7 @@ public:
 
     // Without a presenter: nothing chosen, nothing shown.
     static QCoro::Task<QStringList> openFiles(OpenFilesArgs args);
-    static QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QString title = {});
+    static QCoro::Task<std::optional<QString>> saveFile(SaveFileArgs args);
     static QCoro::Task<> showTips(QString title, QString content);
     // Without a presenter a question is declined.
     static QCoro::Task<bool> confirm(QString message);

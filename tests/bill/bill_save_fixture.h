@@ -22,7 +22,7 @@ public:
     ~SaveDialogs() override { UiService::setPresenter(previous_); }
 
     QCoro::Task<QStringList> openFiles(OpenFilesArgs) override { co_return QStringList(); }
-    QCoro::Task<std::optional<QString>> saveFile(QString, QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> saveFile(SaveFileArgs) override { co_return std::nullopt; }
     QCoro::Task<> showTips(QString, QString content) override {
         shown << "tips:" + content;
         co_return;

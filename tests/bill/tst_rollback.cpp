@@ -15,7 +15,7 @@ public:
     DialogRecorder() { UiService::setPresenter(this); }
     ~DialogRecorder() override { UiService::setPresenter(nullptr); }
     QCoro::Task<QStringList> openFiles(OpenFilesArgs) override { co_return QStringList(); }
-    QCoro::Task<std::optional<QString>> saveFile(QString, QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> saveFile(SaveFileArgs) override { co_return std::nullopt; }
     void showLoading(const QString &message) override { shown << "progress:" + message; }
     void closeLoading() override { shown << "close"; }
     QCoro::Task<bool> confirm(QString) override { co_return false; }

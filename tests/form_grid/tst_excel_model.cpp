@@ -1,7 +1,7 @@
 #include "model/excel/excel_model.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
-#include "util/file_share.h"
+#include "support/ui_recorder.h"
 #include "xlsx_reader.h"
 
 #include <QDir>
@@ -9,18 +9,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace {
-
-// Answers the save dialog with a chosen path, or cancels.
-struct PathChooser : FileSharePresenter {
-    std::optional<QString> path;
-    QStringList saved;
-    QStringList asked;
-    QCoro::Task<std::optional<QString>> choosePath(QString fileName, QString mimeType, QString) override {
-        asked << fileName << mimeType;
-        co_return path;
-    }
-    void reportSaved(const QString &p) override { saved.append(p); }
-};
 
 QString tmpPath(const QString &name) { return QDir(qEnvironmentVariable("TMPDIR", QDir::tempPath())).filePath(name); }
 
@@ -75,27 +63,31 @@ private slots:
     }
 
     void savedOrCancelled() {
-        PathChooser chooser;
-        FileShare::setPresenter(&chooser);
+        UiRecorder ui;
         ToastRecorder toasts;
         const QString path = tmpPath("客户导入模板.xlsx");
         QFile::remove(path);
         QCoro::waitFor(ExcelModel::exportExcelFile("客户导入模板.xlsx", {{"名称"}}));
         QVERIFY(!QFile::exists(path));
-        QVERIFY(chooser.saved.isEmpty());
+        QVERIFY(ui.tips.isEmpty());
         QVERIFY(toasts.texts().isEmpty());
-        QCOMPARE(chooser.asked.value(1), QString::fromLatin1(ExcelModel::kMimeType));
+        // The dialog offers the name, under its own title, for workbooks.
+        QCOMPARE(ui.saveAsked.size(), 1);
+        QCOMPARE(ui.saveAsked[0].suggestedName, QStringLiteral("客户导入模板.xlsx"));
+        QCOMPARE(ui.saveAsked[0].title, QStringLiteral("客户导入模板.xlsx"));
+        QCOMPARE(ui.saveAsked[0].mimeType, QString::fromLatin1(ExcelModel::kMimeType));
 
-        chooser.path = path;
+        ui.savePath = path;
         QCoro::waitFor(ExcelModel::exportExcelFile("客户导入模板.xlsx", {{"名称"}}));
         QVERIFY(QFile::exists(path));
-        QCOMPARE(chooser.saved, QStringList{path});
+        QCOMPARE(XlsxSheet::read(path).at("A1")->value.toString(), QStringLiteral("名称"));
+        QCOMPARE(ui.tips, QStringList{QStringLiteral("|导出成功，文件存放到：\n") + path});
 
-        chooser.path = tmpPath("no/such/folder/x.xlsx");
+        ui.savePath = tmpPath("no/such/folder/x.xlsx");
         QCoro::waitFor(ExcelModel::exportExcelFile("x.xlsx", {{"名称"}}));
         QCOMPARE(toasts.texts().size(), 1);
         QVERIFY(toasts.texts()[0].startsWith(QStringLiteral("excel导出失败: ")));
-        FileShare::setPresenter(nullptr);
+        QCOMPARE(ui.tips.size(), 1); // no tips for a file that was not written
     }
 };
 

@@ -3,12 +3,12 @@
 #include "widgets/button/ex_button.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/button/switch_button.h"
-#include "widgets/dialog/file_save_presenter.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/grid/form_grid/form_grid_config_dialog.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
 #include "xlsx_reader.h"
 #include "widgets/grid/mosra_grid/helper/filter_helper.h"
+#include "widgets/media/widget_ui_presenter.h"
 
 #include <QHelpEvent>
 #include <QInputMethodEvent>
@@ -88,7 +88,11 @@ void tick(QWidget *line, const char *name) {
 class TestFormGridMenu : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { FileSavePresenter::install(); }
+    void initTestCase() {
+        static WidgetUiPresenter dialogs;
+        UiService::setPresenter(&dialogs);
+    }
+    void cleanupTestCase() { UiService::setPresenter(nullptr); }
 
     void rightClickOnRow() {
         Sandbox s;
@@ -265,8 +269,11 @@ private slots:
         f.controller->onRightClickGrid({});
         pressMenu(f.controller, "导出excel");
         QFileDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = FileSavePresenter::openDialog()));
+        QTRY_VERIFY((dialog = WidgetUiPresenter::current()));
         QCOMPARE(dialog->selectedFiles().value(0).section('/', -1), QStringLiteral("grid_export.xlsx"));
+        // Titled with the name and offering workbooks only.
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("grid_export.xlsx"));
+        QVERIFY2(dialog->selectedNameFilter().contains("*.xlsx"), qPrintable(dialog->selectedNameFilter()));
         auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
         QVERIFY(name);
         name->setText(path);
@@ -310,7 +317,7 @@ private slots:
         QVERIFY(f.waitIdle());
         f.controller->exportExcel();
         QCOMPARE(s.toasts.texts(), QStringList{"数据为空，无法导出"});
-        QVERIFY(!FileSavePresenter::openDialog());
+        QVERIFY(!WidgetUiPresenter::current());
     }
 };
 

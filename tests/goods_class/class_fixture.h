@@ -48,7 +48,7 @@ public:
     TipsRecorder() : previous_(UiService::presenter()) { UiService::setPresenter(this); }
     ~TipsRecorder() override { UiService::setPresenter(previous_); }
     QCoro::Task<QStringList> openFiles(OpenFilesArgs) override { co_return QStringList(); }
-    QCoro::Task<std::optional<QString>> saveFile(QString, QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> saveFile(SaveFileArgs) override { co_return std::nullopt; }
     QCoro::Task<> showTips(QString title, QString content) override {
         tips.append(title + QLatin1Char('|') + content);
         co_return;

@@ -37,7 +37,7 @@ public:
         co_return;
     }
     QCoro::Task<QStringList> openFiles(OpenFilesArgs) override { co_return QStringList(); }
-    QCoro::Task<std::optional<QString>> saveFile(QString, QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> saveFile(SaveFileArgs) override { co_return std::nullopt; }
     void showLoading(const QString &) override {}
     void closeLoading() override {}
 

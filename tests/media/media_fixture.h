@@ -4,6 +4,7 @@
 #include "network/plain_http.h"
 #include "sandbox_cos.h"
 #include "support/test_sandbox.h"
+#include "support/ui_recorder.h"
 #include "util/firm.h"
 #include "util/ui_service.h"
 
@@ -57,37 +58,6 @@ inline QString writeFile(const QTemporaryDir &dir, const QString &name, const QB
 // What the delivery host gives for an address.
 inline PlainReply fetch(const QString &url) { return QCoro::waitFor(PlainHttp::get(QUrl(url))); }
 
-// Answers the pickers with files chosen beforehand and remembers what was asked.
-class UiRecorder : public UiPresenter {
-public:
-    UiRecorder() : previous_(UiService::presenter()) { UiService::setPresenter(this); }
-    ~UiRecorder() override { UiService::setPresenter(previous_); }
-
-    QCoro::Task<QStringList> openFiles(OpenFilesArgs args) override {
-        asked.append(args);
-        // A copy: g++ 12 moves a member named in co_return.
-        co_return QStringList(chosen);
-    }
-    QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QString) override {
-        suggested.append(suggestedName);
-        co_return std::optional<QString>(savePath);
-    }
-    QCoro::Task<> showTips(QString title, QString content) override {
-        tips.append(title + QLatin1Char('|') + content);
-        co_return;
-    }
-    void showLoading(const QString &title) override { loading.append(title); }
-    void closeLoading() override { ++closedLoading; }
-    QCoro::Task<bool> confirm(QString) override { co_return false; }
-
-    QStringList chosen;
-    std::optional<QString> savePath;
-    QList<OpenFilesArgs> asked;
-    QStringList suggested, tips, loading;
-    int closedLoading = 0;
-
-private:
-    UiPresenter *previous_;
-};
+using ::UiRecorder;
 
 } // namespace mediatest

@@ -330,6 +330,20 @@ private Q_SLOTS:
         QCOMPARE(g.field()->text(), QStringLiteral("5"));
     }
 
+    void tapBesideTheFieldKeepsEditing() {
+        Grid g;
+        g.tap(1, 1);
+        QTRY_VERIFY(g.field() && g.field()->hasFocus());
+        g.field()->selectAll();
+        QTest::keyClicks(g.field(), "4");
+        QWidget *c = g.editor->cell(1, 1);
+        QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(c->width() / 2, 4)); // above the field
+        QCOMPARE(g.fieldCell(), QStringLiteral("1,1"));
+        QTRY_VERIFY(g.field()->hasFocus());
+        QCOMPARE(g.field()->text(), QStringLiteral("4"));
+        QCOMPARE(cell(g.editor->table(), "10", "2"), QStringLiteral("4"));
+    }
+
     void longTextIsCut() {
         Grid g;
         g.tap(1, 1);

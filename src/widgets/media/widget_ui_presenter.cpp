@@ -27,14 +27,24 @@ namespace {
 
 QPointer<QFileDialog> g_current;
 
+// Not deleted on close: the await resumes on a later turn of the loop, and a
+// dialog deleted by then would take the chosen files with it.
 QFileDialog *makeDialog(const QString &title) {
     auto *d = new QFileDialog(DialogHost::window(), title);
-    d->setAttribute(Qt::WA_DeleteOnClose);
     d->setWindowModality(Qt::ApplicationModal);
     if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
         d->setOption(QFileDialog::DontUseNativeDialog);
     g_current = d;
     return d;
+}
+
+// The files chosen in a closed dialog (none unless accepted); the dialog goes.
+QStringList chosenFiles(const QPointer<QFileDialog> &d, int code) {
+    if (!d)
+        return {};
+    const QStringList files = code == QDialog::Accepted ? d->selectedFiles() : QStringList();
+    d->deleteLater();
+    return files;
 }
 
 } // namespace
@@ -58,22 +68,23 @@ QCoro::Task<QStringList> WidgetUiPresenter::openFiles(OpenFilesArgs args) {
     d->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     d->open();
     const int code = co_await qCoro(d.data(), &QFileDialog::finished);
-    if (code != QDialog::Accepted || !d)
-        co_return QStringList();
-    co_return d->selectedFiles();
+    co_return chosenFiles(d, code);
 }
 
-QCoro::Task<std::optional<QString>> WidgetUiPresenter::saveFile(QString suggestedName, QString title) {
-    QPointer<QFileDialog> d = makeDialog(title.isEmpty() ? QStringLiteral("保存文件") : title);
+QCoro::Task<std::optional<QString>> WidgetUiPresenter::saveFile(SaveFileArgs args) {
+    QPointer<QFileDialog> d = makeDialog(args.title.isEmpty() ? QStringLiteral("保存文件") : args.title);
     d->setAcceptMode(QFileDialog::AcceptSave);
     d->setFileMode(QFileDialog::AnyFile);
     d->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    d->selectFile(suggestedName);
+    if (!args.mimeType.isEmpty())
+        d->setMimeTypeFilters({args.mimeType});
+    d->selectFile(args.suggestedName);
     d->open();
     const int code = co_await qCoro(d.data(), &QFileDialog::finished);
-    if (code != QDialog::Accepted || !d || d->selectedFiles().isEmpty())
+    const QStringList files = chosenFiles(d, code);
+    if (files.isEmpty())
         co_return std::nullopt;
-    co_return d->selectedFiles().first();
+    co_return files.first();
 }
 
 QCoro::Task<> WidgetUiPresenter::showTips(QString title, QString content) {

@@ -12,7 +12,7 @@ class QFileDialog;
 class WidgetUiPresenter : public UiPresenter {
 public:
     QCoro::Task<QStringList> openFiles(OpenFilesArgs args) override;
-    QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QString title) override;
+    QCoro::Task<std::optional<QString>> saveFile(SaveFileArgs args) override;
     QCoro::Task<> showTips(QString title, QString content) override;
     QCoro::Task<bool> confirm(QString message) override;
     QCoro::Task<std::optional<QString>> askText(AskTextArgs args) override;

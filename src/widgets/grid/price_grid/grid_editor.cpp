@@ -417,6 +417,9 @@ void GridEditor::tapCell(int row, int column) {
     editColumnKey_ = columns_[column].key;
     controller_->setText(table_[editRowKey_][editColumnKey_]);
     refresh();
+    // A tap beside the field of the edited cell must not leave it without the caret.
+    if (editor_)
+        editor_->input()->setFocus(Qt::MouseFocusReason);
 }
 
 void GridEditor::editingComplete(int row, int column) {
