@@ -8,12 +8,25 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 using namespace gridview;
 
 namespace {
 QImage grabPart(MosraGrid &g, MosraStackName n) { return g.grab(g.partRect(n).toAlignedRect()).toImage(); }
+
+// One part painted straight into an image, as a paint event does, without the event loop.
+QImage paintedPart(MosraGrid &g, MosraStackName n) {
+    QImage img(g.partRect(n).size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    g.paintPart(p, n);
+    return img;
+}
+
+// Changes to what the cells show, made after the grid has painted them.
+using Change = std::function<void(ViewGrid &)>;
 } // namespace
 
 class TestGridViewParts : public QObject {
@@ -37,6 +50,68 @@ private Q_SLOTS:
         QVERIFY(grabPart(*g.grid, MosraStackName::bodyRows) != bodyBefore);
         // the titles and the footer moved with the body
         QCOMPARE(g.grid->titleRect(*g.column("name"))->left(), body.left() - 120);
+    }
+
+    // Texts are drawn straight the first time and from kept pictures later:
+    // both give the same pixels, on plain rows, the current row, the current
+    // cell, right-aligned numbers and cut long texts.
+    void keptTextsPaintTheSamePixels() {
+        ViewGrid g;
+        g.click("name", 2);
+        g.key(Qt::Key_Escape);
+        for (int row = 0; row < 12; ++row) {
+            // texts never painted before
+            g.sm().refRows()[row]->cell("name")->setValue(row % 3 ? QStringLiteral("新名称%1").arg(row)
+                                                                  : QStringLiteral("很长很长的商品名称，一列放不下%1").arg(row));
+            g.sm().refRows()[row]->cell("qty")->setValue(1000 + row);
+            g.sm().refRows()[row]->cell("price")->setValue(row + 0.375);
+            g.sm().refRows()[row]->cell("code")->setValue(QStringLiteral("N%1").arg(row));
+        }
+        for (const auto part : {MosraStackName::bodyRows, MosraStackName::leftFrozenRows}) {
+            const QImage first = paintedPart(*g.grid, part);
+            const QImage second = paintedPart(*g.grid, part);
+            QCOMPARE(second, first);
+            QCOMPARE(paintedPart(*g.grid, part), first);
+        }
+    }
+
+    // A grid that painted its cells shows, after they changed, what a grid
+    // that forgot every painted text shows.
+    void shownTextsFollowTheirCells_data() {
+        QTest::addColumn<Change>("before");
+        QTest::addColumn<Change>("after");
+        const Change nothing = [](ViewGrid &) {};
+        QTest::newRow("value") << nothing
+                               << Change([](ViewGrid &g) { g.sm().refRows()[1]->cell("price")->setValue(77.125); });
+        QTest::newRow("equal number of another kind")
+            << Change([](ViewGrid &g) { g.sm().refRows()[1]->cell("c0")->setValue(3); })
+            << Change([](ViewGrid &g) { g.sm().refRows()[1]->cell("c0")->setValue(3.0); });
+        QTest::newRow("type") << nothing << Change([](ViewGrid &g) {
+            g.column("price")->type = MosraColumnType::decimal({.decimalPoint = 3});
+        });
+        QTest::newRow("formatter") << nothing << Change([](ViewGrid &g) {
+            g.column("qty")->formatter = [](const MosraCell &c) { return QVariant(c.value().toInt() * 2); };
+        });
+        QTest::newRow("trailing zeros") << nothing << Change([](ViewGrid &) { gridtest::useDecimals(2, 2, 2, true); });
+        QTest::newRow("width") << nothing << Change([](ViewGrid &g) { g.sm().resizeColumn(g.column("name"), -80); });
+    }
+    void shownTextsFollowTheirCells() {
+        QFETCH(Change, before);
+        QFETCH(Change, after);
+        ViewGrid shown, forgot;
+        for (ViewGrid *g : {&shown, &forgot}) {
+            before(*g);
+            paintedPart(*g->grid, MosraStackName::bodyRows);
+            paintedPart(*g->grid, MosraStackName::bodyRows);
+            after(*g);
+            g->settle();
+        }
+        forgot.grid->setConfiguration(forgot.sm().configuration());
+        forgot.settle();
+        const QImage expected = paintedPart(*forgot.grid, MosraStackName::bodyRows);
+        QCOMPARE(paintedPart(*shown.grid, MosraStackName::bodyRows), expected);
+        QCOMPARE(paintedPart(*shown.grid, MosraStackName::bodyRows), expected);
+        gridtest::useDecimals(2, 2, 2, false);
     }
 
     void verticalScrollMovesFrozenRowsToo() {

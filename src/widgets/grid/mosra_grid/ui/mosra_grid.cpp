@@ -527,6 +527,9 @@ void MosraGrid::resizeEvent(QResizeEvent *) {
 
 void MosraGrid::showEvent(QShowEvent *) { scheduleFrame(); }
 
+// A hidden grid (another tab) keeps its laid-out texts but not their pictures.
+void MosraGrid::hideEvent(QHideEvent *) { parts_->dropTextPictures(); }
+
 // ---------------------------------------------------------------- geometry queries
 
 QRectF MosraGrid::partRect(MosraStackName name) const { return parts_->layout[name]; }

@@ -8,10 +8,13 @@
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
 #include "widgets/grid/mosra_grid/model/mosra_column_group.h"
 #include "widgets/grid/mosra_grid/widgets/mosra_shadow.h"
+#include "util/firm.h"
 #include "util/theme.h"
 #include "json/number_text.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 #include <QPixmap>
 #include <QPainterPath>
 #include <cmath>
@@ -670,10 +673,11 @@ void MosraGridParts::paintTitles(QPainter &p, MosraPartSide side, const QRectF &
 }
 
 void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, const MosraColumnPtr &column,
-                               const MosraRowPtr &row, int rowIdx) {
+                               const MosraRowPtr &row, int rowIdx, const QColor &rowColor) {
     const MosraGridStyleConfig &st = sm_.style();
     const bool current = cell && sm_.currentCell() == cell;
     const bool editing = current && sm_.isEditing();
+    const bool selected = !current && sm_.isSelectedCell(*column, rowIdx);
     if (current) {
         if (editing)
             p.fillRect(r, column->readOnly ? st.cellColorInReadOnlyState : st.cellColorInEditState);
@@ -682,7 +686,7 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
         p.setPen(QPen(st.activatedBorderColor, 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(r.adjusted(0.5, 0.5, -1.5, -0.5));
-    } else if (sm_.isSelectedCell(*column, rowIdx)) {
+    } else if (selected) {
         p.fillRect(r, st.activatedColor);
         p.setPen(QPen(sm_.hasFocus() ? st.activatedBorderColor : st.inactivatedBorderColor, 1));
         p.setBrush(Qt::NoBrush);
@@ -732,35 +736,45 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
         }
         return;
     }
-    const QString text = column->formattedValueForDisplay(cell);
-    if (text.isEmpty())
+    // The text: formatted once per value and shaped once per text, so a
+    // repaint of the same cells (a move of the current cell, the scrollbar
+    // fading) formats and shapes nothing, and draws kept glyphs or pictures.
+    CachedText *ct = nullptr;
+    bool again = false; // the cell has shown this text in paints before
+    const auto entry = [this](const QString &text) -> CachedText * {
+        if (text.isEmpty())
+            return nullptr;
+        auto [it, added] = textCache_.try_emplace(text);
+        if (added)
+            it->second.full = text;
+        return &it->second;
+    };
+    if (cell && !column->formatter) {
+        // without a formatter the text follows from the value and the type alone
+        ShownCell &shown = shownCells_[cell];
+        const QVariant &v = cell->value();
+        if (!shown.type || shown.type != column->type.get() || shown.value.metaType() != v.metaType() ||
+            shown.value != v) {
+            shown.text = entry(column->formattedValueForDisplay(cell));
+            shown.value = v;
+            shown.type = column->type.get();
+            shown.paints = 0;
+        } else {
+            again = ++shown.paints >= 2;
+        }
+        ct = shown.text;
+    } else {
+        ct = entry(column->formattedValueForDisplay(cell));
+        again = ct && ct->laidOut && ++ct->paints >= 2;
+    }
+    if (!ct)
         return;
     p.setPen(st.cellTextStyle.color);
-    // Laid out once and kept: repainting the same texts (a move of the current
-    // cell, the scrollbar fading) draws prepared glyphs only.
+    const bool fresh = fitText(*ct, content.width());
+    if (fresh)
+        again = false;
     const QFontMetricsF &metrics = *cellMetrics_;
-    const int avail = int(content.width());
-    auto it = textCache_.find(text);
-    // a text that fits whole fits every column at least as wide
-    const bool fits = it != textCache_.end() && it->shown.size() == text.size() && it->width <= content.width();
-    if (it == textCache_.end() || (it->availWidth != avail && !fits)) {
-        if (textCache_.size() > 20000)
-            textCache_.clear();
-        CachedText ct;
-        ct.availWidth = avail;
-        const double natural = metrics.horizontalAdvance(text);
-        ct.shown = natural > content.width() ? metrics.elidedText(text, Qt::ElideRight, content.width()) : text;
-        ct.width = ct.shown.size() == text.size() ? natural : metrics.horizontalAdvance(ct.shown);
-        it = textCache_.insert(text, std::move(ct));
-    } else if (!it->prepared) {
-        // seen twice: worth laying out for good (a text scrolled past once is not)
-        it->text.setText(it->shown);
-        it->text.setTextFormat(Qt::PlainText);
-        it->text.setPerformanceHint(QStaticText::AggressiveCaching);
-        it->text.prepare(QTransform(), p.font());
-        it->prepared = true;
-    }
-    const double w = it->width;
+    const double w = ct->width;
     const Qt::Alignment h = mosraTextAlignValue(column->textAlign) & Qt::AlignHorizontal_Mask;
     bool toRight = h & Qt::AlignRight;
     if (sm_.isRTL() && !(h & Qt::AlignAbsolute) && !(h & Qt::AlignHCenter))
@@ -768,10 +782,134 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
     double x = toRight ? content.right() - w : content.left();
     if (h & Qt::AlignHCenter)
         x = content.center().x() - w / 2;
-    if (it->prepared)
-        p.drawStaticText(QPointF(x, content.center().y() - (metrics.ascent() + metrics.descent()) / 2), it->text);
-    else
-        p.drawText(QPointF(x, content.center().y() + (metrics.ascent() - metrics.descent()) / 2), it->shown);
+    // one baseline for every text of a row, whatever fonts its glyphs come from
+    const QPointF baseline(x, content.center().y() + (metrics.ascent() - metrics.descent()) / 2);
+    if (fresh) {
+        p.drawText(baseline, ct->shown); // a text scrolled past once is worth no more
+        return;
+    }
+    // a plain cell painted a third time (not one scrolled past), on whole
+    // pixels over an opaque row: its picture on the row's colour
+    const bool plain = again && !current && !selected && !sm_.isDraggingRow() && rowColor.alpha() == 255;
+    if (plain && pixelAligned_ && r.left() == std::floor(r.left()) && r.top() == std::floor(r.top()) &&
+        r.width() == std::floor(r.width()) && r.height() == std::floor(r.height())) {
+        // between the row-check box and the end border
+        const QRect room(column->enableRowChecked ? int(content.left() - r.left()) - 2 : 0, 0,
+                         int(r.width()) - (st.enableCellBorderVertical ? 1 : 0), int(r.height()));
+        if (const TextPicture *pic = textPicture(*ct, r, baseline, rowColor, st.cellTextStyle.color, room, p.font())) {
+            p.drawImage(QPoint(int(r.left()) + pic->origin.x(), int(r.top()) + pic->origin.y()), pic->image);
+            return;
+        }
+    }
+    // elsewhere the text's glyphs, shaped once
+    if (!ct->shaped)
+        shape(*ct, p);
+    if (ct->runs.isEmpty()) {
+        p.drawText(baseline, ct->shown);
+        return;
+    }
+    for (const QGlyphRun &run : ct->runs)
+        p.drawGlyphRun(baseline, run);
+}
+
+bool MosraGridParts::fitText(CachedText &ct, double width) {
+    const int avail = int(width);
+    if (ct.laidOut && ct.availWidth == avail)
+        return false;
+    // a text that fits whole fits every column at least as wide
+    if (ct.laidOut && ct.shown.size() == ct.full.size() && ct.width <= width)
+        return false;
+    const QFontMetricsF &metrics = *cellMetrics_;
+    ct.availWidth = avail;
+    ct.laidOut = true;
+    const double natural = metrics.horizontalAdvance(ct.full);
+    ct.shown = natural > width ? metrics.elidedText(ct.full, Qt::ElideRight, width) : ct.full;
+    ct.width = ct.shown.size() == ct.full.size() ? natural : metrics.horizontalAdvance(ct.shown);
+    ct.shaped = false;
+    ct.runs.clear();
+    pictureCount_ -= qsizetype(ct.pictures.size());
+    ct.pictures.clear();
+    return true;
+}
+
+// The glyphs where drawing the text at a baseline of 0 puts them.
+void MosraGridParts::shape(CachedText &ct, const QPainter &p) const {
+    ct.shaped = true;
+    ct.runs.clear();
+    for (const QChar c : ct.shown)
+        if (c.category() == QChar::Other_Control)
+            return; // tabs and breaks: drawn as text every time
+    QTextLayout layout(ct.shown, p.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(p.layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    const double ascent = line.ascent();
+    for (QGlyphRun run : layout.glyphRuns()) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF &pt : positions)
+            pt.ry() -= ascent;
+        run.setPositions(positions);
+        ct.runs.append(run);
+    }
+}
+
+// The picture covers the cell's pixels a little past the line, so glyphs
+// that reach out of their advance are in it; it is drawn the way the text
+// would be drawn there, onto the same colour, so the pixels are the same.
+const MosraGridParts::TextPicture *MosraGridParts::textPicture(CachedText &ct, const QRectF &cell, const QPointF &at,
+                                                               const QColor &background, const QColor &pen,
+                                                               const QRect &room, const QFont &font) {
+    const QPointF in = at - cell.topLeft();
+    for (const TextPicture &t : ct.pictures)
+        if (t.at == in && t.room == room && t.background == background.rgba() && t.pen == pen.rgba())
+            return &t;
+    const QFontMetricsF &metrics = *cellMetrics_;
+    const int x0 = std::max(room.left(), int(std::floor(in.x())) - 3);
+    const int x1 = std::min(room.right() + 1, int(std::ceil(in.x() + ct.width)) + 3);
+    const int y0 = std::max(room.top(), int(std::floor(in.y() - metrics.ascent())) - 3);
+    const int y1 = std::min(room.bottom() + 1, int(std::ceil(in.y() + metrics.descent())) + 3);
+    if (x1 <= x0 || y1 <= y0)
+        return nullptr;
+    // the store holds a few screens of cells; past that it starts again
+    if (pictureCount_ > std::max<qsizetype>(2048, 3 * cellsPainted_))
+        dropTextPictures();
+    // drawn on one scratch image, whose painter and glyph cache stay, then copied out
+    const QSize size(x1 - x0, y1 - y0);
+    if (scratch_.width() < size.width() || scratch_.height() < size.height())
+        scratch_ = QImage(std::max(size.width(), std::max(scratch_.width(), 256)),
+                          std::max(size.height(), std::max(scratch_.height(), 64)), QImage::Format_RGB32);
+    {
+        QPainter ip(&scratch_);
+        ip.fillRect(QRect(QPoint(0, 0), size), background);
+        ip.setFont(font);
+        ip.setPen(pen);
+        ip.drawText(in - QPointF(x0, y0), ct.shown); // as the first paint drew it
+    }
+    TextPicture t{background.rgba(), pen.rgba(), in, room, QPoint(x0, y0), scratch_.copy(QRect(QPoint(0, 0), size))};
+    ++pictureCount_;
+    if (ct.pictures.empty())
+        pictured_.push_back(&ct);
+    ct.pictures.push_back(std::move(t));
+    return &ct.pictures.back();
+}
+
+void MosraGridParts::clearTextCache() {
+    textCache_.clear();
+    shownCells_.clear();
+    pictured_.clear();
+    pictureCount_ = 0;
+}
+
+void MosraGridParts::dropTextPictures() {
+    for (CachedText *ct : pictured_)
+        ct->pictures.clear();
+    pictured_.clear();
+    pictureCount_ = 0;
 }
 
 void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &clip) {
@@ -815,6 +953,25 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
     p.setFont(font(st.cellTextStyle));
     const QFontMetricsF metrics(p.font());
     cellMetrics_ = &metrics;
+    {
+        // texts are pictures only where one logical pixel is one device pixel
+        const QTransform t = p.deviceTransform();
+        pixelAligned_ = t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+                        t.dy() == std::floor(t.dy()) && hOff == std::floor(hOff) && vOff == std::floor(vOff);
+        // the shown texts of numbers follow the firm's rule of trailing zeros
+        const int rule = Firm::config && Firm::config->decimalEndZero.isSet() ? int(*Firm::config->decimalEndZero) : -1;
+        if (rule != shownRule_) {
+            shownCells_.clear();
+            shownRule_ = rule;
+        }
+        // a few screens' worth is kept; past that it starts again (a paint adds one screen at most)
+        if (textCache_.size() > 20000)
+            clearTextCache(); // the shown cells point into the texts
+        else if (shownCells_.size() > 20000)
+            shownCells_.clear();
+        if (side == MosraPartSide::body)
+            cellsPainted_ = qsizetype(std::max(0, last - first + 1)) * std::max(0, range.last - range.first + 1);
+    }
     std::vector<MosraFieldLookup> lookups;
     lookups.reserve(size_t(std::max(0, range.last - range.first + 1)));
     for (int c = range.first; c <= range.last; ++c)
@@ -843,7 +1000,7 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
             const MosraColumnPtr &column = cols[c];
             MosraCell *cell = lookups[size_t(c - range.first)](*row);
             const QRectF cr(area.left() + column->startPosition - hOff, y, column->width, st.rowHeight);
-            paintCell(p, cr, cell, column, row, i);
+            paintCell(p, cr, cell, column, row, i, bg);
         }
     }
     // the extra last row

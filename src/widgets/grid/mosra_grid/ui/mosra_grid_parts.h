@@ -10,9 +10,12 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QRectF>
-#include <QStaticText>
+#include <QGlyphRun>
 #include <array>
+#include <unordered_map>
+#include <vector>
 
 class QPainter;
 
@@ -141,11 +144,13 @@ public:
     std::optional<ColumnDrag> columnDrag;
 
     QFont font(const MosraTextStyle &s) const;
-    void clearTextCache() { textCache_.clear(); }
+    void clearTextCache();
+    // The text pictures go (the grid is hidden); the texts stay laid out.
+    void dropTextPictures();
 
 private:
     void paintCell(QPainter &p, const QRectF &r, MosraCell *cell, const MosraColumnPtr &column, const MosraRowPtr &row,
-                   int rowIdx);
+                   int rowIdx, const QColor &rowColor);
     void paintColumnTitle(QPainter &p, MosraPartSide side, const MosraColumnPtr &c, const QRectF &r, double titleH);
     void paintSortMark(QPainter &p, MosraPartSide side, const MosraColumn &c);
     void paintFilterField(QPainter &p, const MosraColumnPtr &c, const QRectF &band);
@@ -157,12 +162,45 @@ private:
     MosraGridStateManager &sm_;
     mutable QHash<quint64, QFont> fonts_;
     const QFontMetricsF *cellMetrics_ = nullptr; // of the cell font, while rows paint
+    bool pixelAligned_ = false; // while rows paint: cells stand on whole device pixels
+    // A cell text drawn at one place of a cell on one background: the cell's
+    // pixels around the line, so drawing it again copies opaque pixels.
+    struct TextPicture {
+        QRgb background = 0, pen = 0;
+        QPointF at;  // the start of the text's baseline in the cell
+        QRect room;  // the part of the cell it may cover
+        QPoint origin; // of the picture in the cell
+        QImage image;
+    };
     struct CachedText {
+        QString full;
+        bool laidOut = false;
+        bool shaped = false;
+        quint16 paints = 0; // of cells whose text is not kept by cell
         int availWidth = 0;
         double width = 0;
         QString shown; // elided when it does not fit
-        bool prepared = false;
-        QStaticText text;
+        QList<QGlyphRun> runs; // at a baseline of 0; none: drawn as text
+        std::vector<TextPicture> pictures;
     };
-    QHash<QString, CachedText> textCache_; // cell texts as drawn, by their full text
+    // Laid out for `width`, or again when it no longer fits; true when just laid out.
+    bool fitText(CachedText &text, double width);
+    void shape(CachedText &text, const QPainter &p) const;
+    const TextPicture *textPicture(CachedText &text, const QRectF &cell, const QPointF &at, const QColor &background,
+                                   const QColor &pen, const QRect &room, const QFont &font);
+    std::unordered_map<QString, CachedText> textCache_; // cell texts as drawn, by their full text
+    // What each cell showed last: the value and type its text was made from
+    // and the text, so a repaint formats nothing.
+    struct ShownCell {
+        QVariant value;
+        const MosraColumnType *type = nullptr;
+        CachedText *text = nullptr; // nullptr: the empty text
+        quint16 paints = 0;         // since the text was last made
+    };
+    QHash<const MosraCell *, ShownCell> shownCells_;
+    int shownRule_ = -2; // the firm's number rule the shown texts follow
+    qsizetype pictureCount_ = 0;
+    std::vector<CachedText *> pictured_; // the texts holding pictures
+    QImage scratch_; // where text pictures are drawn
+    qsizetype cellsPainted_ = 0; // in the last paint of rows, for the size of the picture store
 };
