@@ -18,20 +18,6 @@
 
 using namespace login_parts;
 
-namespace {
-QWidget *labelled(const QString &label, double labelWidth, TextEditor *editor) {
-    auto *row = new QWidget;
-    auto *l = new QHBoxLayout(row);
-    l->setContentsMargins(0, 0, 0, 0);
-    auto *t = text(label, {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()});
-    t->setFixedWidth(int(labelWidth));
-    l->addWidget(t);
-    l->addWidget(editor);
-    l->addStretch();
-    return row;
-}
-} // namespace
-
 LoginSmsForm::LoginSmsForm(QString account, QWidget *parent)
     : CodePasswordForm(std::move(account), QStringLiteral("login"), parent), phone_(LoginModel::matchedTel(account_)) {
     setObjectName(QStringLiteral("LoginSmsForm"));
