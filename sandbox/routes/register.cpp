@@ -77,13 +77,13 @@ Json warehouses(const Firm &f, const SandboxRequest &r) {
 
 void register_register(SandboxServer &server) {
     using namespace register_routes;
-    SandboxNewFirms &firms = SandboxNewFirms::of(server);
+    SandboxNewFirms *firms = &SandboxNewFirms::of(server);
     // Answers only for the accounts of registered firms.
-    const auto serve = [&server, &firms](const char *method, const char *path,
-                                         std::function<SandboxReply(const Firm &, const SandboxRequest &)> answer) {
+    const auto serve = [&server, firms](const char *method, const char *path,
+                                        std::function<SandboxReply(const Firm &, const SandboxRequest &)> answer) {
         server.overlay(QString::fromLatin1(method), QString::fromLatin1(path),
-                       [&firms, answer](const SandboxRequest &r) -> std::optional<SandboxReply> {
-                           const Firm *f = firms.firmOf(r.account);
+                       [firms, answer](const SandboxRequest &r) -> std::optional<SandboxReply> {
+                           const Firm *f = firms->firmOf(r.account);
                            if (!f)
                                return std::nullopt;
                            return answer(*f, r);

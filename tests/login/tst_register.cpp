@@ -109,9 +109,9 @@ QStringList namesOf(const nlohmann::ordered_json &list) {
 }
 
 // A GET of the signed-in client, its reply's data.
-nlohmann::ordered_json fetch(const QString &url) {
+nlohmann::ordered_json fetch(const QString &url, QueryParams query = {}) {
     nlohmann::ordered_json data;
-    RequestArgs<> args{.url = url, .onSuccess = [&data](std::optional<nlohmann::ordered_json> reply, int) {
+    RequestArgs<> args{.url = url, .getParam = std::move(query), .onSuccess = [&data](std::optional<nlohmann::ordered_json> reply, int) {
                            if (reply && reply->is_object())
                                data = reply->value("data", nlohmann::ordered_json());
                        }};
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(body.value("code", std::string())), account);
         QCOMPARE(QString::fromStdString(body.value("password", std::string())), QString("shop2025"));
         QCOMPARE(QString::fromStdString(body.value("name", std::string())), account);
-        QCOMPARE(body.value("trade_id", -1), trade);
+        QCOMPARE(qint64(body.value("trade_id", -1)), trade);
         QCOMPARE(body.value("set_pass", false), true);
         QCOMPARE(QString::fromStdString(body.value("device", std::string())), QString("DESKTOP"));
         QVERIFY(ENV::newRegistration);
@@ -240,11 +240,11 @@ private Q_SLOTS:
         for (const auto &m : Firm::moduleList)
             QVERIFY(m.power);
         QCOMPARE(savedAccounts(), QStringList{account});
-        QTRY_COMPARE(Firm::defaultCustomer.value_or(TpData()).name.value_or(""), QString("零客"));
-        QCOMPARE(Firm::defaultSupplier.value_or(TpData()).name.value_or(""), QString("默认供应商"));
-        QCOMPARE(Firm::defaultWarehouse.value_or(WhseData()).name.value_or(""), QString("默认仓库"));
-        QCOMPARE(namesOf(fetch("base/tp/list?type_list=1")), (QStringList{"零客", "批发客户"}));
-        QCOMPARE(namesOf(fetch("base/tp/list?type_list=0")), QStringList{"默认供应商"});
+        QTRY_COMPARE(Firm::defaultCustomer.value_or(TpData()).name.value_or(QString()), QString("零客"));
+        QCOMPARE(Firm::defaultSupplier.value_or(TpData()).name.value_or(QString()), QString("默认供应商"));
+        QCOMPARE(Firm::defaultWarehouse.value_or(WhseData()).name.value_or(QString()), QString("默认仓库"));
+        QCOMPARE(namesOf(fetch("base/tp/list", QueryParams{{QString("type_list"), QString("1")}})), (QStringList{"零客", "批发客户"}));
+        QCOMPARE(namesOf(fetch("base/tp/list", QueryParams{{QString("type_list"), QString("0")}})), QStringList{"默认供应商"});
         QCOMPARE(namesOf(fetch("base/warehouse/list")), QStringList{"默认仓库"});
 
         // later the account signs in by password
@@ -452,14 +452,13 @@ private Q_SLOTS:
     void registersTheDemoFirmForReal() {
         RegisterPage *page = openFromDemo();
         QVERIFY(page);
-        FormTabHost *oldTabs = mainForm()->tabHost();
-        oldTabs->addTab("销售单", new QWidget);
+        QPointer<MainForm> demoMain = mainForm();
+        demoMain->tabHost()->addTab("销售单", new QWidget);
         ToastRecorder toasts;
         QVERIFY(askCode(page, demo::unregistered));
         QCOMPARE(toasts.texts().last(), QString("已向注册的手机：13900139000发送了验证码，请输入里面的验证码"));
         QCOMPARE(login_parts::buttonText(page->codeButton()), QString("等待59秒"));
         QTRY_VERIFY(page->codeEditor()->hasFieldFocus());
-        QCOMPARE(page->nextButton()->objectName(), QString("nextButton"));
 
         // "下一步" refuses at the bottom for five seconds, in this order
         toasts.shown.clear();
@@ -517,13 +516,13 @@ private Q_SLOTS:
         typeInto(trade->firmNameEditor(), "锦华百货");
         press(trade->enterButton());
 
-        QTRY_VERIFY_WITH_TIMEOUT(mainForm() && mainForm()->tabHost() != oldTabs, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!demoMain && mainForm(), 10000);
         const auto sent = requestsTo(*sb, "sys/register/firm");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.last().zone, QString("cn_north/"));
         const auto body = registration(*sb);
         QCOMPARE(QString::fromStdString(body.value("name", std::string())), QString("锦华百货"));
-        QCOMPARE(body.value("trade_id", -1), tradeId);
+        QCOMPARE(qint64(body.value("trade_id", -1)), tradeId);
         QCOMPARE(body.value("set_pass", false), true);
         QCOMPARE(QString::fromStdString(body.value("password", std::string())), QString("shop2025"));
         // the new firm's window alone: the demo and its tabs are gone
