@@ -22,30 +22,30 @@
 
 namespace {
 
-QWidget *screen() { return Routes::navigator() ? Routes::navigator()->currentWidget() : nullptr; }
-LoginForm *loginForm() { return qobject_cast<LoginForm *>(screen()); }
-MainForm *mainForm() {
-    auto *m = qobject_cast<MainForm *>(screen());
+QWidget *shownScreen() { return Routes::navigator() ? Routes::navigator()->currentWidget() : nullptr; }
+LoginForm *shownLogin() { return qobject_cast<LoginForm *>(shownScreen()); }
+MainForm *shownMain() {
+    auto *m = qobject_cast<MainForm *>(shownScreen());
     if (m)
         m->ensureBuilt();
     return m;
 }
 
-std::unique_ptr<MyApp> startApp() {
+std::unique_ptr<MyApp> startRegisterApp() {
     forgetDevice();
     auto app = std::make_unique<MyApp>();
     app->resize(1280, 800);
     app->show();
     if (!QTest::qWaitForWindowExposed(app.get()))
         return nullptr;
-    for (int i = 0; i < 250 && !loginForm(); ++i)
+    for (int i = 0; i < 250 && !shownLogin(); ++i)
         QTest::qWait(20);
     return app;
 }
 
 // Types an account on the login card and waits for its mode.
-bool typeAccount(const QString &account, int mode) {
-    LoginForm *login = loginForm();
+bool typeCardAccount(const QString &account, int mode) {
+    LoginForm *login = shownLogin();
     if (!login)
         return false;
     clearEditor(login->accountEditor());
@@ -57,38 +57,38 @@ bool typeAccount(const QString &account, int mode) {
 
 // The registration dialog opened by "注册新用户" for an unregistered account.
 RegisterForm *openRegisterForm(const QString &account) {
-    if (!typeAccount(account, LoginForm::registerNew))
+    if (!typeCardAccount(account, LoginForm::registerNew))
         return nullptr;
-    press(loginForm()->mainButton());
+    press(shownLogin()->mainButton());
     return waitForForm<RegisterForm>();
 }
 
 // The demo firm of the first trade, entered from the login card.
 MainForm *enterDemo() {
-    press(loginForm()->demoButton());
+    press(shownLogin()->demoButton());
     auto *trade = waitForForm<SelectTradeForm>();
     if (!trade)
         return nullptr;
     for (int i = 0; i < 250 && trade->tradeButtons().isEmpty(); ++i)
         QTest::qWait(20);
     press(trade->enterButton());
-    for (int i = 0; i < 500 && !mainForm(); ++i)
+    for (int i = 0; i < 500 && !shownMain(); ++i)
         QTest::qWait(20);
-    return mainForm();
+    return shownMain();
 }
 
 template <class T>
-T *openBuilt() {
+T *openBuiltPage() {
     T *page = waitForForm<T>();
     if (page)
         page->ensureBuilt();
     return page;
 }
 
-bool visibleTo(QWidget *w, QWidget *root) { return w && w->isVisibleTo(root); }
+bool shownUnder(QWidget *w, QWidget *root) { return w && w->isVisibleTo(root); }
 
 // The registration body the sandbox received, with its secrets opened.
-nlohmann::ordered_json registration(TestSandbox &sb) {
+nlohmann::ordered_json sentRegistration(TestSandbox &sb) {
     const auto sent = requestsTo(sb, "sys/register/firm");
     if (sent.isEmpty())
         return {};
@@ -101,7 +101,7 @@ nlohmann::ordered_json registration(TestSandbox &sb) {
     return body;
 }
 
-QStringList namesOf(const nlohmann::ordered_json &list) {
+QStringList recordNames(const nlohmann::ordered_json &list) {
     QStringList out;
     for (const auto &r : list)
         out.append(QString::fromStdString(r.value("name", std::string())));
@@ -109,7 +109,7 @@ QStringList namesOf(const nlohmann::ordered_json &list) {
 }
 
 // A GET of the signed-in client, its reply's data.
-nlohmann::ordered_json fetch(const QString &url, QueryParams query = {}) {
+nlohmann::ordered_json fetchData(const QString &url, QueryParams query = {}) {
     nlohmann::ordered_json data;
     RequestArgs<> args{.url = url, .getParam = std::move(query), .onSuccess = [&data](std::optional<nlohmann::ordered_json> reply, int) {
                            if (reply && reply->is_object())
@@ -132,7 +132,7 @@ private Q_SLOTS:
     void initTestCase() { QCoro::waitFor(ENV::initEnvironment()); }
     void init() {
         sb = std::make_unique<TestSandbox>();
-        app = startApp();
+        app = startRegisterApp();
         QVERIFY(app);
     }
     void cleanup() {
@@ -154,7 +154,7 @@ private Q_SLOTS:
         const bool phone = LoginModel::matchedTel(account);
         RegisterForm *form = openRegisterForm(account);
         QVERIFY(form);
-        QCOMPARE(login_parts::buttonText(loginForm()->mainButton()), wait);
+        QCOMPARE(login_parts::buttonText(shownLogin()->mainButton()), wait);
         QCOMPARE(requestsTo(*sb, phone ? "sys/login/sms_code" : "sys/login/email_code").last().queryValue("type"),
                  QString("register"));
         QCOMPARE(form->width(), RegisterForm::kWidth);
@@ -165,8 +165,8 @@ private Q_SLOTS:
         QVERIFY(form->findChild<SuperRichText *>("codeSentText")->text() == sentText);
 
         // before the code only the code field shows, and the press is refused
-        QVERIFY(!visibleTo(form->firmNameEditor(), form));
-        QVERIFY(!visibleTo(form->passwordEditor(), form));
+        QVERIFY(!shownUnder(form->firmNameEditor(), form));
+        QVERIFY(!shownUnder(form->passwordEditor(), form));
         QTRY_VERIFY(form->codeEditor()->hasFieldFocus());
         press(form->enterButton());
         QVERIFY(waitForDialogWith("请输入正确的验证码"));
@@ -184,13 +184,13 @@ private Q_SLOTS:
         QVERIFY(!form->verified());
         typeInto(form->codeEditor(), demo::code);
         QTRY_VERIFY(form->verified());
-        QVERIFY(visibleTo(form->firmNameEditor(), form));
-        QVERIFY(visibleTo(form->passwordEditor(), form));
+        QVERIFY(shownUnder(form->firmNameEditor(), form));
+        QVERIFY(shownUnder(form->passwordEditor(), form));
         QTRY_VERIFY(!form->tradeGrid()->tradeButtons().isEmpty());
         QCOMPARE(form->tradeGrid()->tradeButtons().size(), Firm::tradeList.size());
         QCOMPARE(form->tradeGrid()->selectedIndex(), 0);
         QCOMPARE(form->tradeGrid()->tradeButtons().first()->objectName(), QString("tradeSelected"));
-        QVERIFY(!visibleTo(form->featureLabel(), form));
+        QVERIFY(!shownUnder(form->featureLabel(), form));
         QVERIFY(textsUnder(form).contains("所属行业："));
 
         ToastRecorder toasts;
@@ -218,8 +218,8 @@ private Q_SLOTS:
         clearEditor(form->passwordEditor());
         typeInto(form->passwordEditor(), "shop2025");
         press(form->enterButton());
-        QTRY_VERIFY_WITH_TIMEOUT(mainForm(), 10000);
-        const auto body = registration(*sb);
+        QTRY_VERIFY_WITH_TIMEOUT(shownMain(), 10000);
+        const auto body = sentRegistration(*sb);
         QCOMPARE(QString::fromStdString(body.value("code", std::string())), account);
         QCOMPARE(QString::fromStdString(body.value("password", std::string())), QString("shop2025"));
         QCOMPARE(QString::fromStdString(body.value("name", std::string())), account);
@@ -233,9 +233,9 @@ private Q_SLOTS:
         QCOMPARE(Firm::data.firmName, account);
         QCOMPARE(qint64(*Firm::data.tradeId), trade);
         QVERIFY(!Firm::data.demo);
-        QTRY_VERIFY(textsUnder(mainForm()).contains("店铺：总店"));
-        QVERIFY(textsUnder(mainForm()).contains("操作员：管理员"));
-        QVERIFY(!mainForm()->findChild<QWidget *>("registerButton"));
+        QTRY_VERIFY(textsUnder(shownMain()).contains("店铺：总店"));
+        QVERIFY(textsUnder(shownMain()).contains("操作员：管理员"));
+        QVERIFY(!shownMain()->findChild<QWidget *>("registerButton"));
         QVERIFY(!Firm::moduleList.isEmpty());
         for (const auto &m : Firm::moduleList)
             QVERIFY(m.power);
@@ -243,17 +243,17 @@ private Q_SLOTS:
         QTRY_COMPARE(Firm::defaultCustomer.value_or(TpData()).name.value_or(QString()), QString("零客"));
         QCOMPARE(Firm::defaultSupplier.value_or(TpData()).name.value_or(QString()), QString("默认供应商"));
         QCOMPARE(Firm::defaultWarehouse.value_or(WhseData()).name.value_or(QString()), QString("默认仓库"));
-        QCOMPARE(namesOf(fetch("base/tp/list", QueryParams{{QString("type_list"), QString("1")}})), (QStringList{"零客", "批发客户"}));
-        QCOMPARE(namesOf(fetch("base/tp/list", QueryParams{{QString("type_list"), QString("0")}})), QStringList{"默认供应商"});
-        QCOMPARE(namesOf(fetch("base/warehouse/list")), QStringList{"默认仓库"});
+        QCOMPARE(recordNames(fetchData("base/tp/list", QueryParams{{QString("type_list"), QString("1")}})), (QStringList{"零客", "批发客户"}));
+        QCOMPARE(recordNames(fetchData("base/tp/list", QueryParams{{QString("type_list"), QString("0")}})), QStringList{"默认供应商"});
+        QCOMPARE(recordNames(fetchData("base/warehouse/list")), QStringList{"默认仓库"});
 
         // later the account signs in by password
-        press(mainForm()->findChild<ExIconButton *>("logoutButton"));
-        QTRY_VERIFY(loginForm());
-        QVERIFY(typeAccount(account, LoginForm::passwordLogin));
-        typeInto(loginForm()->passwordEditor(), "shop2025");
-        QTest::keyClick(loginForm()->passwordEditor()->field(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(mainForm(), 10000);
+        press(shownMain()->findChild<ExIconButton *>("logoutButton"));
+        QTRY_VERIFY(shownLogin());
+        QVERIFY(typeCardAccount(account, LoginForm::passwordLogin));
+        typeInto(shownLogin()->passwordEditor(), "shop2025");
+        QTest::keyClick(shownLogin()->passwordEditor()->field(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(shownMain(), 10000);
         QCOMPARE(Firm::data.firmName, account);
     }
 
@@ -265,9 +265,9 @@ private Q_SLOTS:
         typeInto(form->firmNameEditor(), "锦华百货");
         typeInto(form->passwordEditor(), "shop2025");
         QTest::keyClick(form->passwordEditor()->field(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(mainForm(), 10000);
-        QCOMPARE(QString::fromStdString(registration(*sb).value("name", std::string())), QString("锦华百货"));
-        QTRY_VERIFY(textsUnder(mainForm()).contains("锦华百货"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownMain(), 10000);
+        QCOMPARE(QString::fromStdString(sentRegistration(*sb).value("name", std::string())), QString("锦华百货"));
+        QTRY_VERIFY(textsUnder(shownMain()).contains("锦华百货"));
     }
 
     void expiredCodeClosesTheDialog() {
@@ -278,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(waitForDialogWith("验证码已过期，请重新获取验证码"));
         answerTop();
         QTRY_VERIFY(!waitForForm<RegisterForm>(0));
-        QVERIFY(loginForm());
+        QVERIFY(shownLogin());
     }
 
     void refusedRegistrationKeepsTheForm() {
@@ -296,7 +296,7 @@ private Q_SLOTS:
         QVERIFY(waitForForm<RegisterForm>(0) == form);
         QCOMPARE(form->firmNameEditor()->text(), QString("锦华百货"));
         QCOMPARE(form->passwordEditor()->text(), QString("shop2025"));
-        QVERIFY(loginForm());
+        QVERIFY(shownLogin());
     }
 
     // The trade list failed to load: nothing is registered, the list is asked for again.
@@ -335,7 +335,7 @@ class TestRegisterPage : public QObject {
         for (int i = 0; i < 250 && !(reg = demoMain->findChild<QWidget *>("registerButton")); ++i)
             QTest::qWait(20);
         press(reg);
-        return openBuilt<RegisterPage>();
+        return openBuiltPage<RegisterPage>();
     }
     static void typeAccountInto(RegisterPage *page, const QString &account) {
         clearEditor(page->accountEditor());
@@ -356,7 +356,7 @@ private Q_SLOTS:
     void initTestCase() { QCoro::waitFor(ENV::initEnvironment()); }
     void init() {
         sb = std::make_unique<TestSandbox>();
-        app = startApp();
+        app = startRegisterApp();
         QVERIFY(app);
     }
     void cleanup() {
@@ -452,7 +452,7 @@ private Q_SLOTS:
     void registersTheDemoFirmForReal() {
         RegisterPage *page = openFromDemo();
         QVERIFY(page);
-        QPointer<MainForm> demoMain = mainForm();
+        QPointer<MainForm> demoMain = shownMain();
         demoMain->tabHost()->addTab("销售单", new QWidget);
         ToastRecorder toasts;
         QVERIFY(askCode(page, demo::unregistered));
@@ -499,7 +499,7 @@ private Q_SLOTS:
                                 SandboxReply::json({{"retCode", 0}, {"msg", ""}, {"data", "cn_north/"}}));
         sb->server().delayNext("GET", "sys/register/available_zone", 400);
         press(page->nextButton());
-        auto *trade = openBuilt<SelectTradePage>();
+        auto *trade = openBuiltPage<SelectTradePage>();
         QVERIFY(trade);
         QCOMPARE(trade->account(), demo::unregistered);
         QCOMPARE(trade->password(), QString("shop2025"));
@@ -508,7 +508,7 @@ private Q_SLOTS:
         QVERIFY(textsUnder(trade).contains("\u3000请选择你所属的行业"));
         QTRY_VERIFY(!trade->tradeGrid()->tradeButtons().isEmpty());
         QCOMPARE(trade->tradeGrid()->selectedIndex(), 0);
-        QVERIFY(!visibleTo(trade->featureLabel(), trade));
+        QVERIFY(!shownUnder(trade->featureLabel(), trade));
         press(trade->tradeGrid()->tradeButtons()[1]);
         QTRY_COMPARE(trade->tradeGrid()->selectedIndex(), 1);
         const qint64 tradeId = Firm::tradeList[1].id.value_or(-1);
@@ -516,20 +516,20 @@ private Q_SLOTS:
         typeInto(trade->firmNameEditor(), "锦华百货");
         press(trade->enterButton());
 
-        QTRY_VERIFY_WITH_TIMEOUT(!demoMain && mainForm(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!demoMain && shownMain(), 10000);
         const auto sent = requestsTo(*sb, "sys/register/firm");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.last().zone, QString("cn_north/"));
-        const auto body = registration(*sb);
+        const auto body = sentRegistration(*sb);
         QCOMPARE(QString::fromStdString(body.value("name", std::string())), QString("锦华百货"));
         QCOMPARE(qint64(body.value("trade_id", -1)), tradeId);
         QCOMPARE(body.value("set_pass", false), true);
         QCOMPARE(QString::fromStdString(body.value("password", std::string())), QString("shop2025"));
         // the new firm's window alone: the demo and its tabs are gone
         QVERIFY(!Firm::data.demo);
-        QCOMPARE(mainForm()->tabHost()->count(), 1);
-        QTRY_VERIFY(textsUnder(mainForm()).contains("锦华百货"));
-        QVERIFY(!mainForm()->findChild<QWidget *>("registerButton"));
+        QCOMPARE(shownMain()->tabHost()->count(), 1);
+        QTRY_VERIFY(textsUnder(shownMain()).contains("锦华百货"));
+        QVERIFY(!shownMain()->findChild<QWidget *>("registerButton"));
         QVERIFY(!waitForForm<RegisterPage>(0));
         QVERIFY(!waitForForm<SelectTradePage>(0));
         QCOMPARE(requestsTo(*sb, "sys/firm/info").last().zone, QString("cn_north/"));
@@ -539,13 +539,13 @@ private Q_SLOTS:
     void withoutAnAccountEntersTheDemo() {
         auto opening = Routes::inst().to(new SelectTradePage(QString(), QString(), false));
         Q_UNUSED(opening);
-        auto *trade = openBuilt<SelectTradePage>();
+        auto *trade = openBuiltPage<SelectTradePage>();
         QVERIFY(trade);
         QVERIFY(!trade->firmNameEditor());
         QVERIFY(textsUnder(trade).contains("\u3000请选择你体验的行业"));
         QTRY_VERIFY(!trade->tradeGrid()->tradeButtons().isEmpty());
         press(trade->enterButton());
-        QTRY_VERIFY_WITH_TIMEOUT(mainForm(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownMain(), 10000);
         QVERIFY(Firm::data.demo);
         QVERIFY(requestsTo(*sb, "sys/register/firm").isEmpty());
         QCOMPARE(requestsTo(*sb, "sys/login/demo").size(), 1);
@@ -556,7 +556,7 @@ private Q_SLOTS:
         sb->server().answerNext("GET", "sys/login/trade", SandboxReply::refusal("行业列表暂不可用"));
         auto opening = Routes::inst().to(new SelectTradePage(demo::unregistered, "shop2025", true));
         Q_UNUSED(opening);
-        auto *trade = openBuilt<SelectTradePage>();
+        auto *trade = openBuiltPage<SelectTradePage>();
         QVERIFY(trade);
         QTRY_COMPARE(requestsTo(*sb, "sys/login/trade").size(), 1);
         QTest::qWait(50);
@@ -567,7 +567,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!trade->tradeGrid()->tradeButtons().isEmpty());
         QCOMPARE(requestsTo(*sb, "sys/login/trade").size(), 2);
         QVERIFY(requestsTo(*sb, "sys/register/firm").isEmpty());
-        QVERIFY(loginForm());
+        QVERIFY(shownLogin());
     }
 };
 
@@ -599,7 +599,7 @@ private Q_SLOTS:
             SpUtil::putInt("sysThemeMode", dark ? 2 : 1);
             ENV::resetDarkValue();
             const QString look = dark ? "_dark" : "_light";
-            auto app = startApp();
+            auto app = startRegisterApp();
             QVERIFY(app);
             RegisterForm *form = openRegisterForm(demo::unregistered);
             QVERIFY(form);
@@ -617,10 +617,10 @@ private Q_SLOTS:
 
             QVERIFY(enterDemo());
             QWidget *reg = nullptr;
-            QTRY_VERIFY((reg = mainForm()->findChild<QWidget *>("registerButton")));
+            QTRY_VERIFY((reg = shownMain()->findChild<QWidget *>("registerButton")));
             save(app.get(), "demo_main_window" + look);
             press(reg);
-            auto *page = openBuilt<RegisterPage>();
+            auto *page = openBuiltPage<RegisterPage>();
             QVERIFY(page);
             typeInto(page->accountEditor(), "13900139001");
             QTRY_VERIFY(page->codeButtonShown());
@@ -633,7 +633,7 @@ private Q_SLOTS:
             typeInto(page->repeatEditor(), "shop2025");
             save(app.get(), "register_page_filled" + look);
             press(page->nextButton());
-            auto *trade = openBuilt<SelectTradePage>();
+            auto *trade = openBuiltPage<SelectTradePage>();
             QVERIFY(trade);
             QTRY_VERIFY(!trade->tradeGrid()->tradeButtons().isEmpty());
             typeInto(trade->firmNameEditor(), "锦华百货");
