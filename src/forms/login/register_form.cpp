@@ -204,8 +204,13 @@ void RegisterForm::rebuild() {
     enterIdle_->setVisible(!verified_);
     enterReady_->setVisible(verified_);
     feature_->setVisible(!feature_->text().isEmpty());
-    CodePasswordForm::rebuild();
-    setFixedHeight(520); // the column keeps its height whatever is shown
+    passwordBlock_->setVisible(verified_);
+    // The name comes first once the code is taken; later rebuilds leave the focus alone.
+    if (verified_ && !focusedName_)
+        name_->field()->setFocus();
+    focusedName_ = verified_;
+    if (auto *route = ModalRoute::of(this))
+        route->relayout();
 }
 
 void RegisterForm::loadData() {

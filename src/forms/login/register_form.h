@@ -89,6 +89,7 @@ private:
     void showFeatures(int index);
 
     bool phone_;
+    bool focusedName_ = false;
     TextController *nameCtrl_;
     TextEditor *name_ = nullptr;
     TradeGrid *trades_ = nullptr;

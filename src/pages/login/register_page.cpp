@@ -57,7 +57,6 @@ void told(const QString &message) { Toast::show(message, {.duration = 5000, .pos
 
 } // namespace register_page
 
-using namespace register_page;
 
 RegisterPage::RegisterPage(QWidget *parent)
     : InfoPageState(parent), accountCtrl_(new TextController(QString(), this)),
@@ -118,7 +117,7 @@ QWidget *RegisterPage::buildBody() {
     fade->setOpacity(0);
     codeBox_->setGraphicsEffect(fade);
     codeBox_->hide();
-    cl->addWidget(row(rowLabel(QStringLiteral("手机号 或\n电子邮箱：")), account_, codeBox_));
+    cl->addWidget(register_page::row(register_page::rowLabel(QStringLiteral("手机号 或\n电子邮箱：")), account_, codeBox_));
 
     code_ = new TextEditor({.controller = codeCtrl_,
                             .onChanged = [this](const QString &t) { checkCode(t); },
@@ -128,14 +127,14 @@ QWidget *RegisterPage::buildBody() {
                             .maxLength = 4,
                             .inputFormatters = QList<InputFormatter>{allowFormatter(QRegularExpression(QStringLiteral("[0-9]")))}});
     code_->setObjectName(QStringLiteral("codeEditor"));
-    codeLabel_ = rowLabel(QStringLiteral("验  证  码："));
-    cl->addWidget(row(codeLabel_, code_));
+    codeLabel_ = register_page::rowLabel(QStringLiteral("验  证  码："));
+    cl->addWidget(register_page::row(codeLabel_, code_));
 
     password_ = new TextEditor({.controller = passwordCtrl_, .borderColor = ThemeColor::outline(), .hintText = QString(),
                                 .style = field});
     password_->setObjectName(QStringLiteral("passwordEditor"));
-    passwordLabel_ = rowLabel(QStringLiteral("密\u3000\u3000码："));
-    cl->addWidget(row(passwordLabel_, password_));
+    passwordLabel_ = register_page::rowLabel(QStringLiteral("密\u3000\u3000码："));
+    cl->addWidget(register_page::row(passwordLabel_, password_));
     repeat_ = new TextEditor({.controller = repeatCtrl_,
                               .onSubmitted = [this](const QString &) { nextStep(); },
                               .textInputAction = TextInputAction::done,
@@ -143,8 +142,8 @@ QWidget *RegisterPage::buildBody() {
                               .hintText = QString(),
                               .style = field});
     repeat_->setObjectName(QStringLiteral("repeatEditor"));
-    repeatLabel_ = rowLabel(QStringLiteral("重输密码："));
-    cl->addWidget(row(repeatLabel_, repeat_));
+    repeatLabel_ = register_page::rowLabel(QStringLiteral("重输密码："));
+    cl->addWidget(register_page::row(repeatLabel_, repeat_));
     l->addWidget(card);
 
     // Always pressable; in the primary colour once everything is filled in.
@@ -191,9 +190,9 @@ void RegisterPage::redraw() {
     codeWait_->setVisible(codeSent_);
     setButtonText(codeWait_, QStringLiteral("等待%1秒").arg(seconds_));
 
-    tint(codeLabel_, seconds_ > 0 || verified_ ? ThemeColor::text() : KitColor::secondaryText());
+    register_page::tint(codeLabel_, seconds_ > 0 || verified_ ? ThemeColor::text() : KitColor::secondaryText());
     for (auto [label, editor] : {std::pair{passwordLabel_, password_}, std::pair{repeatLabel_, repeat_}}) {
-        tint(label, verified_ ? ThemeColor::text() : KitColor::secondaryText());
+        register_page::tint(label, verified_ ? ThemeColor::text() : KitColor::secondaryText());
         editor->field()->setEnabled(verified_);
         editor->field()->setPlaceholderText(verified_ ? QStringLiteral("含字母、数字，至少6个字符") : QString());
     }
@@ -279,15 +278,15 @@ void RegisterPage::nextStep() {
     const QString account = accountCtrl_->text();
     const QString password = passwordCtrl_->text();
     if (account.isEmpty())
-        return told(QStringLiteral("账号不能为空"));
+        return register_page::told(QStringLiteral("账号不能为空"));
     if (!verified_)
-        return told(QStringLiteral("验证码不匹配！"));
+        return register_page::told(QStringLiteral("验证码不匹配！"));
     if (password.isEmpty())
-        return told(QStringLiteral("密码不能为空！"));
+        return register_page::told(QStringLiteral("密码不能为空！"));
     if (password != repeatCtrl_->text())
-        return told(QStringLiteral("两次密码输入不一致！，请重新输入"));
+        return register_page::told(QStringLiteral("两次密码输入不一致！，请重新输入"));
     if (!LoginModel::matchedPassword(password))
-        return told(QStringLiteral("为了你的数据安全，密码输入含字母、数字，至少6个字符的密码"));
+        return register_page::told(QStringLiteral("为了你的数据安全，密码输入含字母、数字，至少6个字符的密码"));
     auto opening = Routes::inst().to(new SelectTradePage(account, password, true));
     Q_UNUSED(opening);
 }
