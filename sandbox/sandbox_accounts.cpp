@@ -10,7 +10,7 @@
 
 const nlohmann::ordered_json &sandboxAccountData() {
     static const nlohmann::ordered_json data = [] {
-        QFile f(QStringLiteral(KELVO_SANDBOX_DATA_DIR "/login/accounts.json"));
+        QFile f(sandboxDataDir() + QStringLiteral("/login/accounts.json"));
         if (!f.open(QIODevice::ReadOnly))
             return nlohmann::ordered_json::object();
         const QByteArray bytes = f.readAll();

@@ -3,7 +3,7 @@
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/ex_icon.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>

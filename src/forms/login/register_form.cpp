@@ -12,7 +12,7 @@
 #include "widgets/dialog/modal_route.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/routes/routes.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/editor/text_editor.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QLabel>
 #include <QPointer>
