@@ -80,8 +80,10 @@ MainForm *enterDemo() {
 template <class T>
 T *openBuiltPage() {
     T *page = waitForForm<T>();
-    if (page)
+    if (page) {
         page->ensureBuilt();
+        QTest::qWait(20); // a frame built while shown shows its parts a moment later
+    }
     return page;
 }
 
@@ -174,6 +176,7 @@ private Q_SLOTS:
         QTRY_VERIFY(form->codeEditor()->hasFieldFocus());
 
         // a wrong code is told and emptied; the right one opens the rest
+        QTest::qWait(20); // the field's select-all on focus lands first
         typeInto(form->codeEditor(), "999");
         QTest::qWait(50);
         QVERIFY(requestsTo(*sb, "sys/login/verify_sms_code").isEmpty());
@@ -237,8 +240,8 @@ private Q_SLOTS:
         QVERIFY(textsUnder(shownMain()).contains("操作员：管理员"));
         QVERIFY(!shownMain()->findChild<QWidget *>("registerButton"));
         QVERIFY(!Firm::moduleList.isEmpty());
-        for (const auto &m : Firm::moduleList)
-            QVERIFY(m.power);
+        for (const auto &[id, m] : Firm::moduleList)
+            QVERIFY2(m.power, qPrintable(QString::number(id)));
         QCOMPARE(savedAccounts(), QStringList{account});
         QTRY_COMPARE(Firm::defaultCustomer.value_or(TpData()).name.value_or(QString()), QString("零客"));
         QCOMPARE(Firm::defaultSupplier.value_or(TpData()).name.value_or(QString()), QString("默认供应商"));
@@ -505,7 +508,7 @@ private Q_SLOTS:
         QCOMPARE(trade->password(), QString("shop2025"));
         QVERIFY(trade->passwordChosen());
         QVERIFY(waitForForm<RegisterPage>(0)); // stays below
-        QVERIFY(textsUnder(trade).contains("\u3000请选择你所属的行业"));
+        QVERIFY2(textsUnder(trade).contains("\u3000请选择你所属的行业"), qPrintable(textsUnder(trade).join('|')));
         QTRY_VERIFY(!trade->tradeGrid()->tradeButtons().isEmpty());
         QCOMPARE(trade->tradeGrid()->selectedIndex(), 0);
         QVERIFY(!shownUnder(trade->featureLabel(), trade));
