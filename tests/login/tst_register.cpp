@@ -495,7 +495,13 @@ private Q_SLOTS:
         clearEditor(page->passwordEditor());
         clearEditor(page->repeatEditor());
         typeInto(page->passwordEditor(), "shop2025");
+        QVERIFY(page->nextButton()->isVisible());
+        const ExIconButton *idle = page->nextButton();
         typeInto(page->repeatEditor(), "shop2025");
+        // filled in: "下一步" turns to the primary colour
+        QVERIFY(page->nextButton() != idle);
+        QVERIFY(page->nextButton()->isVisible());
+        QVERIFY(!idle->isVisible());
 
         // the zone of the new account answers late: the firm is still created there
         sb->server().answerNext("GET", "sys/register/available_zone",

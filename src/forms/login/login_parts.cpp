@@ -6,18 +6,21 @@
 #include "util/theme.h"
 #include "widgets/text/super_rich_text.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QLabel>
 
 namespace login_parts {
 
 QColor accent() { return QColor::fromRgba(0xFF6A5ACD); }
 
-QColor accentTint() {
-    QColor c = accent();
-    c.setAlphaF(0.14);
-    return c;
+QColor tintOf(QColor color, double opacity) {
+    color.setAlphaF(opacity);
+    return color;
 }
+
+QColor accentTint() { return tintOf(accent(), 0.14); }
 
 QLabel *text(const QString &t, const TextStyle &style, QWidget *parent) {
     auto *l = new QLabel(t, parent);
@@ -53,8 +56,13 @@ QString buttonText(const ExIconButton *b) {
 }
 
 void setButtonText(ExIconButton *b, const QString &t) {
-    if (auto *l = b ? qobject_cast<SuperRichText *>(b->textWidget()) : nullptr)
-        l->setText(t);
+    auto *l = b ? qobject_cast<SuperRichText *>(b->textWidget()) : nullptr;
+    if (!l || l->text() == t)
+        return;
+    l->setText(t);
+    // The button lays its label out when resized only: again for the new text.
+    QResizeEvent again(b->size(), b->size());
+    QCoreApplication::sendEvent(b, &again);
 }
 
 QLabel *glyph(ushort code, const QColor &color, double size, QWidget *parent) {

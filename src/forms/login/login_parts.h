@@ -18,6 +18,8 @@ namespace login_parts {
 
 // The accent of the sign-in screens (main buttons), a violet of the background's.
 QColor accent();
+// A colour at an opacity: a light ground of it over the card.
+QColor tintOf(QColor color, double opacity);
 // A light ground of the accent (a chosen tag), over the card colour.
 QColor accentTint();
 // A fixed text in a style.

@@ -158,12 +158,6 @@ RegisterForm::RegisterForm(QString account, bool phone, QWidget *parent)
     password_->setObjectName(QStringLiteral("passwordEditor"));
     pb->addWidget(labelled(QStringLiteral("登录密码："), 80, password_));
 
-    auto *tradeRow = new QHBoxLayout;
-    tradeRow->setContentsMargins(0, 0, 0, 0);
-    auto *tradeLabel = text((account_.isEmpty() ? QStringLiteral("体验") : QStringLiteral("所属")) + QStringLiteral("行业："),
-                            {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()});
-    tradeLabel->setFixedWidth(80);
-    tradeRow->addWidget(tradeLabel, 0, Qt::AlignTop);
     trades_ = new TradeGrid({.columns = 6, .spacing = 15, .ratio = 2.98, .fontSize = 13,
                              .chosenFill = [] { return accentTint(); },
                              .chosenFrame = [] { return accent(); },
@@ -173,12 +167,17 @@ RegisterForm::RegisterForm(QString account, bool phone, QWidget *parent)
                              .text = [] { return ThemeColor::text(); }});
     trades_->setObjectName(QStringLiteral("tradeGrid"));
     connect(trades_, &TradeGrid::chosen, this, &RegisterForm::showFeatures);
-    tradeRow->addWidget(trades_, 1);
-    pb->addLayout(tradeRow);
+    auto *tradeRow = labelled((account_.isEmpty() ? QStringLiteral("体验") : QStringLiteral("所属")) + QStringLiteral("行业："),
+                              80, trades_);
+    auto *rowLayout = static_cast<QHBoxLayout *>(tradeRow->layout());
+    rowLayout->itemAt(0)->setAlignment(Qt::AlignTop);
+    rowLayout->setStretchFactor(trades_, 1);
+    pb->addWidget(tradeRow);
     feature_ = text(QString(), {.fontSize = 13, .color = KitColor::secondaryText()});
     feature_->setObjectName(QStringLiteral("featureLine"));
-    feature_->setContentsMargins(80, 0, 0, 0);
-    pb->addWidget(feature_);
+    auto *featureRow = labelled(QString(), 80, feature_);
+    static_cast<QHBoxLayout *>(featureRow->layout())->setStretchFactor(feature_, 1);
+    pb->addWidget(featureRow);
     l->addWidget(passwordBlock_);
     l->addStretch(1);
 

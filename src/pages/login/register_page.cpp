@@ -105,11 +105,12 @@ QWidget *RegisterPage::buildBody() {
     codeBox_ = new QWidget;
     auto *bl = new QHBoxLayout(codeBox_);
     bl->setContentsMargins(0, 0, 0, 0);
+    // Both as wide as the longest wait ("等待119秒"), so the row keeps its width.
     codeAsk_ = button(QStringLiteral("获验证码"), {.fontSize = 13, .color = QColor(Qt::white)}, [this] { requestCode(); },
-                      std::nullopt, 30 - 12, RGB::primary);
+                      96 - 12, 30 - 12, RGB::primary);
     codeAsk_->setObjectName(QStringLiteral("codeButton"));
     codeWait_ = button(QString(), {.fontSize = 13, .color = KitColor::secondaryText()}, [this] { requestCode(); },
-                       std::nullopt, 30 - 12);
+                       96 - 12, 30 - 12);
     codeWait_->setObjectName(QStringLiteral("codeButton"));
     bl->addWidget(codeAsk_);
     bl->addWidget(codeWait_);
@@ -130,7 +131,10 @@ QWidget *RegisterPage::buildBody() {
     codeLabel_ = register_page::rowLabel(QStringLiteral("验  证  码："));
     cl->addWidget(register_page::row(codeLabel_, code_));
 
-    password_ = new TextEditor({.controller = passwordCtrl_, .borderColor = ThemeColor::outline(), .hintText = QString(),
+    password_ = new TextEditor({.controller = passwordCtrl_,
+                                .onChanged = [this](const QString &) { redraw(); },
+                                .borderColor = ThemeColor::outline(),
+                                .hintText = QString(),
                                 .style = field});
     password_->setObjectName(QStringLiteral("passwordEditor"));
     passwordLabel_ = register_page::rowLabel(QStringLiteral("密\u3000\u3000码："));
@@ -138,6 +142,7 @@ QWidget *RegisterPage::buildBody() {
     repeat_ = new TextEditor({.controller = repeatCtrl_,
                               .onSubmitted = [this](const QString &) { nextStep(); },
                               .textInputAction = TextInputAction::done,
+                              .onChanged = [this](const QString &) { redraw(); },
                               .borderColor = ThemeColor::outline(),
                               .hintText = QString(),
                               .style = field});

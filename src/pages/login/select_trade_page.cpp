@@ -5,6 +5,7 @@
 #include "forms/login/login_parts.h"
 #include "forms/login/register_form.h"
 #include "model/login_model.h"
+#include "util/env.h"
 #include "util/firm.h"
 #include "util/toast.h"
 #include "widgets/button/ex_icon_button.h"
@@ -62,7 +63,8 @@ QWidget *SelectTradePage::buildBody() {
                           + QStringLiteral("的行业"),
                       bold));
     trades_ = new TradeGrid({.columns = 3, .spacing = 10, .ratio = 3, .fontSize = 13.6,
-                             .chosenFill = [] { return RGB::lightPrimary; },
+                             // The light primary is near white in the dark look: a tint of the primary there.
+                             .chosenFill = [] { return ENV::isDark ? tintOf(RGB::primary, 0.25) : RGB::lightPrimary; },
                              .chosenFrame = [] { return RGB::primary; },
                              .chosenText = [] { return RGB::primary; },
                              .fill = [] { return ThemeColor::card(); },
