@@ -121,26 +121,34 @@ nlohmann::ordered_json fetchData(const QString &url, QueryParams query = {}) {
     return data;
 }
 
+// A sandbox and an application of their own for each test function.
+struct FreshRun {
+    std::unique_ptr<TestSandbox> sb;
+    std::unique_ptr<MyApp> app;
+    bool begin() {
+        sb = std::make_unique<TestSandbox>();
+        app = startRegisterApp();
+        return app != nullptr;
+    }
+    void end() {
+        app.reset();
+        QTest::qWait(0);
+    }
+};
+
 } // namespace
 
 // "注册新用户" on the login card: the registration dialog, over HTTP into the new firm.
 class TestRegisterForm : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<MyApp> app;
+    FreshRun run;
+    std::unique_ptr<TestSandbox> &sb = run.sb;
 
 private Q_SLOTS:
     void initTestCase() { QCoro::waitFor(ENV::initEnvironment()); }
-    void init() {
-        sb = std::make_unique<TestSandbox>();
-        app = startRegisterApp();
-        QVERIFY(app);
-    }
-    void cleanup() {
-        app.reset();
-        QTest::qWait(0);
-    }
+    void init() { QVERIFY(run.begin()); }
+    void cleanup() { run.end(); }
 
     void registersAndSignsIn_data() {
         QTest::addColumn<QString>("account");
@@ -327,8 +335,8 @@ private Q_SLOTS:
 class TestRegisterPage : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<MyApp> app;
+    FreshRun run;
+    std::unique_ptr<TestSandbox> &sb = run.sb;
 
     RegisterPage *openFromDemo() {
         MainForm *demoMain = enterDemo();
@@ -357,15 +365,8 @@ class TestRegisterPage : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { QCoro::waitFor(ENV::initEnvironment()); }
-    void init() {
-        sb = std::make_unique<TestSandbox>();
-        app = startRegisterApp();
-        QVERIFY(app);
-    }
-    void cleanup() {
-        app.reset();
-        QTest::qWait(0);
-    }
+    void init() { QVERIFY(run.begin()); }
+    void cleanup() { run.end(); }
 
     void registeredAccountIsRefused() {
         RegisterPage *page = openFromDemo();

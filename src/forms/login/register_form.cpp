@@ -129,17 +129,7 @@ RegisterForm::RegisterForm(QString account, bool phone, QWidget *parent)
     sent->setObjectName(QStringLiteral("codeSentText"));
     l->addWidget(sent);
 
-    code_ = new TextEditor({.width = 100,
-                            .controller = codeCtrl_,
-                            .onChanged = [this](const QString &t) { checkCode(t); },
-                            .borderColor = ThemeColor::outline(),
-                            .keyboardType = KeyboardType::number,
-                            .style = TextStyle{.fontSize = 15, .fontWeight = 700, .letterSpacing = 2},
-                            .autofocus = true,
-                            .maxLength = 4,
-                            .inputFormatters = QList<InputFormatter>{allowFormatter(QRegularExpression(QStringLiteral("[0-9]")))}});
-    code_->setObjectName(QStringLiteral("codeEditor"));
-    l->addWidget(labelled(QStringLiteral("验  证  码："), 80, code_));
+    l->addWidget(labelled(QStringLiteral("验  证  码："), 80, buildCodeEditor()));
 
     passwordBlock_ = new QWidget;
     auto *pb = new QVBoxLayout(passwordBlock_);
@@ -181,14 +171,7 @@ RegisterForm::RegisterForm(QString account, bool phone, QWidget *parent)
     l->addWidget(passwordBlock_);
     l->addStretch(1);
 
-    // Grey until the code is taken, then the accent: two grounds, one shown.
-    for (bool ready : {false, true}) {
-        auto *b = button(QStringLiteral("进入系统"), {.fontSize = 14.2, .color = QColor(Qt::white)}, [this] { enterSystem(); },
-                         200 - 12, 40 - 12, ready ? accent() : KitColor::thinLine());
-        b->setObjectName(QStringLiteral("enterButton"));
-        (ready ? enterReady_ : enterIdle_) = b;
-        l->addWidget(b, 0, Qt::AlignHCenter);
-    }
+    addEnterButtons(l, [this] { enterSystem(); });
     loadData();
     rebuild();
 }

@@ -94,7 +94,5 @@ private:
     TextEditor *name_ = nullptr;
     TradeGrid *trades_ = nullptr;
     QLabel *feature_ = nullptr;
-    ExIconButton *enterIdle_ = nullptr;
-    ExIconButton *enterReady_ = nullptr;
     ExIconButton *close_ = nullptr;
 };
