@@ -63,6 +63,19 @@ RegisterForm *openRegisterForm(const QString &account) {
     return waitForForm<RegisterForm>();
 }
 
+// The registration dialog with the code taken, the firm 锦华百货 and a password typed.
+RegisterForm *filledRegisterForm() {
+    RegisterForm *form = openRegisterForm(demo::unregistered);
+    if (!form)
+        return nullptr;
+    typeInto(form->codeEditor(), demo::code);
+    for (int i = 0; i < 250 && !form->verified(); ++i)
+        QTest::qWait(20);
+    typeInto(form->firmNameEditor(), "锦华百货");
+    typeInto(form->passwordEditor(), "shop2025");
+    return form->verified() ? form : nullptr;
+}
+
 // The demo firm of the first trade, entered from the login card.
 MainForm *enterDemo() {
     press(shownLogin()->demoButton());
@@ -269,12 +282,8 @@ private Q_SLOTS:
     }
 
     void typedNameIsTheFirmName() {
-        RegisterForm *form = openRegisterForm(demo::unregistered);
+        RegisterForm *form = filledRegisterForm();
         QVERIFY(form);
-        typeInto(form->codeEditor(), demo::code);
-        QTRY_VERIFY(form->verified());
-        typeInto(form->firmNameEditor(), "锦华百货");
-        typeInto(form->passwordEditor(), "shop2025");
         QTest::keyClick(form->passwordEditor()->field(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(shownMain(), 10000);
         QCOMPARE(QString::fromStdString(sentRegistration(*sb).value("name", std::string())), QString("锦华百货"));
@@ -293,12 +302,8 @@ private Q_SLOTS:
     }
 
     void refusedRegistrationKeepsTheForm() {
-        RegisterForm *form = openRegisterForm(demo::unregistered);
+        RegisterForm *form = filledRegisterForm();
         QVERIFY(form);
-        typeInto(form->codeEditor(), demo::code);
-        QTRY_VERIFY(form->verified());
-        typeInto(form->firmNameEditor(), "锦华百货");
-        typeInto(form->passwordEditor(), "shop2025");
         sb->server().answerNext("POST", "sys/register/firm", SandboxReply::refusal("注册人数过多，请稍后再试"));
         press(form->enterButton());
         QVERIFY(waitForDialogWith("注册人数过多，请稍后再试"));
