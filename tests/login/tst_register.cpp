@@ -586,6 +586,76 @@ private Q_SLOTS:
     }
 };
 
+// What the sandbox takes as a registration, and that a registered firm's
+// answers stay its own.
+class TestRegisterSandbox : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestSandbox> sb;
+    std::unique_ptr<RecordingDialogs> dialogs;
+
+    // A registration after the code was checked, through the client's model.
+    LoginResult registerWith(const QString &name, qint64 trade, const QString &password, bool verify = true) {
+        if (!QCoro::waitFor(LoginModel::sendVerifyCode(demo::unregistered, "register")))
+            return {};
+        if (verify && QCoro::waitFor(LoginModel::verifySmsCode(demo::unregistered, demo::code, "register")) != 0)
+            return {};
+        return QCoro::waitFor(LoginModel::registerApp(demo::unregistered, password, name, trade, true));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QCoro::waitFor(ENV::initEnvironment()); }
+    void init() {
+        forgetDevice();
+        sb = std::make_unique<TestSandbox>();
+        dialogs = std::make_unique<RecordingDialogs>();
+    }
+    void cleanup() { dialogs.reset(); }
+
+    void refusals_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("trade");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("verify");
+        QTest::addColumn<QString>("msg");
+        QTest::newRow("no code checked") << "锦华百货" << qint64(1) << "shop2025" << false << "请先验证手机验证码";
+        QTest::newRow("unknown trade") << "锦华百货" << qint64(99) << "shop2025" << true << "行业不存在";
+        QTest::newRow("no name") << " " << qint64(1) << "shop2025" << true << "商户名称不能为空";
+        QTest::newRow("weak password") << "锦华百货" << qint64(1) << "shopping" << true
+                                       << "密码必须包含字母、数字，至少6个字符";
+    }
+    void refusals() {
+        QFETCH(QString, name);
+        QFETCH(qint64, trade);
+        QFETCH(QString, password);
+        QFETCH(bool, verify);
+        QFETCH(QString, msg);
+        const LoginResult result = registerWith(name, trade, password, verify);
+        QVERIFY(result.retCode.value_or(0) < 0);
+        QCOMPARE(result.msg.value_or(""), msg);
+        // the number stays unregistered
+        const auto found = QCoro::waitFor(LoginModel::searchCode(demo::unregistered));
+        QVERIFY(found && !found->id);
+    }
+
+    void registeredFirmAnswersApart() {
+        const LoginResult result = registerWith("锦华百货", 2, "shop2025");
+        QCOMPARE(result.retCode.value_or(0), 1);
+        QVERIFY(QCoro::waitFor(LoginModel::LoginProcess(result)));
+        QCOMPARE(Firm::data.firmName, QString("锦华百货"));
+        QCOMPARE(*Firm::data.tradeId, 2);
+        QVERIFY(Firm::config);
+        QCOMPARE(*Firm::config->defaultWhseId, 1);
+        QCOMPARE(std::optional<int>(*Firm::config->firmId), Firm::data.firmId);
+        // the demo administrator still sees his own firm
+        QCoro::waitFor(LoginModel::setAvailableZone(demo::admin));
+        auto admin = QCoro::waitFor(LoginModel::loginApp(demo::admin, demo::adminPassword));
+        QVERIFY(QCoro::waitFor(LoginModel::LoginProcess(admin)));
+        QCOMPARE(Firm::data.firmName, QString("锦绣服饰"));
+        QVERIFY(recordNames(fetchData("base/warehouse/list")).size() > 1);
+    }
+};
+
 // The registration screens in the light and the dark look, as PNG files.
 class TestRegisterShots : public QObject {
     Q_OBJECT
@@ -662,5 +732,6 @@ private Q_SLOTS:
 
 KELVO_TEST_CLASS(TestRegisterForm);
 KELVO_TEST_CLASS(TestRegisterPage);
+KELVO_TEST_CLASS(TestRegisterSandbox);
 KELVO_TEST_CLASS(TestRegisterShots);
 #include "tst_register.moc"
