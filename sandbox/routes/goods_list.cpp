@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 // The goods list of the catalogue (SandboxGoods) and what the goods list does with it:
@@ -19,8 +20,8 @@
 //   GET    base/goods/count        the same query (paging ignored) → {"count"}
 //   GET    base/goods/all_id_list  the same query (paging ignored) → every matching id
 //   DELETE base/goods/list  {"id_list"}: refused for goods that bills hold
-//   GET    base/goods/power  id_list → the ids the signed-in user may use (a user record's
-//                            "goodsClassIdList" limits it to those classes and their sub-classes)
+//   GET    base/goods/power  id_list → the ids the signed-in user may use (a user's
+//                            "goods_class_list" limits it to those classes and their sub-classes)
 //   POST   base/goods/batch_edit_mall  the list query; {"edit_all", "id_list", "dst_shelves",
 //                                      "dst_moq", "shelves_tp"}
 //   POST   bill/goods/attr  goods_id_list → per goods and attribute type its value names
@@ -334,10 +335,11 @@ void register_goods_list(SandboxServer &server) {
             return badQuery(QStringLiteral("id_list"));
         const Json user = sandboxFirmUser(r.account);
         std::optional<QSet<int>> classes;
-        if (user.is_object() && user.contains("goodsClassIdList")) {
+        const QString limited = user.is_object() ? textOf(user, "goods_class_list") : QString();
+        if (!limited.isEmpty()) {
             classes = QSet<int>();
-            for (const auto &c : user["goodsClassIdList"])
-                *classes += classTree(c.get<int>());
+            for (const QString &c : limited.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                *classes += classTree(c.toInt());
         }
         Json out = Json::array();
         for (int id : *ids)
