@@ -4,6 +4,8 @@
 #include "network/dio_utils.h"
 #include "util/firm.h"
 
+#include <algorithm>
+
 namespace {
 
 using Map = nlohmann::ordered_json;

@@ -12,6 +12,8 @@
 #include "util/toast.h"
 #include "util/ui_service.h"
 
+#include <cmath>
+
 namespace goods_info_model {
 namespace {
 

@@ -7,6 +7,8 @@
 #include "util/firm.h"
 #include "util/ui_service.h"
 
+#include <algorithm>
+
 namespace {
 
 using Map = nlohmann::ordered_json;

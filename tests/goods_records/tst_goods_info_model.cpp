@@ -34,6 +34,16 @@ QStringList keys(const Json &j) {
     return out;
 }
 
+// The values chosen for an attribute type, and their names.
+qsizetype chosenCount(const GoodsInfoModel &m, int typeId) {
+    const auto *values = m.attrSelectMap.find(typeId);
+    return values ? values->size() : 0;
+}
+QString chosenNames(const GoodsInfoModel &m, int typeId) {
+    const auto *names = m.attrNameMap.find(typeId);
+    return names ? *names : QString();
+}
+
 QList<SkuGroupDataSkuList> ownItems(int n, int first = 1) {
     QList<SkuGroupDataSkuList> out;
     for (int i = 0; i < n; ++i)
@@ -375,15 +385,15 @@ private Q_SLOTS:
         QCoro::waitFor(card.initGoodsInfo());
         QCoro::waitFor(card.loadGoodsInfo(first));
         QCOMPARE(card.photoList.size(), 1);
-        QCOMPARE(card.attrSelectMap.value(typeId).size(), 1);
+        QCOMPARE(chosenCount(card, typeId), 1);
         card.removePhoto(card.photoList[0]);
         QCOMPARE(card.removedPhotos().size(), 1);
         QCoro::waitFor(card.loadGoodsInfo(second));
         QCOMPARE(card.nameCtrl, QString("乙款"));
         QVERIFY(card.photoList.isEmpty());
         QVERIFY(card.removedPhotos().isEmpty());
-        QVERIFY(card.attrSelectMap.value(typeId).isEmpty());
-        QVERIFY(card.attrNameMap.value(typeId).isEmpty());
+        QCOMPARE(chosenCount(card, typeId), 0);
+        QVERIFY(chosenNames(card, typeId).isEmpty());
         QVERIFY(card.skuSelectMap.value(GoodsInfoModel::kColor).isEmpty());
         QCOMPARE(card.skuNameMap.value(GoodsInfoModel::kSize), QString());
         QCOMPARE(card.status, 1);

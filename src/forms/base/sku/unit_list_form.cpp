@@ -21,6 +21,19 @@ MosraColumnPtr textColumn(const QString &title, const QString &field, double wid
     return MosraColumn::make({.title = title, .field = field, .width = width});
 }
 
+// One page of units as grid records; the form keeps each unit with its specs.
+QCoro::Task<QList<FormRecord>> loadUnits(QPointer<UnitListForm> form, QString search, int page, int pageSize) {
+    QList<FormRecord> rows;
+    auto loading = UnitModel::loadList(page, {.pageSize = pageSize, .q = search});
+    const QList<UnitData> units = co_await loading;
+    for (const auto &u : units) {
+        if (form)
+            form->keep(u);
+        rows.append(u.toJson());
+    }
+    co_return rows;
+}
+
 } // namespace
 } // namespace unit_list_form
 
@@ -73,18 +86,8 @@ UnitListForm::UnitListForm(QWidget *parent)
         {.columns = tabCols_,
          .mode = MosraGridMode::select,
          .controller = gridCtrl_,
-         .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-             QList<FormRecord> rows;
-             if (!self)
-                 co_return rows;
-             auto loading = UnitModel::loadList(page, {.pageSize = pageSize, .q = self->searchText_});
-             const QList<UnitData> units = co_await loading;
-             for (const auto &u : units) {
-                 if (self)
-                     self->keep(u);
-                 rows.append(u.toJson());
-             }
-             co_return rows;
+         .loadData = [self](int page, int pageSize) {
+             return ulf::loadUnits(self, self ? self->searchText_ : QString(), page, pageSize);
          },
          .pageSize = 50,
          .actions = {ActionColumn::del, ActionColumn::modify},

@@ -27,11 +27,12 @@ public:
     QCoro::Task<> addUnit();
     QCoro::Task<> modifyUnit(MosraRowPtr row);
     QCoro::Task<> deleteUnit(MosraRowPtr row);
+    // Remembers a unit shown in a row, specs included.
+    void keep(const UnitData &unit);
 
 private:
     // The unit a row stands for, with its specs.
     UnitData unitOf(const MosraRow &row) const;
-    void keep(const UnitData &unit);
 
     FormGridColumns tabCols_;
     FormGridController *gridCtrl_;

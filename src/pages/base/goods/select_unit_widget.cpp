@@ -56,6 +56,26 @@ std::optional<int> baseSpecOf(const UnitData &unit) {
     return std::nullopt;
 }
 
+QCoro::Task<QList<UnitData>> unitPage(int page, QString search) {
+    auto loading = UnitModel::loadList(page, {.pageSize = 30, .q = search});
+    co_return co_await loading;
+}
+
+QCoro::Task<QList<UnitData>> addUnit(GoodsInfoModel *model) {
+    auto adding = model->specAction(std::nullopt, InfoAction::ADD);
+    co_return co_await adding;
+}
+
+// The unit edited and loaded again; the one shown when none comes back.
+QCoro::Task<UnitData> editUnit(GoodsInfoModel *model, UnitData unit) {
+    auto editing = model->specAction(unit, InfoAction::EDIT);
+    const QList<UnitData> found = co_await editing;
+    for (const auto &u : found)
+        if (u.id == unit.id)
+            co_return u;
+    co_return unit;
+}
+
 } // namespace
 } // namespace select_unit_widget
 
@@ -141,22 +161,9 @@ QCoro::Task<> SelectUnitWidget::selectUnit() {
     if (model->selectUnit().id)
         chosen.append(model->selectUnit());
     DataListSheetArgs<UnitData> args{
-        .dataListBuilder = [](int page, int, QString search) -> QCoro::Task<QList<UnitData>> {
-            auto loading = UnitModel::loadList(page, {.pageSize = 30, .q = search});
-            co_return co_await loading;
-        },
-        .onAddPressed = [model]() -> QCoro::Task<QList<UnitData>> {
-            auto adding = model->specAction(std::nullopt, InfoAction::ADD);
-            co_return co_await adding;
-        },
-        .onEditPressed = [model](UnitData unit) -> QCoro::Task<UnitData> {
-            auto editing = model->specAction(unit, InfoAction::EDIT);
-            const QList<UnitData> found = co_await editing;
-            for (const auto &u : found)
-                if (u.id == unit.id)
-                    co_return u;
-            co_return unit;
-        },
+        .dataListBuilder = [](int page, int, QString search) { return suw::unitPage(page, std::move(search)); },
+        .onAddPressed = [model] { return suw::addUnit(model); },
+        .onEditPressed = [model](UnitData unit) { return suw::editUnit(model, std::move(unit)); },
     };
     auto sheet = showDataListSheet<UnitData>(
         [](const QList<UnitData> &list, const UnitData &unit) {

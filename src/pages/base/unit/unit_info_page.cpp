@@ -244,7 +244,10 @@ QCoro::Task<bool> UnitInfoPage::save() {
     saving_ = false;
     if (!saved)
         co_return false;
-    ModalRoute::closeOwn(this, std::any(*saved));
+    if (ModalRoute::of(this))
+        ModalRoute::closeOwn(this, std::any(*saved));
+    else
+        Routes::inst().back(std::any(*saved));
     co_return true;
 }
 
