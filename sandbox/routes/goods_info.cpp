@@ -268,7 +268,7 @@ std::variant<Json, SandboxReply> recordOf(SandboxGoods &store, const Json &body,
     g["sn_state"] = keep("sn_state", false);
     g["exp_days"] = keep("exp_days", 0);
     g["warn_days"] = keep("warn_days", 0);
-    g["on_shelves"] = quick ? g.value("on_shelves", true) : keep("shelves", false);
+    g["on_shelves"] = quick ? Json(g.value("on_shelves", true)) : keep("shelves", false);
     g["comment"] = textOf(body, "comment").toStdString();
     g["status"] = keep("status", 1);
     g["stock_warn"] = keep("stock_warn", false);

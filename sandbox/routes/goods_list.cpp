@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <optional>

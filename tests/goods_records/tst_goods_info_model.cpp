@@ -13,11 +13,18 @@ namespace {
 
 const QString kInfo = QStringLiteral("base/goods/info");
 
-// A picture just chosen, as the pickers make one: its bytes and a name of its own.
+// A detail picture just chosen, as the pickers make one: its bytes and a name of its own.
 ImgData chosen(QColor colour) {
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     return ImgData{.source = ImgSource::bytes, .path = QStringLiteral("chosen.png"), .name = uuid + ".png",
                    .bytes = mediatest::png(colour), .ext = QStringLiteral("png")};
+}
+
+// A main photo just chosen for a goods that had none.
+ImgData chosenPhoto(QColor colour) {
+    ImgData img = chosen(colour);
+    img.name.clear();
+    return img;
 }
 
 // A model of a new goods named `name`, ready to save.
@@ -94,7 +101,7 @@ private Q_SLOTS:
         m.stockWarn = true;
         m.upperLimitCtrl = "500";
         m.lowerLimitCtrl = "20";
-        m.photo = chosen(Qt::red);
+        m.photo = chosenPhoto(Qt::red);
         m.photoList = {chosen(Qt::green), chosen(Qt::blue)};
         GoodsInfoModel::PriceMap prices;
         const QString base = QString::number(unit.defaultSpecId.get());
@@ -112,8 +119,8 @@ private Q_SLOTS:
                                           "exp_state", "sn_state", "exp_days", "warn_days", "stock_warn", "upper_limit",
                                           "lower_limit", "shelves", "moq", "video", "video_thumbnail"}));
         QVERIFY(body["id"].is_null());
-        QCOMPARE(body["name"], Json("全棉套头卫衣"));
-        QCOMPARE(body["unit_id"], Json(*unit.id));
+        QVERIFY(body["name"] == Json("全棉套头卫衣"));
+        QVERIFY(body["unit_id"] == Json(*unit.id));
         QCOMPARE(body["price"].dump(), std::string("59.0")); // the default level's price of the default spec
         QCOMPARE(body["price_list"].dump(),
                  QStringLiteral(R"({"%1":{"2":"59"},"%2":{"2":"1180"}})").arg(base).arg(boxSpec).toStdString());
@@ -123,14 +130,14 @@ private Q_SLOTS:
         QCOMPARE(body["attr_list"].dump(),
                  QStringLiteral(R"([{"id":%1,"name":"品牌值","sort_id":null,"sys":null,"type_id":null,"std":null,"select":false}])")
                      .arg(brandValue).toStdString());
-        QCOMPARE(body["upper_limit"], Json(500));
-        QCOMPARE(body["lower_limit"], Json(20));
-        QCOMPARE(body["exp_days"], Json(0));
+        QVERIFY(body["upper_limit"] == Json(500));
+        QVERIFY(body["lower_limit"] == Json(20));
+        QVERIFY(body["exp_days"] == Json(0));
         QCOMPARE(body["moq"].dump(), std::string("0.0"));
         const QString photo = QString::fromStdString(body["photo"].get<std::string>());
         QVERIFY(photo.startsWith("goods/10001/"));
         QCOMPARE(body["photo_list"].size(), size_t(2));
-        QCOMPARE(body["video"], Json(""));
+        QVERIFY(body["video"] == Json(""));
 
         // Read back.
         const auto info = QCoro::waitFor(GoodsListModel::getGoodsInfo(id));
@@ -173,7 +180,8 @@ private Q_SLOTS:
         QCoro::waitFor(m.loadGoodsInfo(id));
         QCOMPARE(m.photoList.size(), 2);
         const QString old = m.photoList[0].name;
-        m.photoList[0] = chosen(Qt::yellow);
+        m.removePhoto(m.photoList[0]);
+        m.photoList.insert(0, chosen(Qt::yellow));
         shop.cos().clearRequests();
         QVERIFY(QCoro::waitFor(m.saveGoodsInfo(id, {})));
         QCOMPARE(shop.count("PUT", kInfo), 1);
@@ -213,7 +221,7 @@ private Q_SLOTS:
         AnswerUi ui;
         GoodsInfoModel m;
         fill(m, QStringLiteral("重试款"));
-        m.photo = chosen(Qt::red);
+        m.photo = chosenPhoto(Qt::red);
         m.photoList = {chosen(Qt::green), chosen(Qt::blue)};
         const ImgData photo = m.photo;
         const QList<ImgData> list = m.photoList;

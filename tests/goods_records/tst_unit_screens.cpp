@@ -5,6 +5,7 @@
 #include "pages/base/unit/unit_info_page.h"
 #include "support/test_registry.h"
 #include "widgets/button/ex_button.h"
+#include "widgets/button/preset_buttons.h"
 #include "widgets/editor/click_item.h"
 #include "widgets/editor/search_editor.h"
 #include "widgets/grid/form_grid/form_grid.h"
@@ -19,7 +20,7 @@ using namespace recordstest;
 
 namespace {
 
-const QString kUnits = QStringLiteral("base/unit/list");
+const QString kUnitListPath = QStringLiteral("base/unit/list");
 
 // The unit editor opened as its callers open it; the page once it shows.
 struct Editor {
@@ -95,15 +96,15 @@ private Q_SLOTS:
         altS();
         QTest::qWait(50);
         if (specs.isEmpty()) {
-            QCOMPARE(screen.count("POST", kUnits), 0);
+            QCOMPARE(screen.count("POST", kUnitListPath), 0);
             QCOMPARE(screen.toasts.texts().last(), toast);
             QVERIFY(topPage<UnitInfoPage>()); // still open with what was typed
             return;
         }
-        const Json body = screen.lastBody("POST", kUnits);
+        const Json body = screen.lastBody("POST", kUnitListPath);
         QCOMPARE(QString::fromStdString(body["spec_list"].dump()), specs);
         QVERIFY(body["base_unit_id"].is_null());
-        QCOMPARE(body["unit_type"], Json(type));
+        QVERIFY(body["unit_type"] == Json(type));
         const auto saved = ed.finish();
         if (specs != "[]") {
             QVERIFY(saved);
@@ -122,7 +123,7 @@ private Q_SLOTS:
             QCOMPARE(lineOf(ed.page, "baseName")->text(), QString("件"));
             altS();
             QVERIFY(ed.finish());
-            QCOMPARE(screen.lastBody("PUT", kUnits).dump(),
+            QCOMPARE(screen.lastBody("PUT", kUnitListPath).dump(),
                      QStringLiteral(R"({"base_unit_name":"件","base_unit_id":%1,"unit_type":3,"spec_list":[{"id":%2,"name":"件","rate":1.0},{"id":%3,"name":"箱","rate":"20"}]})")
                          .arg(*packs.id).arg(packs.defaultSpecId.get()).arg(packs.specList[1].id.get()).toStdString());
         }
@@ -137,7 +138,7 @@ private Q_SLOTS:
             QCOMPARE(lineOf(ed.page, "packName0")->text(), QString("箱"));
             altS();
             QVERIFY(ed.finish());
-            QCOMPARE(QString::fromStdString(screen.lastBody("PUT", kUnits)["spec_list"].dump()),
+            QCOMPARE(QString::fromStdString(screen.lastBody("PUT", kUnitListPath)["spec_list"].dump()),
                      QString(R"([{"id":772,"name":"听","rate":1.0},{"id":771,"name":"箱","rate":"24"}])"));
         }
         // Several specs turned into a basic unit: the base spec's id alone.
@@ -150,7 +151,7 @@ private Q_SLOTS:
             ed.clickType(0);
             altS();
             QVERIFY(ed.finish());
-            QCOMPARE(QString::fromStdString(screen.lastBody("PUT", kUnits)["spec_list"].dump()),
+            QCOMPARE(QString::fromStdString(screen.lastBody("PUT", kUnitListPath)["spec_list"].dump()),
                      QStringLiteral(R"([{"id":%1,"name":"%2","rate":1}])")
                          .arg(specs.defaultSpecId.get()).arg(*specs.name));
             break;
@@ -241,7 +242,7 @@ private Q_SLOTS:
     void addEditDelete() {
         Screen screen;
         Form f(screen);
-        QCOMPARE(screen.lastQuery("GET", kUnits), (Query{{"page", "1"}, {"page_size", "50"}, {"q", ""}}));
+        QCOMPARE(screen.lastQuery("GET", kUnitListPath), (Query{{"page", "1"}, {"page_size", "50"}, {"q", ""}}));
         // Add: the editor opens; the saved unit comes first.
         clickButton(f.form->addButton());
         auto *page = waitPage<UnitInfoPage>();
@@ -265,7 +266,7 @@ private Q_SLOTS:
         typeInto(page, "packQty0", "8");
         altS();
         QTRY_COMPARE(f.cell(0, "spec_names"), QString("\"桶,箱(8桶)\""));
-        QCOMPARE(screen.count("PUT", kUnits), 1);
+        QCOMPARE(screen.count("PUT", kUnitListPath), 1);
 
         // Delete asks; declining sends nothing.
         const int units = int(screen.store().units().size());
@@ -276,7 +277,7 @@ private Q_SLOTS:
         QVERIFY(no);
         clickButton(no);
         QTest::qWait(50);
-        QCOMPARE(screen.count("DELETE", kUnits), 0);
+        QCOMPARE(screen.count("DELETE", kUnitListPath), 0);
         f.click(kFormGridDelField, 0);
         QTRY_VERIFY(ModalRoute::top());
         QTest::qWait(30);
@@ -291,7 +292,7 @@ private Q_SLOTS:
         auto *line = f.form->searchEditor()->editor()->field();
         line->setFocus();
         typeText(line, QStringLiteral("件"));
-        QTRY_COMPARE(screen.lastQuery("GET", kUnits), (Query{{"page", "1"}, {"page_size", "50"}, {"q", "件"}}));
+        QTRY_COMPARE(screen.lastQuery("GET", kUnitListPath), (Query{{"page", "1"}, {"page_size", "50"}, {"q", "件"}}));
         f.settle();
         QVERIFY(!f.form->controller()->rows().isEmpty());
         // The type column shows the type's name; an unknown type shows nothing.
@@ -401,8 +402,8 @@ private Q_SLOTS:
         auto *sheet = waitPage<BottomDataSheet>();
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->loadedCount() > 0);
-        QTRY_VERIFY(screen.count("GET", kUnits) > 0);
-        QCOMPARE(screen.lastQuery("GET", kUnits), (Query{{"page", "1"}, {"page_size", "30"}, {"q", ""}}));
+        QTRY_VERIFY(screen.count("GET", kUnitListPath) > 0);
+        QCOMPARE(screen.lastQuery("GET", kUnitListPath), (Query{{"page", "1"}, {"page_size", "30"}, {"q", ""}}));
         int basic = -1;
         for (int i = 0; i < sheet->loadedCount(); ++i)
             if (std::any_cast<UnitData>(sheet->itemAt(i)).unitType == 0)

@@ -210,7 +210,6 @@ QCoro::Task<> SelectUnitWidget::addSpec() {
     l->addWidget(textView(QStringLiteral("提示"), TST::bigPrimaryBold()), 0, Qt::AlignHCenter);
     auto *text = textView(QStringLiteral("基本单位默认只能有一个规格，如果希望将扩展多单位，请添加或选择其他多规格单位"),
                           {.fontSize = 14.2, .color = ThemeColor::text()});
-    text->setWordWrap(true);
     l->addWidget(text);
     auto *other = new ExButton({.text = QStringLiteral("选择其他单位"),
                                 .textStyle = {.fontSize = 14.2, .color = QColor(Qt::white)},
