@@ -119,6 +119,8 @@ SandboxReply saveValue(SandboxGoods &store, const SandboxRequest &r, bool adding
         // Goods show the value's new name.
         for (const auto &g : store.all()) {
             Json *goods = store.find(g.value("id", 0));
+            if (!goods->contains("attr") || !(*goods)["attr"].is_array())
+                continue;
             for (auto &group : (*goods)["attr"])
                 for (auto &v : group["attr_list"])
                     if (v.value("id", 0) == target->value("id", 0))
@@ -194,7 +196,7 @@ void register_attr(SandboxServer &server) {
             return SandboxReply::refusal(QStringLiteral("有货品正在使用此属性"), kUsedCode);
         for (const auto &g : store->all()) {
             Json *goods = store->find(g.value("id", 0));
-            if (goods->contains("attr"))
+            if (goods->contains("attr") && (*goods)["attr"].is_array())
                 std::erase_if((*goods)["attr"].get_ref<Json::array_t &>(),
                               [&](const Json &group) { return group.value("type_id", 0) == *id; });
         }

@@ -289,7 +289,8 @@ Json infoOf(const SandboxGoods &store, const Json &g) {
     Json specs = Json::array(), prices = Json::array();
     for (const auto &s : g.value("specs", Json::array())) {
         specs.push_back({{"id", s["id"]}, {"name", s["name"]}, {"unit_rate", s["unit_rate"]}});
-        for (const auto &[level, price] : s.value("prices", Json::object()).items())
+        const Json levels = s.value("prices", Json::object());
+        for (const auto &[level, price] : levels.items())
             prices.push_back({{"price", price}, {"price_level_id", std::stoi(level)}, {"spec_id", s["id"]}});
     }
     const auto strip = [](const Json &items) {

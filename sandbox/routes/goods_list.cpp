@@ -58,7 +58,10 @@ QString className(int classId) {
 }
 
 const Json *defaultSpec(const Json &g) {
-    for (const auto &s : g.value("specs", Json::array()))
+    const auto specs = g.find("specs");
+    if (specs == g.end() || !specs->is_array())
+        return nullptr;
+    for (const auto &s : *specs)
         if (s.value("id", 0) == g.value("default_spec_id", 0))
             return &s;
     return nullptr;

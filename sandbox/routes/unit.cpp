@@ -173,9 +173,12 @@ SandboxReply saveUnit(SandboxGoods &store, const SandboxRequest &r, bool adding)
 
     Json unit = target ? *target : Json::object();
     if (!target) {
+        // Above every unit id the goods name too, so a new unit is nobody's yet.
         int last = 0;
         for (const auto &u : store.units())
             last = std::max(last, u.value("id", 0));
+        for (const auto &g : store.all())
+            last = std::max(last, g.value("unit_id", 0));
         unit["id"] = last + 1;
         unit["sys"] = false;
     }

@@ -225,17 +225,18 @@ private Q_SLOTS:
         m.photoList = {chosen(Qt::green), chosen(Qt::blue)};
         const ImgData photo = m.photo;
         const QList<ImgData> list = m.photoList;
+        const qsizetype stored = shop.cos().names().size();
         shop.refuseNext("POST", kInfo, QStringLiteral("货品数量已达上限"));
         QVERIFY(!QCoro::waitFor(m.saveGoodsInfo(std::nullopt, {})));
         QCOMPARE(ui.tips, QStringList{"提示|货品数量已达上限"});
         QCOMPARE(m.photo, photo);
         QCOMPARE(m.photoList, list);
         QCOMPARE(m.nameCtrl, QString("重试款"));
-        QVERIFY(shop.cos().names().isEmpty());
+        QCOMPARE(shop.cos().names().size(), stored);
         QCOMPARE(shop.count("POST", "other/cos/sign_list"), 0);
 
         QVERIFY(QCoro::waitFor(m.saveGoodsInfo(std::nullopt, {})));
-        QCOMPARE(shop.cos().names().size(), 3);
+        QCOMPARE(shop.cos().names().size(), stored + 3);
         QCOMPARE(shop.count("DELETE", "other/cos/delete"), 0);
         const Json body = shop.lastBody("POST", kInfo);
         QVERIFY(shop.cos().contains(QString::fromStdString(body["photo"].get<std::string>())));

@@ -137,7 +137,8 @@ private Q_SLOTS:
         QCOMPARE(int(shop.toasts.shown.size()), toasts);
         QCOMPARE(typeNames(), before + QStringList{"原产地"});
         QVERIFY(!QCoro::waitFor(AttrModel::deleteAttr(*value)));
-        QCOMPARE(QCoro::waitFor(AttrModel::deleteAttrType(*made, true)), 0);
+        const int forced = QCoro::waitFor(AttrModel::deleteAttrType(*made, true));
+        QCOMPARE(forced, 0);
         QCOMPARE(shop.lastBody("DELETE", "base/attr/type").dump(),
                  QStringLiteral(R"({"id":%1,"force":true})").arg(*made).toStdString());
         QCOMPARE(typeNames(), before);
