@@ -65,8 +65,14 @@ inline void typeInto(QWidget *root, const QString &name, const QString &text) {
     typeText(line, text);
 }
 
-inline void altS() {
+// Alt+S where the user works: the focused field, else the page's first field after a click into it.
+inline void altS(QWidget *page = nullptr) {
     QTest::qWait(0);
+    if (!QApplication::focusWidget() && page)
+        if (QLineEdit *first = page->findChild<QLineEdit *>()) {
+            QTest::mouseClick(first, Qt::LeftButton);
+            QTest::qWait(0);
+        }
     QWidget *target = QApplication::focusWidget();
     QVERIFY2(target, "nothing has the focus");
     QTest::keyClick(target, Qt::Key_S, Qt::AltModifier);

@@ -93,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(ed.page->unitType(), type);
         for (const QString &t : typing)
             typeInto(ed.page, t.section('=', 0, 0), t.section('=', 1));
-        altS();
+        altS(ed.page);
         QTest::qWait(50);
         if (specs.isEmpty()) {
             QCOMPARE(screen.count("POST", kUnitListPath), 0);
@@ -105,11 +105,15 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(body["spec_list"].dump()), specs);
         QVERIFY(body["base_unit_id"].is_null());
         QVERIFY(body["unit_type"] == Json(type));
-        const auto saved = ed.finish();
-        if (specs != "[]") {
-            QVERIFY(saved);
-            QCOMPARE(saved->unitType, std::optional<int>(type));
+        if (specs == "[]") {
+            // The service wants a spec: its message, and the page stays.
+            QCOMPARE(screen.toasts.texts().last(), QString("单位至少要有一个规格"));
+            QVERIFY(topPage<UnitInfoPage>());
+            return;
         }
+        const auto saved = ed.finish();
+        QVERIFY(saved);
+        QCOMPARE(saved->unitType, std::optional<int>(type));
     }
 
     // An edited unit: its specs fill the page and go back with their ids.
@@ -121,7 +125,7 @@ private Q_SLOTS:
             QCOMPARE(ed.page->packRows().size(), packs.specList.size() - 1);
             QCOMPARE(lineOf(ed.page, "packQty0")->text(), QString("20")); // no decimal part
             QCOMPARE(lineOf(ed.page, "baseName")->text(), QString("件"));
-            altS();
+            altS(ed.page);
             QVERIFY(ed.finish());
             QCOMPARE(screen.lastBody("PUT", kUnitListPath).dump(),
                      QStringLiteral(R"({"base_unit_name":"件","base_unit_id":%1,"unit_type":3,"spec_list":[{"id":%2,"name":"件","rate":1.0},{"id":%3,"name":"箱","rate":"20"}]})")
@@ -136,7 +140,7 @@ private Q_SLOTS:
             Editor ed(InfoAction::EDIT, cans);
             QCOMPARE(ed.page->packRows().size(), 1);
             QCOMPARE(lineOf(ed.page, "packName0")->text(), QString("箱"));
-            altS();
+            altS(ed.page);
             QVERIFY(ed.finish());
             QCOMPARE(QString::fromStdString(screen.lastBody("PUT", kUnitListPath)["spec_list"].dump()),
                      QString(R"([{"id":772,"name":"听","rate":1.0},{"id":771,"name":"箱","rate":"24"}])"));
@@ -149,7 +153,7 @@ private Q_SLOTS:
             Editor ed(InfoAction::EDIT, specs);
             QCOMPARE(ed.page->specRows().size(), specs.specList.size());
             ed.clickType(0);
-            altS();
+            altS(ed.page);
             QVERIFY(ed.finish());
             QCOMPARE(QString::fromStdString(screen.lastBody("PUT", kUnitListPath)["spec_list"].dump()),
                      QStringLiteral(R"([{"id":%1,"name":"%2","rate":1}])")
@@ -252,24 +256,26 @@ private Q_SLOTS:
         QTest::qWait(10);
         typeInto(page, "packName0", "箱");
         typeInto(page, "packQty0", "6");
-        altS();
+        altS(page);
         QTRY_COMPARE(f.cell(0, "name"), QString("\"桶\""));
         f.settle();
         QCOMPARE(f.cell(0, "spec_names"), QString("\"桶,箱(6桶)\""));
 
         // Changed at once with "改": the editor gets its specs.
+        f.click("name", 0);
         f.click(kFormGridModifyField, 0);
         page = waitPage<UnitInfoPage>();
         QVERIFY(page);
         QCOMPARE(page->packRows().size(), 1);
         QCOMPARE(lineOf(page, "packQty0")->text(), QString("6"));
         typeInto(page, "packQty0", "8");
-        altS();
+        altS(page);
         QTRY_COMPARE(f.cell(0, "spec_names"), QString("\"桶,箱(8桶)\""));
         QCOMPARE(screen.count("PUT", kUnitListPath), 1);
 
         // Delete asks; declining sends nothing.
         const int units = int(screen.store().units().size());
+        f.click("name", 0);
         f.click(kFormGridDelField, 0);
         QTRY_VERIFY(ModalRoute::top());
         QTest::qWait(30);
