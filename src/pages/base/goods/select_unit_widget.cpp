@@ -24,7 +24,7 @@
 namespace select_unit_widget {
 namespace {
 
-constexpr int kCheckIcon = 0xE5CA;
+constexpr int kCheckIcon = 58906; // the check mark
 
 // A unit's row in the chooser: its name over its type and specs.
 QWidget *unitRow(const UnitData &unit, bool selected) {
@@ -33,14 +33,16 @@ QWidget *unitRow(const UnitData &unit, bool selected) {
     l->setContentsMargins(10, 4, 10, 4);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    const QColor nameColor = selected ? QColor(Qt::white) : ThemeColor::hint();
+    // The chosen row stands out in the primary colour: white would vanish on the
+    // sheet's light highlight.
+    const QColor nameColor = selected ? RGB::deepPrimary : ThemeColor::hint();
     texts->addWidget(textView(unit.name.value_or(QString()), {.fontSize = 14.2, .fontWeight = 700, .color = nameColor}));
     texts->addWidget(textView(UnitModel::typeName(unit.unitType) + QLatin1Char('(') + unit.specNames.value_or(QString())
                                   + QLatin1Char(')'),
-                              {.fontSize = 12, .color = selected ? QColor(Qt::white) : ThemeColor::hint()}));
+                              {.fontSize = 12, .color = ThemeColor::hint()}));
     l->addLayout(texts, 1);
     if (selected)
-        l->addWidget(new ExIconButton({.icon = kCheckIcon, .text = nullptr, .iconSize = 18, .color = QColor(Qt::white)}));
+        l->addWidget(new ExIconButton({.icon = kCheckIcon, .text = nullptr, .iconSize = 18, .color = RGB::deepPrimary}));
     return row;
 }
 

@@ -261,7 +261,7 @@ QWidget *UnitInfoPage::typeChoices() {
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(8);
-    l->addWidget(uip::label(QStringLiteral("多单位")));
+    l->addWidget(uip::label(QStringLiteral("多单位")), 0, Qt::AlignVCenter);
     const QStringList names{QStringLiteral("  无  "), QStringLiteral("副单位"), QStringLiteral("多规格"),
                             QStringLiteral("多包装")};
     for (int id = 0; id < names.size(); ++id) {
@@ -292,7 +292,7 @@ QWidget *UnitInfoPage::buildBody() {
 
     auto *top = new uip::Card;
     auto *baseRow = new QHBoxLayout;
-    baseRow->addWidget(uip::label(QStringLiteral("基本单位")));
+    baseRow->addWidget(uip::label(QStringLiteral("基本单位")), 0, Qt::AlignVCenter);
     auto *base = uip::field(baseName_, QStringLiteral("填写名称"),
                             {.onSubmitted = [this](const QString &) { redraw(); },
                              .autofocus = action_ == InfoAction::ADD});
@@ -330,8 +330,13 @@ void UnitInfoPage::redraw() {
             bodyLayout_->removeWidget(*old);
             (*old)->deleteLater();
         }
-    help_ = new GreyDivider(typeHelp(unitType()), Insets::symmetric(10, 8));
-    help_->setObjectName(QStringLiteral("unitHelp"));
+    // The band of the type's help text; long texts wrap.
+    help_ = new QWidget;
+    auto *helpLayout = new QVBoxLayout(help_);
+    helpLayout->setContentsMargins(10, 8, 10, 8);
+    auto *helpText = textView(typeHelp(unitType()), {.fontSize = 12, .color = ThemeColor::hint()});
+    helpText->setObjectName(QStringLiteral("unitHelp"));
+    helpLayout->addWidget(helpText);
     auto *areaBox = new QWidget;
     auto *areaLayout = new QVBoxLayout(areaBox);
     areaLayout->setContentsMargins(10, 10, 10, 10);
@@ -347,7 +352,7 @@ QWidget *UnitInfoPage::getExpandList() {
     case 1: {
         auto *card = new uip::Card;
         auto *row = new QHBoxLayout;
-        row->addWidget(uip::label(QStringLiteral("副单位：")));
+        row->addWidget(uip::label(QStringLiteral("副单位：")), 0, Qt::AlignVCenter);
         auto *aux = uip::field(auxName_, QStringLiteral("填写副单位名称"));
         aux->setObjectName(QStringLiteral("auxName"));
         row->addWidget(aux, 1);
@@ -411,7 +416,7 @@ QWidget *UnitInfoPage::buildPackList() {
         auto *name = uip::field(packRows_[i].name, QStringLiteral("填写包装名称"));
         name->setObjectName(QStringLiteral("packName%1").arg(i));
         l->addWidget(name, 6);
-        l->addWidget(uip::label(QStringLiteral(" =  "), 0));
+        l->addWidget(uip::label(QStringLiteral(" =  "), 0), 0, Qt::AlignVCenter);
         auto *qty = uip::field(packRows_[i].qty, QStringLiteral("数量"),
                                {.onSubmitted = [this, i](const QString &) {
                                     if (uip::nearEnd(i, int(packRows_.size())))
@@ -428,7 +433,7 @@ QWidget *UnitInfoPage::buildPackList() {
                               ? textView(QStringLiteral("基本\n单位"), TST::tinyPrimary())
                               : uip::label(baseText, 0);
         unitName->setObjectName(QStringLiteral("packBase%1").arg(i));
-        l->addWidget(unitName);
+        l->addWidget(unitName, 0, Qt::AlignVCenter);
         auto *del = new ExIconButton({.icon = uip::kDeleteIcon, .text = nullptr,
                                       .onPressed =
                                           [this, i] {
