@@ -390,6 +390,30 @@ private Q_SLOTS:
         QCOMPARE(p.prices.data[QString::number(box)]["2"], QString("45"));
     }
 
+    // The prices typed in the picker are the ones the goods is saved with, the
+    // chosen unit's only.
+    void savedWithTypedPrices() {
+        Screen screen;
+        AnswerUi ui;
+        Picker p(screen, QStringLiteral("件"));
+        const UnitData unit = p.model.selectUnit();
+        const int base = unit.defaultSpecId.get();
+        p.type(p.row(base), p.column("2"), "59");
+        p.prices.data["424242"].insert("2", "8"); // left from another unit
+        QCoro::waitFor(p.model.initGoodsInfo());
+        p.model.nameCtrl = QStringLiteral("选价款");
+        const auto saved = QCoro::waitFor(p.model.saveGoodsInfo(std::nullopt, p.prices.data));
+        QVERIFY(saved);
+        int box = 0;
+        for (const auto &s : unit.specList)
+            if (s.id.get() != base)
+                box = s.id.get();
+        const Json body = screen.lastBody("POST", "base/goods/info");
+        QCOMPARE(QString::fromStdString(body["price_list"].dump()),
+                 QStringLiteral(R"({"%1":{"2":"59"},"%2":{"2":"1180"}})").arg(base).arg(box));
+        QCOMPARE(QString::fromStdString(body["price"].dump()), QString("59.0"));
+    }
+
     // The base row is the default spec's even when the unit lists a package first.
     void packageFirstUnit() {
         Screen screen;
