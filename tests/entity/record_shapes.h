@@ -1,6 +1,6 @@
 #pragma once
 
-// The bill and home dashboard records as tables: for each class, where its
+// The bill, home dashboard and report records as tables: for each class, where its
 // sample stands in a sandbox reply and its shape, which the family tests turn
 // into rows of RecordFamilyTest.
 
@@ -51,6 +51,7 @@ inline Json defaultsOf(const Json &shape) {
 
 QList<RecordShape> billShapes();
 QList<RecordShape> homeShapes();
+QList<RecordShape> reportShapes();
 
 // RecordFamilyTest over one of those tables.
 class ShapedFamilyTest : public RecordFamilyTest {
