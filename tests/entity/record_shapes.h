@@ -5,6 +5,7 @@
 // into rows of RecordFamilyTest.
 
 #include "record_checks.h"
+#include "support/json_fixtures.h"
 
 #include <QList>
 #include <QStringList>
@@ -31,6 +32,15 @@ inline Json nullShape(std::initializer_list<const char *> keys) {
     for (const char *key : keys)
         shape[key] = nullptr;
     return shape;
+}
+
+// The envelopes: data, msg and retCode, all optional or all required.
+inline const Json kOptionalEnvelope = nullShape({"data", "msg", "retCode"});
+inline const Json kRequiredEnvelope{{"data", kRequired}, {"msg", kRequired}, {"retCode", kRequired}};
+
+// The value at `pointer` in a reply of the sandbox's data ("/data/0").
+inline Json sampleOf(const char *file, const char *pointer) {
+    return loadSandboxData(file).at(Json::json_pointer(pointer));
 }
 
 inline QStringList requiredOf(const Json &shape) {

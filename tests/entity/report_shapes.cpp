@@ -48,9 +48,6 @@ namespace kelvo::test {
 
 namespace {
 
-const Json kOptionalEnvelope = nullShape({"data", "msg", "retCode"});
-const Json kRequiredEnvelope{{"data", kRequired}, {"msg", kRequired}, {"retCode", kRequired}};
-
 // The keys of a record, optional but for those given with their kind.
 Json shapeOf(std::initializer_list<const char *> keys, const Json &kinds) {
     Json shape = nullShape(keys);

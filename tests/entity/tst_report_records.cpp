@@ -16,12 +16,6 @@
 
 using namespace kelvo::test;
 
-namespace {
-
-Json sampleOf(const char *file, const char *pointer) { return loadSandboxData(file).at(Json::json_pointer(pointer)); }
-
-} // namespace
-
 class TestReportRecords : public ShapedFamilyTest {
     Q_OBJECT
 

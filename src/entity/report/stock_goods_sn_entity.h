@@ -2,7 +2,8 @@
 
 #include "json/record.h"
 
-// Reply of "report/stock/goods_sn".
+// Reply of "report/stock/goods_sn": the serial numbers in stock of one SKU, as
+// texts. A null among them empties the list (its reading is written out for that).
 struct StockGoodsSnEntity {
     Opt<QList<QString>> data;
     Opt<QString> msg;
