@@ -27,7 +27,7 @@ constexpr int kMaxAttrValues = 500;
 const QString kGoodsFolder = QStringLiteral("goods");
 const QString kGoodsInfo = QStringLiteral("base/goods/info");
 
-std::string textInGoodsInfoModel(const QString &s) { return s.toStdString(); }
+std::string text(const QString &s) { return s.toStdString(); }
 
 GoodsInfoModel::UnitEditor &editorSlot() {
     static GoodsInfoModel::UnitEditor editor;
