@@ -1,12 +1,12 @@
 #include "sandbox_goods.h"
 
 #include "sandbox_data.h"
-#include "sandbox_server.h"
+#include "sandbox_world.h"
 
 #include <QString>
 #include <optional>
 
-namespace {
+namespace sandbox_goods {
 
 using Json = nlohmann::ordered_json;
 
@@ -23,30 +23,38 @@ std::optional<double> priceOf(const Json &v) {
     return std::nullopt;
 }
 
-} // namespace
+} // namespace sandbox_goods
 
-SandboxGoods::SandboxGoods(SandboxServer &server) : QObject(&server) {
-    for (const auto &g : sandboxData(QStringLiteral("bill_goods/goods.json")).at("goods"))
-        goods_.push_back(g);
-}
-
-SandboxGoods::~SandboxGoods() = default;
-
-SandboxGoods &SandboxGoods::of(SandboxServer &server) {
-    auto *goods = server.findChild<SandboxGoods *>(QString(), Qt::FindDirectChildrenOnly);
-    return goods ? *goods : *new SandboxGoods(server);
-}
+SandboxGoods &SandboxGoods::of(SandboxServer &server) { return SandboxWorld::of(server).goods(); }
 
 const SandboxGoods::Json *SandboxGoods::find(int id) const {
-    for (const auto &g : goods_)
-        if (g.value("id", 0) == id)
-            return &g;
-    return nullptr;
+    const auto it = index_.constFind(id);
+    return it == index_.constEnd() ? nullptr : &goods_[*it];
+}
+
+void SandboxGoods::add(Json goods) {
+    const int id = goods.value("id", 0);
+    if (const auto it = index_.constFind(id); it != index_.constEnd()) {
+        goods_[*it] = std::move(goods);
+        return;
+    }
+    index_.insert(id, goods_.size());
+    goods_.push_back(std::move(goods));
+}
+
+double SandboxGoods::unitRate(int goodsId, int specId) const {
+    const Json *g = find(goodsId);
+    if (!g)
+        return 1.0;
+    for (const auto &s : g->at("specs"))
+        if (s.value("id", 0) == specId)
+            return s.value("unit_rate", 1.0);
+    return 1.0;
 }
 
 void SandboxGoods::addCreated(const Json &record) {
     const int unitId = record.value("unit_id", 0);
-    const Json unit = sandboxFind(sandboxData(QStringLiteral("base/unit.json")).at("data"), "id", unitId);
+    const Json unit = world_ ? sandboxFind(world_->units, "id", unitId) : Json();
     const Json priceList = record.value("price_list", Json::object());
     const int defaultSpecId = unit.value("default_spec_id", 0);
     Json specs = Json::array();
@@ -57,7 +65,7 @@ void SandboxGoods::addCreated(const Json &record) {
         const auto levels = priceList.find(std::to_string(specId));
         if (levels != priceList.end() && levels->is_object())
             for (const auto &[level, value] : levels->items())
-                if (const auto price = priceOf(value))
+                if (const auto price = sandbox_goods::priceOf(value))
                     prices[level] = *price;
         if (specId == defaultSpecId)
             defaultSpecName = s.value("name", std::string());
@@ -66,26 +74,26 @@ void SandboxGoods::addCreated(const Json &record) {
                          {"unit_rate", s.value("unit_rate", 1.0)},
                          {"prices", std::move(prices)}});
     }
-    goods_.push_back({{"id", record.value("id", 0)},
-                      {"code", record.value("code", std::string())},
-                      {"name", record.value("name", std::string())},
-                      {"barcode", record.value("barcode", std::string())},
-                      {"photo", record.value("photo", std::string())},
-                      {"class_id", record.value("class_id", 0)},
-                      {"unit_id", unitId},
-                      {"unit_name", unit.value("name", std::string())},
-                      {"unit_type", unit.value("unit_type", 0)},
-                      {"def_price", record.value("def_price", 0.0)},
-                      {"default_spec_id", defaultSpecId},
-                      {"default_spec_name", defaultSpecName},
-                      {"specs", std::move(specs)},
-                      {"color", Json::array()},
-                      {"size", Json::array()},
-                      {"batch_state", false},
-                      {"exp_state", false},
-                      {"sn_state", false},
-                      {"exp_days", 0},
-                      {"warn_days", 0},
-                      {"on_shelves", true},
-                      {"comment", ""}});
+    add({{"id", record.value("id", 0)},
+         {"code", record.value("code", std::string())},
+         {"name", record.value("name", std::string())},
+         {"barcode", record.value("barcode", std::string())},
+         {"photo", record.value("photo", std::string())},
+         {"class_id", record.value("class_id", 0)},
+         {"unit_id", unitId},
+         {"unit_name", unit.value("name", std::string())},
+         {"unit_type", unit.value("unit_type", 0)},
+         {"def_price", record.value("def_price", 0.0)},
+         {"default_spec_id", defaultSpecId},
+         {"default_spec_name", defaultSpecName},
+         {"specs", std::move(specs)},
+         {"color", Json::array()},
+         {"size", Json::array()},
+         {"batch_state", false},
+         {"exp_state", false},
+         {"sn_state", false},
+         {"exp_days", 0},
+         {"warn_days", 0},
+         {"on_shelves", true},
+         {"comment", ""}});
 }

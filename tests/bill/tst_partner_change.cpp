@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(storeOf(sb).stockMoves().isEmpty());
 
         QVERIFY(!QCoro::waitFor(bm.modifyTpAddress(99999, 11)));
-        QCOMPARE(toasts.texts(), QStringList{"单据不存在"});
+        QCOMPARE(toasts.texts(), QStringList{"单据不存在：99999"});
     }
 };
 
