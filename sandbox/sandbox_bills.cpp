@@ -66,7 +66,7 @@ void SandboxBills::store(Json bill) {
     if (const auto it = bills_.constFind(id); it != bills_.constEnd())
         post(*it, -1);
     post(bill, 1);
-    bills_.insert(id, std::move(bill));
+    bills_[id] = std::move(bill); // QMap::insert would copy the document
 }
 
 SandboxBills::Json *SandboxBills::edit(int id) {

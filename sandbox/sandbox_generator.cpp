@@ -160,7 +160,6 @@ std::vector<Sku> skusOf(const Json &g) {
 namespace sandbox_generator {
 namespace sg = sandbox_generator;
 
-// The state of one run of the generator.
 // How big a firm is: the garment shop, or the large firm for benchmarks and scrolling.
 struct Scale {
     int goods = 290;         // generated goods
@@ -169,6 +168,7 @@ struct Scale {
     int others = 1;          // the other bills of a day, times
 };
 
+// The state of one run of the generator.
 struct Run {
     Run(SandboxWorld &w, uint64_t seed, const QDate &day, Scale s) : world(w), rng{seed}, today(day), scale(s) {}
     SandboxWorld &world;
@@ -185,14 +185,42 @@ struct Run {
     QHash<int, std::vector<int>> openOf; // partner → its trade bills that may still be open, oldest first
 };
 
-sg::Json configOf(int typeId) {
-    return sandboxFind(sandboxData(QStringLiteral("bill/bill_config.json")).at("data"), "type_id", typeId);
+// The item of a list whose `key` is `id`, in place; null when none.
+const sg::Json *itemOf(const sg::Json &list, int id, const char *key = "id") {
+    for (const auto &item : list) {
+        const auto it = item.find(key);
+        if (it != item.end() && it->is_number_integer() && it->get<int>() == id)
+            return &item;
+    }
+    return nullptr;
+}
+
+const sg::Json &configOf(int typeId) {
+    static const sg::Json none = sg::Json::object();
+    const sg::Json *found = itemOf(sandboxData(QStringLiteral("bill/bill_config.json")).at("data"), typeId, "type_id");
+    return found ? *found : none;
 }
 
 std::string nameIn(const sg::Json &list, int id) {
-    const sg::Json found = SandboxWorld::findIn(list, id);
-    return found.is_null() ? std::string() : found.value("name", std::string());
+    const sg::Json *found = itemOf(list, id);
+    return found ? found->value("name", std::string()) : std::string();
 }
+
+// A JSON object filled with keys it does not hold yet: each is appended, without
+// the search ordered_json makes for every key (the year takes some 300,000 keys).
+class Doc {
+public:
+    explicit Doc(size_t keys) : j_(sg::Json::object()) { object().reserve(keys); }
+    sg::Json &operator[](const char *key) {
+        object().emplace_back(key, nullptr);
+        return object().back().second;
+    }
+    sg::Json take() { return std::move(j_); }
+
+private:
+    sg::Json::object_t &object() { return j_.get_ref<sg::Json::object_t &>(); }
+    sg::Json j_;
+};
 
 struct Line {
     int goodsId;
@@ -212,10 +240,12 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
     using sg::Json;
     SandboxWorld &w = run.world;
     const int billId = id ? id : run.nextBillId++;
-    const Json config = configOf(typeId);
+    const Json &config = configOf(typeId);
     const Json *partner = tpId ? w.partners().partner(tpId) : nullptr;
-    const Json owner = SandboxWorld::findIn(w.owners, ownerId);
-    const int shopId = owner.is_null() ? 1 : owner.value("shop_id", 1);
+    static const Json nobody = Json::object();
+    const Json *ownerFound = itemOf(w.owners, ownerId);
+    const Json &owner = ownerFound ? *ownerFound : nobody;
+    const int shopId = owner.value("shop_id", 1);
     const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
     const QString time = dayText + QStringLiteral(" %1:%2:00").arg(run.rng.range(9, 20), 2, 10, QChar(u'0'))
                                        .arg(run.rng.range(0, 59), 2, 10, QChar(u'0'));
@@ -230,8 +260,9 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
         Json details = Json::array();
         double rowQty = 0;
         for (const Line::Part &p : line.parts) {
-            const Json spec = sandboxFind(g->at("specs"), "id", p.sku.specId);
-            Json d;
+            const Json *specFound = itemOf(g->at("specs"), p.sku.specId);
+            const Json &spec = specFound ? *specFound : nobody;
+            Doc d(20);
             d["id"] = run.nextPartId++;
             d["bill_id"] = billId;
             d["row_id"] = rowId;
@@ -259,9 +290,9 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
                                   {"stock_batch_id", nullptr}});
             d["batchs"] = std::move(batchs);
             rowQty += p.qty;
-            details.push_back(std::move(d));
+            details.push_back(d.take());
         }
-        Json row;
+        Doc row(24);
         row["id"] = rowId;
         row["bill_id"] = billId;
         row["goods_id"] = line.goodsId;
@@ -285,11 +316,11 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
         row["details"] = std::move(details);
         qtySum += rowQty;
         total += rowQty * line.price;
-        rows.push_back(std::move(row));
+        rows.push_back(row.take());
     }
     total = sg::cents(total);
 
-    Json bill;
+    Doc bill(40);
     bill["id"] = billId;
     bill["firm_id"] = 10001;
     bill["type_id"] = typeId;
@@ -329,7 +360,7 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
     bill["subject"] = Json::array();
     bill["write_off"] = Json::array();
     bill["rows"] = std::move(rows);
-    return bill;
+    return bill.take();
 }
 
 // A receipt (14) or payment (13) that writes off the partner's oldest open bills up to `money`.
@@ -503,8 +534,8 @@ std::vector<Line> pickLines(Run &run, int count, int levelKey, int qtyLo, int qt
         const sg::Json *g = run.world.goods().find(id);
         const std::vector<sg::Sku> skus = sg::skusOf(*g);
         Line line{id, {}, 0};
-        const sg::Json spec = sandboxFind(g->at("specs"), "id", g->at("default_spec_id"));
-        line.price = spec.at("prices").value(std::to_string(levelKey), 0.0);
+        const sg::Json *spec = itemOf(g->at("specs"), g->at("default_spec_id").get<int>());
+        line.price = spec ? spec->at("prices").value(std::to_string(levelKey), 0.0) : 0.0;
         const int n = std::min<int>(int(skus.size()), run.rng.range(1, 4));
         const int start = run.rng.range(0, int(skus.size()) - n);
         for (int k = start; k < start + n; ++k)

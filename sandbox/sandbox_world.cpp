@@ -60,9 +60,10 @@ SandboxWorld::Firm SandboxWorld::firmNamed(const QString &name) {
 
 const SandboxWorld &SandboxWorld::prototype(Firm firm) {
     static QMutex lock;
-    static std::map<Firm, std::unique_ptr<SandboxWorld>> made;
+    // kept to the end of the process and never torn down: nothing needs it freed
+    static auto *made = new std::map<Firm, std::unique_ptr<SandboxWorld>>;
     QMutexLocker locked(&lock);
-    auto &world = made[firm];
+    auto &world = (*made)[firm];
     if (!world)
         world = make(firm, QDate::currentDate());
     return *world;

@@ -141,10 +141,6 @@ const QStringList kRoutes{
     "ShareListForm", "PointsInfoPage", "MallQrCodePage", "WxCustomerApplyPage", "SnTrackForm", "BillTotalForm",
     "OverallTotalForm"};
 
-} // namespace world_test
-
-using namespace world_test;
-
 // The demo firm as one world: stock, debts and open bills follow from its bills.
 class TestSandboxWorld : public QObject {
     Q_OBJECT
@@ -378,5 +374,8 @@ private Q_SLOTS:
     }
 };
 
+} // namespace world_test
+
+using world_test::TestSandboxWorld;
 KELVO_TEST_CLASS(TestSandboxWorld);
 #include "tst_world.moc"
