@@ -74,10 +74,9 @@ const std::vector<Kind> &garmentKinds() {
         {15, {"商务Polo衫", "撞色Polo衫", "珠地Polo衫"}, 1, kTopSizes, true, 40, 90, "PL", {"纯棉", "涤纶"}},
         {141, {"免烫商务衬衫", "斜纹商务衬衫", "竹纤维衬衫"}, 1, kTopSizes, true, 50, 120, "CS", {"纯棉", "莫代尔"}},
         {142, {"牛津纺休闲衬衫", "格子休闲衬衫", "亚麻休闲衬衫"}, 1, kTopSizes, true, 45, 100, "CX", {"纯棉"}},
-        {16, {"连帽卫衣", "圆领卫衣", "加绒卫衣", "半拉链卫衣"}, 1, kTopSizes, true, 55, 130, "WY", {"纯棉", "涤纶"}},
-        {171, {"工装夹克", "棒球夹克", "立领夹克"}, 1, kTopSizes, true, 90, 220, "JK", {"涤纶", "纯棉"}},
-        {172, {"轻薄羽绒服", "连帽羽绒服", "长款羽绒服"}, 1, kTopSizes, true, 180, 420, "YR", {"涤纶"}},
-        {173, {"双排扣风衣", "中长款风衣"}, 1, kTopSizes, true, 150, 320, "FY", {"涤纶", "纯棉"}},
+        // hoodies stand with the long-sleeved tops, as the hand-written one does; the
+        // 卫衣 and 外套 classes are kept empty for the class editor to delete
+        {13, {"连帽卫衣", "圆领卫衣", "半拉链卫衣"}, 1, kTopSizes, true, 55, 130, "WY", {"纯棉", "涤纶"}},
         {211, {"直筒牛仔裤", "高腰直筒牛仔裤", "水洗直筒牛仔裤"}, 2, kWaistSizes, true, 60, 140, "NZ", {"纯棉", "氨纶"}},
         {212, {"修身牛仔裤", "弹力小脚牛仔裤"}, 2, kWaistSizes, true, 65, 150, "NX", {"氨纶"}},
         {22, {"休闲长裤", "束脚运动裤", "直筒西裤"}, 2, kWaistSizes, true, 45, 110, "XK", {"涤纶", "纯棉"}},
@@ -460,7 +459,7 @@ void makeCustomers(Run &run) {
 void makeGoods(Run &run) {
     using sg::Json;
     SandboxWorld &w = run.world;
-    int id = 3001;
+    int id = 10001; // above the hand-written goods and those the client creates (3001 on)
     int barcode = 100001;
     for (int round = 0; int(run.goodsIds.size()) < run.scale.goods; ++round) {
         for (const sg::Kind &kind : sg::garmentKinds()) {
