@@ -236,6 +236,12 @@ struct Line {
 };
 
 // A bill in the shape bill/info stores it, posted (or kept as a draft) through the world's own store.
+// What a row repeats of its goods beside its id (not in the large firm's lean bills).
+constexpr std::pair<const char *, const char *> kRowFromGoods[] = {
+    {"goods_code", "code"}, {"goods_photo", "photo"}, {"barcode", "barcode"}, {"goods_unit_id", "unit_id"},
+    {"goods_unit_type", "unit_type"}, {"batch_state", "batch_state"}, {"sn_state", "sn_state"},
+    {"default_spec_name", "default_spec_name"}};
+
 sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, int whseId, int whseExId, int ownerId,
                   const std::vector<Line> &lines, double cash, int source = 0, int id = 0, const QString &code = {}) {
     using sg::Json;
@@ -308,28 +314,15 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
             row["bill_id"] = billId;
         row["goods_id"] = line.goodsId;
         row["goods_name"] = g->at("name");
-        if (full)
-            row["goods_code"] = g->at("code");
-        if (full)
-            row["goods_photo"] = g->at("photo");
-        if (full)
-            row["barcode"] = g->at("barcode");
-        if (full)
-            row["goods_unit_id"] = g->at("unit_id");
         row["goods_unit_name"] = g->at("unit_name");
         if (full)
-            row["goods_unit_type"] = g->at("unit_type");
-        if (full)
-            row["batch_state"] = g->at("batch_state");
-        if (full)
-            row["sn_state"] = g->at("sn_state");
+            for (const auto &[to, from] : kRowFromGoods)
+                row[to] = g->at(from);
         row["qty"] = rowQty;
         if (full)
             row["discount"] = 1.0;
         row["total"] = sg::cents(rowQty * line.price);
         row["default_spec_id"] = g->at("default_spec_id");
-        if (full)
-            row["default_spec_name"] = g->at("default_spec_name");
         row["whse_id"] = whseId ? Json(whseId) : Json();
         row["whse_ex_id"] = whseExId ? Json(whseExId) : Json();
         row["expand"] = line.expand;
