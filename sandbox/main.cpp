@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <cstdio>
 
@@ -18,10 +19,14 @@ int main(int argc, char **argv) {
                                   QStringLiteral("port"), QStringLiteral("0"));
     QCommandLineOption configOpt(QStringLiteral("config"), QStringLiteral("读取 security/ 设置的文件"), QStringLiteral("file"));
     QCommandLineOption hooksOpt(QStringLiteral("test-hooks"), QStringLiteral("开启测试钩子（sandbox/hooks/…）"));
+    QCommandLineOption firmOpt(QStringLiteral("firm"),
+                               QStringLiteral("演示商户：garment（默认）或 large（十万货品的大商户，也可用环境变量 KELVO_SANDBOX_FIRM）"),
+                               QStringLiteral("firm"));
     parser.addOption(portOpt);
     parser.addOption(cosPortOpt);
     parser.addOption(configOpt);
     parser.addOption(hooksOpt);
+    parser.addOption(firmOpt);
     parser.process(app);
 
     SandboxServer::Options options;
@@ -37,7 +42,12 @@ int main(int argc, char **argv) {
     }
 
     options.testHooks = parser.isSet(hooksOpt);
+    options.firm = parser.isSet(firmOpt) ? parser.value(firmOpt) : qEnvironmentVariable("KELVO_SANDBOX_FIRM");
+    QElapsedTimer started;
+    started.start();
     SandboxServer server(options);
+    std::printf("kelvo-sandbox firm %s ready in %lld ms\n", qPrintable(options.firm.isEmpty() ? QStringLiteral("garment") : options.firm),
+                started.elapsed());
     const quint16 port = server.listen(QHostAddress::LocalHost, quint16(parser.value(portOpt).toUInt()));
     if (!port) {
         std::fprintf(stderr, "kelvo-sandbox: cannot listen on port %s\n", qPrintable(parser.value(portOpt)));

@@ -1,8 +1,7 @@
 #include "sandbox_bills.h"
 
 #include "sandbox_stock.h"
-
-#include "sandbox_server.h"
+#include "sandbox_world.h"
 
 #include <cmath>
 #include <utility>
@@ -11,10 +10,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Above the ids of the demo data's bills, lines and details.
-constexpr int kFirstBillId = 80000;
-constexpr int kFirstPartId = 600000;
 
 int intOf(const Json &j, const char *key) {
     const auto it = j.find(key);
@@ -41,6 +36,8 @@ struct Leg {
 
 // Where one line of a bill type moves its goods. Orders (3, 6, 12) move nothing.
 std::vector<Leg> legsOf(int typeId, const Json &row, int whseId, int whseExId) {
+    const auto expand = row.find("expand");
+    const bool product = expand != row.end() && expand->is_boolean() && expand->get<bool>();
     switch (typeId) {
     case 1: // purchase
     case 5: // sale return
@@ -54,7 +51,7 @@ std::vector<Leg> legsOf(int typeId, const Json &row, int whseId, int whseExId) {
     case 7: // transfer
         return {{whseId, -1}, {whseExId, 1}};
     case 11: // assembly: materials out, products in
-        return row.value("expand", false) ? std::vector<Leg>{{whseExId, 1}} : std::vector<Leg>{{whseId, -1}};
+        return product ? std::vector<Leg>{{whseExId, 1}} : std::vector<Leg>{{whseId, -1}};
     default:
         return {};
     }
@@ -62,20 +59,14 @@ std::vector<Leg> legsOf(int typeId, const Json &row, int whseId, int whseExId) {
 
 } // namespace
 
-SandboxBills::SandboxBills(SandboxServer &server)
-    : QObject(&server), lastBillId_(kFirstBillId), lastPartId_(kFirstPartId) {}
-
-SandboxBills &SandboxBills::of(SandboxServer &server) {
-    auto *bills = server.findChild<SandboxBills *>(QString(), Qt::FindDirectChildrenOnly);
-    return bills ? *bills : *new SandboxBills(server);
-}
+SandboxBills &SandboxBills::of(SandboxServer &server) { return SandboxWorld::of(server).bills(); }
 
 void SandboxBills::store(Json bill) {
     const int id = intOf(bill, "id");
     if (const auto it = bills_.constFind(id); it != bills_.constEnd())
         post(*it, -1);
     post(bill, 1);
-    bills_.insert(id, std::move(bill));
+    bills_[id] = std::move(bill); // QMap::insert would copy the document
 }
 
 SandboxBills::Json *SandboxBills::edit(int id) {
@@ -121,11 +112,16 @@ void SandboxBills::post(const Json &bill, int sign) {
     const int billId = intOf(bill, "id");
     // A stock check moves by the difference of the counted quantity to stock.
     const char *qtyKey = typeId == 10 ? "diff_qty" : "qty";
-    for (const auto &row : bill.value("rows", Json::array())) {
+    static const Json kNone = Json::array();
+    const auto listAt = [](const Json &j, const char *key) -> const Json & {
+        const auto it = j.find(key);
+        return it != j.end() && it->is_array() ? *it : kNone;
+    };
+    for (const auto &row : listAt(bill, "rows")) {
         const int whseId = intOf(row, "whse_id") ? intOf(row, "whse_id") : intOf(bill, "whse_id");
         const int whseExId = intOf(row, "whse_ex_id") ? intOf(row, "whse_ex_id") : intOf(bill, "whse_ex_id");
         for (const Leg &leg : legsOf(typeId, row, whseId, whseExId)) {
-            for (const auto &detail : row.value("details", Json::array())) {
+            for (const auto &detail : listAt(row, "details")) {
                 SandboxStockMove move;
                 move.billId = billId;
                 move.goodsId = intOf(row, "goods_id");
@@ -133,11 +129,10 @@ void SandboxBills::post(const Json &bill, int sign) {
                 move.specId = intOf(detail, "spec_id");
                 move.sizeId = intOf(detail, "size_id");
                 move.colorId = intOf(detail, "color_id");
-                const double rate = detail.contains("unit_rate") && detail["unit_rate"].is_number()
-                                      ? detail["unit_rate"].get<double>()
-                                      : 1.0;
+                const auto rateAt = detail.find("unit_rate");
+                const double rate = rateAt != detail.end() && rateAt->is_number() ? rateAt->get<double>() : 1.0;
                 const double factor = rate * leg.direction * sign;
-                const Json batchs = detail.value("batchs", Json::array());
+                const Json &batchs = listAt(detail, "batchs");
                 if (batchs.empty()) {
                     move.qty = exact(numOf(detail, qtyKey) * factor);
                     moveStock(move);
@@ -161,8 +156,9 @@ void SandboxBills::moveStock(const SandboxStockMove &move) {
     if (move.qty == 0)
         return;
     moves_.append(move);
-    auto *server = static_cast<SandboxServer *>(parent());
-    SandboxStock::of(*server).moveBase({.whseId = move.whseId,
+    if (!world_)
+        return;
+    world_->stock().moveBase({.whseId = move.whseId,
                                         .goodsId = move.goodsId,
                                         .specId = move.specId,
                                         .sizeId = move.sizeId,

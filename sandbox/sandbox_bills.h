@@ -2,13 +2,13 @@
 
 #include <QList>
 #include <QMap>
-#include <QObject>
 #include <QString>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 class SandboxServer;
+class SandboxWorld;
 
 // One movement of stock made by a posted bill: base units of one SKU, and of
 // one batch when the line keeps batches, into (+) or out of (−) a warehouse.
@@ -25,8 +25,8 @@ struct SandboxStockMove {
     bool operator==(const SandboxStockMove &) const = default;
 };
 
-// What the bill store needs of the partners' accounts; the partner routes
-// provide it (a store without it posts no accounts).
+// What the bill store needs of the partners' accounts; the world's partners
+// (SandboxPartners) provide it.
 struct SandboxPartnerLedger {
     using Json = nlohmann::ordered_json;
     // The partner record with its current debt; null when there is none.
@@ -40,13 +40,12 @@ struct SandboxPartnerLedger {
 // The bills the sandbox keeps, as bill/info gives them back. Storing a bill
 // takes the effects of its previous version off stock and accounts and puts
 // those of the new one on, so drafts move nothing and a posted bill moves
-// its goods and its partner's debt once.
-class SandboxBills : public QObject {
-    Q_OBJECT
+// its goods and its partner's debt once. Part of the SandboxWorld: the
+// world's year of business went in through store() too.
+class SandboxBills {
 public:
     using Json = nlohmann::ordered_json;
 
-    explicit SandboxBills(SandboxServer &server);
     // The store of a sandbox (every sandbox has one).
     static SandboxBills &of(SandboxServer &server);
 
@@ -79,22 +78,30 @@ public:
     // else the refusal text ("" when done).
     std::optional<QString> rollback(int id);
 
-    // Every stock movement so far, oldest first.
+    // Every stock movement since the sandbox started, oldest first (what the
+    // world's year of business moved is in its bills and opening stock).
     const QList<SandboxStockMove> &stockMoves() const { return moves_; }
-    // The net quantity the bills moved of one SKU (and batch, when given) in a warehouse.
+    // The net quantity the bills moved since the sandbox started of one SKU
+    // (and batch, when given) in a warehouse.
     double stockMoved(int goodsId, int whseId, int specId, int sizeId = 0, int colorId = 0,
                       const std::optional<QString> &batchCode = {}) const;
 
+    // Every stored bill by id, oldest id first.
+    const QMap<int, Json> &documents() const { return bills_; }
+
 private:
+    friend class SandboxWorld;
+    friend class SandboxGenerator;
     // Puts a posted bill's effects on stock and accounts (sign 1) or takes them off (−1).
     void post(const Json &bill, int sign);
     // The one road by which bills change stock.
     void moveStock(const SandboxStockMove &move);
 
+    SandboxWorld *world_ = nullptr;
     QMap<int, Json> bills_;
     QMap<int, int> numbers_; // by bill type
-    int lastBillId_;
-    int lastPartId_;
+    int lastBillId_ = 80000; // above the ids of the hand-written bills
+    int lastPartId_ = 600000;
     SandboxPartnerLedger ledger_;
     QList<SandboxStockMove> moves_;
 };

@@ -1,23 +1,20 @@
 #pragma once
 
-#include <QObject>
+#include <QHash>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 class SandboxServer;
+class SandboxWorld;
 
 // The goods bills can take, in the shape of sandbox/data/bill_goods/goods.json
 // (specs with their unit rates and prices per level, colours, sizes, tracking):
-// the demo catalogue, then the goods the client created, so that a goods made
-// from an unknown barcode can go on a bill at once. It lives as long as its
-// SandboxServer.
-class SandboxGoods : public QObject {
-    Q_OBJECT
+// the firm's catalogue, then the goods the client created, so that a goods made
+// from an unknown barcode can go on a bill at once. Part of the SandboxWorld.
+class SandboxGoods {
 public:
     using Json = nlohmann::ordered_json;
 
-    explicit SandboxGoods(SandboxServer &server);
-    ~SandboxGoods() override;
     // The goods of a sandbox (every sandbox has them).
     static SandboxGoods &of(SandboxServer &server);
 
@@ -33,17 +30,22 @@ public:
     int newId() const;
 
     // The firm's units (base/unit/list records), attribute types and attribute
-    // values (base/attr/type and base/attr/list records), changed in place.
-    std::vector<Json> &units() { return units_; }
-    std::vector<Json> &attrTypes() { return attrTypes_; }
-    std::vector<Json> &attrValues() { return attrValues_; }
+    // values (base/attr/type and base/attr/list records), changed in place: the
+    // lists of the world this store belongs to.
+    Json &units();
+    Json &attrTypes();
+    Json &attrValues();
     // A goods created through base/goods/info (its record as that route keeps it),
     // in the catalogue's shape: the specs of its unit, no colours or sizes.
     void addCreated(const Json &record);
+    // A goods of the catalogue as the generator makes it.
+    void add(Json goods);
+    // The unit rate of a spec of a goods; 1 when the goods or spec is unknown.
+    double unitRate(int goodsId, int specId) const;
 
 private:
+    friend class SandboxWorld;
+    SandboxWorld *world_ = nullptr;
     std::vector<Json> goods_;
-    std::vector<Json> units_;
-    std::vector<Json> attrTypes_;
-    std::vector<Json> attrValues_;
+    QHash<int, size_t> index_; // id → place in goods_
 };

@@ -55,6 +55,7 @@ public:
         QString aesKey;
         QString aesIv;
         bool testHooks = false; // tests and --test-hooks only
+        QString firm;           // the demo firm of SandboxWorld::firmNamed; "" the garment shop
     };
     using Handler = std::function<SandboxReply(const SandboxRequest &)>;
     // What a route checks before its handler runs, like the real service.

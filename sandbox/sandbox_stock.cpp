@@ -1,107 +1,73 @@
 #include "sandbox_stock.h"
 
-#include "sandbox_data.h"
 #include "sandbox_goods.h"
-#include "sandbox_server.h"
+#include "sandbox_world.h"
 
 #include <cmath>
 
-namespace {
-
-using Json = nlohmann::ordered_json;
-
-SandboxStock::Key keyOf(const Json &row) {
-    return {row.value("whse_id", 0), row.value("goods_id", 0), row.value("spec_id", 0), row.value("size_id", 0),
-            row.value("color_id", 0)};
-}
-
-QString text(const Json &row, const char *key) { return QString::fromStdString(row.value(key, std::string())); }
+namespace sandbox_stock {
 
 // Quantities as people count them: no binary dust after many movements.
 double tidy(double qty) { return std::round(qty * 1e6) / 1e6; }
 
-bool heldIn(int whseId, int goodsId, const SandboxStock::Key &key) {
-    return key.goodsId == goodsId && (whseId == 0 || key.whseId == whseId);
-}
+bool heldIn(int whseId, const SandboxStock::Key &key) { return whseId == 0 || key.whseId == whseId; }
 
-} // namespace
+} // namespace sandbox_stock
 
-SandboxStock::SandboxStock(SandboxServer &server) : QObject(&server) {
-    const Json &data = sandboxData(QStringLiteral("stock/stock.json"));
-    for (const auto &row : data.at("skus"))
-        skus_.append({nextSkuId_++, keyOf(row), row.value("qty", 0.0)});
-    for (const auto &row : data.at("batches")) {
-        const int id = row.value("id", 0);
-        batches_.append({id, keyOf(row), text(row, "code"), text(row, "prod_date"), row.value("qty", 0.0),
-                         row.value("price", 0.0)});
-        nextBatchId_ = std::max(nextBatchId_, id + 1);
-    }
-    for (const auto &row : data.at("serials")) {
-        QStringList sns;
-        for (const auto &sn : row.at("sn"))
-            sns.append(QString::fromStdString(sn.get<std::string>()));
-        serials_.append({keyOf(row), sns});
-    }
-}
+SandboxStock &SandboxStock::of(SandboxServer &server) { return SandboxWorld::of(server).stock(); }
 
-SandboxStock::~SandboxStock() = default;
-
-SandboxStock &SandboxStock::of(SandboxServer &server) {
-    auto *stock = server.findChild<SandboxStock *>(QString(), Qt::FindDirectChildrenOnly);
-    return stock ? *stock : *new SandboxStock(server);
-}
+qsizetype SandboxStock::skuAt(const Key &key) const { return skuIndex_.value(key, -1); }
 
 double SandboxStock::qty(const Key &key) const {
-    for (const Sku &s : skus_)
-        if (s.key == key)
-            return s.qty;
-    return 0;
+    const qsizetype at = skuAt(key);
+    return at < 0 ? 0 : skus_[at].qty;
 }
 
 QList<SandboxStock::Sku> SandboxStock::skus(int whseId, int goodsId) const {
     QList<Sku> out;
-    for (const Sku &s : skus_)
-        if (heldIn(whseId, goodsId, s.key) && s.qty != 0)
-            out.append(s);
+    for (const qsizetype at : skusOfGoods_.value(goodsId))
+        if (sandbox_stock::heldIn(whseId, skus_[at].key) && skus_[at].qty != 0)
+            out.append(skus_[at]);
     return out;
 }
 
 void SandboxStock::add(const Key &key, double qty) {
-    for (Sku &s : skus_) {
-        if (s.key == key) {
-            s.qty = tidy(s.qty + qty);
-            return;
-        }
+    if (const qsizetype at = skuAt(key); at >= 0) {
+        skus_[at].qty = sandbox_stock::tidy(skus_[at].qty + qty);
+        return;
     }
-    skus_.append({nextSkuId_++, key, tidy(qty)});
+    skuIndex_.insert(key, skus_.size());
+    skusOfGoods_[key.goodsId].append(skus_.size());
+    skus_.append({nextSkuId_++, key, sandbox_stock::tidy(qty)});
 }
 
 QList<SandboxStock::Batch> SandboxStock::batches(int whseId, int goodsId) const {
     QList<Batch> out;
-    for (const Batch &b : batches_)
-        if (heldIn(whseId, goodsId, b.key) && b.qty != 0)
-            out.append(b);
+    for (const qsizetype at : batchesOfGoods_.value(goodsId))
+        if (sandbox_stock::heldIn(whseId, batches_[at].key) && batches_[at].qty != 0)
+            out.append(batches_[at]);
     return out;
 }
 
 void SandboxStock::addBatch(const Key &key, const QString &code, const QString &prodDate, double qty, double price) {
     const Key batchKey{key.whseId, key.goodsId, key.specId, 0, 0};
-    for (Batch &b : batches_) {
+    QList<qsizetype> &ofGoods = batchesOfGoods_[key.goodsId];
+    for (const qsizetype at : ofGoods) {
+        Batch &b = batches_[at];
         if (b.key == batchKey && b.code == code && b.prodDate == prodDate) {
-            b.qty = tidy(b.qty + qty);
+            b.qty = sandbox_stock::tidy(b.qty + qty);
             return;
         }
     }
-    batches_.append({nextBatchId_++, batchKey, code, prodDate, tidy(qty), price});
+    ofGoods.append(batches_.size());
+    batches_.append({nextBatchId_++, batchKey, code, prodDate, sandbox_stock::tidy(qty), price});
 }
 
 void SandboxStock::moveBase(const Key &key, double baseQty, const QString &batchCode, const QString &prodDate) {
-    const Json *goods = SandboxGoods::of(*static_cast<SandboxServer *>(parent())).find(key.goodsId);
-    const Json spec = goods ? sandboxFind(goods->at("specs"), "id", key.specId) : Json();
-    const double rate = spec.is_null() ? 1.0 : spec.value("unit_rate", 1.0);
+    const double rate = world_ ? world_->goods().unitRate(key.goodsId, key.specId) : 1.0;
     if (rate == 0)
         return; // a spec outside the base unit moves no stock
-    const double qty = tidy(baseQty / rate);
+    const double qty = sandbox_stock::tidy(baseQty / rate);
     add(key, qty);
     if (!batchCode.isEmpty())
         addBatch(key, batchCode, prodDate, qty);

@@ -1,21 +1,21 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
 class SandboxServer;
+class SandboxWorld;
 
-// The demo firm's stock, in one place: the goods look-ups answer from it and
-// the bill store moves it when a bill is saved. It starts from
-// sandbox/data/stock/stock.json and lives as long as its SandboxServer.
+// The firm's stock, in one place: the goods look-ups answer from it and the
+// bill store moves it when a bill is posted. Part of the SandboxWorld: it holds
+// the opening stock and what the world's bills moved since.
 //
 // Three kinds of holdings, each moved on its own: SKU quantities (in the
 // spec's units), batches (of batch goods; their SKU quantity is moved apart,
 // with add) and serial numbers (of serial goods; likewise).
-class SandboxStock : public QObject {
-    Q_OBJECT
+class SandboxStock {
 public:
     struct Key {
         int whseId = 0;
@@ -39,8 +39,6 @@ public:
         double price = 0;
     };
 
-    explicit SandboxStock(SandboxServer &server);
-    ~SandboxStock() override;
     // The stock of a sandbox (every sandbox has one).
     static SandboxStock &of(SandboxServer &server);
 
@@ -68,10 +66,24 @@ public:
     void addSerials(const Key &key, const QStringList &sns);
     void removeSerials(const Key &key, const QStringList &sns);
 
+    // Every SKU row and batch held, zero or not, in the order first stocked.
+    const QList<Sku> &allSkus() const { return skus_; }
+    const QList<Batch> &allBatches() const { return batches_; }
+
 private:
+    friend class SandboxWorld;
+    qsizetype skuAt(const Key &key) const;
+    SandboxWorld *world_ = nullptr;
     QList<Sku> skus_;
+    QHash<Key, qsizetype> skuIndex_;
+    QHash<int, QList<qsizetype>> skusOfGoods_;
     QList<Batch> batches_;
+    QHash<int, QList<qsizetype>> batchesOfGoods_;
     QList<QPair<Key, QStringList>> serials_;
     int nextSkuId_ = 120001;
     int nextBatchId_ = 7001;
 };
+
+inline size_t qHash(const SandboxStock::Key &k, size_t seed = 0) {
+    return qHashMulti(seed, k.whseId, k.goodsId, k.specId, k.sizeId, k.colorId);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <algorithm>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -35,4 +36,15 @@ inline std::optional<QList<int>> sandboxIdList(const nlohmann::ordered_json &bod
         ids.append(v.get<int>());
     }
     return ids;
+}
+
+// Removes the items of a JSON list for which `drop` holds; how many went.
+template <class Pred>
+inline size_t sandboxEraseIf(nlohmann::ordered_json &list, Pred drop) {
+    if (!list.is_array())
+        return 0;
+    const auto end = std::remove_if(list.begin(), list.end(), drop);
+    const auto gone = static_cast<size_t>(std::distance(end, list.end()));
+    list.erase(end, list.end());
+    return gone;
 }

@@ -1,3 +1,4 @@
+#include "sandbox_values.h"
 #include "sandbox_goods.h"
 #include "sandbox_server.h"
 
@@ -200,8 +201,8 @@ void register_attr(SandboxServer &server) {
                 std::erase_if((*goods)["attr"].get_ref<Json::array_t &>(),
                               [&](const Json &group) { return group.value("type_id", 0) == *id; });
         }
-        std::erase_if(store->attrValues(), [&](const Json &v) { return v.value("type_id", 0) == *id; });
-        std::erase_if(store->attrTypes(), [&](const Json &t) { return t.value("id", 0) == *id; });
+        sandboxEraseIf(store->attrValues(), [&](const Json &v) { return v.value("type_id", 0) == *id; });
+        sandboxEraseIf(store->attrTypes(), [&](const Json &t) { return t.value("id", 0) == *id; });
         return SandboxReply::ok();
     });
 
@@ -232,7 +233,7 @@ void register_attr(SandboxServer &server) {
             return SandboxReply::refusal(QStringLiteral("属性不存在"));
         if (used(*store, {*id}))
             return SandboxReply::refusal(QStringLiteral("有货品正在使用此属性"), kUsedCode);
-        std::erase_if(store->attrValues(), [&](const Json &v) { return v.value("id", 0) == *id; });
+        sandboxEraseIf(store->attrValues(), [&](const Json &v) { return v.value("id", 0) == *id; });
         return SandboxReply::ok();
     });
     server.route(QStringLiteral("GET"), QStringLiteral("base/attr/package"), [store](const SandboxRequest &) {

@@ -2,6 +2,7 @@
 #include "sandbox_goods.h"
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
+#include "sandbox_world.h"
 
 #include <QList>
 #include <QStringList>
@@ -29,11 +30,11 @@ std::optional<int> intQuery(const SandboxRequest &r, const char *key) {
 }
 
 // The partner's discount on sales; purchases and other bills go at full price.
-double partnerDiscount(std::optional<int> tpId, int billType) {
+double partnerDiscount(const SandboxPartners &partners, std::optional<int> tpId, int billType) {
     if (!tpId || !kSales.contains(billType))
         return 1.0;
-    const Json found = sandboxFind(sandboxData(QStringLiteral("partner/customers.json")), "id", *tpId);
-    return found.is_null() ? 1.0 : found.value("discount", 1.0);
+    const Json *found = partners.partner(*tpId);
+    return !found || found->value("type", 0) != 1 ? 1.0 : found->value("discount", 1.0);
 }
 
 // The level asked for; without one, purchase price on purchases and the
@@ -127,22 +128,23 @@ Json goodsRecord(const Json &g, const Offer &offer, const SandboxStock &stock) {
     return out;
 }
 
-Offer offerFor(const SandboxRequest &r) {
+Offer offerFor(const SandboxRequest &r, const SandboxPartners &partners) {
     Offer offer;
     offer.billType = intQuery(r, "bill_type_id").value_or(0);
     offer.level = priceLevel(intQuery(r, "level_id"), offer.billType);
-    offer.discount = partnerDiscount(intQuery(r, "tp_id"), offer.billType);
+    offer.discount = partnerDiscount(partners, intQuery(r, "tp_id"), offer.billType);
     offer.whseId = intQuery(r, "whse_id").value_or(0);
     return offer;
 }
 
-SandboxReply goodsInfo(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock) {
+SandboxReply goodsInfo(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock,
+                       const SandboxPartners &partners) {
     const std::optional<int> id = intQuery(r, "id");
     if (!id)
         return SandboxReply::refusal(QStringLiteral("货品编号无效"));
     Json list = Json::array();
     if (const Json *g = goods.find(*id))
-        list.push_back(goodsRecord(*g, offerFor(r), stock));
+        list.push_back(goodsRecord(*g, offerFor(r, partners), stock));
     return SandboxReply::ok(list);
 }
 
@@ -158,12 +160,13 @@ bool matches(const Json &g, const QString &q, const QString &barcode) {
     return false;
 }
 
-SandboxReply goodsList(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock) {
+SandboxReply goodsList(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock,
+                       const SandboxPartners &partners) {
     const int page = intQuery(r, "page").value_or(0);
     const int pageSize = intQuery(r, "page_size").value_or(0);
     if (page < 1 || pageSize < 1 || pageSize > 200)
         return SandboxReply::refusal(QStringLiteral("分页参数错误"));
-    const Offer offer = offerFor(r);
+    const Offer offer = offerFor(r, partners);
     const QString q = r.queryValue(QStringLiteral("q")).trimmed();
     const QString barcode = r.queryValue(QStringLiteral("barcode")).trimmed();
     Json list = Json::array();
@@ -228,10 +231,11 @@ SandboxReply goodsStock(const SandboxRequest &r, const SandboxGoods &goods, cons
 void register_bill_goods(SandboxServer &server) {
     SandboxGoods *goods = &SandboxGoods::of(server);
     SandboxStock *stock = &SandboxStock::of(server);
+    const SandboxPartners *partners = &SandboxPartners::of(server);
     server.route(QStringLiteral("GET"), QStringLiteral("bill/goods/info"),
-                 [goods, stock](const SandboxRequest &r) { return goodsInfo(r, *goods, *stock); });
+                 [goods, stock, partners](const SandboxRequest &r) { return goodsInfo(r, *goods, *stock, *partners); });
     server.route(QStringLiteral("GET"), QStringLiteral("bill/goods/list"),
-                 [goods, stock](const SandboxRequest &r) { return goodsList(r, *goods, *stock); });
+                 [goods, stock, partners](const SandboxRequest &r) { return goodsList(r, *goods, *stock, *partners); });
     server.route(QStringLiteral("POST"), QStringLiteral("bill/goods/stock/detail"),
                  [goods, stock](const SandboxRequest &r) { return goodsStock(r, *goods, *stock); });
 }

@@ -2,6 +2,7 @@
 #include "sandbox_data.h"
 #include "sandbox_firm.h"
 #include "sandbox_server.h"
+#include "sandbox_world.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -41,9 +42,8 @@ Json listOf(const Json &j, const char *key) {
 
 double cents(double v) { return std::round(v * 100) / 100; }
 
-Json record(const char *file, int id) {
-    return id ? sandboxFind(sandboxData(QString::fromLatin1(file)).at("data"), "id", id) : Json();
-}
+// A record of the world's master data (warehouses, staff, shops); null for id 0 or none.
+Json record(const Json &list, int id) { return id ? SandboxWorld::findIn(list, id) : Json(); }
 
 Json billConfig(int typeId) {
     return sandboxFind(sandboxData(QStringLiteral("bill/bill_config.json")).at("data"), "type_id", typeId);
@@ -75,7 +75,8 @@ int settleOf(int typeId, double finalTotal, double cash) {
 }
 
 // The refusal the service gives a body it would not store; "" when it takes it.
-QString refusalOf(const SandboxBills &bills, const Json &body, const Json &stored, bool isNew) {
+QString refusalOf(const SandboxWorld &world, const Json &body, const Json &stored, bool isNew) {
+    const SandboxBills &bills = world.bills();
     if (!body.is_object())
         return QStringLiteral("请求数据格式不正确");
     const int typeId = intOf(body, "type_id");
@@ -106,8 +107,8 @@ QString refusalOf(const SandboxBills &bills, const Json &body, const Json &store
         return needsCustomer ? QStringLiteral("请选择客户") : QStringLiteral("请选择供应商");
     }
     if (kGoodsTypes.contains(typeId)) {
-        const auto checkWarehouse = [](int id) -> QString {
-            const Json whse = record("base/whse.json", id);
+        const auto checkWarehouse = [&world](int id) -> QString {
+            const Json whse = record(world.warehouses, id);
             if (whse.is_null())
                 return id ? QStringLiteral("仓库不存在") : QStringLiteral("请选择仓库");
             if (whse.value("status", 1) != 1)
@@ -154,9 +155,11 @@ QSet<int> partIds(const Json &stored) {
     return ids;
 }
 
-Json rowOf(SandboxBills &bills, const Json &line, int billId, int billWhse, int billWhseEx, const QSet<int> &keep) {
+Json rowOf(SandboxWorld &world, const Json &line, int billId, int billWhse, int billWhseEx, const QSet<int> &keep) {
+    SandboxBills &bills = world.bills();
     const int goodsId = intOf(line, "id");
-    const Json goods = sandboxFind(sandboxData(QStringLiteral("bill/bill_goods.json")).at("data"), "id", goodsId);
+    const Json *known = world.goods().find(goodsId);
+    const Json goods = known ? *known : Json();
     const Json items = listOf(line, "item_list");
     const int autoId = intOf(line, "auto_id");
     const int rowId = keep.contains(autoId) ? autoId : bills.newPartId();
@@ -237,10 +240,11 @@ Json rowOf(SandboxBills &bills, const Json &line, int billId, int billWhse, int 
     return row;
 }
 
-SandboxReply save(SandboxBills &bills, const SandboxRequest &r, bool isNew) {
+SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
+    SandboxBills &bills = world.bills();
     const Json body = r.jsonBody();
     const Json stored = isNew || !body.is_object() ? Json() : bills.find(intOf(body, "id"));
-    if (const QString refusal = refusalOf(bills, body, stored, isNew); !refusal.isEmpty())
+    if (const QString refusal = refusalOf(world, body, stored, isNew); !refusal.isEmpty())
         return SandboxReply::refusal(refusal);
 
     const int typeId = intOf(body, "type_id");
@@ -288,16 +292,16 @@ SandboxReply save(SandboxBills &bills, const SandboxRequest &r, bool isNew) {
     bill["tp_addr_id"] = idOf(body, "tp_addr_id");
     const int whseId = intOf(body, "whse_id");
     const int whseExId = intOf(body, "whse_ex_id");
-    const Json whse = record("base/whse.json", whseId);
-    const Json whseEx = record("base/whse.json", whseExId);
+    const Json whse = record(world.warehouses, whseId);
+    const Json whseEx = record(world.warehouses, whseExId);
     bill["whse_id"] = whseId ? Json(whseId) : Json();
     bill["whse_name"] = whse.is_null() ? std::string() : strOf(whse, "name");
     bill["whse_ex_id"] = whseExId ? Json(whseExId) : Json();
     bill["whse_ex_name"] = whseEx.is_null() ? std::string() : strOf(whseEx, "name");
-    const Json owner = record("base/owner.json", intOf(body, "owner_id"));
+    const Json owner = record(world.owners, intOf(body, "owner_id"));
     bill["owner_id"] = idOf(body, "owner_id");
     bill["owner_name"] = owner.is_null() ? std::string() : strOf(owner, "name");
-    const Json shop = record("base/shop_list.json", intOf(body, "shop_id"));
+    const Json shop = record(world.shops, intOf(body, "shop_id"));
     bill["shop_id"] = idOf(body, "shop_id");
     bill["shop_name"] = shop.is_null() ? std::string() : strOf(shop, "name");
     bill["delivery_name"] = strOf(body, "delivery_name");
@@ -341,7 +345,7 @@ SandboxReply save(SandboxBills &bills, const SandboxRequest &r, bool isNew) {
     if (kGoodsTypes.contains(typeId)) {
         const QSet<int> keep = partIds(stored);
         for (const auto &line : listOf(body, "goods"))
-            rows.push_back(rowOf(bills, line, id, whseId, whseExId, keep));
+            rows.push_back(rowOf(world, line, id, whseId, whseExId, keep));
     }
     bill["rows"] = std::move(rows);
 
@@ -358,7 +362,7 @@ SandboxReply save(SandboxBills &bills, const SandboxRequest &r, bool isNew) {
 SandboxReply info(const SandboxBills &bills, const SandboxRequest &r) {
     const Json bill = bills.find(r.queryValue(QStringLiteral("id")).toInt());
     if (bill.is_null())
-        return SandboxReply::refusal(QStringLiteral("单据不存在"));
+        return SandboxReply::refusal(QStringLiteral("单据不存在：") + r.queryValue(QStringLiteral("id")));
     if (r.hasQuery(QStringLiteral("type_id"))
         && r.queryValue(QStringLiteral("type_id")).toInt() != intOf(bill, "type_id"))
         return SandboxReply::refusal(QStringLiteral("单据类型不匹配"));
@@ -370,7 +374,7 @@ SandboxReply modifyAddress(SandboxBills &bills, const SandboxRequest &r) {
     const int id = body.is_object() ? intOf(body, "bill_id") : 0;
     Json *bill = bills.edit(id);
     if (!bill)
-        return SandboxReply::refusal(QStringLiteral("单据不存在"));
+        return SandboxReply::refusal(QStringLiteral("单据不存在：%1").arg(id));
     if (!kSaleTypes.contains(intOf(*bill, "type_id")))
         return SandboxReply::refusal(QStringLiteral("只有销售单据可以修改收货地址"));
     (*bill)["tp_addr_id"] = idOf(body, "tp_addr_id");
@@ -380,13 +384,14 @@ SandboxReply modifyAddress(SandboxBills &bills, const SandboxRequest &r) {
 } // namespace
 
 void register_bill_info(SandboxServer &server) {
-    SandboxBills &bills = SandboxBills::of(server);
+    SandboxWorld &world = SandboxWorld::of(server);
+    SandboxBills &bills = world.bills();
     server.route(QStringLiteral("GET"), QStringLiteral("bill/info"),
                  [&bills](const SandboxRequest &r) { return info(bills, r); });
     server.route(QStringLiteral("POST"), QStringLiteral("bill/info"),
-                 [&bills](const SandboxRequest &r) { return save(bills, r, true); });
+                 [&world](const SandboxRequest &r) { return save(world, r, true); });
     server.route(QStringLiteral("PUT"), QStringLiteral("bill/info"),
-                 [&bills](const SandboxRequest &r) { return save(bills, r, false); });
+                 [&world](const SandboxRequest &r) { return save(world, r, false); });
     server.route(QStringLiteral("POST"), QStringLiteral("bill/modify_address"),
                  [&bills](const SandboxRequest &r) { return modifyAddress(bills, r); });
 }

@@ -1,5 +1,6 @@
 #include "sandbox_data.h"
 #include "sandbox_server.h"
+#include "sandbox_world.h"
 
 #include <QSet>
 #include <algorithm>
@@ -20,16 +21,17 @@ using Json = nlohmann::ordered_json;
 constexpr int kMaxDepth = 3;
 
 struct ClassState {
-    std::vector<Json> classes;
+    Json &classes; // the world's class tree
     QSet<int> classesWithGoods;
     int lastId = 0;
 
-    ClassState() {
-        for (const auto &c : sandboxData(QStringLiteral("base/goods_class_tree.json"))) {
-            classes.push_back(c);
+    explicit ClassState(SandboxWorld &world) : classes(world.goodsClasses) {
+        for (const auto &c : classes)
             lastId = std::max(lastId, c.value("id", 0));
-        }
-        // Classes of the demo goods may not be deleted, like on the real service.
+        // Classes that hold goods may not be deleted, like on the real service.
+        for (const auto &g : world.goods().all())
+            if (g.contains("class_id") && g["class_id"].is_number_integer())
+                classesWithGoods.insert(g["class_id"].get<int>());
         for (const char *file : {"base/goods_list.json", "base/goods_info.json"})
             for (const auto &g : sandboxData(QString::fromLatin1(file)).at("data"))
                 if (g.contains("class_id") && g["class_id"].is_number_integer())
@@ -205,7 +207,11 @@ SandboxReply remove(ClassState &s, const SandboxRequest &r) {
     s.collect(*id, subtree);
     if (subtree.intersects(s.classesWithGoods))
         return SandboxReply::refusal(QStringLiteral("该分类或其下级分类已有货品，不能删除"));
-    std::erase_if(s.classes, [&](const Json &c) { return subtree.contains(c.value("id", 0)); });
+    Json kept = Json::array();
+    for (auto &c : s.classes)
+        if (!subtree.contains(c.value("id", 0)))
+            kept.push_back(std::move(c));
+    s.classes = std::move(kept);
     s.recount();
     return SandboxReply::ok();
 }
@@ -230,7 +236,7 @@ SandboxReply top(ClassState &s, const SandboxRequest &r) {
 } // namespace
 
 void register_goods_class(SandboxServer &server) {
-    auto state = std::make_shared<ClassState>();
+    auto state = std::make_shared<ClassState>(SandboxWorld::of(server));
     const QString path = QStringLiteral("base/goods_class/list");
     server.route(QStringLiteral("GET"), path, [state](const SandboxRequest &r) { return list(*state, r); });
     server.route(QStringLiteral("POST"), path, [state](const SandboxRequest &r) { return add(*state, r); });

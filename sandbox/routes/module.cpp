@@ -1,6 +1,7 @@
 #include "sandbox_data.h"
 #include "sandbox_firm.h"
 #include "sandbox_server.h"
+#include "sandbox_world.h"
 
 #include <QHash>
 #include <algorithm>
@@ -15,13 +16,12 @@ using Json = nlohmann::ordered_json;
 // account → often-used module ids in order; absent: as the demo data has them.
 using OftenState = QHash<QString, QList<int>>;
 
-const Json &modules() { return sandboxData(QStringLiteral("base/module.json")).at("data"); }
 
-QList<int> oftenOf(const OftenState &st, const QString &account) {
+QList<int> oftenOf(const Json &modules, const OftenState &st, const QString &account) {
     if (st.contains(account))
         return st.value(account);
     QList<std::pair<int, int>> sorted; // sort_id, id
-    for (const auto &m : modules())
+    for (const auto &m : modules)
         if (m.value("sort_id", Json()).is_number_integer())
             sorted.append({m["sort_id"].get<int>(), m.value("id", 0)});
     std::sort(sorted.begin(), sorted.end());
@@ -31,14 +31,15 @@ QList<int> oftenOf(const OftenState &st, const QString &account) {
     return ids;
 }
 
-bool knownModule(int id) { return !sandboxFind(modules(), "id", id).is_null(); }
+bool knownModule(const Json &modules, int id) { return !sandboxFind(modules, "id", id).is_null(); }
 
 } // namespace
 
 void register_module(SandboxServer &server) {
     auto st = std::make_shared<OftenState>();
+    const Json *modules = &SandboxWorld::of(server).modules;
 
-    server.route(QStringLiteral("GET"), QStringLiteral("sys/module/list"), [st](const SandboxRequest &r) {
+    server.route(QStringLiteral("GET"), QStringLiteral("sys/module/list"), [st, modules](const SandboxRequest &r) {
         const Json user = sandboxFirmUser(r.account);
         if (user.is_null())
             return SandboxReply::refusal(QStringLiteral("账号不存在或已停用"));
@@ -47,9 +48,9 @@ void register_module(SandboxServer &server) {
         if (!digits
             || sandboxFind(sandboxData(QStringLiteral("other/sys_trade.json")).at("data"), "id", tradeId).is_null())
             return SandboxReply::refusal(QStringLiteral("行业不存在"));
-        const QList<int> often = oftenOf(*st, r.account);
+        const QList<int> often = oftenOf(*modules, *st, r.account);
         Json list = Json::array();
-        for (Json m : modules()) {
+        for (Json m : *modules) {
             const int id = m.value("id", 0);
             m["power"] = sandboxUserHasModule(user, id);
             const qsizetype at = often.indexOf(id);
@@ -62,13 +63,13 @@ void register_module(SandboxServer &server) {
     server.route(QStringLiteral("GET"), QStringLiteral("sys/module/role"),
                  [](const SandboxRequest &) { return SandboxReply::json(sandboxData(QStringLiteral("base/role.json"))); });
 
-    server.route(QStringLiteral("POST"), QStringLiteral("sys/module/to_often"), [st](const SandboxRequest &r) {
+    server.route(QStringLiteral("POST"), QStringLiteral("sys/module/to_often"), [st, modules](const SandboxRequest &r) {
         const Json body = r.jsonBody();
         const Json id = body.is_object() ? body.value("module_id", Json()) : Json();
         const Json often = body.is_object() ? body.value("often", Json()) : Json();
-        if (!id.is_number_integer() || !often.is_boolean() || !knownModule(id.get<int>()))
+        if (!id.is_number_integer() || !often.is_boolean() || !knownModule(*modules, id.get<int>()))
             return SandboxReply::refusal(QStringLiteral("模块不存在"));
-        QList<int> list = oftenOf(*st, r.account);
+        QList<int> list = oftenOf(*modules, *st, r.account);
         list.removeAll(id.get<int>());
         if (often.get<bool>())
             list.append(id.get<int>());
@@ -76,14 +77,14 @@ void register_module(SandboxServer &server) {
         return SandboxReply::ok();
     });
 
-    server.route(QStringLiteral("POST"), QStringLiteral("sys/module/often"), [st](const SandboxRequest &r) {
+    server.route(QStringLiteral("POST"), QStringLiteral("sys/module/often"), [st, modules](const SandboxRequest &r) {
         const Json body = r.jsonBody();
         const Json ids = body.is_object() ? body.value("module_id_list", Json()) : Json();
         if (!ids.is_array())
             return SandboxReply::refusal(QStringLiteral("缺少 module_id_list"));
         QList<int> list;
         for (const auto &id : ids) {
-            if (!id.is_number_integer() || !knownModule(id.get<int>()))
+            if (!id.is_number_integer() || !knownModule(*modules, id.get<int>()))
                 return SandboxReply::refusal(QStringLiteral("模块不存在"));
             if (!list.contains(id.get<int>()))
                 list.append(id.get<int>());

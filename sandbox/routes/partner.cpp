@@ -1,11 +1,11 @@
 #include "sandbox_bills.h"
+#include "sandbox_partners.h"
 #include "sandbox_data.h"
 #include "sandbox_server.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
-#include <memory>
 #include <utility>
 
 // Trading partners of the garment shop (customers and suppliers in one id
@@ -24,46 +24,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct PartnerState {
-    Json partners = Json::array(); // customers, then suppliers
-    Json accounts = Json::array();
-    Json openBills = Json::array();
-    Json addresses = Json::array();
-    int lastAddressId = 0;
-
-    PartnerState() {
-        for (const auto &p : sandboxData(QStringLiteral("partner/customers.json")))
-            partners.push_back(p);
-        for (const auto &p : sandboxData(QStringLiteral("partner/suppliers.json")))
-            partners.push_back(p);
-        accounts = sandboxData(QStringLiteral("partner/accounts.json"));
-        openBills = sandboxData(QStringLiteral("partner/open_bills.json"));
-        addresses = sandboxData(QStringLiteral("partner/addresses.json"));
-        for (const auto &a : addresses)
-            lastAddressId = std::max(lastAddressId, a.value("id", 0));
-    }
-
-    const Json *partner(int id) const {
-        for (const auto &p : partners)
-            if (p.value("id", 0) == id)
-                return &p;
-        return nullptr;
-    }
-    Json *partner(int id) { return const_cast<Json *>(std::as_const(*this).partner(id)); }
-    Json *account(int tpId) {
-        for (auto &a : accounts)
-            if (a.value("tp_id", 0) == tpId)
-                return &a;
-        return nullptr;
-    }
-    Json *openBill(int id) {
-        for (auto &b : openBills)
-            if (b.value("id", 0) == id)
-                return &b;
-        return nullptr;
-    }
-    void post(const Json &bill, int sign);
-};
+using PartnerState = SandboxPartners;
 
 QString text(const Json &j, const char *key) { return QString::fromStdString(j.value(key, std::string())); }
 
@@ -79,7 +40,7 @@ SandboxReply tpList(const PartnerState &s, const SandboxRequest &r) {
     for (const QString &k : r.queryValue(QStringLiteral("type_list")).split(u',', Qt::SkipEmptyParts))
         kinds << k.toInt();
     Json found = Json::array();
-    for (const auto &p : s.partners) {
+    for (const auto &p : s.all()) {
         if (r.hasQuery(QStringLiteral("id")) && p.value("id", 0) != id)
             continue;
         if (!kinds.isEmpty() && !kinds.contains(p.value("type", -1)))
@@ -96,7 +57,7 @@ SandboxReply tpList(const PartnerState &s, const SandboxRequest &r) {
 
 SandboxReply accountTotal(const PartnerState &s, const SandboxRequest &r) {
     const int tpId = intQuery(r, "tp_id");
-    for (const auto &a : s.accounts) {
+    for (const auto &a : s.accounts()) {
         if (a.value("tp_id", 0) != tpId)
             continue;
         Json out;
@@ -111,7 +72,7 @@ SandboxReply accountBill(const PartnerState &s, const SandboxRequest &r) {
     const int tpId = intQuery(r, "tp_id");
     const Json *p = s.partner(tpId);
     if (!p)
-        return SandboxReply::refusal(QStringLiteral("往来单位不存在"));
+        return SandboxReply::refusal(QStringLiteral("往来单位不存在：%1").arg(tpId));
     // A receipt settles a customer's sales, a payment a supplier's purchases.
     const bool receipt = r.queryValue(QStringLiteral("cash_or_pay")) == QLatin1String("0");
     Json rows = Json::array();
@@ -119,7 +80,7 @@ SandboxReply accountBill(const PartnerState &s, const SandboxRequest &r) {
         return SandboxReply::ok(rows);
     const QString start = r.queryValue(QStringLiteral("start_time")).left(10);
     const QString end = r.queryValue(QStringLiteral("end_time")).left(10);
-    for (const auto &b : s.openBills) {
+    for (const auto &b : s.openBills()) {
         if (b.value("tp_id", 0) != tpId || b.value("status", 0) == 0)
             continue; // a draft is no debt
         const QString day = text(b, "date");
@@ -136,7 +97,7 @@ SandboxReply accountBill(const PartnerState &s, const SandboxRequest &r) {
 SandboxReply applySearch(const PartnerState &s, const SandboxRequest &r) {
     const QString tel = r.queryValue(QStringLiteral("tel")).trimmed();
     if (!tel.isEmpty())
-        for (const auto &p : s.partners)
+        for (const auto &p : s.all())
             if (p.value("type", 0) == 1 && text(p, "tel") == tel)
                 return SandboxReply::ok(p);
     return SandboxReply::ok(nullptr);
@@ -146,7 +107,7 @@ SandboxReply addressList(const PartnerState &s, const SandboxRequest &r) {
     const bool all = !r.hasQuery(QStringLiteral("tp_id"));
     const int tpId = intQuery(r, "tp_id");
     Json rows = Json::array();
-    for (const auto &a : s.addresses)
+    for (const auto &a : s.addresses())
         if (all || a.value("tp_id", 0) == tpId)
             rows.push_back(a);
     return SandboxReply::ok(rows);
@@ -168,20 +129,20 @@ SandboxReply saveAddress(PartnerState &s, const SandboxRequest &r) {
     const bool isDefault = in.value("def_address", false);
     const int id = in["id"].is_number_integer() ? in["id"].get<int>() : 0;
     Json *target = nullptr;
-    for (auto &a : s.addresses)
+    for (auto &a : s.addresses())
         if (id && a.value("id", 0) == id)
             target = &a;
     if (id && (!target || target->value("tp_id", 0) != tpId))
         return SandboxReply::refusal(QStringLiteral("地址不存在"));
     if (isDefault)
-        for (auto &a : s.addresses)
+        for (auto &a : s.addresses())
             if (a.value("tp_id", 0) == tpId)
                 a["def_address"] = false;
     Json saved;
     saved["address"] = in.value("address", std::string());
     saved["def_address"] = isDefault;
     saved["firm_id"] = 10001;
-    saved["id"] = id ? id : ++s.lastAddressId;
+    saved["id"] = id ? id : s.newAddressId();
     saved["linkman"] = in.value("linkman", std::string());
     saved["shop_name"] = in["shop_name"].is_string() ? in["shop_name"] : Json(p->value("name", std::string()));
     saved["tel"] = in["tel"].is_string() ? in["tel"] : Json("");
@@ -189,7 +150,7 @@ SandboxReply saveAddress(PartnerState &s, const SandboxRequest &r) {
     if (target)
         *target = saved;
     else
-        s.addresses.push_back(saved);
+        s.addresses().push_back(saved);
     Json out;
     out["address_id"] = saved["id"];
     return SandboxReply::ok(out);
@@ -198,9 +159,10 @@ SandboxReply saveAddress(PartnerState &s, const SandboxRequest &r) {
 SandboxReply deleteAddress(PartnerState &s, const SandboxRequest &r) {
     const Json body = r.jsonBody();
     const int id = body.is_object() ? body.value("address_id", 0) : 0;
-    for (size_t i = 0; i < s.addresses.size(); ++i) {
-        if (s.addresses[i].value("id", 0) == id) {
-            s.addresses.erase(s.addresses.begin() + long(i));
+    Json &addresses = s.addresses();
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        if (addresses[i].value("id", 0) == id) {
+            addresses.erase(addresses.begin() + long(i));
             return SandboxReply::ok();
         }
     }
@@ -249,78 +211,12 @@ SandboxReply cloudAddress(const SandboxRequest &r) {
 // Cents kept exact: the demo amounts have two places.
 double cents(double v) { return std::round(v * 100) / 100; }
 
-double number(const Json &j, const char *key) {
-    return j.contains(key) && j[key].is_number() ? j[key].get<double>() : 0.0;
-}
-
-int settleOf(double finalTotal, double cash) { return cash >= finalTotal ? 2 : cash != 0 ? 1 : 0; }
-
-// A trade bill adds its open amount (negative for returns) to the debt and
-// stays open for receipts and payments; a receipt or payment lowers the debt
-// by its cash and settles the bills it writes off.
-void PartnerState::post(const Json &bill, int sign) {
-    const int tpId = int(number(bill, "tp_id"));
-    const int typeId = int(number(bill, "type_id"));
-    const double finalTotal = number(bill, "final_total");
-    const double cash = number(bill, "cash_money");
-    Json *a = account(tpId);
-    if (!a) {
-        accounts.push_back(Json{{"tp_id", tpId}, {"acnt_count", 0}, {"acnt_total", 0.0}, {"bill_count", 0},
-                                {"bill_total", 0.0}, {"debt", 0.0}});
-        a = &accounts.back();
-    }
-    double debtChange = 0;
-    if (typeId == 13 || typeId == 14) {
-        (*a)["acnt_count"] = a->value("acnt_count", 0) + sign;
-        (*a)["acnt_total"] = cents(number(*a, "acnt_total") + sign * cash);
-        debtChange = -sign * cash;
-        for (const auto &w : bill.value("write_off", Json::array())) {
-            if (Json *open = openBill(int(number(w, "write_bill_id")))) {
-                (*open)["cash_money"] = cents(number(*open, "cash_money") + sign * number(w, "write_money"));
-                (*open)["settle"] = settleOf(number(*open, "final_total"), number(*open, "cash_money"));
-            }
-        }
-    } else {
-        const double s = typeId == 2 || typeId == 5 ? -1 : 1;
-        (*a)["bill_count"] = a->value("bill_count", 0) + sign;
-        (*a)["bill_total"] = cents(number(*a, "bill_total") + sign * s * finalTotal);
-        if (cash != 0) {
-            (*a)["acnt_count"] = a->value("acnt_count", 0) + sign;
-            (*a)["acnt_total"] = cents(number(*a, "acnt_total") + sign * s * cash);
-        }
-        debtChange = sign * s * (finalTotal - cash);
-        const int id = int(number(bill, "id"));
-        if (sign > 0) {
-            Json open;
-            open["tp_id"] = tpId;
-            open["cash_money"] = cents(s * cash);
-            open["code"] = bill["code"];
-            open["date"] = bill["date"];
-            open["final_total"] = cents(s * finalTotal);
-            open["id"] = id;
-            open["settle"] = settleOf(finalTotal, cash);
-            open["status"] = bill["status"];
-            open["type_id"] = typeId;
-            openBills.push_back(std::move(open));
-        } else {
-            for (size_t i = 0; i < openBills.size(); ++i)
-                if (openBills[i].value("id", 0) == id) {
-                    openBills.erase(openBills.begin() + long(i));
-                    break;
-                }
-        }
-    }
-    (*a)["debt"] = cents(number(*a, "debt") + debtChange);
-    if (Json *p = partner(tpId))
-        (*p)["debt"] = cents(number(*p, "debt") + debtChange);
-}
 
 SandboxReply rollback(PartnerState &s, const SandboxRequest &r) {
     const Json body = r.jsonBody();
     const int id = body.is_object() ? body.value("id", 0) : 0;
-    for (auto &b : s.openBills) {
-        if (b.value("id", 0) != id)
-            continue;
+    if (Json *found = s.openBill(id)) {
+        Json &b = *found;
         if (b.value("status", 0) == 0)
             return SandboxReply::refusal(QStringLiteral("单据已是草稿"));
         b["status"] = 0;
@@ -337,13 +233,13 @@ SandboxReply rollback(PartnerState &s, const SandboxRequest &r) {
         out["id"] = id;
         return SandboxReply::ok(out);
     }
-    return SandboxReply::refusal(QStringLiteral("单据不存在"));
+    return SandboxReply::refusal(QStringLiteral("单据不存在：%1").arg(id));
 }
 
 } // namespace
 
 void register_partner(SandboxServer &server) {
-    auto state = std::make_shared<PartnerState>();
+    PartnerState *state = &SandboxPartners::of(server);
     const QString get = QStringLiteral("GET");
     server.route(get, QStringLiteral("base/tp/list"), [state](const SandboxRequest &r) { return tpList(*state, r); });
     server.route(get, QStringLiteral("report/account/total"),
@@ -360,14 +256,16 @@ void register_partner(SandboxServer &server) {
                  [state](const SandboxRequest &r) { return deleteAddress(*state, r); });
     server.route(get, QStringLiteral("base/cloud/address"), [](const SandboxRequest &r) { return cloudAddress(r); });
     SandboxBills &bills = SandboxBills::of(server);
-    bills.setPartnerLedger({
-        .partner = [state](int id) { const Json *p = state->partner(id); return p ? *p : Json(); },
-        .openBill = [state](int id) { const Json *b = state->openBill(id); return b ? *b : Json(); },
-        .post = [state](const Json &bill, int sign) { state->post(bill, sign); },
-    });
     server.route(QStringLiteral("POST"), QStringLiteral("bill/rollback"), [state, &bills](const SandboxRequest &r) {
         const Json body = r.jsonBody();
         const int id = body.is_object() ? body.value("id", 0) : 0;
+        // Receipts or payments that wrote the bill off keep it posted.
+        const Json stored = bills.find(id);
+        if (const Json *open = state->openBill(id); open && !stored.is_null() && stored.value("status", 0) >= 1) {
+            const double sign = stored.value("type_id", 0) == 2 || stored.value("type_id", 0) == 5 ? -1 : 1;
+            if (cents(open->value("cash_money", 0.0) - sign * stored.value("cash_money", 0.0)) != 0)
+                return SandboxReply::refusal(QStringLiteral("单据已被收付款单核销，不能改为草稿"));
+        }
         if (const auto refused = bills.rollback(id))
             return refused->isEmpty() ? SandboxReply::ok(Json{{"id", id}}) : SandboxReply::refusal(*refused);
         return rollback(*state, r);

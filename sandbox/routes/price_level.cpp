@@ -1,7 +1,7 @@
 #include "sandbox_data.h"
 #include "sandbox_server.h"
+#include "sandbox_world.h"
 
-#include <memory>
 
 // The firm's price levels: cost, retail, wholesale and VIP. Levels added or
 // renamed by the client stay for the life of the server.
@@ -67,7 +67,7 @@ SandboxReply saveLevel(Json &levels, const SandboxRequest &r) {
 } // namespace
 
 void register_price_level(SandboxServer &server) {
-    auto levels = std::make_shared<Json>(sandboxData(QStringLiteral("base/price_level.json")).at("data"));
+    Json *levels = &SandboxWorld::of(server).priceLevels;
     server.route(QStringLiteral("GET"), QStringLiteral("base/price/level"),
                  [levels](const SandboxRequest &) { return SandboxReply::ok(*levels); });
     server.route(QStringLiteral("POST"), QStringLiteral("base/price/level"),

@@ -2,6 +2,7 @@
 #include "sandbox_goods.h"
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
+#include "sandbox_world.h"
 
 #include <QList>
 #include <algorithm>
@@ -54,15 +55,24 @@ double valueOf(const SandboxStock::Sku &sku, const QList<SandboxStock::Batch> &b
     return value + (sku.qty - inBatches) * cost;
 }
 
-QString warehouseName(int whseId) {
-    const Json whse = sandboxFind(sandboxData(QStringLiteral("base/whse.json")).at("data"), "id", whseId);
+QString warehouseName(const Json &warehouses, int whseId) {
+    const Json whse = SandboxWorld::findIn(warehouses, whseId);
     return whse.is_null() ? QString() : QString::fromStdString(whse.value("name", std::string()));
 }
 
-SandboxReply goodsBatch(const SandboxRequest &r, const SandboxStock &stock) {
+// A goods the world does not hold is refused by its id.
+std::optional<SandboxReply> unknownGoods(const SandboxGoods &goods, int id) {
+    if (goods.find(id))
+        return std::nullopt;
+    return SandboxReply::refusal(QStringLiteral("货品不存在：%1").arg(id));
+}
+
+SandboxReply goodsBatch(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock) {
     const std::optional<int> goodsId = intQuery(r, "goods_id");
     if (!goodsId)
         return SandboxReply::refusal(QStringLiteral("货品编号无效"));
+    if (auto refused = unknownGoods(goods, *goodsId))
+        return *refused;
     const int whseId = intQuery(r, "whse_id").value_or(0);
     Json list = Json::array();
     for (const SandboxStock::Batch &b : stock.batches(whseId, *goodsId)) {
@@ -78,10 +88,14 @@ SandboxReply goodsBatch(const SandboxRequest &r, const SandboxStock &stock) {
     return SandboxReply::ok(list);
 }
 
-SandboxReply goodsDistribute(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock) {
+SandboxReply goodsDistribute(const SandboxRequest &r, const SandboxWorld &world) {
+    const SandboxGoods &goods = world.goods();
+    const SandboxStock &stock = world.stock();
     const std::optional<int> goodsId = intQuery(r, "goods_id");
     if (!goodsId)
         return SandboxReply::refusal(QStringLiteral("货品编号无效"));
+    if (auto refused = unknownGoods(goods, *goodsId))
+        return *refused;
     const Json *g = goods.find(*goodsId);
     const QList<SandboxStock::Sku> skus = stock.skus(0, *goodsId);
     QList<int> whseIds;
@@ -102,7 +116,7 @@ SandboxReply goodsDistribute(const SandboxRequest &r, const SandboxGoods &goods,
         }
         baseQty = tidy(baseQty);
         list.push_back({{"whse_id", whseId},
-                        {"whse_name", warehouseName(whseId).toStdString()},
+                        {"whse_name", warehouseName(world.warehouses, whseId).toStdString()},
                         {"qty", baseQty},
                         {"price", baseQty == 0 ? 0.0 : cents(value / baseQty)},
                         {"total", cents(value)}});
@@ -117,6 +131,8 @@ SandboxReply goodsDetail(const SandboxRequest &r, const SandboxGoods &goods, con
     const std::optional<int> whseId = intQuery(r, "whse_id");
     if (!whseId)
         return SandboxReply::refusal(QStringLiteral("仓库编号无效"));
+    if (auto refused = unknownGoods(goods, *goodsId))
+        return *refused;
     const Json *g = goods.find(*goodsId);
     const QList<SandboxStock::Batch> batches = stock.batches(*whseId, *goodsId);
     Json list = Json::array();
@@ -142,9 +158,9 @@ void register_stock(SandboxServer &server) {
     SandboxGoods *goods = &SandboxGoods::of(server);
     SandboxStock *stock = &SandboxStock::of(server);
     server.route(QStringLiteral("GET"), QStringLiteral("report/stock/goods_batch"),
-                 [stock](const SandboxRequest &r) { return goodsBatch(r, *stock); });
+                 [goods, stock](const SandboxRequest &r) { return goodsBatch(r, *goods, *stock); });
     server.route(QStringLiteral("GET"), QStringLiteral("report/stock/goods_distribute"),
-                 [goods, stock](const SandboxRequest &r) { return goodsDistribute(r, *goods, *stock); });
+                 [world = &SandboxWorld::of(server)](const SandboxRequest &r) { return goodsDistribute(r, *world); });
     server.route(QStringLiteral("GET"), QStringLiteral("report/stock/goods_detail"),
                  [goods, stock](const SandboxRequest &r) { return goodsDetail(r, *goods, *stock); });
 }

@@ -1,5 +1,6 @@
 #include "sandbox_data.h"
 #include "sandbox_server.h"
+#include "sandbox_world.h"
 
 #include <memory>
 
@@ -15,7 +16,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 struct SubjectState {
-    Json subjects = sandboxData(QStringLiteral("subject/subjects.json"));
+    Json &subjects;
 
     Json *find(const std::string &code) {
         for (auto &s : subjects)
@@ -116,7 +117,7 @@ SandboxReply remove(SubjectState &st, const SandboxRequest &r) {
 } // namespace
 
 void register_subject(SandboxServer &server) {
-    auto st = std::make_shared<SubjectState>();
+    auto st = std::make_shared<SubjectState>(SubjectState{SandboxWorld::of(server).subjects});
     const QString path = QStringLiteral("base/subject/list");
     server.route(QStringLiteral("GET"), path, [st](const SandboxRequest &r) { return list(*st, r); });
     server.route(QStringLiteral("POST"), path, [st](const SandboxRequest &r) { return add(*st, r); });

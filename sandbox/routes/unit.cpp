@@ -216,7 +216,7 @@ void register_unit(SandboxServer &server) {
             return SandboxReply::refusal(QStringLiteral("单位不存在"));
         if (usedByGoods(*store, id.get<int>()))
             return SandboxReply::refusal(QStringLiteral("单位【%1】已被货品使用，不能删除").arg(textOf(*unit, "name")));
-        std::erase_if(store->units(), [&id](const Json &u) { return u.value("id", 0) == id.get<int>(); });
+        sandboxEraseIf(store->units(), [&id](const Json &u) { return u.value("id", 0) == id.get<int>(); });
         return SandboxReply::ok();
     });
     server.route(QStringLiteral("POST"), QStringLiteral("base/unit/append_spec"), [store](const SandboxRequest &r) {

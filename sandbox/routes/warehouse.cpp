@@ -1,10 +1,12 @@
 #include "sandbox_data.h"
 #include "sandbox_server.h"
+#include "sandbox_world.h"
 
 // The firm's warehouses, all of them or the one asked by "id".
 void register_warehouse(SandboxServer &server) {
-    server.route(QStringLiteral("GET"), QStringLiteral("base/warehouse/list"), [](const SandboxRequest &r) {
-        const auto &all = sandboxData(QStringLiteral("base/whse.json")).at("data");
+    const SandboxWorld *world = &SandboxWorld::of(server);
+    server.route(QStringLiteral("GET"), QStringLiteral("base/warehouse/list"), [world](const SandboxRequest &r) {
+        const auto &all = world->warehouses;
         if (!r.hasQuery(QStringLiteral("id")))
             return SandboxReply::ok(all);
         bool digits = false;

@@ -8,6 +8,8 @@
 #include "util/firm.h"
 #include "util/num_util.h"
 
+#include "sandbox_partners.h"
+
 #include <memory>
 
 namespace billtest {
@@ -80,3 +82,9 @@ inline CartGoods &addLine(BM &bm, bool expand = false) {
 }
 
 } // namespace billtest
+
+// A partner's debt as the sandbox's world holds it now (the demo firm's year of business decides it).
+inline double storedDebt(TestSandbox &sb, int tpId) {
+    const auto *p = SandboxPartners::of(sb.server()).partner(tpId);
+    return p ? p->value("debt", 0.0) : 0.0;
+}

@@ -297,7 +297,7 @@ private Q_SLOTS:
         if (warehouse)
             bm.warehouse.id = 1;
         ToastRecorder toasts;
-        QVERIFY(QCoro::waitFor(bm.loadSelectGoodsList(20, {.q = QStringLiteral("T恤")})).isEmpty());
+        QVERIFY(QCoro::waitFor(bm.loadSelectGoodsList(20, {.q = QStringLiteral("男士纯棉")})).isEmpty());
         QCOMPARE(nettest::countRequests(sb, "bill/goods/list"), 0);
         QCOMPARE(toasts.shown.size(), 1);
         QTEST(toasts.shown[0].text, "toast");
@@ -310,7 +310,7 @@ private Q_SLOTS:
         BM bm;
         saleToWholesaler(bm);
         Firm::config->openBatch = true;
-        const auto found = QCoro::waitFor(bm.loadSelectGoodsList(20, {.q = QStringLiteral("T恤")}));
+        const auto found = QCoro::waitFor(bm.loadSelectGoodsList(20, {.q = QStringLiteral("男士纯棉")}));
         using Query = QList<QPair<QString, QString>>;
         Query query = sb.server().requests().last().query;
         query.removeIf([](const auto &p) { return p.first == "timestamp" || p.first == "sign"; });
@@ -319,7 +319,7 @@ private Q_SLOTS:
                                {"type", "0"},
                                {"bill_type_id", "4"},
                                {"whse_id", "1"},
-                               {"q", "T恤"},
+                               {"q", "男士纯棉"},
                                {"level_id", "3"},
                                {"tp_id", "2"},
                                {"open_batch", "true"}}));

@@ -166,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(bm.foreDebt, 0.0);
         QCoro::waitFor(bm.newBillData(1));
         QCOMPARE(bm.tp.id, std::optional<int>(*Firm::config->defaultSplId));
-        QCOMPARE(bm.foreDebt, 18650.0);
+        QCOMPARE(bm.foreDebt, storedDebt(sb, 301));
         QCOMPARE(bm.cartStateNames, (QStringList{*Firm::billConfigList[1].shortName, "赠送"}));
         setFirmDefaults();
     }

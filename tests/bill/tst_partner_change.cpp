@@ -64,13 +64,13 @@ private Q_SLOTS:
         QCOMPARE(gift->cartPrice(), 0.0); // a gift stays free
         QCOMPARE(bm.custAddressList.size(), QCoro::waitFor(CustAddressModel::loadAddressList(4)).size());
         QVERIFY(bm.tpAccount);
-        QCOMPARE(bm.foreDebt, 0.0);
+        QCOMPARE(bm.foreDebt, storedDebt(sb, 4));
 
         QCoro::waitFor(bm.changeTp(customer(3))); // VIP价
         QCOMPARE(prices(bm), QString("55/55 8.8/8.8 1133"));
         QCoro::waitFor(bm.changeTp(customer(2))); // 批发价, and a price tracked on its sales
         QCOMPARE(prices(bm), QString("62/58.9 9.5/9.5 1214.1"));
-        QCOMPARE(bm.foreDebt, 12860.5);
+        QCOMPARE(bm.foreDebt, storedDebt(sb, 2));
         QCOMPARE(bm.custAddress.id, std::optional<int>(12)); // the customer's default address
         QCOMPARE(priceAsks(sb), (QStringList{"4:3", "4:3", "3:4", "3:4", "2:3", "2:3"}));
     }
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QVERIFY(priceAsks(sb).isEmpty());
         QCOMPARE(bm.tp.id, std::optional<int>(2));
         QCOMPARE(bm.custAddress.id, std::optional<int>(12));
-        QCOMPARE(bm.foreDebt, 12860.5);
+        QCOMPARE(bm.foreDebt, storedDebt(sb, 2));
 
         // The same customer again: nothing asked, nothing loaded.
         const TpData again = customer(2);
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(bm.tp.debt, std::optional<double>(0.0));
         QVERIFY(!bm.tpAccount);
         QCOMPARE(bm.custAddressList.size(), addresses);
-        QCOMPARE(bm.foreDebt, 12860.5);
+        QCOMPARE(bm.foreDebt, storedDebt(sb, 2));
     }
 
     // The delivery address of a stored sale changes on the service only.
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(storeOf(sb).stockMoves().isEmpty());
 
         QVERIFY(!QCoro::waitFor(bm.modifyTpAddress(99999, 11)));
-        QCOMPARE(toasts.texts(), QStringList{"单据不存在"});
+        QCOMPARE(toasts.texts(), QStringList{"单据不存在：99999"});
     }
 };
 

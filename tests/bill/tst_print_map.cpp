@@ -96,7 +96,7 @@ private Q_SLOTS:
             bm.warehouse = warehouse(2, QStringLiteral("中山路门店仓"));
         } else if (edit == "customer") {
             QCoro::waitFor(bm.changeTp(*QCoro::waitFor(TpModel::loadTp(2))));
-            QCOMPARE(bm.foreDebt, 12860.5);
+            QCOMPARE(bm.foreDebt, storedDebt(sb, 2));
         } else if (edit == "remark") {
             bm.comment = QStringLiteral("月底结清");
         } else if (edit == "goods") {

@@ -15,6 +15,16 @@ RecordKind parsedReader(const RecordKind &kind) {
 }
 } // namespace
 
+namespace {
+// The reply the damaged variants start from: a long list says no more than its
+// first items, and every variant is read whole, so the work grows with its square.
+Json variantSeed(Json reply) {
+    if (reply.is_object() && reply.contains("data") && reply["data"].is_array() && reply["data"].size() > 8)
+        reply["data"].erase(reply["data"].begin() + 8, reply["data"].end());
+    return reply;
+}
+} // namespace
+
 void RecordFamilyTest::replyRow(const RecordKind &kind, const char *file) {
     QTest::newRow(qPrintable(kind.name)) << kind << QString(file);
     if (QTest::currentTestFunction() != QByteArrayLiteral("readersAgree"))
@@ -45,7 +55,7 @@ void RecordFamilyTest::wrongTypesEverywhere_data() { writtenBackUnchanged_data()
 void RecordFamilyTest::wrongTypesEverywhere() {
     QFETCH(RecordKind, kind);
     QFETCH(QString, file);
-    checkWrongTypes(kind, loadSandboxData(file));
+    checkWrongTypes(kind, variantSeed(loadSandboxData(file)));
 }
 
 void RecordFamilyTest::readersAgree_data() { writtenBackUnchanged_data(); }
@@ -53,7 +63,7 @@ void RecordFamilyTest::readersAgree_data() { writtenBackUnchanged_data(); }
 void RecordFamilyTest::readersAgree() {
     QFETCH(RecordKind, kind);
     QFETCH(QString, file);
-    checkReadersAgree(kind, loadSandboxData(file));
+    checkReadersAgree(kind, variantSeed(loadSandboxData(file)));
 }
 
 void RecordFamilyTest::memberKinds_data() {

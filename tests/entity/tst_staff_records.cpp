@@ -50,12 +50,18 @@ private Q_SLOTS:
 
     void moduleArgumentsAndPictures() {
         const auto modules = ModuleEntity::fromJson(loadSandboxData("base/module.json")).data.value();
-        const ModuleData &sale = modules[2];
+        const auto byId = [&modules](int id) {
+            for (const ModuleData &m : modules)
+                if (m.id == id)
+                    return m;
+            return ModuleData();
+        };
+        const ModuleData sale = byId(303); // 销售单
         QVERIFY(sale.formArguments.value() == parse("{\"typeId\": 4}"));
         QCOMPARE(sale.newIcon, QString("bill_sale_new.png"));
         QVERIFY(*sale.namedRoutes && sale.power);
         QCOMPARE(sale.sortId, Opt<int>(1));
-        QVERIFY(!modules[1].sortId.has_value());
+        QVERIFY(!byId(102).sortId.has_value());
         // an argument map that is no map stays absent
         QuietLines quiet;
         const ModuleData odd = ModuleData::fromJson(parse("{\"named_routes\": true, \"arguments\": [1], \"formArguments\": \"x\"}"));

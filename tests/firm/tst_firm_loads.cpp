@@ -81,8 +81,8 @@ private Q_SLOTS:
         QCOMPARE(*Firm::config->decimalPrice, 2);
         QCOMPARE(*Firm::config->colorTypeName, QStringLiteral("颜色"));
         QVERIFY(*Firm::mallConfig->open);
-        QCOMPARE(Firm::moduleList.keys().mid(0, 3), (QList<int>{101, 102, 104}));
-        QVERIFY(Firm::moduleList.find(303)->power);
+        QCOMPARE(Firm::moduleList.keys().mid(0, 3), (QList<int>{101, 102, 103}));
+        QVERIFY(Firm::moduleList.find(602)->power);
         QCOMPARE(*Firm::billConfigList.value(14).typeName, QStringLiteral("收款单"));
         QCOMPARE(Firm::billConfigList.keys().first(), 1);
         QCOMPARE(Firm::billConfigList.keys().last(), 16);
@@ -117,8 +117,8 @@ private Q_SLOTS:
                 > fx.paths().indexOf(QStringLiteral("other/config/default_bill_info")));
         QCOMPARE(Firm::defaultWarehouse->id, Opt<int>(2));
         QCOMPARE(Firm::defaultOwner->id, Opt<int>(2));
-        QVERIFY(Firm::moduleList.find(104)->power);
-        QVERIFY(!Firm::moduleList.find(303)->power);
+        QVERIFY(Firm::moduleList.find(303)->power);  // 销售单
+        QVERIFY(!Firm::moduleList.find(602)->power); // 员工管理
         QVERIFY(!QCoro::waitFor(Firm::modulePower(QStringLiteral("OwnerListForm"))));
         QVERIFY(QCoro::waitFor(Firm::modulePower(QStringLiteral("GoodsBillForm"), Json{{"typeId", 4}})));
         QVERIFY(!QCoro::waitFor(Firm::modulePower(QStringLiteral("GoodsBillForm"), Json{{"typeId", 1}})));

@@ -68,14 +68,14 @@ private Q_SLOTS:
                 ids.append(id);
             return ids;
         };
-        QCOMPARE(often(), (QList<int>{104, 101, 114, 201, 301}));
+        QCOMPARE(often(), (QList<int>{303, 202, 305, 609, 101}));
         QVERIFY(QCoro::waitFor(ModuleModel::moveToOften(401, true)));
         QVERIFY(QCoro::waitFor(ModuleModel::moveToOften(101, false)));
         QVERIFY((fx.lastRequest(QStringLiteral("sys/module/to_often"))->jsonBody() == Json{{"module_id", 101}, {"often", false}}));
-        QCOMPARE(often(), (QList<int>{104, 114, 201, 301, 401}));
-        QVERIFY(QCoro::waitFor(ModuleModel::saveOftenModule({401, 104})));
-        QVERIFY((fx.lastRequest(QStringLiteral("sys/module/often"))->jsonBody() == Json{{"module_id_list", {401, 104}}}));
-        QCOMPARE(often(), (QList<int>{401, 104}));
+        QCOMPARE(often(), (QList<int>{303, 202, 305, 609, 401}));
+        QVERIFY(QCoro::waitFor(ModuleModel::saveOftenModule({401, 303})));
+        QVERIFY((fx.lastRequest(QStringLiteral("sys/module/often"))->jsonBody() == Json{{"module_id_list", {401, 303}}}));
+        QCOMPARE(often(), (QList<int>{401, 303}));
         QVERIFY(!QCoro::waitFor(ModuleModel::moveToOften(999, true)));
     }
 };

@@ -306,7 +306,7 @@ private Q_SLOTS:
     // Kit widgets that open screens by name reach the real navigator.
     void moduleIconsOpenTheirScreens() {
         QVERIFY(signIn());
-        const int id = 302; // 客户资料, a list form without arguments
+        const int id = 301; // 客户资料, a list form without arguments
         QVERIFY(Firm::moduleList.contains(id) && Firm::moduleList.find(id)->power);
         const QString name = Firm::moduleList.find(id)->name.value_or("");
         const QString route = ModuleIcon::routeName(*Firm::moduleList.find(id), true);

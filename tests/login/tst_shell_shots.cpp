@@ -78,10 +78,14 @@ private Q_SLOTS:
                 QTRY_COMPARE(logo->picture()->shown(), LoadImage::Shown::picture);
             save(app.get(), "main_window" + look);
 
-            main->leftMenu()->showMenu(3);
-            QTRY_VERIFY(main->leftMenu()->openPanel());
-            save(app.get(), "main_window_menu" + look);
-            main->leftMenu()->closeMenu();
+            // every panel of the left menu, with the firm's modules where the menu puts them
+            for (int panel = 0; panel < main->leftMenu()->menuButtons().size(); ++panel) {
+                main->leftMenu()->showMenu(panel);
+                QTRY_VERIFY(main->leftMenu()->openPanel());
+                save(app.get(), QStringLiteral("main_window_menu%1").arg(panel + 1) + look);
+                main->leftMenu()->closeMenu();
+                QTRY_VERIFY(!main->leftMenu()->openPanel());
+            }
             main->leftMenu()->toggle();
             save(app.get(), "main_window_collapsed" + look);
             app.reset();

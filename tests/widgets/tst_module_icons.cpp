@@ -41,7 +41,7 @@ class TestModuleIcons : public QObject {
 
     void loadModules() {
         Firm::moduleList = QCoro::waitFor(ModuleModel::loadModuleList());
-        QVERIFY(Firm::moduleList.contains(104));
+        QVERIFY(Firm::moduleList.contains(303));
     }
 
 private Q_SLOTS:
@@ -61,7 +61,7 @@ private Q_SLOTS:
     }
 
     void unknownModuleKeepsItsSlot() {
-        FirmSandbox sb(firmtest::kStaff); // may open 104, 105, 106, 114, 201, 302, 401
+        FirmSandbox sb(firmtest::kStaff); // may open 301–306, 316, 402 and 609
         loadModules();
         ModuleIcon icon({.id = 99999});
         QVERIFY(!icon.button());
@@ -73,38 +73,38 @@ private Q_SLOTS:
     }
 
     void pictureAndName() {
-        FirmSandbox sb(firmtest::kStaff); // may open 104, 105, 106, 114, 201, 302, 401
+        FirmSandbox sb(firmtest::kStaff); // may open 301–306, 316, 402 and 609
         loadModules();
-        QCOMPARE(modulePicturePath(*Firm::moduleList.find(104)), QString("assets/images/home/bill_sale_new.png"));
-        QCOMPARE(modulePicturePath(*Firm::moduleList.find(101)), QString("assets/images/home/bill_purchase.png"));
-        ModuleIcon noRight({.id = 303});
+        QCOMPARE(modulePicturePath(*Firm::moduleList.find(303)), QString("assets/images/home/bill_sale_new.png"));
+        QCOMPARE(modulePicturePath(*Firm::moduleList.find(202)), QString("assets/images/home/bill_purchase.png"));
+        ModuleIcon noRight({.id = 602});
         auto *name = noRight.findChild<SuperRichText *>();
-        QCOMPARE(name->shownText(), QString("员工资料"));
+        QCOMPARE(name->shownText(), QString("员工管理"));
         QCOMPARE(name->spans().first().style.color, std::optional<QColor>(QColor::fromRgba(0xFF999999)));
         QCOMPARE(name->spans().first().style.fontSize, std::optional<double>(12)); // desktop
     }
 
     void pressOpensTheFirstFormByRoute() {
-        FirmSandbox sb(firmtest::kStaff); // may open 104, 105, 106, 114, 201, 302, 401
+        FirmSandbox sb(firmtest::kStaff); // may open 301–306, 316, 402 and 609
         loadModules();
-        ModuleData two = *Firm::moduleList.find(104);
+        ModuleData two = *Firm::moduleList.find(303);
         two.formNames = "GoodsBillForm,BillListForm";
-        Firm::moduleList.insert(104, two);
-        ModuleIcon icon({.id = 104});
+        Firm::moduleList.insert(303, two);
+        ModuleIcon icon({.id = 303});
         icon.show();
         clickButton(icon.button());
         QCOMPARE(opened_.size(), 1);
         QCOMPARE(opened_[0].name, QString("GoodsBillForm"));
         QCOMPARE(opened_[0].arguments, QString(R"({"typeId":4})"));
         // The row opens the phone page, on the desktop too.
-        ModuleHorzIcon row({.id = 104, .description = "开单", .nameStyle = {.fontSize = 13, .fontWeight = 700}});
+        ModuleHorzIcon row({.id = 303, .description = "开单", .nameStyle = {.fontSize = 13, .fontWeight = 700}});
         row.show();
         clickButton(row.button());
         QCOMPARE(opened_.last().name, QString("GoodsBillPage"));
     }
 
     void floatingOpenChecksTheRight() {
-        FirmSandbox sb(firmtest::kStaff); // may open 104, 105, 106, 114, 201, 302, 401
+        FirmSandbox sb(firmtest::kStaff); // may open 301–306, 316, 402 and 609
         HostWindow host;
         loadModules();
         QStringList built;
@@ -112,12 +112,12 @@ private Q_SLOTS:
             built << n;
             return static_cast<QWidget *>(textView(n));
         });
-        ModuleIcon refused({.id = 303, .modol = true}, host.win.get());
+        ModuleIcon refused({.id = 602, .modol = true}, host.win.get());
         refused.show();
         clickButton(refused.button());
         QTRY_VERIFY(sb.toasts.texts().contains("你没有权限进入此模块！"));
         QVERIFY(built.isEmpty());
-        ModuleIcon granted({.id = 104, .modol = true}, host.win.get());
+        ModuleIcon granted({.id = 303, .modol = true}, host.win.get());
         granted.show();
         clickButton(granted.button());
         QTRY_COMPARE(built, QStringList{"GoodsBillForm"});
@@ -131,14 +131,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("question");
         QTest::addColumn<bool>("often");
         // Often-used but without the right: still the removal question.
-        QTest::newRow("often-used: removed") << 101 << "确认将进货单从常用模块中删除？" << false;
-        QTest::newRow("with the right: added") << 105 << "确认将销售退货单添加到首页常用模块？" << true;
+        QTest::newRow("often-used: removed") << 202 << "确认将进货单从常用模块中删除？" << false;
+        QTest::newRow("with the right: added") << 304 << "确认将销售退货单添加到首页常用模块？" << true;
     }
     void longPressTogglesOftenModules() {
         QFETCH(int, id);
         QFETCH(QString, question);
         QFETCH(bool, often);
-        FirmSandbox sb(firmtest::kStaff); // may open 104, 105, 106, 114, 201, 302, 401
+        FirmSandbox sb(firmtest::kStaff); // may open 301–306, 316, 402 and 609
         HostWindow host;
         loadModules();
         ModuleIcon icon({.id = id}, host.win.get());
@@ -160,17 +160,17 @@ private Q_SLOTS:
     }
 
     void longPressWithoutRightDoesNothing() {
-        FirmSandbox sb(firmtest::kStaff); // may open 104, 105, 106, 114, 201, 302, 401
+        FirmSandbox sb(firmtest::kStaff); // may open 301–306, 316, 402 and 609
         HostWindow host;
         loadModules();
-        ModuleIcon icon({.id = 303}, host.win.get());
+        ModuleIcon icon({.id = 602}, host.win.get());
         icon.show();
         longPress(icon.button());
         QTest::qWait(50);
         QVERIFY(!ModalRoute::top());
         QVERIFY(!sb.lastRequest("sys/module/to_often"));
         // Declined: no call and no event.
-        ModuleIcon often({.id = 101}, host.win.get());
+        ModuleIcon often({.id = 202}, host.win.get());
         often.show();
         longPress(often.button());
         QTRY_VERIFY(ModalRoute::top());

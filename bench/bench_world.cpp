@@ -1,0 +1,34 @@
+#include "sandbox_world.h"
+
+#include <benchmark/benchmark.h>
+
+// One generation of a demo firm, and the copy each sandbox takes of it.
+static void BM_GenerateGarmentShop(benchmark::State &state) {
+    for (auto _ : state) {
+        auto world = SandboxWorld::make(SandboxWorld::Firm::garment, QDate(2026, 12, 17));
+        state.counters["goods"] = double(world->goods().all().size());
+        state.counters["bills"] = double(world->bills().documents().size());
+    }
+}
+BENCHMARK(BM_GenerateGarmentShop)->Unit(benchmark::kMillisecond);
+
+static void BM_CopyGarmentShop(benchmark::State &state) {
+    const auto world = SandboxWorld::make(SandboxWorld::Firm::garment, QDate(2026, 12, 17));
+    for (auto _ : state) {
+        SandboxWorld copy(*world);
+        benchmark::DoNotOptimize(copy.goods().all().size());
+    }
+}
+BENCHMARK(BM_CopyGarmentShop)->Unit(benchmark::kMillisecond);
+
+static void BM_GenerateLargeFirm(benchmark::State &state) {
+    for (auto _ : state) {
+        auto world = SandboxWorld::make(SandboxWorld::Firm::large, QDate(2026, 12, 17));
+        state.counters["goods"] = double(world->goods().all().size());
+        state.counters["bills"] = double(world->bills().documents().size());
+        state.counters["partners"] = double(world->partners().all().size());
+    }
+}
+BENCHMARK(BM_GenerateLargeFirm)->Unit(benchmark::kSecond)->Iterations(1);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,760 @@
+#include "sandbox_generator.h"
+
+#include "sandbox_data.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// The generated parts of a firm. Every number comes from one seeded sequence,
+// walked in a fixed order, so a firm is the same on every start; dates count
+// back from `today`, so this month always holds business.
+namespace sandbox_generator {
+
+using Json = nlohmann::ordered_json;
+
+// splitmix64: the same sequence with every compiler and library.
+struct Rng {
+    uint64_t s;
+    uint64_t next() {
+        uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int range(int lo, int hi) { return lo + int(next() % uint64_t(hi - lo + 1)); } // both ends included
+    double unit() { return double(next() >> 11) / double(1ull << 53); }
+    bool chance(double p) { return unit() < p; }
+    template <class T>
+    const T &pick(const std::vector<T> &v) { return v[size_t(range(0, int(v.size()) - 1))]; }
+};
+
+double cents(double v) { return std::round(v * 100) / 100; }
+
+// An EAN-13 of the firm's prefix and a running number, with its check digit.
+std::string ean13(const std::string &prefix, int n) {
+    std::string digits = prefix + QStringLiteral("%1").arg(n, int(12 - prefix.size()), 10, QChar(u'0')).toStdString();
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += (digits[size_t(i)] - '0') * (i % 2 ? 3 : 1);
+    return digits + char('0' + (10 - sum % 10) % 10);
+}
+
+struct Named {
+    int id;
+    const char *name;
+};
+
+// What one kind of goods of a trade looks like.
+struct Kind {
+    int classId;
+    std::vector<const char *> names;
+    int unitId;                 // 1 件 (and 箱 of 20), 2 条, 3 双, 4 套
+    std::vector<Named> sizes;   // empty: no sizes
+    bool colours;
+    int costLo, costHi;         // purchase price range
+    const char *codePrefix;
+    std::vector<const char *> fabrics;
+};
+
+const std::vector<Named> kColours{{11, "黑色"}, {12, "白色"}, {13, "藏青"}, {14, "浅蓝"}, {15, "深蓝"},
+                                  {16, "灰色"}, {17, "酒红"}, {18, "墨绿"}, {19, "卡其"}, {20, "米白"}};
+const std::vector<Named> kTopSizes{{28, "S"}, {21, "M"}, {22, "L"}, {23, "XL"}, {29, "XXL"}};
+const std::vector<Named> kWaistSizes{{24, "26"}, {25, "27"}, {26, "28"}, {27, "29"}, {30, "30"}, {31, "31"}};
+const std::vector<Named> kShoeSizes{{40, "36"}, {41, "37"}, {42, "38"}, {43, "39"}, {44, "40"},
+                                    {45, "41"}, {46, "42"}, {47, "43"}};
+const std::vector<Named> kKidSizes{{50, "110"}, {51, "120"}, {52, "130"}, {53, "140"}};
+
+const std::vector<Kind> &garmentKinds() {
+    static const std::vector<Kind> kinds{
+        {12, {"纯棉圆领T恤", "印花短袖T恤", "宽松落肩T恤", "冰丝短袖T恤"}, 1, kTopSizes, true, 25, 60, "TS", {"纯棉", "莫代尔"}},
+        {13, {"长袖打底T恤", "条纹长袖T恤", "华夫格长袖T恤"}, 1, kTopSizes, true, 30, 70, "TL", {"纯棉", "氨纶"}},
+        {15, {"商务Polo衫", "撞色Polo衫", "珠地Polo衫"}, 1, kTopSizes, true, 40, 90, "PL", {"纯棉", "涤纶"}},
+        {141, {"免烫商务衬衫", "斜纹商务衬衫", "竹纤维衬衫"}, 1, kTopSizes, true, 50, 120, "CS", {"纯棉", "莫代尔"}},
+        {142, {"牛津纺休闲衬衫", "格子休闲衬衫", "亚麻休闲衬衫"}, 1, kTopSizes, true, 45, 100, "CX", {"纯棉"}},
+        // hoodies stand with the long-sleeved tops, as the hand-written one does; the
+        // 卫衣 and 外套 classes are kept empty for the class editor to delete
+        {13, {"连帽卫衣", "圆领卫衣", "半拉链卫衣"}, 1, kTopSizes, true, 55, 130, "WY", {"纯棉", "涤纶"}},
+        {211, {"直筒牛仔裤", "高腰直筒牛仔裤", "水洗直筒牛仔裤"}, 2, kWaistSizes, true, 60, 140, "NZ", {"纯棉", "氨纶"}},
+        {212, {"修身牛仔裤", "弹力小脚牛仔裤"}, 2, kWaistSizes, true, 65, 150, "NX", {"氨纶"}},
+        {22, {"休闲长裤", "束脚运动裤", "直筒西裤"}, 2, kWaistSizes, true, 45, 110, "XK", {"涤纶", "纯棉"}},
+        {231, {"A字半身裙", "牛仔A字裙"}, 2, kWaistSizes, true, 40, 100, "AQ", {"涤纶", "纯棉"}},
+        {232, {"百褶半身裙", "雪纺百褶裙"}, 2, kWaistSizes, true, 45, 110, "BQ", {"涤纶"}},
+        {24, {"休闲短裤", "运动短裤"}, 2, kWaistSizes, true, 30, 70, "DK", {"纯棉", "涤纶"}},
+        {41, {"透气跑步鞋", "复古运动鞋", "网面运动鞋"}, 3, kShoeSizes, true, 90, 220, "YD", {}},
+        {42, {"帆布鞋", "乐福鞋", "小白鞋"}, 3, kShoeSizes, true, 60, 160, "XX", {}},
+        {43, {"马丁靴", "切尔西靴"}, 3, kShoeSizes, true, 140, 300, "XZ", {}},
+        {51, {"儿童卫衣", "儿童T恤"}, 1, kKidSizes, true, 25, 70, "ET", {"纯棉"}},
+        {52, {"儿童运动套装", "儿童牛仔套装"}, 4, kKidSizes, true, 60, 140, "EK", {"纯棉"}},
+        {31, {"精梳棉运动袜", "中筒篮球袜"}, 3, {}, true, 4, 12, "WZ", {"纯棉"}},
+        {321, {"刺绣棒球帽", "纯色棒球帽"}, 1, {}, true, 15, 40, "MQ", {"纯棉"}},
+        {322, {"双面渔夫帽"}, 1, {}, true, 18, 45, "MY", {"纯棉"}},
+        {33, {"羊毛围巾", "针织围巾"}, 2, {}, true, 30, 90, "WJ", {}},
+        {34, {"真皮腰带", "帆布腰带"}, 2, {}, false, 25, 80, "YB", {}},
+    };
+    return kinds;
+}
+
+const std::vector<Named> kBrands{{301, "森马"}, {302, "以纯"}, {303, "美特斯邦威"}, {304, "锦绣自营"}};
+const std::vector<Named> kFabrics{{311, "纯棉"}, {312, "氨纶"}, {313, "涤纶"}, {314, "莫代尔"}};
+
+int fabricId(const char *name) {
+    for (const Named &f : kFabrics)
+        if (QString::fromUtf8(f.name) == QString::fromUtf8(name))
+            return f.id;
+    return 0;
+}
+
+Json namedList(const std::vector<Named> &all, int count, Rng &rng) {
+    // a run of neighbours, as a buyer orders a size range or a colour family
+    const int n = std::min<int>(count, int(all.size()));
+    const int start = rng.range(0, int(all.size()) - n);
+    Json out = Json::array();
+    for (int i = start; i < start + n; ++i)
+        out.push_back({{"id", all[size_t(i)].id}, {"name", all[size_t(i)].name}});
+    return out;
+}
+
+// The specs of a unit of the firm, each priced by the levels (1 cost, 2 retail, 3 wholesale, 4 VIP).
+Json specsOf(const Json &unit, double cost) {
+    Json specs = Json::array();
+    const int unitType = unit.value("unit_type", 0);
+    for (const auto &s : unit.value("spec_list", Json::array())) {
+        const double rate = s.value("unit_rate", 1.0);
+        if (rate == 0)
+            continue; // a weight spec: the garment shop counts pieces
+        // a set of two or three pieces costs as many pieces, less a little
+        const int sort = s.value("sort_id", 0);
+        const double factor = unitType == 2 ? 1.0 + sort * 0.9 : rate;
+        const double c = cents(cost * factor);
+        specs.push_back({{"id", s.value("id", 0)},
+                         {"name", s.value("name", std::string())},
+                         {"unit_rate", rate},
+                         {"prices", {{"1", c}, {"2", cents(c * 2.0)}, {"3", cents(c * 1.45)}, {"4", cents(c * 1.7)}}}});
+    }
+    return specs;
+}
+
+struct Sku {
+    int specId, sizeId, colorId;
+};
+
+// The SKUs of a goods in its default spec: colour × size.
+std::vector<Sku> skusOf(const Json &g) {
+    std::vector<Sku> out;
+    const int spec = g.at("default_spec_id").get<int>();
+    const Json &colours = g.at("color");
+    const Json &sizes = g.at("size");
+    for (size_t c = 0; c < std::max<size_t>(colours.size(), 1); ++c)
+        for (size_t s = 0; s < std::max<size_t>(sizes.size(), 1); ++s)
+            out.push_back({spec, sizes.empty() ? 0 : sizes[s].at("id").get<int>(),
+                           colours.empty() ? 0 : colours[c].at("id").get<int>()});
+    return out;
+}
+
+} // namespace sandbox_generator
+
+namespace sandbox_generator {
+namespace sg = sandbox_generator;
+
+// How big a firm is: the garment shop, or the large firm for benchmarks and scrolling.
+struct Scale {
+    int goods = 290;         // generated goods
+    int customers = 0;       // generated customers beside the hand-written ones
+    int salesLo = 2, salesHi = 6; // sales per weekday (a weekend day one more)
+    int others = 1;          // the other bills of a day, times
+    bool full = true;        // false: bills without the names their ids give (the large firm's memory)
+    int skusPerLine = 4;     // at most, in a line of goods
+};
+
+// The state of one run of the generator.
+struct Run {
+    Run(SandboxWorld &w, uint64_t seed, const QDate &day, Scale s) : world(w), rng{seed}, today(day), scale(s) {}
+    SandboxWorld &world;
+    sg::Rng rng;
+    QDate today;
+    Scale scale;
+    std::vector<int> goodsIds;   // the generated goods, the ones the business trades
+    std::vector<int> customers;  // without the walk-in customer
+    std::vector<int> suppliers;
+    int walkIn = 0;
+    int nextBillId = 50001;
+    int nextPartId = 100001;
+    QHash<int, int> numbers;     // running number per bill type
+    QHash<int, std::vector<int>> openOf; // partner → its trade bills that may still be open, oldest first
+};
+
+// The item of a list whose `key` is `id`, in place; null when none.
+const sg::Json *itemOf(const sg::Json &list, int id, const char *key = "id") {
+    for (const auto &item : list) {
+        const auto it = item.find(key);
+        if (it != item.end() && it->is_number_integer() && it->get<int>() == id)
+            return &item;
+    }
+    return nullptr;
+}
+
+const sg::Json &configOf(int typeId) {
+    static const sg::Json none = sg::Json::object();
+    const sg::Json *found = itemOf(sandboxData(QStringLiteral("bill/bill_config.json")).at("data"), typeId, "type_id");
+    return found ? *found : none;
+}
+
+std::string nameIn(const sg::Json &list, int id) {
+    const sg::Json *found = itemOf(list, id);
+    return found ? found->value("name", std::string()) : std::string();
+}
+
+// A JSON object filled with keys it does not hold yet: each is appended, without
+// the search ordered_json makes for every key (the year takes some 300,000 keys).
+class Doc {
+public:
+    explicit Doc(size_t keys) : j_(sg::Json::object()) { object().reserve(keys); }
+    sg::Json &operator[](const char *key) {
+        object().emplace_back(key, nullptr);
+        return object().back().second;
+    }
+    sg::Json take() { return std::move(j_); }
+
+private:
+    sg::Json::object_t &object() { return j_.get_ref<sg::Json::object_t &>(); }
+    sg::Json j_;
+};
+
+struct Line {
+    int goodsId;
+    struct Part {
+        sg::Sku sku;
+        double qty;
+        QString batch, prodDate;
+    };
+    std::vector<Part> parts;
+    double price;
+    bool expand = false; // an assembly's product line
+};
+
+// A bill in the shape bill/info stores it, posted (or kept as a draft) through the world's own store.
+// What a row repeats of its goods beside its id (not in the large firm's lean bills).
+constexpr std::pair<const char *, const char *> kRowFromGoods[] = {
+    {"goods_code", "code"}, {"goods_photo", "photo"}, {"barcode", "barcode"}, {"goods_unit_id", "unit_id"},
+    {"goods_unit_type", "unit_type"}, {"batch_state", "batch_state"}, {"sn_state", "sn_state"},
+    {"default_spec_name", "default_spec_name"}};
+
+sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, int whseId, int whseExId, int ownerId,
+                  const std::vector<Line> &lines, double cash, int source = 0, int id = 0, const QString &code = {}) {
+    using sg::Json;
+    SandboxWorld &w = run.world;
+    const bool full = run.scale.full;
+    const int billId = id ? id : run.nextBillId++;
+    const Json &config = configOf(typeId);
+    const Json *partner = tpId ? w.partners().partner(tpId) : nullptr;
+    static const Json nobody = Json::object();
+    const Json *ownerFound = itemOf(w.owners, ownerId);
+    const Json &owner = ownerFound ? *ownerFound : nobody;
+    const int shopId = owner.value("shop_id", 1);
+    const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = dayText + QStringLiteral(" %1:%2:00").arg(run.rng.range(9, 20), 2, 10, QChar(u'0'))
+                                       .arg(run.rng.range(0, 59), 2, 10, QChar(u'0'));
+    const int number = run.numbers.value(typeId, 1);
+    run.numbers.insert(typeId, number + 1);
+
+    Json rows = Json::array();
+    double qtySum = 0, total = 0;
+    for (const Line &line : lines) {
+        const Json *g = w.goods().find(line.goodsId);
+        const int rowId = run.nextPartId++;
+        Json details = Json::array();
+        double rowQty = 0;
+        for (const Line::Part &p : line.parts) {
+            const Json *specFound = itemOf(g->at("specs"), p.sku.specId);
+            const Json &spec = specFound ? *specFound : nobody;
+            Doc d(20);
+            d["id"] = run.nextPartId++;
+            if (full)
+                d["bill_id"] = billId;
+            if (full)
+                d["row_id"] = rowId;
+            if (full)
+                d["goods_id"] = line.goodsId;
+            d["spec_id"] = p.sku.specId;
+            d["size_id"] = p.sku.sizeId;
+            d["color_id"] = p.sku.colorId;
+            if (full)
+                d["spec_name"] = spec.value("name", std::string());
+            if (full)
+                d["size_name"] = nameIn(g->at("size"), p.sku.sizeId);
+            if (full)
+                d["color_name"] = nameIn(g->at("color"), p.sku.colorId);
+            d[typeId == 10 ? "diff_qty" : "qty"] = p.qty;
+            if (typeId == 10)
+                d["qty"] = p.qty; // counted above stock by this much
+            d["price"] = line.price;
+            if (full)
+                d["discount"] = 1.0;
+            d["total"] = sg::cents(p.qty * line.price);
+            d["unit_rate"] = spec.value("unit_rate", 1.0);
+            Json batchs = Json::array();
+            if (!p.batch.isEmpty())
+                batchs.push_back({{"id", run.nextPartId++},
+                                  {"code", p.batch.toStdString()},
+                                  {"qty", p.qty},
+                                  {"diff_qty", typeId == 10 ? p.qty : 0.0},
+                                  {"prod_date", p.prodDate.toStdString()},
+                                  {"stock_batch_id", nullptr}});
+            if (full || !batchs.empty())
+                d["batchs"] = std::move(batchs);
+            rowQty += p.qty;
+            details.push_back(d.take());
+        }
+        Doc row(24);
+        row["id"] = rowId;
+        if (full)
+            row["bill_id"] = billId;
+        row["goods_id"] = line.goodsId;
+        row["goods_name"] = g->at("name");
+        row["goods_unit_name"] = g->at("unit_name");
+        if (full)
+            for (const auto &[to, from] : kRowFromGoods)
+                row[to] = g->at(from);
+        row["qty"] = rowQty;
+        if (full)
+            row["discount"] = 1.0;
+        row["total"] = sg::cents(rowQty * line.price);
+        row["default_spec_id"] = g->at("default_spec_id");
+        row["whse_id"] = whseId ? Json(whseId) : Json();
+        row["whse_ex_id"] = whseExId ? Json(whseExId) : Json();
+        row["expand"] = line.expand;
+        row["details"] = std::move(details);
+        qtySum += rowQty;
+        total += rowQty * line.price;
+        rows.push_back(row.take());
+    }
+    total = sg::cents(total);
+
+    Doc bill(40);
+    bill["id"] = billId;
+    if (full)
+        bill["firm_id"] = 10001;
+    bill["type_id"] = typeId;
+    bill["status"] = status;
+    bill["source"] = source;
+    bill["code"] = code.isEmpty() ? (QString::fromStdString(config.value("prefix", std::string())) + day.toString(QStringLiteral("yyyyMMdd"))
+                                     + QStringLiteral("%1").arg(number, 4, 10, QChar(u'0')))
+                                        .toStdString()
+                                  : code.toStdString();
+    bill["date"] = dayText.toStdString();
+    bill["maker_id"] = ownerId;
+    if (full)
+        bill["maker_name"] = owner.value("name", std::string());
+    bill["create_time"] = time.toStdString();
+    bill["account_time"] = status == 0 ? std::string() : time.toStdString();
+    bill["tp_id"] = tpId ? Json(tpId) : Json();
+    bill["tp_name"] = partner ? partner->value("name", std::string()) : std::string();
+    if (full)
+        bill["tp_level_id"] = partner ? partner->value("level_id", Json()) : Json();
+    if (full)
+        bill["tp_type"] = partner ? partner->value("type", Json()) : Json();
+    bill["fore_debt"] = partner ? partner->value("debt", 0.0) : 0.0;
+    bill["whse_id"] = whseId ? Json(whseId) : Json();
+    if (full)
+        bill["whse_name"] = nameIn(w.warehouses, whseId);
+    bill["whse_ex_id"] = whseExId ? Json(whseExId) : Json();
+    if (full)
+        bill["whse_ex_name"] = nameIn(w.warehouses, whseExId);
+    bill["owner_id"] = ownerId;
+    if (full)
+        bill["owner_name"] = owner.value("name", std::string());
+    bill["shop_id"] = shopId;
+    if (full)
+        bill["shop_name"] = nameIn(w.shops, shopId);
+    if (full)
+        bill["comment"] = "";
+    if (full)
+        bill["summary"] = "";
+    if (full)
+        bill["discount"] = 1.0;
+    bill["qty"] = qtySum;
+    bill["total"] = total;
+    bill["cash_money"] = std::min(cash, total);
+    bill["final_total"] = total;
+    const double paid = std::min(cash, total);
+    bill["settle"] = typeId == 7 || (typeId >= 8 && typeId <= 12) ? 0 : paid >= total ? 2 : paid > 0 ? 1 : 0;
+    if (full) {
+        bill["subject"] = Json::array();
+        bill["write_off"] = Json::array();
+    }
+    bill["rows"] = std::move(rows);
+    return bill.take();
+}
+
+// A receipt (14) or payment (13) that writes off the partner's oldest open bills up to `money`.
+sg::Json makeMoneyBill(Run &run, int typeId, const QDate &day, int tpId, int ownerId, double money) {
+    using sg::Json;
+    SandboxWorld &w = run.world;
+    Json bill = makeBill(run, typeId, day, 1, tpId, 0, 0, ownerId, {}, 0);
+    Json writeOff = Json::array();
+    double left = money;
+    std::vector<int> &candidates = run.openOf[tpId];
+    for (size_t i = 0; i < candidates.size() && left > 0; ++i) {
+        const Json *found = w.partners().openBill(candidates[i]);
+        if (!found || found->value("status", 0) < 1 || found->value("final_total", 0.0) <= 0)
+            continue;
+        const Json &open = *found;
+        const double unpaid = sg::cents(open.value("final_total", 0.0) - open.value("cash_money", 0.0));
+        if (unpaid <= 0)
+            continue;
+        const double take = sg::cents(std::min(unpaid, left));
+        Json line;
+        line["id"] = run.nextPartId++;
+        for (const char *key : {"code", "date", "type_id", "status", "settle", "final_total", "cash_money"})
+            line[key] = open[key];
+        line["write_bill_id"] = open["id"];
+        line["write_money"] = take;
+        writeOff.push_back(std::move(line));
+        left = sg::cents(left - take);
+    }
+    const double cash = sg::cents(money - std::max(0.0, left));
+    bill["cash_money"] = cash;
+    bill["final_total"] = cash;
+    bill["total"] = cash;
+    bill["settle"] = 2;
+    bill["write_off"] = std::move(writeOff);
+    const Json account = w.subjects.is_array() && !w.subjects.empty() ? w.subjects[size_t(run.rng.range(0, 3))] : Json();
+    bill["subject"] = Json::array({{{"id", run.nextPartId++},
+                                    {"name", account.value("name", std::string())},
+                                    {"code", account.value("code", std::string())},
+                                    {"money", cash},
+                                    {"link_id", account.value("link_id", Json())}}});
+    return bill;
+}
+
+sg::Json makeExpense(Run &run, int typeId, const QDate &day, int ownerId) {
+    using sg::Json;
+    SandboxWorld &w = run.world;
+    const std::string par = typeId == 15 ? "6403" : "6003";
+    std::vector<Json> items;
+    for (const auto &s : w.subjects)
+        if (s.value("par_code", std::string()) == par)
+            items.push_back(s);
+    Json bill = makeBill(run, typeId, day, 1, 0, 0, 0, ownerId, {}, 0);
+    const double money = typeId == 15 ? run.rng.range(50, 3000) : run.rng.range(20, 800);
+    bill["cash_money"] = money;
+    bill["final_total"] = money;
+    bill["total"] = money;
+    bill["settle"] = 2;
+    if (!items.empty()) {
+        const Json &item = run.rng.pick(items);
+        bill["subject"] = Json::array({{{"id", run.nextPartId++},
+                                        {"name", item.value("name", std::string())},
+                                        {"code", item.value("code", std::string())},
+                                        {"money", money},
+                                        {"link_id", item.value("link_id", Json())}}});
+    }
+    return bill;
+}
+
+// The large firm's many customers: names, telephones, levels and a little opening debt.
+void makeCustomers(Run &run) {
+    static const std::vector<const char *> surnames{"王", "李", "张", "刘", "陈", "杨", "赵", "黄", "周", "吴", "徐", "孙"};
+    static const std::vector<const char *> places{"服饰", "精品店", "童装店", "鞋店", "潮牌店", "女装店", "男装馆"};
+    static const std::vector<const char *> cities{"杭州", "宁波", "温州", "绍兴", "嘉兴", "湖州", "金华", "台州"};
+    int id = 100001;
+    for (int i = 0; i < run.scale.customers; ++i, ++id) {
+        const std::string name = std::string(run.rng.pick(cities)) + run.rng.pick(surnames)
+                                 + QStringLiteral("记%1号").arg(i + 1).toStdString() + run.rng.pick(places);
+        sg::Json p{{"birthday", QDate(1970 + run.rng.range(0, 35), run.rng.range(1, 12), run.rng.range(1, 28)).toString(Qt::ISODate).toStdString()},
+                   {"comment", ""},
+                   {"create_time", "2025-01-01 08:00:00"},
+                   {"debt", 0.0},
+                   {"discount", run.rng.chance(0.5) ? 0.9 : 1.0},
+                   {"id", id},
+                   {"img", ""},
+                   {"level_id", run.rng.range(2, 4)},
+                   {"name", name},
+                   {"owner_id", run.rng.range(1, 5)},
+                   {"status", 1},
+                   {"sys", false},
+                   {"tel", QStringLiteral("139%1").arg(10000000 + i, 8, 10, QChar(u'0')).toStdString()},
+                   {"type", 1}};
+        run.world.partners().add(std::move(p), run.rng.chance(0.2) ? run.rng.range(100, 5000) : 0.0);
+        run.customers.push_back(id);
+    }
+}
+
+void makeGoods(Run &run) {
+    using sg::Json;
+    SandboxWorld &w = run.world;
+    int id = 10001; // above the hand-written goods and those the client creates (3001 on)
+    int barcode = 100001;
+    for (int round = 0; int(run.goodsIds.size()) < run.scale.goods; ++round) {
+        for (const sg::Kind &kind : sg::garmentKinds()) {
+            for (const char *stem : kind.names) {
+                if (int(run.goodsIds.size()) >= run.scale.goods)
+                    break;
+                const sg::Named &brand = run.rng.pick(sg::kBrands);
+                const Json unit = SandboxWorld::findIn(w.units, kind.unitId);
+                const double cost = run.rng.range(kind.costLo, kind.costHi);
+                Json g;
+                g["id"] = id;
+                g["code"] = QStringLiteral("%1%2").arg(QString::fromLatin1(kind.codePrefix)).arg(id).toStdString();
+                // later rounds are the next seasons' styles of the same kinds
+                g["name"] = round == 0 ? std::string(brand.name) + stem
+                            : round < 26 ? std::string(brand.name) + stem + QStringLiteral("%1款").arg(QChar(u'A' + round)).toStdString()
+                                         : std::string(brand.name) + stem + QStringLiteral("%1号款").arg(round).toStdString();
+                g["barcode"] = run.rng.chance(0.9) ? sg::ean13("690688", barcode++) : std::string();
+                g["photo"] = "";
+                g["class_id"] = kind.classId;
+                g["unit_id"] = kind.unitId;
+                g["unit_name"] = unit.value("name", std::string());
+                g["unit_type"] = unit.value("unit_type", 0);
+                g["def_price"] = sg::cents(cost * 2.0);
+                g["default_spec_id"] = unit.value("default_spec_id", 0);
+                const Json specs = sg::specsOf(unit, cost);
+                g["default_spec_name"] = specs.empty() ? std::string() : specs[0].value("name", std::string());
+                g["specs"] = specs;
+                g["color"] = kind.colours ? sg::namedList(sg::kColours, run.rng.range(2, 4), run.rng) : Json::array();
+                g["size"] = kind.sizes.empty() ? Json::array()
+                                               : sg::namedList(kind.sizes, run.rng.range(3, int(kind.sizes.size())), run.rng);
+                g["batch_state"] = false;
+                g["exp_state"] = false;
+                g["sn_state"] = false;
+                g["exp_days"] = 0;
+                g["warn_days"] = 0;
+                g["on_shelves"] = run.rng.chance(0.92);
+                g["comment"] = "";
+                QStringList attrs{QString::number(brand.id)};
+                if (!kind.fabrics.empty())
+                    attrs << QString::number(sg::fabricId(run.rng.pick(kind.fabrics)));
+                g["attr_list"] = attrs.join(u',').toStdString();
+                if (run.rng.chance(0.3)) {
+                    g["stock_min"] = run.rng.range(5, 20);
+                    g["stock_max"] = run.rng.range(200, 600);
+                }
+                w.goods().add(std::move(g));
+                run.goodsIds.push_back(id++);
+            }
+        }
+    }
+}
+
+// The stock the business starts the year with, SKU by SKU.
+void openStock(Run &run) {
+    SandboxWorld &w = run.world;
+    for (const int id : run.goodsIds) {
+        for (const sg::Sku &sku : sg::skusOf(*w.goods().find(id))) {
+            const SandboxStock::Key key{1, id, sku.specId, sku.sizeId, sku.colorId};
+            w.stock().add(key, run.rng.range(20, 60));
+            if (run.rng.chance(0.6))
+                w.stock().add({2, id, sku.specId, sku.sizeId, sku.colorId}, run.rng.range(3, 15));
+        }
+    }
+}
+
+// Some lines of goods of the trade: each a goods with a few of its SKUs.
+std::vector<Line> pickLines(Run &run, int count, int levelKey, int qtyLo, int qtyHi) {
+    std::vector<Line> lines;
+    for (int i = 0; i < count; ++i) {
+        const int id = run.rng.pick(run.goodsIds);
+        const sg::Json *g = run.world.goods().find(id);
+        const std::vector<sg::Sku> skus = sg::skusOf(*g);
+        Line line{id, {}, 0};
+        const sg::Json *spec = itemOf(g->at("specs"), g->at("default_spec_id").get<int>());
+        line.price = spec ? spec->at("prices").value(std::to_string(levelKey), 0.0) : 0.0;
+        const int n = std::min<int>(int(skus.size()), run.rng.range(1, run.scale.skusPerLine));
+        const int start = run.rng.range(0, int(skus.size()) - n);
+        for (int k = start; k < start + n; ++k)
+            line.parts.push_back({skus[size_t(k)], double(run.rng.range(qtyLo, qtyHi)), {}, {}});
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void post(Run &run, sg::Json bill) {
+    const int typeId = bill.value("type_id", 0);
+    const int id = bill.value("id", 0);
+    const int tpId = bill["tp_id"].is_number() ? bill["tp_id"].get<int>() : 0;
+    const bool open = (typeId == 1 || typeId == 4) && bill.value("status", 0) >= 1
+                      && bill.value("cash_money", 0.0) < bill.value("final_total", 0.0);
+    run.world.bills().store(std::move(bill));
+    if (open && tpId)
+        run.openOf[tpId].push_back(id);
+}
+
+// The hand-written open bills: the same ids, codes, dates and amounts, now with goods lines.
+void handWrittenOpenBills(Run &run, std::vector<std::pair<QDate, sg::Json>> &out) {
+    using sg::Json;
+    for (const auto &b : sandboxData(QStringLiteral("partner/open_bills.json"))) {
+        const int typeId = b.value("type_id", 0);
+        const double finalTotal = b.value("final_total", 0.0);
+        std::vector<Line> lines = pickLines(run, 1, typeId == 1 ? 1 : 3, 1, 3);
+        double sum = 0;
+        for (const Line &l : lines)
+            for (const Line::Part &p : l.parts)
+                sum += p.qty * l.price;
+        // the last line takes what is left at its price per piece
+        Line &last = lines.back();
+        double lastQty = 0;
+        for (const Line::Part &p : last.parts)
+            lastQty += p.qty;
+        const double rest = finalTotal - (sum - lastQty * last.price);
+        last.price = std::round(rest / lastQty * 1e6) / 1e6;
+        const QDate day = QDate::fromString(QString::fromStdString(b.value("date", std::string())), QStringLiteral("yyyy-MM-dd"));
+        Json bill = makeBill(run, typeId, day, b.value("status", 1), b.value("tp_id", 0), 1, 0, typeId == 1 ? 3 : 2,
+                             lines, b.value("cash_money", 0.0), 0, b.value("id", 0),
+                             QString::fromStdString(b.value("code", std::string())));
+        bill["total"] = finalTotal;
+        bill["final_total"] = finalTotal;
+        bill["cash_money"] = b.value("cash_money", 0.0);
+        bill["settle"] = b.value("settle", 0);
+        out.push_back({day, std::move(bill)});
+    }
+}
+
+void yearOfBusiness(Run &run) {
+    using sg::Json;
+    SandboxWorld &w = run.world;
+    std::vector<std::pair<QDate, Json>> handWritten;
+    handWrittenOpenBills(run, handWritten);
+    std::stable_sort(handWritten.begin(), handWritten.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    size_t nextHand = 0;
+    const std::vector<int> sellers{1, 2, 4, 5};
+    const std::vector<int> buyers{1, 3, 6};
+    const QDate first = run.today.addDays(-364);
+    for (QDate day = first; day <= run.today; day = day.addDays(1)) {
+        while (nextHand < handWritten.size() && handWritten[nextHand].first <= day)
+            post(run, std::move(handWritten[nextHand++].second));
+        const bool weekend = day.dayOfWeek() >= 6;
+        const int sales = run.rng.range(run.scale.salesLo + weekend, run.scale.salesHi + weekend);
+        for (int i = 0; i < sales; ++i) {
+            const bool retail = run.rng.chance(0.35);
+            const int tp = retail ? run.walkIn : run.rng.pick(run.customers);
+            const int owner = run.rng.pick(sellers);
+            const int whse = owner == 2 || owner == 5 ? 2 : 1;
+            std::vector<Line> lines = pickLines(run, run.rng.range(1, 4), retail ? 2 : 3, 1, retail ? 2 : 6);
+            double total = 0;
+            for (const Line &l : lines)
+                for (const Line::Part &p : l.parts)
+                    total += p.qty * l.price;
+            const double r = run.rng.unit();
+            const double cash = retail || r < 0.4 ? total : r < 0.7 ? sg::cents(total * run.rng.range(2, 8) / 10.0) : 0.0;
+            const int status = run.rng.chance(0.03) ? 0 : run.rng.chance(0.15) ? 2 : 1;
+            const int source = run.rng.chance(0.06) ? 2 : 0;
+            post(run, makeBill(run, 4, day, status, tp, whse, 0, owner, lines, cash, source));
+        }
+        for (int again = 0; again < run.scale.others; ++again) {
+            if (run.rng.chance(0.3)) {
+                const int tp = run.rng.pick(run.customers);
+                post(run, makeBill(run, 5, day, 1, tp, 1, 0, run.rng.pick(sellers), pickLines(run, 1, 3, 1, 2), 0));
+            }
+            if (run.rng.chance(0.15))
+                post(run, makeBill(run, 6, day, 1, run.rng.pick(run.customers), 1, 0, run.rng.pick(sellers),
+                                   pickLines(run, run.rng.range(1, 3), 3, 2, 8), 0));
+            if (day.dayOfWeek() == 2 || day.dayOfWeek() == 5) {
+                const int tp = run.rng.pick(run.suppliers);
+                std::vector<Line> lines = pickLines(run, run.rng.range(2, 5), 1, 5, 20);
+                double total = 0;
+                for (const Line &l : lines)
+                    for (const Line::Part &p : l.parts)
+                        total += p.qty * l.price;
+                const double cash = run.rng.chance(0.3) ? total : run.rng.chance(0.5) ? sg::cents(total / 2) : 0.0;
+                post(run, makeBill(run, 1, day, run.rng.chance(0.04) ? 0 : 1, tp, 1, 0, run.rng.pick(buyers), lines, cash));
+            }
+            if (run.rng.chance(0.08))
+                post(run, makeBill(run, 2, day, 1, run.rng.pick(run.suppliers), 1, 0, 3, pickLines(run, 1, 1, 1, 3), 0));
+            if (run.rng.chance(0.08))
+                post(run, makeBill(run, 3, day, 1, run.rng.pick(run.suppliers), 1, 0, 3, pickLines(run, 2, 1, 10, 30), 0));
+            if (run.rng.chance(0.2))
+                post(run, makeBill(run, 7, day, 1, 0, 1, 2, run.rng.pick(buyers), pickLines(run, run.rng.range(1, 3), 1, 2, 6), 0));
+            if (run.rng.chance(0.05))
+                post(run, makeBill(run, 12, day, 1, 0, 2, 1, 2, pickLines(run, 2, 1, 3, 8), 0));
+            if (run.rng.chance(0.04))
+                post(run, makeBill(run, 8, day, 1, 0, 1, 0, 3, pickLines(run, 1, 1, 1, 2), 0));
+            if (run.rng.chance(0.05))
+                post(run, makeBill(run, 9, day, 1, 0, run.rng.chance(0.5) ? 1 : 3, 0, 3, pickLines(run, 1, 1, 1, 2), 0));
+            if (day.day() == 28)
+                post(run, makeBill(run, 10, day, 1, 0, 1, 0, 3, pickLines(run, 2, 1, -2, 2), 0));
+            // receipts and payments against what is open
+            if (run.rng.chance(0.8)) {
+                const int tp = run.rng.pick(run.customers);
+                const sg::Json *p = w.partners().partner(tp);
+                if (p && p->value("debt", 0.0) > 0)
+                    post(run, makeMoneyBill(run, 14, day, tp, run.rng.pick(sellers),
+                                            sg::cents(p->value("debt", 0.0) * run.rng.range(3, 10) / 10.0)));
+            }
+            if (run.rng.chance(0.4)) {
+                const int tp = run.rng.pick(run.suppliers);
+                const sg::Json *p = w.partners().partner(tp);
+                if (p && p->value("debt", 0.0) > 0)
+                    post(run, makeMoneyBill(run, 13, day, tp, 7, sg::cents(p->value("debt", 0.0) * run.rng.range(2, 8) / 10.0)));
+            }
+            if (run.rng.chance(0.35))
+                post(run, makeExpense(run, 15, day, 7));
+            if (run.rng.chance(0.08))
+                post(run, makeExpense(run, 16, day, 7));
+        }
+    }
+    while (nextHand < handWritten.size())
+        post(run, std::move(handWritten[nextHand++].second));
+}
+
+// The bills the demo firm shows off on purpose: a sale of colours and sizes to
+// 杭州四季青服饰批发部 today, a purchase draft of batch goods, an assembly.
+void showcaseBills(Run &run) {
+    SandboxWorld &w = run.world;
+    const int shirt = run.goodsIds.front();
+    std::vector<Line> sale{{shirt, {}, 0}};
+    const sg::Json *g = w.goods().find(shirt);
+    sale[0].price = sandboxFind(g->at("specs"), "id", g->at("default_spec_id")).at("prices").value("3", 0.0);
+    for (const sg::Sku &sku : sg::skusOf(*g))
+        sale[0].parts.push_back({sku, 2, {}, {}});
+    post(run, makeBill(run, 4, run.today, 1, 2, 1, 0, 2, sale, 0));
+
+    std::vector<Line> batch{{2180, {{{51, 0, 0}, 24, QStringLiteral("HL%1").arg(run.today.toString(QStringLiteral("yyMMdd"))),
+                                     run.today.addDays(-10).toString(QStringLiteral("yyyy-MM-dd"))}},
+                             12}};
+    post(run, makeBill(run, 1, run.today, 0, 301, 1, 0, 3, batch, 0));
+
+    // a gift box of a T-shirt and socks: materials out of 总仓, products into 总仓
+    const int socks = run.goodsIds.back();
+    const sg::Json *s = w.goods().find(socks);
+    std::vector<Line> assembly{{shirt, {{sg::skusOf(*g).front(), 5, {}, {}}}, 0},
+                               {socks, {{sg::skusOf(*s).front(), 5, {}, {}}}, 0},
+                               {shirt, {{sg::skusOf(*g).back(), 5, {}, {}}}, 0, true}};
+    post(run, makeBill(run, 11, run.today.addDays(-3), 1, 0, 1, 1, 3, assembly, 0));
+}
+
+} // namespace sandbox_generator
+
+void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
+    world_.today = today;
+    world_.loadHandWritten();
+    sandbox_generator::Scale scale;
+    if (firm == SandboxWorld::Firm::large)
+        scale = {.goods = 100000, .customers = 20000, .salesLo = 340, .salesHi = 380, .others = 100, .full = false,
+                 .skusPerLine = 2};
+    sandbox_generator::Run run(world_, 0x6B656C766F2D3232ull, today, scale);
+    if (firm == SandboxWorld::Firm::large) {
+        run.nextBillId = 1000001; // clear of the hand-written bills and of those the client saves
+        run.nextPartId = 10000001;
+    }
+    for (const auto &p : world_.partners().all()) {
+        const int id = p.value("id", 0);
+        if (p.value("sys", false))
+            run.walkIn = id;
+        else if (p.value("type", 0) == 1)
+            run.customers.push_back(id);
+        else
+            run.suppliers.push_back(id);
+    }
+    sandbox_generator::makeCustomers(run);
+    sandbox_generator::makeGoods(run);
+    sandbox_generator::openStock(run);
+    world_.opening_ = world_.stock_;
+    sandbox_generator::yearOfBusiness(run);
+    sandbox_generator::showcaseBills(run);
+    // The year is in the bills and the opening stock; the movement log starts with the sandbox.
+    world_.bills_.moves_.clear();
+}

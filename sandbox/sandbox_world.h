@@ -1,0 +1,81 @@
+#pragma once
+
+#include "sandbox_bills.h"
+#include "sandbox_goods.h"
+#include "sandbox_partners.h"
+#include "sandbox_stock.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+class SandboxServer;
+
+// Everything one demo firm holds, in one store that every route reads and
+// writes: master data (as the service's lists give it), goods, partners,
+// stock and bills. A firm is generated once per process from a fixed seed
+// (SandboxWorld::prototype) and every sandbox works on its own copy, so
+// tests that start many sandboxes pay for the generation once.
+class SandboxWorld : public QObject {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+    enum class Firm { garment, food, electronics, large };
+
+    // The world of a sandbox, made on first use: a copy of the firm its
+    // options name (the garment shop unless told otherwise).
+    static SandboxWorld &of(SandboxServer &server);
+    // The firm as generated, made once per process; `today` is the day the
+    // business runs up to (the sandbox's start day).
+    static const SandboxWorld &prototype(Firm firm);
+    static Firm firmNamed(const QString &name); // "garment", "food", "electronics", "large"
+    // A fresh generation of a firm (what prototype() keeps; the benchmark times it).
+    static std::unique_ptr<SandboxWorld> make(Firm firm, const QDate &today);
+
+    SandboxWorld(const SandboxWorld &from, QObject *parent = nullptr);
+    ~SandboxWorld() override;
+
+    SandboxGoods &goods() { return goods_; }
+    const SandboxGoods &goods() const { return goods_; }
+    SandboxStock &stock() { return stock_; }
+    const SandboxStock &stock() const { return stock_; }
+    SandboxBills &bills() { return bills_; }
+    const SandboxBills &bills() const { return bills_; }
+    SandboxPartners &partners() { return partners_; }
+    const SandboxPartners &partners() const { return partners_; }
+    // The stock before the first bill: per SKU (and batch) in the spec's units.
+    const SandboxStock &openingStock() const { return opening_; }
+
+    // Master data, each a JSON list in the shape its route answers.
+    Json units = Json::array();
+    Json warehouses = Json::array();
+    Json shops = Json::array();
+    Json staff = Json::array();        // the users by account code, with rights and scopes
+    Json owners = Json::array();       // the staff as bills name them
+    Json goodsClasses = Json::array(); // the class tree, flat, parents first
+    Json priceLevels = Json::array();
+    Json subjects = Json::array();
+    Json modules = Json::array();
+    Json attrTypes = Json::array();
+    Json attrs = Json::array();
+    QString firmName;
+    QDate today;
+
+    // The record of this id in one of the lists above; null when none.
+    static Json findIn(const Json &list, int id);
+
+private:
+    friend class SandboxGenerator;
+    explicit SandboxWorld(QObject *parent = nullptr);
+    void bind(); // the stores reach each other through this world
+    // The hand-written firm of sandbox/data (what the generator grows from).
+    void loadHandWritten();
+
+    SandboxGoods goods_;
+    SandboxStock stock_;
+    SandboxStock opening_;
+    SandboxBills bills_;
+    SandboxPartners partners_;
+};

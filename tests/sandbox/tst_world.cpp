@@ -1,0 +1,381 @@
+#include "sandbox_sign.h"
+#include "sandbox_world.h"
+#include "support/json_fixtures.h"
+#include "support/test_registry.h"
+#include "support/test_sandbox.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QUrlQuery>
+#include <cmath>
+#include <random>
+
+namespace world_test {
+
+using Json = nlohmann::ordered_json;
+
+double cents(double v) { return std::round(v * 100) / 100; }
+
+int intOf(const Json &j, const char *key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number() ? it->get<int>() : 0;
+}
+
+double numOf(const Json &j, const char *key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+// Where each bill type moves its goods, from the bill alone: +1 into the
+// bill's warehouse, −1 out of it; transfers out of one into the other;
+// assemblies take materials out and put products (expanded lines) in.
+struct Move {
+    int whse;
+    int sign;
+};
+QList<Move> movesOf(int typeId, const Json &bill, const Json &row) {
+    const int whse = intOf(row, "whse_id") ? intOf(row, "whse_id") : intOf(bill, "whse_id");
+    const int whseEx = intOf(row, "whse_ex_id") ? intOf(row, "whse_ex_id") : intOf(bill, "whse_ex_id");
+    switch (typeId) {
+    case 1: case 5: case 8: case 10: return {{whse, 1}};
+    case 2: case 4: case 9: return {{whse, -1}};
+    case 7: return {{whse, -1}, {whseEx, 1}};
+    case 11: return row.value("expand", false) ? QList<Move>{{whseEx, 1}} : QList<Move>{{whse, -1}};
+    default: return {};
+    }
+}
+
+// The stock each SKU (key) and batch ("key|code|date") should hold: the opening stock and the posted bills.
+struct Expected {
+    QHash<SandboxStock::Key, double> skus;
+    QHash<QString, double> batches;
+};
+
+QString batchKey(const SandboxStock::Key &k, const QString &code, const QString &date) {
+    return QStringLiteral("%1/%2/%3|%4|%5").arg(k.whseId).arg(k.goodsId).arg(k.specId).arg(code, date);
+}
+
+Expected expectedStock(const SandboxWorld &w) {
+    Expected e;
+    for (const auto &s : w.openingStock().allSkus())
+        e.skus[s.key] += s.qty;
+    for (const auto &b : w.openingStock().allBatches())
+        e.batches[batchKey(b.key, b.code, b.prodDate)] += b.qty;
+    for (const Json &bill : w.bills().documents()) {
+        if (intOf(bill, "status") < 1)
+            continue;
+        const int typeId = intOf(bill, "type_id");
+        for (const auto &row : bill.value("rows", Json::array())) {
+            const int goodsId = intOf(row, "goods_id");
+            for (const Move &m : movesOf(typeId, bill, row)) {
+                for (const auto &d : row.value("details", Json::array())) {
+                    const SandboxStock::Key key{m.whse, goodsId, intOf(d, "spec_id"), intOf(d, "size_id"),
+                                                intOf(d, "color_id")};
+                    const double toSpec = d.value("unit_rate", 1.0) / w.goods().unitRate(goodsId, key.specId);
+                    const char *qtyKey = typeId == 10 ? "diff_qty" : "qty";
+                    const Json batchs = d.value("batchs", Json::array());
+                    if (batchs.empty()) {
+                        e.skus[key] += m.sign * numOf(d, qtyKey) * toSpec;
+                        continue;
+                    }
+                    for (const auto &b : batchs) {
+                        const double q = m.sign * numOf(b, qtyKey) * toSpec;
+                        e.skus[key] += q;
+                        e.batches[batchKey(key, QString::fromStdString(b.value("code", std::string())),
+                                           QString::fromStdString(b.value("prod_date", std::string())))] += q;
+                    }
+                }
+            }
+        }
+    }
+    return e;
+}
+
+// What every partner owes from its opening debt and its posted bills.
+QHash<int, double> expectedDebts(const SandboxWorld &w) {
+    QHash<int, double> debts;
+    for (const auto &p : w.partners().all())
+        debts[intOf(p, "id")] = w.partners().openingDebt(intOf(p, "id"));
+    for (const Json &bill : w.bills().documents()) {
+        const int tp = intOf(bill, "tp_id");
+        const int typeId = intOf(bill, "type_id");
+        if (intOf(bill, "status") < 1 || !tp)
+            continue;
+        if (typeId == 13 || typeId == 14)
+            debts[tp] -= numOf(bill, "cash_money");
+        else if (typeId >= 1 && typeId <= 6)
+            debts[tp] += (typeId == 2 || typeId == 5 ? -1 : 1) * (numOf(bill, "final_total") - numOf(bill, "cash_money"));
+    }
+    return debts;
+}
+
+// A signed request of the signed-in account, as the client sends it.
+SandboxRequest signedRequest(SandboxServer &server, const QString &method, const QString &path, const QString &token,
+                             const QByteArray &body = {}, QList<QPair<QString, QString>> query = {}) {
+    SandboxRequest r;
+    r.method = method;
+    r.zone = QStringLiteral("globle_zone/");
+    r.path = path;
+    r.query = std::move(query);
+    r.query.append({QStringLiteral("timestamp"), QString::number(QDateTime::currentMSecsSinceEpoch())});
+    r.body = body;
+    r.headers.insert(QStringLiteral("authorization"), QStringLiteral("Bearer ") + token);
+    r.headers.insert(QStringLiteral("content-type"), QStringLiteral("application/json"));
+    r.query.append({QStringLiteral("sign"), sandboxSignature(r, server.options().signSalt)});
+    return r;
+}
+
+Json replyOf(const SandboxReply &reply) { return Json::parse(reply.body.toStdString(), nullptr, false); }
+
+// The routes of the desktop route table and the argument that tells their modules apart.
+const QStringList kRoutes{
+    "GoodsListForm", "WarehouseListForm", "SupplierListForm", "CustomerListForm", "GoodsClassListForm", "UnitListForm",
+    "SkuListForm", "AttrListForm", "PriceLevelForm", "ShopListForm", "SubjectListForm", "StockQueryForm",
+    "ExcelGoodsForm", "ExcelTpForm", "PriceTrackForm", "GoodsBillForm", "MoneyBillForm", "ExpenseBillForm",
+    "BillListForm", "StatementListForm", "SysConfigPage", "BillConfigPage", "FinanceCashForm", "GoodsTotalListForm",
+    "CustTotalListForm", "StockWarnListForm", "BatchExpQueryForm", "GoodsJxcListForm", "OwnerListForm",
+    "HelpCenterPage", "SysBackupPage", "AccountInitPage", "FeedBackPage", "SaleTrendForm", "CustomerTrendForm",
+    "PerformanceForm", "MallHomeDesignPage", "MallSelectionDesignPage", "MallGoodsDesignPage", "MallConfigPage",
+    "MallShopInfoPage", "FinanceForm", "CouponListForm", "LimitListForm", "ReachListForm", "SpecialListForm",
+    "ShareListForm", "PointsInfoPage", "MallQrCodePage", "WxCustomerApplyPage", "SnTrackForm", "BillTotalForm",
+    "OverallTotalForm"};
+
+// The demo firm as one world: stock, debts and open bills follow from its bills.
+class TestSandboxWorld : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theGarmentShopHoldsAYearOfBusiness() {
+        const SandboxWorld &w = SandboxWorld::prototype(SandboxWorld::Firm::garment);
+        QCOMPARE(w.warehouses.size(), size_t(3));
+        QCOMPARE(w.shops.size(), size_t(2));
+        QCOMPARE(w.owners.size(), size_t(8));
+        QVERIFY(w.goods().all().size() >= 250);
+        QVERIFY(w.partners().all().size() >= 70);
+        QVERIFY(w.bills().documents().size() >= 2500);
+        QSet<int> types, sources, statuses, settles;
+        QDate first = w.today, last;
+        for (const Json &b : w.bills().documents()) {
+            types.insert(intOf(b, "type_id"));
+            sources.insert(intOf(b, "source"));
+            statuses.insert(intOf(b, "status"));
+            settles.insert(intOf(b, "settle"));
+            const QDate day = QDate::fromString(QString::fromStdString(b.value("date", std::string())), Qt::ISODate);
+            first = std::min(first, day);
+            last = std::max(last, day);
+        }
+        QCOMPARE(types.size(), 16);
+        QVERIFY(sources.contains(2));
+        QCOMPARE(statuses, (QSet<int>{0, 1, 2}));
+        QCOMPARE(settles, (QSet<int>{0, 1, 2}));
+        QCOMPARE(last, w.today);
+        QVERIFY(first.daysTo(w.today) > 300);
+        // the shop's own examples
+        bool colourSale = false, batchDraft = false;
+        for (const Json &b : w.bills().documents()) {
+            const auto rows = b.value("rows", Json::array());
+            if (intOf(b, "type_id") == 4 && intOf(b, "tp_id") == 2 && intOf(b, "status") == 1 && !rows.empty()
+                && rows[0].value("details", Json::array()).size() > 3 && intOf(rows[0]["details"][0], "size_id")
+                && intOf(rows[0]["details"][0], "color_id"))
+                colourSale = true;
+            if (intOf(b, "type_id") == 1 && intOf(b, "status") == 0)
+                for (const auto &r : rows)
+                    for (const auto &d : r.value("details", Json::array()))
+                        batchDraft = batchDraft || !d.value("batchs", Json::array()).empty();
+        }
+        QVERIFY(colourSale);
+        QVERIFY(batchDraft);
+        for (int id = 70001; id <= 70101; ++id)
+            QVERIFY2(w.bills().contains(id), qPrintable(QString::number(id)));
+    }
+
+    void twoGenerationsAreTheSame() {
+        const SandboxWorld &w = SandboxWorld::prototype(SandboxWorld::Firm::garment);
+        SandboxWorld copy(w);
+        QCOMPARE(copy.bills().documents().size(), w.bills().documents().size());
+        QVERIFY(copy.bills().find(70001) == w.bills().find(70001));
+        QCOMPARE(copy.stock().allSkus().size(), w.stock().allSkus().size());
+    }
+
+    void stockIsTheOpeningStockAndThePostedBills() {
+        const SandboxWorld &w = SandboxWorld::prototype(SandboxWorld::Firm::garment);
+        const Expected e = expectedStock(w);
+        for (const auto &s : w.stock().allSkus())
+            QVERIFY2(std::abs(s.qty - e.skus.value(s.key)) < 1e-6,
+                     qPrintable(QStringLiteral("goods %1 in %2: %3 ≠ %4").arg(s.key.goodsId).arg(s.key.whseId).arg(s.qty).arg(e.skus.value(s.key))));
+        for (auto it = e.skus.constBegin(); it != e.skus.constEnd(); ++it)
+            QVERIFY(std::abs(w.stock().qty(it.key()) - *it) < 1e-6);
+        for (const auto &b : w.stock().allBatches())
+            QVERIFY(std::abs(b.qty - e.batches.value(batchKey(b.key, b.code, b.prodDate))) < 1e-6);
+    }
+
+    void debtsAndOpenBillsFollowTheBills() {
+        const SandboxWorld &w = SandboxWorld::prototype(SandboxWorld::Firm::garment);
+        const QHash<int, double> debts = expectedDebts(w);
+        for (const auto &p : w.partners().all())
+            QCOMPARE(cents(numOf(p, "debt")), cents(debts.value(intOf(p, "id"))));
+        // each open bill: its own cash and what receipts and payments wrote off
+        QHash<int, double> written;
+        for (const Json &bill : w.bills().documents())
+            if (intOf(bill, "status") >= 1)
+                for (const auto &line : bill.value("write_off", Json::array()))
+                    written[intOf(line, "write_bill_id")] += numOf(line, "write_money");
+        int partly = 0, settled = 0;
+        for (const auto &open : w.partners().openBills()) {
+            const Json bill = w.bills().find(intOf(open, "id"));
+            QVERIFY(!bill.is_null());
+            const double sign = intOf(bill, "type_id") == 2 || intOf(bill, "type_id") == 5 ? -1 : 1;
+            QCOMPARE(cents(numOf(open, "final_total")), cents(sign * numOf(bill, "final_total")));
+            const double paid = cents(sign * numOf(bill, "cash_money") + written.value(intOf(open, "id")));
+            QCOMPARE(cents(numOf(open, "cash_money")), paid);
+            const double unpaid = cents(numOf(open, "final_total") - numOf(open, "cash_money"));
+            QVERIFY(unpaid >= 0 || sign < 0);
+            partly += intOf(open, "settle") == 1;
+            settled += intOf(open, "settle") == 2;
+        }
+        QVERIFY(partly > 0 && settled > 0);
+    }
+
+    void everyRouteIsNamedByOneModule() {
+        const Json &modules = SandboxWorld::prototype(SandboxWorld::Firm::garment).modules;
+        for (const QString &route : kRoutes) {
+            QStringList arguments;
+            for (const auto &m : modules) {
+                const QStringList names = QString::fromStdString(m.value("form_names", std::string())).split(u',');
+                if (names.contains(route))
+                    arguments << QString::fromStdString(m.value("formArguments", Json::object()).dump());
+            }
+            QVERIFY2(!arguments.isEmpty(), qPrintable(route));
+            QCOMPARE(QSet<QString>(arguments.begin(), arguments.end()).size(), arguments.size());
+        }
+    }
+
+    void everyModuleOfTheMenusExistsWithItsName_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("word");
+        const QList<QPair<int, const char *>> named{
+            {101, "货品"}, {102, "分类"}, {103, "单位"}, {105, "颜色"}, {106, "尺码"}, {107, "属性"}, {108, "导入"},
+            {201, "供应商"}, {202, "进货单"}, {203, "付款"}, {204, "进货退货"}, {205, "供应商"}, {206, "导入"},
+            {207, "进货"}, {208, "进货"}, {209, "进货退货"}, {301, "客户"}, {302, "报价"}, {303, "销售单"},
+            {304, "销售退货"}, {305, "收款"}, {306, "客户"}, {307, "销售"}, {308, "价格"}, {309, "业绩"},
+            {310, "趋势"}, {311, "客户"}, {312, "导入"}, {313, "客户"}, {314, "销售"}, {315, "退货"},
+            {401, "仓库"}, {402, "库存查询"}, {403, "调拨"}, {404, "报溢"}, {405, "报损"}, {406, "盘点"},
+            {407, "组装"}, {408, "预警"}, {409, "批次"}, {410, "序列号"}, {411, "进销存"}, {413, "调拨"},
+            {414, "报溢"}, {415, "报损"}, {416, "盘点"}, {417, "组装"}, {501, "门店"}, {502, "费用"},
+            {503, "收入"}, {504, "账户"}, {505, "费用单"}, {506, "收入单"}, {507, "资金"}, {508, "利润"},
+            {509, "资产"}, {601, "系统"}, {602, "员工"}, {603, "单据"}, {604, ""}, {605, "备份"}, {606, "初始化"},
+            {608, ""}, {701, "商城"}, {702, ""}, {703, ""}, {704, "商城"}, {705, "商城"}, {706, "店铺"},
+            {707, "首页"}, {708, "分类"}, {709, "商品"}, {710, "优惠券"}, {711, "限时"}, {712, "满减"},
+            {713, "特价"}, {714, "积分"}, {715, "二维码"}, {716, "访客"}};
+        for (const auto &[id, word] : named)
+            QTest::newRow(qPrintable(QString::number(id))) << id << QString::fromUtf8(word);
+    }
+
+    void everyModuleOfTheMenusExistsWithItsName() {
+        QFETCH(int, id);
+        QFETCH(QString, word);
+        const Json m = SandboxWorld::findIn(SandboxWorld::prototype(SandboxWorld::Firm::garment).modules, id);
+        QVERIFY(!m.is_null());
+        const QString name = QString::fromStdString(m.value("name", std::string()));
+        QVERIFY2(!name.isEmpty() && name.contains(word), qPrintable(name));
+    }
+
+    // Saving and posting a sale over HTTP moves stock and debt by exactly that bill.
+    void aPostedSaleMovesByItself() {
+        TestSandbox sb;
+        SandboxWorld &w = SandboxWorld::of(sb.server());
+        const int goodsId = w.goods().all().back().at("id").get<int>();
+        const Json &g = *w.goods().find(goodsId);
+        const int spec = g.at("default_spec_id").get<int>();
+        const int size = g.at("size").empty() ? 0 : g.at("size")[0].at("id").get<int>();
+        const int colour = g.at("color").empty() ? 0 : g.at("color")[0].at("id").get<int>();
+        const SandboxStock::Key key{1, goodsId, spec, size, colour};
+        const double stockBefore = w.stock().qty(key);
+        const double debtBefore = numOf(*w.partners().partner(2), "debt");
+        const size_t billsBefore = w.bills().documents().size();
+
+        const Json body{{"type_id", 4}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+                        {"tp_id", 2}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", 300.0},
+                        {"cash_money", 100.0}, {"total", 300.0}, {"qty", 3.0},
+                        {"goods", Json::array({{{"id", goodsId}, {"name", g.at("name")}, {"qty", 3.0}, {"total", 300.0},
+                                                {"item_list", Json::array({{{"spec_id", spec}, {"size_id", size},
+                                                                            {"color_id", colour}, {"qty", 3.0},
+                                                                            {"price", 100.0}, {"unit_rate", 1.0}}})}}})}};
+        const QString token = sb.server().tokens().issue(QStringLiteral("13800138000")).accessToken;
+        const Json saved = replyOf(sb.server().dispatch(
+            signedRequest(sb.server(), "POST", "bill/info", token, QByteArray::fromStdString(body.dump()))));
+        QCOMPARE(saved.value("retCode", -1), 0);
+        QCOMPARE(w.bills().documents().size(), billsBefore + 1);
+        QCOMPARE(w.stock().qty(key), stockBefore - 3);
+        QCOMPARE(cents(numOf(*w.partners().partner(2), "debt")), cents(debtBefore + 200));
+        const Expected e = expectedStock(w);
+        QCOMPARE(e.skus.value(key), w.stock().qty(key));
+        QCOMPARE(cents(expectedDebts(w).value(2)), cents(numOf(*w.partners().partner(2), "debt")));
+        // the prototype, which other sandboxes copy, is untouched
+        QCOMPARE(SandboxWorld::prototype(SandboxWorld::Firm::garment).stock().qty(key), stockBefore);
+    }
+
+    // Whatever the body, the bill and partner routes answer an envelope.
+    void damagedBodiesAreRefusedNotFatal() {
+        TestSandbox sb;
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+        const QString token = sb.server().tokens().issue(QStringLiteral("13800138000")).accessToken;
+        const Json seed{{"type_id", 4}, {"status", 1}, {"date", "2026-01-02"}, {"tp_id", 2}, {"whse_id", 1},
+                        {"final_total", 10.0}, {"cash_money", 0.0},
+                        {"goods", Json::array({{{"id", 2051}, {"qty", 1.0},
+                                                {"item_list", Json::array({{{"spec_id", 31}, {"qty", 1.0}}})}}})},
+                        {"write_off_list", Json::array({{{"id", 70001}, {"money", 1.0}}})},
+                        {"address", {{"tp_id", 2}, {"linkman", "陈"}, {"address", "杭州"}}}};
+        const QList<QPair<QString, QString>> routes{{"POST", "bill/info"}, {"PUT", "bill/info"},
+                                                    {"POST", "bill/modify_address"}, {"POST", "bill/rollback"},
+                                                    {"POST", "base/customer/address"},
+                                                    {"POST", "bill/goods/stock/detail"}, {"POST", "base/price/level"}};
+        int answered = 0;
+        for (const Json &variant : kelvo::test::wrongTypeVariants(seed, 400)) {
+            for (const auto &[method, path] : routes) {
+                const Json reply = replyOf(
+                    sb.server().dispatch(signedRequest(sb.server(), method, path, token, QByteArray::fromStdString(variant.dump()))));
+                QVERIFY(reply.is_object() && reply.contains("retCode"));
+                ++answered;
+            }
+        }
+        std::mt19937 rng(22);
+        const std::string text = seed.dump();
+        for (int i = 0; i < 300; ++i) {
+            std::string b = text.substr(0, rng() % text.size());
+            for (const auto &[method, path] : routes)
+                QVERIFY(replyOf(sb.server().dispatch(signedRequest(sb.server(), method, path, token, QByteArray::fromStdString(b))))
+                            .contains("retCode"));
+        }
+        qInstallMessageHandler(nullptr);
+        QVERIFY(answered > 1000);
+    }
+
+    void unknownIdsAreRefusedByName_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("bill") << "bill/info" << "id=999999";
+        QTest::newRow("partner's open bills") << "report/account/bill" << "tp_id=999999&cash_or_pay=0";
+        QTest::newRow("stock detail") << "report/stock/goods_detail" << "goods_id=999999&whse_id=1";
+    }
+
+    void unknownIdsAreRefusedByName() {
+        QFETCH(QString, path);
+        QFETCH(QString, query);
+        TestSandbox sb;
+        const QString token = sb.server().tokens().issue(QStringLiteral("13800138000")).accessToken;
+        QList<QPair<QString, QString>> items;
+        for (const auto &[k, v] : QUrlQuery(query).queryItems())
+            items.append({k, v});
+        const Json reply = replyOf(sb.server().dispatch(signedRequest(sb.server(), "GET", path, token, {}, items)));
+        QCOMPARE(reply.value("retCode", 0), -1);
+        QVERIFY2(QString::fromStdString(reply.value("msg", std::string())).contains("999999"), reply.dump().c_str());
+    }
+};
+
+} // namespace world_test
+
+using world_test::TestSandboxWorld;
+KELVO_TEST_CLASS(TestSandboxWorld);
+#include "tst_world.moc"
