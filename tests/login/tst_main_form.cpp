@@ -494,15 +494,16 @@ private Q_SLOTS:
     void longPressOffersOftenUsed() {
         QVERIFY(signIn());
         LeftMenuWidget *menu = mainForm()->leftMenu();
+        // menuText builds a parentless entry: the test owns what it asks for.
+        std::unique_ptr<QWidget> entry;
         int id = 0;
         for (const auto &m : Firm::moduleList.values())
-            if (m.power && !m.sortId && m.id && menu->menuText(*m.id, false)) {
+            if (m.power && !m.sortId && m.id && (entry = std::unique_ptr<QWidget>(menu->menuText(*m.id, false)))) {
                 id = *m.id;
                 break;
             }
         QVERIFY2(id, "no module that could become often-used");
-        QWidget *entry = menu->menuText(id, false);
-        auto *b = qobject_cast<ExIconButton *>(entry);
+        auto *b = qobject_cast<ExIconButton *>(entry.get());
         QVERIFY(b && b->args().onLongPress);
         b->args().onLongPress();
         const QString name = Firm::moduleList.find(id)->name.value_or("");
@@ -511,7 +512,6 @@ private Q_SLOTS:
         QTRY_COMPARE(requestsTo(*sb, "sys/module/to_often").size(), 1);
         const auto body = requestsTo(*sb, "sys/module/to_often").last().jsonBody();
         QVERIFY(body["module_id"] == id && body["often"] == true);
-        delete entry;
     }
 
     void billEntriesOpenTheBillCentre() {

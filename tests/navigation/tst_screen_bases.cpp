@@ -34,7 +34,9 @@ Q_SIGNALS:
 
 class SampleInfo : public InfoPageState {
 public:
-    int saves = 0, loads = 0, leaveAsks = 0;
+    int saves = 0, loads = 0;
+    // Counted outside the page: the closing route deletes it.
+    std::shared_ptr<int> leaveAsks = std::make_shared<int>(0);
     std::optional<bool> leave; // none: the base's answer
     bool ownSave = true;
 
@@ -60,7 +62,7 @@ protected:
 
 public:
     QCoro::Task<bool> onWillPopScope() override {
-        ++leaveAsks;
+        ++*leaveAsks;
         if (leave)
             co_return *leave;
         co_return co_await InfoPageState::onWillPopScope();
@@ -228,6 +230,7 @@ private Q_SLOTS:
         MainHost h;
         auto *page = new SampleInfo;
         QPointer<SampleInfo> guard(page);
+        const std::shared_ptr<int> leaveAsks = page->leaveAsks;
         auto task = open(page);
         QTRY_VERIFY(page->isVisible());
         QTRY_VERIFY(QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget()));
@@ -245,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(task.isReady(), closed);
         if (closed) {
             QVERIFY(!QCoro::waitFor(task).has_value());
-            QCOMPARE(page ? page->leaveAsks : 0, 0); // cancel closes without the leave question
+            QCOMPARE(*leaveAsks, 0); // cancel closes without the leave question
         } else {
             QCOMPARE(page->loads, 1);
             Routes::inst().back();
@@ -312,11 +315,12 @@ private Q_SLOTS:
         auto *page = new SampleInfo;
         if (answer >= 0)
             page->leave = answer == 1;
+        const std::shared_ptr<int> leaveAsks = page->leaveAsks;
         auto task = open(page, true);
         QTRY_VERIFY(page->isVisible());
         QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(5, 5));
         QTest::qWait(0);
-        QCOMPARE(page->leaveAsks, 1);
+        QCOMPARE(*leaveAsks, 1);
         QCOMPARE(task.isReady(), closed);
         if (!closed)
             Routes::inst().back();

@@ -116,7 +116,13 @@ private Q_SLOTS:
         QTest::mouseClick(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(3, viewer->height() / 2));
         QTRY_VERIFY(!openViewer());
         viewer = ImageViewer::open(ImageUtils::imageUrl(kPhoto, ImageUtils::kWebp));
-        clickButton(viewer->closeButton());
+        // The close button stands on the viewer, where the user can press it.
+        QWidget *close = viewer->closeButton();
+        QTRY_VERIFY(close->isVisible());
+        QCOMPARE(close->window(), viewer->window());
+        QWidget *under = viewer->childAt(close->geometry().center());
+        QVERIFY(under == close || close->isAncestorOf(under));
+        clickButton(close);
         QTRY_VERIFY(!openViewer());
     }
 

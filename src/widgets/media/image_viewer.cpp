@@ -84,7 +84,8 @@ ImageViewer::ImageViewer(QList<LoadImageArgs> pictures, int index, QWidget *pare
                                .color = QColor(Qt::white),
                                .backgroundColor = QColor(255, 255, 255, 40),
                                .borderRadius = Radii::all(22),
-                               .tooltip = QStringLiteral("关闭")});
+                               .tooltip = QStringLiteral("关闭")},
+                              this);
     close_->setObjectName(QStringLiteral("viewerClose"));
     prev_ = new PageArrow(true, [this] { setIndex(index_ - 1); }, this);
     next_ = new PageArrow(false, [this] { setIndex(index_ + 1); }, this);
