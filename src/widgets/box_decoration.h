@@ -44,7 +44,7 @@ struct BorderSide {
 };
 
 struct BoxShadow {
-    QColor color = QColor(0, 0, 0, 64);
+    QColor color = KitColor::softShadow();
     QPointF offset;
     double blurRadius = 0;
     double spreadRadius = 0;

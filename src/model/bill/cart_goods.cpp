@@ -5,7 +5,6 @@
 #include "model/bill/bill_model.h"
 #include "model/bill/select_form_items.h"
 #include "network/dio_utils.h"
-#include "util/env.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
 #include "util/toast.h"
@@ -20,10 +19,7 @@ using BillMath::mulRound;
 
 namespace {
 
-const QColor kGiftColor = QColor::fromRgba(0xFF59B21E);
 
-QColor normalTextColor() { return QColor::fromRgba(ENV::isDark ? 0xFFC9C9C9 : 0xFF333333); }
-QColor primary() { return CartGoods::primaryColor ? CartGoods::primaryColor() : QColor(); }
 
 // One price, or the lowest and the highest joined by "~".
 QString priceRange(const QList<double> &prices) {
@@ -259,18 +255,10 @@ nlohmann::ordered_json GoodsSku::toJson() const {
 // ---- CartGoods
 
 CartGoods::CartGoods(BM *owner, std::optional<int> billAutoId)
-    : bm(owner), autoId(billAutoId ? *billAutoId : --owner->lastAutoId), stateColor(primary()),
-      textColor(normalTextColor()) {}
+    : bm(owner), autoId(billAutoId ? *billAutoId : --owner->lastAutoId) {}
 
 void CartGoods::setCartState(int value) {
     cartState = value;
-    if (value == 0) {
-        stateColor = primary();
-        textColor = normalTextColor();
-    } else {
-        stateColor = kGiftColor;
-        textColor = kGiftColor;
-    }
     Q_EMIT changed();
 }
 

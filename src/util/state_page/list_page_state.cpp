@@ -115,8 +115,8 @@ QWidget *buildListTitleBar(QWidget *title, bool centerTitle, const QList<QWidget
 
 ListPageBase::ListPageBase(QWidget *parent)
     : PagedListBase(parent), exceptProvider(new ExceptProvider(this)), scrollProvider(new ScrollProvider(this)),
-      itemColor(ENV::isDark ? QColor::fromRgba(0xFF353535) : QColor(Qt::white)),
-      itemOverlayColor(ENV::isDark ? QColor::fromRgba(0x1AFFFFFF) : QColor::fromRgba(0x10000000)) {
+      itemColor(ThemeColor::listItem()),
+      itemOverlayColor(ThemeColor::listItemOverlay()) {
     providers = {listProvider, exceptProvider, loadingProvider, scrollProvider};
 }
 
@@ -140,7 +140,7 @@ QAbstractScrollArea *ListPageBase::buildFrame() {
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(0);
     col->addWidget(rowsBox);
-    empty_ = new EmptyListWidget(emptyWidget ? textView(*emptyWidget, {.fontSize = 13, .color = KitColor::secondaryText()})
+    empty_ = new EmptyListWidget(emptyWidget ? textView(*emptyWidget, TST::hint())
                                              : nullptr);
     empty_->hide();
     col->addWidget(empty_);

@@ -140,7 +140,7 @@ QCoro::Task<std::any> detail::showScaffoldDialogAny(QWidget *child, ScaffoldDial
             close->setObjectName(QStringLiteral("scaffoldClose"));
             close->setOnPressed([close] { ModalRoute::closeOwn(close); });
             close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-            auto *bar = new TitleBar(close, textView(*args.title, {.fontSize = 15, .fontWeight = 700, .color = ThemeColor::text()}));
+            auto *bar = new TitleBar(close, textView(*args.title, TST::title()));
             if (args.width)
                 bar->setFixedWidth(int(*args.width));
             auto *titleBar = new MouseMovedTitle(bar, Insets{});
@@ -177,7 +177,7 @@ QCoro::Task<std::any> detail::showDrawerDialogAny(QWidget *child) {
     auto *strip = new TapPage(QColor(Qt::transparent), true);
     strip->setFixedWidth(60);
     strip->setObjectName(QStringLiteral("drawerStrip"));
-    const QColor drawerColor = ThemeColor::pick(0xFFF8F8F8, 0xFF272727);
+    const QColor drawerColor = ThemeColor::drawer();
     auto *l = new FlexLayout(FlexAxis::row, page);
     strip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     l->addWidget(strip);

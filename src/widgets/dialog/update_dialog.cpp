@@ -132,7 +132,7 @@ UpdateWidget::UpdateWidget(UpdateWidgetArgs args, QWidget *parent) : QWidget(par
     title_ = label(args_.title, 14, Qt::black);
     innerLayout->addWidget(title_);
     innerLayout->addSpacing(10);
-    notes_ = label(args_.notes, 12, QColor::fromRgba(0xFF666666));
+    notes_ = label(args_.notes, 12, KitColor::noteText());
     innerLayout->addWidget(notes_);
     innerLayout->addSpacing(10);
     scroll->setWidget(inner);

@@ -197,7 +197,7 @@ QCoro::Task<> ComboSelector::showComboList() {
     if (args_.onNotFound) {
         auto *caption = new QWidget;
         auto *cl = new FlexLayout(FlexAxis::row, caption);
-        cl->addWidget(textView(QStringLiteral("没找到？ "), {.fontSize = 13, .color = ThemeColor::text()}));
+        cl->addWidget(textView(QStringLiteral("没找到？ "), TST::body()));
         cl->addWidget(new ExIcon(58914, {.color = ThemeColor::text(), .size = 16}));
         auto *button = new TapBox(caption, {.onPressed = [this] { (void)notFound(); },
                                             .padding = Insets{2, 0, 2, 0},
@@ -236,16 +236,16 @@ QCoro::Task<> ComboSelector::showComboList() {
 
 QWidget *ComboSelector::buildRow(int index) {
     const Map &item = items_[index];
-    auto *name = new SuperRichText({MarkerText{kMark, {.fontSize = 14.2, .fontWeight = 700, .color = KitColor::accent()}}},
+    auto *name = new SuperRichText({MarkerText{kMark, TST::amountBold()}},
                                    marked(recordText(item, QStringLiteral("name")), searchText_),
                                    {.style = TST::smallPrimaryBold(), .maxLines = 1, .overflow = TextOverflow::ellipsis,
                                     .softWrap = false});
     QList<QWidget *> lines{name};
     const QString sub = args_.subField.isEmpty() ? QString() : recordText(item, args_.subField);
     if (!sub.isEmpty())
-        lines.append(new SuperRichText({MarkerText{kMark, {.fontSize = 12, .fontWeight = 700, .color = KitColor::accent()}}},
+        lines.append(new SuperRichText({MarkerText{kMark, TST::amountBold(12)}},
                                        marked(sub, searchText_),
-                                       {.style = TextStyle{.fontSize = 12, .fontWeight = 400, .color = KitColor::secondaryText()},
+                                       {.style = TST::note(),
                                         .maxLines = 1, .overflow = TextOverflow::ellipsis, .softWrap = false}));
     auto *column = new FlexList(lines, {.axis = FlexAxis::column, .mainAlignment = MainAxisAlignment::center,
                                         .crossAlignment = CrossAxisAlignment::start});

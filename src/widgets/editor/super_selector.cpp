@@ -55,7 +55,7 @@ QueryParams queryOf(const std::optional<Map> &extra) {
 }
 
 QWidget *blockTitle(const QString &title, std::function<void()> onClear, const QString &clearName) {
-    auto *label = textView(title, {.fontSize = 13.6, .fontWeight = 700, .color = ThemeColor::text()});
+    auto *label = textView(title, TST::labelBold());
     auto *clear = new ExIconButton({.icon = 59146, .text = nullptr, .onPressed = std::move(onClear), .iconSize = 18,
                                     .iconColor = KitColor::secondaryText()});
     clear->setObjectName(clearName);
@@ -110,7 +110,7 @@ SuperSelector::SuperSelector(SuperSelectorArgs args, QWidget *parent) : QWidget(
                              .borderRadius = Radii::all(30),
                              .contentPadding = Insets::all(4),
                              .hintText = QStringLiteral("输入编号、名称等查找"),
-                             .style = TextStyle{.fontSize = 14.2, .fontWeight = 700, .color = KitColor::accent()},
+                             .style = TST::amountBold(),
                              .textAlign = Qt::AlignHCenter,
                              .autofocus = true});
     field_->setObjectName(QStringLiteral("searchField"));
@@ -136,7 +136,7 @@ SuperSelector::SuperSelector(SuperSelectorArgs args, QWidget *parent) : QWidget(
     list_ = new LazyList([this](int row) { return buildRow(row); }, {});
     list_->setObjectName(QStringLiteral("resultList"));
     footer_ = new ListFooter({.showCount = true,
-                              .style = TextStyle{.fontSize = 13, .color = KitColor::secondaryText()},
+                              .style = TST::hint(),
                               .spinnerSize = 20,
                               .height = 120});
     list_->setFooter(footer_);
@@ -412,7 +412,7 @@ void SuperSelector::rebuildRecents() {
         for (qsizetype i = 0; i < recentList_.size(); ++i) {
             const Map record = recentList_[i];
             auto *name = new SuperRichText({}, recordText(record, args_.nameField),
-                                           {.style = TextStyle{.fontSize = 13, .color = ThemeColor::text()},
+                                           {.style = TST::body(),
                                             .maxLines = 1,
                                             .overflow = TextOverflow::ellipsis,
                                             .softWrap = false});

@@ -25,7 +25,7 @@ namespace {
 constexpr int kCheck = 58906;
 constexpr int kChevron = 59148;
 constexpr int kAdd = 59104;
-const QColor kChevronIdle = QColor::fromRgba(0xFFCCCCCC);
+const QColor kChevronIdle = KitColor::idleIcon();
 
 int idOf(const GoodsClassData &c) { return c.id.raw().value_or(0); }
 int parentOf(const GoodsClassData &c) { return c.parId.value_or(0); }
@@ -123,7 +123,7 @@ void GoodsClassColumn::paintEvent(QPaintEvent *) {
             content.setRight(icon.left() - 2);
         }
         const TextStyle style = r.selected ? TST::smallPrimaryBold()
-                                           : TextStyle{.fontSize = 13, .color = ThemeColor::text()};
+                                           : TST::body();
         p.setFont(fontFor(style, font()));
         p.setPen(*style.color);
         const QString shown = p.fontMetrics().elidedText(r.name, Qt::ElideRight, int(content.width()));
@@ -541,7 +541,7 @@ void GoodsClassPanel::paintEvent(QPaintEvent *) {
     p.fillRect(QRect(0, 0, width(), 1), line);
     p.fillRect(QRect(0, 1 + kHeaderHeight, width(), 1), line);
     p.fillRect(QRect(0, height() - 1, width(), 1), line);
-    const TextStyle title{.fontSize = 12, .color = KitColor::secondaryText()};
+    const TextStyle title = TST::note();
     p.setFont(fontFor(title, font()));
     p.setPen(*title.color);
     static const QStringList titles{QStringLiteral("一级分类"), QStringLiteral("二级分类"), QStringLiteral("三级分类")};

@@ -37,7 +37,7 @@ public:
 
 struct QtyTextArgs {
     QString title;
-    TextStyle titleStyle{.fontSize = 11, .color = QColor::fromRgba(0xFF999999)};
+    TextStyle titleStyle = TST::caption();
     std::optional<double> qty;
     TextStyle style;
     std::optional<Qt::Alignment> align;
@@ -47,7 +47,7 @@ struct QtyTextArgs {
 
 struct PriceTextArgs {
     QString title;
-    TextStyle titleStyle{.fontSize = 11, .color = QColor::fromRgba(0xFF999999)};
+    TextStyle titleStyle = TST::caption();
     std::optional<double> price;
     TextStyle style;
     std::optional<Qt::Alignment> align;

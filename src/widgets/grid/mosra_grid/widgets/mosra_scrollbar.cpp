@@ -148,7 +148,7 @@ void MosraScrollbar::paint(QPainter &p, bool dark) const {
     const QRectF thumb = thumbRect();
     if (thumb.isEmpty())
         return;
-    QColor c = QColor::fromRgba(dark ? 0x80FFFFFF : 0x59000000);
+    QColor c = GridColor::scrollThumb(dark);
     c.setAlphaF(c.alphaF() * opacity_);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
