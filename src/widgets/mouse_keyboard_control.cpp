@@ -2,6 +2,7 @@
 
 #include "util/env.h"
 #include "widgets/box_decoration.h"
+#include "widgets/button/pressable.h"
 #include "widgets/ex_icon.h"
 #include "widgets/flex_layout.h"
 #include "util/theme.h"
@@ -271,15 +272,14 @@ protected:
 RightOrLongPressMenu::RightOrLongPressMenu(QWidget *child, std::function<void()> onOpen, MenuBuilder menuBuilder,
                                            QWidget *parent)
     : QWidget(parent), child_(child), onOpen_(std::move(onOpen)), builder_(std::move(menuBuilder)),
-      longPress_(new QTimer(this)) {
+      longPress_(new LongPress(
+          [this] {
+              if (onOpen_)
+                  onOpen_();
+              showMenu();
+          },
+          this)) {
     wrap(this, child);
-    longPress_->setSingleShot(true);
-    longPress_->setInterval(kLongPressMs);
-    connect(longPress_, &QTimer::timeout, this, [this] {
-        if (onOpen_)
-            onOpen_();
-        showMenu();
-    });
     installEventFilter(this);
     if (child)
         child->installEventFilter(this);

@@ -1,4 +1,5 @@
 #include "editor_helpers.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "model/bill/bill_model.h"
 #include "widgets/button/ex_button.h"
@@ -199,7 +200,7 @@ private Q_SLOTS:
                                                 host.win.get());
             range->resize(300, 40);
             range->show();
-            shot(host, "range_picker" + suffix, [&] { QTest::mouseClick(range->button(), Qt::LeftButton); });
+            shot(host, "range_picker" + suffix, [&] { drive::click(range->button(), Qt::LeftButton); });
 
             auto *years = new DateSelector({.date = QDate(2025, 3, 15).startOfDay()}, host.win.get());
             years->show();
@@ -217,7 +218,7 @@ private Q_SLOTS:
                                              host.win.get());
             pick->setGeometry(0, 0, 400, 60);
             pick->show();
-            shot(host, "select_sheet" + suffix, [&] { QTest::mouseClick(pick->item()->valueArea(), Qt::LeftButton); });
+            shot(host, "select_sheet" + suffix, [&] { drive::click(pick->item()->valueArea(), Qt::LeftButton); });
 
             auto *phone = new DateScopePageSelector({}, host.win.get());
             phone->setGeometry(0, 80, 400, 40);

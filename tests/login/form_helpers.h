@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/login/login_parts.h"
+#include "support/drive.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/media/widget_ui_presenter.h"
 #include "widgets/dialog/modal_route.h"
@@ -40,7 +41,7 @@ inline ExIconButton *buttonNamed(QWidget *root, const QString &text) {
 inline void press(QWidget *b) {
     QVERIFY(b);
     auto *eb = qobject_cast<ExIconButton *>(b);
-    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, eb ? eb->buttonRect().center() : b->rect().center());
+    drive::click(b, Qt::LeftButton, Qt::NoModifier, eb ? eb->buttonRect().center() : b->rect().center());
 }
 
 // Types into an editor as a user would: each character is an edit.

@@ -5,6 +5,7 @@
 #include "forms/home/select_trade_form.h"
 #include "forms/login/login_form.h"
 #include "login_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "util/firm.h"
@@ -78,7 +79,7 @@ class TestMainForm : public QObject {
         if (!b)
             b = tabs()->tabBar()->tabButton(index, QTabBar::LeftSide);
         QVERIFY2(b, "the tab has no close button");
-        QTest::mouseClick(b, Qt::LeftButton);
+        drive::click(b, Qt::LeftButton);
     }
     void hover(QWidget *w) {
         QEnterEvent e(QPointF(5, 5), w->mapTo(w->window(), QPointF(5, 5)), w->mapToGlobal(QPointF(5, 5)));
@@ -225,9 +226,9 @@ private Q_SLOTS:
         QVERIFY(maximize && close && strip->findChild<QWidget *>("windowMinimize"));
         QCOMPARE(close->mapTo(strip, QPoint(close->width() - 1, 0)).x(), strip->width() - 1); // at the right end
 
-        QTest::mouseClick(maximize, Qt::LeftButton);
+        drive::click(maximize, Qt::LeftButton);
         QTRY_VERIFY(app->isMaximized());
-        QTest::mouseClick(maximize, Qt::LeftButton);
+        drive::click(maximize, Qt::LeftButton);
         QTRY_VERIFY(!app->isMaximized());
 
         // Dragging the strip where it has no button moves the window.
@@ -237,12 +238,12 @@ private Q_SLOTS:
         const QPoint at = name->rect().center();
         QTest::mousePress(name, Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseMove(name, at + QPoint(60, 25));
-        QTest::mouseRelease(name, Qt::LeftButton, Qt::NoModifier, at + QPoint(60, 25));
+        drive::release(name, Qt::LeftButton, Qt::NoModifier, at + QPoint(60, 25));
         QTRY_COMPARE(app->pos(), before + QPoint(60, 25));
 
         // The caption's close asks first; "放弃" keeps everything.
         addPlainTab("A");
-        QTest::mouseClick(close, Qt::LeftButton);
+        drive::click(close, Qt::LeftButton);
         QVERIFY(waitForDialogWith("确认退出系统吗？"));
         answerTop("放弃");
         QTest::qWait(50);
@@ -258,7 +259,7 @@ private Q_SLOTS:
         auto *sw = mainForm()->findChild<ExIconButton *>("themeSwitch");
         QVERIFY(sw);
         const QPoint at = sw->mapTo(app.get(), sw->buttonRect().center());
-        QTest::mouseClick(app->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        drive::click(app->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
         QTRY_VERIFY(ENV::isDark);
         SpUtil::putInt("sysThemeMode", 1);
         ENV::isDark = false;

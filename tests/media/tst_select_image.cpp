@@ -1,4 +1,5 @@
 #include "media_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "util/image_utils.h"
@@ -34,7 +35,7 @@ void answer(const QString &text) {
     QTest::qWait(10);
 }
 
-void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+void click(QWidget *w) { drive::click(w, Qt::LeftButton, {}, w->rect().center()); }
 
 ImageViewer *openViewer() {
     ImageViewer *v = nullptr;
@@ -206,7 +207,7 @@ private Q_SLOTS:
         QTRY_VERIFY(ModalRoute::top() && buttonWithText(ModalRoute::top(), "拍照"));
         QVERIFY(buttonWithText(ModalRoute::top(), "从相册选择照片"));
         // Dismissed: no picker, nothing changed.
-        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(5, 5));
+        drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(!ModalRoute::top());
         QTest::qWait(10);
         QVERIFY(ui.asked.isEmpty());
@@ -404,7 +405,7 @@ private Q_SLOTS:
         QTest::keyClick(viewer, Qt::Key_Left);
         QCOMPARE(viewer->index(), 0);
         QCOMPARE(viewer->image()->url(), ImageUtils::imageUrl("goods/10001/a.png", ImageUtils::kWebp));
-        QTest::mouseClick(viewer, Qt::LeftButton, {}, QPoint(3, 3)); // beside the picture
+        drive::click(viewer, Qt::LeftButton, {}, QPoint(3, 3)); // beside the picture
         QTRY_VERIFY(!ModalRoute::top());
     }
 

@@ -1,4 +1,5 @@
 #include "nav_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "util/state_page/group_list_page_state.h"
 #include "util/state_page/info_page_state.h"
@@ -295,7 +296,7 @@ private Q_SLOTS:
         QMouseEvent move(QEvent::MouseMove, QPointF(80, 30), strip->mapToGlobal(QPointF(80, 30)), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(strip, &move);
-        QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(80, 30));
+        drive::release(strip, Qt::LeftButton, {}, QPoint(80, 30));
         QTRY_COMPARE(frame->pos(), before + QPoint(30, 20));
         Routes::inst().back();
     }
@@ -318,7 +319,7 @@ private Q_SLOTS:
         const std::shared_ptr<int> leaveAsks = page->leaveAsks;
         auto task = open(page, true);
         QTRY_VERIFY(page->isVisible());
-        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(5, 5));
+        drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(5, 5));
         QTest::qWait(0);
         QCOMPARE(*leaveAsks, 1);
         QCOMPARE(task.isReady(), closed);
@@ -395,7 +396,7 @@ private Q_SLOTS:
         auto list = shown(std::make_unique<SampleList>(plan));
         settle(list.get());
         QCOMPARE(list->rowViews().size(), 3);
-        QTest::mouseClick(list->rowViews()[1], Qt::LeftButton);
+        drive::click(list->rowViews()[1], Qt::LeftButton);
         QTRY_COMPARE(list->pressed, QList<int>{1});
     }
 

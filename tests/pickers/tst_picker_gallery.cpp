@@ -1,5 +1,6 @@
 #include "model/price_level_model.h"
 #include "picker_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "util/firm.h"
 #include "util/sp_util.h"
@@ -134,7 +135,7 @@ private Q_SLOTS:
             }, {}, screen.window());
             area->setGeometry(screen.window()->rect());
             area->show();
-            QTest::mouseClick(area->child(), Qt::RightButton, Qt::NoModifier, QPoint(760, 500));
+            drive::click(area->child(), Qt::RightButton, Qt::NoModifier, QPoint(760, 500));
             shot(screen.window(), "context_menu" + suffix);
             closeAll();
             delete area;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/drive.h"
 #include "util/env.h"
 #include "util/firm.h"
 #include "widgets/button/ex_icon_button.h"
@@ -58,7 +59,7 @@ inline ExIconButton *buttonWithIcon(QWidget *root, int codePoint) {
 inline void clickButton(QWidget *b) {
     auto *eb = qobject_cast<ExIconButton *>(b);
     const QPoint at = eb ? eb->buttonRect().center() : b->rect().center();
-    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, at);
+    drive::click(b, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 // Sends a key to whatever has the focus (the dialog takes it when shown).

@@ -4,6 +4,7 @@
 #include "widgets/dialog/modal_route.h"
 #include "widgets/flex_layout.h"
 #include "widgets/list/measure.h"
+#include "widgets/button/pressable.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
@@ -61,10 +62,7 @@ ContextMenu::ContextMenu(QWidget *child, ContextMenuBuilder builder, ContextMenu
         l->addWidget(child, 1);
         watch(child);
     }
-    longPress_ = new QTimer(this);
-    longPress_->setSingleShot(true);
-    longPress_->setInterval(kLongPressMs);
-    connect(longPress_, &QTimer::timeout, this, [this] { showContextMenu(builder_, this, pressAt_, args_); });
+    longPress_ = new LongPress([this] { showContextMenu(builder_, this, longPress_->startedAt(), args_); }, this);
 }
 
 void ContextMenu::watch(QObject *o) {
@@ -94,15 +92,13 @@ bool ContextMenu::eventFilter(QObject *watched, QEvent *event) {
             longPress_->stop();
             showContextMenu(builder_, this, global, args_);
         } else if (me->button() == Qt::LeftButton) {
-            pressAt_ = global;
-            longPress_->start();
+            longPress_->start(global);
         }
         break;
     }
     case QEvent::MouseMove: {
         auto *me = static_cast<QMouseEvent *>(event);
-        if (longPress_->isActive() && (me->globalPosition().toPoint() - pressAt_).manhattanLength() > 8)
-            longPress_->stop();
+        longPress_->moved(me->globalPosition().toPoint(), 8);
         break;
     }
     case QEvent::MouseButtonRelease:

@@ -6,6 +6,7 @@
 #include "util/toast.h"
 #include "widgets/box_decoration.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/button/pressable.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/input_dialog.h"
 #include "widgets/dialog/modal_route.h"
@@ -37,21 +38,18 @@ QWidget *dialogTitle() { return textView(QStringLiteral("请输入分类名称")
 // ---- GoodsClassColumn ----
 
 GoodsClassColumn::GoodsClassColumn(Handlers handlers, QWidget *parent)
-    : QAbstractScrollArea(parent), handlers_(std::move(handlers)), longPress_(new QTimer(this)) {
+    : QAbstractScrollArea(parent), handlers_(std::move(handlers)) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    longPress_->setSingleShot(true);
-    longPress_->setInterval(kLongPressMs);
-    connect(longPress_, &QTimer::timeout, this, [this] {
-        if (pressed_ < 0 || pressed_ >= rows_.size())
-            return;
-        longFired_ = true;
-        if (handlers_.onMenu)
-            handlers_.onMenu(rows_[pressed_].id, pressGlobal_);
-    });
+    longPress_ = new LongPress(
+        [this] {
+            if (pressed_ >= 0 && pressed_ < rows_.size() && handlers_.onMenu)
+                handlers_.onMenu(rows_[pressed_].id, pressGlobal_);
+        },
+        this);
 }
 
 void GoodsClassColumn::setRows(QList<Row> rows, bool showAdd) {
@@ -142,10 +140,9 @@ void GoodsClassColumn::mousePressEvent(QMouseEvent *e) {
     if (e->button() != Qt::LeftButton)
         return;
     pressed_ = i;
-    longFired_ = false;
     pressGlobal_ = e->globalPosition().toPoint();
     if (onClass)
-        longPress_->start();
+        longPress_->start(pressGlobal_);
     viewport()->update();
 }
 
@@ -156,7 +153,7 @@ void GoodsClassColumn::mouseReleaseEvent(QMouseEvent *e) {
     const int pressed = pressed_;
     pressed_ = -1;
     viewport()->update();
-    if (pressed < 0 || longFired_ || rowAt(e->position().toPoint()) != pressed)
+    if (pressed < 0 || (pressed < rows_.size() && longPress_->fired()) || rowAt(e->position().toPoint()) != pressed)
         return;
     // The handlers come last: they may change the rows.
     if (pressed == rows_.size()) {
