@@ -118,7 +118,7 @@ inline QColor glassBox() { return QColor::fromRgba(0x3CFFFFFF); }   // the progr
 inline QColor viewerBackdrop() { return QColor::fromRgba(0xE6000000); }
 inline QColor softShadow() { return QColor::fromRgba(0x40000000); } // a decoration's default shadow
 inline QColor discShadow() { return QColor::fromRgba(0x3C000000); }
-inline QColor loginShadow() { return QColor::fromRgba(0x0528145A); }
+inline QColor loginShadow() { return QColor::fromRgba(0x1928145A); }
 inline QColor loginAccent() { return QColor::fromRgba(0xFF6A5ACD); }
 inline QColor loginGradientStart() { return QColor::fromRgba(0xFF5B4BB7); }
 inline QColor loginGradientEnd() { return QColor::fromRgba(0xFF9A7BE0); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/theme.h"
+
 #include <QColor>
 #include <QList>
 #include <QMarginsF>

@@ -10,6 +10,7 @@
 #include "util/sp_util.h"
 #include "util/toast.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/decorated_box.h"
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/editor/text_editor.h"
@@ -31,27 +32,8 @@ using namespace login_parts;
 
 constexpr int kRowHeight = 44;
 
-// The white card with rounded corners and a soft shadow.
-class Card : public QWidget {
-public:
-    Card() { setFixedSize(280 + 2 * kShadow, 440 + 2 * kShadow); }
-    static constexpr int kShadow = 12;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
-        for (int i = kShadow; i > 0; i -= 2) {
-            QPainterPath path;
-            path.addRoundedRect(box.adjusted(-i, -i + 3, i, i + 3), 10 + i, 10 + i);
-            p.fillPath(path, KitColor::loginShadow());
-        }
-        QPainterPath path;
-        path.addRoundedRect(box, 10, 10);
-        p.fillPath(path, ThemeColor::card());
-    }
-};
+// The card's room for its shadow.
+constexpr int kCardShadow = 12;
 
 // A code for this very account and purpose still on its way is not sent again.
 QCoro::Task<bool> sendOnce(QString account, QString type) {
@@ -134,10 +116,17 @@ LoginForm::LoginForm(QWidget *parent)
 LoginForm::~LoginForm() = default;
 
 QWidget *LoginForm::buildCard() {
-    auto *card = new Card;
+    // The white card with rounded corners and a soft shadow.
+    auto *card = new DecoratedBox(
+        nullptr, {.decoration = {.color = ThemeColor::card(),
+                                 .radius = Radii::all(10),
+                                 .shadows = {BoxShadow{.color = KitColor::loginShadow(), .offset = {0, 3}, .blurRadius = kCardShadow}}},
+                  .margin = Insets::all(kCardShadow),
+                  .takesPresses = false});
+    card->setFixedSize(280 + 2 * kCardShadow, 440 + 2 * kCardShadow);
     card->setObjectName(QStringLiteral("loginCard"));
     auto *l = new QVBoxLayout(card);
-    l->setContentsMargins(Card::kShadow + 20, Card::kShadow + 40, Card::kShadow + 20, Card::kShadow + 30);
+    l->setContentsMargins(kCardShadow + 20, kCardShadow + 40, kCardShadow + 20, kCardShadow + 30);
     l->setSpacing(8);
     l->addWidget(text(QStringLiteral("欢迎使用"), TST::hint()));
     l->addWidget(text(QStringLiteral("Kelvo进销存"), TST::title()));

@@ -2,6 +2,7 @@
 
 #include "util/state_page/frame_parts.h"
 #include "util/theme.h"
+#include "widgets/decorated_box.h"
 #include "widgets/list/list_accessories.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/mouse_keyboard_control.h"
@@ -14,29 +15,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-class DecoratedBox : public QWidget {
-public:
-    DecoratedBox(QWidget *child, const std::optional<Insets> &padding, const std::optional<Insets> &margin,
-                 const std::optional<Radii> &radius)
-        : margin_(margin.value_or(Insets{})), radius_(radius) {
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins((margin_ + padding.value_or(Insets{})).margins());
-        l->addWidget(child);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override {
-        if (radius_ && !radius_->isZero())
-            setMask(QRegion(roundedPath(margin_.shrink(QRectF(rect())), *radius_).toFillPolygon().toPolygon()));
-    }
-
-private:
-    Insets margin_;
-    std::optional<Radii> radius_;
-};
-} // namespace
 
 QWidget *buildListTitleBar(QWidget *title, bool centerTitle, const QList<QWidget *> &actions) {
     auto *bar = new QWidget;
@@ -96,7 +74,12 @@ QAbstractScrollArea *ListPageBase::buildFrame() {
 
     auto *scrolling = new MouseKeyboardScroll(scroll_, scroll_->verticalScrollBar(),
                                               {.scrollStep = 50, .keyTypes = {KeyType::Page}});
-    auto *box = new DecoratedBox(scrolling, listPadding, listMargin, listRadius);
+    // Only the list's corners: the box paints nothing, presses go on.
+    auto *box = new DecoratedBox(scrolling, {.decoration = {.radius = listRadius.value_or(Radii{})},
+                                             .padding = listPadding.value_or(Insets{}),
+                                             .margin = listMargin.value_or(Insets{}),
+                                             .clip = true,
+                                             .takesPresses = false});
     page->addWidget(listContainer(box), 1);
 
     connect(listProvider, &ListProvider::changed, this, [this] { syncRows(); });

@@ -3,6 +3,7 @@
 #include "util/env.h"
 #include "util/theme.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/decorated_box.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/ex_icon.h"
 #include "widgets/flex_layout.h"
@@ -32,22 +33,6 @@ QString marked(QString text, const QString &search) {
         text.replace(search, kMark + search + kMark);
     return text;
 }
-
-// The bordered box around the field and its drop-down button.
-class FieldRow : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        BoxDecoration d;
-        d.border = BorderSide{ThemeColor::outline(), 1};
-        d.radius = Radii::all(5);
-        d.paint(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
-};
 
 // The drop-down's focus scope: the list inside its padding.
 class DropDownBox : public QWidget {
@@ -97,7 +82,10 @@ ComboSelector::ComboSelector(ComboSelectorArgs args, QWidget *parent)
     button_->setObjectName(QStringLiteral("comboButton"));
     button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    fieldRow_ = new FieldRow;
+    // The bordered box around the field and its drop-down button.
+    fieldRow_ = new DecoratedBox(nullptr, {.decoration = {.border = BorderSide{ThemeColor::outline(), 1}, .radius = Radii::all(5)},
+                                           .margin = Insets::all(0.5),
+                                           .takesPresses = false});
     auto *fl = new FlexLayout(FlexAxis::row, fieldRow_);
     fl->setContentsMargins(1, 1, 1, 1);
     fl->addWidget(editor_, 1);

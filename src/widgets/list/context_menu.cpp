@@ -1,6 +1,7 @@
 #include "widgets/list/context_menu.h"
 
 #include "util/theme.h"
+#include "widgets/decorated_box.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/flex_layout.h"
 #include "widgets/list/measure.h"
@@ -21,27 +22,6 @@ constexpr double kOpenFadeShare = 0.3; // fully shown after 30 % of the opening
 constexpr int kCloseMs = 75;
 constexpr int kShadow = 10;            // room around the box for its shadow
 constexpr double kUnmeasured = 24;
-
-
-// The white rounded box with its thin border and soft shadow.
-class MenuBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
-        BoxDecoration d;
-        d.color = ThemeColor::card();
-        d.border = BorderSide{ThemeColor::outline(), 0.5};
-        d.radius = Radii::all(9);
-        d.shadows = {BoxShadow{.color = ThemeColor::shadow(), .blurRadius = 10, .spreadRadius = 0.1}};
-        d.paint(p, r);
-    }
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-};
 
 QCoro::Task<bool> fadeInsteadOfClosing(QPointer<ContextMenuView> view) {
     if (view)
@@ -116,7 +96,14 @@ ContextMenuView::ContextMenuView(QPoint position, const QList<QWidget *> &entrie
                                  QWidget *parent)
     : QWidget(parent), position_(position), args_(args) {
     setObjectName(QStringLiteral("contextMenuView"));
-    box_ = new MenuBox(this);
+    // The white rounded box with its thin border and soft shadow, in kShadow of margin.
+    box_ = new DecoratedBox(nullptr,
+                            {.decoration = {.color = ThemeColor::card(),
+                                            .border = BorderSide{ThemeColor::outline(), 0.5},
+                                            .radius = Radii::all(9),
+                                            .shadows = {BoxShadow{.color = ThemeColor::shadow(), .blurRadius = 10, .spreadRadius = 0.1}}},
+                             .margin = Insets::all(kShadow)},
+                            this);
     box_->setObjectName(QStringLiteral("contextMenuBox"));
     list_ = new QScrollArea(box_);
     list_->setFrameShape(QFrame::NoFrame);
