@@ -432,22 +432,14 @@ QCoro::Task<> CartGoods::loadGoodsTrackPrice() {
 
 QCoro::Task<QList<PriceTrackData>> CartGoods::getTrackPrice(std::optional<int> tpLevelId) {
     levelId = tpLevelId;
-    QList<PriceTrackData> result;
-    RequestArgs<PriceTrackEntity> args{
-        .url = QStringLiteral("base/price/track"),
-        .getParam = QueryParams{{QStringLiteral("bill_type_id"), bm->typeId},
-                                {QStringLiteral("goods_id"), id},
-                                {QStringLiteral("tp_id"), bm->tp.id.value_or(0)},
-                                {QStringLiteral("tp_level_id"), tpLevelId},
-                                {QStringLiteral("whse_id"), bm->warehouse.id}},
-        .onSuccess =
-            [&](std::optional<PriceTrackEntity> reply, int) {
-                if (reply && reply->data)
-                    result = *reply->data;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<PriceTrackEntity>(std::move(args));
-    co_return result;
+    FetchArgs args{.url = QStringLiteral("base/price/track"),
+                   .getParam = QueryParams{{QStringLiteral("bill_type_id"), bm->typeId},
+                                           {QStringLiteral("goods_id"), id},
+                                           {QStringLiteral("tp_id"), bm->tp.id.value_or(0)},
+                                           {QStringLiteral("tp_level_id"), tpLevelId},
+                                           {QStringLiteral("whse_id"), bm->warehouse.id}}};
+    const auto reply = co_await DioUtils::instance().fetch<PriceTrackEntity>(std::move(args));
+    co_return reply.payload().value_or(QList<PriceTrackData>());
 }
 
 nlohmann::ordered_json CartGoods::toJson() const {
@@ -723,16 +715,12 @@ void CartGoods::postBillGoodsItem(const BillGoodsItem &item) {
 
 QCoro::Task<QList<StockGoodsBatchData>> CartGoods::loadGoodsBatchInfo(std::optional<int> whseId) {
     QPointer<CartGoods> self(this);
+    FetchArgs args{.url = QStringLiteral("report/stock/goods_batch"),
+                   .getParam = QueryParams{{QStringLiteral("goods_id"), id}, {QStringLiteral("whse_id"), whseId}}};
+    const auto reply = co_await DioUtils::instance().fetch<StockGoodsBatchEntity>(std::move(args));
     std::optional<QList<StockGoodsBatchData>> got;
-    RequestArgs<StockGoodsBatchEntity> args{
-        .url = QStringLiteral("report/stock/goods_batch"),
-        .getParam = QueryParams{{QStringLiteral("goods_id"), id}, {QStringLiteral("whse_id"), whseId}},
-        .onSuccess =
-            [&](std::optional<StockGoodsBatchEntity> reply, int) {
-                got = reply && reply->data ? *reply->data : QList<StockGoodsBatchData>();
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<StockGoodsBatchEntity>(std::move(args));
+    if (reply.ok())
+        got = reply.payload().value_or(QList<StockGoodsBatchData>());
     if (!self) {
         QList<StockGoodsBatchData> orphan = got.value_or(QList<StockGoodsBatchData>());
         co_return orphan;

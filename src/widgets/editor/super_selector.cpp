@@ -189,13 +189,11 @@ QCoro::Task<> SuperSelector::getList(bool reset, std::optional<QString> searchSt
     if (!searchText_.isEmpty())
         query.set(QStringLiteral("q"), searchText_);
     QPointer<SuperSelector> self(this);
+    FetchArgs request{.url = args_.listUrl, .getParam = std::move(query)};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(request));
     std::optional<QList<Map>> rows;
-    RequestArgs<> request{.method = Method::GET,
-                          .url = args_.listUrl,
-                          .getParam = std::move(query),
-                          .onSuccess = [&rows](std::optional<Map> reply, int) { rows = rowsOf(reply); }};
-    auto call = DioUtils::instance().requestNetwork(std::move(request));
-    co_await call;
+    if (reply.ok())
+        rows = rowsOf(reply.data);
     if (!self || generation != self->generation_)
         co_return;
     loading_ = false;
@@ -313,23 +311,14 @@ QCoro::Task<> SuperSelector::pickRecent(Map record) {
     query.set(QStringLiteral("page"), 1);
     query.set(QStringLiteral("page_size"), 1);
     QPointer<SuperSelector> self(this);
-    bool answered = false;
-    std::optional<Map> fresh;
-    RequestArgs<> request{.method = Method::GET,
-                          .url = args_.listUrl,
-                          .getParam = std::move(query),
-                          .onSuccess =
-                              [&](std::optional<Map> reply, int) {
-                                  answered = true;
-                                  const QList<Map> rows = rowsOf(reply);
-                                  if (!rows.isEmpty())
-                                      fresh = rows.first();
-                              }};
-    auto call = DioUtils::instance().requestNetwork(std::move(request));
-    co_await call;
+    FetchArgs request{.url = args_.listUrl, .getParam = std::move(query)};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(request));
     // A failed request has shown its message already.
-    if (!self || !answered)
+    if (!self || !reply.ok())
         co_return;
+    std::optional<Map> fresh;
+    if (const QList<Map> rows = rowsOf(reply.data); !rows.isEmpty())
+        fresh = rows.first();
     if (!fresh) {
         Toast::show(QStringLiteral("所选项已删除或不存在"));
         co_return;
