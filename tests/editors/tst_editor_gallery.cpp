@@ -177,6 +177,7 @@ private Q_SLOTS:
                 if (auto *combo = screen.findChild<DateScopeCombo *>("sectionCombo")) {
                     clickButton(combo->menuButton());
                     clickButton(buttonWithText(combo->menu()->card(), "本月"));
+                    QTRY_VERIFY(drive::shows(combo, "本月"));
                 }
                 QTest::qWait(50);
                 save(&screen, QString("%1_%2").arg(name, look.name));

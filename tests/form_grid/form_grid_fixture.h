@@ -150,10 +150,7 @@ struct Form {
         return false;
     }
     bool waitIdle() const {
-        QElapsedTimer t;
-        t.start();
-        while (controller->isLoading() && t.elapsed() < 10000)
-            QTest::qWait(5);
+        QTest::qWaitFor([this] { return !controller->isLoading(); }, 10000);
         settle();
         return !controller->isLoading();
     }

@@ -2,6 +2,7 @@
 #include "panel_helpers.h"
 #include "support/drive.h"
 #include "support/test_registry.h"
+#include "support/ui_recorder.h"
 #include "util/theme.h"
 
 #include <QTest>
@@ -165,7 +166,7 @@ private Q_SLOTS:
     void refusedAdd() {
         SignedIn fx;
         ToastRecorder toasts;
-        TipsRecorder tips;
+        UiRecorder tips{false};
         PanelHost h(kEdit);
         tapRow(h.col(0), "上装");
         tapRow(h.col(1), "外套");

@@ -1,6 +1,7 @@
 #include "login_fixture.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
+#include "support/ui_recorder.h"
 #include "util/app_config.h"
 #include "util/credential_store.h"
 #include "util/firm.h"
@@ -182,7 +183,7 @@ private Q_SLOTS:
         QFETCH(QString, account);
         QFETCH(QString, typed);
         QFETCH(QString, notice);
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         QCOMPARE(QCoro::waitFor(LoginModel::verifySmsCode(account, typed, "login")), std::nullopt);
         QCOMPARE(dialogs.notices, QStringList{notice});
         QVERIFY(requestsTo(*sb, "sys/login/verify_sms_code").isEmpty());
@@ -247,7 +248,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QString, password);
         QFETCH(QString, msg);
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         auto r = login(code, password);
         QVERIFY(r.retCode < 0);
         QCOMPARE(r.msg.value(), msg);
@@ -265,7 +266,7 @@ private Q_SLOTS:
     void forcedLogin() {
         QFETCH(bool, confirm);
         sb = std::make_unique<TestSandbox>(); // the staff account is in use elsewhere again
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         dialogs.answer = confirm;
         const auto r = login(demo::staff, demo::staffPassword);
         QCOMPARE(dialogs.questions, QStringList{"有他人正在用您的账号\n强制登录吗？"});
@@ -298,7 +299,7 @@ private Q_SLOTS:
     }
 
     void savedAccountsNewestFirstAtMostThree() {
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         const QList<QPair<QString, QString>> signIns{{demo::admin, demo::adminPassword},
                                                      {demo::adminEmail, demo::adminPassword},
                                                      {demo::staff, demo::staffPassword},
@@ -327,7 +328,7 @@ private Q_SLOTS:
     }
 
     void fourthAccountDropsOldestAndItsPassword() {
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         SpUtil::putObjectList("accountList", QList<nlohmann::ordered_json>{{{"code", "13700000001"}}, {{"code", "13700000002"}}, {{"code", "13700000003"}}});
         CredentialStore::putPassword("13700000003", "old123");
         QVERIFY(QCoro::waitFor(LoginModel::LoginProcess(login(demo::admin, demo::adminPassword))));
@@ -336,7 +337,7 @@ private Q_SLOTS:
     }
 
     void demoLeavesSavedAccountsAlone() {
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         SpUtil::putObjectList("accountList", QList<nlohmann::ordered_json>{nlohmann::ordered_json{{"code", demo::admin.toStdString()}}});
         SpUtil::putBool("rememberState", false);
         auto r = QCoro::waitFor(LoginModel::loginDemo(1));
@@ -352,7 +353,7 @@ private Q_SLOTS:
     }
 
     void demoOfUnknownTradeIsRefused() {
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         const auto r = QCoro::waitFor(LoginModel::loginDemo(99));
         QVERIFY(!QCoro::waitFor(LoginModel::LoginProcess(r)));
         QCOMPARE(dialogs.notices, QStringList{"该行业的体验账套正在准备中，请先体验其他行业"});
@@ -361,7 +362,7 @@ private Q_SLOTS:
     // A sign-in the service takes with retCode 0 keeps the user on the login
     // screen, and says so.
     void acceptedWithoutEntryIsTold() {
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         auto r = login(demo::admin, demo::adminPassword);
         QVERIFY(r.data && r.data->data);
         r.retCode = 0;
@@ -372,7 +373,7 @@ private Q_SLOTS:
     }
 
     void replyWithoutRecordIsTold() {
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         LoginResult r;
         r.code = demo::admin;
         r.retCode = 1;
@@ -402,7 +403,7 @@ private Q_SLOTS:
     }
 
     void mainCode() {
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         QVERIFY(QCoro::waitFor(LoginModel::LoginProcess(login(demo::adminEmail, demo::adminPassword))));
         QCOMPARE(QCoro::waitFor(LoginModel::getMainCode()).value_or(""), demo::admin);
     }

@@ -53,12 +53,10 @@ class TestMainForm : public QObject {
             return nullptr;
         clearEditor(login->accountEditor());
         typeInto(login->accountEditor(), account);
-        for (int i = 0; i < 250 && login->mode() != LoginForm::passwordLogin; ++i)
-            QTest::qWait(20);
+        QTest::qWaitFor([&] { return login->mode() == LoginForm::passwordLogin; }, 5000);
         typeInto(login->passwordEditor(), password);
         QTest::keyClick(login->passwordEditor()->field(), Qt::Key_Return);
-        for (int i = 0; i < 500 && !mainForm(); ++i)
-            QTest::qWait(20);
+        QTest::qWaitFor([&] { return mainForm() != nullptr; }, 10000);
         if (auto *m = mainForm()) {
             m->ensureBuilt();
             QTest::qWait(0);

@@ -2,6 +2,7 @@
 #include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
+#include "support/ui_recorder.h"
 #include "util/image_utils.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/modal_route.h"
@@ -66,6 +67,7 @@ struct Files {
 // A picker that answers a moment later, as a file dialog does.
 class SlowPicker : public UiRecorder {
 public:
+    SlowPicker() : UiRecorder(false) {}
     QCoro::Task<QStringList> openFiles(OpenFilesArgs args) override {
         asked.append(args);
         const QStringList answer = chosen;
@@ -91,7 +93,7 @@ private Q_SLOTS:
 
     void pickChangeAndDelete() {
         HostWindow host;
-        UiRecorder ui;
+        UiRecorder ui{false};
         Files files;
         ImgData record;
         QList<QString> log;
@@ -161,7 +163,7 @@ private Q_SLOTS:
     void previewShowsWhatTheRecordHolds() {
         mediatest::SignedIn signedIn;
         HostWindow host;
-        UiRecorder ui;
+        UiRecorder ui{false};
         Files files;
         ImgData record;
         auto *view = new SelectImage(&record, {.canPreview = true}, host.win.get());
@@ -197,7 +199,7 @@ private Q_SLOTS:
     void phoneLayoutAsksForTheSource() {
         HostWindow host;
         ENV::isDesktopApp = false;
-        UiRecorder ui;
+        UiRecorder ui{false};
         Files files;
         ImgData record;
         int changes = 0;
@@ -249,7 +251,7 @@ class TestSelectFullWidthImage : public QObject {
 private Q_SLOTS:
     void pickReplaceAndDelete() {
         HostWindow host;
-        UiRecorder ui;
+        UiRecorder ui{false};
         Files files;
         ImgData record;
         auto *view = new SelectFullWidthImage(&record, host.win.get());
@@ -306,7 +308,7 @@ private Q_SLOTS:
         QFETCH(int, added);
         QFETCH(QString, toast);
         HostWindow host;
-        UiRecorder ui;
+        UiRecorder ui{false};
         ToastRecorder toasts;
         Files files;
         QList<ImgData> photos;
@@ -350,7 +352,7 @@ private Q_SLOTS:
 
     void deletedPhotosLeaveTheCount() {
         HostWindow host;
-        UiRecorder ui;
+        UiRecorder ui{false};
         Files files;
         QList<ImgData> photos;
         for (int i = 0; i < 5; ++i)
@@ -411,7 +413,7 @@ private Q_SLOTS:
 
     void readOnlyOffersNoChange() {
         HostWindow host;
-        UiRecorder ui;
+        UiRecorder ui{false};
         QList<ImgData> photos{ImgData::fromName("goods/10001/a.png")};
         SelectImageList list(&photos, true);
         list.show();

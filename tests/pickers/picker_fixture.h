@@ -61,11 +61,8 @@ inline void scrollToEnd(QAbstractScrollArea *list) {
     bar->setValue(bar->maximum());
 }
 
-// A press with the left button at the centre of a widget (or at `at`).
-inline void press(QWidget *w, std::optional<QPoint> at = std::nullopt) {
-    QVERIFY2(w, "nothing to press");
-    drive::click(w, Qt::LeftButton, Qt::NoModifier, at.value_or(w->rect().center()));
-}
+// A press with the left button where the user would (or at `at`).
+using drive::press;
 
 // A press on the dimmed page beside a sheet (its top-left corner).
 inline void pressOutside() {

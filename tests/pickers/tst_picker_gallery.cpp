@@ -114,6 +114,7 @@ private Q_SLOTS:
                                            return entry(QString::fromUtf8(kNames[i]));
                                        },
                                        .itemCount = 6});
+            QTRY_VERIFY(drive::shows(ModalRoute::top(), "今天"));
             shot(screen.window(), "list_sheet" + suffix);
             closeAll();
 

@@ -303,6 +303,7 @@ private Q_SLOTS:
             bg->resize(700, 520);
             bg->show();
             auto confirm = showConfirmDialog("确认删除┋3┋张单据吗？");
+            QVERIFY(drive::shows(ModalRoute::top(), "张单据吗？"));
             shot("confirm");
             auto tips = showTipsDialog({.content = "保存成功，单据已过账。"});
             shot("tips");

@@ -51,10 +51,7 @@ struct LogoFixture {
 void tap(LogoButton &b) { drive::click(&b, Qt::LeftButton, Qt::NoModifier, b.rect().center()); }
 
 bool waitSaved(LogoButton &b) {
-    QTest::qWait(0);
-    for (int i = 0; i < 500 && b.isSaving(); ++i)
-        QTest::qWait(10);
-    return !b.isSaving();
+    return QTest::qWaitFor([&b] { return !b.isSaving(); }, 5000);
 }
 
 } // namespace
