@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/text_style.h"
+#include "util/theme.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/theme.h"
 #include "widgets/grid/mosra_grid/model/mosra_column.h"
 #include "widgets/grid/mosra_grid/model/mosra_filter_type.h"
 

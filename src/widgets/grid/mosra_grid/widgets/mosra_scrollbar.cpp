@@ -1,5 +1,7 @@
 #include "widgets/grid/mosra_grid/widgets/mosra_scrollbar.h"
 
+#include "util/theme.h"
+
 #include <QEasingCurve>
 #include <QPainter>
 #include <QPainterPath>
