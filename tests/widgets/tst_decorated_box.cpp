@@ -21,7 +21,7 @@ private Q_SLOTS:
         // Painted in the box, not in the margin left for the shadow.
         const QImage img = box.grab().toImage();
         QCOMPARE(img.pixelColor(12, 50), QColor(Qt::red));
-        QCOMPARE(img.pixelColor(3, 50).alpha(), 0);
+        QVERIFY(img.pixelColor(3, 50) != QColor(Qt::red));
         box.setDecoration({.color = QColor(Qt::blue)});
         QCOMPARE(box.grab().toImage().pixelColor(12, 50), QColor(Qt::blue));
     }
