@@ -1,5 +1,6 @@
 #include "editor_helpers.h"
 #include "support/drive.h"
+#include "support/gallery.h"
 #include "support/test_registry.h"
 #include "model/bill/bill_model.h"
 #include "widgets/button/ex_button.h"
@@ -23,17 +24,6 @@
 // The editors in the light and the dark look, as PNG files under the build
 // folder for people to look at.
 namespace {
-class Screen : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), ThemeColor::scaffoldBackground()); }
-};
-
-QString galleryDir() {
-    const QString dir = QCoreApplication::applicationDirPath() + "/../gallery";
-    QDir().mkpath(dir);
-    return dir;
-}
-
 QWidget *card(const QList<QWidget *> &kids) {
     return new FlexList(kids, {.axis = FlexAxis::column, .mainSize = MainAxisSize::min,
                                .crossAlignment = CrossAxisAlignment::start, .padding = Insets::all(10),
@@ -123,24 +113,14 @@ QWidget *dates() {
     return box;
 }
 
-struct Look {
-    const char *name;
-    bool dark;
-};
-const Look kLooks[] = {{"light", false}, {"dark", true}};
 } // namespace
 
 class TestEditorGallery : public QObject {
     Q_OBJECT
 
-    void useLook(bool dark) {
-        ENV::isDark = dark;
-        RGB::apply(0, dark);
-    }
-
     void save(QWidget *w, const QString &name) {
         const QImage img = w->grab().toImage();
-        QVERIFY(img.save(galleryDir() + "/editors_" + name + ".png"));
+        QVERIFY(img.save(gallery::dir() + "/editors_" + name + ".png"));
     }
 
     // Shows the route that `open` starts, waits for it to settle and saves the window.
@@ -158,16 +138,16 @@ class TestEditorGallery : public QObject {
 private Q_SLOTS:
     void initTestCase() { useFirm(2, 2, 2, false); }
     void cleanupTestCase() {
-        useLook(false);
+        gallery::useLook(false);
         Firm::config.reset();
     }
 
     void families() {
-        for (const Look &look : kLooks) {
-            useLook(look.dark);
+        for (const auto &look : gallery::kLooks) {
+            gallery::useLook(look.dark);
             for (auto [name, make] : {std::pair{"rows", &rows}, std::pair{"numbers", &numbers}, std::pair{"dates", &dates}}) {
                 HostWindow host;
-                Screen screen;
+                gallery::Screen screen;
                 auto *content = make();
                 content->setParent(&screen);
                 content->move(10, 10);
@@ -186,8 +166,8 @@ private Q_SLOTS:
     }
 
     void popups() {
-        for (const Look &look : kLooks) {
-            useLook(look.dark);
+        for (const auto &look : gallery::kLooks) {
+            gallery::useLook(look.dark);
             const QString suffix = QString("_") + look.name;
             HostWindow host;
             host->resize(720, 820);
