@@ -71,6 +71,9 @@ struct BoxDecoration {
     void paint(QPainter &p, const QRectF &rect) const;
 };
 
+// A box of `size` in `area`, placed by `alignment`; a direction without a flag is centred.
+QRect alignedIn(const QRect &area, QSize size, Qt::Alignment alignment);
+
 // A rounded rectangle path with per-corner radii.
 QPainterPath roundedPath(const QRectF &r, const Radii &radii);
 // A soft shadow under a rounded rectangle.

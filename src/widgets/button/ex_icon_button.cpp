@@ -103,19 +103,7 @@ void ExIconButton::place() {
     QSize c = content_->sizeHint().boundedTo(area.size());
     if (content_->hasHeightForWidth())
         c.setHeight(std::min(area.height(), content_->heightForWidth(c.width())));
-    const Qt::Alignment h = args_.alignment & Qt::AlignHorizontal_Mask;
-    const Qt::Alignment v = args_.alignment & Qt::AlignVertical_Mask;
-    int x = area.x() + (area.width() - c.width()) / 2;
-    if (h & Qt::AlignLeft)
-        x = area.x();
-    else if (h & Qt::AlignRight)
-        x = area.right() + 1 - c.width();
-    int y = area.y() + (area.height() - c.height()) / 2;
-    if (v & Qt::AlignTop)
-        y = area.y();
-    else if (v & Qt::AlignBottom)
-        y = area.bottom() + 1 - c.height();
-    content_->setGeometry(x, y, c.width(), c.height());
+    content_->setGeometry(alignedIn(area, c, args_.alignment));
 }
 
 void ExIconButton::paintEvent(QPaintEvent *) {

@@ -58,19 +58,11 @@ void TapBox::resizeEvent(QResizeEvent *) {
     QSize c = child_->sizeHint().boundedTo(area.size());
     if (child_->hasHeightForWidth())
         c.setHeight(std::min(area.height(), heightAt(child_, c.width())));
-    const Qt::Alignment h = args_.alignment & Qt::AlignHorizontal_Mask;
-    const Qt::Alignment v = args_.alignment & Qt::AlignVertical_Mask;
-    int x = area.x();
-    if (h & Qt::AlignHCenter)
-        x = area.x() + (area.width() - c.width()) / 2;
-    else if (h & Qt::AlignRight)
-        x = area.right() + 1 - c.width();
-    int y = area.y() + (area.height() - c.height()) / 2;
-    if (v & Qt::AlignTop)
-        y = area.y();
-    else if (v & Qt::AlignBottom)
-        y = area.bottom() + 1 - c.height();
-    child_->setGeometry(x, y, c.width(), c.height());
+    // Without a horizontal flag of centre or right the child sits at the left.
+    Qt::Alignment a = args_.alignment;
+    if (!(a & (Qt::AlignHCenter | Qt::AlignRight)))
+        a |= Qt::AlignLeft;
+    child_->setGeometry(alignedIn(area, c, a));
 }
 
 void TapBox::paintEvent(QPaintEvent *) {
