@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bill_fixture.h"
+#include "json/compact_json.h"
 #include "entity/bill/bill_config_entity.h"
 #include "media/media_fixture.h"
 #include "network/net_fixture.h"
@@ -13,6 +14,9 @@
 #include <deque>
 
 namespace billtest {
+
+// A JSON value as it is sent: compact, keys in order.
+inline QString text(const Json &j) { return QString::fromStdString(kelvo::compactJson(j)); }
 
 // The garment shop as the sandbox holds it: its bill types, default
 // warehouse and staff, and the administrator signed in.

@@ -1,5 +1,6 @@
 #include "class_fixture.h"
 #include "model/goods_class_model.h"
+#include "panel_helpers.h"
 #include "support/test_registry.h"
 #include "support/ui_recorder.h"
 
@@ -7,12 +8,6 @@
 
 namespace {
 
-QStringList names(const QList<GoodsClassData> &list) {
-    QStringList out;
-    for (const auto &c : list)
-        out.append(c.name);
-    return out;
-}
 
 const QString kList = QStringLiteral("base/goods_class/list");
 const QString kTop = QStringLiteral("base/goods_class/top");
