@@ -157,7 +157,10 @@ private Q_SLOTS:
                 if (auto *combo = screen.findChild<DateScopeCombo *>("sectionCombo")) {
                     clickButton(combo->menuButton());
                     clickButton(buttonWithText(combo->menu()->card(), "本月"));
-                    QTRY_VERIFY(drive::shows(combo, "本月"));
+                    // The strip stands on this month.
+                    const QDate today = QDate::currentDate();
+                    QTRY_COMPARE(combo->start().date(), QDate(today.year(), today.month(), 1));
+                    QCOMPARE(combo->selectedIndex(), int(combo->strip().size()) - 1);
                 }
                 QTest::qWait(50);
                 save(&screen, QString("%1_%2").arg(name, look.name));

@@ -28,6 +28,14 @@
 
 // The main window reached by signing in on the login card, with its tab host
 // and left menu, driven against the sandbox.
+namespace {
+// The module panel has grown to its full size.
+bool menuPanelOpened(LeftMenuWidget *menu) {
+    QWidget *panel = menu->openPanel();
+    return panel && panel->parentWidget() && panel->parentWidget()->size() == panel->size();
+}
+} // namespace
+
 class TestMainForm : public QObject {
     Q_OBJECT
 
@@ -452,6 +460,7 @@ private Q_SLOTS:
         QVERIFY2(tabId, "the firm has no module of the menu");
         const QString name = Firm::moduleList.find(tabId)->name.value_or("");
         menu->showMenu(tabArea);
+        QTRY_VERIFY(menuPanelOpened(menu)); // a press while it grows lands outside it
         ExIconButton *entry = nullptr;
         for (auto *e : menu->openPanel()->findChildren<ExIconButton *>("moduleEntry"))
             if (e->property("moduleId").toInt() == tabId)
@@ -468,6 +477,7 @@ private Q_SLOTS:
         Firm::moduleList.insert(tabId, refused);
         tabs()->removeTab(tabs()->currentIndex());
         menu->showMenu(tabArea);
+        QTRY_VERIFY(menuPanelOpened(menu)); // a press while it grows lands outside it
         for (auto *e : menu->openPanel()->findChildren<ExIconButton *>("moduleEntry"))
             if (e->property("moduleId").toInt() == tabId)
                 entry = e;
@@ -481,6 +491,7 @@ private Q_SLOTS:
         closed.formNames.clear();
         Firm::moduleList.insert(tabId, closed);
         menu->showMenu(tabArea);
+        QTRY_VERIFY(menuPanelOpened(menu)); // a press while it grows lands outside it
         for (auto *e : menu->openPanel()->findChildren<ExIconButton *>("moduleEntry"))
             if (e->property("moduleId").toInt() == tabId)
                 entry = e;

@@ -14,12 +14,12 @@ const QStringList kThemeFiles = {"src/widgets/theme_provider.h", "src/widgets/th
 
 const QList<QRegularExpression> &patterns() {
     static const QList<QRegularExpression> p = {
-        QRegularExpression(R"(QColor\s*\(\s*0x)"),
-        QRegularExpression(R"(QColor\s*\(\s*\d+\s*,)"),
-        QRegularExpression(R"(fromRgba?\s*\([^)]*0x)"),
-        QRegularExpression(R"(pick\s*\(\s*0x)"),
-        QRegularExpression(R"("[^"]*#[0-9A-Fa-f]{3,8}\b)"),
-        QRegularExpression(R"("[^"]*rgba?\s*\()"),
+        QRegularExpression(QStringLiteral("QColor\\s*\\(\\s*0x")),
+        QRegularExpression(QStringLiteral("QColor\\s*\\(\\s*\\d+\\s*,")),
+        QRegularExpression(QStringLiteral("fromRgba?\\s*\\([^)]*0x")),
+        QRegularExpression(QStringLiteral("pick\\s*\\(\\s*0x")),
+        QRegularExpression(QStringLiteral("\"[^\"]*#[0-9A-Fa-f]{3,8}\\b")),
+        QRegularExpression(QStringLiteral("\"[^\"]*rgba?\\s*\\(")),
     };
     return p;
 }
@@ -47,12 +47,12 @@ private Q_SLOTS:
         QTest::newRow("rgb QColor") << "p.setBrush(QColor(255, 255, 255, 40));" << true;
         QTest::newRow("fromRgba") << "c = QColor::fromRgba(ENV::isDark ? 0xFFC9C9C9 : 0xFF555555);" << true;
         QTest::newRow("pick") << "ThemeColor::pick(0xFFF8F8F8, 0xFF272727)" << true;
-        QTest::newRow("style sheet") << R"(w->setStyleSheet(QStringLiteral("background:#DDDDDD"));)" << true;
-        QTest::newRow("style sheet rgba") << R"(w->setStyleSheet("color: rgba(0,0,0,0.5)");)" << true;
+        QTest::newRow("style sheet") << "w->setStyleSheet(QStringLiteral(\"background:#DDDDDD\"));" << true;
+        QTest::newRow("style sheet rgba") << "w->setStyleSheet(\"color: rgba(0,0,0,0.5)\");" << true;
         QTest::newRow("a role") << "p.setPen(KitColor::secondaryText());" << false;
         QTest::newRow("a named colour") << "QColor(Qt::white)" << false;
         QTest::newRow("a key mask") << "(event.nativeVirtualKey & 0xFF) == 0x21" << false;
-        QTest::newRow("a hash tag") << R"(QStringLiteral("[#%1]"))" << false;
+        QTest::newRow("a hash tag") << "QStringLiteral(\"[#%1]\")" << false;
         QTest::newRow("a comment") << "// grey 0xFF999999, as QColor(0xFF999999)" << false;
     }
     void recognises() {
