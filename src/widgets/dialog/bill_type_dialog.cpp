@@ -40,7 +40,7 @@ private:
                                        .radius = 30,
                                        .textStyle = on ? TST::smallPrimary()
                                                        : TST::hint(),
-                                       .color = on ? KitColor::chosenChip() : QColor(Qt::white),
+                                       .color = on ? KitColor::chosenChip() : ThemeColor::secondaryContainer(),
                                        .borderColor = on ? RGB::primary : ThemeColor::outline(),
                                        .onPressed = [this, type] { toggle(type); },
                                        .padding = Insets::all(6),
