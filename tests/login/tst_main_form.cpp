@@ -300,7 +300,7 @@ private Q_SLOTS:
         for (int i = 0; i < 2; ++i) {
             auto *tag = qobject_cast<ExButton *>(trade->tradeButtons()[i]);
             QVERIFY(tag);
-            QCOMPARE(tag->size(), QSize(90, 35));
+            QTRY_COMPARE(tag->size(), QSize(90, 35)); // once laid out
             QCOMPARE(tag->args().backgroundColor, std::optional<QColor>(i == 0 ? RGB::deepPrimary : ThemeColor::canvas()));
         }
         press(trade->tradeButtons()[1]);
