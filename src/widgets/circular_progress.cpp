@@ -1,6 +1,6 @@
 #include "widgets/circular_progress.h"
 
-#include "widgets/box_decoration.h"
+#include "widgets/paint/box_decoration.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "util/env.h"
 #include "widgets/button/switch_button.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
 

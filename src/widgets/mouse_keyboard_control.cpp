@@ -2,11 +2,11 @@
 
 #include "util/device_utils.h"
 #include "util/env.h"
-#include "widgets/box_decoration.h"
+#include "widgets/paint/box_decoration.h"
 #include "widgets/button/pressable.h"
-#include "widgets/decorated_box.h"
+#include "widgets/paint/decorated_box.h"
 #include "widgets/ex_icon.h"
-#include "widgets/flex_layout.h"
+#include "widgets/layout/flex_layout.h"
 #include "util/theme.h"
 
 #include <QApplication>

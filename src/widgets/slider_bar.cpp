@@ -1,7 +1,7 @@
 #include "widgets/slider_bar.h"
 
 #include "util/pub_function.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
 

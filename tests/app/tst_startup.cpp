@@ -9,7 +9,7 @@
 #include "widgets/keyboard_dismiss_tap.h"
 #include "widgets/restart_widget.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/toast_host.h"
+#include "widgets/shell/toast_host.h"
 
 #include <QDir>
 #include <QLabel>

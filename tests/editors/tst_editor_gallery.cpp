@@ -11,7 +11,7 @@
 #include "widgets/editor/item_editor.h"
 #include "widgets/editor/number_editor.h"
 #include "widgets/ex_icon.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
 #include "widgets/tabBar/scroll_page_bar.h"
 #include "widgets/text/super_rich_text.h"

@@ -3,7 +3,7 @@
 #include "support/gallery.h"
 #include "support/test_registry.h"
 #include "util/theme.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/list/goods_class_sheet.h"
 #include "widgets/media/select_image.h"
 

@@ -10,7 +10,7 @@
 namespace colour_literals {
 
 const QStringList kScanned = {"src/forms", "src/pages", "src/widgets", "src/util/state_page"};
-const QStringList kThemeFiles = {"src/widgets/theme_provider.h", "src/widgets/theme_provider.cpp"};
+const QStringList kThemeFiles = {"src/widgets/shell/theme_provider.h", "src/widgets/shell/theme_provider.cpp"};
 
 const QList<QRegularExpression> &patterns() {
     static const QList<QRegularExpression> p = {

@@ -6,10 +6,10 @@
 #include "widgets/button/ex_button.h"
 #include "widgets/button/preset_buttons.h"
 #include "widgets/ex_icon.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/money_text.h"
 #include "util/theme.h"
-#include "widgets/widget_routes.h"
+#include "widgets/shell/widget_routes.h"
 
 #include <QDir>
 #include <QLineEdit>

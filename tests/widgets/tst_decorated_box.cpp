@@ -1,6 +1,6 @@
 #include "support/drive.h"
 #include "support/test_registry.h"
-#include "widgets/decorated_box.h"
+#include "widgets/paint/decorated_box.h"
 
 #include <QTest>
 

@@ -7,7 +7,7 @@
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/loading_dialog.h"
 #include "widgets/dialog/progress_dialog.h"
-#include "widgets/toast_host.h"
+#include "widgets/shell/toast_host.h"
 
 #include <QLayout>
 #include <QTest>

@@ -21,7 +21,7 @@
 #include "widgets/dialog/loading_dialog.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/ex_icon.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/mouse_keyboard_control.h"
 #include "widgets/text/money_text.h"
 #include "util/theme.h"

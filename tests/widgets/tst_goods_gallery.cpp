@@ -4,7 +4,7 @@
 #include "support/test_registry.h"
 #include "widget_helpers.h"
 #include "widgets/button/logo_button.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/goods/goods_widget.h"
 #include "widgets/media/load_image.h"
 #include "util/theme.h"

@@ -5,7 +5,7 @@
 #include "util/state_notify.h"
 #include "widget_helpers.h"
 #include "widgets/vanto/module_icon.h"
-#include "widgets/widget_routes.h"
+#include "widgets/shell/widget_routes.h"
 
 #include <QTest>
 

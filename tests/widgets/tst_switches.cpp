@@ -3,7 +3,7 @@
 #include "widget_helpers.h"
 #include "widgets/button/switch_button.h"
 #include "widgets/common_widget.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "util/theme.h"
 
 #include <QTest>

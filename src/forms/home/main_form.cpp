@@ -16,7 +16,7 @@
 #include "widgets/routes/form_tab_host.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
-#include "widgets/theme_provider.h"
+#include "widgets/shell/theme_provider.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

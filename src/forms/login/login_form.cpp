@@ -10,7 +10,7 @@
 #include "util/sp_util.h"
 #include "util/toast.h"
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/decorated_box.h"
+#include "widgets/paint/decorated_box.h"
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/editor/text_editor.h"

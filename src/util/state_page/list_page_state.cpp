@@ -2,7 +2,7 @@
 
 #include "util/state_page/frame_parts.h"
 #include "util/theme.h"
-#include "widgets/decorated_box.h"
+#include "widgets/paint/decorated_box.h"
 #include "widgets/list/list_accessories.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/mouse_keyboard_control.h"

@@ -2,11 +2,11 @@
 
 #include "util/date_utils.h"
 #include "widgets/dialog/loading_dialog.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/money_text.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
-#include "widgets/widget_routes.h"
+#include "widgets/shell/widget_routes.h"
 
 namespace {
 QWidget *padded(QWidget *child, const Insets &padding) {

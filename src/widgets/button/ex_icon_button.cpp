@@ -1,7 +1,7 @@
 #include "widgets/button/ex_icon_button.h"
 
 #include "widgets/ex_icon.h"
-#include "widgets/flex_layout.h"
+#include "widgets/layout/flex_layout.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
 

@@ -4,7 +4,7 @@
 #include "widgets/button/ex_button.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/ex_icon.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
 

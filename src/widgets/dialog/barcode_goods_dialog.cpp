@@ -14,8 +14,8 @@
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/editor/item_editor.h"
-#include "widgets/flex_layout.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_layout.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/media/select_image.h"
 #include "widgets/text/super_rich_text.h"
 

@@ -5,8 +5,8 @@
 #include "util/provider/window_provider.h"
 #include "util/toast.h"
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/decorated_box.h"
-#include "widgets/flex_list.h"
+#include "widgets/paint/decorated_box.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
 

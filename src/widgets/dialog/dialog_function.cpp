@@ -3,7 +3,7 @@
 #include "util/env.h"
 #include "util/toast.h"
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/mouse_keyboard_control.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"

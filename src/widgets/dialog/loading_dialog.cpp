@@ -1,10 +1,10 @@
 #include "widgets/dialog/loading_dialog.h"
 
 #include "widgets/circular_progress.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
-#include "widgets/toast_host.h"
+#include "widgets/shell/toast_host.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "util/firm.h"
 #include "util/theme.h"
 #include "widgets/ex_icon.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/list/data_list_sheet.h"
 #include "widgets/text/super_rich_text.h"
 

@@ -2,7 +2,7 @@
 
 #include "util/state_notify.h"
 #include "util/upgrade_util.h"
-#include "widgets/decorated_box.h"
+#include "widgets/paint/decorated_box.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/media/load_image.h"
 #include "util/text_style.h"

@@ -4,7 +4,7 @@
 #include "widgets/list/list_sheet.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/ex_icon.h"
-#include "widgets/flex_layout.h"
+#include "widgets/layout/flex_layout.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/env.h"
 #include "util/theme.h"

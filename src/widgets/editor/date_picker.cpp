@@ -2,8 +2,8 @@
 
 #include "widgets/button/ex_button.h"
 #include "widgets/dialog/modal_route.h"
-#include "widgets/flex_layout.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_layout.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/env.h"
 #include "util/theme.h"

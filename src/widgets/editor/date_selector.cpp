@@ -2,8 +2,8 @@
 
 #include "widgets/button/ex_button.h"
 #include "widgets/list/tap_box.h"
-#include "widgets/flex_layout.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_layout.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/date_utils.h"
 #include "util/theme.h"

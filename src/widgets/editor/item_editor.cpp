@@ -1,6 +1,6 @@
 #include "widgets/editor/item_editor.h"
 
-#include "widgets/flex_layout.h"
+#include "widgets/layout/flex_layout.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
 

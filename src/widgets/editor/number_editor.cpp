@@ -2,8 +2,8 @@
 
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/input_dialog.h"
-#include "widgets/flex_layout.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_layout.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/firm.h"
 #include "util/pub_function.h"

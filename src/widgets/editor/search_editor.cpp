@@ -2,7 +2,7 @@
 
 #include "widgets/editor/text_editor.h"
 #include "widgets/ex_icon.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "util/theme.h"
 
 #include <QTimer>

@@ -8,14 +8,14 @@
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/editor/text_editor.h"
-#include "widgets/flex_layout.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_layout.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/list/lazy_list.h"
 #include "widgets/list/list_accessories.h"
 #include "widgets/list/record_text.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/wrap_layout.h"
+#include "widgets/layout/wrap_layout.h"
 
 #include <QLineEdit>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "widgets/editor/text_editor.h"
 
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/flex_layout.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_layout.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
 

@@ -1,9 +1,9 @@
 #include "widgets/list/context_menu.h"
 
 #include "util/theme.h"
-#include "widgets/decorated_box.h"
+#include "widgets/paint/decorated_box.h"
 #include "widgets/dialog/modal_route.h"
-#include "widgets/flex_layout.h"
+#include "widgets/layout/flex_layout.h"
 #include "widgets/list/measure.h"
 #include "widgets/button/pressable.h"
 

@@ -4,7 +4,7 @@
 #include "util/text_style.h"
 #include "util/theme.h"
 #include "util/toast.h"
-#include "widgets/box_decoration.h"
+#include "widgets/paint/box_decoration.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/button/pressable.h"
 #include "widgets/dialog/dialog_function.h"

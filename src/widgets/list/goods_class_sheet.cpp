@@ -3,10 +3,10 @@
 #include "util/env.h"
 #include "util/theme.h"
 #include "util/toast.h"
-#include "widgets/box_decoration.h"
+#include "widgets/paint/box_decoration.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/modal_route.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QMouseEvent>

@@ -9,7 +9,7 @@
 #include "widgets/list/data_list_sheet.h"
 #include "widgets/media/image_viewer.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/wrap_layout.h"
+#include "widgets/layout/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

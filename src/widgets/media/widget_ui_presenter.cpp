@@ -9,10 +9,10 @@
 #include "widgets/dialog/update_dialog.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/custom_dialog.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/widget_routes.h"
+#include "widgets/shell/widget_routes.h"
 #include "util/theme.h"
 #include "widgets/text/super_rich_text.h"
 

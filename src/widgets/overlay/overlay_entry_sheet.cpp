@@ -1,7 +1,7 @@
 #include "widgets/overlay/overlay_entry_sheet.h"
 
 #include "util/theme.h"
-#include "widgets/decorated_box.h"
+#include "widgets/paint/decorated_box.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>

@@ -1,4 +1,4 @@
-#include "widgets/box_decoration.h"
+#include "widgets/paint/box_decoration.h"
 
 #include <QLinearGradient>
 #include <QMargins>

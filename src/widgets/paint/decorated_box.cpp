@@ -1,4 +1,4 @@
-#include "widgets/decorated_box.h"
+#include "widgets/paint/decorated_box.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "widgets/toast_host.h"
+#include "widgets/shell/toast_host.h"
 
 #include "util/theme.h"
 

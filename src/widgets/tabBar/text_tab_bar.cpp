@@ -1,7 +1,7 @@
 #include "widgets/tabBar/text_tab_bar.h"
 
 #include "widgets/dialog/modal_route.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
 

@@ -7,10 +7,10 @@
 #include "widgets/button/preset_buttons.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/modal_route.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
-#include "widgets/widget_routes.h"
+#include "widgets/shell/widget_routes.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "widgets/grid/mosra_grid/ui/mosra_grid_popup.h"
 
-#include "widgets/decorated_box.h"
+#include "widgets/paint/decorated_box.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/grid/mosra_grid/manager/event/mosra_key_manager_event.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
