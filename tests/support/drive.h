@@ -21,32 +21,24 @@ namespace drive {
 // Runs the calls posted for the next turn (a pressable's click among them).
 inline void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
 
-inline void click(QWidget *w, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}, QPoint at = QPoint(),
-                  int delay = -1) {
+// A click, release or double click on a widget or a window, as QTest makes it.
+template <class Target>
+void click(Target *w, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}, QPoint at = QPoint(),
+           int delay = -1) {
     QTest::mouseClick(w, b, m, at, delay);
     settle();
 }
 
-inline void click(QWindow *w, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}, QPoint at = QPoint(),
-                  int delay = -1) {
-    QTest::mouseClick(w, b, m, at, delay);
-    settle();
-}
-
-inline void release(QWidget *w, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {},
-                    QPoint at = QPoint(), int delay = -1) {
+template <class Target>
+void release(Target *w, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}, QPoint at = QPoint(),
+             int delay = -1) {
     QTest::mouseRelease(w, b, m, at, delay);
     settle();
 }
 
-inline void release(QWindow *w, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {},
-                    QPoint at = QPoint(), int delay = -1) {
-    QTest::mouseRelease(w, b, m, at, delay);
-    settle();
-}
-
-inline void doubleClick(QWidget *w, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {},
-                        QPoint at = QPoint(), int delay = -1) {
+template <class Target>
+void doubleClick(Target *w, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}, QPoint at = QPoint(),
+                 int delay = -1) {
     QTest::mouseDClick(w, b, m, at, delay);
     settle();
 }
