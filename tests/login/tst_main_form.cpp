@@ -64,7 +64,8 @@ class TestMainForm : public QObject {
         QTest::qWaitFor([&] { return login->mode() == LoginForm::passwordLogin; }, 5000);
         typeInto(login->passwordEditor(), password);
         QTest::keyClick(login->passwordEditor()->field(), Qt::Key_Return);
-        QTest::qWaitFor([&] { return mainForm() != nullptr; }, 10000);
+        // until the main window opens or the card answers with a message
+        QTest::qWaitFor([&] { return mainForm() != nullptr || ModalRoute::top() != nullptr; }, 10000);
         if (auto *m = mainForm()) {
             m->ensureBuilt();
             QTest::qWait(0);
