@@ -12,9 +12,9 @@
 #include "widgets/media/widget_ui_presenter.h"
 #include "widgets/restart_widget.h"
 #include "widgets/routes/form_routes.h"
-#include "widgets/theme_provider.h"
-#include "widgets/toast_host.h"
-#include "widgets/widget_routes.h"
+#include "widgets/shell/theme_provider.h"
+#include "widgets/shell/toast_host.h"
+#include "widgets/shell/widget_routes.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/box_decoration.h"
+#include "widgets/paint/box_decoration.h"
 #include "util/text_style.h"
 
 #include <QColor>
@@ -93,7 +93,7 @@ struct BorderedTextArgs {
     QString text;
     TextStyle style;
     double strokeWidth = 1;
-    QColor strokeColor = QColor::fromRgba(0xFF808080);
+    QColor strokeColor = KitColor::outlineStroke();
     Qt::PenCapStyle strokeCap = Qt::RoundCap;
     Qt::PenJoinStyle strokeJoin = Qt::RoundJoin;
 };

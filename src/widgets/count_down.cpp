@@ -1,6 +1,6 @@
 #include "widgets/count_down.h"
 
-#include "widgets/flex_layout.h"
+#include "widgets/layout/flex_layout.h"
 
 #include <QTimer>
 

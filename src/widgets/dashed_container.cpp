@@ -1,6 +1,6 @@
 #include "widgets/dashed_container.h"
 
-#include "widgets/flex_layout.h"
+#include "widgets/layout/flex_layout.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records_fixture.h"
+#include "support/drive.h"
 #include "util/theme.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/editor/text_editor.h"
@@ -70,7 +71,7 @@ inline void altS(QWidget *page = nullptr) {
     QTest::qWait(0);
     if (!QApplication::focusWidget() && page)
         if (QLineEdit *first = page->findChild<QLineEdit *>()) {
-            QTest::mouseClick(first, Qt::LeftButton);
+            drive::click(first, Qt::LeftButton);
             QTest::qWait(0);
         }
     QWidget *target = QApplication::focusWidget();

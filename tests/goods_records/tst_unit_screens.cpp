@@ -3,6 +3,7 @@
 #include "model/goods_info_model.h"
 #include "pages/base/goods/select_unit_widget.h"
 #include "pages/base/unit/unit_info_page.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/button/preset_buttons.h"
@@ -242,7 +243,7 @@ class TestUnitListForm : public QObject {
         void click(const QString &field, int row) const {
             const auto rect = view()->cellRect(pos(field), row);
             QVERIFY(rect);
-            QTest::mouseClick(view(), Qt::LeftButton, {}, rect->center().toPoint());
+            drive::click(view(), Qt::LeftButton, {}, rect->center().toPoint());
             settle();
         }
     };
@@ -351,7 +352,7 @@ class TestUnitPicker : public QObject {
         void type(int row, int column, const QString &text) {
             QWidget *cell = widget->gridEditor()->cell(row, column);
             QVERIFY(cell);
-            QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+            drive::click(cell, Qt::LeftButton, {}, cell->rect().center());
             QTest::qWait(10);
             TextEditor *editor = widget->gridEditor()->cellEditor();
             QVERIFY(editor);
@@ -565,7 +566,7 @@ private Q_SLOTS:
             box->show();
             QTest::qWait(20);
             QWidget *cell = w->gridEditor()->cell(1, 2);
-            QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+            drive::click(cell, Qt::LeftButton, {}, cell->rect().center());
             typeText(w->gridEditor()->cellEditor()->field(), "59");
             shoot(box, "unit_picker_" + look);
             clickButton(w->unitItem()->valueArea());

@@ -10,7 +10,7 @@
 #include "widgets/button/logo_button.h"
 #include "widgets/media/load_image.h"
 #include "widgets/routes/routes.h"
-#include "widgets/theme_provider.h"
+#include "widgets/shell/theme_provider.h"
 
 #include <QDir>
 #include <QStackedWidget>

@@ -6,7 +6,7 @@
 #include "widgets/dialog/modal_route.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/routes/form_tab_host.h"
-#include "widgets/toast_host.h"
+#include "widgets/shell/toast_host.h"
 
 #include <QLabel>
 #include <QTest>

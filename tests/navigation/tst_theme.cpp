@@ -7,7 +7,7 @@
 #include "widgets/editor/text_editor.h"
 #include "widgets/routes/form_tab_host.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/theme_provider.h"
+#include "widgets/shell/theme_provider.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "util/pub_class.h"
 #include "util/pub_function.h"
 #include "util/utils.h"
-#include "widgets/offset_height.h"
+#include "widgets/layout/offset_height.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 #include "support/test_registry.h"
-#include "widgets/flex_grid.h"
+#include "widgets/layout/flex_grid.h"
 
 #include <QTest>
 

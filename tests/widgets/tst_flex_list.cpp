@@ -1,6 +1,6 @@
 #include "support/test_registry.h"
 #include "widget_helpers.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "util/theme.h"
 
 #include <QLabel>

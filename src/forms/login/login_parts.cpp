@@ -13,7 +13,7 @@
 
 namespace login_parts {
 
-QColor accent() { return QColor::fromRgba(0xFF6A5ACD); }
+QColor accent() { return KitColor::loginAccent(); }
 
 QColor tintOf(QColor color, double opacity) {
     color.setAlphaF(opacity);

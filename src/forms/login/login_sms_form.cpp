@@ -25,7 +25,7 @@ LoginSmsForm::LoginSmsForm(QString account, QWidget *parent)
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(30, 25, 30, 25);
     l->setSpacing(12);
-    l->addWidget(text(QStringLiteral("商户登录"), {.fontSize = 17, .fontWeight = 700, .color = ThemeColor::text()}));
+    l->addWidget(text(QStringLiteral("商户登录"), TST::headline()));
     l->addWidget(text(QStringLiteral("已向您的账号") + account_ + QStringLiteral("发送了")
                           + (phone_ ? QStringLiteral("验证短信") : QStringLiteral("邮件"))
                           + QStringLiteral("，请输入里面的4位验证码..."),
@@ -36,7 +36,7 @@ LoginSmsForm::LoginSmsForm(QString account, QWidget *parent)
     auto *pb = new QVBoxLayout(passwordBlock_);
     pb->setContentsMargins(0, 0, 0, 0);
     pb->addWidget(text(QStringLiteral("请设置登录密码（必须包含字母、数字，至少6个字符）"),
-                       {.fontSize = 13, .color = KitColor::secondaryText()}));
+                       TST::hint()));
     password_ = new TextEditor({.width = 200, .controller = passwordCtrl_,
                                 .borderColor = ThemeColor::outline(), .style = TextStyle{.fontSize = 14.2}});
     password_->setObjectName(QStringLiteral("passwordEditor"));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "util/state_page/paged_list_base.h"
-#include "widgets/box_decoration.h"
+#include "widgets/paint/box_decoration.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "widgets/button/switch_button.h"
 
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
 
@@ -300,7 +300,7 @@ QString StatusBar::statusText() const {
 }
 
 TextStyle StatusBar::statusStyle() const {
-    return value_ ? TST::normalPrimaryBold() : TextStyle{.fontSize = 13, .color = QColor::fromRgba(0xFF999999)};
+    return value_ ? TST::normalPrimaryBold() : TST::hint();
 }
 
 void StatusBar::refresh() {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "widgets/box_decoration.h"
+#include "widgets/paint/box_decoration.h"
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/flex_layout.h"
+#include "widgets/layout/flex_layout.h"
 #include "util/text_style.h"
 
 #include <QColor>
@@ -72,8 +72,8 @@ struct FSwitchArgs {
     bool value = false;
     std::function<void(bool)> onChanged;
     double gap = 10.0 / 9.0;
-    QColor color = QColor::fromRgba(0xFFCCCCCC);
-    std::optional<QColor> activeColor = QColor::fromRgba(0xFFFFC900);
+    QColor color = KitColor::idleIcon();
+    std::optional<QColor> activeColor = KitColor::switchOn();
     std::optional<Qt::Alignment> alignment; // none: the widget is the switch itself
 };
 

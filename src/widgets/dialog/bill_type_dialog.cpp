@@ -5,10 +5,10 @@
 #include "util/toast.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/dialog/modal_route.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
-#include "widgets/wrap_layout.h"
+#include "widgets/layout/wrap_layout.h"
 
 #include <memory>
 
@@ -39,9 +39,9 @@ private:
             auto *chip = new ExButton({.text = it->typeName.value_or(QString()),
                                        .radius = 30,
                                        .textStyle = on ? TST::smallPrimary()
-                                                       : TextStyle{.fontSize = 13, .color = QColor::fromRgba(0xFF999999)},
-                                       .color = on ? KitColor::chosenChip() : QColor(Qt::white),
-                                       .borderColor = on ? RGB::primary : QColor::fromRgba(0xFFDDDDDD),
+                                                       : TST::hint(),
+                                       .color = on ? KitColor::chosenChip() : ThemeColor::secondaryContainer(),
+                                       .borderColor = on ? RGB::primary : ThemeColor::outline(),
                                        .onPressed = [this, type] { toggle(type); },
                                        .padding = Insets::all(6),
                                        .width = 97,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "widgets/editor/text_editor.h"
-#include "widgets/flex_layout.h"
+#include "widgets/layout/flex_layout.h"
 
 #include <QWidget>
 #include <any>

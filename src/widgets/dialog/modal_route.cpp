@@ -1,6 +1,6 @@
 #include "widgets/dialog/modal_route.h"
 
-#include "widgets/flex_layout.h"
+#include "widgets/layout/flex_layout.h"
 #include "widgets/routes/floating_window.h"
 #include "util/theme.h"
 

@@ -4,7 +4,7 @@
 #include "util/firm.h"
 #include "util/theme.h"
 #include "widgets/ex_icon.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/list/data_list_sheet.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -60,7 +60,7 @@ QCoro::Task<std::optional<QList<PriceLevelData>>> selectPriceLevel(QList<PriceLe
                      .title = QString(),
                      .showClear = false,
                      .padding = Insets{6, 0, 6, 6}};
-    auto *title = textView(QStringLiteral("请选择报价类型"), {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()});
+    auto *title = textView(QStringLiteral("请选择报价类型"), TST::contentBold());
     DataListSheetArgs<PriceLevelData> sheet{.dataList = offered,
                                             .onAddPressed = [] { return addLevel(); },
                                             .onEditPressed = [](PriceLevelData level) { return renameLevel(std::move(level)); },

@@ -2,7 +2,7 @@
 
 #include "widgets/circular_progress.h"
 #include "widgets/dialog/modal_route.h"
-#include "widgets/flex_layout.h"
+#include "widgets/layout/flex_layout.h"
 #include "util/theme.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/box_decoration.h"
+#include "widgets/paint/box_decoration.h"
 #include "widgets/editor/text_editor.h"
 #include "util/text_style.h"
 

@@ -2,8 +2,8 @@
 
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/input_dialog.h"
-#include "widgets/flex_layout.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_layout.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
@@ -116,7 +116,7 @@ void QtyEditor::pressMinus() {
 namespace {
 QCoro::Task<> askQty(QPointer<QtyEditor> self, double value, bool enableMinus, std::function<void(const QString &)> onInput) {
     auto *title = new SuperRichText({}, QStringLiteral("请输入数量："),
-                                    {.style = TextStyle{.fontSize = 14.2, .color = ThemeColor::text()},
+                                    {.style = TST::content(),
                                      .textAlign = Qt::AlignCenter});
     InputDialogArgs a{.autoSelection = true,
                       .decimalPlaces = Firm::config && Firm::config->decimalQty.isSet() ? std::optional<int>(*Firm::config->decimalQty) : std::nullopt,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "util/text_style.h"
-#include "widgets/box_decoration.h"
-#include "widgets/flex_list.h"
+#include "widgets/paint/box_decoration.h"
+#include "widgets/layout/flex_list.h"
 
 #include <QString>
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dashed_container.h"
 #include "widgets/dialog/modal_route.h"
-#include "widgets/flex_layout.h"
+#include "widgets/layout/flex_layout.h"
 #include "widgets/list/measure.h"
 #include "widgets/list/sheet_page.h"
 #include "widgets/list/tap_box.h"

@@ -36,7 +36,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 40));
+        p.setBrush(KitColor::glass());
         p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
         if (back_) {
             p.translate(width(), 0);
@@ -63,7 +63,7 @@ ImageViewer *ImageViewer::open(const QString &url) {
 
 ImageViewer *ImageViewer::open(QList<LoadImageArgs> pictures, int index) {
     auto *viewer = new ImageViewer(std::move(pictures), index);
-    ModalRoute::open(viewer, {.barrierColor = QColor(0, 0, 0, 0),
+    ModalRoute::open(viewer, {.barrierColor = QColor(Qt::transparent),
                               .barrierDismissible = true,
                               .placement = [](const QRect &area, QWidget *) { return area; },
                               .insets = Insets{}});
@@ -82,9 +82,10 @@ ImageViewer::ImageViewer(QList<LoadImageArgs> pictures, int index, QWidget *pare
                                .onPressed = [this] { close(); },
                                .iconSize = 28,
                                .color = QColor(Qt::white),
-                               .backgroundColor = QColor(255, 255, 255, 40),
+                               .backgroundColor = KitColor::glass(),
                                .borderRadius = Radii::all(22),
-                               .tooltip = QStringLiteral("关闭")});
+                               .tooltip = QStringLiteral("关闭")},
+                              this);
     close_->setObjectName(QStringLiteral("viewerClose"));
     prev_ = new PageArrow(true, [this] { setIndex(index_ - 1); }, this);
     next_ = new PageArrow(false, [this] { setIndex(index_ + 1); }, this);
@@ -151,7 +152,7 @@ void ImageViewer::relayout() {
 
 void ImageViewer::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 230));
+    p.fillRect(rect(), KitColor::viewerBackdrop());
     if (count() < 2)
         return;
     QFont f = font();

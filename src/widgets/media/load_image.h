@@ -1,7 +1,7 @@
 #pragma once
 
 #include "util/pub_class.h"
-#include "widgets/box_decoration.h"
+#include "widgets/paint/box_decoration.h"
 
 #include <QByteArray>
 #include <QImage>

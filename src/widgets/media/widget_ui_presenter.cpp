@@ -10,10 +10,10 @@
 #include "widgets/editor/text_editor.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/custom_dialog.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/widget_routes.h"
+#include "widgets/shell/widget_routes.h"
 #include "util/theme.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -133,7 +133,7 @@ void WidgetUiPresenter::setLoadingProgress(int value, int maximum, const QString
 // The notice with one button that leads to the screen where the cause can be
 // mended (a setting that forbids what was asked); a press beside it closes it.
 QCoro::Task<> WidgetUiPresenter::showRouteTips(RouteTipsArgs args) {
-    auto *go = new ExIconButton({.text = textView(args.buttonText, {.fontSize = 14.2, .color = QColor(Qt::white)}),
+    auto *go = new ExIconButton({.text = textView(args.buttonText, TST::onPrimary()),
                                  .margin = Insets::all(10),
                                  .height = 40,
                                  .backgroundColor = RGB::primary});

@@ -1,7 +1,7 @@
 #include "widgets/routes/floating_window.h"
 
 #include "util/provider/window_provider.h"
-#include "widgets/flex_layout.h"
+#include "widgets/layout/flex_layout.h"
 
 #include <QMouseEvent>
 #include <QPainterPath>

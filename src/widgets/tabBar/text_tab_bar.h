@@ -1,8 +1,8 @@
 #pragma once
 
-#include "widgets/box_decoration.h"
+#include "widgets/paint/box_decoration.h"
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/flex_layout.h"
+#include "widgets/layout/flex_layout.h"
 #include "util/text_style.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 #include "util/firm.h"
 #include "util/pub_function.h"
 #include "widgets/ex_icon.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "widgets/text/number_animation.h"
 
 #include "util/num_util.h"
-#include "widgets/flex_layout.h"
+#include "widgets/layout/flex_layout.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QEasingCurve>

@@ -3,7 +3,7 @@
 #include "entity/base/goods_info_entity.h"
 #include "entity/base/unit_entity.h"
 #include "util/linked_map.h"
-#include "widgets/box_decoration.h"
+#include "widgets/paint/box_decoration.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/box_decoration.h"
+#include "widgets/paint/box_decoration.h"
 #include "widgets/grid/mosra_grid/model/mosra_grid_configuration.h"
 #include "widgets/grid/mosra_grid/model/mosra_grid_types.h"
 

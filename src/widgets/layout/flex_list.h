@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/box_decoration.h"
-#include "widgets/flex_layout.h"
+#include "widgets/paint/box_decoration.h"
+#include "widgets/layout/flex_layout.h"
 
 #include <QWidget>
 #include <functional>

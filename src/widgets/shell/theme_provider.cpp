@@ -1,4 +1,4 @@
-#include "widgets/theme_provider.h"
+#include "widgets/shell/theme_provider.h"
 
 #include "util/env.h"
 #include "util/sp_util.h"

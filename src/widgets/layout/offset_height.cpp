@@ -1,4 +1,4 @@
-#include "widgets/offset_height.h"
+#include "widgets/layout/offset_height.h"
 
 #include <QApplication>
 #include <QWidget>

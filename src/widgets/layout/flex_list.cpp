@@ -1,4 +1,4 @@
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 
 #include "util/theme.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/flex_layout.h"
+#include "widgets/layout/flex_layout.h"
 
 #include <QWidget>
 #include <climits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 
 #include <QList>
 #include <QWidget>

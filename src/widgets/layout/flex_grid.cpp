@@ -1,4 +1,4 @@
-#include "widgets/flex_grid.h"
+#include "widgets/layout/flex_grid.h"
 
 #include <algorithm>
 

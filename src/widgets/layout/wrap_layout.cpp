@@ -1,4 +1,4 @@
-#include "widgets/wrap_layout.h"
+#include "widgets/layout/wrap_layout.h"
 
 #include <QWidget>
 
