@@ -1,12 +1,14 @@
 #include "sandbox_accounts.h"
 
+#include "sandbox_data.h"
+
 #include <QFile>
 #include <memory>
 #include <openssl/evp.h>
 
 const nlohmann::ordered_json &sandboxAccountData() {
     static const nlohmann::ordered_json data = [] {
-        QFile f(QStringLiteral(KELVO_SANDBOX_DATA_DIR "/login/accounts.json"));
+        QFile f(sandboxDataDir() + QStringLiteral("/login/accounts.json"));
         if (!f.open(QIODevice::ReadOnly))
             return nlohmann::ordered_json::object();
         const QByteArray bytes = f.readAll();

@@ -4,11 +4,13 @@
 #include <QHash>
 #include <stdexcept>
 
+QString sandboxDataDir() { return QStringLiteral(KELVO_SANDBOX_DATA_DIR); }
+
 const nlohmann::ordered_json &sandboxData(const QString &name) {
     static QHash<QString, nlohmann::ordered_json> cache;
     if (const auto it = cache.constFind(name); it != cache.constEnd())
         return *it;
-    QFile file(QStringLiteral(KELVO_SANDBOX_DATA_DIR "/") + name);
+    QFile file(sandboxDataDir() + QLatin1Char('/') + name);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("no demo data " + name.toStdString());
     const QByteArray text = file.readAll();

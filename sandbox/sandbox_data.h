@@ -3,6 +3,9 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+// The folder of the demo data files (sandbox/data of the checkout that built it).
+QString sandboxDataDir();
+
 // A file of demo data under sandbox/data/ ("base/whse.json"), read once.
 // Throws std::runtime_error when it is missing or holds no JSON (the server
 // turns that into a refusal with HTTP 500).

@@ -3,6 +3,7 @@
 #include "network/dio_utils.h"
 #include "util/app_config.h"
 #include "util/credential_store.h"
+#include "util/device_utils.h"
 #include "util/env.h"
 #include "util/firm.h"
 #include "util/pub_function.h"

@@ -1,5 +1,7 @@
 #include "util/env.h"
 
+#include "util/device_utils.h"
+
 #include "util/sp_util.h"
 #include "util/state_notify.h"
 #include "util/tencent_cos.h"
@@ -7,14 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
-#include <QSysInfo>
-#include <QThread>
 #include <QTimer>
-#include <QUuid>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 QString ENV::tempImageDir() {
     Q_ASSERT_X(tempImageDir_.has_value(), "ENV::tempImageDir", "read before start-up created it");
@@ -54,36 +50,4 @@ QCoro::Task<> ENV::initEnvironment() {
 
 void ENV::showRegisterButton() {
     StateNotify::inst().publish(QStringLiteral("refreshRegisterButton"));
-}
-
-QCoro::Task<> DeviceUtils::init() {
-    co_await SpUtil::getInstance();
-    deviceMap_ = SpUtil::getObject(QStringLiteral("device")).value_or(nlohmann::ordered_json::object());
-    if (!deviceMap_.empty())
-        co_return;
-
-    QString id = SpUtil::getString(QStringLiteral("deviceId")).value_or(QString());
-    if (id.isEmpty())
-        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    SpUtil::putString(QStringLiteral("deviceId"), id);
-    deviceMap_["deviceId"] = id.toStdString();
-
-    if constexpr (isWindows()) {
-        qulonglong memoryMb = 0;
-#ifdef Q_OS_WIN
-        MEMORYSTATUSEX status;
-        status.dwLength = sizeof(status);
-        if (GlobalMemoryStatusEx(&status))
-            memoryMb = status.ullTotalPhys / (1024 * 1024);
-#endif
-        deviceMap_["osVer"] = (QString::number(QThread::idealThreadCount()) + QLatin1Char('+')
-                               + QString::number(memoryMb)).toStdString();
-        deviceMap_["manufacturer"] = "windows";
-        deviceMap_["pad"] = false;
-    } else if constexpr (isMacOS()) {
-        deviceMap_["osVer"] = QSysInfo::kernelVersion().toStdString();
-        deviceMap_["manufacturer"] = "macos";
-        deviceMap_["pad"] = false;
-    }
-    // Other desktops report only the id.
 }

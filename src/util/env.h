@@ -2,7 +2,6 @@
 
 #include <QSizeF>
 #include <QString>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -42,63 +41,4 @@ public:
 
 private:
     static inline std::optional<QString> tempImageDir_;
-};
-
-// Device facts reported to the service at login.
-class DeviceUtils {
-public:
-    DeviceUtils() = delete;
-
-    static QCoro::Task<> init();
-    static nlohmann::ordered_json &deviceMap() { return deviceMap_; }
-    static bool isPad() {
-        auto it = deviceMap_.find("pad");
-        return it != deviceMap_.end() && it->is_boolean() && it->get<bool>();
-    }
-
-    static constexpr bool isWindows() {
-#ifdef Q_OS_WIN
-        return true;
-#else
-        return false;
-#endif
-    }
-    static constexpr bool isMacOS() {
-#ifdef Q_OS_MACOS
-        return true;
-#else
-        return false;
-#endif
-    }
-    static constexpr bool isLinux() {
-#if defined(Q_OS_LINUX) && !defined(Q_OS_ANDROID)
-        return true;
-#else
-        return false;
-#endif
-    }
-    static constexpr bool isAndroid() {
-#ifdef Q_OS_ANDROID
-        return true;
-#else
-        return false;
-#endif
-    }
-    static constexpr bool isIOS() {
-#ifdef Q_OS_IOS
-        return true;
-#else
-        return false;
-#endif
-    }
-    static constexpr bool isDesktop() { return isWindows() || isLinux() || isMacOS(); }
-    static constexpr bool isMobile() { return isAndroid() || isIOS(); }
-
-    // The tablet rule of phones: the shorter side above 600 logical pixels.
-    static bool isTabletSize(QSizeF logicalSize) {
-        return std::min(logicalSize.width(), logicalSize.height()) > 600;
-    }
-
-private:
-    static inline nlohmann::ordered_json deviceMap_ = nlohmann::ordered_json::object();
 };

@@ -3,6 +3,7 @@
 #include "network/dio_utils.h"
 #include "network/plain_http.h"
 #include "util/app_config.h"
+#include "util/device_utils.h"
 #include "util/env.h"
 #include "util/safe_name.h"
 #include "util/sp_util.h"
@@ -34,7 +35,7 @@ UpgradePlatform nativePlatform() {
 }
 
 UpgradePlatform g_platform = nativePlatform();
-std::function<void(const UpgradeOffer &)> g_presenter;
+std::function<void(const UpgradeOffer &)> g_upgradePresenter;
 std::function<bool(const QString &)> g_opener;
 
 bool openLocal(const QString &path) {
@@ -46,7 +47,7 @@ bool openLocal(const QString &path) {
 UpgradePlatform UpgradeUtil::platform() { return g_platform; }
 void UpgradeUtil::setPlatform(UpgradePlatform platform) { g_platform = platform; }
 void UpgradeUtil::setOfferPresenter(std::function<void(const UpgradeOffer &)> presenter) {
-    g_presenter = std::move(presenter);
+    g_upgradePresenter = std::move(presenter);
 }
 void UpgradeUtil::setOpenerForTest(std::function<bool(const QString &)> opener) { g_opener = std::move(opener); }
 
@@ -104,8 +105,8 @@ void UpgradeUtil::appUpgrade(const VersionData &version) {
         .mayIgnore = type == 1 || type == 2,
         .onUpdate = [version] { updateAction(version); },
     };
-    if (g_presenter)
-        g_presenter(offer);
+    if (g_upgradePresenter)
+        g_upgradePresenter(offer);
     SpUtil::putBool(QStringLiteral("upgradeTips"), true);
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/keyboard_dismiss_tap.h"
 
+#include "util/device_utils.h"
 #include "util/env.h"
 
 #include <QAbstractButton>

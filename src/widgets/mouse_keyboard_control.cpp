@@ -1,5 +1,6 @@
 #include "widgets/mouse_keyboard_control.h"
 
+#include "util/device_utils.h"
 #include "util/env.h"
 #include "widgets/box_decoration.h"
 #include "widgets/ex_icon.h"

@@ -2,6 +2,7 @@
 #include "forms/login/login_form.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
+#include "util/device_utils.h"
 #include "util/env.h"
 #include "util/sp_util.h"
 #include "widgets/keyboard_dismiss_tap.h"

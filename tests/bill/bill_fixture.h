@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/bill/bill_groups.h"
+#include "support/test_sandbox.h"
 #include "model/bill/bill_math.h"
 #include "model/bill/bill_model.h"
 #include "model/bill/cart_goods.h"
@@ -10,6 +11,12 @@
 #include <memory>
 
 namespace billtest {
+
+// A figure as the bill shows it: the exact decimal text of a double.
+inline QString txt(double v) { return Decimal::fromDouble(v).toString(); }
+
+// One query value of the last request the sandbox took.
+inline QString sent(TestSandbox &sb, const char *key) { return sb.server().requests().last().queryValue(key); }
 
 // The garment shop's settings as the bill arithmetic reads them: two places for
 // everything unless a case says otherwise.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bill_fixture.h"
+#include "json/compact_json.h"
 #include "entity/bill/bill_config_entity.h"
 #include "media/media_fixture.h"
 #include "network/net_fixture.h"
@@ -13,6 +14,9 @@
 #include <deque>
 
 namespace billtest {
+
+// A JSON value as it is sent: compact, keys in order.
+inline QString text(const Json &j) { return QString::fromStdString(kelvo::compactJson(j)); }
 
 // Stands in for the dialogs: remembers what they showed, in order, and answers
 // the questions as told (yes unless a test says otherwise).

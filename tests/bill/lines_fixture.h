@@ -64,6 +64,6 @@ inline SkuNames names(const QString &spec, const QString &size = QString(), cons
 }
 
 // The shortest exact text of a figure: "0.38", never "0.37999999999999995".
-inline QString txt(double v) { return Decimal::fromDouble(v).toString(); }
+using billtest::txt;
 
 } // namespace linestest

@@ -25,7 +25,6 @@ CartGoods &spray(BM &bm) {
     return line;
 }
 
-QString sent(TestSandbox &sb, const char *key) { return sb.server().requests().last().queryValue(key); }
 
 } // namespace
 

@@ -13,7 +13,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString text(const Json &j) { return QString::fromStdString(kelvo::compactJson(j)); }
 
 // What a load may replace, as text.
 QString state(const BM &bm) {

@@ -11,7 +11,6 @@ using namespace billtest;
 
 namespace {
 
-QString text(const nlohmann::ordered_json &j) { return QString::fromStdString(kelvo::compactJson(j)); }
 
 // The print map without the times the client and the service each stamp.
 QString headText(const BM &bm) {

@@ -7,7 +7,6 @@
 using namespace billtest;
 
 namespace {
-QString txt(double v) { return Decimal::fromDouble(v).toString(); }
 QStringList txts(const QList<double> &values) {
     QStringList out;
     for (double v : values)

@@ -28,7 +28,6 @@ std::shared_ptr<CartGoods> add(BM &bm, int goodsId, bool expand = false, int aut
     return QCoro::waitFor(bm.findAddGoods(expand, autoId, goodsId));
 }
 
-QString sent(TestSandbox &sb, const char *key) { return sb.server().requests().last().queryValue(key); }
 
 } // namespace
 

@@ -24,7 +24,7 @@ void setPriceLevels() {
 }
 
 // The T-shirt of the demo shop with its two specs (件 and a 箱 of 20) on a bill.
-CartGoods &tshirt(BM &bm) {
+CartGoods &tshirtTwoSpecs(BM &bm) {
     CartGoods &line = addLine(bm);
     line.id = 2051;
     for (int spec : {31, 32}) {
@@ -38,7 +38,6 @@ CartGoods &tshirt(BM &bm) {
     return line;
 }
 
-QString sent(TestSandbox &sb, const char *key) { return sb.server().requests().last().queryValue(key); }
 
 } // namespace
 
@@ -62,7 +61,7 @@ private Q_SLOTS:
         bm.typeId = 4;
         bm.tp.id = 2;
         bm.warehouse.id = 1;
-        CartGoods &line = tshirt(bm);
+        CartGoods &line = tshirtTwoSpecs(bm);
         GoodsSku &piece = addSku(line, 2, 60, {}, 0, 31);
         GoodsSku &box = addSku(line, 1, 1150, {}, 0, 32, 20);
         GoodsSku &gift = addSku(line, 1, 60, 0, 1, 31);
@@ -109,7 +108,7 @@ private Q_SLOTS:
         bm.tp.id = 3;
         if (tpLevel)
             bm.tp.levelId = tpLevel;
-        CartGoods &line = tshirt(bm);
+        CartGoods &line = tshirtTwoSpecs(bm);
         if (lineLevel)
             line.levelId = lineLevel;
         GoodsSku &piece = addSku(line, 1, 66, {}, 0, 31);
@@ -126,7 +125,7 @@ private Q_SLOTS:
         ToastRecorder toasts;
         BM bm;
         bm.typeId = 1;
-        CartGoods &line = tshirt(bm);
+        CartGoods &line = tshirtTwoSpecs(bm);
         GoodsSku &piece = addSku(line, 1, 38, {}, 0, 31);
         sb.server().answerNext("GET", "base/price/track", SandboxReply::refusal("价格跟踪暂不可用"));
         QCoro::waitFor(line.setsPriceType(1));

@@ -8,7 +8,6 @@ using namespace billtest;
 
 namespace {
 // The exact shortest text of a double: "0.38", never "0.37999999999999995".
-QString txt(double v) { return Decimal::fromDouble(v).toString(); }
 } // namespace
 
 class TestLineTotals : public QObject {

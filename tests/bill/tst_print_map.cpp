@@ -9,7 +9,6 @@ using namespace billtest;
 
 namespace {
 
-QString text(const nlohmann::ordered_json &j) { return QString::fromStdString(kelvo::compactJson(j)); }
 
 // A sale on 4 March: T-shirts sold and one given, socks, 0.5 rounded off.
 void sale(BM &bm) {

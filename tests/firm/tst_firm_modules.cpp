@@ -9,7 +9,7 @@ Q_DECLARE_METATYPE(std::optional<Json>)
 
 namespace {
 // The modules as the server lists them, in this order (ids not sorted).
-const char *const kModules = R"([
+const char *const kModuleRows = R"([
   {"id": 9, "name": "销售单", "form_names": "GoodsBillForm,MoneyBillForm", "page_names": "GoodsBillPage",
    "arguments": {"typeId": 4, "mall": 0}, "formArguments": {"typeId": 4}, "named_routes": true, "power": true},
   {"id": 3, "name": "进货单", "form_names": "GoodsBillForm", "page_names": "GoodsBillPage",
@@ -23,7 +23,7 @@ const char *const kModules = R"([
 
 void installModules() {
     Firm::moduleList.clear();
-    for (const auto &m : Json::parse(kModules))
+    for (const auto &m : Json::parse(kModuleRows))
         Firm::moduleList.insert(m.value("id", 0), ModuleData::fromJson(m));
 }
 

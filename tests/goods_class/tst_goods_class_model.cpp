@@ -1,17 +1,12 @@
 #include "class_fixture.h"
 #include "model/goods_class_model.h"
+#include "panel_helpers.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
 namespace {
 
-QStringList names(const QList<GoodsClassData> &list) {
-    QStringList out;
-    for (const auto &c : list)
-        out.append(c.name);
-    return out;
-}
 
 const QString kList = QStringLiteral("base/goods_class/list");
 const QString kTop = QStringLiteral("base/goods_class/top");

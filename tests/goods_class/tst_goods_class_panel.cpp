@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kCheck = 58906;
 constexpr int kChevron = 59148;
-const QString kList = QStringLiteral("base/goods_class/list");
+const QString kClassListPath = QStringLiteral("base/goods_class/list");
 
 const ClassSheetStyle kPick{};
 const ClassSheetStyle kEdit{.canAdd = true, .editMode = true};
@@ -29,7 +29,7 @@ private Q_SLOTS:
         SignedIn fx;
         PanelHost h(kPick);
         // Loaded once, the whole tree in one call without parameters.
-        QCOMPARE(fx.sent("GET", kList).size(), 1);
+        QCOMPARE(fx.sent("GET", kClassListPath).size(), 1);
         QCOMPARE(fx.lastQuery(), Query{});
         QCOMPARE(names(h.col(0)), (QStringList{"全部", "上装", "下装", "鞋靴", "童装", "配饰"}));
         QVERIFY(h.col(1)->rows().isEmpty() && h.col(2)->rows().isEmpty());
@@ -138,7 +138,7 @@ private Q_SLOTS:
         typeText(field, "派克服");
         choose("新增");
         QTRY_COMPARE(names(h.col(2)), (QStringList{"夹克", "羽绒服", "风衣", "马甲", "斗篷", "派克服"}));
-        QCOMPARE(fx.bodies("POST", kList),
+        QCOMPARE(fx.bodies("POST", kClassListPath),
                  (QStringList{R"({"par_id":17,"curr_id":null,"name":"马甲","ret_value":true})",
                               R"({"par_id":17,"curr_id":null,"name":"斗篷","ret_value":true})",
                               R"({"par_id":17,"curr_id":null,"name":"派克服","ret_value":true})"}));
@@ -149,7 +149,7 @@ private Q_SLOTS:
         typeText(dialogField(), "内衣");
         choose("新增");
         QTRY_COMPARE(names(h.col(0)).last(), QString("内衣"));
-        QVERIFY(fx.bodies("POST", kList).last().startsWith(R"({"par_id":0,)"));
+        QVERIFY(fx.bodies("POST", kClassListPath).last().startsWith(R"({"par_id":0,)"));
         tapRow(h.col(0), "内衣");
         tapAdd(h.col(1));
         typeText(dialogField(), "文胸");
@@ -190,7 +190,7 @@ private Q_SLOTS:
         typeText(field, "衬衣");
         clickNamed("okButton");
         QTRY_COMPARE(names(h.col(1)), (QStringList{"T恤", "衬衣", "卫衣", "外套"}));
-        QCOMPARE(fx.bodies("PUT", kList), QStringList{R"({"id":14,"name":"衬衣"})"});
+        QCOMPARE(fx.bodies("PUT", kClassListPath), QStringList{R"({"id":14,"name":"衬衣"})"});
         QCOMPARE(QCoro::waitFor(GoodsClassModel::getClass(14))->name, QString("衬衣"));
 
         // Cancelled, or emptied: nothing is sent and the name stays.
@@ -204,7 +204,7 @@ private Q_SLOTS:
         clickNamed("okButton");
         QTRY_VERIFY(!ModalRoute::top());
         QTest::qWait(50);
-        QCOMPARE(fx.bodies("PUT", kList).size(), 1);
+        QCOMPARE(fx.bodies("PUT", kClassListPath).size(), 1);
         QVERIFY(row(h.col(1), "卫衣"));
     }
 
@@ -216,7 +216,7 @@ private Q_SLOTS:
         rightClickRow(h.col(1), "卫衣");
         choose("删除");
         QTRY_COMPARE(names(h.col(1)), (QStringList{"T恤", "衬衫", "外套"}));
-        QCOMPARE(fx.bodies("DELETE", kList), QStringList{R"({"id":16})"});
+        QCOMPARE(fx.bodies("DELETE", kClassListPath), QStringList{R"({"id":16})"});
         QVERIFY(!h.panel->current());
 
         // A class with children asks first; its listed children go with it.
@@ -227,13 +227,13 @@ private Q_SLOTS:
         QTRY_VERIFY(dialogShows("分类含有下级分类，是否一并删除？"));
         choose("放弃");
         QTest::qWait(50);
-        QCOMPARE(fx.bodies("DELETE", kList).size(), 1);
+        QCOMPARE(fx.bodies("DELETE", kClassListPath).size(), 1);
         rightClickRow(h.col(1), "外套");
         choose("删除");
         choose("确定");
         QTRY_COMPARE(names(h.col(1)), (QStringList{"T恤", "衬衫"}));
         QVERIFY(h.col(2)->rows().isEmpty());
-        QCOMPARE(fx.bodies("DELETE", kList).last(), QString(R"({"id":17})"));
+        QCOMPARE(fx.bodies("DELETE", kClassListPath).last(), QString(R"({"id":17})"));
         QVERIFY(!QCoro::waitFor(GoodsClassModel::getClass(172)));
         QCOMPARE(QCoro::waitFor(GoodsClassModel::getClass(1))->sonCount, 2);
         // The selected class of column 1 is gone: column 2 has no parent to add to.
@@ -289,10 +289,10 @@ private Q_SLOTS:
         {
             PanelHost h(kEdit);
             tapRow(h.col(0), "上装");
-            fx.sandbox.server().delayNext("DELETE", kList, 300);
+            fx.sandbox.server().delayNext("DELETE", kClassListPath, 300);
             rightClickRow(h.col(1), "卫衣");
             choose("删除");
-            QTRY_COMPARE(fx.bodies("DELETE", kList).size(), 1);
+            QTRY_COMPARE(fx.bodies("DELETE", kClassListPath).size(), 1);
             delete h.panel;
             QTest::qWait(400);
         }
@@ -305,7 +305,7 @@ private Q_SLOTS:
             delete h.panel;
             clickNamed("okButton");
             QTest::qWait(100);
-            QVERIFY(fx.bodies("PUT", kList).isEmpty());
+            QVERIFY(fx.bodies("PUT", kClassListPath).isEmpty());
         }
         {
             // A caller that deletes the panel from its own callback.

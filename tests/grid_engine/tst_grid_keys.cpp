@@ -8,13 +8,13 @@ using namespace gridtest;
 
 namespace {
 // code (read-only) | name | qty | price | note (editing off)
-QList<MosraColumnPtr> billColumns() {
+QList<MosraColumnPtr> keyColumns() {
     auto code = textColumn("code", {.readOnly = true});
     auto note = textColumn("note", {.enableEditingMode = false});
     return {code, textColumn("name"), column("qty", MosraColumnType::integer()),
             column("price", MosraColumnType::decimal({.decimalPoint = 2})), note};
 }
-QList<MosraRowPtr> billRows(int n) {
+QList<MosraRowPtr> keyRows(int n) {
     QList<QVariantList> v;
     for (int i = 0; i < n; ++i)
         v.append({QString("c%1").arg(i), QString("n%1").arg(i), i, 1.0, ""});
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(MosraGridCellPosition, to);
         QFETCH(bool, refused);
-        Grid g({.columns = billColumns(), .rows = billRows(3)});
+        Grid g({.columns = keyColumns(), .rows = keyRows(3)});
         QList<MosraMoveDirection> cannot;
         g.events->listener([&](const MosraGridEventPtr &e) {
             if (auto c = std::dynamic_pointer_cast<MosraGridCannotMoveCurrentCellEvent>(e))
@@ -66,7 +66,7 @@ private Q_SLOTS:
     }
 
     void downOnTheLastRowShowsTheEnd() {
-        Grid g({.columns = billColumns(), .rows = billRows(30)});
+        Grid g({.columns = keyColumns(), .rows = keyRows(30)});
         g.measure();
         g.setCurrent(1, 29);
         g.key(Qt::Key_Down);
@@ -77,7 +77,7 @@ private Q_SLOTS:
 
     void enterMovesRightAndWraps() {
         QList<QString> submitted;
-        Grid g({.columns = billColumns(), .rows = billRows(2), .configuration = moveRight(),
+        Grid g({.columns = keyColumns(), .rows = keyRows(2), .configuration = moveRight(),
                 .onCellSubmitted = [&](const MosraGridOnCellSubmittedEvent &e) { submitted.append(e.column->field); }});
         g.measure();
         g.setCurrent(2, 0);
@@ -100,7 +100,7 @@ private Q_SLOTS:
     }
 
     void enterOnColumnsThatCannotBeEdited() {
-        Grid g({.columns = billColumns(), .rows = billRows(2), .configuration = moveRight()});
+        Grid g({.columns = keyColumns(), .rows = keyRows(2), .configuration = moveRight()});
         g.setCurrent(4, 0); // editing switched off: moves on without editing
         g.key(Qt::Key_Return);
         QCOMPARE(g.pos(), at(1, 1));
@@ -111,7 +111,7 @@ private Q_SLOTS:
     }
 
     void enterMovesDownByDefault() {
-        Grid g({.columns = billColumns(), .rows = billRows(3)});
+        Grid g({.columns = keyColumns(), .rows = keyRows(3)});
         g.setCurrent(1, 0);
         g.key(Qt::Key_Return);
         g.key(Qt::Key_Return);
@@ -123,7 +123,7 @@ private Q_SLOTS:
 
     void enterInSelectModeChooses() {
         QList<MosraRowPtr> chosen;
-        Grid g({.columns = billColumns(), .rows = billRows(2), .mode = MosraGridMode::select,
+        Grid g({.columns = keyColumns(), .rows = keyRows(2), .mode = MosraGridMode::select,
                 .onRowDoubleTap = [&](const MosraGridOnRowDoubleTapEvent &e) { chosen.append(e.row); }});
         g.setCurrent(1, 1);
         g.key(Qt::Key_Return);
@@ -133,7 +133,7 @@ private Q_SLOTS:
     }
 
     void horizontalKeysWhileEditingText() {
-        Grid g({.columns = billColumns(), .rows = billRows(2)});
+        Grid g({.columns = keyColumns(), .rows = keyRows(2)});
         g.setCurrent(1, 0);
         g.sm->setEditing(true);
         g.key(Qt::Key_Right); // the editor's caret moves, not the cell
@@ -155,7 +155,7 @@ private Q_SLOTS:
     }
 
     void pages() {
-        Grid g({.columns = billColumns(), .rows = billRows(50)}, {800, 340});
+        Grid g({.columns = keyColumns(), .rows = keyRows(50)}, {800, 340});
         QCOMPARE(g.sm->rowContainerHeight(), 310.0);
         g.setCurrent(1, 0);
         g.key(Qt::Key_PageDown);
@@ -173,7 +173,7 @@ private Q_SLOTS:
 
     void typingStartsEditingWithThatLetter() {
         FakeEditor editor;
-        Grid g({.columns = billColumns(), .rows = billRows(2)});
+        Grid g({.columns = keyColumns(), .rows = keyRows(2)});
         g.sm->setTextEditingController(&editor);
         editor.value = "old";
         g.setCurrent(1, 0);
@@ -186,7 +186,7 @@ private Q_SLOTS:
 
     void hostSeesEveryKeyAndMayTakeIt() {
         QList<bool> seenReleases;
-        Grid g({.columns = billColumns(), .rows = billRows(3),
+        Grid g({.columns = keyColumns(), .rows = keyRows(3),
                 .onKeyPressed = [&](const MosraKeyManagerEvent &e) {
                     seenReleases.append(e.isKeyUpEvent());
                     return !e.isDown();
@@ -204,7 +204,7 @@ private Q_SLOTS:
     }
 
     void movingKeysAreThrottled() {
-        Grid g({.columns = billColumns(), .rows = billRows(10)});
+        Grid g({.columns = keyColumns(), .rows = keyRows(10)});
         g.setCurrent(1, 0);
         for (int i = 0; i < 5; ++i)
             g.keys->addEvent({&g.focus, {Qt::Key_Down, {}, {}, false, 0}});
@@ -213,7 +213,7 @@ private Q_SLOTS:
     }
 
     void noFocusNoKeys() {
-        Grid g({.columns = billColumns(), .rows = billRows(3)});
+        Grid g({.columns = keyColumns(), .rows = keyRows(3)});
         g.setCurrent(1, 0);
         g.focus.focused = false;
         g.key(Qt::Key_Down);
@@ -222,10 +222,10 @@ private Q_SLOTS:
 
     void f3OpensTheColumnFilter() {
         FakeFocusNode filterField;
-        auto cols = billColumns();
+        auto cols = keyColumns();
         cols[1]->filterFocusNode = &filterField;
         MosraColumnPtr popupFor;
-        Grid g({.columns = cols, .rows = billRows(3)});
+        Grid g({.columns = cols, .rows = keyRows(3)});
         g.sm->setShowFilterPopup([&](MosraGridStateManager &, const MosraColumnPtr &c) { popupFor = c; });
         g.setCurrent(1, 0);
         g.key(Qt::Key_F3);
@@ -242,12 +242,12 @@ private Q_SLOTS:
 
     void filterFieldsTabInOrder() {
         FakeFocusNode a, b, c;
-        auto cols = billColumns();
+        auto cols = keyColumns();
         cols[0]->filterFocusNode = &a;
         cols[1]->filterFocusNode = &b;
         cols[1]->enableFilterMenuItem = false;
         cols[2]->filterFocusNode = &c;
-        Grid g({.columns = cols, .rows = billRows(1)});
+        Grid g({.columns = cols, .rows = keyRows(1)});
         g.sm->nextFocusOfColumnFilter(*cols[0]);
         QCOMPARE(c.requests, 1);
         QCOMPARE(b.requests, 0);

@@ -1,3 +1,4 @@
+#include "util/device_utils.h"
 #include "login_fixture.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"

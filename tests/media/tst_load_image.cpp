@@ -19,7 +19,7 @@
 
 namespace {
 
-QByteArray png(QColor colour, QSize size = {8, 6}) {
+QByteArray testPng(QColor colour, QSize size = {8, 6}) {
     QImage img(size, QImage::Format_ARGB32);
     img.fill(colour);
     QByteArray bytes;
@@ -33,8 +33,8 @@ QByteArray png(QColor colour, QSize size = {8, 6}) {
 class PictureHost {
 public:
     PictureHost() {
-        pictures_.insert(QStringLiteral("/goods/7/red.png"), png(Qt::red));
-        pictures_.insert(QStringLiteral("/goods/7/blue.png"), png(Qt::blue, {40, 20}));
+        pictures_.insert(QStringLiteral("/goods/7/red.png"), testPng(Qt::red));
+        pictures_.insert(QStringLiteral("/goods/7/blue.png"), testPng(Qt::blue, {40, 20}));
         pictures_.insert(QStringLiteral("/goods/7/broken.png"), QByteArray("not a picture"));
         server_.setMissingHandler([this](const QHttpServerRequest &req, QHttpServerResponder &&res) {
             const QString path = req.url().path();
@@ -180,11 +180,11 @@ private Q_SLOTS:
             path = dir.filePath(QStringLiteral("pic.png"));
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(png(Qt::green));
+            f.write(testPng(Qt::green));
         }
         LoadImageArgs args{.path = path, .source = ImgSource(source), .width = 40, .height = 40, .holder = holder};
         if (withBytes)
-            args.bytes = png(Qt::green);
+            args.bytes = testPng(Qt::green);
         LoadImage view(args);
         QCOMPARE(int(view.shown()), shown);
         QCOMPARE(view.size(), size);
@@ -196,7 +196,7 @@ private Q_SLOTS:
 
     // Without bounds the view takes the picture's size; with one bound it keeps the proportions.
     void sizesFollowThePicture() {
-        const QByteArray bytes = png(Qt::blue, {40, 20});
+        const QByteArray bytes = testPng(Qt::blue, {40, 20});
         LoadImage free({.source = ImgSource::bytes, .bytes = bytes});
         QCOMPARE(free.size(), QSize(40, 20));
         LoadImage wide({.source = ImgSource::bytes, .bytes = bytes, .width = 80, .padding = Insets::all(5)});

@@ -2,7 +2,7 @@
 #include "util/state_notify.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/dialog/update_dialog.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QLabel>
 #include <QPushButton>

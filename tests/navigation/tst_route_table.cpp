@@ -22,7 +22,7 @@ std::unique_ptr<QWidget> build(const QString &route, const RouteArgs &args) {
     }
 }
 
-RouteArgs parse(const QString &json) {
+RouteArgs routeArgs(const QString &json) {
     if (json.isEmpty())
         return std::nullopt;
     return ordered_json::parse(json.toStdString());
@@ -102,7 +102,7 @@ private Q_SLOTS:
         QFETCH(QString, args);
         QFETCH(bool, built);
         QFETCH(QString, read);
-        auto screen = build(route, parse(args));
+        auto screen = build(route, routeArgs(args));
         QCOMPARE(bool(screen), built);
         if (!built)
             return;

@@ -65,7 +65,7 @@ void useLook(bool dark) {
     RGB::apply(0, dark);
 }
 
-QWidget *entry(const QString &text) {
+QWidget *galleryEntry(const QString &text) {
     auto *t = textView(text, {.fontSize = 14.2});
     auto *box = new QWidget;
     auto *l = new FlexLayout(FlexAxis::row, box);
@@ -110,18 +110,18 @@ private Q_SLOTS:
 
             auto list = showListSheet({.builder = [](int i) {
                                            static const char *const kNames[] = {"今天", "昨天", "本周", "本月", "上月", "本年"};
-                                           return entry(QString::fromUtf8(kNames[i]));
+                                           return galleryEntry(QString::fromUtf8(kNames[i]));
                                        },
                                        .itemCount = 6});
             shot(screen.window(), "list_sheet" + suffix);
             closeAll();
 
             ENV::isDesktopApp = false;
-            auto phone = showListSheet({.children = QList<QWidget *>{entry("拍照"), entry("从相册选择照片")},
+            auto phone = showListSheet({.children = QList<QWidget *>{galleryEntry("拍照"), galleryEntry("从相册选择照片")},
                                         .offsetHeight = 0,
                                         .onAdd = [] {},
                                         .position = SheetPosition::bottom,
-                                        .titleWidget = entry("选择图片来源")});
+                                        .titleWidget = galleryEntry("选择图片来源")});
             shot(screen.window(), "list_sheet_phone" + suffix);
             closeAll();
             ENV::isDesktopApp = true;
@@ -129,7 +129,7 @@ private Q_SLOTS:
             auto *area = new ContextMenu(new QWidget, [] {
                 QList<QWidget *> out;
                 for (const char *t : {"新增子分类", "重命名", "置顶", "删除"})
-                    out.append(new TapBox(entry(QString::fromUtf8(t)), {.height = 40}));
+                    out.append(new TapBox(galleryEntry(QString::fromUtf8(t)), {.height = 40}));
                 return out;
             }, {}, screen.window());
             area->setGeometry(screen.window()->rect());
@@ -169,7 +169,7 @@ private Q_SLOTS:
             shot(screen.window(), "data_sheet" + suffix);
             closeAll();
 
-            auto scroll = showBottomScrollSheet(entry("门店地址：杭州市上城区四季青服装市场三楼 3062 号"));
+            auto scroll = showBottomScrollSheet(galleryEntry("门店地址：杭州市上城区四季青服装市场三楼 3062 号"));
             shot(screen.window(), "bottom_scroll_sheet" + suffix);
             closeAll();
 

@@ -15,7 +15,7 @@
 using namespace pickers;
 
 namespace {
-const QString kPath = QStringLiteral("base/tp/list");
+const QString kTpListPath = QStringLiteral("base/tp/list");
 
 QString nameOf(const Map &m) { return QString::fromStdString(m.value("name", std::string())); }
 
@@ -23,7 +23,7 @@ SuperSelectorArgs partnerArgs() {
     return {.pageSize = 30,
             .storageKey = QStringLiteral("SearchTp"),
             .maxRecent = 9,
-            .listUrl = kPath,
+            .listUrl = kTpListPath,
             .itemBuilder = [](const Map &m, const QString &) { return textView(nameOf(m), {.fontSize = 13}); }};
 }
 
@@ -55,7 +55,7 @@ std::optional<Map> picked(QCoro::Task<std::any> &task) {
 
 QList<Query> withQ(TestSandbox &sb) {
     QList<Query> out;
-    for (const auto &q : queriesOf(sb, kPath))
+    for (const auto &q : queriesOf(sb, kTpListPath))
         for (const auto &p : q)
             if (p.first == "q")
                 out.append(q);
@@ -90,7 +90,7 @@ private Q_SLOTS:
         auto task = open(partnerArgs());
         waitLoaded();
         QCOMPARE(selector()->items().size(), 30);
-        QCOMPARE(queriesOf(*sb_, kPath), (QList<Query>{{{"page", "1"}, {"page_size", "30"}}}));
+        QCOMPARE(queriesOf(*sb_, kTpListPath), (QList<Query>{{{"page", "1"}, {"page_size", "30"}}}));
         scrollToEnd(selector()->list());
         QTRY_COMPARE(selector()->items().size(), 60);
         waitLoaded();
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(selector()->isLastPage());
         QVERIFY(selector()->list()->builtRows().size() < 50); // only the rows in sight are built
         QCOMPARE(selector()->footer()->text(), QString("全部共77条数据"));
-        QCOMPARE(queriesOf(*sb_, kPath).last(), (Query{{"page", "3"}, {"page_size", "30"}}));
+        QCOMPARE(queriesOf(*sb_, kTpListPath).last(), (Query{{"page", "3"}, {"page_size", "30"}}));
         clickButton(selector()->findChild<ExIconButton *>("selectorClose"));
         QCOMPARE(picked(task), std::nullopt);
     }
@@ -116,12 +116,12 @@ private Q_SLOTS:
         QTest::qWait(SuperSelector::kSearchDelayMs / 2);
         typeText(field(), QStringLiteral("州"));
         QTest::qWait(SuperSelector::kSearchDelayMs / 2);
-        QVERIFY(queriesOf(*sb_, kPath).isEmpty());
-        QTRY_COMPARE(queriesOf(*sb_, kPath).size(), 1);
-        QCOMPARE(queriesOf(*sb_, kPath).first(), (Query{{"page", "1"}, {"page_size", "30"}, {"q", "温州"}}));
+        QVERIFY(queriesOf(*sb_, kTpListPath).isEmpty());
+        QTRY_COMPARE(queriesOf(*sb_, kTpListPath).size(), 1);
+        QCOMPARE(queriesOf(*sb_, kTpListPath).first(), (Query{{"page", "1"}, {"page_size", "30"}, {"q", "温州"}}));
         waitLoaded();
         QTest::qWait(SuperSelector::kSearchDelayMs * 2);
-        QCOMPARE(queriesOf(*sb_, kPath).size(), 1);
+        QCOMPARE(queriesOf(*sb_, kTpListPath).size(), 1);
         for (const auto &m : selector()->items())
             QVERIFY(nameOf(m).contains("温州"));
 
@@ -130,10 +130,10 @@ private Q_SLOTS:
         QVERIFY(selector()->isLoading()); // at once, not after the quiet spell
         QCOMPARE(selector()->searchText(), QString());
         waitLoaded();
-        QCOMPARE(queriesOf(*sb_, kPath).last(), (Query{{"page", "1"}, {"page_size", "30"}}));
+        QCOMPARE(queriesOf(*sb_, kTpListPath).last(), (Query{{"page", "1"}, {"page_size", "30"}}));
         QCOMPARE(selector()->items().size(), 30);
         QTest::qWait(SuperSelector::kSearchDelayMs * 2);
-        QCOMPARE(queriesOf(*sb_, kPath).size(), 2);
+        QCOMPARE(queriesOf(*sb_, kTpListPath).size(), 2);
     }
 
     void picksAreRememberedUnderTheirKeys() {
@@ -241,8 +241,8 @@ private Q_SLOTS:
         waitLoaded();
         sb_->server().clearRequests();
         press(selector()->findChild<QWidget *>("recentChip0"));
-        QTRY_COMPARE(queriesOf(*sb_, kPath).size(), 1);
-        QCOMPARE(queriesOf(*sb_, kPath).first(),
+        QTRY_COMPARE(queriesOf(*sb_, kTpListPath).size(), 1);
+        QCOMPARE(queriesOf(*sb_, kTpListPath).first(),
                  (Query{{"type_list", "0,1"}, {"id", QString::number(id)}, {"page", "1"}, {"page_size", "1"}}));
         if (toast.isEmpty()) {
             const auto fresh = picked(task);
@@ -263,13 +263,13 @@ private Q_SLOTS:
         press(selector()->findChild<QWidget *>("searchChip0"));
         waitLoaded();
         QCOMPARE(selector()->searchText(), QString("温州"));
-        QCOMPARE(queriesOf(*sb_, kPath).last(), (Query{{"page", "1"}, {"page_size", "30"}, {"q", "温州"}}));
+        QCOMPARE(queriesOf(*sb_, kTpListPath).last(), (Query{{"page", "1"}, {"page_size", "30"}, {"q", "温州"}}));
         QCOMPARE(field()->text(), QString()); // the field keeps its text
         // The chip of the search in force switches it off.
         press(selector()->findChild<QWidget *>("searchChip0"));
         waitLoaded();
         QCOMPARE(selector()->searchText(), QString());
-        QCOMPARE(queriesOf(*sb_, kPath).last(), (Query{{"page", "1"}, {"page_size", "30"}}));
+        QCOMPARE(queriesOf(*sb_, kTpListPath).last(), (Query{{"page", "1"}, {"page_size", "30"}}));
 
         clickButton(selector()->findChild<ExIconButton *>("clearRecentSearches"));
         QTRY_VERIFY(!selector()->findChild<QWidget *>("searchChip0"));
@@ -278,7 +278,7 @@ private Q_SLOTS:
 
     void searchDuringALoadWinsOverTheOlderReply() {
         Screen screen;
-        sb_->server().delayNext("GET", kPath, 800);
+        sb_->server().delayNext("GET", kTpListPath, 800);
         auto task = open(partnerArgs());
         QTRY_VERIFY(selector() && selector()->isLoading());
         field()->setFocus();
@@ -303,7 +303,7 @@ private Q_SLOTS:
         args.onLongPress = [&held](const Map &m) { held.append(m["id"].get<int>()); };
         auto task = open(args);
         waitLoaded();
-        QCOMPARE(queriesOf(*sb_, kPath).first(), (Query{{"type_list", "0"}, {"page", "1"}, {"page_size", "30"}}));
+        QCOMPARE(queriesOf(*sb_, kTpListPath).first(), (Query{{"type_list", "0"}, {"page", "1"}, {"page_size", "30"}}));
         QCOMPARE(selector()->items().size(), 15);
         press(row(0));
         QCOMPARE(chosen, QList<int>{301});
@@ -321,7 +321,7 @@ private Q_SLOTS:
         Screen screen;
         auto task = open(partnerArgs());
         waitLoaded();
-        sb_->server().answerNext("GET", kPath, SandboxReply::refusal("查询太频繁"));
+        sb_->server().answerNext("GET", kTpListPath, SandboxReply::refusal("查询太频繁"));
         scrollToEnd(selector()->list());
         QTRY_COMPARE(toasts.texts(), QStringList{"查询太频繁"});
         waitLoaded();
@@ -329,7 +329,7 @@ private Q_SLOTS:
         selector()->list()->verticalScrollBar()->setValue(0);
         scrollToEnd(selector()->list());
         QTRY_COMPARE(selector()->items().size(), 60);
-        QCOMPARE(queriesOf(*sb_, kPath).last(), (Query{{"page", "2"}, {"page_size", "30"}}));
+        QCOMPARE(queriesOf(*sb_, kTpListPath).last(), (Query{{"page", "2"}, {"page_size", "30"}}));
     }
 
     void scanSearchesTheCode() {
@@ -343,7 +343,7 @@ private Q_SLOTS:
         QTRY_COMPARE(selector()->searchText(), QString("义乌"));
         waitLoaded();
         QCOMPARE(field()->text(), QString("义乌"));
-        QCOMPARE(queriesOf(*sb_, kPath).last(), (Query{{"page", "1"}, {"page_size", "30"}, {"q", "义乌"}}));
+        QCOMPARE(queriesOf(*sb_, kTpListPath).last(), (Query{{"page", "1"}, {"page_size", "30"}, {"q", "义乌"}}));
         ENV::isDesktopApp = true;
         Utils::setScanner(nullptr);
     }

@@ -1,12 +1,14 @@
 #include "support/json_fixtures.h"
 
+#include "sandbox_data.h"
+
 #include <QFile>
 #include <QtGlobal>
 
 namespace kelvo::test {
 
 Json loadSandboxData(const QString &name) {
-    QFile f(QStringLiteral(KELVO_SANDBOX_DATA_DIR "/") + name);
+    QFile f(sandboxDataDir() + QLatin1Char('/') + name);
     if (!f.open(QIODevice::ReadOnly)) {
         qWarning("sandbox data file missing: %s", qPrintable(f.fileName()));
         return Json();

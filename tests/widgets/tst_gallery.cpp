@@ -1,3 +1,4 @@
+#include "gallery_helpers.h"
 #include "support/test_registry.h"
 #include "util/firm.h"
 #include "widget_helpers.h"
@@ -31,17 +32,9 @@
 
 // Renders each widget family in the light and the dark look to PNG files
 // under the build folder, for people to look at.
-namespace {
-class Screen : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), ThemeColor::scaffoldBackground()); }
-};
+using namespace gallerytest;
 
-QString galleryDir() {
-    const QString dir = QCoreApplication::applicationDirPath() + "/../gallery";
-    QDir().mkpath(dir);
-    return dir;
-}
+namespace {
 
 bool notBlank(const QImage &img) {
     const QRgb first = img.pixel(0, 0);

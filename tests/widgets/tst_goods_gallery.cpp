@@ -1,3 +1,4 @@
+#include "gallery_helpers.h"
 #include "goods_fixture.h"
 #include "media/media_fixture.h"
 #include "support/test_registry.h"
@@ -18,21 +19,13 @@ using namespace mediatest;
 
 // The logo button, the goods views and the module pictures in the light and
 // the dark look, as PNG files under the build folder for people to look at.
+using namespace gallerytest;
+
 namespace {
 
 const QString kLogo = QStringLiteral("firm/10001/2b7e9c41-5d3a-4f86-9a1c-7e2d4b6f8a90.png");
 const QString kPhoto = QStringLiteral("goods/10001/t2301_main.png");
 
-QString galleryDir() {
-    const QString dir = QCoreApplication::applicationDirPath() + "/../gallery";
-    QDir().mkpath(dir);
-    return dir;
-}
-
-class Screen : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), ThemeColor::scaffoldBackground()); }
-};
 
 // A made-up goods photo: a shirt on a soft ground.
 QByteArray shirtPhoto() {
@@ -58,7 +51,7 @@ QWidget *labelled(const QString &label, QWidget *view) {
                          .crossAlignment = CrossAxisAlignment::start, .padding = Insets::all(8)});
 }
 
-QWidget *row(const QList<QWidget *> &kids) {
+QWidget *goodsRow(const QList<QWidget *> &kids) {
     return new FlexList(kids, {.axis = FlexAxis::row, .mainSize = MainAxisSize::min,
                                .crossAlignment = CrossAxisAlignment::start});
 }
@@ -102,26 +95,26 @@ private Q_SLOTS:
             useLook(dark);
             const QString look = dark ? "_dark" : "_light";
             Firm::data.logo.clear();
-            auto *none = row({labelled("18 只读", new LogoButton({.width = 18, .height = 18})),
+            auto *none = goodsRow({labelled("18 只读", new LogoButton({.width = 18, .height = 18})),
                               labelled("42 只读", new LogoButton({.width = 42, .height = 42})),
                               labelled("60 可编辑", new LogoButton({.width = 60, .height = 60, .editable = true}))});
             Firm::data.logo = kLogo;
-            auto *some = row({labelled("18", new LogoButton({.width = 18, .height = 18})),
+            auto *some = goodsRow({labelled("18", new LogoButton({.width = 18, .height = 18})),
                               labelled("60", new LogoButton({.width = 60, .height = 60, .editable = true})),
                               labelled("128", new LogoButton({.width = 128, .height = 128, .editable = true}))});
             shoot(new FlexList({none, some}, {.axis = FlexAxis::column, .mainSize = MainAxisSize::min,
                                               .crossAlignment = CrossAxisAlignment::start, .padding = Insets::all(10)}),
                   "logo_button" + look);
 
-            auto *photos = row({labelled("照片 60", new GoodsImageWidget({.url = kPhoto, .size = 60})),
+            auto *photos = goodsRow({labelled("照片 60", new GoodsImageWidget({.url = kPhoto, .size = 60})),
                                 labelled("无照片 60", new GoodsImageWidget({.size = 60})),
                                 labelled("90 圆角 10", new GoodsImageWidget({.url = kPhoto, .size = 90,
                                                                             .borderRadius = Radii::all(10)}))});
-            auto *prices = row({labelled("原价与现价", new GoodsPriceWidget({.price = 12.5, .oldPrice = 15})),
+            auto *prices = goodsRow({labelled("原价与现价", new GoodsPriceWidget({.price = 12.5, .oldPrice = 15})),
                                 labelled("无原价", new GoodsPriceWidget({.price = 0, .oldPrice = 0})),
                                 labelled("未定价", new GoodsPriceWidget({})),
                                 labelled("仅原价", new GoodsPriceWidget({.oldPrice = 8}))});
-            auto *cards = row({labelled("卡片 120", new GoodsColumnWidget({.photo = kPhoto, .name = "纯棉圆领T恤 男款 夏季新品",
+            auto *cards = goodsRow({labelled("卡片 120", new GoodsColumnWidget({.photo = kPhoto, .name = "纯棉圆领T恤 男款 夏季新品",
                                                                          .price = 59.9, .size = 120,
                                                                          .nameStyle = {.fontSize = 11}, .radius = 5})),
                                labelled("卡片 250", new GoodsColumnWidget({.photo = kPhoto, .name = "纯棉圆领T恤",
@@ -129,7 +122,7 @@ private Q_SLOTS:
                                                                          .nameStyle = {.fontSize = 13}, .radius = 6})),
                                labelled("无价格", new GoodsColumnWidget({.name = "未上图商品", .size = 120,
                                                                        .nameStyle = {.fontSize = 11}, .radius = 5}))});
-            auto *captions = row({labelled("在用", new GoodsCaptionWidget(tShirt(1, threeDaysAgo, 128))),
+            auto *captions = goodsRow({labelled("在用", new GoodsCaptionWidget(tShirt(1, threeDaysAgo, 128))),
                                   labelled("停用", new GoodsCaptionWidget(tShirt(0, threeDaysAgo, 128))),
                                   labelled("编号名称", new CodeNameWidget({.code = "J1001", .name = "直筒牛仔裤",
                                                                         .unitName = "条"})),
@@ -157,12 +150,12 @@ private Q_SLOTS:
                                            .padding = Insets::all(4), .width = 96});
                 current << cell;
                 if (current.size() == 8) {
-                    rows << row(current);
+                    rows << goodsRow(current);
                     current.clear();
                 }
             }
             if (!current.isEmpty())
-                rows << row(current);
+                rows << goodsRow(current);
             shoot(new FlexList(rows, {.axis = FlexAxis::column, .mainSize = MainAxisSize::min,
                                       .crossAlignment = CrossAxisAlignment::start, .padding = Insets::all(10)}),
                   QString("module_pictures_") + (dark ? "dark" : "light"));

@@ -16,13 +16,13 @@ using namespace mediatest;
 
 namespace {
 
-const QString kPhoto = QStringLiteral("goods/10001/t2301_main.png");
+const QString kShirtPhoto = QStringLiteral("goods/10001/t2301_main.png");
 
 // A red photo in the sandbox's store, and a window the viewer opens over.
 struct Store {
     TestSandbox sandbox;
     HostWindow host;
-    Store() { sandbox.cos().store(kPhoto, png(QColor(0xD0, 0x20, 0x20), {300, 300})); }
+    Store() { sandbox.cos().store(kShirtPhoto, png(QColor(0xD0, 0x20, 0x20), {300, 300})); }
 };
 
 ImageViewer *openViewer() {
@@ -57,17 +57,17 @@ private Q_SLOTS:
 
     void photoLoadsItsThumbnailAndOpensFullSize() {
         Store s;
-        auto *photo = new GoodsImageWidget({.url = kPhoto, .size = 60}, s.host.win.get());
+        auto *photo = new GoodsImageWidget({.url = kShirtPhoto, .size = 60}, s.host.win.get());
         photo->show();
         QCOMPARE(photo->size(), QSize(60, 60));
-        QCOMPARE(photo->image()->url(), ImageUtils::deliveryBase() + "/" + kPhoto + "?imageMogr2/crop/200x200/gravity/center");
+        QCOMPARE(photo->image()->url(), ImageUtils::deliveryBase() + "/" + kShirtPhoto + "?imageMogr2/crop/200x200/gravity/center");
         QTRY_COMPARE(photo->image()->shown(), LoadImage::Shown::picture);
         QCOMPARE(photo->image()->args().corners, std::optional<Radii>(Radii::all(5)));
 
         tap(photo);
         ImageViewer *viewer = openViewer();
         QVERIFY(viewer);
-        QCOMPARE(viewer->url(), ImageUtils::deliveryBase() + "/" + kPhoto + "?imageMogr2/format/webp");
+        QCOMPARE(viewer->url(), ImageUtils::deliveryBase() + "/" + kShirtPhoto + "?imageMogr2/format/webp");
         QTRY_COMPARE(viewer->image()->shown(), LoadImage::Shown::picture);
         QCOMPARE(viewer->geometry(), s.host->rect()); // the whole window
         // Fitted at first: at most nine tenths of the window.
@@ -80,7 +80,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("noPreview");
         QTest::addColumn<int>("shown");
         QTest::newRow("no photo") << "" << false << int(LoadImage::Shown::placeholder);
-        QTest::newRow("no preview") << kPhoto << true << int(LoadImage::Shown::picture);
+        QTest::newRow("no preview") << kShirtPhoto << true << int(LoadImage::Shown::picture);
     }
     void photoWithoutTapAction() {
         QFETCH(QString, url);
@@ -98,7 +98,7 @@ private Q_SLOTS:
 
     void viewerZoomsWithinBoundsAndCloses() {
         Store s;
-        ImageViewer *viewer = ImageViewer::open(ImageUtils::imageUrl(kPhoto, ImageUtils::kWebp));
+        ImageViewer *viewer = ImageViewer::open(ImageUtils::imageUrl(kShirtPhoto, ImageUtils::kWebp));
         QTRY_COMPARE(viewer->image()->shown(), LoadImage::Shown::picture);
         const QSize fitted = viewer->image()->size();
         wheel(viewer, 2);
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(openViewer());
         QTest::mouseClick(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(3, viewer->height() / 2));
         QTRY_VERIFY(!openViewer());
-        viewer = ImageViewer::open(ImageUtils::imageUrl(kPhoto, ImageUtils::kWebp));
+        viewer = ImageViewer::open(ImageUtils::imageUrl(kShirtPhoto, ImageUtils::kWebp));
         clickButton(viewer->closeButton());
         QTRY_VERIFY(!openViewer());
     }
@@ -182,13 +182,13 @@ private Q_SLOTS:
         QFETCH(std::optional<double>, price);
         QFETCH(QString, suffix);
         Store s;
-        auto *card = new GoodsColumnWidget({.photo = kPhoto, .name = "纯棉圆领T恤", .price = price, .size = size,
+        auto *card = new GoodsColumnWidget({.photo = kShirtPhoto, .name = "纯棉圆领T恤", .price = price, .size = size,
                                             .nameStyle = {.fontSize = 11}, .radius = 6},
                                            s.host.win.get());
         card->move(20, 20);
         card->show();
         QCOMPARE(card->width(), int(size));
-        QCOMPARE(card->photo()->image()->url(), ImageUtils::imageUrl(kPhoto, suffix));
+        QCOMPARE(card->photo()->image()->url(), ImageUtils::imageUrl(kShirtPhoto, suffix));
         QCOMPARE(card->nameText()->parentWidget()->height(), qRound(4.5 * 11));
         QCOMPARE(bool(card->priceView()), price.has_value());
         if (price) {

@@ -13,7 +13,7 @@
 #include "widgets/routes/form_routes.h"
 #include "widgets/routes/preparing_page.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QEnterEvent>
 #include <algorithm>

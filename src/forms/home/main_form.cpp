@@ -3,6 +3,7 @@
 #include "forms/home/left_menu_widget.h"
 #include "forms/login/login_form.h"
 #include "forms/login/login_parts.h"
+#include "util/device_utils.h"
 #include "util/env.h"
 #include "util/firm.h"
 #include "util/sp_util.h"
@@ -14,7 +15,7 @@
 #include "widgets/routes/form_routes.h"
 #include "widgets/routes/form_tab_host.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 #include "widgets/theme_provider.h"
 
 #include <QApplication>

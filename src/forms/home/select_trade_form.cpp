@@ -7,7 +7,7 @@
 #include "widgets/button/ex_button.h"
 #include "widgets/button/preset_buttons.h"
 #include "widgets/dialog/modal_route.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QGridLayout>
 #include <QResizeEvent>

@@ -13,7 +13,7 @@
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/editor/text_editor.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

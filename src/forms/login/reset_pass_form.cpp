@@ -9,7 +9,7 @@
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/editor/text_editor.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "util/state_page/info_page_state.h"
 
+#include "util/device_utils.h"
 #include "util/env.h"
 #include "util/state_page/frame_parts.h"
 #include "util/state_page/window_controls.h"

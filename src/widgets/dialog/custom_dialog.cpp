@@ -1,5 +1,6 @@
 #include "widgets/dialog/custom_dialog.h"
 
+#include "util/device_utils.h"
 #include "util/env.h"
 #include "util/provider/window_provider.h"
 #include "util/toast.h"

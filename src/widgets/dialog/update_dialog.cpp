@@ -5,7 +5,7 @@
 #include "widgets/dialog/modal_route.h"
 #include "widgets/media/load_image.h"
 #include "util/text_style.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kCheck = 58906;
+constexpr int kClassSheetCheck = 58906;
 
 // The phone layout's page: the card between a clear strip and a dark backdrop;
 // a press on either closes the sheet without a choice.
@@ -63,7 +63,7 @@ GoodsClassSheet::GoodsClassSheet(std::optional<GoodsClassData> goodsClass, Class
                                 .width = 70,
                                 .height = 35,
                                 .backgroundColor = ThemeColor::canvas()});
-    ok_ = new ExIconButton({.icon = kCheck,
+    ok_ = new ExIconButton({.icon = kClassSheetCheck,
                             .text = textView(QStringLiteral("确定"), {.fontSize = 14, .color = QColor(Qt::white)}),
                             .onPressed =
                                 [this] {

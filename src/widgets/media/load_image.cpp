@@ -4,7 +4,7 @@
 #include "util/image_utils.h"
 #include "widgets/media/net_image_cache.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QFile>
 #include <QHash>

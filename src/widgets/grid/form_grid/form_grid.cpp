@@ -5,7 +5,7 @@
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QResizeEvent>
 

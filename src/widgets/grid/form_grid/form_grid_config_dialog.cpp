@@ -7,7 +7,7 @@
 #include "widgets/dialog/modal_route.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
-#include "widgets/theme_consts.h"
+#include "util/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
