@@ -93,6 +93,7 @@ public:
         tabs = new FormTabHost(new QLabel(QStringLiteral("首页")));
         l->addWidget(tabs);
         toastHost = new ToastHost(win.get());
+        Toast::setPresenter(&toasts); // the recorder, not the host, hears the toasts
         DialogHost::setWindow(win.get());
         win->show();
         (void)QTest::qWaitForWindowExposed(win.get());

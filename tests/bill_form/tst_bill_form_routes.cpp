@@ -7,7 +7,7 @@ using namespace billform;
 
 namespace {
 
-nettest::CallRecord deleteBill(int id) {
+nettest::CallRecord sendDelete(int id) {
     return nettest::call({.method = Method::DELETE, .url = "bill/info", .getParam = QueryParams{{"id", id}}});
 }
 
@@ -35,7 +35,7 @@ private slots:
         QFETCH(bool, kept);
         BillFormHost h;
         const int id = bill == "draft" ? purchaseDraft(h.sb) : bill == "posted" ? postedSale(h.sb) : 876543;
-        const nettest::CallRecord r = deleteBill(id);
+        const nettest::CallRecord r = sendDelete(id);
         QCOMPARE(r.code, std::optional<int>(retCode));
         if (retCode < 0)
             QCOMPARE(r.msg, std::optional<QString>(msg));

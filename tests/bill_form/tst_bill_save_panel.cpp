@@ -2,6 +2,7 @@
 #include "forms/bill/common/bill_goods_stock_bar.h"
 #include "forms/bill/common/bill_save_ok_widget.h"
 #include "support/test_registry.h"
+#include "widgets/dialog/dialog_function.h"
 
 using namespace billform;
 

@@ -39,7 +39,7 @@ private slots:
         for (const Json &r : rows.mid(0, 4))
             batches << QString::fromStdString(r["batch_code"].get<std::string>());
         QCOMPARE(batches, (QStringList{"P2501", "P2502", "P2503", "P2504"}));
-        QCOMPARE(rows[1]["sku_auto_id"], rows[3]["sku_auto_id"]);
+        QVERIFY(rows[1]["sku_auto_id"] == rows[3]["sku_auto_id"]);
         QVERIFY(rows[0]["sku_auto_id"] != rows[1]["sku_auto_id"]);
         QCOMPARE(rows[4]["auto_id"].get<int>(), 0);
         QVERIFY(!rows[0].contains("item_list"));
@@ -190,7 +190,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !f->isSaving(); }));
         QTest::qWait(50);
         QVERIFY(!ModalRoute::top());
-        QCOMPARE(rowsOf(f->gridController), before);
+        QVERIFY(rowsOf(f->gridController) == before);
         QCOMPARE(f->bm.cartGoodsList.size(), 1);
         QCOMPARE(h.tabs->count(), 2);
     }

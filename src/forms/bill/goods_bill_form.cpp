@@ -53,8 +53,8 @@ void dropFocus() {
 ExIconButton *actionButton(const QString &caption, std::function<void()> press, QColor fill, TextStyle style) {
     auto *b = new ExIconButton({.text = textView(caption, style),
                                 .onPressed = std::move(press),
-                                .width = 120 - 12,
-                                .height = 34 - 12,
+                                .width = 120 - 6,
+                                .height = 34 - 6,
                                 .backgroundColor = fill,
                                 .borderRadius = Radii::all(5)});
     b->setObjectName(caption);
@@ -186,6 +186,7 @@ FormGridArgs GoodsBillForm::gridArgs(bool expand) {
         a.sumLabel = QString();
     a.overlay = goods ? corner1_ : corner2_;
     a.onChanged = [this](const MosraGridOnChangedEvent &e) { onCellChanged(e); };
+    a.onKeyPressed = [this, expand](const MosraKeyManagerEvent &e) { return onGridKey(e, expand); };
     return a;
 }
 
@@ -352,6 +353,11 @@ void GoodsBillForm::updateCartGoodsRows(FormGridController *controller, const QL
 
 void GoodsBillForm::updateCartGoodsRow(FormGridController *controller, const CartGoods &line) {
     updateCartGoodsRows(controller, {&line});
+}
+
+bool GoodsBillForm::onGridKey(const MosraKeyManagerEvent &, bool) {
+    // Goods entry by keyboard comes here; until then the grid handles every key.
+    return true;
 }
 
 void GoodsBillForm::onCellChanged(const MosraGridOnChangedEvent &event) {

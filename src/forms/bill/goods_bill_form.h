@@ -72,6 +72,8 @@ private:
     void refreshCorner(bool expand);
     void followBill(FormGridController *controller, bool expand);
     void onCellChanged(const MosraGridOnChangedEvent &event);
+    // Asked before the grid handles a key; false stops the grid's own handling.
+    bool onGridKey(const MosraKeyManagerEvent &event, bool expand);
     // The checks of one grid's rows; false at the first row that fails.
     QCoro::Task<bool> checkGridRows(FormGridController *controller, bool expand);
 

@@ -189,6 +189,7 @@ QWidget *BillFormState::buildTitleRow() {
                                     .tooltip = QString::fromUtf8(specs[i].hint)},
                                    row);
         b->setObjectName(QString::fromUtf8(specs[i].hint));
+        b->setEnabled(enabled);
         tools_.append(b);
         l->addWidget(b);
     }

@@ -42,8 +42,8 @@ BillSaveOkWidget::BillSaveOkWidget(const BM &bm, QWidget *parent) : QWidget(pare
                                     .text = textView(QString::fromUtf8(c.text), style),
                                     .infoStyle = ButtonInfoStyle::RIT,
                                     .color = ThemeColor::text(),
-                                    .width = 200 - 12,
-                                    .height = 40 - 12,
+                                    .width = 200 - 6,
+                                    .height = 40 - 6,
                                     .outlineColor = ThemeColor::outline(),
                                     .borderRadius = Radii::all(5)},
                                    this);

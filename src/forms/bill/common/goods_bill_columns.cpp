@@ -178,6 +178,7 @@ bool costMasked(int typeId) {
 }
 
 void mask(MosraColumn &c) {
+    c.type = MosraColumnType::text();
     c.formatter = [](const MosraCell &) { return QVariant(QStringLiteral("***")); };
     c.showTotal = false;
 }
