@@ -21,7 +21,10 @@ void useLook(bool dark) {
     RGB::apply(0, dark);
 }
 
-void save(QWidget *w, const QString &name) {
+void save(BillFormHost &h, const QString &name) {
+    QWidget *w = h.win.get();
+    // The loading notices end through the toast layer, which the recorder stands for here.
+    h.toastHost->cancelAll();
     QTest::qWait(60);
     const QImage img = w->grab().toImage();
     QVERIFY(!img.isNull());
@@ -49,24 +52,24 @@ private slots:
 
         GoodsBillForm *sale = h.open(4);
         QVERIFY(sale);
-        save(h.win.get(), "new_sale_" + look);
+        save(h, "new_sale_" + look);
 
         addColourLine(h.sb, sale->bm);
         sale->bm.refreshTotal();
         QCoro::waitFor(sale->gridController->buildGridData());
         clickButton(button(sale, "下单"));
         QVERIFY(waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<BillSaveOkWidget *>(); }));
-        save(h.win.get(), "save_result_" + look);
+        save(h, "save_result_" + look);
         QVERIFY(pressDialogButton(" 查看单据"));
         QVERIFY(waitUntil([&] { return sale->loadCount() >= 2; }));
-        save(h.win.get(), "posted_sale_" + look);
+        save(h, "posted_sale_" + look);
 
         const int id = assembly(h.sb);
         GoodsBillForm *asm11 = h.open(11, {.billId = id});
         QVERIFY(asm11);
         QVERIFY(asm11->productGrid());
         QCOMPARE(rowsOf(asm11->gridController2).size(), 1);
-        save(h.win.get(), "assembly_" + look);
+        save(h, "assembly_" + look);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "bill_form_fixture.h"
 #include "forms/bill/common/bill_save_ok_widget.h"
 #include "support/test_registry.h"
+#include "widgets/ex_icon.h"
 
 using namespace billform;
 
@@ -73,6 +74,8 @@ private slots:
         QVERIFY(!f->findChild<QWidget *>("barcodeInput")->isVisibleTo(f));
         QVERIFY(f->findChild<QWidget *>("sumCaption")->isVisibleTo(f));
         QCOMPARE(f->stateImage()->color(), RGB::primary);
+        QCOMPARE(f->stateImage()->codePoint(), 59013);
+        QVERIFY(!ExIcon::glyph(f->stateImage()->codePoint()).isNull());
         QCOMPARE(captions(f->buttonRow()), (QStringList{"打印", "改为草稿", "发货"}));
 
         h.dialogs.questions.clear();

@@ -182,8 +182,8 @@ FormGridArgs GoodsBillForm::gridArgs(bool expand) {
     a.showSum = true;
     a.saveConfigKey = goods ? QStringLiteral("goods_bill_form_1") : QStringLiteral("goods_bill_form_2");
     a.isBillGrid = goods;
-    if (goods)
-        a.sumLabel = QString();
+    // The corner's own caption stands where the sum label would.
+    a.sumLabel = QString();
     a.overlay = goods ? corner1_ : corner2_;
     a.onChanged = [this](const MosraGridOnChangedEvent &e) { onCellChanged(e); };
     a.onKeyPressed = [this, expand](const MosraKeyManagerEvent &e) { return onGridKey(e, expand); };

@@ -155,8 +155,10 @@ MosraCellPainter cartPricePainter(bool masked) {
             drawText(p, box, QStringLiteral("赠送"), {.color = BillColor::gift(), .align = alignOf(ctx)});
             return;
         }
+        // Zero shows empty, as in the other number columns.
         const QVariant v = ctx.cell ? ctx.cell->value() : QVariant();
-        drawText(p, box, v.isNull() ? QString() : roundToPrice(v.toDouble()), {.align = alignOf(ctx)});
+        drawText(p, box, v.isNull() || v.toDouble() == 0 ? QString() : roundToPrice(v.toDouble()),
+                 {.align = alignOf(ctx)});
     };
 }
 
