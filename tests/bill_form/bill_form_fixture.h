@@ -218,6 +218,12 @@ inline int assembly(TestSandbox &sb, int status = 1) {
     });
 }
 
+// Puts the bill's lines into the goods grid again, as a reload does.
+inline void showLines(GoodsBillForm *f) {
+    f->bm.refreshTotal();
+    QCoro::waitFor(f->gridController->buildGridData());
+}
+
 // ---- What the form shows
 
 inline QList<Json> rowsOf(FormGridController *c) {

@@ -676,7 +676,7 @@ bool CartGoods::isSingleSku() const {
 
 nlohmann::ordered_json CartGoods::buildRowData(const GoodsSku &sku, SkuRowArgs args) const {
     // A row is one SKU: the line's other SKUs stay out of it.
-    nlohmann::ordered_json row = lineJson(false);
+    nlohmann::ordered_json row = args.head ? *args.head : lineJson(false);
     row["spec_id"] = sku.ids[SkuKey::spec];
     row["size_id"] = sku.ids[SkuKey::size];
     row["color_id"] = sku.ids[SkuKey::color];
