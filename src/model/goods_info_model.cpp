@@ -33,18 +33,11 @@ QCoro::Task<std::optional<int>> GoodsInfoModel::saveBarcodeGoods(QString barcode
     body["photo"] = text(photo);
     body["price_list"] = std::move(priceList);
 
-    std::optional<int> id;
-    RequestArgs<IdEntity> args{
-        .method = Method::POST,
-        .url = QStringLiteral("base/goods/info"),
-        .postParam = std::move(body),
-        .onSuccess =
-            [&id](std::optional<IdEntity> reply, int code) {
-                // Only a plain success carries the new goods.
-                if (code == 0 && reply && reply->data)
-                    id = reply->data->id;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<IdEntity>(std::move(args));
-    co_return id;
+    FetchArgs args{.method = Method::POST, .url = QStringLiteral("base/goods/info"), .postParam = std::move(body)};
+    const auto reply = co_await DioUtils::instance().fetch<IdEntity>(std::move(args));
+    // Only a plain success carries the new goods.
+    const auto data = reply.payload();
+    if (reply.ok() && reply.code == 0 && data)
+        co_return data->id;
+    co_return std::nullopt;
 }

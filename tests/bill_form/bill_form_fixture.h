@@ -6,6 +6,7 @@
 #include "forms/form_routes_list.h"
 #include "sandbox_goods.h"
 #include "support/toast_recorder.h"
+#include "support/ui_recorder.h"
 #include "util/bill_theme.h"
 #include "util/env.h"
 #include "widgets/button/ex_icon_button.h"
@@ -134,7 +135,7 @@ public:
 
     TestSandbox sb;
     ToastRecorder toasts;
-    billtest::SaveDialogs dialogs;
+    UiRecorder dialogs;
     std::unique_ptr<QWidget> win;
     FormTabHost *tabs;
     ToastHost *toastHost;

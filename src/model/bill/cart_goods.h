@@ -5,7 +5,6 @@
 #include "entity/report/stock_goods_batch_entity.h"
 #include "util/pub_class.h"
 
-#include <QColor>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -127,10 +126,6 @@ class CartGoods : public QObject {
 public:
     explicit CartGoods(BM *bm, std::optional<int> billAutoId = {});
 
-    // The theme's primary colour, installed by the theme layer (the model itself
-    // draws nothing).
-    static inline std::function<QColor()> primaryColor;
-
     BM *bm; // not owned
     int autoId;
     int id = 0;
@@ -176,9 +171,7 @@ public:
     QList<BillGoodsDataStock> stockList;
     QList<BillGoodsDataColor> colorList;
     QList<BillGoodsDataSize> sizeList;
-    int cartState = 0;
-    QColor stateColor;
-    QColor textColor;
+    int cartState = 0; // 1: a gift; the view colours it (ThemeColor::cartLineState)
     bool expand = false; // a product line of an assembly
     // Batch stock of the goods in a warehouse, from loadGoodsBatchInfo.
     QList<StockGoodsBatchData> batchStockList;

@@ -67,7 +67,7 @@ QWidget *leaveQuestion(std::function<QCoro::Task<bool>()> save) {
     };
     auto *stayButton = button("不退", std::nullopt, ThemeColor::text());
     auto *discardButton = button("放弃", std::nullopt, ThemeColor::text());
-    auto *saveButton = button("存为草稿", RGB::deepPrimary, QColor(Qt::white));
+    auto *saveButton = button("存为草稿", RGB::deepPrimary, *TST::onPrimary().color);
     stayButton->setOnPressed([view] { ModalRoute::closeOwn(view, int(stay)); });
     discardButton->setOnPressed([view] { ModalRoute::closeOwn(view, int(discard)); });
     auto busy = std::make_shared<bool>(false);

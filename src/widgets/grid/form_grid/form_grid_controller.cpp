@@ -503,7 +503,7 @@ QWidget *FormGridController::buildMenu(const QList<QWidget *> &extra) {
     });
     auto *divider = new QFrame();
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background:#DDDDDD"));
+    divider->setStyleSheet(QStringLiteral("background:%1").arg(ThemeColor::outline().name()));
     layout->addWidget(divider);
     for (QWidget *w : extra)
         layout->addWidget(w);
