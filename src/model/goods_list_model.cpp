@@ -11,18 +11,12 @@ QCoro::Task<QList<int>> GoodsListModel::getPowerGoodsIdList(QList<int> ids) {
     QStringList joined;
     for (int id : ids)
         joined << QString::number(id);
-    RequestArgs<> args{
-        .url = QStringLiteral("base/goods/power"),
-        .getParam = QueryParams{{QStringLiteral("id_list"), joined.join(u',')}},
-        .onSuccess =
-            [&](std::optional<nlohmann::ordered_json> reply, int) {
-                if (!reply || !reply->contains("data") || !(*reply)["data"].is_array())
-                    return;
-                for (const auto &v : (*reply)["data"])
-                    if (v.is_number_integer())
-                        result.append(v.get<int>());
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    FetchArgs args{.url = QStringLiteral("base/goods/power"),
+                   .getParam = QueryParams{{QStringLiteral("id_list"), joined.join(u',')}}};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    if (const nlohmann::ordered_json *data = replyData(reply); data && data->is_array())
+        for (const auto &v : *data)
+            if (v.is_number_integer())
+                result.append(v.get<int>());
     co_return result;
 }
