@@ -4,6 +4,7 @@
 #include "network/dio_utils.h"
 #include "util/date_utils.h"
 #include "util/firm.h"
+#include "util/toast.h"
 
 #include <QPointer>
 #include <utility>
@@ -315,4 +316,14 @@ void BillListModel::clearFilter() {
     d.owner.reset();
     d.source.reset();
     d.typeIdList.clear();
+}
+
+QCoro::Task<bool> BillListModel::deleteBill(int billId) {
+    FetchArgs args{.method = Method::DELETE, .url = QStringLiteral("bill/info"),
+                   .getParam = QueryParams{{QStringLiteral("id"), billId}}};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    if (!reply.ok())
+        co_return false;
+    Toast::show(QStringLiteral("单据删除成功！"));
+    co_return true;
 }

@@ -74,6 +74,9 @@ class BillListModel : public QObject {
 public:
     explicit BillListModel(QObject *parent = nullptr);
 
+    // Deletes a draft: "单据删除成功！" and true; a refusal is shown by the HTTP layer.
+    static QCoro::Task<bool> deleteBill(int billId);
+
     int page = 1; // next page of loadBillList
     int pageSize = 20;
     QString q;

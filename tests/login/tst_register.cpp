@@ -9,6 +9,7 @@
 #include "pages/login/select_trade_page.h"
 #include "sandbox_accounts.h"
 #include "support/test_registry.h"
+#include "support/ui_recorder.h"
 #include "support/toast_recorder.h"
 #include "support/ui_recorder.h"
 #include "util/firm.h"

@@ -442,7 +442,9 @@ QCoro::Task<QList<PriceTrackData>> CartGoods::getTrackPrice(std::optional<int> t
     co_return reply.payload().value_or(QList<PriceTrackData>());
 }
 
-nlohmann::ordered_json CartGoods::toJson() const {
+nlohmann::ordered_json CartGoods::toJson() const { return lineJson(true); }
+
+nlohmann::ordered_json CartGoods::lineJson(bool withItems) const {
     auto opt = [](const std::optional<int> &v) { return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(); };
     nlohmann::ordered_json j;
     j["auto_id"] = autoId;
@@ -467,10 +469,12 @@ nlohmann::ordered_json CartGoods::toJson() const {
     j["comment"] = comment.toStdString();
     j["whse_id"] = opt(whseId);
     j["whse_ex_id"] = opt(whseExId);
-    nlohmann::ordered_json items = nlohmann::ordered_json::array();
-    for (const auto &sku : skuList)
-        items.push_back(sku->toJson());
-    j["item_list"] = std::move(items);
+    if (withItems) {
+        nlohmann::ordered_json items = nlohmann::ordered_json::array();
+        for (const auto &sku : skuList)
+            items.push_back(sku->toJson());
+        j["item_list"] = std::move(items);
+    }
     j["batch_state"] = batchState;
     j["exp_state"] = expState;
     j["exp_days"] = expDays;
@@ -651,7 +655,8 @@ bool CartGoods::isSingleSku() const {
 }
 
 nlohmann::ordered_json CartGoods::buildRowData(const GoodsSku &sku, SkuRowArgs args) const {
-    nlohmann::ordered_json row = toJson();
+    // A row is one SKU: the line's other SKUs stay out of it.
+    nlohmann::ordered_json row = args.head ? *args.head : lineJson(false);
     row["spec_id"] = sku.ids[SkuKey::spec];
     row["size_id"] = sku.ids[SkuKey::size];
     row["color_id"] = sku.ids[SkuKey::color];

@@ -115,6 +115,8 @@ struct SkuIdArgs {
 
 struct SkuRowArgs {
     const GoodsBatch *batch = nullptr; // a row of one batch of the SKU
+    // The line's part of its rows (rowHead), made once for all of them.
+    const nlohmann::ordered_json *head = nullptr;
 };
 
 // One goods of the catalogue on one bill, with the SKUs the bill moves. Its bill
@@ -235,6 +237,8 @@ public:
 
     // The goods grid's row of one SKU, or of one of its batches.
     nlohmann::ordered_json buildRowData(const GoodsSku &sku, SkuRowArgs args = {}) const;
+    // What every row of the line carries.
+    nlohmann::ordered_json rowHead() const { return lineJson(false); }
     // Takes one item of the desktop spec or colour × size dialog into the line.
     void postBillGoodsItem(const BillGoodsItem &item);
     // The goods' batches in stock in a warehouse, kept in batchStockList (kept
@@ -252,6 +256,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The line's map, with its SKUs ("item_list") or without.
+    nlohmann::ordered_json lineJson(bool withItems) const;
     bool pricesHidden() const;
     // The specs of the tracked entries take their prices and discounts.
     void applyTrackToSpecs(const QList<PriceTrackData> &track);
