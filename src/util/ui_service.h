@@ -37,6 +37,7 @@ struct AskTextArgs {
     QString title;
     QString iniValue;
     int maxLength = 20; // characters that can be typed
+    bool digitsOnly = false; // the digits 0-9 alone, on a number keyboard
 };
 
 // Dialogs that core code opens: the platform's file pickers, questions, the tips

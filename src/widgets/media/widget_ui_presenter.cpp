@@ -7,6 +7,7 @@
 #include "widgets/dialog/loading_dialog.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/dialog/update_dialog.h"
+#include "widgets/editor/text_editor.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/flex_list.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSoundEffect>
 #include <QStandardPaths>
 #include <qcoro/qcorosignal.h>
@@ -103,6 +105,10 @@ QCoro::Task<std::optional<QString>> WidgetUiPresenter::askText(AskTextArgs args)
     auto *title = textView(args.title, {.fontSize = 13.6});
     InputDialogArgs input{.crossAxisAlignment = CrossAxisAlignment::start, .iniValue = args.iniValue,
                           .maxLength = args.maxLength};
+    if (args.digitsOnly) {
+        input.keyboardType = KeyboardType::number;
+        input.inputFormatters = QList<InputFormatter>{allowFormatter(QRegularExpression(QStringLiteral("[0-9]")))};
+    }
     auto asking = showInputDialog(title, std::move(input));
     co_return co_await asking;
 }
