@@ -150,7 +150,7 @@ QCoro::Task<> GoodsBillForm::scanBarcode(bool expand, QString code) {
         AudioUtil::playAssetSound(QStringLiteral("ok.wav"));
     }
     if (input) {
-        input->field()->clear();
+        input->controller()->setText(QString());
         if (auto *box = qobject_cast<QWidget *>(input->parentWidget()))
             box->update();
     }
@@ -432,6 +432,7 @@ void GoodsBillForm::onCellSubmit(const MosraGridOnCellSubmittedEvent &event, boo
 QCoro::Task<> GoodsBillForm::submitNewName(MosraRowPtr row, QString text, bool expand) {
     QPointer<GoodsBillForm> self(this);
     FormGridController *controller = controllerOf(expand);
+    closeOverlay();
     adding_ = true;
     const QString code = textOf(*row, "code");
     auto looking = GoodsListModel::getCodeNameGoods(code.isEmpty() ? std::nullopt : std::optional<QString>(code), text);
@@ -564,8 +565,14 @@ void GoodsBillForm::editFilledRow(const MosraGridOnCellSubmittedEvent &event, Ca
         const QString text = textOf(row, "prod_date");
         if (text.isEmpty())
             return;
-        const std::optional<QDateTime> date = strToTime(text);
-        if (!date || !date->isValid()) {
+        std::optional<QDateTime> date;
+        try {
+            date = strToTime(text);
+        } catch (const std::exception &) {
+            // no date: the toast below
+        }
+        // strict: a month 80 must not roll over into a later year
+        if (!date || !date->isValid() || !QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).isValid()) {
             Toast::show(QStringLiteral("输入日期格式不合法！请输入类似【2020-08-08】的日期格式，年份4位-月份2位-日期2位"));
             return;
         }
@@ -605,7 +612,7 @@ bool GoodsBillForm::onGridKey(const MosraKeyManagerEvent &event, bool expand) {
                 controller->setFocusCell(kFormGridDelField, now.value(std::min(at, int(now.size()) - 1)));
             sm->setKeepFocus(true);
         }
-        return true;
+        return false; // the grid's own Enter would move the cursor off the delete cell
     }
     if (event.event.key == Qt::Key_Insert && row) {
         // The serial-number dialog comes with the line dialogs.

@@ -36,6 +36,7 @@ public:
     void focusFirst();
     QList<QWidget *> entries() const { return entries_; }
     const QList<BillGoodsData> &goods() const { return args_.goods; }
+    const QString &text() const { return args_.text; }
     // The goods text of each entry with its markers ("‡" around the matches).
     QStringList entryTexts() const;
 
