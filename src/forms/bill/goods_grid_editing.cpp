@@ -94,7 +94,8 @@ QWidget *GoodsBillForm::makeBarcodeInput(bool expand, QWidget *parent) {
     auto *l = new QHBoxLayout(box);
     l->setContentsMargins(6, 0, 0, 0);
     l->setSpacing(0);
-    l->addWidget(textView(QStringLiteral("扫码录入："), {.fontSize = 12, .color = ThemeColor::text()}, box));
+    l->addWidget(textView(QStringLiteral("扫码录入："), {.fontSize = 12, .color = ThemeColor::text()}, box), 0,
+                 Qt::AlignVCenter);
     QPointer<BarcodeBox> guard(box);
     auto redraw = [guard] {
         // after the field has taken or lost the focus
