@@ -5,6 +5,7 @@
 #include "forms/home/select_trade_form.h"
 #include "forms/login/login_form.h"
 #include "login_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "util/firm.h"
@@ -27,6 +28,14 @@
 
 // The main window reached by signing in on the login card, with its tab host
 // and left menu, driven against the sandbox.
+namespace {
+// The module panel has grown to its full size.
+bool menuPanelOpened(LeftMenuWidget *menu) {
+    QWidget *panel = menu->openPanel();
+    return panel && panel->parentWidget() && panel->parentWidget()->size() == panel->size();
+}
+} // namespace
+
 class TestMainForm : public QObject {
     Q_OBJECT
 
@@ -52,13 +61,11 @@ class TestMainForm : public QObject {
             return nullptr;
         clearEditor(login->accountEditor());
         typeInto(login->accountEditor(), account);
-        for (int i = 0; i < 250 && login->mode() != LoginForm::passwordLogin; ++i)
-            QTest::qWait(20);
+        QTest::qWaitFor([&] { return login->mode() == LoginForm::passwordLogin; }, 5000);
         typeInto(login->passwordEditor(), password);
         QTest::keyClick(login->passwordEditor()->field(), Qt::Key_Return);
         // until the main window opens or the card answers with a message
-        for (int i = 0; i < 500 && !mainForm() && !ModalRoute::top(); ++i)
-            QTest::qWait(20);
+        QTest::qWaitFor([&] { return mainForm() != nullptr || ModalRoute::top() != nullptr; }, 10000);
         if (auto *m = mainForm()) {
             m->ensureBuilt();
             QTest::qWait(0);
@@ -79,7 +86,7 @@ class TestMainForm : public QObject {
         if (!b)
             b = tabs()->tabBar()->tabButton(index, QTabBar::LeftSide);
         QVERIFY2(b, "the tab has no close button");
-        QTest::mouseClick(b, Qt::LeftButton);
+        drive::click(b, Qt::LeftButton);
     }
     void hover(QWidget *w) {
         QEnterEvent e(QPointF(5, 5), w->mapTo(w->window(), QPointF(5, 5)), w->mapToGlobal(QPointF(5, 5)));
@@ -226,9 +233,9 @@ private Q_SLOTS:
         QVERIFY(maximize && close && strip->findChild<QWidget *>("windowMinimize"));
         QCOMPARE(close->mapTo(strip, QPoint(close->width() - 1, 0)).x(), strip->width() - 1); // at the right end
 
-        QTest::mouseClick(maximize, Qt::LeftButton);
+        drive::click(maximize, Qt::LeftButton);
         QTRY_VERIFY(app->isMaximized());
-        QTest::mouseClick(maximize, Qt::LeftButton);
+        drive::click(maximize, Qt::LeftButton);
         QTRY_VERIFY(!app->isMaximized());
 
         // Dragging the strip where it has no button moves the window.
@@ -238,12 +245,12 @@ private Q_SLOTS:
         const QPoint at = name->rect().center();
         QTest::mousePress(name, Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseMove(name, at + QPoint(60, 25));
-        QTest::mouseRelease(name, Qt::LeftButton, Qt::NoModifier, at + QPoint(60, 25));
+        drive::release(name, Qt::LeftButton, Qt::NoModifier, at + QPoint(60, 25));
         QTRY_COMPARE(app->pos(), before + QPoint(60, 25));
 
         // The caption's close asks first; "放弃" keeps everything.
         addPlainTab("A");
-        QTest::mouseClick(close, Qt::LeftButton);
+        drive::click(close, Qt::LeftButton);
         QVERIFY(waitForDialogWith("确认退出系统吗？"));
         answerTop("放弃");
         QTest::qWait(50);
@@ -259,7 +266,7 @@ private Q_SLOTS:
         auto *sw = mainForm()->findChild<ExIconButton *>("themeSwitch");
         QVERIFY(sw);
         const QPoint at = sw->mapTo(app.get(), sw->buttonRect().center());
-        QTest::mouseClick(app->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        drive::click(app->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
         QTRY_VERIFY(ENV::isDark);
         SpUtil::putInt("sysThemeMode", 1);
         ENV::isDark = false;
@@ -454,6 +461,7 @@ private Q_SLOTS:
         QVERIFY2(tabId, "the firm has no module of the menu");
         const QString name = Firm::moduleList.find(tabId)->name.value_or("");
         menu->showMenu(tabArea);
+        QTRY_VERIFY(menuPanelOpened(menu)); // a press while it grows lands outside it
         ExIconButton *entry = nullptr;
         for (auto *e : menu->openPanel()->findChildren<ExIconButton *>("moduleEntry"))
             if (e->property("moduleId").toInt() == tabId)
@@ -470,6 +478,7 @@ private Q_SLOTS:
         Firm::moduleList.insert(tabId, refused);
         tabs()->removeTab(tabs()->currentIndex());
         menu->showMenu(tabArea);
+        QTRY_VERIFY(menuPanelOpened(menu)); // a press while it grows lands outside it
         for (auto *e : menu->openPanel()->findChildren<ExIconButton *>("moduleEntry"))
             if (e->property("moduleId").toInt() == tabId)
                 entry = e;
@@ -483,6 +492,7 @@ private Q_SLOTS:
         closed.formNames.clear();
         Firm::moduleList.insert(tabId, closed);
         menu->showMenu(tabArea);
+        QTRY_VERIFY(menuPanelOpened(menu)); // a press while it grows lands outside it
         for (auto *e : menu->openPanel()->findChildren<ExIconButton *>("moduleEntry"))
             if (e->property("moduleId").toInt() == tabId)
                 entry = e;
@@ -495,15 +505,16 @@ private Q_SLOTS:
     void longPressOffersOftenUsed() {
         QVERIFY(signIn());
         LeftMenuWidget *menu = mainForm()->leftMenu();
+        // menuText builds a parentless entry: the test owns what it asks for.
+        std::unique_ptr<QWidget> entry;
         int id = 0;
         for (const auto &m : Firm::moduleList.values())
-            if (m.power && !m.sortId && m.id && menu->menuText(*m.id, false)) {
+            if (m.power && !m.sortId && m.id && (entry = std::unique_ptr<QWidget>(menu->menuText(*m.id, false)))) {
                 id = *m.id;
                 break;
             }
         QVERIFY2(id, "no module that could become often-used");
-        QWidget *entry = menu->menuText(id, false);
-        auto *b = qobject_cast<ExIconButton *>(entry);
+        auto *b = qobject_cast<ExIconButton *>(entry.get());
         QVERIFY(b && b->args().onLongPress);
         b->args().onLongPress();
         const QString name = Firm::moduleList.find(id)->name.value_or("");
@@ -512,7 +523,6 @@ private Q_SLOTS:
         QTRY_COMPARE(requestsTo(*sb, "sys/module/to_often").size(), 1);
         const auto body = requestsTo(*sb, "sys/module/to_often").last().jsonBody();
         QVERIFY(body["module_id"] == id && body["often"] == true);
-        delete entry;
     }
 
     void billEntriesOpenTheBillCentre() {

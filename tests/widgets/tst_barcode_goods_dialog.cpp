@@ -1,5 +1,6 @@
 #include "media/media_fixture.h"
 #include "sandbox_goods.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "widgets/widget_helpers.h"
@@ -270,7 +271,7 @@ private Q_SLOTS:
         if (how == "cancel") {
             clickButton(form->buttons()->cancelButton());
         } else if (how == "outside") {
-            QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
+            drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
         } else {
             QTest::keyClick(lineOf(form->priceEditor()), Qt::Key_Escape);
         }

@@ -1,3 +1,4 @@
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widget_helpers.h"
 #include "widgets/button/ex_icon_button.h"
@@ -101,7 +102,7 @@ private Q_SLOTS:
         QTest::mousePress(&b, Qt::LeftButton, {}, c);
         if (holdMs)
             QTest::qWait(holdMs);
-        QTest::mouseRelease(&b, Qt::LeftButton, {}, c);
+        drive::release(&b, Qt::LeftButton, {}, c);
         QCOMPARE(pressed, presses);
         QCOMPARE(longPressed, longPresses);
     }
@@ -111,7 +112,7 @@ private Q_SLOTS:
         ExIconButton b({.text = nullptr, .onPressed = [&] { ++pressed; }});
         b.resize(40, 30);
         b.show();
-        QTest::mouseClick(&b, Qt::LeftButton, {}, b.rect().center());
+        drive::click(&b, Qt::LeftButton, {}, b.rect().center());
         QCOMPARE(pressed, 1);
     }
 

@@ -195,7 +195,7 @@ QWidget *MainForm::title() {
     auto *theme = new ExIconButton(
         {.icon = 59324, .text = nullptr,
          .onPressed = [] { ThemeProvider::inst().setTheme(ENV::isDark ? ThemeMode::light : ThemeMode::dark); },
-         .iconSize = 20, .color = QColor::fromRgba(ENV::isDark ? 0xFFC9C9C9 : 0xFF555555),
+         .iconSize = 20, .color = ThemeColor::titleBarIcon(),
          .tooltip = QStringLiteral("切换暗黑模式和白色模式")});
     theme->setObjectName(QStringLiteral("themeSwitch"));
     l->addWidget(theme);

@@ -8,7 +8,7 @@
 
 namespace login_parts {
 
-QColor accent() { return QColor::fromRgba(0xFF6A5ACD); }
+QColor accent() { return KitColor::loginAccent(); }
 
 QLabel *text(const QString &t, const TextStyle &style, QWidget *parent) {
     auto *l = new QLabel(t, parent);

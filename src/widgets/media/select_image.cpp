@@ -22,8 +22,8 @@ namespace {
 constexpr int kAddTile = 59049;
 constexpr int kBadge = 59136;
 constexpr int kChevron = 59148;
-const QColor kBadgeColour = QColor::fromRgba(0xFFFB7135);
-const QColor kChevronIdle = QColor::fromRgba(0xFFCCCCCC);
+const QColor kBadgeColour = KitColor::positive();
+const QColor kChevronIdle = KitColor::idleIcon();
 const QString kDeleteAsset = QStringLiteral("delete");
 
 bool isLeftRelease(QEvent *e) {
@@ -67,7 +67,7 @@ QWidget *pickSourceMenu() {
     l->setSpacing(0);
     for (const auto &[text, source] : {std::pair{QStringLiteral("拍照"), PickSource::camera},
                                        std::pair{QStringLiteral("从相册选择照片"), PickSource::gallery}}) {
-        auto *b = new ExIconButton({.text = textView(text, {.fontSize = 15, .color = ThemeColor::text()}),
+        auto *b = new ExIconButton({.text = textView(text, TST::subtitle()),
                                     .padding = Insets::all(6)});
         const PickSource chosen = source;
         b->setOnPressed([b, chosen] { ModalRoute::closeOwn(b, chosen); });
@@ -186,7 +186,7 @@ SelectImage::SelectImage(ImgData *image, SelectImageArgs args, QWidget *parent)
 
     row->addStretch(1);
     change_ = new ExIconButton({.icon = kChevron,
-                                .text = textView(QStringLiteral("更换"), {.fontSize = 11, .color = KitColor::secondaryText()}),
+                                .text = textView(QStringLiteral("更换"), TST::caption()),
                                 .onPressed = [this] { (void)openPickMenu(); },
                                 .padding = Insets{15, 15, 0, 15},
                                 .iconPadding = Insets{},

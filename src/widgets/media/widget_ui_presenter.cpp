@@ -134,7 +134,7 @@ void WidgetUiPresenter::setLoadingProgress(int value, int maximum, const QString
 // The notice with one button that leads to the screen where the cause can be
 // mended (a setting that forbids what was asked); a press beside it closes it.
 QCoro::Task<> WidgetUiPresenter::showRouteTips(RouteTipsArgs args) {
-    auto *go = new ExIconButton({.text = textView(args.buttonText, {.fontSize = 14.2, .color = QColor(Qt::white)}),
+    auto *go = new ExIconButton({.text = textView(args.buttonText, TST::onPrimary()),
                                  .margin = Insets::all(10),
                                  .height = 40,
                                  .backgroundColor = RGB::primary});
