@@ -15,9 +15,7 @@ GoodsBillForm *billWith(BillFormHost &h, int typeId, const char *code, const std
     if (shape)
         shape(*line);
     addSku(*line, firstSpec(g), 0, 0, 2);
-    f->bm.refreshTotal();
-    QCoro::waitFor(f->gridController->buildGridData());
-    settle();
+    showLines(f);
     return f;
 }
 
@@ -120,9 +118,7 @@ private slots:
         GoodsBillForm *f = h.open(4);
         QVERIFY(f);
         addColourLine(h.sb, f->bm);
-        f->bm.refreshTotal();
-        QCoro::waitFor(f->gridController->buildGridData());
-        settle();
+        showLines(f);
         QCOMPARE(rowsOf(ctl(f)).size(), 3);
         MosraGridStateManager *sm = ctl(f)->stateManager();
         ctl(f)->setFocusCell(kFormGridDelField, ctl(f)->rows().first());
@@ -143,9 +139,7 @@ private slots:
         QVERIFY(f);
         auto line = addLine(f->bm, idOf(goodsByCode(h.sb, "W2403")));
         addSku(*line, firstSpec(goodsByCode(h.sb, "W2403")), 0, 0, 5);
-        f->bm.refreshTotal();
-        QCoro::waitFor(f->gridController->buildGridData());
-        settle();
+        showLines(f);
         QCOMPARE(f->bm.qty, 7.0);
         h.dialogs.answer = true;
 
@@ -196,8 +190,7 @@ private slots:
         QVERIFY(f);
         if (!warehouse) {
             f->bm.cartGoodsList.first()->whseId.reset();
-            QCoro::waitFor(f->gridController->buildGridData());
-            settle();
+            showLines(f);
         }
         QCOMPARE(cell(ctl(f), 0, "whse_id").toInt() != 0, warehouse);
         const int tabs = h.tabs->count();

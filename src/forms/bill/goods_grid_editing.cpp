@@ -283,11 +283,18 @@ QCoro::Task<> GoodsBillForm::showGoodsListOverlay(QPointF offset, QString text, 
         .text = text,
         .maskPrice = mask,
         .place = goodsSearchOverlayPlace(offset, int(selectGoodsList_.size()), win->height(), DeviceUtils::isPad()),
-        .onPick = [this, expand](const BillGoodsData &g) { (void)addSelectGoods(expand, g); },
+        // the overlay may outlive the form by a turn of the event loop
+        .onPick =
+            [self, expand](const BillGoodsData &g) {
+                if (self)
+                    (void)self->addSelectGoods(expand, g);
+            },
         .onClose =
-            [this] {
-                selectGoodsList_.clear();
-                closeOverlay();
+            [self] {
+                if (!self)
+                    return;
+                self->selectGoodsList_.clear();
+                self->closeOverlay();
             },
     };
     overlay_ = new GoodsSearchOverlay(win, std::move(args));
