@@ -42,13 +42,6 @@ inline void settle() {
     QCoreApplication::processEvents();
 }
 
-// The bill's sums and the grid's rows again after lines were put in the model.
-inline void showLines(GoodsBillForm *f) {
-    f->bm.refreshTotal();
-    QCoro::waitFor(f->gridController->buildGridData());
-    settle();
-}
-
 inline QPoint cellCenter(GoodsBillForm *f, const QString &field, int row, bool expand = false) {
     const auto r = gridOf(f, expand)->grid()->cellRect(columnPos(f, field, expand), row);
     return r ? r->center().toPoint() : QPoint();
