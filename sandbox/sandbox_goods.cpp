@@ -2,6 +2,7 @@
 
 #include "sandbox_data.h"
 #include "sandbox_server.h"
+#include "sandbox_values.h"
 
 #include <QString>
 #include <algorithm>
@@ -11,19 +12,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// A price as the client sends it: a number or its text; none for anything else.
-std::optional<double> priceOf(const Json &v) {
-    if (v.is_number())
-        return v.get<double>();
-    if (v.is_string()) {
-        bool digits = false;
-        const double d = QString::fromStdString(v.get<std::string>()).toDouble(&digits);
-        if (digits)
-            return d;
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -102,7 +90,7 @@ void SandboxGoods::addCreated(const Json &record) {
         const auto levels = priceList.find(std::to_string(specId));
         if (levels != priceList.end() && levels->is_object())
             for (const auto &[level, value] : levels->items())
-                if (const auto price = priceOf(value))
+                if (const auto price = sandboxPrice(value))
                     prices[level] = *price;
         if (specId == defaultSpecId)
             defaultSpecName = s.value("name", std::string());

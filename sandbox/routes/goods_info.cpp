@@ -1,6 +1,7 @@
 #include "sandbox_data.h"
 #include "sandbox_goods.h"
 #include "sandbox_server.h"
+#include "sandbox_values.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -40,19 +41,6 @@ std::optional<int> intOf(const Json &body, const char *key) {
     if (it == body.end() || !it->is_number_integer())
         return std::nullopt;
     return it->get<int>();
-}
-
-// A price as the client sends it: a number or its text; none for anything else.
-std::optional<double> priceOf(const Json &v) {
-    if (v.is_number())
-        return v.get<double>();
-    if (v.is_string()) {
-        bool digits = false;
-        const double d = QString::fromStdString(v.get<std::string>()).toDouble(&digits);
-        if (digits)
-            return d;
-    }
-    return std::nullopt;
 }
 
 const Json *unitOf(SandboxGoods &store, int id) {
@@ -98,27 +86,11 @@ std::optional<SandboxReply> checkPrices(const Json &list, const QSet<int> &specs
         for (const auto &[level, price] : levels.items()) {
             if (!knownLevel(level))
                 return SandboxReply::refusal(QStringLiteral("价格等级不存在：") + QString::fromStdString(level));
-            if (!priceOf(price) && !(price.is_string() && price.get<std::string>().empty()))
+            if (!sandboxPrice(price) && !(price.is_string() && price.get<std::string>().empty()))
                 return SandboxReply::refusal(QStringLiteral("价格格式不正确"));
         }
     }
     return std::nullopt;
-}
-
-// The ids of a list key; none when the key is there but is no list of whole numbers.
-std::optional<QList<int>> idsOf(const Json &body, const char *key) {
-    QList<int> ids;
-    const auto it = body.find(key);
-    if (it == body.end() || it->is_null())
-        return ids;
-    if (!it->is_array())
-        return std::nullopt;
-    for (const auto &v : *it) {
-        if (!v.is_number_integer())
-            return std::nullopt;
-        ids.append(v.get<int>());
-    }
-    return ids;
 }
 
 // The name of a colour (2) or size (1) item of the firm's or the standard groups.
@@ -179,8 +151,8 @@ std::variant<Json, SandboxReply> recordOf(SandboxGoods &store, const Json &body,
     const Json prices = body.contains("price_list") && !body["price_list"].is_null() ? body["price_list"] : Json::object();
     if (auto refused = checkPrices(prices, specIds))
         return *refused;
-    const auto colors = idsOf(body, "color_list"), sizes = idsOf(body, "size_list");
-    const auto stdColors = idsOf(body, "std_color_list"), stdSizes = idsOf(body, "std_size_list");
+    const auto colors = sandboxIdList(body, "color_list"), sizes = sandboxIdList(body, "size_list");
+    const auto stdColors = sandboxIdList(body, "std_color_list"), stdSizes = sandboxIdList(body, "std_size_list");
     if (!colors || !sizes || !stdColors || !stdSizes)
         return SandboxReply::refusal(QStringLiteral("颜色尺码格式不正确"));
     if (colors->size() + stdColors->size() > kMaxItems || sizes->size() + stdSizes->size() > kMaxItems)
@@ -233,7 +205,7 @@ std::variant<Json, SandboxReply> recordOf(SandboxGoods &store, const Json &body,
         Json levels = Json::object();
         if (const auto typed = prices.find(std::to_string(specId)); typed != prices.end())
             for (const auto &[level, value] : typed->items())
-                if (const auto p = priceOf(value))
+                if (const auto p = sandboxPrice(value))
                     levels[level] = *p;
         if (specId == defaultSpecId)
             defaultSpecName = s.value("name", std::string());

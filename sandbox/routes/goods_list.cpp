@@ -4,6 +4,7 @@
 #include "sandbox_goods.h"
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
+#include "sandbox_values.h"
 
 #include <QDate>
 #include <QSet>
@@ -263,19 +264,6 @@ std::optional<QList<int>> idText(const QString &text) {
     return ids;
 }
 
-std::optional<QList<int>> idArray(const Json &body, const char *key) {
-    QList<int> ids;
-    const auto it = body.find(key);
-    if (it == body.end() || !it->is_array())
-        return std::nullopt;
-    for (const auto &v : *it) {
-        if (!v.is_number_integer())
-            return std::nullopt;
-        ids.append(v.get<int>());
-    }
-    return ids;
-}
-
 SandboxReply badQuery(const QString &key) {
     return SandboxReply::refusal(QStringLiteral("查询参数不正确：") + key);
 }
@@ -319,7 +307,7 @@ void register_goods_list(SandboxServer &server) {
         return SandboxReply::ok(ids);
     });
     server.route(QStringLiteral("DELETE"), list, [goods, bills](const SandboxRequest &r) {
-        const auto ids = idArray(r.jsonBody(), "id_list");
+        const auto ids = sandboxIdList(r.jsonBody(), "id_list");
         if (!ids || ids->isEmpty())
             return SandboxReply::refusal(QStringLiteral("请选择要删除的货品"));
         for (int id : *ids) {
@@ -355,7 +343,7 @@ void register_goods_list(SandboxServer &server) {
         const Json body = r.jsonBody();
         if (!body.is_object() || !body.value("edit_all", Json()).is_boolean() || !body.value("dst_shelves", Json()).is_boolean())
             return SandboxReply::refusal(QStringLiteral("请求参数格式不正确"));
-        const auto ids = idArray(body, "id_list");
+        const auto ids = sandboxIdList(body, "id_list");
         if (!ids)
             return SandboxReply::refusal(QStringLiteral("请求参数格式不正确"));
         const auto moq = body.find("dst_moq");

@@ -1,5 +1,6 @@
 #include "sandbox_goods.h"
 #include "sandbox_server.h"
+#include "sandbox_values.h"
 
 #include <QSet>
 #include <QStringList>
@@ -24,19 +25,6 @@ constexpr int kMaxName = 20;
 QString textOf(const Json &j, const char *key) {
     const auto it = j.find(key);
     return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()).trimmed() : QString();
-}
-
-// A rate as sent: a number or a text of one.
-std::optional<double> rateOf(const Json &v) {
-    if (v.is_number())
-        return v.get<double>();
-    if (v.is_string()) {
-        bool ok = false;
-        const double d = QString::fromStdString(v.get<std::string>()).toDouble(&ok);
-        if (ok)
-            return d;
-    }
-    return std::nullopt;
 }
 
 Json *unitOf(SandboxGoods &store, int id) {
@@ -143,7 +131,7 @@ SandboxReply saveUnit(SandboxGoods &store, const SandboxRequest &r, bool adding)
     for (size_t i = 0; i < entries.size(); ++i) {
         const Json &e = entries[i];
         const QString specName = e.is_object() ? textOf(e, "name") : QString();
-        const auto rate = e.is_object() ? rateOf(e.value("rate", Json())) : std::nullopt;
+        const auto rate = e.is_object() ? sandboxPrice(e.value("rate", Json())) : std::nullopt;
         if (specName.isEmpty())
             return SandboxReply::refusal(QStringLiteral("规格名称不能为空"));
         if (names.contains(specName))
@@ -248,7 +236,7 @@ void register_unit(SandboxServer &server) {
         const int type = unit->value("unit_type", 0);
         if (type != 2 && type != 3)
             return SandboxReply::refusal(QStringLiteral("此单位类型不能追加规格"));
-        const auto rate = rateOf(body.value("spec_rate", Json()));
+        const auto rate = sandboxPrice(body.value("spec_rate", Json()));
         if (!rate || (type == 2 ? *rate != 1 : *rate < 1 || *rate != std::floor(*rate)))
             return SandboxReply::refusal(QStringLiteral("换算倍数不正确"));
         const int specId = newSpecId(*store);

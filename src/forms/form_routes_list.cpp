@@ -1,7 +1,7 @@
 #include "forms/form_routes_list.h"
 
-#include "forms/bill/goods_bill_form.h"
 #include "forms/base/sku/unit_list_form.h"
+#include "forms/bill/goods_bill_form.h"
 #include "model/goods_info_model.h"
 #include "pages/base/unit/unit_info_page.h"
 #include "pages/unknown_page.h"

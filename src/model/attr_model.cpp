@@ -1,6 +1,7 @@
 #include "model/attr_model.h"
 
 #include "entity/base/id_entity.h"
+#include "model/request_entity.h"
 #include "network/dio_utils.h"
 #include "util/firm.h"
 
@@ -15,18 +16,8 @@ const QString kAttrList = QStringLiteral("base/attr/list");
 
 // A call whose reply names one id; none after the toast, or when it names none.
 QCoro::Task<std::optional<int>> savedId(Method method, QString url, Map body) {
-    std::optional<int> id;
-    RequestArgs<IdEntity> args{
-        .method = method,
-        .url = std::move(url),
-        .postParam = std::move(body),
-        .onSuccess = [&id](std::optional<IdEntity> reply, int) {
-            if (reply && reply->data)
-                id = reply->data->id;
-        },
-    };
-    co_await DioUtils::instance().requestNetwork<IdEntity>(std::move(args));
-    co_return id;
+    auto saving = requestId(method, std::move(url), std::move(body));
+    co_return co_await saving;
 }
 
 } // namespace

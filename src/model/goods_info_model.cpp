@@ -3,6 +3,7 @@
 #include "entity/base/id_entity.h"
 #include "model/attr_model.h"
 #include "model/goods_class_model.h"
+#include "model/request_entity.h"
 #include "model/unit_model.h"
 #include "network/dio_utils.h"
 #include "util/firm.h"
@@ -79,19 +80,8 @@ QString specNames(const UnitData &unit) {
 
 // The quick creations: the new goods id of any success that names one.
 QCoro::Task<std::optional<int>> createGoods(Map body) {
-    std::optional<int> id;
-    RequestArgs<IdEntity> args{
-        .method = Method::POST,
-        .url = kGoodsInfo,
-        .postParam = std::move(body),
-        .onSuccess =
-            [&id](std::optional<IdEntity> reply, int) {
-                if (reply && reply->data)
-                    id = reply->data->id;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<IdEntity>(std::move(args));
-    co_return id;
+    auto creating = requestId(Method::POST, kGoodsInfo, std::move(body));
+    co_return co_await creating;
 }
 
 // A picture just stored: from now on it is the stored object of its name.

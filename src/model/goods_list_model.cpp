@@ -3,6 +3,7 @@
 #include "entity/base/id_entity.h"
 #include "entity/base/id_list_entity.h"
 #include "json/compact_json.h"
+#include "model/request_entity.h"
 #include "network/dio_utils.h"
 #include "util/firm.h"
 #include "util/ui_service.h"
@@ -24,18 +25,8 @@ QString joinIds(const QList<int> &ids) {
 
 // A GET whose reply names one goods id; none when it names none.
 QCoro::Task<std::optional<int>> goodsIdOf(QString url, QueryParams query) {
-    std::optional<int> id;
-    RequestArgs<IdEntity> args{
-        .url = std::move(url),
-        .getParam = std::move(query),
-        .onSuccess =
-            [&id](std::optional<IdEntity> reply, int) {
-                if (reply && reply->data)
-                    id = reply->data->id;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<IdEntity>(std::move(args));
-    co_return id;
+    auto finding = requestId(Method::GET, std::move(url), std::nullopt, std::move(query));
+    co_return co_await finding;
 }
 
 } // namespace

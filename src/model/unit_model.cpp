@@ -1,6 +1,7 @@
 #include "model/unit_model.h"
 
 #include "entity/base/id_entity.h"
+#include "model/request_entity.h"
 #include "network/dio_utils.h"
 #include "util/toast.h"
 
@@ -80,17 +81,7 @@ QCoro::Task<std::optional<int>> UnitModel::appendSpec(int unitId, QString name, 
     body["spec_name"] = name.toStdString();
     body["spec_rate"] = rate; // a real: 10 travels as 10.0
     body["unit_id"] = unitId;
-    std::optional<int> id;
-    RequestArgs<IdEntity> request{
-        .method = Method::POST,
-        .url = QStringLiteral("base/unit/append_spec"),
-        .postParam = std::move(body),
-        .onSuccess = [&id](std::optional<IdEntity> reply, int) {
-            if (reply && reply->data)
-                id = reply->data->id;
-        },
-        .onErr = toastRefusal,
-    };
-    co_await DioUtils::instance().requestNetwork<IdEntity>(std::move(request));
-    co_return id;
+    auto appending = requestId(Method::POST, QStringLiteral("base/unit/append_spec"), std::move(body), std::nullopt,
+                               toastRefusal);
+    co_return co_await appending;
 }

@@ -242,6 +242,26 @@ private Q_SLOTS:
         QVERIFY(shop.cos().contains(QString::fromStdString(body["photo"].get<std::string>())));
     }
 
+    // An upload that fails after the service took the record is told; the next
+    // save uploads the pictures again and removes nothing that was never stored.
+    void failedUploadIsReported() {
+        Shop shop;
+        AnswerUi ui;
+        GoodsInfoModel m;
+        fill(m, QStringLiteral("传图款"));
+        m.photoList = {chosen(Qt::green)};
+        const QList<ImgData> list = m.photoList;
+        shop.refuseNext("GET", "other/cos/sign_list", QStringLiteral("签名服务暂不可用"));
+        const auto saved = QCoro::waitFor(m.saveGoodsInfo(std::nullopt, {}));
+        QVERIFY(saved);
+        QCOMPARE(shop.toasts.texts().last(), QString("图片上传失败，货品已保存，但没有保存图片"));
+        QCOMPARE(m.photoList, list);
+        QVERIFY(QCoro::waitFor(m.saveGoodsInfo(saved->id.get(), {})));
+        const QString name = QString::fromStdString(shop.lastBody("PUT", kInfo)["photo_list"][0].get<std::string>());
+        QVERIFY(shop.cos().contains(name));
+        QCOMPARE(shop.count("DELETE", "other/cos/delete"), 0);
+    }
+
     // The checks run in turn, each with its toast; nothing is saved after a failure.
     void checks_data() {
         QTest::addColumn<QString>("setup");

@@ -20,6 +20,12 @@ QList<int> makeGoods(Shop &shop, const QString &prefix, int n) {
     return ids;
 }
 
+// A model searching for those goods, with its first page loaded as a list form loads it.
+void loadFirstPage(GoodsListModel &model, const QString &prefix, int pageSize = 5) {
+    model.searchWord = prefix;
+    model.loadedGoods = QCoro::waitFor(model.loadPageData(1, pageSize));
+}
+
 QList<int> idsOf(const QList<GoodsListData> &rows) {
     QList<int> ids;
     for (const auto &r : rows)
@@ -131,8 +137,7 @@ private Q_SLOTS:
         Shop shop;
         const QList<int> ids = makeGoods(shop, QStringLiteral("全选款"), 7);
         GoodsListModel model;
-        model.searchWord = QStringLiteral("全选款");
-        model.loadedGoods = QCoro::waitFor(model.loadPageData(1, 5));
+        loadFirstPage(model, QStringLiteral("全选款"));
         QCOMPARE(model.loadedGoods.size(), 5);
         QCoro::waitFor(model.setSelect());
         QVERIFY(model.allSelected);
@@ -171,8 +176,7 @@ private Q_SLOTS:
         Shop shop;
         makeGoods(shop, QStringLiteral("计数款"), 2);
         GoodsListModel model;
-        model.searchWord = QStringLiteral("计数款");
-        model.loadedGoods = QCoro::waitFor(model.loadPageData(1, 5));
+        loadFirstPage(model, QStringLiteral("计数款"));
         shop.refuseNext("GET", "base/goods/count", QStringLiteral("统计失败"));
         QCoro::waitFor(model.setSelect());
         QVERIFY(!model.allSelected);
@@ -186,8 +190,7 @@ private Q_SLOTS:
         Shop shop;
         const QList<int> ids = makeGoods(shop, QStringLiteral("上架款"), 3);
         GoodsListModel model;
-        model.searchWord = QStringLiteral("上架款");
-        model.loadedGoods = QCoro::waitFor(model.loadPageData(1, 5));
+        loadFirstPage(model, QStringLiteral("上架款"));
         QCoro::waitFor(model.setSelect({.index = 0, .select = true}));
         QVERIFY(QCoro::waitFor(model.batchEditShelves(false, {.levelIdList = "2,3", .moq = 5})));
         QCOMPARE(QString::fromStdString(shop.lastBody("POST", "base/goods/batch_edit_mall").dump()),

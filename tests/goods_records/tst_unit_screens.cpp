@@ -94,20 +94,21 @@ private Q_SLOTS:
         for (const QString &t : typing)
             typeInto(ed.page, t.section('=', 0, 0), t.section('=', 1));
         altS(ed.page);
-        QTest::qWait(50);
         if (specs.isEmpty()) {
+            QTRY_VERIFY(!screen.toasts.shown.isEmpty());
             QCOMPARE(screen.count("POST", kUnitListPath), 0);
             QCOMPARE(screen.toasts.texts().last(), toast);
             QVERIFY(topPage<UnitInfoPage>()); // still open with what was typed
             return;
         }
+        QTRY_COMPARE(screen.count("POST", kUnitListPath), 1);
         const Json body = screen.lastBody("POST", kUnitListPath);
         QCOMPARE(QString::fromStdString(body["spec_list"].dump()), specs);
         QVERIFY(body["base_unit_id"].is_null());
         QVERIFY(body["unit_type"] == Json(type));
         if (specs == "[]") {
             // The service wants a spec: its message, and the page stays.
-            QCOMPARE(screen.toasts.texts().last(), QString("单位至少要有一个规格"));
+            QTRY_COMPARE(screen.toasts.texts().value(0), QString("单位至少要有一个规格"));
             QVERIFY(topPage<UnitInfoPage>());
             return;
         }
@@ -225,8 +226,12 @@ class TestUnitListForm : public QObject {
                 QTest::qWait(2);
             }
         }
+        // The cell's value as JSON text; "" while the row is not there.
         QString cell(int row, const QString &field) const {
-            return gridRowMap(*form->controller()->rows().at(row))[field.toStdString()].dump().c_str();
+            const auto rows = form->controller()->rows();
+            if (row >= rows.size())
+                return {};
+            return gridRowMap(*rows.at(row))[field.toStdString()].dump().c_str();
         }
         int pos(const QString &field) const {
             for (int i = 0; i < 64; ++i)
@@ -385,6 +390,30 @@ private Q_SLOTS:
         QCOMPARE(p.prices.data[QString::number(box)]["2"], QString("45"));
     }
 
+    // The prices typed in the picker are the ones the goods is saved with, the
+    // chosen unit's only.
+    void savedWithTypedPrices() {
+        Screen screen;
+        AnswerUi ui;
+        Picker p(screen, QStringLiteral("件"));
+        const UnitData unit = p.model.selectUnit();
+        const int base = unit.defaultSpecId.get();
+        p.type(p.row(base), p.column("2"), "59");
+        p.prices.data["424242"].insert("2", "8"); // left from another unit
+        QCoro::waitFor(p.model.initGoodsInfo());
+        p.model.nameCtrl = QStringLiteral("选价款");
+        const auto saved = QCoro::waitFor(p.model.saveGoodsInfo(std::nullopt, p.prices.data));
+        QVERIFY(saved);
+        int box = 0;
+        for (const auto &s : unit.specList)
+            if (s.id.get() != base)
+                box = s.id.get();
+        const Json body = screen.lastBody("POST", "base/goods/info");
+        QCOMPARE(QString::fromStdString(body["price_list"].dump()),
+                 QStringLiteral(R"({"%1":{"2":"59"},"%2":{"2":"1180"}})").arg(base).arg(box));
+        QCOMPARE(QString::fromStdString(body["price"].dump()), QString("59.0"));
+    }
+
     // The base row is the default spec's even when the unit lists a package first.
     void packageFirstUnit() {
         Screen screen;
@@ -429,7 +458,7 @@ private Q_SLOTS:
         {
             Picker p(screen, QString());
             clickButton(p.widget->corner()->bottomLeftButton());
-            QTRY_COMPARE(screen.toasts.texts().last(), QString("请在上面先选择一个单位，再添加规格"));
+            QTRY_VERIFY(screen.toasts.texts().contains(QString("请在上面先选择一个单位，再添加规格")));
         }
         for (const auto &u : screen.store().units()) {
             if (u.value("unit_type", 0) != 1)

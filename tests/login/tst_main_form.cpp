@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "bill_form/bill_form_fixture.h"
 #include "form_helpers.h"
 #include "forms/home/left_menu_widget.h"
 #include "forms/home/main_form.h"
@@ -337,14 +338,21 @@ private Q_SLOTS:
         QVERIFY(signIn());
         const QString typeName = Firm::billConfigList.value(4).typeName.value_or("");
         QVERIFY(!typeName.isEmpty());
-        auto *bar = new BillBar({.typeId = 4, .billId = 8123, .typeName = typeName, .billDate = "2024-05-01"}, mainForm());
+        // A sale on the service, as the client saves one (its questions answered yes).
+        int billId = 0;
+        {
+            UiRecorder yes;
+            billId = billform::postedSale(*sb);
+        }
+        QVERIFY(billId > 0);
+        auto *bar = new BillBar({.typeId = 4, .billId = billId, .typeName = typeName, .billDate = "2024-05-01"}, mainForm());
         bar->show();
         press(bar);
         QTRY_COMPARE(tabs()->tabText(tabs()->currentIndex()), typeName);
-        auto *page = qobject_cast<PreparingPage *>(tabs()->page(tabs()->currentIndex()));
-        QVERIFY(page);
-        QCOMPARE(page->screenName(), QString("GoodsBillForm"));
-        QVERIFY(page->arguments()["billId"] == 8123);
+        auto *form = qobject_cast<GoodsBillForm *>(tabs()->page(tabs()->currentIndex()));
+        QVERIFY(form);
+        QCOMPARE(form->formArgs().billId, std::optional<int>(billId));
+        QTRY_COMPARE(form->bm.id, billId);
     }
 
     void everyModuleHasItsPicture() {

@@ -1,6 +1,5 @@
 #include "media/media_fixture.h"
 #include "sandbox_goods.h"
-#include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "widgets/widget_helpers.h"

@@ -3,6 +3,7 @@
 #include "forms/home/left_menu_widget.h"
 #include "forms/login/login_form.h"
 #include "forms/login/login_parts.h"
+#include "pages/login/register_page.h"
 #include "util/device_utils.h"
 #include "util/env.h"
 #include "util/firm.h"
@@ -237,7 +238,10 @@ QWidget *MainForm::statusBar() {
     l->addStretch(1);
     if (Firm::data.demo) {
         auto *reg = button(QStringLiteral("注册正式启用"), {.fontSize = 12, .color = QColor(Qt::white)},
-                           [] { openFloating(QStringLiteral("RegisterPage")); }, std::nullopt, 18,
+                           [] {
+                               auto opening = FormRoutes::inst().to(new RegisterPage());
+                               Q_UNUSED(opening);
+                           }, std::nullopt, 18,
                            KitColor::positive());
         reg->setObjectName(QStringLiteral("registerButton"));
         l->addWidget(reg);

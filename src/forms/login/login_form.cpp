@@ -4,6 +4,7 @@
 #include "forms/home/select_trade_form.h"
 #include "forms/login/login_parts.h"
 #include "forms/login/login_sms_form.h"
+#include "forms/login/register_form.h"
 #include "forms/login/reset_pass_form.h"
 #include "model/login_model.h"
 #include "util/env.h"
@@ -301,8 +302,11 @@ void LoginForm::loginSystem() {
                 co_return;
             self->lastSend_ = sent;
             self->rebuild();
-            if (self->lastSend_)
-                self->startCountDown(phone);
+            if (!self->lastSend_)
+                co_return;
+            self->startCountDown(phone);
+            ScaffoldDialogArgs args{.barrierDismissible = false, .width = RegisterForm::kWidth};
+            co_await showScaffoldDialog(new RegisterForm(account, phone), std::move(args));
             co_return;
         }
         default: self->refreshBtnText(account); co_return;

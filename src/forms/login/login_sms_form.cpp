@@ -18,20 +18,6 @@
 
 using namespace login_parts;
 
-namespace {
-QWidget *labelled(const QString &label, double labelWidth, TextEditor *editor) {
-    auto *row = new QWidget;
-    auto *l = new QHBoxLayout(row);
-    l->setContentsMargins(0, 0, 0, 0);
-    auto *t = text(label, TST::contentBold());
-    t->setFixedWidth(int(labelWidth));
-    l->addWidget(t);
-    l->addWidget(editor);
-    l->addStretch();
-    return row;
-}
-} // namespace
-
 LoginSmsForm::LoginSmsForm(QString account, QWidget *parent)
     : CodePasswordForm(std::move(account), QStringLiteral("login"), parent), phone_(LoginModel::matchedTel(account_)) {
     setObjectName(QStringLiteral("LoginSmsForm"));
@@ -43,18 +29,8 @@ LoginSmsForm::LoginSmsForm(QString account, QWidget *parent)
     l->addWidget(text(QStringLiteral("已向您的账号") + account_ + QStringLiteral("发送了")
                           + (phone_ ? QStringLiteral("验证短信") : QStringLiteral("邮件"))
                           + QStringLiteral("，请输入里面的4位验证码..."),
-                      TST::hint()));
-    code_ = new TextEditor({.width = 100,
-                            .controller = codeCtrl_,
-                            .onChanged = [this](const QString &t) { checkCode(t); },
-                            .borderColor = ThemeColor::outline(),
-                            .keyboardType = KeyboardType::number,
-                            .style = TextStyle{.fontSize = 15, .fontWeight = 700, .letterSpacing = 2},
-                            .autofocus = true,
-                            .maxLength = 4,
-                            .inputFormatters = QList<InputFormatter>{allowFormatter(QRegularExpression(QStringLiteral("[0-9]")))}});
-    code_->setObjectName(QStringLiteral("codeEditor"));
-    l->addWidget(labelled(QStringLiteral("验  证  码："), 80, code_));
+                      {.fontSize = 13, .color = KitColor::secondaryText()}));
+    l->addWidget(labelled(QStringLiteral("验  证  码："), 80, buildCodeEditor()));
 
     passwordBlock_ = new QWidget;
     auto *pb = new QVBoxLayout(passwordBlock_);
@@ -73,14 +49,7 @@ LoginSmsForm::LoginSmsForm(QString account, QWidget *parent)
     pb->addWidget(labelled(QStringLiteral("重输密码："), 80, repeat_));
     l->addWidget(passwordBlock_);
 
-    // Light grey until the code is taken, then the accent: two grounds, one shown.
-    for (bool ready : {false, true}) {
-        auto *b = button(QStringLiteral("进入系统"), TST::onPrimary(), [this] { enterSystem(); },
-                         200 - 12, 40 - 12, ready ? accent() : KitColor::idleIcon());
-        b->setObjectName(QStringLiteral("enterButton"));
-        (ready ? enterReady_ : enterIdle_) = b;
-        l->addWidget(b, 0, Qt::AlignHCenter);
-    }
+    addEnterButtons(l, [this] { enterSystem(); });
     rebuild();
 }
 

@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr double kViewerWheelStep = 1.2;
-constexpr int kViewerCloseIcon = 59322;
+constexpr double kWheelStepImageViewer = 1.2;
+constexpr int kCloseIcon = 59322;
 constexpr int kViewerChevron = 59148;
-constexpr int kViewerArrowBox = 48;
+constexpr int kArrowBox = 48;
 
 // A round paging arrow; `back` points it to the left.
 class PageArrow : public QWidget {
@@ -169,7 +169,7 @@ void ImageViewer::showEvent(QShowEvent *) { setFocus(Qt::OtherFocusReason); }
 void ImageViewer::wheelEvent(QWheelEvent *e) {
     const int steps = e->angleDelta().y() / 120;
     if (steps != 0)
-        zoomBy(std::pow(kViewerWheelStep, steps));
+        zoomBy(std::pow(kWheelStepImageViewer, steps));
     e->accept();
 }
 
