@@ -592,7 +592,7 @@ class TestRegisterSandbox : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<RecordingDialogs> dialogs;
+    std::unique_ptr<UiRecorder> dialogs;
 
     // A registration after the code was checked, through the client's model.
     LoginResult registerWith(const QString &name, qint64 trade, const QString &password, bool verify = true) {
@@ -608,7 +608,7 @@ private Q_SLOTS:
     void init() {
         forgetDevice();
         sb = std::make_unique<TestSandbox>();
-        dialogs = std::make_unique<RecordingDialogs>();
+        dialogs = std::make_unique<UiRecorder>();
     }
     void cleanup() { dialogs.reset(); }
 
