@@ -29,4 +29,9 @@ inline QColor firstButton() {
 inline QColor secondButton() { return QColor::fromRgba(ENV::isDark ? 0x80EEA300 : 0xFFFBE3A6); }
 // The other buttons of the button row.
 inline QColor plainButton() { return ThemeColor::secondaryHeader(); }
+// The typed text marked in the goods search list, and the barcode input's
+// text and its fill while it waits for a scan.
+inline QColor searchMark() { return QColor::fromRgba(0xFFEEA300); }
+inline QColor barcodeText() { return QColor::fromRgba(0xFFEEA300); }
+inline QColor barcodeFocusFill() { return QColor::fromRgba(ENV::isDark ? 0x40EEA300 : 0x26EEA300); }
 } // namespace BillColor

@@ -76,6 +76,7 @@ GoodsBillForm::GoodsBillForm(BillFormArgs args, QWidget *parent) : BillFormState
 }
 
 GoodsBillForm::~GoodsBillForm() {
+    closeOverlay();
     bm.clearCache();
     QList<nlohmann::ordered_json> maps;
     for (const BillGoodsData &g : searchGoodsList_)
@@ -144,13 +145,11 @@ QWidget *GoodsBillForm::makeCorner(bool expand) {
     corner->setObjectName(expand ? QStringLiteral("productCorner") : QStringLiteral("goodsCorner"));
     auto *l = new QHBoxLayout(corner);
     l->setContentsMargins(6, 0, 6, 0);
-    auto *barcode = new TextEditor({.height = 26, .width = 180, .hintText = QStringLiteral("扫描条码")}, corner);
-    barcode->setObjectName(QStringLiteral("barcodeInput"));
+    QWidget *barcode = makeBarcodeInput(expand, corner);
     auto *total = textView(QStringLiteral("合计："), {.fontSize = 13, .color = ThemeColor::text()}, corner);
     total->setObjectName(QStringLiteral("sumCaption"));
     l->addWidget(barcode);
     l->addWidget(total);
-    (expand ? barcode2_ : barcode1_) = barcode;
     return corner;
 }
 
@@ -160,7 +159,8 @@ void GoodsBillForm::refreshCorner(bool expand) {
     FormGrid *grid = expand ? grid2_ : grid1_;
     if (!corner || !grid)
         return;
-    (expand ? barcode2_ : barcode1_)->setVisible(bm.editable);
+    if (QWidget *box = corner->findChild<QWidget *>(QStringLiteral("barcodeBox")))
+        box->setVisible(bm.editable);
     corner->findChild<QWidget *>(QStringLiteral("sumCaption"))->setVisible(!bm.editable);
     corner->adjustSize();
     corner->move(0, grid->height() - corner->height());
@@ -185,8 +185,14 @@ FormGridArgs GoodsBillForm::gridArgs(bool expand) {
     // The corner's own caption stands where the sum label would.
     a.sumLabel = QString();
     a.overlay = goods ? corner1_ : corner2_;
-    a.onChanged = [this](const MosraGridOnChangedEvent &e) { onCellChanged(e); };
+    a.onChanged = [this, expand](const MosraGridOnChangedEvent &e) { onCellChanged(e, expand); };
     a.onKeyPressed = [this, expand](const MosraKeyManagerEvent &e) { return onGridKey(e, expand); };
+    a.onCellSubmitted = [this, expand](const MosraGridOnCellSubmittedEvent &e) { onCellSubmit(e, expand); };
+    a.onFocusedCell = [this, expand](const MosraGridOnFocusedCellEvent &e) { onCellFocused(e, expand); };
+    a.onDelete = [this, controller](const MosraRowPtr &row) { deleteBillRow(controller, row); };
+    a.onRowDoubleTap = [this, expand](const MosraRowPtr &row, int, const MosraColumnPtr &column) {
+        onRowDoubleTap(row, column, expand);
+    };
     return a;
 }
 
@@ -357,23 +363,6 @@ void GoodsBillForm::updateCartGoodsRows(FormGridController *controller, const QL
 
 void GoodsBillForm::updateCartGoodsRow(FormGridController *controller, const CartGoods &line) {
     updateCartGoodsRows(controller, {&line});
-}
-
-bool GoodsBillForm::onGridKey(const MosraKeyManagerEvent &, bool) {
-    // Goods entry by keyboard comes here; until then the grid handles every key.
-    return true;
-}
-
-void GoodsBillForm::onCellChanged(const MosraGridOnChangedEvent &event) {
-    if (!event.column || !event.row)
-        return;
-    // The remark of a row is its line's.
-    if (event.column->field == QLatin1String("comment")) {
-        const int autoId = goods_bill_form::rowInt(*event.row, "auto_id");
-        for (const auto &line : bm.cartGoodsList)
-            if (line->autoId == autoId && autoId != 0)
-                line->comment = event.value.isNull() ? QString() : event.value.toString();
-    }
 }
 
 // ---- Partner and discount

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "forms/bill/common/bill_form_state.h"
+#include "forms/bill/goods_search_overlay.h"
 #include "widgets/grid/form_grid/form_grid.h"
 
 #include <QMap>
+#include <QPointer>
 
 class QLabel;
+class QTimer;
 class TextEditor;
 
 // The tab in which a goods bill (types 1 to 12) is written, viewed, posted,
@@ -51,6 +54,25 @@ public:
     // A drag of the product grid's handle by dx.
     void dragExpand(double dx);
     const QList<BillGoodsData> &searchGoodsList() const { return searchGoodsList_; }
+    const QList<BillGoodsData> &selectGoodsList() const { return selectGoodsList_; }
+
+    // ---- Typing in the grids (goods_grid_editing.cpp)
+    // The line behind a row; sets the spec choice from the row when found.
+    CartGoods *getSelectGoods(const MosraRow &row);
+    void onCellSubmit(const MosraGridOnCellSubmittedEvent &event, bool expand);
+    // A row's SKU or batch leaves the bill, and its row the grid.
+    void deleteBillRow(FormGridController *controller, const MosraRowPtr &row);
+    void onRowDoubleTap(const MosraRowPtr &row, const MosraColumnPtr &column, bool expand);
+    // The goods matching `text` under the cell at `offset` (window coordinates).
+    QCoro::Task<> showGoodsListOverlay(QPointF offset, QString text, bool expand);
+    void closeOverlay();
+    GoodsSearchOverlay *overlay() const { return overlay_; }
+    QCoro::Task<> addSelectGoods(bool expand, BillGoodsData goods);
+    // A code from the barcode input below a grid.
+    QCoro::Task<> scanBarcode(bool expand, QString code);
+    QCoro::Task<> addBarCodeGoods(bool expand, BillGoodsData goods);
+    TextEditor *barcodeInput(bool expand) const { return expand ? barcode2_ : barcode1_; }
+    static constexpr int kSettleMs = 200;
     bool isSaving() const { return saving_; }
 
     static constexpr int kMaxSearchGoods = 50;
@@ -71,7 +93,17 @@ private:
     QWidget *makeCorner(bool expand);
     void refreshCorner(bool expand);
     void followBill(FormGridController *controller, bool expand);
-    void onCellChanged(const MosraGridOnChangedEvent &event);
+    void onCellChanged(const MosraGridOnChangedEvent &event, bool expand);
+    void onCellFocused(const MosraGridOnFocusedCellEvent &event, bool expand);
+    FormGridController *controllerOf(bool expand) const { return expand ? gridController2 : gridController; }
+    QCoro::Task<> submitNewName(MosraRowPtr row, QString text, bool expand);
+    void editFilledRow(const MosraGridOnCellSubmittedEvent &event, CartGoods &line);
+    // Rows of the line's SKUs rewritten, the totals and the footer refreshed.
+    void afterLineEdit(CartGoods &line, bool expand);
+    void insertLineRow(FormGridController *controller, const CartGoods &line, const GoodsSku &sku, int at);
+    void rememberPick(const BillGoodsData &goods);
+    void settleSearch(bool expand);
+    QWidget *makeBarcodeInput(bool expand, QWidget *parent);
     // Asked before the grid handles a key; false stops the grid's own handling.
     bool onGridKey(const MosraKeyManagerEvent &event, bool expand);
     // The checks of one grid's rows; false at the first row that fails.
@@ -84,7 +116,13 @@ private:
     QList<BillGoodsData> searchGoodsList_;
     QMap<int, int> selIds_{{0, 0}, {1, 0}, {2, 0}};
     QMap<int, QString> selNames_{{0, QString()}, {1, QString()}, {2, QString()}};
-    int changeCount_ = 0;
+    // One restartable settle per grid: one search per burst of keys.
+    QTimer *settle_[2] = {nullptr, nullptr};
+    QString settleText_[2];
+    QPointF settleOffset_[2];
+    // Each search's number; a reply to an older one is dropped.
+    quint64 searchGeneration_ = 0;
+    QPointer<GoodsSearchOverlay> overlay_;
     bool saving_ = false;
     bool adding_ = false;
     FormGrid *grid1_ = nullptr;

@@ -22,8 +22,6 @@ namespace {
 constexpr int kAddTile = 59049;
 constexpr int kBadge = 59136;
 constexpr int kSelectImageChevron = 59148;
-const QColor kBadgeColour = KitColor::positive();
-const QColor kChevronIdleSelectImage = KitColor::idleIcon();
 const QString kDeleteAsset = QStringLiteral("delete");
 
 bool isLeftRelease(QEvent *e) {
@@ -179,7 +177,7 @@ SelectImage::SelectImage(ImgData *image, SelectImageArgs args, QWidget *parent)
                                .onPressed = [this] { (void)askDelete(); },
                                .padding = Insets{},
                                .iconSize = kBadgeSize,
-                               .color = kBadgeColour},
+                               .color = KitColor::positive()},
                               this);
     badge_->setFixedSize(kBadgeSize, kBadgeSize);
     badge_->setObjectName(QStringLiteral("deleteBadge"));
@@ -191,7 +189,7 @@ SelectImage::SelectImage(ImgData *image, SelectImageArgs args, QWidget *parent)
                                 .padding = Insets{15, 15, 0, 15},
                                 .iconPadding = Insets{},
                                 .iconSize = 20,
-                                .iconColor = kChevronIdleSelectImage});
+                                .iconColor = KitColor::idleIcon()});
     change_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     change_->setObjectName(QStringLiteral("changeButton"));
     row->addWidget(change_, 0, Qt::AlignVCenter);

@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QHash>
 #include <QSoundEffect>
 #include <QStandardPaths>
 #include <qcoro/qcorosignal.h>
@@ -163,11 +164,15 @@ void WidgetUiPresenter::install() {
     UiService::setPresenter(&presenter);
     UpgradeUtil::setOfferPresenter([](const UpgradeOffer &offer) { UpdateDialog::showOffer(offer); });
     // One player for the run; play() returns at once and the sound runs on its own.
+    // One effect per sound, each loaded once: a scan sounds at once, and a
+    // found after a not-found does not wait for a reload.
     AudioUtil::setPlayer([](const QString &name) {
-        static QSoundEffect *player = new QSoundEffect();
-        const QUrl source(QStringLiteral("qrc:/assets/sound/") + name);
-        if (player->source() != source)
-            player->setSource(source);
+        static QHash<QString, QSoundEffect *> players;
+        QSoundEffect *&player = players[name];
+        if (!player) {
+            player = new QSoundEffect();
+            player->setSource(QUrl(QStringLiteral("qrc:/assets/sound/") + name));
+        }
         player->play();
     });
 }
