@@ -17,7 +17,7 @@
 #include "widgets/routes/form_tab_host.h"
 #include "widgets/routes/preparing_page.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/toast_host.h"
+#include "widgets/shell/toast_host.h"
 #include "widgets/widget_helpers.h"
 
 #include <QLabel>

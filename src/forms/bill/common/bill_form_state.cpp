@@ -12,11 +12,11 @@
 #include "widgets/dialog/loading_dialog.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/editor/date_selector.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/grid/form_grid/form_grid_controller.h"
 #include "widgets/routes/preparing_page.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/wrap_layout.h"
+#include "widgets/layout/wrap_layout.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

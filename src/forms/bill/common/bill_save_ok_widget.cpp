@@ -4,7 +4,7 @@
 #include "util/bill_theme.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/modal_route.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QVBoxLayout>
