@@ -46,8 +46,11 @@ struct Editor {
             clickButton(b);
         QTest::qWait(10);
     }
+    // What the editor gave back; nothing (and the test fails) when it is still open.
     std::optional<UnitData> finish() {
         [&] { QTRY_VERIFY(task->isReady()); }();
+        if (!task->isReady())
+            return std::nullopt; // waitFor would wait for ever
         return QCoro::waitFor(*task);
     }
 };
@@ -147,20 +150,38 @@ private Q_SLOTS:
             QCOMPARE(QString::fromStdString(screen.lastBody("PUT", kUnitListPath)["spec_list"].dump()),
                      QString(R"([{"id":772,"name":"听","rate":1.0},{"id":771,"name":"箱","rate":"24"}])"));
         }
-        // Several specs turned into a basic unit: the base spec's id alone.
-        for (const auto &u : screen.store().units()) {
-            if (u.value("unit_type", 0) != 2)
-                continue;
-            const UnitData specs = UnitData::fromJson(u);
+        // Several specs turned into a basic unit: the base spec's id alone. A unit
+        // of its own: the service refuses to drop the specs of a unit goods use.
+        screen.store().units().push_back(Json::parse(
+            R"({"id":78,"name":"瓶","unit_type":2,"default_spec_id":781,"sys":false,"spec_names":"瓶,300ml,600ml",
+                "spec_list":[{"id":781,"name":"瓶","sort_id":0,"unit_rate":1.0},{"id":782,"name":"300ml","sort_id":1,"unit_rate":1.0},
+                             {"id":783,"name":"600ml","sort_id":2,"unit_rate":1.0}]})"));
+        {
+            const UnitData specs = UnitData::fromJson(screen.store().units().back());
             Editor ed(InfoAction::EDIT, specs);
-            QCOMPARE(ed.page->specRows().size(), specs.specList.size());
+            QCOMPARE(ed.page->specRows().size(), 3);
             ed.clickType(0);
             altS(ed.page);
             QVERIFY(ed.finish());
             QCOMPARE(QString::fromStdString(screen.lastBody("PUT", kUnitListPath)["spec_list"].dump()),
-                     QStringLiteral(R"([{"id":%1,"name":"%2","rate":1}])")
-                         .arg(specs.defaultSpecId.get()).arg(*specs.name));
-            break;
+                     QString(R"([{"id":781,"name":"瓶","rate":1}])"));
+        }
+        // The same for a unit goods use: the service's message, and the page stays.
+        const Json *used = nullptr;
+        for (const auto &u : screen.store().units())
+            if (u.value("unit_type", 0) == 2 && u.value("spec_list", Json::array()).size() > 1)
+                for (const auto &g : screen.store().all())
+                    if (!used && g.value("unit_id", 0) == u.value("id", 0))
+                        used = &u;
+        QVERIFY(used);
+        {
+            Editor ed(InfoAction::EDIT, UnitData::fromJson(*used));
+            ed.clickType(0);
+            altS(ed.page);
+            QTRY_COMPARE(screen.toasts.texts().value(screen.toasts.texts().size() - 1),
+                         QString("单位已被货品使用，不能删除其规格"));
+            QVERIFY(topPage<UnitInfoPage>());
+            QVERIFY(!ed.task->isReady());
         }
     }
 
