@@ -209,6 +209,16 @@ private Q_SLOTS:
         sb.server().answerNext("GET", "base/subject/list", SandboxReply::refusal("服务繁忙"));
         QCoro::waitFor(cash.loadSubjectList(QStringLiteral("10")));
         QCOMPARE(cash.items.size(), 4);
+
+        // A list that arrives after its bill was closed writes nowhere (it used to
+        // write into the freed model and crash).
+        auto gone = std::make_unique<SubjectModel>();
+        auto late = gone->loadSubjectList(QStringLiteral("10"));
+        gone.reset();
+        QCoro::waitFor(late);
+        // A copy lives on its own.
+        SubjectModel copy = cash;
+        QCOMPARE(copy.items.size(), 4);
     }
 };
 

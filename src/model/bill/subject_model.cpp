@@ -73,9 +73,10 @@ QCoro::Task<> SubjectModel::loadSubjectList(QString code, std::optional<QString>
     if (sys)
         query.set(QStringLiteral("sys"), *sys);
     FetchArgs args{.url = QStringLiteral("base/subject/list"), .getParam = std::move(query)};
+    const std::weak_ptr<char> alive = alive_;
     const auto reply = co_await DioUtils::instance().fetch<SubjectEntity>(std::move(args));
     const std::optional<SubjectData> data = reply.payload();
-    if (!data)
+    if (!data || alive.expired())
         co_return;
     parCode = data->parCode.value_or(QString());
     items.clear();

@@ -33,6 +33,18 @@ public:
     double sum = 0;
     QList<std::shared_ptr<SubjectItem>> items;
 
+    SubjectModel() = default;
+    // A copy has a life of its own: a load still running on the original
+    // never writes into it, nor it into the original.
+    SubjectModel(const SubjectModel &o) : parCode(o.parCode), tips(o.tips), sum(o.sum), items(o.items) {}
+    SubjectModel &operator=(const SubjectModel &o) {
+        parCode = o.parCode;
+        tips = o.tips;
+        sum = o.sum;
+        items = o.items;
+        return *this;
+    }
+
     // Replaces the items by the subjects under the parent code (amounts 0).
     QCoro::Task<> loadSubjectList(QString parCode, std::optional<QString> sys = {});
     void refreshMoney();
@@ -48,4 +60,8 @@ public:
     QCoro::Task<std::optional<SubjectItem>> postSubject(QString name, QString parCode);
     QCoro::Task<std::optional<SubjectItem>> putSubject(QString name, QString code);
     QCoro::Task<bool> deleteSubject(QString code);
+
+private:
+    // A load whose model went away (its bill closed) stops instead of writing into it.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
