@@ -76,6 +76,9 @@ public:
     // A posted bill back to draft; none when the store does not hold the bill,
     // else the refusal text ("" when done).
     std::optional<QString> rollback(int id);
+    // Deletes a draft; none when the store does not hold the bill, else the
+    // refusal text ("" when done). A posted bill must go back to draft first.
+    std::optional<QString> remove(int id);
 
     // Every stock movement so far, oldest first.
     const QList<SandboxStockMove> &stockMoves() const { return moves_; }

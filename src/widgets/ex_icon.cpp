@@ -48,6 +48,12 @@ constexpr struct {
     {58998, 0xe25b}, // wrap long text: wrap_text
     {58999, 0xe14e}, // cut long text: content_cut
     {59007, 0xe7fb}, // staff: people
+    {59010, 0xe151}, // bill stamp, draft: drafts
+    {59011, 0xe168}, // bill stamp, into stock: move_to_inbox
+    {59012, 0xe169}, // bill stamp, out of stock: unarchive
+    {59013, 0xe862}, // bill stamp, ordered: assignment_turned_in
+    {59014, 0xe558}, // bill stamp, shipped: local_shipping
+    {59015, 0xe86c}, // bill stamp, done: check_circle
     {59016, 0xe8b8}, // system settings: settings
     {59019, 0xe5d9}, // flow mark, right end: subdirectory_arrow_left
     {59020, 0xe8b0}, // view bill: receipt
