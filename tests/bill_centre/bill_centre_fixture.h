@@ -4,6 +4,7 @@
 #include "forms/bill/bill_list_form.h"
 #include "model/bill_list_model.h"
 #include "sandbox_stock.h"
+#include "widgets/button/ex_button.h"
 #include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
@@ -130,22 +131,32 @@ struct CentreHost : billform::BillFormHost {
         form->grid()->grid()->stateManager()->setRowChecked(row, on);
         waitUntil([] { return false; }, 30);
     }
+    // The middle of a cell of a row.
+    QPoint cellCenter(int id, const QString &field) const {
+        MosraGrid *view = form->grid()->grid();
+        MosraGridStateManager &sm = *view->stateManager();
+        int position = -1;
+        for (int i = 0; i < 64 && position < 0; ++i)
+            if (auto c = sm.columnAtPosition(i); c && c->field == field)
+                position = i;
+        const auto rect = view->cellRect(position, int(grid()->rows().indexOf(rowOf(id))));
+        return rect ? rect->center().toPoint() : QPoint(-1, -1);
+    }
+    void doubleClick(int id) {
+        QTest::mouseClick(form->grid()->grid(), Qt::LeftButton, {}, cellCenter(id, QStringLiteral("code")));
+        QTest::mouseDClick(form->grid()->grid(), Qt::LeftButton, {}, cellCenter(id, QStringLiteral("code")));
+        QTest::qWait(20);
+    }
+    void clickCell(int id, const QString &field) {
+        QTest::mouseClick(form->grid()->grid(), Qt::LeftButton, {}, cellCenter(id, field));
+        QTest::qWait(20);
+    }
     // Right-clicks a row and presses the menu entry.
     bool menu(int id, const QString &entry) {
         MosraRowPtr row = rowOf(id);
         if (!row)
             return false;
-        MosraGrid *view = form->grid()->grid();
-        MosraGridStateManager &sm = *view->stateManager();
-        int position = -1;
-        for (int i = 0; i < 64 && position < 0; ++i)
-            if (auto c = sm.columnAtPosition(i); c && c->field == QStringLiteral("code"))
-                position = i;
-        const int rowIdx = int(grid()->rows().indexOf(row));
-        const auto rect = view->cellRect(position, rowIdx);
-        if (!rect)
-            return false;
-        QTest::mouseClick(view, Qt::RightButton, {}, rect->center().toPoint());
+        QTest::mouseClick(form->grid()->grid(), Qt::RightButton, {}, cellCenter(id, QStringLiteral("code")));
         if (!waitUntil([this] { return grid()->menuSheet()->isShown(); }))
             return false;
         auto *b = grid()->menuSheet()->card()->findChild<ExIconButton *>(entry);
@@ -160,8 +171,13 @@ struct CentreHost : billform::BillFormHost {
         if (!top)
             return QString();
         QStringList out;
-        for (auto *t : top->findChildren<SuperRichText *>())
-            out << t->text();
+        for (auto *t : top->findChildren<SuperRichText *>()) {
+            bool inButton = false;
+            for (QWidget *p = t->parentWidget(); p && p != top && !inButton; p = p->parentWidget())
+                inButton = qobject_cast<ExIconButton *>(p);
+            if (!inButton) // the dialog's texts, not its buttons'
+                out << t->text();
+        }
         return out.join(u'|');
     }
 };

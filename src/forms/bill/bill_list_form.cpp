@@ -392,6 +392,7 @@ QCoro::Task<> BillListForm::addBill() {
             auto *b = new ExButton({.text = bill_list_form::typeNameOf(type),
                                     .textStyle = {.fontSize = 13.6, .color = ThemeColor::text()},
                                     .borderColor = ThemeColor::outline(),
+                                    .onPressed = [] {}, // reacts; the real handler needs the button
                                     .width = 100,
                                     .height = 40});
             b->setOnPressed([b, type] { ModalRoute::closeOwn(b, type); });
