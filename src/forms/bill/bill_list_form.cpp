@@ -201,7 +201,7 @@ BillListForm::BillListForm(BillListFormArgs args, QWidget *parent)
                                         self->openFilter();
                                 },
                             .width = 70,
-                            .height = 32});
+                            .height = 40});
     head->addWidget(filter_);
     tabCols_ = buildColumns();
     head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = QStringLiteral("单据打印")}));

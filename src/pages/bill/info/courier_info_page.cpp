@@ -77,8 +77,12 @@ QWidget *CourierInfoPage::buildBody() {
                                                   {.fontSize = 13, .color = RGB::primary}),
                                  .onPressed = [this] { callCourier(); },
                                  .alignment = Qt::AlignLeft});
-    column << courier_;
-    column << textView(QStringLiteral("更新时间：") + textOf(data_.updateTime), {.fontSize = 13, .color = text});
+    // These two lines stand at the left of the centred column.
+    const auto leftAligned = [](QWidget *w) {
+        return new FlexList({w}, FlexListArgs{.axis = FlexAxis::row, .width = FlexList::infinity});
+    };
+    column << leftAligned(courier_);
+    column << leftAligned(textView(QStringLiteral("更新时间：") + textOf(data_.updateTime), {.fontSize = 13, .color = text}));
     auto *body = new FlexList(column, FlexListArgs{.axis = FlexAxis::column,
                                                    .mainSize = MainAxisSize::min,
                                                    .padding = Insets::all(15)});

@@ -31,6 +31,7 @@ QString typeName(int typeId) {
 } // namespace bill_batch_merge_page
 
 BillBatchMergePage::BillBatchMergePage(QList<int> typeIds, QWidget *parent) : QWidget(parent), typeIds_(std::move(typeIds)) {
+    setMinimumSize(500, 360); // the 520 × 400 dialog frame around it
     prepare();
     build();
 }
@@ -105,6 +106,8 @@ void BillBatchMergePage::build() {
         column << new MouseMovedTitle(question, Insets{10, 0, 10, 0});
         auto *tagBox = new QWidget;
         auto *wrap = new WrapLayout(10, 10, tagBox);
+        // The column lays out by size hints: room for every row of tags.
+        tagBox->setMinimumSize(480, int((offered_.size() + 4) / 5) * 45);
         for (int type : offered_) {
             ExButton *tag = selectButton({.text = bill_batch_merge_page::typeName(type),
                                           .selected = chosen_ == type,
@@ -113,8 +116,9 @@ void BillBatchMergePage::build() {
             wrap->addWidget(tag);
         }
         column << tagBox << sizedBox(0, 10);
-        column << textView(QStringLiteral("注意\n1、生成的单据为一张草稿，可以在单据流水中查看\n2、将按照货品数量金额求和进行合并，其他数据不参与生成\n3、如果选择的多张单据，存在不同的往来单位、仓库等，将默认选择第一个\n"),
-                           {.fontSize = 11, .color = ThemeColor::hint()});
+        column << (notice_ = textView(QStringLiteral("注意\n1、生成的单据为一张草稿，可以在单据流水中查看\n2、将按照货品数量金额求和进行合并，其他数据不参与生成\n3、如果选择的多张单据，存在不同的往来单位、仓库等，将默认选择第一个\n"),
+                           {.fontSize = 11, .color = ThemeColor::hint()}));
+        notice_->setMinimumSize(480, 75);
         cancel_ = new ExButton({.text = QStringLiteral("放弃"),
                                 .textStyle = {.fontSize = 14.2, .color = ThemeColor::text()},
                                 .color = ThemeColor::secondaryHeader(),

@@ -40,4 +40,5 @@ private:
     ExIconButton *ok_ = nullptr;
     ExIconButton *cancel_ = nullptr;
     QWidget *content_ = nullptr;
+    QWidget *notice_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "model/warehouse_model.h"
 #include "util/bill_list_theme.h"
 #include "util/firm.h"
+#include "util/state_page/frame_parts.h"
 #include "util/theme.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/button/ex_icon_button.h"
@@ -99,7 +100,7 @@ BillListFilterPage::BillListFilterPage(BillListModel *model, QWidget *parent)
     working.typeIdList = BillTypeIdList(model->drawerData.typeIdList); // a list of its own
     statusIndex = model->statusIndex;
     settleIndex = model->settleIndex;
-    setAutoFillBackground(true);
+    fillBackground(this, ThemeColor::card());
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -246,7 +247,8 @@ QWidget *BillListFilterPage::buildBody() {
     auto *body = new FlexList(column, FlexListArgs{.axis = FlexAxis::column,
                                                    .mainSize = MainAxisSize::min,
                                                    .crossAlignment = CrossAxisAlignment::start,
-                                                   .padding = Insets::all(10)});
+                                                   .padding = Insets::all(10),
+                                                   .color = ThemeColor::card()});
     for (QWidget *w : column)
         w->setMinimumWidth(360);
     return body;
