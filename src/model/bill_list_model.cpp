@@ -10,6 +10,7 @@
 #include "util/wechat_share.h"
 
 #include <QPointer>
+#include <QSet>
 #include <utility>
 
 namespace bill_list_model {
@@ -473,8 +474,9 @@ QCoro::Task<QList<int>> BillListModel::batchProcessBill(int dstStatus) {
 }
 
 void BillListModel::stampStatus(const QList<int> &ids, int status) {
+    const QSet<int> done(ids.cbegin(), ids.cend());
     for (BillListData &bill : billList)
-        if (bill.id && ids.contains(*bill.id)) {
+        if (bill.id && done.contains(*bill.id)) {
             bill.status = status;
             bill.isSelected = false;
         }

@@ -50,6 +50,39 @@ private Q_SLOTS:
             QCOMPARE(types, QString("4"));
     }
 
+    // The route "BillListForm" reads its three whole numbers, each may be absent.
+    void routeArguments_data() {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<bool>("built");
+        QTest::addColumn<QString>("sent"); // status|source|settle of the first page
+        QTest::newRow("none") << "" << true << "<none>|<none>|<none>";
+        QTest::newRow("status") << R"({"billStatus":1})" << true << "1|<none>|<none>";
+        QTest::newRow("all three") << R"({"billStatus":2,"billSource":2,"billSettle":0})" << true << "2|2|0";
+        QTest::newRow("status as text") << R"({"billStatus":"1"})" << false << "";
+    }
+    void routeArguments() {
+        QFETCH(QString, args);
+        QFETCH(bool, built);
+        QFETCH(QString, sent);
+        const RouteArgs read = args.isEmpty() ? RouteArgs() : RouteArgs(Json::parse(args.toStdString()));
+        BillListForm *form = nullptr;
+        try {
+            form = qobject_cast<BillListForm *>(FormRouteList::pageRoutes().value("/BillListForm")(read));
+        } catch (const RouteArgumentError &) {
+        }
+        QCOMPARE(form != nullptr, built);
+        if (!form)
+            return;
+        h().form = form;
+        QCoro::waitFor(FormRoutes::newTab(form, QStringLiteral("BillListForm")));
+        h().waitIdle();
+        const SandboxRequest r = requestsTo(sb(), "bill/list").last();
+        QStringList got;
+        for (const char *key : {"status", "source", "settle"})
+            got << (r.hasQuery(key) ? r.queryValue(key) : QStringLiteral("<none>"));
+        QCOMPARE(got.join(u'|'), sent);
+    }
+
     void addButton_data() {
         QTest::addColumn<std::optional<QList<int>>>("types");
         QTest::addColumn<bool>("shown");
@@ -132,6 +165,16 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return h().rowIds().size() == 3; }));
         QVERIFY(!h().rowIds().contains(shown[2]));
         QCOMPARE(cellText(h().grid()->rows().last(), kFormGridRowNumberField), QString("3"));
+    }
+
+    // "改" opens the bill as a double click does (the form gives no modify handler).
+    void modifyCellOpensTheBill() {
+        const int id = putBill(sb(), {.typeId = 5});
+        h().open();
+        h().clickCell(id, kFormGridModifyField);
+        QVERIFY(waitUntil([this] { return !h().openings.opened.isEmpty(); }));
+        QCOMPARE(h().openings.opened.last().typeId, 5);
+        QCOMPARE(h().openings.opened.last().billId, std::optional<int>(id));
     }
 
     void deleteDraft() {

@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace bill_list_form {
@@ -486,11 +487,21 @@ QCoro::Task<> BillListForm::batchProcess(int dstStatus) {
         co_return;
     }
     model_->stampStatus(ids, dstStatus);
-    for (const MosraRowPtr &row : gridCtrl_->rows())
-        if (ids.contains(bill_list_form::intOfRow(*row, "id")))
-            if (MosraCell *cell = row->cell(QStringLiteral("status")))
-                cell->replaceValue(dstStatus);
+    stampRows(gridCtrl_->rows(), ids, dstStatus);
     clearSelection();
+}
+
+void BillListForm::stampRows(const QList<MosraRowPtr> &rows, const QList<int> &ids, int status) {
+    const QSet<int> done(ids.cbegin(), ids.cend());
+    const QString statusField = QStringLiteral("status");
+    const QString idField = QStringLiteral("id");
+    for (const MosraRowPtr &row : rows) {
+        const MosraCell *id = row->cell(idField);
+        if (!id || !done.contains(id->value().toInt()))
+            continue;
+        if (MosraCell *cell = row->cell(statusField))
+            cell->replaceValue(status); // no cached text of the old status stays
+    }
 }
 
 void BillListForm::clearSelection() {

@@ -60,6 +60,8 @@ public:
     QCoro::Task<> batchProcess(int dstStatus);
     QCoro::Task<> mergeSelected();
     void clearSelection();
+    // The rows of the bills among the ids take the status.
+    static void stampRows(const QList<MosraRowPtr> &rows, const QList<int> &ids, int status);
     // Empties the loaded bills and reloads from the first page.
     void reload();
 

@@ -363,54 +363,55 @@ QCoro::Task<std::optional<int>> pickName(QStringList names) {
     auto showing = showListSheet(std::move(sheet));
     co_return co_await showing;
 }
+
+// One record of a loaded list, chosen by its name; none when the list is empty or the sheet dismissed.
+template <class Record>
+QCoro::Task<std::optional<Record>> pickOne(QList<Record> list) {
+    QStringList names;
+    for (const Record &r : list)
+        names << r.name.value_or(QString());
+    auto picking = pickName(names);
+    const std::optional<int> at = co_await picking;
+    if (!at || *at < 0 || *at >= list.size())
+        co_return std::nullopt;
+    co_return list[*at];
+}
 } // namespace
 } // namespace bill_list_filter_page
 
 QCoro::Task<> BillListFilterPage::pickOwner() {
     QPointer<BillListFilterPage> self(this);
-    const QList<OwnerData> list = co_await OwnerModel::loadList();
-    if (!self)
+    auto loading = OwnerModel::loadList();
+    QList<OwnerData> list = co_await loading;
+    auto picking = bill_list_filter_page::pickOne(self ? std::move(list) : QList<OwnerData>());
+    const std::optional<OwnerData> chosen = co_await picking;
+    if (!self || !chosen)
         co_return;
-    QStringList names;
-    for (const OwnerData &o : list)
-        names << o.name.value_or(QString());
-    auto picking = bill_list_filter_page::pickName(names);
-    const std::optional<int> at = co_await picking;
-    if (!self || !at || *at < 0 || *at >= list.size())
-        co_return;
-    working.owner = list[*at];
+    working.owner = *chosen;
     rebuild();
 }
 
 QCoro::Task<> BillListFilterPage::pickWarehouse(bool receiving) {
     QPointer<BillListFilterPage> self(this);
-    const QList<WhseData> list = co_await WarehouseModel::loadList();
-    if (!self)
+    auto loading = WarehouseModel::loadList();
+    QList<WhseData> list = co_await loading;
+    auto picking = bill_list_filter_page::pickOne(self ? std::move(list) : QList<WhseData>());
+    const std::optional<WhseData> chosen = co_await picking;
+    if (!self || !chosen)
         co_return;
-    QStringList names;
-    for (const WhseData &w : list)
-        names << w.name.value_or(QString());
-    auto picking = bill_list_filter_page::pickName(names);
-    const std::optional<int> at = co_await picking;
-    if (!self || !at || *at < 0 || *at >= list.size())
-        co_return;
-    (receiving ? working.whseEx : working.whse) = list[*at];
+    (receiving ? working.whseEx : working.whse) = *chosen;
     rebuild();
 }
 
 QCoro::Task<> BillListFilterPage::pickShop() {
     QPointer<BillListFilterPage> self(this);
-    const QList<ShopListData> list = co_await ShopModel::loadList();
-    if (!self)
+    auto loading = ShopModel::loadList();
+    QList<ShopListData> list = co_await loading;
+    auto picking = bill_list_filter_page::pickOne(self ? std::move(list) : QList<ShopListData>());
+    const std::optional<ShopListData> chosen = co_await picking;
+    if (!self || !chosen)
         co_return;
-    QStringList names;
-    for (const ShopListData &s : list)
-        names << s.name.value_or(QString());
-    auto picking = bill_list_filter_page::pickName(names);
-    const std::optional<int> at = co_await picking;
-    if (!self || !at || *at < 0 || *at >= list.size())
-        co_return;
-    working.shop = list[*at];
+    working.shop = *chosen;
     rebuild();
 }
 
