@@ -5,7 +5,10 @@
 
 #include "json/json_convert.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace kelvo::detail {
 
@@ -112,9 +115,26 @@ R recordFromDom(const JsonDomValue &json) {
 }
 
 template <class R>
+bool keysDistinct() {
+    std::vector<std::string_view> keys;
+    R::kelvoVisit([&](auto, const char *key) { keys.emplace_back(key); });
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+}
+
+template <class R>
 Json recordToJson(const R &record) {
     Json out = Json::object();
-    R::kelvoVisit([&](auto ptr, const char *key) { out[key] = writeValue(record.*ptr); });
+    // Distinct keys are appended without a lookup each (which made writing rows
+    // of thirty keys and more far slower); a key listed twice keeps its last value.
+    static const bool distinct = keysDistinct<R>();
+    if (!distinct) {
+        R::kelvoVisit([&](auto ptr, const char *key) { out[key] = writeValue(record.*ptr); });
+        return out;
+    }
+    auto &fields = static_cast<Json::object_t::Container &>(out.get_ref<Json::object_t &>());
+    fields.reserve(R::kelvoFieldCount);
+    R::kelvoVisit([&](auto ptr, const char *key) { fields.emplace_back(key, writeValue(record.*ptr)); });
     return out;
 }
 
