@@ -10,7 +10,7 @@ class TestBillBatch : public QObject {
 
     std::unique_ptr<billform::BillFormHost> host_;
     TestSandbox &sb() { return host_->sb; }
-    billtest::SaveDialogs &dialogs() { return host_->dialogs; }
+    auto &dialogs() { return host_->dialogs; }
 
     // A model that has loaded every stored bill, the listed ids ticked.
     std::unique_ptr<BillListModel> loaded(const QList<int> &ticked) {
