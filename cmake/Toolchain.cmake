@@ -27,3 +27,18 @@ option(KELVO_DEBUG_INFO "Debug information in Debug builds" ON)
 if(NOT KELVO_DEBUG_INFO)
   add_compile_options(-g0)
 endif()
+
+# Address and undefined-behaviour sanitizers, for a build directory of its own.
+# Tests halt on the first report (UBSAN_OPTIONS, so that the suppression can
+# still apply); leaks are checked. The only suppression is for
+# Qt 6.4's own QList::operator==, which calls memcmp with a null pointer and a
+# zero length.
+option(KELVO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+set(KELVO_SANITIZE_ENV "")
+if(KELVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  set(KELVO_SANITIZE_ENV
+      "ASAN_OPTIONS=detect_leaks=1"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${CMAKE_CURRENT_LIST_DIR}/ubsan.supp")
+endif()

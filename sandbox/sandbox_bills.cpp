@@ -116,6 +116,14 @@ double SandboxBills::stockMoved(int goodsId, int whseId, int specId, int sizeId,
     return exact(sum);
 }
 
+bool SandboxBills::holdsGoods(int goodsId) const {
+    for (const Json &bill : bills_)
+        for (const auto &row : bill.value("rows", Json::array()))
+            if (intOf(row, "goods_id") == goodsId)
+                return true;
+    return false;
+}
+
 void SandboxBills::post(const Json &bill, int sign) {
     if (bill.value("status", 0) < 1)
         return; // a draft moves nothing

@@ -56,6 +56,8 @@ public:
     // The stored document; null when there is none.
     Json find(int id) const { return bills_.value(id); }
     bool contains(int id) const { return bills_.contains(id); }
+    // Does any stored bill hold a line of this goods?
+    bool holdsGoods(int goodsId) const;
     // Every stored bill, by id.
     const QMap<int, Json> &stored() const { return bills_; }
     // Fresh ids: of bills, and of the rows, details, batches and money lines inside them.

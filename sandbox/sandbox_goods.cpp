@@ -2,32 +2,40 @@
 
 #include "sandbox_data.h"
 #include "sandbox_server.h"
+#include "sandbox_values.h"
 
 #include <QString>
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// A price as the client sends it: a number or its text; none for anything else.
-std::optional<double> priceOf(const Json &v) {
-    if (v.is_number())
-        return v.get<double>();
-    if (v.is_string()) {
-        bool digits = false;
-        const double d = QString::fromStdString(v.get<std::string>()).toDouble(&digits);
-        if (digits)
-            return d;
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
 SandboxGoods::SandboxGoods(SandboxServer &server) : QObject(&server) {
     for (const auto &g : sandboxData(QStringLiteral("bill_goods/goods.json")).at("goods"))
         goods_.push_back(g);
+    for (const auto &u : sandboxData(QStringLiteral("base/unit.json")).at("data"))
+        units_.push_back(u);
+    for (const auto &t : sandboxData(QStringLiteral("base/attr_type.json")).at("data"))
+        attrTypes_.push_back(t);
+    // Every value of every type, with the fuller records where the value list has one.
+    const Json &known = sandboxData(QStringLiteral("base/attr.json")).at("data");
+    for (const auto &type : sandboxData(QStringLiteral("base/attr_package.json")).at("data")) {
+        int sort = 0;
+        for (const auto &v : type.value("attr_list", Json::array())) {
+            Json value = sandboxFind(known, "id", v.value("id", 0));
+            if (value.is_null())
+                value = Json{{"id", v.value("id", 0)}, {"name", v.value("name", std::string())}, {"sort_id", sort},
+                             {"sys", false}, {"type_id", type.value("type_id", 0)}, {"std", false}};
+            value.erase("select");
+            value["sort_id"] = sort++;
+            attrValues_.push_back(std::move(value));
+        }
+    }
 }
 
 SandboxGoods::~SandboxGoods() = default;
@@ -44,9 +52,34 @@ const SandboxGoods::Json *SandboxGoods::find(int id) const {
     return nullptr;
 }
 
+SandboxGoods::Json *SandboxGoods::find(int id) {
+    return const_cast<Json *>(std::as_const(*this).find(id));
+}
+
+void SandboxGoods::put(Json record) {
+    if (Json *g = find(record.value("id", 0)))
+        *g = std::move(record);
+    else
+        goods_.push_back(std::move(record));
+}
+
+bool SandboxGoods::remove(int id) {
+    return std::erase_if(goods_, [id](const Json &g) { return g.value("id", 0) == id; }) > 0;
+}
+
+int SandboxGoods::newId() const {
+    int last = 3000; // the generated goods pages stay below
+    for (const auto &g : goods_)
+        last = std::max(last, g.value("id", 0));
+    return last + 1;
+}
+
 void SandboxGoods::addCreated(const Json &record) {
     const int unitId = record.value("unit_id", 0);
-    const Json unit = sandboxFind(sandboxData(QStringLiteral("base/unit.json")).at("data"), "id", unitId);
+    Json unit = Json::object();
+    for (const auto &u : units_)
+        if (u.value("id", 0) == unitId)
+            unit = u;
     const Json priceList = record.value("price_list", Json::object());
     const int defaultSpecId = unit.value("default_spec_id", 0);
     Json specs = Json::array();
@@ -57,7 +90,7 @@ void SandboxGoods::addCreated(const Json &record) {
         const auto levels = priceList.find(std::to_string(specId));
         if (levels != priceList.end() && levels->is_object())
             for (const auto &[level, value] : levels->items())
-                if (const auto price = priceOf(value))
+                if (const auto price = sandboxPrice(value))
                     prices[level] = *price;
         if (specId == defaultSpecId)
             defaultSpecName = s.value("name", std::string());

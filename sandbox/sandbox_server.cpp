@@ -128,6 +128,10 @@ void SandboxServer::route(const QString &method, const QString &path, Handler ha
     routes_.insert(method + QLatin1Char(' ') + path, {std::move(handler), access});
 }
 
+void SandboxServer::overlay(const QString &method, const QString &path, Overlay handler) {
+    overlays_[method + QLatin1Char(' ') + path].append(std::move(handler));
+}
+
 bool SandboxServer::hooksAllowed(const char *what) const {
     if (!options_.testHooks)
         qWarning("sandbox: %s needs test hooks (--test-hooks)", what);
@@ -206,12 +210,19 @@ SandboxReply SandboxServer::dispatch(const SandboxRequest &incoming) {
         return finish(*answer);
 
     auto it = routes_.constFind(key);
-    if (it == routes_.constEnd())
+    const auto over = overlays_.constFind(key);
+    if (it == routes_.constEnd() && over == overlays_.constEnd())
         return finish(SandboxReply::refusal(QStringLiteral("沙箱服务没有此接口：") + key));
     SandboxRequest request = incoming;
-    if (auto refused = checkAccess(request, it->access))
+    if (auto refused = checkAccess(request, it != routes_.constEnd() ? it->access : Access::token))
         return finish(*refused);
     try {
+        if (over != overlays_.constEnd())
+            for (const Overlay &o : *over)
+                if (auto reply = o(request))
+                    return finish(*reply);
+        if (it == routes_.constEnd())
+            return finish(SandboxReply::refusal(QStringLiteral("沙箱服务没有此接口：") + key));
         return finish(it->handler(request));
     } catch (const std::exception &e) {
         return finish(SandboxReply::refusal(QStringLiteral("沙箱服务内部错误：") + QString::fromUtf8(e.what()))

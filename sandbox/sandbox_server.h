@@ -74,6 +74,12 @@ public:
     QString hostUrl() const;
 
     void route(const QString &method, const QString &path, Handler handler, Access access = Access::token);
+    // Answers before the route of the same method and path for the requests
+    // it takes (none: the route answers), after the route's access checks
+    // (a token when there is no such route). Lets one area serve some
+    // accounts (the firms registered in the run) without touching another's routes.
+    using Overlay = std::function<std::optional<SandboxReply>(const SandboxRequest &)>;
+    void overlay(const QString &method, const QString &path, Overlay handler);
     const Options &options() const { return options_; }
     SandboxTokens &tokens() { return tokens_; }
 
@@ -115,6 +121,7 @@ private:
     std::unique_ptr<QHttpServer> http_;
     quint16 port_ = 0;
     QHash<QString, Route> routes_; // "GET sys/login/app"
+    QHash<QString, QList<Overlay>> overlays_;
     QList<SandboxRequest> requests_;
     SandboxTokens tokens_;
     Hooks<SandboxReply> answers_;

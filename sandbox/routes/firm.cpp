@@ -127,7 +127,6 @@ void register_firm(SandboxServer &server) {
     server.route(GET, QStringLiteral("other/config/default_bill_info"),
                  [](const SandboxRequest &r) { return SandboxReply::ok(defaultBillInfo(r)); });
     serve(GET, "other/config/default_goods_info", "other/default_goods.json");
-    serve(GET, "base/attr/type", "base/attr_type.json");
     serve(GET, "other/config/bill", "bill/bill_config.json");
     serve(GET, "sys/firm/goods_class", "other/sys_goods_class.json");
     serve(GET, "sys/firm/license", "other/firm_license.json");

@@ -1,4 +1,5 @@
 #include "sandbox_accounts.h"
+#include "sandbox_data.h"
 #include "sandbox_server.h"
 
 #include <QDateTime>
@@ -31,8 +32,6 @@ struct LoginState {
     QHash<QString, qint64> verified; // "account|type" -> when it was checked
     QString code;                    // the one code the sandbox sends
     QString defaultZone;
-    int nextFirmId = 20001;
-    int nextUserId = 30001;
 };
 
 qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
@@ -259,20 +258,18 @@ void register_login(SandboxServer &server) {
             if (setPass && !goodPassword(*password))
                 return SandboxReply::refusal(QStringLiteral("密码必须包含字母、数字，至少6个字符"));
             const QString name = text(body, "name");
+            if (name.trimmed().isEmpty())
+                return SandboxReply::refusal(QStringLiteral("商户名称不能为空"));
+            const Json trade = sandboxFind(sandboxData(QStringLiteral("other/sys_trade.json")).at("data"), "id",
+                                           body.value("trade_id", Json()));
+            if (trade.is_null())
+                return SandboxReply::refusal(QStringLiteral("行业不存在"));
             Account acc;
             if (setPass)
                 acc.password = *password;
-            acc.zone = st->defaultZone;
+            acc.zone = r.zone.isEmpty() ? st->defaultZone : r.zone; // where it was registered
             acc.sessionDevice = text(body, "device_id");
-            acc.record = Json{{"code", code->toStdString()}, {"firm_id", st->nextFirmId++},
-                              {"firm_name", name.isEmpty() ? "我的店铺" : name.toStdString()}, {"logo", ""},
-                              {"tel", code->toStdString()}, {"owner_id", 1}, {"reg_type", 1}, {"shop_id", 1},
-                              {"shop_name", "总店"}, {"trade_id", body.value("trade_id", 1)},
-                              {"admin", true}, {"login", true}, {"user_id", st->nextUserId++},
-                              {"modify_bill", true}, {"modify_sale_price", true}, {"user_name", "管理员"},
-                              {"view_cost_price", true}, {"view_other_bill", true}, {"set_password", setPass},
-                              {"attrIdList", Json::array()}, {"tpLabelIdList", Json::array()},
-                              {"whseIdList", Json::array()}, {"shopIdList", Json::array()}, {"demo", false}};
+            acc.record = SandboxNewFirms::of(server).add(*code, name, trade, setPass);
             st->accounts.insert(*code, acc);
             forgetVerified(*st, *code);
             return signedIn(server, acc.record);

@@ -1,7 +1,10 @@
 #include "forms/form_routes_list.h"
 
 #include "forms/bill/bill_list_form.h"
+#include "forms/base/sku/unit_list_form.h"
 #include "forms/bill/goods_bill_form.h"
+#include "model/goods_info_model.h"
+#include "pages/base/unit/unit_info_page.h"
 #include "pages/unknown_page.h"
 #include "widgets/routes/preparing_page.h"
 
@@ -44,7 +47,7 @@ RouteTable makeTable() {
     t.insert("/notfound", [](const RouteArgs &) -> QWidget * { return new UnknownPage(); });
     t.insert("/GoodsListForm", reading("GoodsListForm", [](const RouteArgs &a) { return reqIntArg(a, "mall"); }));
     for (const char *s : {"WarehouseListForm", "SupplierListForm", "CustomerListForm", "GoodsClassListForm",
-                          "UnitListForm", "AttrListForm", "PriceLevelForm", "ShopListForm", "StockQueryForm",
+                          "AttrListForm", "PriceLevelForm", "ShopListForm", "StockQueryForm",
                           "ExcelGoodsForm", "PriceTrackForm", "SysConfigPage", "BillConfigPage", "FinanceCashForm",
                           "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm", "OwnerListForm",
                           "HelpCenterPage", "SysBackupPage", "AccountInitPage", "FeedBackPage", "SaleTrendForm",
@@ -57,6 +60,7 @@ RouteTable makeTable() {
     t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * {
         return new PreparingPage(QStringLiteral("BatchExpQueryForm"), {{"warehouseId", 0}});
     });
+    t.insert("/UnitListForm", [](const RouteArgs &) -> QWidget * { return new UnitListForm(); });
     t.insert("/SkuListForm", reading("SkuListForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
     t.insert("/BillTotalForm", reading("BillTotalForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
     t.insert("/StatementListForm",
@@ -107,4 +111,6 @@ const QHash<QString, BillFormBuilder> &FormRouteList::billForms() {
 void FormRouteList::install() {
     Routes::routesList = pageRoutes();
     FormRoutes::billFormBuilders = billForms();
+    // The goods editor's unit actions open the unit editor, a screen the model cannot name.
+    GoodsInfoModel::setUnitEditor(&UnitInfoPage::open);
 }

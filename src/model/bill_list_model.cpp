@@ -360,17 +360,13 @@ Json idArray(const QList<int> &ids) {
 } // namespace bill_list_batch
 
 QCoro::Task<bool> BillListModel::deleteBill(int billId) {
-    bool ok = false;
-    RequestArgs<> args{
-        .method = Method::DELETE,
-        .url = QStringLiteral("bill/info"),
-        .getParam = QueryParams{{QStringLiteral("id"), billId}},
-        .onSuccess = [&](std::optional<nlohmann::ordered_json>, int) { ok = true; },
-    };
-    co_await DioUtils::instance().requestNetwork<>(std::move(args));
-    if (ok)
-        Toast::show(QStringLiteral("单据删除成功！"));
-    co_return ok;
+    FetchArgs args{.method = Method::DELETE, .url = QStringLiteral("bill/info"),
+                   .getParam = QueryParams{{QStringLiteral("id"), billId}}};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    if (!reply.ok())
+        co_return false;
+    Toast::show(QStringLiteral("单据删除成功！"));
+    co_return true;
 }
 
 QCoro::Task<std::optional<nlohmann::ordered_json>> BillListModel::copyBill(int billId) {

@@ -76,6 +76,9 @@ class BillListModel : public QObject {
 public:
     explicit BillListModel(QObject *parent = nullptr);
 
+    // Deletes a draft: "单据删除成功！" and true; a refusal is shown by the HTTP layer.
+    static QCoro::Task<bool> deleteBill(int billId);
+
     int page = 1; // next page of loadBillList
     int pageSize = 20;
     QString q;
@@ -118,11 +121,9 @@ public:
     // Bills of billList ticked.
     int selectedCount() const;
 
-    // ---- Batch operations: they act on the ticked bills of billList,
-    // selectAll and params, the query of the last list page.
+    // ---- Batch operations (deleteBill above too): they act on the ticked
+    // bills of billList, selectAll and params, the query of the last list page.
 
-    // Deletes a draft: "单据删除成功！" and true; a refusal is shown by the HTTP layer.
-    static QCoro::Task<bool> deleteBill(int billId);
     // The new draft (with its "type_id" and "code"); none when refused, the
     // service's message then shown in a tips dialog.
     QCoro::Task<std::optional<nlohmann::ordered_json>> copyBill(int billId);

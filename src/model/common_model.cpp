@@ -27,22 +27,16 @@ auto listOf(const std::optional<E> &e) -> std::remove_cvref_t<decltype(*e->data)
 // away however it ends (a refusal is shown after it, for as long as usual).
 QCoro::Task<bool> longOperation(QString loading, QString url, Map body) {
     UiService::showLoading(loading);
-    bool ok = false;
-    std::optional<QString> failure;
-    RequestArgs<> args{
-        .method = Method::POST,
-        .url = url,
-        .postParam = std::move(body),
-        .limitTimeOut = false,
-        .onSuccess = [&ok](std::optional<Map>, int) { ok = true; },
-        .onErr = [&failure](std::optional<int>, std::optional<QString> msg) { failure = msg.value_or(QString()); },
-    };
-    auto call = DioUtils::instance().requestNetwork(std::move(args));
-    co_await call;
+    FetchArgs args{.method = Method::POST,
+                   .url = url,
+                   .postParam = std::move(body),
+                   .limitTimeOut = false,
+                   .toastFailure = false};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
     UiService::closeLoading();
-    if (failure && !failure->isEmpty())
-        Toast::show(*failure, {.duration = 5000});
-    co_return ok;
+    if (reply.failure && !reply.failure->msg.value_or(QString()).isEmpty())
+        Toast::show(*reply.failure->msg, {.duration = 5000});
+    co_return reply.ok();
 }
 
 } // namespace
@@ -77,21 +71,12 @@ QCoro::Task<std::optional<QString>> CommonModel::buildPageAcCode(QString pagePat
     body["page_path"] = pagePath.toStdString();
     if (ownerId)
         body["owner_id"] = *ownerId;
-    std::optional<QString> out;
-    RequestArgs<> args{
-        .method = Method::POST,
-        .url = QStringLiteral("mina/share/page"),
-        .postParam = std::move(body),
-        .onSuccess =
-            [&out](std::optional<Map> reply, int) {
-                out = QString();
-                if (reply && reply->contains("data") && (*reply)["data"].is_string())
-                    out = QString::fromStdString((*reply)["data"].get<std::string>());
-            },
-    };
-    auto call = DioUtils::instance().requestNetwork(std::move(args));
-    co_await call;
-    co_return out;
+    FetchArgs args{.method = Method::POST, .url = QStringLiteral("mina/share/page"), .postParam = std::move(body)};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    const Map *data = replyData(reply);
+    co_return data && data->is_string() ? QString::fromStdString(data->get<std::string>()) : QString();
 }
 
 QCoro::Task<std::optional<Json>> CommonModel::buildGoodsAcCode(QList<int> goodsIds, QString sceneId) {
@@ -106,20 +91,10 @@ QCoro::Task<std::optional<Json>> CommonModel::buildGoodsAcCode(QList<int> goodsI
         params.set(QStringLiteral("share_type"), 2);
         params.set(QStringLiteral("goods_id_list"), ids.join(QLatin1Char(',')));
     }
-    std::optional<Json> out;
-    RequestArgs<> args{
-        .method = Method::POST,
-        .url = QStringLiteral("mina/share/goods"),
-        .getParam = std::move(params),
-        .onSuccess =
-            [&out](std::optional<Map> reply, int) {
-                if (reply && reply->contains("data") && (*reply)["data"].is_object())
-                    out = (*reply)["data"];
-            },
-    };
-    auto call = DioUtils::instance().requestNetwork(std::move(args));
-    co_await call;
-    co_return out;
+    FetchArgs args{.method = Method::POST, .url = QStringLiteral("mina/share/goods"), .getParam = std::move(params)};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    const Map *data = replyData(reply);
+    co_return data && data->is_object() ? std::optional<Json>(*data) : std::nullopt;
 }
 
 QCoro::Task<QStringList> CommonModel::getBackupList() {
@@ -155,20 +130,14 @@ QCoro::Task<std::optional<LogisticsData>> CommonModel::loadLogistics(QString cou
 QCoro::Task<std::optional<GoodsListData>> CommonModel::getCloudGoods(QString barcode, bool silent) {
     std::optional<GoodsListData> out;
     if (barcode.size() == 13 && barcode.startsWith(QLatin1String("69"))) {
+        // A failure stays silent: the barcode is looked up elsewhere next.
+        FetchArgs args{.url = QStringLiteral("base/cloud/goods"),
+                       .getParam = QueryParams{{QStringLiteral("barcode"), barcode}},
+                       .toastFailure = false};
+        const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
         std::optional<Map> data;
-        RequestArgs<> args{
-            .method = Method::GET,
-            .url = QStringLiteral("base/cloud/goods"),
-            .getParam = QueryParams{{QStringLiteral("barcode"), barcode}},
-            .onSuccess =
-                [&data](std::optional<Map> reply, int) {
-                    if (reply && reply->contains("data") && (*reply)["data"].is_object())
-                        data = (*reply)["data"];
-                },
-            .onErr = [](std::optional<int>, std::optional<QString>) {},
-        };
-        auto call = DioUtils::instance().requestNetwork(std::move(args));
-        co_await call;
+        if (const Map *d = replyData(reply); d && d->is_object())
+            data = *d;
         const auto text = [&data](const char *key) -> std::optional<QString> {
             auto it = data->find(key);
             if (it == data->end() || it->is_null())

@@ -8,19 +8,10 @@ namespace {
 const QString kList = QStringLiteral("base/goods_class/list");
 
 // A GET of the class list; the reply's classes, empty after a failure.
-QCoro::Task<QList<GoodsClassData>> fetch(std::optional<QueryParams> query) {
-    QList<GoodsClassData> result;
-    RequestArgs<GoodsClassEntity> args{
-        .url = kList,
-        .getParam = std::move(query),
-        .onSuccess =
-            [&](std::optional<GoodsClassEntity> reply, int) {
-                if (reply && reply->data)
-                    result = *reply->data;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<GoodsClassEntity>(std::move(args));
-    co_return result;
+QCoro::Task<QList<GoodsClassData>> fetchClasses(std::optional<QueryParams> query) {
+    FetchArgs args{.url = kList, .getParam = std::move(query)};
+    const auto reply = co_await DioUtils::instance().fetch<GoodsClassEntity>(std::move(args));
+    co_return reply.payload().value_or(QList<GoodsClassData>());
 }
 
 // A change whose answer nobody reads; a refusal goes to the client's toast.
@@ -35,17 +26,17 @@ QCoro::Task<QList<GoodsClassData>> GoodsClassModel::loadList(std::optional<int> 
     std::optional<QueryParams> query;
     if (parId)
         query = QueryParams{{QStringLiteral("par_id"), *parId}};
-    auto loading = fetch(std::move(query));
+    auto loading = fetchClasses(std::move(query));
     co_return co_await loading;
 }
 
 QCoro::Task<QList<GoodsClassData>> GoodsClassModel::loadItemList(int parId) {
-    auto loading = fetch(QueryParams{{QStringLiteral("par_id"), parId}});
+    auto loading = fetchClasses(QueryParams{{QStringLiteral("par_id"), parId}});
     co_return co_await loading;
 }
 
 QCoro::Task<std::optional<GoodsClassData>> GoodsClassModel::getClass(int id) {
-    auto loading = fetch(QueryParams{{QStringLiteral("id"), id}});
+    auto loading = fetchClasses(QueryParams{{QStringLiteral("id"), id}});
     const QList<GoodsClassData> found = co_await loading;
     if (found.isEmpty())
         co_return std::nullopt;
@@ -54,30 +45,22 @@ QCoro::Task<std::optional<GoodsClassData>> GoodsClassModel::getClass(int id) {
 
 QCoro::Task<std::optional<GoodsClassData>> GoodsClassModel::addClass(int parId, QString name,
                                                                       std::optional<int> currId) {
-    std::optional<GoodsClassData> result;
     nlohmann::ordered_json body;
     body["par_id"] = parId;
     body["curr_id"] = currId ? nlohmann::ordered_json(*currId) : nlohmann::ordered_json();
     body["name"] = name.toStdString();
     body["ret_value"] = true;
-    RequestArgs<GoodsClassEntity> args{
-        .method = Method::POST,
-        .url = kList,
-        .postParam = std::move(body),
-        .onSuccess =
-            [&](std::optional<GoodsClassEntity> reply, int) {
-                if (reply && reply->data && !reply->data->isEmpty())
-                    result = reply->data->first();
-            },
-        .onErr =
-            [](std::optional<int>, std::optional<QString> msg) {
-                // Runs on by itself: the caller learns of the failure from the empty result.
-                auto tips = UiService::showTips(QString(), msg.value_or(QString()));
-                Q_UNUSED(tips);
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<GoodsClassEntity>(std::move(args));
-    co_return result;
+    FetchArgs args{.method = Method::POST, .url = kList, .postParam = std::move(body), .toastFailure = false};
+    const auto reply = co_await DioUtils::instance().fetch<GoodsClassEntity>(std::move(args));
+    if (reply.failure) {
+        // Runs on by itself: the caller learns of the failure from the empty result.
+        auto tips = UiService::showTips(QString(), reply.failure->msg.value_or(QString()));
+        Q_UNUSED(tips);
+    }
+    const auto list = reply.payload();
+    if (list && !list->isEmpty())
+        co_return list->first();
+    co_return std::nullopt;
 }
 
 QCoro::Task<> GoodsClassModel::editClass(int id, QString name) {

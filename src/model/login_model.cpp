@@ -38,24 +38,17 @@ std::string deviceText(const char *key) {
 
 // Posts a sign-in body and records the outcome in the result.
 QCoro::Task<> postLogin(QString url, Json body, LoginResult &result) {
-    RequestArgs<FirmEntity> args{
-        .method = Method::POST,
-        .url = url,
-        .postParam = std::move(body),
-        .onSuccess =
-            [&result](std::optional<FirmEntity> data, int code) {
-                result.data = std::move(data);
-                result.retCode = code;
-                result.msg.reset();
-            },
-        .onErr =
-            [&result](std::optional<int> code, std::optional<QString> msg) {
-                result.data.reset();
-                result.retCode = code.value_or(-9999);
-                result.msg = msg.value_or(QString());
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<FirmEntity>(std::move(args));
+    FetchArgs args{.method = Method::POST, .url = url, .postParam = std::move(body), .toastFailure = false};
+    auto reply = co_await DioUtils::instance().fetch<FirmEntity>(std::move(args));
+    if (reply.ok()) {
+        result.data = std::move(reply.data);
+        result.retCode = reply.code;
+        result.msg.reset();
+    } else if (reply.failure) {
+        result.data.reset();
+        result.retCode = reply.failure->code.value_or(-9999);
+        result.msg = reply.failure->msg.value_or(QString());
+    }
     Toast::cancelToast();
 }
 
@@ -90,40 +83,24 @@ QCoro::Task<std::optional<VersionData>> LoginModel::versionInfo() {
 }
 
 QCoro::Task<std::optional<SearchCodeData>> LoginModel::searchCode(QString code) {
-    std::optional<SearchCodeData> out;
-    RequestArgs<SearchCodeEntity> args{
-        .method = Method::GET,
-        .url = QStringLiteral("sys/login/search_code"),
-        .getParam = QueryParams{{QStringLiteral("code"), code}},
-        .onSuccess =
-            [&out](std::optional<SearchCodeEntity> e, int) {
-                if (e && e->data) {
-                    out = e->data;
-                } else {
-                    SearchCodeData none;
-                    none.setPassword = false;
-                    none.sys = false;
-                    out = none;
-                }
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<SearchCodeEntity>(std::move(args));
-    co_return out;
+    FetchArgs args{.url = QStringLiteral("sys/login/search_code"), .getParam = QueryParams{{QStringLiteral("code"), code}}};
+    const auto reply = co_await DioUtils::instance().fetch<SearchCodeEntity>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    if (auto found = reply.payload())
+        co_return found;
+    SearchCodeData none;
+    none.setPassword = false;
+    none.sys = false;
+    co_return none;
 }
 
 QCoro::Task<std::optional<QString>> LoginModel::getMainCode() {
-    std::optional<QString> out;
-    RequestArgs<> args{
-        .method = Method::GET,
-        .url = QStringLiteral("sys/login/main_code"),
-        .onSuccess =
-            [&out](std::optional<Json> reply, int) {
-                if (reply && reply->is_object() && reply->contains("data"))
-                    out = JsonConvert::asT<QString>((*reply)["data"]).value_or(QString());
-            },
-    };
-    co_await DioUtils::instance().requestNetwork(std::move(args));
-    co_return out;
+    FetchArgs args{.url = QStringLiteral("sys/login/main_code")};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    if (!reply.data || !reply.data->is_object() || !reply.data->contains("data"))
+        co_return std::nullopt;
+    co_return JsonConvert::asT<QString>((*reply.data)["data"]).value_or(QString());
 }
 
 QCoro::Task<> LoginModel::setAvailableZone(QString code) {
@@ -212,33 +189,26 @@ QCoro::Task<LoginResult> LoginModel::registerApp(QString code, QString password,
 }
 
 QCoro::Task<bool> LoginModel::resetPassword(QString code, QString password) {
-    bool ok = false;
     const Json info{{"code", code.toStdString()}, {"password", password.toStdString()}};
-    RequestArgs<> args{
-        .method = Method::POST,
-        .url = QStringLiteral("sys/login/reset_password"),
-        .postParam = Json{{"info", encryptStr(QString::fromStdString(info.dump())).toStdString()}},
-        .onSuccess = [&ok](std::optional<Json>, int) { ok = true; },
-        .onErr =
-            [](std::optional<int>, std::optional<QString> msg) { Toast::show(msg.value_or(QString()), {.duration = 5000}); },
-    };
-    co_await DioUtils::instance().requestNetwork(std::move(args));
-    co_return ok;
+    FetchArgs args{.method = Method::POST,
+                   .url = QStringLiteral("sys/login/reset_password"),
+                   .postParam = Json{{"info", encryptStr(QString::fromStdString(info.dump())).toStdString()}},
+                   .toastFailure = false};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    if (reply.failure)
+        Toast::show(reply.failure->msg.value_or(QString()), {.duration = 5000});
+    co_return reply.ok();
 }
 
 QCoro::Task<bool> LoginModel::sendVerifyCode(QString code, QString type) {
     const bool tel = matchedTel(code);
     if (!tel && !matchedEmail(code))
         co_return false;
-    bool sent = false;
-    RequestArgs<> args{
-        .method = Method::GET,
-        .url = tel ? QStringLiteral("sys/login/sms_code") : QStringLiteral("sys/login/email_code"),
-        .getParam = QueryParams{{tel ? QStringLiteral("tel") : QStringLiteral("email"), code},
-                                {QStringLiteral("type"), type}},
-        .onSuccess = [&sent](std::optional<Json>, int) { sent = true; },
-    };
-    co_await DioUtils::instance().requestNetwork(std::move(args));
+    FetchArgs args{.url = tel ? QStringLiteral("sys/login/sms_code") : QStringLiteral("sys/login/email_code"),
+                   .getParam = QueryParams{{tel ? QStringLiteral("tel") : QStringLiteral("email"), code},
+                                           {QStringLiteral("type"), type}}};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    const bool sent = reply.ok();
     // The block runs from the end of a successful send; a failed one blocks nothing.
     if (sent)
         codeBlocks().insert(blockKey(code, type),
@@ -262,18 +232,17 @@ QCoro::Task<std::optional<int>> LoginModel::verifySmsCode(QString code, QString 
         co_await UiService::showTips(QString(), QStringLiteral("验证码输入不正确"));
         co_return std::nullopt;
     }
-    std::optional<int> out;
-    RequestArgs<> args{
-        .method = Method::GET,
-        .url = QStringLiteral("sys/login/verify_sms_code"),
-        .getParam = QueryParams{{QStringLiteral("user_code"), code},
-                                {QStringLiteral("sms_code"), smsCode},
-                                {QStringLiteral("sms_type"), type}},
-        .onSuccess = [&out](std::optional<Json>, int c) { out = c; },
-        .onErr = [&out](std::optional<int> c, std::optional<QString>) { out = c.value_or(-9999); },
-    };
-    co_await DioUtils::instance().requestNetwork(std::move(args));
-    co_return out;
+    FetchArgs args{.url = QStringLiteral("sys/login/verify_sms_code"),
+                   .getParam = QueryParams{{QStringLiteral("user_code"), code},
+                                           {QStringLiteral("sms_code"), smsCode},
+                                           {QStringLiteral("sms_type"), type}},
+                   .toastFailure = false};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    if (reply.ok())
+        co_return reply.code;
+    if (reply.failure)
+        co_return reply.failure->code.value_or(-9999);
+    co_return std::nullopt;
 }
 
 QCoro::Task<> LoginModel::cancelRegister(QString reason) {

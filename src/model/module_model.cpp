@@ -5,33 +5,21 @@
 namespace {
 // The call has ended with success (a plain map reply, content not read).
 QCoro::Task<bool> post(QString url, Json body) {
-    bool ok = false;
-    RequestArgs<> args{
-        .method = Method::POST,
-        .url = std::move(url),
-        .postParam = std::move(body),
-        .onSuccess = [&ok](std::optional<Json>, int) { ok = true; },
-    };
-    co_await DioUtils::instance().requestNetwork(std::move(args));
-    co_return ok;
+    FetchArgs args{.method = Method::POST, .url = std::move(url), .postParam = std::move(body)};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    co_return reply.ok();
 }
 } // namespace
 
 QCoro::Task<std::optional<ModuleMap>> ModuleModel::fetchModuleList() {
-    std::optional<ModuleMap> map;
-    RequestArgs<ModuleEntity> args{
-        .url = QStringLiteral("sys/module/list"),
-        .getParam = QueryParams{{QStringLiteral("trade_id"), Firm::data.tradeId.raw()}},
-        .onSuccess =
-            [&map](std::optional<ModuleEntity> entity, int) {
-                if (!entity)
-                    return; // the reply could not be read as a module list
-                map.emplace();
-                for (auto &module : entity->data.value_or(QList<ModuleData>()))
-                    map->insert(module.id.value_or(0), module);
-            },
-    };
-    co_await DioUtils::instance().requestNetwork(std::move(args));
+    FetchArgs args{.url = QStringLiteral("sys/module/list"),
+                   .getParam = QueryParams{{QStringLiteral("trade_id"), Firm::data.tradeId.raw()}}};
+    const auto reply = co_await DioUtils::instance().fetch<ModuleEntity>(std::move(args));
+    if (!reply.data)
+        co_return std::nullopt; // no reply, or one that could not be read as a module list
+    ModuleMap map;
+    for (const auto &module : reply.payload().value_or(QList<ModuleData>()))
+        map.insert(module.id.value_or(0), module);
     co_return map;
 }
 
@@ -41,17 +29,9 @@ QCoro::Task<ModuleMap> ModuleModel::loadModuleList() {
 }
 
 QCoro::Task<QList<RoleData>> ModuleModel::loadRoleList() {
-    QList<RoleData> roles;
-    RequestArgs<RoleEntity> args{
-        .url = QStringLiteral("sys/module/role"),
-        .onSuccess =
-            [&roles](std::optional<RoleEntity> entity, int) {
-                if (entity && entity->data)
-                    roles = *entity->data;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork(std::move(args));
-    co_return roles;
+    FetchArgs args{.url = QStringLiteral("sys/module/role")};
+    const auto reply = co_await DioUtils::instance().fetch<RoleEntity>(std::move(args));
+    co_return reply.payload().value_or(QList<RoleData>());
 }
 
 QCoro::Task<bool> ModuleModel::moveToOften(int moduleId, bool often) {

@@ -38,27 +38,20 @@ QCoro::Task<std::optional<PriceLevelData>> PriceLevelModel::postLevel(std::optio
     body["id"] = level && level->id.isSet() ? nlohmann::ordered_json(*level->id) : nlohmann::ordered_json(nullptr);
     body["name"] = name->toStdString();
     body["type"] = level && level->type.isSet() ? level->type->toStdString() : std::string("S");
+    FetchArgs args{.method = Method::POST,
+                   .url = QStringLiteral("base/price/level"),
+                   .postParam = std::move(body),
+                   .toastFailure = false};
+    const auto reply = co_await DioUtils::instance().fetch<PriceLevelEntity>(std::move(args));
+    if (reply.failure)
+        Toast::show(reply.failure->msg.value_or(QStringLiteral("保存失败")));
+    const auto list = reply.payload();
     std::optional<PriceLevelData> saved;
-    bool answered = false;
-    RequestArgs<PriceLevelEntity> args{
-        .method = Method::POST,
-        .url = QStringLiteral("base/price/level"),
-        .postParam = std::move(body),
-        .onSuccess =
-            [&](std::optional<PriceLevelEntity> entity, int) {
-                answered = true;
-                if (entity && entity->data && !entity->data->isEmpty())
-                    saved = entity->data->first();
-            },
-        .onErr = [](std::optional<int>, std::optional<QString> msg) {
-            Toast::show(msg.value_or(QStringLiteral("保存失败")));
-        },
-    };
-    auto call = DioUtils::instance().requestNetwork(std::move(args));
-    co_await call;
+    if (list && !list->isEmpty())
+        saved = list->first();
     if (!saved) {
         // A success without the saved level cannot be shown as saved.
-        if (answered)
+        if (reply.ok())
             Toast::show(QStringLiteral("保存失败"));
         co_return std::nullopt;
     }

@@ -1,11 +1,35 @@
 #pragma once
 
+#include "entity/base/id_entity.h"
 #include "network/dio_utils.h"
 
 // A GET whose reply becomes the envelope E; none after the client's error toast.
 template <class E>
 QCoro::Task<std::optional<E>> requestEntity(QString url, QueryParams params = QueryParams()) {
-    // Started before it is awaited: g++ 12 mishandles temporaries inside co_await.
-    auto task = DioUtils::instance().requestData<E>(url, {}, std::move(params));
-    co_return co_await task;
+    FetchArgs args{.url = std::move(url), .getParam = std::move(params)};
+    auto reply = co_await DioUtils::instance().fetch<E>(std::move(args));
+    co_return std::move(reply.data);
+}
+
+// A call whose reply names one id in its data (an IdEntity): that id; none after
+// a failure (the client's toast, or `onErr`) or when the reply names none.
+inline QCoro::Task<std::optional<int>> requestId(Method method, QString url,
+                                                 std::optional<nlohmann::ordered_json> body = std::nullopt,
+                                                 std::optional<QueryParams> query = std::nullopt,
+                                                 DioUtils::OnErr onErr = {}) {
+    std::optional<int> id;
+    RequestArgs<IdEntity> args{
+        .method = method,
+        .url = std::move(url),
+        .postParam = std::move(body),
+        .getParam = std::move(query),
+        .onSuccess =
+            [&id](std::optional<IdEntity> reply, int) {
+                if (reply && reply->data)
+                    id = reply->data->id;
+            },
+        .onErr = std::move(onErr),
+    };
+    co_await DioUtils::instance().requestNetwork<IdEntity>(std::move(args));
+    co_return id;
 }

@@ -3,17 +3,9 @@
 #include "network/dio_utils.h"
 
 QCoro::Task<QList<WhseData>> WarehouseModel::loadList(WhseListArgs args) {
-    QList<WhseData> list;
-    RequestArgs<WhseEntity> call{
-        .url = QStringLiteral("base/warehouse/list"),
-        .onSuccess =
-            [&list](std::optional<WhseEntity> entity, int) {
-                if (entity && entity->data)
-                    list = *entity->data;
-            },
-    };
+    FetchArgs call{.url = QStringLiteral("base/warehouse/list")};
     if (args.id)
         call.getParam = QueryParams{{QStringLiteral("id"), *args.id}};
-    co_await DioUtils::instance().requestNetwork(std::move(call));
-    co_return list;
+    const auto reply = co_await DioUtils::instance().fetch<WhseEntity>(std::move(call));
+    co_return reply.payload().value_or(QList<WhseData>());
 }

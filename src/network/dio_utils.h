@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <type_traits>
 
 class TokenInterceptor;
 
@@ -32,6 +33,49 @@ struct UploadArgs {
     QueryParams params;
 };
 
+// One call of the API awaited for its value.
+struct FetchArgs {
+    Method method = Method::GET;
+    QString url;
+    std::optional<nlohmann::ordered_json> postParam;
+    std::optional<QueryParams> getParam;
+    bool limitTimeOut = true;
+    // true: a refusal or transport failure is shown as the client's toast (as a
+    // call without onErr); false: the caller reports it.
+    bool toastFailure = true;
+};
+
+// Why a call gave no data: the service's refusal or the transport's failure.
+struct NetFailure {
+    std::optional<int> code;
+    std::optional<QString> msg;
+};
+
+// What an awaited call gave: the reply's data, or the failure. Neither when
+// the session ended meanwhile or the reply could not be read (both reported).
+template <class T>
+struct Fetched {
+    std::optional<T> data; // on success: what the reply became (may be absent)
+    int code = 0;          // on success: the reply's code
+    std::optional<NetFailure> failure;
+    bool answered = false; // the service answered with success
+
+    bool ok() const { return answered; }
+    // The payload of a reply envelope (its `data`), when there is one.
+    auto payload() const {
+        using P = std::remove_cvref_t<decltype(*data->data)>;
+        return data && data->data ? std::optional<P>(*data->data) : std::optional<P>();
+    }
+};
+
+// The "data" member of an untyped reply, when it has one that is not null.
+inline const nlohmann::ordered_json *replyData(const Fetched<nlohmann::ordered_json> &r) {
+    if (!r.data || !r.data->is_object())
+        return nullptr;
+    const auto it = r.data->find("data");
+    return it == r.data->end() || it->is_null() ? nullptr : &*it;
+}
+
 // The one road to the service.
 class DioUtils {
 public:
@@ -45,6 +89,10 @@ public:
     static DioUtils &instance();
     HttpClient &getDio() { return dio_; }
 
+    // The normal road: the reply's data or the failure, as a value. After a
+    // failed token refresh it gives neither.
+    template <class T = Map>
+    QCoro::Task<Fetched<T>> fetch(FetchArgs args);
     // Completes after the callback that the reply selected has returned. After
     // a failed token refresh it completes without calling back.
     template <class T = Map>
@@ -112,7 +160,7 @@ private:
 };
 
 template <class T>
-QCoro::Task<> DioUtils::requestNetwork(RequestArgs<T> args) {
+QCoro::Task<Fetched<T>> DioUtils::fetch(FetchArgs args) {
     Pending pending;
     Outcome o;
     try {
@@ -121,46 +169,59 @@ QCoro::Task<> DioUtils::requestNetwork(RequestArgs<T> args) {
     } catch (...) {
         o = failed_(args.url, "an unexpected failure");
     }
-    guard_(args.url, [&] {
-        switch (o.kind) {
-        case Outcome::Kind::ended: return;
-        case Outcome::Kind::failure:
-            if (args.onErr)
-                args.onErr(o.error.code, o.error.msg);
-            else
-                onError_(o.error.code, o.error.msg);
-            return;
-        case Outcome::Kind::reply:
-            if (const auto code = o.code(); code && *code >= 0) {
-                if (args.onSuccess)
-                    args.onSuccess(data_<T>(o), *code);
-            } else if (args.onErr) {
-                args.onErr(code, o.message());
-            } else {
+    Fetched<T> out;
+    switch (o.kind) {
+    case Outcome::Kind::ended: break;
+    case Outcome::Kind::failure:
+        out.failure = NetFailure{o.error.code, o.error.msg};
+        if (args.toastFailure)
+            onError_(o.error.code, o.error.msg);
+        break;
+    case Outcome::Kind::reply:
+        if (const auto code = o.code(); code && *code >= 0) {
+            // A reply that does not become T is reported like a failed callback.
+            guard_(args.url, [&] {
+                out.data = data_<T>(o);
+                out.code = *code;
+                out.answered = true;
+            });
+        } else {
+            out.failure = NetFailure{code, o.message()};
+            if (args.toastFailure)
                 showRefusal_(o.message());
-            }
         }
-    });
+    }
+    co_return out;
+}
+
+template <class T>
+QCoro::Task<> DioUtils::requestNetwork(RequestArgs<T> args) {
+    Pending pending; // until the callback has returned
+    FetchArgs f{.method = args.method,
+                .url = args.url,
+                .postParam = std::move(args.postParam),
+                .getParam = std::move(args.getParam),
+                .limitTimeOut = args.limitTimeOut,
+                .toastFailure = !args.onErr};
+    Fetched<T> r = co_await fetch<T>(std::move(f));
+    if (r.ok()) {
+        if (args.onSuccess)
+            guard_(args.url, [&] { args.onSuccess(std::move(r.data), r.code); });
+    } else if (r.failure && args.onErr) {
+        guard_(args.url, [&] { args.onErr(r.failure->code, r.failure->msg); });
+    }
 }
 
 template <class T>
 QCoro::Task<std::optional<T>> DioUtils::requestData(const QString &url, OnSuccess<T> onSuccess,
                                                     std::optional<QueryParams> getParam) {
-    std::optional<T> kept;
-    // A named argument: GCC 12 mishandles braced temporaries inside co_await.
-    RequestArgs<T> args{
-        .method = Method::GET,
-        .url = url,
-        .getParam = std::move(getParam),
-        .onSuccess =
-            [&](std::optional<T> data, int code) {
-                kept = data;
-                if (onSuccess)
-                    onSuccess(std::move(data), code);
-            },
-    };
-    co_await instance().requestNetwork<T>(std::move(args));
-    co_return kept;
+    FetchArgs args{.url = url, .getParam = std::move(getParam)};
+    Fetched<T> r = co_await fetch<T>(std::move(args));
+    if (!r.ok())
+        co_return std::nullopt;
+    if (onSuccess)
+        guard_(url, [&] { onSuccess(r.data, r.code); });
+    co_return std::move(r.data);
 }
 
 template <class T>

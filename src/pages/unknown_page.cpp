@@ -1,5 +1,7 @@
 #include "pages/unknown_page.h"
 
+#include "util/theme.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -11,7 +13,9 @@ UnknownPage::UnknownPage(QWidget *parent) : QWidget(parent) {
     layout->addStretch();
     auto *text = new QLabel(QStringLiteral("页面没有找到，请升级最新版本"), this);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color:#999999;"));
+    QPalette pal = text->palette();
+    pal.setColor(QPalette::WindowText, KitColor::secondaryText());
+    text->setPalette(pal);
     QFont f = text->font();
     f.setPointSizeF(13.6 * 72.0 / 96.0);
     text->setFont(f);

@@ -9,7 +9,7 @@
 
 namespace BillColor {
 // Gift lines and stock losses.
-inline QColor gift() { return QColor::fromRgba(0xFF59B21E); }
+inline QColor gift() { return KitColor::gift(); }
 // Quantities above stock and stock gains.
 inline QColor warning() { return QColor::fromRgba(0xFFFB7135); }
 // The status stamp of a draft, and of a bill past its second action.

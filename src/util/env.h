@@ -26,7 +26,7 @@ public:
     static inline QSizeF screenSize;
     static inline double pixelRatio = 1;
     static inline double comboWidth = 200;
-    static inline bool isNewRegister = false;
+    static inline bool newRegistration = false; // a registration was sent in this run
 
     // The "/media/" working folder; set a moment after start-up. Reading it
     // before then is a programming fault (asserts in debug, empty in release).

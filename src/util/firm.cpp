@@ -81,19 +81,14 @@ void copyFirmInfo(const FirmInfoData &info) {
 
 // The reply's "data" of a plain-map GET, none when the call failed.
 QCoro::Task<std::optional<Json>> getData(QString url, std::optional<QueryParams> query = std::nullopt) {
-    std::optional<Json> data;
-    RequestArgs<> args{
-        .url = std::move(url),
-        .getParam = std::move(query),
-        .onSuccess =
-            [&data](std::optional<Json> reply, int) {
-                data = Json();
-                if (reply && reply->is_object())
-                    if (const auto it = reply->find("data"); it != reply->end())
-                        data = *it;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork(std::move(args));
+    FetchArgs args{.url = std::move(url), .getParam = std::move(query)};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    Json data;
+    if (reply.data && reply.data->is_object())
+        if (const auto it = reply.data->find("data"); it != reply.data->end())
+            data = *it;
     co_return data;
 }
 
@@ -106,11 +101,9 @@ R recordOr(const Json &map, const char *key) {
 }
 
 // A call whose success is all that is asked of it.
-QCoro::Task<bool> succeeds(RequestArgs<> args) {
-    bool ok = false;
-    args.onSuccess = [&ok](std::optional<Json>, int) { ok = true; };
-    co_await DioUtils::instance().requestNetwork(std::move(args));
-    co_return ok;
+QCoro::Task<bool> succeeds(FetchArgs args) {
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    co_return reply.ok();
 }
 
 } // namespace
@@ -147,19 +140,12 @@ QCoro::Task<> Firm::refreshConfig() {
 }
 
 QCoro::Task<bool> Firm::loadFirmInfo() {
-    bool loaded = false;
-    RequestArgs<FirmInfoEntity> args{
-        .url = QStringLiteral("sys/firm/info"),
-        .onSuccess =
-            [&loaded](std::optional<FirmInfoEntity> entity, int) {
-                if (!entity || !entity->data.isSet())
-                    return;
-                copyFirmInfo(*entity->data);
-                loaded = true;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork(std::move(args));
-    co_return loaded;
+    FetchArgs args{.url = QStringLiteral("sys/firm/info")};
+    const auto reply = co_await DioUtils::instance().fetch<FirmInfoEntity>(std::move(args));
+    if (!reply.data || !reply.data->data.isSet())
+        co_return false;
+    copyFirmInfo(*reply.data->data);
+    co_return true;
 }
 
 QCoro::Task<bool> Firm::loadFirmConfig() {
@@ -278,31 +264,18 @@ QCoro::Task<> Firm::loadTradeList() {
 }
 
 QCoro::Task<QList<SysGoodsClassData>> Firm::loadSysClassType() {
-    QList<SysGoodsClassData> list;
-    RequestArgs<SysGoodsClassEntity> args{
-        .url = QStringLiteral("sys/firm/goods_class"),
-        .onSuccess =
-            [&list](std::optional<SysGoodsClassEntity> entity, int) {
-                if (entity && entity->data)
-                    list = *entity->data;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork(std::move(args));
-    co_return list;
+    FetchArgs args{.url = QStringLiteral("sys/firm/goods_class")};
+    const auto reply = co_await DioUtils::instance().fetch<SysGoodsClassEntity>(std::move(args));
+    co_return reply.payload().value_or(QList<SysGoodsClassData>());
 }
 
 QCoro::Task<std::optional<FirmLicenseData>> Firm::loadLicense() {
-    std::optional<FirmLicenseData> license;
-    RequestArgs<FirmLicenseEntity> args{
-        .url = QStringLiteral("sys/firm/license"),
-        .onSuccess =
-            [&license](std::optional<FirmLicenseEntity> entity, int) {
-                if (entity && entity->data && entity->data->state)
-                    license = entity->data;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork(std::move(args));
-    co_return license;
+    FetchArgs args{.url = QStringLiteral("sys/firm/license")};
+    const auto reply = co_await DioUtils::instance().fetch<FirmLicenseEntity>(std::move(args));
+    const std::optional<FirmLicenseData> license = reply.payload();
+    if (license && license->state)
+        co_return license;
+    co_return std::nullopt;
 }
 
 QCoro::Task<> Firm::saveBlockList(QList<int> ids) {
@@ -321,19 +294,9 @@ QCoro::Task<bool> Firm::initFirm(QString code) {
     } catch (const std::exception &) {
         co_return false; // no usable key: nothing is sent
     }
-    bool wiped = false;
-    RequestArgs<> args{
-        .method = Method::POST,
-        .url = QStringLiteral("sys/firm/init"),
-        .postParam = std::move(body),
-        .limitTimeOut = false,
-        .onSuccess =
-            [&wiped](std::optional<Json> reply, int) {
-                wiped = reply && reply->is_object() && reply->value("retCode", Json()) == 0;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork(std::move(args));
-    co_return wiped;
+    FetchArgs args{.method = Method::POST, .url = QStringLiteral("sys/firm/init"), .postParam = std::move(body), .limitTimeOut = false};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    co_return reply.ok() && reply.data && reply.data->is_object() && reply.data->value("retCode", Json()) == 0;
 }
 
 QCoro::Task<bool> Firm::updateFirm(UpdateFirmArgs args) {
@@ -346,7 +309,7 @@ QCoro::Task<bool> Firm::updateFirm(UpdateFirmArgs args) {
     put("name", args.name);
     put("tel", args.tel);
     put("user_name", args.userName);
-    RequestArgs<> call{.method = Method::POST, .url = QStringLiteral("sys/firm/update"), .postParam = std::move(body)};
+    FetchArgs call{.method = Method::POST, .url = QStringLiteral("sys/firm/update"), .postParam = std::move(body)};
     co_return co_await succeeds(std::move(call));
 }
 

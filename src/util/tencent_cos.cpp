@@ -70,49 +70,36 @@ QString TencentCos::uploadUrl(const QString &name) {
 }
 
 QCoro::Task<std::optional<QString>> TencentCos::getCosSign(QString name) {
-    std::optional<QString> out = QString();
-    RequestArgs<> args{
-        .method = Method::GET,
-        .url = QStringLiteral("other/cos/sign"),
-        .getParam = QueryParams{{QStringLiteral("cos_name"), name}, {QStringLiteral("method"), "PUT"}},
-        .onSuccess =
-            [&out](std::optional<Map> reply, int) {
-                const Map *s = signOf(reply);
-                out = s ? std::optional(QString::fromStdString(s->is_string() ? s->get<std::string>() : s->dump()))
-                        : std::nullopt;
-            },
-    };
-    auto call = DioUtils::instance().requestNetwork(std::move(args));
-    co_await call;
-    co_return out;
+    FetchArgs args{.url = QStringLiteral("other/cos/sign"),
+                   .getParam = QueryParams{{QStringLiteral("cos_name"), name}, {QStringLiteral("method"), "PUT"}}};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    // No answer gives an empty signature; an answer without one gives none.
+    if (!reply.ok())
+        co_return QString();
+    const Map *s = signOf(reply.data);
+    if (!s)
+        co_return std::nullopt;
+    co_return QString::fromStdString(s->is_string() ? s->get<std::string>() : s->dump());
 }
 
 QCoro::Task<std::optional<QHash<QString, QString>>> TencentCos::getCosSignList(QStringList names) {
     std::optional<QHash<QString, QString>> out = QHash<QString, QString>();
     if (names.isEmpty())
         co_return out;
-    RequestArgs<> args{
-        .method = Method::GET,
-        .url = QStringLiteral("other/cos/sign_list"),
-        .getParam = QueryParams{{QStringLiteral("cos_name_list"), names.join(QLatin1Char(','))},
-                                {QStringLiteral("method"), "PUT"}},
-        .onSuccess =
-            [&out](std::optional<Map> reply, int) {
-                const Map *s = signOf(reply);
-                if (!s || !s->is_object()) {
-                    out = std::nullopt;
-                    return;
-                }
-                QHash<QString, QString> signs;
-                for (auto it = s->begin(); it != s->end(); ++it)
-                    if (it->is_string())
-                        signs.insert(QString::fromStdString(it.key()), QString::fromStdString(it->get<std::string>()));
-                out = signs;
-            },
-    };
-    auto call = DioUtils::instance().requestNetwork(std::move(args));
-    co_await call;
-    co_return out;
+    FetchArgs args{.url = QStringLiteral("other/cos/sign_list"),
+                   .getParam = QueryParams{{QStringLiteral("cos_name_list"), names.join(QLatin1Char(','))},
+                                           {QStringLiteral("method"), "PUT"}}};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    if (!reply.ok())
+        co_return out;
+    const Map *s = signOf(reply.data);
+    if (!s || !s->is_object())
+        co_return std::nullopt;
+    QHash<QString, QString> signs;
+    for (auto it = s->begin(); it != s->end(); ++it)
+        if (it->is_string())
+            signs.insert(QString::fromStdString(it.key()), QString::fromStdString(it->get<std::string>()));
+    co_return signs;
 }
 
 QCoro::Task<bool> TencentCos::put_(QString name, QByteArray bytes, QString sign) {
@@ -204,19 +191,13 @@ QCoro::Task<bool> TencentCos::uploadList(CosUploadMap map) {
 QCoro::Task<bool> TencentCos::remove(QStringList names) {
     if (names.isEmpty())
         co_return false;
-    bool ok = false;
     Map body;
     body["cos_name_list"] = Map::array();
     for (const auto &n : names)
         body["cos_name_list"].push_back(n.toStdString());
-    RequestArgs<> args{
-        .method = Method::DELETE,
-        .url = QStringLiteral("other/cos/delete"),
-        .postParam = std::move(body),
-        .onSuccess = [&ok](std::optional<Map>, int) { ok = true; },
-    };
-    auto call = DioUtils::instance().requestNetwork(std::move(args));
-    co_await call;
+    FetchArgs args{.method = Method::DELETE, .url = QStringLiteral("other/cos/delete"), .postParam = std::move(body)};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    const bool ok = reply.ok();
     if (ok)
         qDebug().noquote() << QStringLiteral("☆☆☆☆资源删除成功☆☆☆☆");
     co_return ok;

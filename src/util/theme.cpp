@@ -30,3 +30,6 @@ void ENV::resetDarkValue() {
     // TST reads RGB::primary afresh; the desktop has no system overlay style.
     setStatusBarColor();
 }
+
+QColor ThemeColor::cartLineState(int cartState) { return cartState == 0 ? RGB::primary : KitColor::gift(); }
+QColor ThemeColor::cartLineText(int cartState) { return cartState == 0 ? text() : KitColor::gift(); }

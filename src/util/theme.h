@@ -1,8 +1,10 @@
 #pragma once
 
 // The look's named colours and text styles: the three primary colours of the
-// chosen palette (RGB), the text styles in them (TST), the colour roles of the
-// light and dark look (ThemeColor) and the kit's fixed colours (KitColor).
+// chosen palette (RGB), the text styles in them and the text roles (TST), the
+// colour roles of the light and dark look (ThemeColor), the kit's fixed colours
+// (KitColor) and the data grid's defaults (GridColor). Screens name a role here
+// rather than writing a colour; a test keeps literals out of them.
 // ENV::resetDarkValue derives them from the stored choice; ThemeProvider
 // builds the application's look from them.
 
@@ -71,6 +73,22 @@ public:
     static QColor titleText() { return ENV::isDark ? QColor::fromRgba(0xFF94D2F8) : RGB::primary; }
     static QColor textCursor() { return pick(0xFF191919, 0xFFFFFFFF); }
     static QColor textSelection() { return ENV::isDark ? RGB::deepPrimary : QColor::fromRgba(0x32000000); }
+    // Body text of marked rich text.
+    static QColor richText() { return pick(0xFF272727, 0xFFC9C9C9); }
+    // The active row of a form grid.
+    static QColor gridActiveRow() { return pick(0xFFEDEDF5, 0xFF3E3E3E); }
+    // Outline of a form grid and of the bordered buttons in the dark look.
+    static QColor gridBorder() { return pick(0xFFE5E5E5, 0xFF191919); }
+    // Glyphs of the title bar's own buttons.
+    static QColor titleBarIcon() { return pick(0xFF555555, 0xFFC9C9C9); }
+    // Glyphs on the primary-coloured menu strip.
+    static QColor onPrimaryStrip() { return ENV::isDark ? QColor::fromRgba(0xFFC9C9C9) : QColor(Qt::white); }
+    // Ground of a list row, and its highlight under the mouse or a press.
+    static QColor listItem() { return pick(0xFFFFFFFF, 0xFF353535); }
+    static QColor listItemOverlay() { return pick(0x10000000, 0x1AFFFFFF); }
+    // A goods line of a bill: its state mark and its text; a gift (state 1) is green.
+    static QColor cartLineState(int cartState);
+    static QColor cartLineText(int cartState);
 };
 
 // Fixed colours of the widget kit, the same in both looks.
@@ -86,7 +104,39 @@ inline QColor loadingBox() { return QColor::fromRgba(0xB0000000); }
 inline QColor loadingSpinner() { return QColor::fromRgba(0xFFFBDD53); }
 inline QColor fieldHover() { return QColor::fromRgba(0x10000000); }
 inline QColor inputDivider() { return QColor::fromRgba(0xFFDDDDDD); }
+inline QColor idleIcon() { return QColor::fromRgba(0xFFCCCCCC); }  // chevrons and switches at rest, a button not ready
+inline QColor sliderTrack() { return QColor::fromRgba(0xFFCFCFCF); }
+inline QColor dashedLine() { return QColor::fromRgba(0xFFBBBBBB); }
+inline QColor switchOn() { return QColor::fromRgba(0xFFFFC900); }
+inline QColor outlineStroke() { return QColor::fromRgba(0xFF808080); } // stroked text
+inline QColor noteText() { return QColor::fromRgba(0xFF666666); } // the update dialog's notes
+inline QColor gift() { return QColor::fromRgba(0xFF59B21E); }
+inline QColor strongDivider() { return QColor::fromRgba(0xFF545454); }
+inline QColor sheetBarrier() { return QColor::fromRgba(0xAA000000); }
+inline QColor glass() { return QColor::fromRgba(0x28FFFFFF); }      // round buttons over a picture
+inline QColor glassBox() { return QColor::fromRgba(0x3CFFFFFF); }   // the progress box of a loading notice
+inline QColor viewerBackdrop() { return QColor::fromRgba(0xE6000000); }
+inline QColor softShadow() { return QColor::fromRgba(0x40000000); } // a decoration's default shadow
+inline QColor discShadow() { return QColor::fromRgba(0x3C000000); }
+inline QColor loginShadow() { return QColor::fromRgba(0x1928145A); }
+inline QColor loginAccent() { return QColor::fromRgba(0xFF6A5ACD); }
+inline QColor loginGradientStart() { return QColor::fromRgba(0xFF5B4BB7); }
+inline QColor loginGradientEnd() { return QColor::fromRgba(0xFF9A7BE0); }
 } // namespace KitColor
+
+// The data grid's own defaults (a form grid replaces most from the look).
+namespace GridColor {
+inline QColor background() { return QColor::fromRgba(0xFFFFFFFF); }
+inline QColor activated() { return QColor::fromRgba(0xFFDCF5FF); } // also a drop target
+inline QColor checked() { return QColor::fromRgba(0x11757575); }
+inline QColor readOnlyCell() { return QColor::fromRgba(0xFFC4C7CC); }
+inline QColor icon() { return QColor::fromRgba(0x42000000); }
+inline QColor gridBorder() { return QColor::fromRgba(0xFFA1A5AE); }
+inline QColor border() { return QColor::fromRgba(0xFFDDE2EB); }
+inline QColor activatedBorder() { return QColor::fromRgba(0xFF03A9F4); }
+inline QColor text() { return QColor::fromRgba(0xFF000000); }
+inline QColor scrollThumb(bool dark) { return QColor::fromRgba(dark ? 0x80FFFFFF : 0x59000000); }
+} // namespace GridColor
 
 // Shared text styles, all in the palette's primary colour (read afresh, so a
 // new palette recolours every one of them).
@@ -108,6 +158,29 @@ public:
     static TextStyle bigPrimary() { return style(15, false); }
     static TextStyle bigPrimaryBold() { return style(15, true); }
     static TextStyle hugePrimaryBold() { return style(17, true); }
+
+    // Text roles in the look's text colour or the kit's grey.
+    static TextStyle caption() { return {.fontSize = 11, .color = KitColor::secondaryText()}; }
+    static TextStyle note() { return {.fontSize = 12, .color = KitColor::secondaryText()}; }
+    static TextStyle hint() { return {.fontSize = 13, .color = KitColor::secondaryText()}; }
+    static TextStyle tip() { return {.fontSize = 13.6, .color = KitColor::secondaryText()}; }
+    static TextStyle hintLarge() { return {.fontSize = 14.2, .color = KitColor::secondaryText()}; }
+    static TextStyle detail() { return {.fontSize = 12, .color = ThemeColor::text()}; }
+    static TextStyle body() { return {.fontSize = 13, .color = ThemeColor::text()}; }
+    static TextStyle bodyBold() { return {.fontSize = 13, .fontWeight = 700, .color = ThemeColor::text()}; }
+    static TextStyle label() { return {.fontSize = 13.6, .color = ThemeColor::text()}; }
+    static TextStyle labelBold() { return {.fontSize = 13.6, .fontWeight = 700, .color = ThemeColor::text()}; }
+    static TextStyle content() { return {.fontSize = 14.2, .color = ThemeColor::text()}; }
+    static TextStyle contentBold() { return {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()}; }
+    static TextStyle subtitle() { return {.fontSize = 15, .color = ThemeColor::text()}; }
+    static TextStyle title() { return {.fontSize = 15, .fontWeight = 700, .color = ThemeColor::text()}; }
+    static TextStyle headline() { return {.fontSize = 17, .fontWeight = 700, .color = ThemeColor::text()}; }
+    // White text on the primary colour or a dark ground.
+    static TextStyle onPrimary(double size = 14.2) { return {.fontSize = size, .color = QColor(Qt::white)}; }
+    // An amount in the accent colour.
+    static TextStyle amountBold(double size = 14.2) {
+        return {.fontSize = size, .fontWeight = 700, .color = KitColor::accent()};
+    }
 
 private:
     static TextStyle style(double size, bool bold) {

@@ -37,6 +37,7 @@ struct AskTextArgs {
     QString title;
     QString iniValue;
     int maxLength = 20; // characters that can be typed
+    bool digitsOnly = false; // the digits 0-9 alone, on a number keyboard
 };
 
 // A tips dialog whose text is marked: the runs between two "┋" take the

@@ -65,22 +65,14 @@ QString UpgradeUtil::osName() {
 qint64 UpgradeUtil::currentTimeMillis() { return QDateTime::currentMSecsSinceEpoch(); }
 
 QCoro::Task<std::optional<VersionData>> UpgradeUtil::versionInfo() {
-    std::optional<VersionData> out;
-    RequestArgs<VersionEntity> args{
-        .method = Method::GET,
-        .url = QStringLiteral("sys/login/version"),
-        .getParam = QueryParams{{QStringLiteral("name"), "Kelvo进销存"},
-                                {QStringLiteral("os"), osName()},
-                                {QStringLiteral("ver"), ENV::packageInfo.version}},
-        .onSuccess = [&out](std::optional<VersionEntity> e, int) {
-            if (e)
-                out = e->data;
-        },
-        .onErr = [](std::optional<int>, std::optional<QString>) {},
-    };
-    auto call = DioUtils::instance().requestNetwork<VersionEntity>(std::move(args));
-    co_await call;
-    co_return out;
+    // A failure stays silent: there is simply no update to offer.
+    FetchArgs args{.url = QStringLiteral("sys/login/version"),
+                   .getParam = QueryParams{{QStringLiteral("name"), "Kelvo进销存"},
+                                           {QStringLiteral("os"), osName()},
+                                           {QStringLiteral("ver"), ENV::packageInfo.version}},
+                   .toastFailure = false};
+    const auto reply = co_await DioUtils::instance().fetch<VersionEntity>(std::move(args));
+    co_return reply.payload();
 }
 
 QCoro::Task<> UpgradeUtil::checkAppUpgrade() {

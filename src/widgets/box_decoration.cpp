@@ -10,6 +10,20 @@ QMargins Insets::margins() const {
     return QMargins(int(std::lround(left)), int(std::lround(top)), int(std::lround(right)), int(std::lround(bottom)));
 }
 
+QRect alignedIn(const QRect &area, QSize size, Qt::Alignment alignment) {
+    int x = area.x() + (area.width() - size.width()) / 2;
+    if (alignment & Qt::AlignLeft)
+        x = area.x();
+    else if (alignment & Qt::AlignRight)
+        x = area.right() + 1 - size.width();
+    int y = area.y() + (area.height() - size.height()) / 2;
+    if (alignment & Qt::AlignTop)
+        y = area.y();
+    else if (alignment & Qt::AlignBottom)
+        y = area.bottom() + 1 - size.height();
+    return QRect(QPoint(x, y), size);
+}
+
 QPainterPath roundedPath(const QRectF &r, const Radii &radii) {
     QPainterPath path;
     if (radii.isZero()) {

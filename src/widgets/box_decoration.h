@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/theme.h"
+
 #include <QColor>
 #include <QList>
 #include <QMarginsF>
@@ -44,7 +46,7 @@ struct BorderSide {
 };
 
 struct BoxShadow {
-    QColor color = QColor(0, 0, 0, 64);
+    QColor color = KitColor::softShadow();
     QPointF offset;
     double blurRadius = 0;
     double spreadRadius = 0;
@@ -68,6 +70,9 @@ struct BoxDecoration {
     bool isEmpty() const { return !color && !border && shadows.isEmpty() && !gradient; }
     void paint(QPainter &p, const QRectF &rect) const;
 };
+
+// A box of `size` in `area`, placed by `alignment`; a direction without a flag is centred.
+QRect alignedIn(const QRect &area, QSize size, Qt::Alignment alignment);
 
 // A rounded rectangle path with per-corner radii.
 QPainterPath roundedPath(const QRectF &r, const Radii &radii);

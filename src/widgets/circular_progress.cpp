@@ -30,7 +30,7 @@ void CircularProgress::paintEvent(QPaintEvent *) {
     QRectF box = QRectF(rect());
     if (args_.disc) {
         const QRectF disc = box.adjusted(4, 4, -4, -4);
-        paintShadow(p, disc, Radii::all(disc.width() / 2), BoxShadow{.color = QColor(0, 0, 0, 60), .offset = {0, 1}, .blurRadius = 3});
+        paintShadow(p, disc, Radii::all(disc.width() / 2), BoxShadow{.color = KitColor::discShadow(), .offset = {0, 1}, .blurRadius = 3});
         p.setPen(Qt::NoPen);
         p.setBrush(*args_.disc);
         p.drawEllipse(disc);

@@ -13,7 +13,7 @@
 ExTile::ExTile(ExTileArgs args, QWidget *parent) : QWidget(parent) {
     QList<QWidget *> lines{textView(args.title, args.titleStyle)};
     if (!args.subtitle.isEmpty()) {
-        subtitle_ = textView(args.subtitle, {.fontSize = 11, .color = QColor::fromRgba(0xFF999999)});
+        subtitle_ = textView(args.subtitle, TST::caption());
         lines.append(subtitle_);
     }
     auto *text = new FlexList(lines, {.axis = FlexAxis::column, .mainSize = MainAxisSize::min,
@@ -42,7 +42,7 @@ GreyDivider::GreyDivider(std::optional<QString> title, Insets padding, std::opti
     auto *l = new FlexLayout(FlexAxis::row, this);
     l->setContentsMargins(padding.margins());
     if (title)
-        l->addWidget(textView(*title, {.fontSize = 12, .color = QColor::fromRgba(0xFF999999)}));
+        l->addWidget(textView(*title, TST::note()));
     else
         setMinimumHeight(int(std::lround(padding.height())));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

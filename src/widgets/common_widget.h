@@ -93,7 +93,7 @@ struct BorderedTextArgs {
     QString text;
     TextStyle style;
     double strokeWidth = 1;
-    QColor strokeColor = QColor::fromRgba(0xFF808080);
+    QColor strokeColor = KitColor::outlineStroke();
     Qt::PenCapStyle strokeCap = Qt::RoundCap;
     Qt::PenJoinStyle strokeJoin = Qt::RoundJoin;
 };

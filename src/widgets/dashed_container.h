@@ -65,7 +65,7 @@ struct LineSegment {
 struct MarkPainter {
     std::optional<double> length; // none: the full width (height when vertical)
     Insets padding;
-    QColor color = QColor::fromRgba(0xFFBBBBBB);
+    QColor color = KitColor::dashedLine();
     Qt::Orientation axis = Qt::Horizontal;
 
     // The line, then the two ticks.
@@ -77,7 +77,7 @@ struct MarkPainter {
 struct HorizontalLine {
     std::optional<double> length;
     Insets padding;
-    QColor color = QColor::fromRgba(0xFFBBBBBB);
+    QColor color = KitColor::dashedLine();
 
     LineSegment line(const QSizeF &size) const;
     void paint(QPainter &p, const QSizeF &size) const;

@@ -3,6 +3,8 @@
 #include "util/device_utils.h"
 #include "util/env.h"
 #include "widgets/box_decoration.h"
+#include "widgets/button/pressable.h"
+#include "widgets/decorated_box.h"
 #include "widgets/ex_icon.h"
 #include "widgets/flex_layout.h"
 #include "util/theme.h"
@@ -247,40 +249,33 @@ bool MouseExtraClick::eventFilter(QObject *watched, QEvent *event) {
 // ---- RightOrLongPressMenu ----
 
 namespace {
-class MenuCard : public QWidget {
-public:
-    explicit MenuCard(QWidget *content) {
-        auto *l = new FlexLayout(FlexAxis::column, this);
-        l->setContentsMargins(10, 10, 10, 10); // room for the shadow
-        if (content)
-            l->addWidget(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        BoxDecoration d;
-        d.color = ThemeColor::card();
-        d.radius = Radii::all(9);
-        d.shadows = {BoxShadow{.color = ThemeColor::shadow(), .offset = QPointF(0, 3), .blurRadius = 8}};
-        d.paint(p, QRectF(rect()).adjusted(10, 10, -10, -10));
-    }
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-};
+// The menu's card: rounded, with a soft shadow in its 10 of margin.
+DecoratedBox *menuCard(QWidget *content) {
+    auto *card = new DecoratedBox(nullptr, {.decoration = {.color = ThemeColor::card(),
+                                                           .radius = Radii::all(9),
+                                                           .shadows = {BoxShadow{.color = ThemeColor::shadow(),
+                                                                                 .offset = QPointF(0, 3),
+                                                                                 .blurRadius = 8}}},
+                                            .margin = Insets::all(10)});
+    auto *l = new FlexLayout(FlexAxis::column, card);
+    l->setContentsMargins(10, 10, 10, 10);
+    if (content)
+        l->addWidget(content);
+    return card;
+}
 } // namespace
 
 RightOrLongPressMenu::RightOrLongPressMenu(QWidget *child, std::function<void()> onOpen, MenuBuilder menuBuilder,
                                            QWidget *parent)
     : QWidget(parent), child_(child), onOpen_(std::move(onOpen)), builder_(std::move(menuBuilder)),
-      longPress_(new QTimer(this)) {
+      longPress_(new LongPress(
+          [this] {
+              if (onOpen_)
+                  onOpen_();
+              showMenu();
+          },
+          this)) {
     wrap(this, child);
-    longPress_->setSingleShot(true);
-    longPress_->setInterval(kLongPressMs);
-    connect(longPress_, &QTimer::timeout, this, [this] {
-        if (onOpen_)
-            onOpen_();
-        showMenu();
-    });
     installEventFilter(this);
     if (child)
         child->installEventFilter(this);
@@ -292,7 +287,7 @@ void RightOrLongPressMenu::showMenu() {
     QWidget *win = window();
     const QPoint anchor = mapTo(win, QPoint(width() / 2, height()));
     closeMenu();
-    auto *card = new MenuCard(builder_ ? builder_([this] { closeMenu(); }) : nullptr);
+    auto *card = menuCard(builder_ ? builder_([this] { closeMenu(); }) : nullptr);
     card->setParent(win);
     card->adjustSize();
     // The card's shadow margin lies outside the menu's top-left corner.

@@ -11,6 +11,7 @@ class QKeyEvent;
 class QMouseEvent;
 class QScrollBar;
 class QTimer;
+class LongPress;
 class QVariantAnimation;
 
 enum class KeyResult { handled, ignored };
@@ -151,8 +152,6 @@ public:
     void showMenu();
     void closeMenu();
 
-    static constexpr int kLongPressMs = 500;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -161,5 +160,5 @@ private:
     std::function<void()> onOpen_;
     MenuBuilder builder_;
     QPointer<QWidget> menu_;
-    QTimer *longPress_;
+    LongPress *longPress_;
 };

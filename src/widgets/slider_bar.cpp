@@ -172,7 +172,7 @@ SliderBarVert::SliderBarVert(SliderBarVertArgs a, QWidget *parent) : QWidget(par
                              .min = args_.min,
                              .max = args_.max,
                              .divisions = args_.divisions.value_or(defaultDivisions(args_.min, args_.max)),
-                             .activeColor = enabled ? RGB::primary : QColor::fromRgba(0xFF999999),
+                             .activeColor = enabled ? RGB::primary : KitColor::secondaryText(),
                              .enabled = enabled,
                              .indicator = [this](double) { return valueText(); },
                              .onChanged = [this](double v) {
@@ -216,6 +216,6 @@ void SliderBarVert::refreshText() {
         valueView_->hide();
         valueView_->deleteLater();
     }
-    valueView_ = textView(valueText(), {.fontSize = 13.6, .color = args_.enabled ? RGB::primary : QColor::fromRgba(0xFF999999)});
+    valueView_ = textView(valueText(), {.fontSize = 13.6, .color = args_.enabled ? RGB::primary : KitColor::secondaryText()});
     static_cast<FlexLayout *>(valueBox_->layout())->addWidget(valueView_);
 }

@@ -13,7 +13,7 @@ struct KitSliderArgs {
     double max = 1;
     int divisions = 1;
     QColor activeColor;
-    QColor inactiveColor = QColor::fromRgba(0xFFCFCFCF);
+    QColor inactiveColor = KitColor::sliderTrack();
     bool enabled = true;
     std::function<QString(double)> indicator; // text of the bubble while dragging
     std::function<void(double)> onChanged;    // every new value while dragging

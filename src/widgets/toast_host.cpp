@@ -1,5 +1,7 @@
 #include "widgets/toast_host.h"
 
+#include "util/theme.h"
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -44,8 +46,8 @@ void ToastHost::showToast(const QString &text, int durationMs, ToastPosition pos
     f.setPointSizeF(15 * 72.0 / 96.0);
     f.setWeight(QFont::Normal);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("QLabel#toast{color:white;background:rgba(0,0,0,138);"
-                                        "border-radius:20px;padding:10px 16px;}"));
+    label->setStyleSheet(QStringLiteral("QLabel#toast{color:white;background:%1;border-radius:20px;padding:10px 16px;}")
+                             .arg(KitColor::barrier().name(QColor::HexArgb)));
     add(label, durationMs, position);
 }
 

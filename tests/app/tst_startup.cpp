@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 #include "forms/login/login_form.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "util/device_utils.h"
@@ -186,13 +187,13 @@ private Q_SLOTS:
         QTRY_VERIFY(edit->hasFocus());
 
         DeviceUtils::deviceMap()["pad"] = false;
-        QTest::mouseClick(blank, Qt::LeftButton);
+        drive::click(blank, Qt::LeftButton);
         QVERIFY(edit->hasFocus()); // a desktop keeps the field focused
 
         DeviceUtils::deviceMap()["pad"] = true;
-        QTest::mouseClick(edit, Qt::LeftButton);
+        drive::click(edit, Qt::LeftButton);
         QVERIFY(edit->hasFocus()); // the field takes its own press
-        QTest::mouseClick(blank, Qt::LeftButton);
+        drive::click(blank, Qt::LeftButton);
         QVERIFY(!edit->hasFocus());
         DeviceUtils::deviceMap().erase("pad");
     }

@@ -18,51 +18,6 @@ namespace billtest {
 // A JSON value as it is sent: compact, keys in order.
 inline QString text(const Json &j) { return QString::fromStdString(kelvo::compactJson(j)); }
 
-// Stands in for the dialogs: remembers what they showed, in order, and answers
-// the questions as told (yes unless a test says otherwise).
-class SaveDialogs : public UiPresenter {
-public:
-    SaveDialogs() : previous_(UiService::presenter()) { UiService::setPresenter(this); }
-    ~SaveDialogs() override { UiService::setPresenter(previous_); }
-
-    QCoro::Task<QStringList> openFiles(OpenFilesArgs) override { co_return QStringList(); }
-    QCoro::Task<std::optional<QString>> saveFile(SaveFileArgs) override { co_return std::nullopt; }
-    QCoro::Task<> showTips(QString, QString content) override {
-        shown << "tips:" + content;
-        co_return;
-    }
-    QCoro::Task<bool> confirm(QString message) override {
-        shown << "ask:" + message;
-        questions << message;
-        bool yes = answer;
-        if (!answers.empty()) {
-            yes = answers.front();
-            answers.pop_front();
-        }
-        co_return yes;
-    }
-    void showLoading(const QString &title) override { shown << "loading:" + title; }
-    void closeLoading() override { shown << "close"; }
-    void setLoadingProgress(int value, int maximum, const QString &text) override {
-        shown << QStringLiteral("progress:%1/%2:%3").arg(value).arg(maximum).arg(text);
-    }
-    QCoro::Task<> showRouteTips(RouteTipsArgs args) override {
-        shown << QStringLiteral("route:%1|%2|%3|%4|%5")
-                     .arg(args.title, args.content)
-                     .arg(args.width)
-                     .arg(args.buttonText, args.routeName);
-        co_return;
-    }
-
-    QStringList shown;
-    QStringList questions;
-    bool answer = true;
-    std::deque<bool> answers; // taken first, one per question
-
-private:
-    UiPresenter *previous_;
-};
-
 // The garment shop as the sandbox holds it: its bill types, default
 // warehouse and staff, and the administrator signed in.
 inline WhseData warehouse(int id, const QString &name) {

@@ -112,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(row["sku_sn_list"].get<std::string>(), std::string("SN-01,SN-02"));
         QCOMPARE(row["sku_cart_state"].get<int>(), 0);
         QVERIFY(!row.contains("batch_id"));
-        QCOMPARE(row["item_list"].size(), 1u);
+        QVERIFY(!row.contains("item_list")); // a row is its SKU only
 
         const auto batchRow = line.buildRowData(*sku, {.batch = batch});
         QCOMPARE(batchRow["sku_qty"].get<double>(), 1.0);

@@ -1,6 +1,7 @@
 #include "bill_save_fixture.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
+#include "support/ui_recorder.h"
 
 #include <QTest>
 
@@ -38,7 +39,7 @@ private Q_SLOTS:
     void attachmentsFollowTheBill() {
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         BM bm;
         QCoro::waitFor(bm.newBillData(1));
         addSocks(bm);
@@ -88,7 +89,7 @@ private Q_SLOTS:
     void failedUploadStopsTheSave() {
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         ToastRecorder toasts;
         BM bm;
         QCoro::waitFor(bm.newBillData(1));

@@ -4,6 +4,7 @@
 #include "model/tp_model.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
+#include "support/ui_recorder.h"
 
 #include <QTest>
 
@@ -68,7 +69,7 @@ private Q_SLOTS:
         QFETCH(QString, tips);
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         const int id = saveSale(0);
         QVERIFY(id > 0);
         BM bm;
@@ -103,7 +104,7 @@ private Q_SLOTS:
     void moneyLinesOfALoadedBill() {
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         ToastRecorder toasts;
         BM bm;
         bm.typeId = 15;
@@ -152,7 +153,7 @@ private Q_SLOTS:
     void extrasOfDraftAndPostedBill() {
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         const int draftId = saveSale(0, 11);
         const int postedId = saveSale(1, 11, false);
         QVERIFY(draftId > 0 && postedId > 0);

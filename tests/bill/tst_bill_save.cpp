@@ -3,6 +3,7 @@
 #include "model/tp_model.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
+#include "support/ui_recorder.h"
 
 #include <QTest>
 #include <functional>
@@ -262,7 +263,7 @@ private Q_SLOTS:
     void purchaseSavedAndReadBack() {
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         ToastRecorder toasts;
         const double debtBefore = *QCoro::waitFor(TpModel::loadAccountTotal(301))->debt;
         BM bm;
@@ -369,7 +370,7 @@ private Q_SLOTS:
     void draftPostedAfterItsQuestion() {
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         const double debtBefore = *QCoro::waitFor(TpModel::loadAccountTotal(301))->debt;
         BM bm;
         QCoro::waitFor(bm.newBillData(1));
@@ -413,7 +414,7 @@ private Q_SLOTS:
     void receiptSettlesOpenBill() {
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         BM bm;
         QCoro::waitFor(bm.newBillData(14, 2));
         const double debtBefore = bm.foreDebt;
@@ -464,7 +465,7 @@ private Q_SLOTS:
         QFETCH(bool, stored);
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         ToastRecorder toasts;
         BM bm;
         QCoro::waitFor(bm.newBillData(1));
@@ -520,7 +521,7 @@ private Q_SLOTS:
         const Case &c = checkCases()[index];
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         dialogs.answer = false;
         ToastRecorder toasts;
         BM bm;

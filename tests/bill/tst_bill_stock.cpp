@@ -5,6 +5,7 @@
 #include "sandbox_stock.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
+#include "support/ui_recorder.h"
 
 #include <QTest>
 #include <functional>
@@ -120,7 +121,7 @@ private Q_SLOTS:
     void loadedDraftTakesTheStockNow() {
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         const int postedId = savePurchase(1, [](BM &bm) {
             addTshirts(bm);
             addSocks(bm);
@@ -224,7 +225,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         QVERIFY(savePurchase(1, [](BM &bm) { addTshirts(bm); }) > 0);
         SandboxStock::of(sb.server())
             .moveBase({1, 2180, 51}, 24, QStringLiteral("HL250110"), QStringLiteral("2025-01-10"));
@@ -256,7 +257,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         QVERIFY(savePurchase(1, [](BM &bm) { addTshirts(bm); }) > 0);
         QCOMPARE(detailRows(QCoro::waitFor(BM::loadBillGoodsStockDetail(goodsId, whseId))), rows);
         const SandboxRequest &sent = sb.server().requests().last();
@@ -270,7 +271,7 @@ private Q_SLOTS:
     void createdGoodsGoesOnABill() {
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         const QString barcode = QStringLiteral("6909876543210");
         RequestArgs<> create{
             .method = Method::POST,

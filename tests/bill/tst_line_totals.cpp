@@ -1,6 +1,7 @@
 #include "bill_fixture.h"
 #include "support/test_registry.h"
 #include "util/num_util.h"
+#include "util/theme.h"
 
 #include <QTest>
 
@@ -318,20 +319,19 @@ private Q_SLOTS:
                          "stock_qty,cart_state"));
     }
 
+    // The model keeps the state; the look colours it.
     void giftColours() {
-        CartGoods::primaryColor = [] { return QColor(0x66, 0x63, 0xA5); };
         BM bm;
         CartGoods &line = addLine(bm);
-        QCOMPARE(line.stateColor, QColor(0x66, 0x63, 0xA5));
+        QCOMPARE(ThemeColor::cartLineState(line.cartState), RGB::primary);
         int notified = 0;
         connect(&line, &CartGoods::changed, this, [&] { ++notified; });
         line.setCartState(1);
-        QCOMPARE(line.stateColor, QColor::fromRgba(0xFF59B21E));
-        QCOMPARE(line.textColor, QColor::fromRgba(0xFF59B21E));
+        QCOMPARE(ThemeColor::cartLineState(line.cartState), QColor::fromRgba(0xFF59B21E));
+        QCOMPARE(ThemeColor::cartLineText(line.cartState), QColor::fromRgba(0xFF59B21E));
         line.setCartState(0);
-        QCOMPARE(line.textColor, QColor::fromRgba(0xFF333333));
+        QCOMPARE(ThemeColor::cartLineText(line.cartState), QColor::fromRgba(0xFF333333));
         QCOMPARE(notified, 2);
-        CartGoods::primaryColor = nullptr;
     }
 };
 

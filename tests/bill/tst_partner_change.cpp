@@ -3,6 +3,7 @@
 #include "model/tp_model.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
+#include "support/ui_recorder.h"
 
 #include <QTest>
 
@@ -45,7 +46,7 @@ private Q_SLOTS:
     void saleRepricedByItsCustomer() {
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         BM bm;
         QCoro::waitFor(bm.newBillData(4));
         QVERIFY(!bm.tp.id);
@@ -78,7 +79,7 @@ private Q_SLOTS:
     void answeringNoKeepsPrices() {
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         dialogs.answer = false;
         BM bm;
         QCoro::waitFor(bm.newBillData(4));
@@ -106,7 +107,7 @@ private Q_SLOTS:
     void supplierWithoutLevel() {
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         BM empty;
         QCoro::waitFor(empty.newBillData(1));
         TpData other = customer(302);
@@ -145,7 +146,7 @@ private Q_SLOTS:
     void deliveryAddressOfAStoredSale() {
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         ToastRecorder toasts;
         BM bm;
         QCoro::waitFor(bm.newBillData(4, 2));

@@ -2,6 +2,7 @@
 #include "json/compact_json.h"
 #include "model/tp_model.h"
 #include "support/test_registry.h"
+#include "support/ui_recorder.h"
 
 #include <QTest>
 
@@ -81,7 +82,7 @@ private Q_SLOTS:
         QFETCH(QString, edit);
         TestSandbox sb;
         signInAdmin(sb);
-        SaveDialogs dialogs;
+        UiRecorder dialogs;
         BM bm;
         QCoro::waitFor(bm.newBillData(4));
         if (edit.startsWith("load")) {

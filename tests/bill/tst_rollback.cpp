@@ -3,30 +3,10 @@
 #include "network/net_fixture.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
+#include "support/ui_recorder.h"
 #include "util/ui_service.h"
 
 #include <QTest>
-
-namespace {
-
-// Stands in for the dialogs and remembers what they showed, in order.
-class DialogRecorder : public UiPresenter {
-public:
-    DialogRecorder() { UiService::setPresenter(this); }
-    ~DialogRecorder() override { UiService::setPresenter(nullptr); }
-    QCoro::Task<QStringList> openFiles(OpenFilesArgs) override { co_return QStringList(); }
-    QCoro::Task<std::optional<QString>> saveFile(SaveFileArgs) override { co_return std::nullopt; }
-    void showLoading(const QString &message) override { shown << "progress:" + message; }
-    void closeLoading() override { shown << "close"; }
-    QCoro::Task<bool> confirm(QString) override { co_return false; }
-    QCoro::Task<> showTips(QString, QString content) override {
-        shown << "tips:" + content;
-        co_return;
-    }
-    QStringList shown;
-};
-
-} // namespace
 
 class TestRollback : public QObject {
     Q_OBJECT
@@ -43,7 +23,7 @@ private Q_SLOTS:
         TestSandbox sb;
         nettest::signIn(sb);
         ToastRecorder toasts;
-        DialogRecorder dialogs;
+        UiRecorder dialogs{false};
         const auto bills = QCoro::waitFor(TpModel::loadAccountBill(2, 0));
         const TpAcntBillData bill = bills.first();
         const double debtBefore = *QCoro::waitFor(TpModel::loadAccountTotal(2))->debt;
@@ -58,7 +38,7 @@ private Q_SLOTS:
         bm.finalTotal = bill.finalTotal;
         QVERIFY(QCoro::waitFor(bm.rollbackBill(*bill.id)));
         QCOMPARE(sb.server().requests().last().jsonBody()["id"].get<int>(), *bill.id);
-        QCOMPARE(dialogs.shown, (QStringList{"progress:正在回溯单据数据，请稍后...", "close"}));
+        QCOMPARE(dialogs.shown, (QStringList{"loading:正在回溯单据数据，请稍后...", "close"}));
         QCOMPARE(toasts.texts(), QStringList{"单据改为草稿成功"});
         QCOMPARE(bm.status, 0);
         QCOMPARE(bm.settle, 0);
@@ -77,7 +57,7 @@ private Q_SLOTS:
         toasts.shown.clear();
         QVERIFY(!QCoro::waitFor(bm.rollbackBill(*bill.id)));
         QCOMPARE(dialogs.shown,
-                 (QStringList{"progress:正在回溯单据数据，请稍后...", "close", "tips:单据回溯失败！\n单据已是草稿"}));
+                 (QStringList{"loading:正在回溯单据数据，请稍后...", "close", "tips:单据回溯失败！\n单据已是草稿"}));
         QVERIFY(toasts.shown.isEmpty()); // the tips dialog instead of the five-second toast
     }
 };

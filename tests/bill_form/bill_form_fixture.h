@@ -6,6 +6,7 @@
 #include "forms/form_routes_list.h"
 #include "sandbox_goods.h"
 #include "support/toast_recorder.h"
+#include "support/ui_recorder.h"
 #include "util/bill_theme.h"
 #include "util/env.h"
 #include "widgets/button/ex_icon_button.h"
@@ -134,7 +135,7 @@ public:
 
     TestSandbox sb;
     ToastRecorder toasts;
-    billtest::SaveDialogs dialogs;
+    UiRecorder dialogs;
     std::unique_ptr<QWidget> win;
     FormTabHost *tabs;
     ToastHost *toastHost;
@@ -216,6 +217,12 @@ inline int assembly(TestSandbox &sb, int status = 1) {
         auto product = addLine(bm, idOf(p), true);
         addSku(*product, firstSpec(p), 0, 0, 5);
     });
+}
+
+// Puts the bill's lines into the goods grid again, as a reload does.
+inline void showLines(GoodsBillForm *f) {
+    f->bm.refreshTotal();
+    QCoro::waitFor(f->gridController->buildGridData());
 }
 
 // ---- What the form shows

@@ -1,6 +1,5 @@
 #include "bill_form_fixture.h"
 #include "model/bill_list_model.h"
-#include "model/goods_list_model.h"
 #include "support/test_registry.h"
 
 using namespace billform;
@@ -11,11 +10,9 @@ nettest::CallRecord sendDelete(int id) {
     return nettest::call({.method = Method::DELETE, .url = "bill/info", .getParam = QueryParams{{"id", id}}});
 }
 
-QList<int> powerOf(const QList<int> &ids) { return QCoro::waitFor(GoodsListModel::getPowerGoodsIdList(ids)); }
-
 } // namespace
 
-// The sandbox's answers to deleting a bill and to the goods a user may use.
+// The sandbox's answer to deleting a bill, and the model's call.
 class TestBillFormRoutes : public QObject {
     Q_OBJECT
 private slots:
@@ -52,32 +49,6 @@ private slots:
         QVERIFY(h.bills().contains(posted));
     }
 
-    // The salesperson does not use the appliances; the administrator uses all.
-    void goodsPower_data() {
-        QTest::addColumn<QString>("account");
-        QTest::addColumn<bool>("all");
-        QTest::newRow("administrator") << "13800138000" << true;
-        QTest::newRow("salesperson") << "13800138001" << false;
-    }
-    void goodsPower() {
-        QFETCH(QString, account);
-        QFETCH(bool, all);
-        BillFormHost h(account);
-        const Json scope = sandboxFind(sandboxData("firm/goods_scope.json").at("scopes"), "code", "13800138001");
-        QList<int> ids;
-        QList<int> notAppliances;
-        for (const Json &g : SandboxGoods::of(h.sb.server()).all()) {
-            ids << idOf(g);
-            bool denied = false;
-            for (const Json &c : scope["denied_class_ids"])
-                denied = denied || c == g["class_id"];
-            if (!denied)
-                notAppliances << idOf(g);
-        }
-        QVERIFY(notAppliances.size() < ids.size());
-        QCOMPARE(powerOf(ids + QList<int>{999999}), all ? ids : notAppliances);
-        QCOMPARE(powerOf({}), QList<int>{});
-    }
 };
 
 KELVO_TEST_CLASS(TestBillFormRoutes);

@@ -55,8 +55,7 @@ private slots:
         save(h, "new_sale_" + look);
 
         addColourLine(h.sb, sale->bm);
-        sale->bm.refreshTotal();
-        QCoro::waitFor(sale->gridController->buildGridData());
+        showLines(sale);
         clickButton(button(sale, "下单"));
         QVERIFY(waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<BillSaveOkWidget *>(); }));
         save(h, "save_result_" + look);

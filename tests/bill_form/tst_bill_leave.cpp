@@ -1,5 +1,6 @@
 #include "bill_form_fixture.h"
 #include "support/test_registry.h"
+#include "model/goods_list_model.h"
 #include "util/sp_util.h"
 
 using namespace billform;
@@ -133,8 +134,14 @@ private slots:
     void recentGoodsFilteredAndStored() {
         BillFormHost h(QStringLiteral("13800138001"));
         Firm::data.admin = false;
-        const Json &allowed = plainGoods(h.sb);
-        const Json &denied = serialGoods(h.sb); // an appliance: not the salesperson's
+        // One goods the salesperson may use and one they may not, as the service tells.
+        QList<int> all;
+        for (const Json &g : SandboxGoods::of(h.sb.server()).all())
+            all << idOf(g);
+        const QList<int> usable = QCoro::waitFor(GoodsListModel::getPowerGoodsIdList(all));
+        QVERIFY(!usable.isEmpty() && usable.size() < all.size());
+        const Json &allowed = goodsWhere(h.sb, [&](const Json &g) { return usable.contains(idOf(g)); });
+        const Json &denied = goodsWhere(h.sb, [&](const Json &g) { return !usable.contains(idOf(g)); });
         SpUtil::putObjectList("SearchGoods", {Json{{"id", idOf(allowed)}, {"name", allowed["name"]}},
                                               Json{{"id", idOf(denied)}, {"name", denied["name"]}}});
         GoodsBillForm *f = h.open(4);

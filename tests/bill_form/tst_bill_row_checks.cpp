@@ -7,12 +7,6 @@ using namespace billform;
 
 namespace {
 
-// Puts the bill's lines into the goods grid again, as a reload does.
-void showLines(GoodsBillForm *f) {
-    f->bm.refreshTotal();
-    QCoro::waitFor(f->gridController->buildGridData());
-}
-
 MosraRowPtr rowAt(GoodsBillForm *f, int i) { return f->gridController->rows().value(i); }
 
 void setCell(const MosraRowPtr &row, const char *field, const QVariant &v) {

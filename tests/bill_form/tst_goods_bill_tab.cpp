@@ -57,8 +57,7 @@ private slots:
         GoodsBillForm *f = h.open(4);
         QVERIFY(f);
         addColourLine(h.sb, f->bm);
-        f->bm.refreshTotal();
-        QCoro::waitFor(f->gridController->buildGridData());
+        showLines(f);
         QCOMPARE(rowsOf(f->gridController).size(), 3);
         clickButton(button(f, "下单"));
         QVERIFY(waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<BillSaveOkWidget *>(); }));
@@ -147,8 +146,7 @@ private slots:
         GoodsBillForm *f = h.open(4, {.onSavedBill = [&](int code) { got << code; }});
         QVERIFY(f);
         addColourLine(h.sb, f->bm);
-        f->bm.refreshTotal();
-        QCoro::waitFor(f->gridController->buildGridData());
+        showLines(f);
         clickButton(button(f, "存草稿"));
         QVERIFY(pressDialogButton(choice));
         QVERIFY(waitUntil([&] { return h.tabTexts() == tabs; }));
@@ -182,8 +180,7 @@ private slots:
         GoodsBillForm *f = h.open(1);
         QVERIFY(f);
         addColourLine(h.sb, f->bm);
-        f->bm.refreshTotal();
-        QCoro::waitFor(f->gridController->buildGridData());
+        showLines(f);
         TpData unknown;
         unknown.id = 99999;
         unknown.name = QStringLiteral("不存在的供应商");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/drive.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/editor/date_picker.h"
@@ -34,7 +35,7 @@ inline void clickDay(QDate day) {
     QVERIFY(goToMonth(c, day));
     const QRect r = c->grid()->dayRect(day);
     QVERIFY(!r.isEmpty());
-    QTest::mouseClick(c->grid(), Qt::LeftButton, {}, r.center());
+    drive::click(c->grid(), Qt::LeftButton, {}, r.center());
 }
 
 // The text button of the open route labelled `text`.

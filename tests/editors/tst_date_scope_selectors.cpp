@@ -1,4 +1,5 @@
 #include "editor_helpers.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/editor/date_scope_selector.h"
@@ -144,7 +145,7 @@ private Q_SLOTS:
             entries << qobject_cast<SuperRichText *>(b->textWidget())->text();
         QCOMPARE(entries, DateScopeCombo::menuEntries());
         QCOMPARE(entries.last(), QString("时间段"));
-        QTest::mouseClick(host_->win.get(), Qt::LeftButton, {}, QPoint(900, 700));
+        drive::click(host_->win.get(), Qt::LeftButton, {}, QPoint(900, 700));
         QTRY_VERIFY(!combo->menu()->isShown());
         QVERIFY(reports_.isEmpty());
         QCOMPARE(combo->mode(), TimeScopeType::scope);
@@ -266,7 +267,7 @@ private Q_SLOTS:
         auto *bar = qobject_cast<ScrollPageBar *>(s->content());
         QVERIFY(bar);
         // The three visible labels end with the current page: tap the first.
-        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(5, bar->height() / 2));
+        drive::click(bar, Qt::LeftButton, {}, QPoint(5, bar->height() / 2));
         QCOMPARE(reports_.size(), 2);
         QCOMPARE(reports_[1].index, int(*pages_->page()));
         QVERIFY(reports_[1].index < 5);
@@ -280,7 +281,7 @@ private Q_SLOTS:
         auto *range = ModalRoute::top()->findChild<DateRangeSelector *>("sheetRange");
         QVERIFY(range);
         QCOMPARE(range->begin(), s->start());
-        QTest::mouseClick(range->button(), Qt::LeftButton);
+        drive::click(range->button(), Qt::LeftButton);
         const QDate a = QDate::currentDate().addDays(-6), b = QDate::currentDate().addDays(-1);
         clickDay(a);
         clickDay(b);

@@ -1,4 +1,5 @@
 #include "editor_helpers.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/editor/date_selector.h"
@@ -117,7 +118,7 @@ private Q_SLOTS:
         clickButton(c->titleButton());
         QTRY_VERIFY(c->years()->isVisible());
         const QRect r = c->years()->yearRect(2031);
-        QTest::mouseClick(c->years(), Qt::LeftButton, {}, r.center());
+        drive::click(c->years(), Qt::LeftButton, {}, r.center());
         QVERIFY(!c->showsYears());
         QCOMPARE(c->shownMonth(), QDate(2031, 3, 1));
         clickDay(QDate(2031, 3, 9));
@@ -173,7 +174,7 @@ private Q_SLOTS:
         const QDate today = QDate::currentDate();
         const QDate a = today.addDays(-10), b = today.addDays(-3);
 
-        QTest::mouseClick(sel->button(), Qt::LeftButton);
+        drive::click(sel->button(), Qt::LeftButton);
         CalendarView *c = openCalendar();
         QVERIFY(c);
         QVERIFY(!c->rangeStart()); // nothing remembered yet
@@ -188,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(sel->endText(), b.toString("yyyy-MM-dd"));
 
         // The next pick starts from the shown range.
-        QTest::mouseClick(sel->button(), Qt::LeftButton);
+        drive::click(sel->button(), Qt::LeftButton);
         c = openCalendar();
         QCOMPARE(c->rangeStart(), std::optional<QDate>(a));
         QCOMPARE(c->rangeEnd(), std::optional<QDate>(b));
@@ -201,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(clears, 1);
         QVERIFY(!sel->begin() && !sel->end());
         QVERIFY(!ModalRoute::top()); // the clear icon does not open the picker
-        QTest::mouseClick(sel->button(), Qt::LeftButton);
+        drive::click(sel->button(), Qt::LeftButton);
         QVERIFY(!openCalendar()->rangeStart());
         QTest::keyClick(ModalRoute::top(), Qt::Key_Escape);
         QTRY_VERIFY(!ModalRoute::top());
@@ -215,7 +216,7 @@ private Q_SLOTS:
         auto *sel = new DateRangeSelector({.onChanged = [&](const DateRange &r) { ranges << r; }}, host.win.get());
         sel->resize(300, 40);
         sel->show();
-        QTest::mouseClick(sel->button(), Qt::LeftButton);
+        drive::click(sel->button(), Qt::LeftButton);
         CalendarView *c = openCalendar();
         const QDate today = QDate::currentDate();
         clickDay(today.addDays(-2));
@@ -227,7 +228,7 @@ private Q_SLOTS:
         QCOMPARE(ranges.last(), (DateRange{today.addDays(-5), today.addDays(-5)}));
 
         // Keys: arrows move a ring, Space chooses, Enter saves.
-        QTest::mouseClick(sel->button(), Qt::LeftButton);
+        drive::click(sel->button(), Qt::LeftButton);
         c = openCalendar();
         QTRY_VERIFY(c->hasFocus());
         QTest::keyClick(c, Qt::Key_Space); // the ring stands on the range's start
@@ -249,7 +250,7 @@ private Q_SLOTS:
                                           host.win.get());
         sel->resize(300, 40);
         sel->show();
-        QTest::mouseClick(sel->button(), Qt::LeftButton);
+        drive::click(sel->button(), Qt::LeftButton);
         CalendarView *c = openCalendar();
         QCOMPARE(c->shownMonth(), QDate(2000, 1, 1));
         QVERIFY(!c->prevButton()->isEnabled()); // nothing before January 2000
@@ -261,7 +262,7 @@ private Q_SLOTS:
         clickDay(last);
         const QRect beyond = c->grid()->dayRect(last.addDays(1));
         if (!beyond.isEmpty()) // a refused day changes nothing
-            QTest::mouseClick(c->grid(), Qt::LeftButton, {}, beyond.center());
+            drive::click(c->grid(), Qt::LeftButton, {}, beyond.center());
         QCOMPARE(c->rangeStart(), std::optional<QDate>(last));
         QVERIFY(!c->rangeEnd());
         QTest::keyClick(c, Qt::Key_Right); // the keys stop at the bound too
@@ -278,7 +279,7 @@ private Q_SLOTS:
                                           host.win.get());
         sel->resize(300, 40);
         sel->show();
-        QTest::mouseClick(sel->button(), Qt::LeftButton);
+        drive::click(sel->button(), Qt::LeftButton);
         clickDay(QDate::currentDate().addDays(-1));
         clickInRoute("保存");
         QTRY_VERIFY(!ModalRoute::top());

@@ -1,4 +1,5 @@
 #include "editor_helpers.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "model/bill/bill_model.h"
 #include "widgets/button/ex_button.h"
@@ -144,7 +145,7 @@ private Q_SLOTS:
         {
             OpenDialog d(1, 0, 100, 100);
             d.retype(d.rate(), "8");
-            QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
+            drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
             QCOMPARE(d.finish(), Result{});
         }
     }

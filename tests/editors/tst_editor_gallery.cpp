@@ -1,4 +1,6 @@
 #include "editor_helpers.h"
+#include "support/drive.h"
+#include "support/gallery.h"
 #include "support/test_registry.h"
 #include "model/bill/bill_model.h"
 #include "widgets/button/ex_button.h"
@@ -22,17 +24,6 @@
 // The editors in the light and the dark look, as PNG files under the build
 // folder for people to look at.
 namespace {
-class Screen : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), ThemeColor::scaffoldBackground()); }
-};
-
-QString galleryDir() {
-    const QString dir = QCoreApplication::applicationDirPath() + "/../gallery";
-    QDir().mkpath(dir);
-    return dir;
-}
-
 QWidget *card(const QList<QWidget *> &kids) {
     return new FlexList(kids, {.axis = FlexAxis::column, .mainSize = MainAxisSize::min,
                                .crossAlignment = CrossAxisAlignment::start, .padding = Insets::all(10),
@@ -122,24 +113,14 @@ QWidget *dates() {
     return box;
 }
 
-struct Look {
-    const char *name;
-    bool dark;
-};
-const Look kLooks[] = {{"light", false}, {"dark", true}};
 } // namespace
 
 class TestEditorGallery : public QObject {
     Q_OBJECT
 
-    void useLook(bool dark) {
-        ENV::isDark = dark;
-        RGB::apply(0, dark);
-    }
-
     void save(QWidget *w, const QString &name) {
         const QImage img = w->grab().toImage();
-        QVERIFY(img.save(galleryDir() + "/editors_" + name + ".png"));
+        QVERIFY(img.save(gallery::dir() + "/editors_" + name + ".png"));
     }
 
     // Shows the route that `open` starts, waits for it to settle and saves the window.
@@ -157,16 +138,16 @@ class TestEditorGallery : public QObject {
 private Q_SLOTS:
     void initTestCase() { useFirm(2, 2, 2, false); }
     void cleanupTestCase() {
-        useLook(false);
+        gallery::useLook(false);
         Firm::config.reset();
     }
 
     void families() {
-        for (const Look &look : kLooks) {
-            useLook(look.dark);
+        for (const auto &look : gallery::kLooks) {
+            gallery::useLook(look.dark);
             for (auto [name, make] : {std::pair{"rows", &rows}, std::pair{"numbers", &numbers}, std::pair{"dates", &dates}}) {
                 HostWindow host;
-                Screen screen;
+                gallery::Screen screen;
                 auto *content = make();
                 content->setParent(&screen);
                 content->move(10, 10);
@@ -176,6 +157,10 @@ private Q_SLOTS:
                 if (auto *combo = screen.findChild<DateScopeCombo *>("sectionCombo")) {
                     clickButton(combo->menuButton());
                     clickButton(buttonWithText(combo->menu()->card(), "本月"));
+                    // The strip stands on this month.
+                    const QDate today = QDate::currentDate();
+                    QTRY_COMPARE(combo->start().date(), QDate(today.year(), today.month(), 1));
+                    QCOMPARE(combo->selectedIndex(), int(combo->strip().size()) - 1);
                 }
                 QTest::qWait(50);
                 save(&screen, QString("%1_%2").arg(name, look.name));
@@ -184,8 +169,8 @@ private Q_SLOTS:
     }
 
     void popups() {
-        for (const Look &look : kLooks) {
-            useLook(look.dark);
+        for (const auto &look : gallery::kLooks) {
+            gallery::useLook(look.dark);
             const QString suffix = QString("_") + look.name;
             HostWindow host;
             host->resize(720, 820);
@@ -199,7 +184,7 @@ private Q_SLOTS:
                                                 host.win.get());
             range->resize(300, 40);
             range->show();
-            shot(host, "range_picker" + suffix, [&] { QTest::mouseClick(range->button(), Qt::LeftButton); });
+            shot(host, "range_picker" + suffix, [&] { drive::click(range->button(), Qt::LeftButton); });
 
             auto *years = new DateSelector({.date = QDate(2025, 3, 15).startOfDay()}, host.win.get());
             years->show();
@@ -217,7 +202,7 @@ private Q_SLOTS:
                                              host.win.get());
             pick->setGeometry(0, 0, 400, 60);
             pick->show();
-            shot(host, "select_sheet" + suffix, [&] { QTest::mouseClick(pick->item()->valueArea(), Qt::LeftButton); });
+            shot(host, "select_sheet" + suffix, [&] { drive::click(pick->item()->valueArea(), Qt::LeftButton); });
 
             auto *phone = new DateScopePageSelector({}, host.win.get());
             phone->setGeometry(0, 80, 400, 40);

@@ -1,3 +1,4 @@
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/editor/click_item.h"
@@ -82,7 +83,7 @@ private Q_SLOTS:
         auto tapAt = [&](QWidget *w) {
             field->setFocus();
             QTRY_VERIFY(field->hasFocus());
-            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+            drive::click(w, Qt::LeftButton, {}, w->rect().center());
         };
         tapAt(item->titleBox());
         tapAt(item->trailingView());
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(*item->item()->valueText()->resolvedStyle(item->item()->valueText()->spans().first()).color,
                  RGB::primary);
 
-        QTest::mouseClick(item->item()->valueArea(), Qt::LeftButton);
+        drive::click(item->item()->valueArea(), Qt::LeftButton);
         QVERIFY(ModalRoute::top());
         auto *entry = ModalRoute::top()->findChild<QWidget *>("listSheetEntry1");
         QVERIFY(entry);
@@ -129,11 +130,11 @@ private Q_SLOTS:
         QTRY_COMPARE(picked, QList<int>{1});
 
         // Closed beside the list, or by Esc: nothing is picked.
-        QTest::mouseClick(item->item()->valueArea(), Qt::LeftButton);
+        drive::click(item->item()->valueArea(), Qt::LeftButton);
         QTRY_VERIFY(ModalRoute::top());
-        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
+        drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
         QTRY_VERIFY(!ModalRoute::top());
-        QTest::mouseClick(item->item()->valueArea(), Qt::LeftButton);
+        drive::click(item->item()->valueArea(), Qt::LeftButton);
         QTRY_VERIFY(ModalRoute::top());
         QTest::keyClick(ModalRoute::top(), Qt::Key_Escape);
         QTRY_VERIFY(!ModalRoute::top());

@@ -2,6 +2,7 @@
 
 #include "network/dio_utils.h"
 #include "network/net_fixture.h"
+#include "support/drive.h"
 #include "support/toast_recorder.h"
 #include "util/env.h"
 #include "util/sp_util.h"
@@ -149,10 +150,7 @@ struct Form {
         return false;
     }
     bool waitIdle() const {
-        QElapsedTimer t;
-        t.start();
-        while (controller->isLoading() && t.elapsed() < 10000)
-            QTest::qWait(5);
+        QTest::qWaitFor([this] { return !controller->isLoading(); }, 10000);
         settle();
         return !controller->isLoading();
     }
@@ -172,7 +170,7 @@ struct Form {
         return view()->cellRect(pos(field), row)->center().toPoint();
     }
     void click(const QString &field, int row, Qt::MouseButton b = Qt::LeftButton) const {
-        QTest::mouseClick(view(), b, {}, cellCenter(field, row));
+        drive::click(view(), b, {}, cellCenter(field, row));
         settle();
     }
     // Scrolls the body to its end, as dragging the scrollbar down does.

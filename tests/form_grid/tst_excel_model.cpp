@@ -63,7 +63,7 @@ private slots:
     }
 
     void savedOrCancelled() {
-        UiRecorder ui;
+        UiRecorder ui{false};
         ToastRecorder toasts;
         const QString path = tmpPath("客户导入模板.xlsx");
         QFile::remove(path);

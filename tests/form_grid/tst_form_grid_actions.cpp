@@ -1,4 +1,5 @@
 #include "form_grid_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -68,11 +69,11 @@ private slots:
         Sandbox s;
         Form f({.classId = 1});
         QVERIFY(f.waitRows(50));
-        QTest::mouseDClick(f.view(), Qt::LeftButton, {}, f.cellCenter(kFormGridRowNumberField, 1));
+        drive::doubleClick(f.view(), Qt::LeftButton, {}, f.cellCenter(kFormGridRowNumberField, 1));
         f.settle();
         QVERIFY(f.doubleTaps.isEmpty());
-        QTest::mouseClick(f.view(), Qt::LeftButton, {}, f.cellCenter("name", 6));
-        QTest::mouseDClick(f.view(), Qt::LeftButton, {}, f.cellCenter("name", 6));
+        drive::click(f.view(), Qt::LeftButton, {}, f.cellCenter("name", 6));
+        drive::doubleClick(f.view(), Qt::LeftButton, {}, f.cellCenter("name", 6));
         f.settle();
         QCOMPARE(f.doubleTaps.size(), 1);
         QCOMPARE(f.doubleTaps[0].second, 6);

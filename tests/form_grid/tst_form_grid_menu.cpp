@@ -1,4 +1,5 @@
 #include "form_grid_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/button/ex_icon_button.h"
@@ -34,7 +35,7 @@ QStringList menuTexts(FormGridController *c) {
 }
 
 void press(QWidget *w) {
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    drive::click(w, Qt::LeftButton, {}, w->rect().center());
     QTest::qWait(5);
 }
 
@@ -216,7 +217,7 @@ private slots:
         QHelpEvent help(QEvent::ToolTip, at, f.view()->mapToGlobal(at));
         QCoreApplication::sendEvent(f.view(), &help);
         QCOMPARE(QToolTip::text(), QStringLiteral("列配置"));
-        QTest::mouseClick(f.view(), Qt::LeftButton, {}, at);
+        drive::click(f.view(), Qt::LeftButton, {}, at);
         FormGridConfigDialog *d = openDialog();
         QVERIFY(d);
         QCOMPARE(int(d->listed().size()), 4);

@@ -42,24 +42,4 @@ struct SignedIn {
     }
 };
 
-// Records the tips the core layer asks for; questions are declined, no file is chosen.
-class TipsRecorder : public UiPresenter {
-public:
-    TipsRecorder() : previous_(UiService::presenter()) { UiService::setPresenter(this); }
-    ~TipsRecorder() override { UiService::setPresenter(previous_); }
-    QCoro::Task<QStringList> openFiles(OpenFilesArgs) override { co_return QStringList(); }
-    QCoro::Task<std::optional<QString>> saveFile(SaveFileArgs) override { co_return std::nullopt; }
-    QCoro::Task<> showTips(QString title, QString content) override {
-        tips.append(title + QLatin1Char('|') + content);
-        co_return;
-    }
-    QCoro::Task<bool> confirm(QString) override { co_return false; }
-    void showLoading(const QString &) override {}
-    void closeLoading() override {}
-    QStringList tips;
-
-private:
-    UiPresenter *previous_;
-};
-
 } // namespace classtest

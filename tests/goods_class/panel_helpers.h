@@ -1,6 +1,7 @@
 #pragma once
 
 #include "class_fixture.h"
+#include "support/drive.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/editor/text_editor.h"
@@ -42,13 +43,13 @@ inline const GoodsClassColumn::Row *row(GoodsClassColumn *c, const QString &name
 inline void tapRow(GoodsClassColumn *c, const QString &name) {
     const int i = rowOf(c, name);
     QVERIFY2(i >= 0, qPrintable("no row " + name));
-    QTest::mouseClick(c->viewport(), Qt::LeftButton, {}, c->rowRect(i).center());
+    drive::click(c->viewport(), Qt::LeftButton, {}, c->rowRect(i).center());
 }
 
 inline void rightClickRow(GoodsClassColumn *c, const QString &name) {
     const int i = rowOf(c, name);
     QVERIFY2(i >= 0, qPrintable("no row " + name));
-    QTest::mouseClick(c->viewport(), Qt::RightButton, {}, c->rowRect(i).center());
+    drive::click(c->viewport(), Qt::RightButton, {}, c->rowRect(i).center());
 }
 
 inline void longPressRow(GoodsClassColumn *c, const QString &name) {
@@ -57,12 +58,12 @@ inline void longPressRow(GoodsClassColumn *c, const QString &name) {
     const QPoint at = c->rowRect(i).center();
     QTest::mousePress(c->viewport(), Qt::LeftButton, {}, at);
     QTRY_VERIFY(ModalRoute::top());
-    QTest::mouseRelease(c->viewport(), Qt::LeftButton, {}, at);
+    drive::release(c->viewport(), Qt::LeftButton, {}, at);
 }
 
 inline void tapAdd(GoodsClassColumn *c) {
     QVERIFY(c->showsAdd());
-    QTest::mouseClick(c->viewport(), Qt::LeftButton, {}, c->addRect().center());
+    drive::click(c->viewport(), Qt::LeftButton, {}, c->addRect().center());
 }
 
 // Clicks the entry of the open menu (or dialog) whose label reads `text`.

@@ -1,5 +1,6 @@
 #include "media/media_fixture.h"
 #include "panel_helpers.h"
+#include "support/gallery.h"
 #include "support/test_registry.h"
 #include "util/theme.h"
 #include "widgets/flex_list.h"
@@ -17,33 +18,17 @@ using namespace classtest;
 // light and the dark look to PNG files under the build folder, for people to look at.
 namespace {
 
-QString shotDir() {
-    const QString dir = QCoreApplication::applicationDirPath() + "/../gallery";
-    QDir().mkpath(dir);
-    return dir;
-}
 
 class Backdrop : public QWidget {
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), ThemeColor::scaffoldBackground()); }
 };
 
-struct Look {
-    const char *name;
-    bool dark;
-};
-const Look kLooks[] = {{"light", false}, {"dark", true}};
-
-void useLook(bool dark) {
-    ENV::isDark = dark;
-    RGB::apply(0, dark);
-}
-
 void save(QWidget *w, const QString &name) {
     QTest::qWait(30);
     const QImage img = w->grab().toImage();
     QVERIFY(!img.isNull());
-    QVERIFY(img.save(shotDir() + "/" + name + ".png"));
+    QVERIFY(img.save(gallery::dir() + "/" + name + ".png"));
 }
 
 void waitShown() { QTRY_VERIFY(!ModalRoute::top() || !ModalRoute::top()->isFading()); }
@@ -55,13 +40,13 @@ class TestClassAndPictureShots : public QObject {
 
 private Q_SLOTS:
     void cleanupTestCase() {
-        useLook(false);
+        gallery::useLook(false);
         ENV::isDesktopApp = true;
     }
 
     void classPanelSheetAndMenu() {
-        for (const Look &look : kLooks) {
-            useLook(look.dark);
+        for (const auto &look : gallery::kLooks) {
+            gallery::useLook(look.dark);
             const QString suffix = QString("_") + look.name;
             SignedIn fx;
             HostWindow host;
@@ -131,8 +116,8 @@ private Q_SLOTS:
             return w;
         };
         const ImgData file{.source = ImgSource::file, .path = path, .ext = "png"};
-        for (const Look &look : kLooks) {
-            useLook(look.dark);
+        for (const auto &look : gallery::kLooks) {
+            gallery::useLook(look.dark);
             HostWindow host;
             ImgData empty, picked = file, bytes{.source = ImgSource::bytes, .bytes = mediatest::png(Qt::darkCyan, {60, 60})};
             ImgData wide = file, none;

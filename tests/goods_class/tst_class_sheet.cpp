@@ -1,4 +1,5 @@
 #include "panel_helpers.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widgets/list/goods_class_sheet.h"
 
@@ -112,7 +113,7 @@ private Q_SLOTS:
         GoodsClassSheet *s = openSheet();
         const QRect card(s->mapTo(host.win.get(), QPoint()), s->size());
         QCOMPARE(card, QRect(0, top ? 50 : 800 - 50 - 560, 1000, 560)); // 70 % of the height
-        QTest::mouseClick(s->parentWidget(), Qt::LeftButton, {}, press);
+        drive::click(s->parentWidget(), Qt::LeftButton, {}, press);
         QTRY_VERIFY(chosen.isReady());
         QVERIFY(!QCoro::waitFor(chosen));
         QVERIFY(!ModalRoute::top());

@@ -2,6 +2,7 @@
 #include "model/goods_class_model.h"
 #include "panel_helpers.h"
 #include "support/test_registry.h"
+#include "support/ui_recorder.h"
 
 #include <QTest>
 
@@ -80,7 +81,7 @@ private Q_SLOTS:
     void refusedAdd() {
         classtest::SignedIn fx;
         ToastRecorder toasts;
-        classtest::TipsRecorder ui;
+        UiRecorder ui{false};
         QVERIFY(!QCoro::waitFor(GoodsClassModel::addClass(17, "夹克")));
         QVERIFY(!QCoro::waitFor(GoodsClassModel::addClass(171, "短款"))); // a fourth level
         QTRY_COMPARE(ui.tips, (QStringList{"|分类名称【夹克】已存在", "|分类最多只能有三级"}));

@@ -1,6 +1,8 @@
 #include "model/goods_class_model.h"
 #include "panel_helpers.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
+#include "support/ui_recorder.h"
 #include "util/theme.h"
 
 #include <QTest>
@@ -68,7 +70,7 @@ private Q_SLOTS:
         QVERIFY(h.col(1)->rows().isEmpty() && h.col(2)->rows().isEmpty());
         QCOMPARE(h.changed, (QStringList{"上装", "T恤", "卫衣", "T恤", "Polo衫", "全部"}));
         // Taps beside the rows do nothing.
-        QTest::mouseClick(h.col(1)->viewport(), Qt::LeftButton, {}, QPoint(20, 400));
+        drive::click(h.col(1)->viewport(), Qt::LeftButton, {}, QPoint(20, 400));
         QTest::qWait(10);
         QCOMPARE(h.changed.size(), 6);
     }
@@ -164,7 +166,7 @@ private Q_SLOTS:
     void refusedAdd() {
         SignedIn fx;
         ToastRecorder toasts;
-        TipsRecorder tips;
+        UiRecorder tips{false};
         PanelHost h(kEdit);
         tapRow(h.col(0), "上装");
         tapRow(h.col(1), "外套");
@@ -278,7 +280,7 @@ private Q_SLOTS:
         // A dismissed menu does nothing.
         rightClickRow(pick.col(0), "鞋靴");
         QTRY_VERIFY(ModalRoute::top());
-        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(2, 2));
+        drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(2, 2));
         QTRY_VERIFY(!ModalRoute::top());
         QCOMPARE(fx.bodies("POST", "base/goods_class/top").size(), 3);
     }

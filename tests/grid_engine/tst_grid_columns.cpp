@@ -231,6 +231,26 @@ private Q_SLOTS:
         QCOMPARE(now, expected);
     }
 
+    // Narrowing a middle item widens the next one through the item itself, not
+    // through a copy that has already gone: an item that scrubs itself when
+    // destroyed shows the difference.
+    void resizePushAndPullWidensTheLiveNextItem() {
+        struct Scrubbed {
+            int id = 0;
+            ~Scrubbed() { *static_cast<volatile int *>(&id) = -1; }
+        };
+        QHash<int, double> widths{{0, 100}, {1, 120}, {2, 90}};
+        auto resize = MosraResizeHelper::items<Scrubbed>(
+            -30, {Scrubbed{0}, Scrubbed{1}, Scrubbed{2}},
+            {.isMainItem = [](const Scrubbed &s) { return s.id == 1; },
+             .getItemSize = [&](const Scrubbed &s) { return widths.value(s.id, -1); },
+             .getItemMinSize = [](const Scrubbed &) { return 80.0; },
+             .setItemSize = [&](const Scrubbed &s, double w) { widths.insert(s.id, w); }},
+            MosraResizeMode::pushAndPull);
+        QVERIFY(resize->update());
+        QCOMPARE(widths, (QHash<int, double>{{0, 100}, {1, 90}, {2, 120}}));
+    }
+
     void resizeHelperRefusesOtherModes() {
         QVERIFY_THROWS_EXCEPTION(std::logic_error,
                                  MosraResizeHelper::items<int>(1, {1}, {}, MosraResizeMode::normal));

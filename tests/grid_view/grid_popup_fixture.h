@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/drive.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/mosra_grid/helper/filter_helper.h"
@@ -50,7 +51,7 @@ inline QPoint cellCenter(const MosraGrid *grid, int columnIdx, int rowIdx) {
 }
 
 inline void click(QWidget *w, QPoint at) {
-    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    drive::click(w, Qt::LeftButton, {}, at);
     settle();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid_engine/grid_fixture.h"
+#include "support/drive.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
@@ -117,7 +118,7 @@ struct ViewGrid {
         return QPointF(t.center().x(), t.top() + sm().columnHeight() / 2).toPoint();
     }
     void click(const QString &field, int row, Qt::MouseButton b = Qt::LeftButton) const {
-        QTest::mouseClick(grid.get(), b, {}, cellCenter(field, row));
+        drive::click(grid.get(), b, {}, cellCenter(field, row));
         settle();
     }
     void key(int k, Qt::KeyboardModifiers m = {}) const {

@@ -2,6 +2,7 @@
 // row, the sum footer, the extra last row, image cells and repainting only
 // what changed.
 #include "grid_view_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
@@ -141,7 +142,7 @@ private Q_SLOTS:
         g.settle();
         QVERIFY(g.grid->closeFilterButtonRect());
         const QPoint field = g.grid->filterFieldRect(*g.column("name"))->center().toPoint();
-        QTest::mouseClick(g.grid.get(), Qt::LeftButton, {}, field);
+        drive::click(g.grid.get(), Qt::LeftButton, {}, field);
         g.settle();
         QVERIFY(g.grid->filterEditor());
         QVERIFY(g.grid->filterEditor()->hasFocus());
@@ -154,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(g.grid->footerTotal(*g.column("qty")), 6.0);
         // the clear button empties the field and sends the empty text
         const QRectF f = *g.grid->filterFieldRect(*g.column("name"));
-        QTest::mouseClick(g.grid->filterEditor(), Qt::LeftButton, {},
+        drive::click(g.grid->filterEditor(), Qt::LeftButton, {},
                           QPoint(g.grid->filterEditor()->width() - 8, g.grid->filterEditor()->height() / 2));
         QCOMPARE(g.grid->filterEditor()->text(), QString());
         QTest::qWait(350);
@@ -171,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(!g.grid->filterEditor());
         QCOMPARE(g.current(), (MosraGridCellPosition{g.pos("name"), 0}));
         // the close button hides the row and clears every filter
-        QTest::mouseClick(g.grid.get(), Qt::LeftButton, {}, g.grid->closeFilterButtonRect()->center().toPoint());
+        drive::click(g.grid.get(), Qt::LeftButton, {}, g.grid->closeFilterButtonRect()->center().toPoint());
         g.settle();
         QVERIFY(!g.sm().showColumnFilter());
         QCOMPARE(g.sm().refRows().length(), 30);
@@ -279,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(g.grid->partRect(MosraStackName::header).height(), 420 * 0.4);
         QCOMPARE(g.grid->partRect(MosraStackName::bodyColumns).top(), 420 * 0.4);
         QCOMPARE(g.grid->header()->geometry().height(), 168);
-        QTest::mouseClick(g.grid.get(), Qt::LeftButton, {}, g.grid->addRowButtonRect()->center().toPoint());
+        drive::click(g.grid.get(), Qt::LeftButton, {}, g.grid->addRowButtonRect()->center().toPoint());
         g.settle();
         QCOMPARE(g.addRows, 1);
         QCOMPARE(g.grid->addRowButtonRect()->width(), 100.0); // the first frozen column

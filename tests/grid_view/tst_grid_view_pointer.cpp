@@ -1,6 +1,7 @@
 // The grid on screen driven by the mouse: taps, double clicks on the second
 // press, right clicks, long presses, the wheel, and the title gestures.
 #include "grid_view_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
@@ -27,14 +28,14 @@ private Q_SLOTS:
         ViewGrid g;
         const QPoint at = g.cellCenter("code", 2);
         QTest::mousePress(g.grid.get(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(g.grid.get(), Qt::LeftButton, {}, at);
+        drive::release(g.grid.get(), Qt::LeftButton, {}, at);
         g.settle();
         QTest::mousePress(g.grid.get(), Qt::LeftButton, {}, at);
         g.settle();
         // sent at the second press, before its own release
         QCOMPARE(g.calls.doubleTaps.size(), 1);
         QCOMPARE(g.calls.doubleTaps.first().row, g.rows[2]);
-        QTest::mouseRelease(g.grid.get(), Qt::LeftButton, {}, at);
+        drive::release(g.grid.get(), Qt::LeftButton, {}, at);
         g.settle();
         QCOMPARE(g.calls.taps.size(), 2); // both tap-ups still arrive
     }
@@ -50,11 +51,11 @@ private Q_SLOTS:
         // a right press between two left presses does not reset the timing
         g.click("code", 5);
         QTest::mousePress(g.grid.get(), Qt::RightButton, {}, g.cellCenter("code", 5));
-        QTest::mouseRelease(g.grid.get(), Qt::RightButton, {}, g.cellCenter("code", 5));
+        drive::release(g.grid.get(), Qt::RightButton, {}, g.cellCenter("code", 5));
         QTest::mousePress(g.grid.get(), Qt::LeftButton, {}, g.cellCenter("code", 5));
         g.settle();
         QCOMPARE(g.calls.doubleTaps.size(), 1);
-        QTest::mouseRelease(g.grid.get(), Qt::LeftButton, {}, g.cellCenter("code", 5));
+        drive::release(g.grid.get(), Qt::LeftButton, {}, g.cellCenter("code", 5));
     }
 
     void withoutDoubleTapHandlerTwoClicksAreTwoTaps() {
@@ -81,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(g.calls.secondary.size(), 2);
         QCOMPARE(g.calls.secondary[1].row, g.rows[6]);
         QCOMPARE(g.calls.secondary[1].cell, g.rows[6]->cell("price"));
-        QTest::mouseRelease(g.grid.get(), Qt::LeftButton, {}, at);
+        drive::release(g.grid.get(), Qt::LeftButton, {}, at);
         g.settle();
         QCOMPARE(g.calls.taps.size(), 0); // the long press is no tap
     }
@@ -92,7 +93,7 @@ private Q_SLOTS:
         ViewGrid g(s);
         g.click("name", 1);
         const QRectF body = g.grid->partRect(MosraStackName::bodyRows);
-        QTest::mouseClick(g.grid.get(), Qt::RightButton, {}, QPoint(int(body.center().x()), int(body.bottom() - 20)));
+        drive::click(g.grid.get(), Qt::RightButton, {}, QPoint(int(body.center().x()), int(body.bottom() - 20)));
         g.settle();
         QCOMPARE(g.calls.secondary.size(), 1);
         QCOMPARE(g.calls.secondary[0].row, g.rows[1]);
@@ -118,17 +119,17 @@ private Q_SLOTS:
             return v;
         };
         const QList<int> original = order();
-        QTest::mouseClick(g.grid.get(), Qt::LeftButton, {}, g.titleCenter("qty"));
+        drive::click(g.grid.get(), Qt::LeftButton, {}, g.titleCenter("qty"));
         g.settle();
         QCOMPARE(g.column("qty")->sort, MosraColumnSort::ascending);
         const QList<int> ascending = order();
         QVERIFY(std::is_sorted(ascending.begin(), ascending.end()));
         QVERIFY(g.grid->sortMarkRect(*g.column("qty")));
-        QTest::mouseClick(g.grid.get(), Qt::LeftButton, {}, g.titleCenter("qty"));
+        drive::click(g.grid.get(), Qt::LeftButton, {}, g.titleCenter("qty"));
         g.settle();
         QCOMPARE(g.column("qty")->sort, MosraColumnSort::descending);
         QCOMPARE(g.value("qty", 0).toInt(), 7);
-        QTest::mouseClick(g.grid.get(), Qt::LeftButton, {}, g.titleCenter("qty"));
+        drive::click(g.grid.get(), Qt::LeftButton, {}, g.titleCenter("qty"));
         g.settle();
         QCOMPARE(g.column("qty")->sort, MosraColumnSort::none);
         QCOMPARE(order(), original);
@@ -143,7 +144,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 10; ++i)
             QTest::mouseMove(g.grid.get(), from + (to - from) * i / 10);
         g.settle();
-        QTest::mouseRelease(g.grid.get(), Qt::LeftButton, {}, to);
+        drive::release(g.grid.get(), Qt::LeftButton, {}, to);
         g.settle();
         QCOMPARE(g.pos("name"), target); // now where amount was
         QCOMPARE(g.column("name")->sort, MosraColumnSort::none); // a drag is no tap
@@ -152,7 +153,7 @@ private Q_SLOTS:
         const QPoint p = g.titleCenter("price");
         QTest::mousePress(g.grid.get(), Qt::LeftButton, {}, p);
         QTest::mouseMove(g.grid.get(), p + QPoint(20, 0));
-        QTest::mouseRelease(g.grid.get(), Qt::LeftButton, {}, p + QPoint(20, 0));
+        drive::release(g.grid.get(), Qt::LeftButton, {}, p + QPoint(20, 0));
         g.settle();
         QCOMPARE(g.pos("price"), before);
     }
@@ -168,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(c->width, 200.0);
         QCOMPARE(g.grid->titleRect(*c)->width(), 200.0);
         QTest::mouseMove(g.grid.get(), edge + QPoint(-300, 0));
-        QTest::mouseRelease(g.grid.get(), Qt::LeftButton, {}, edge + QPoint(-300, 0));
+        drive::release(g.grid.get(), Qt::LeftButton, {}, edge + QPoint(-300, 0));
         g.settle();
         QCOMPARE(c->width, c->minWidth);
         // the columns after it follow the new width
@@ -182,21 +183,21 @@ private Q_SLOTS:
         g.sm().notifyListeners();
         g.settle();
         const QPoint box = g.grid->checkAllBoxRect(*g.column("code"))->center().toPoint();
-        QTest::mouseClick(g.grid.get(), Qt::LeftButton, {}, box);
+        drive::click(g.grid.get(), Qt::LeftButton, {}, box);
         g.settle();
         QCOMPARE(g.calls.checked.size(), 1);
         QVERIFY(g.calls.checked[0].isAll && g.calls.checked[0].isChecked);
         QVERIFY(std::all_of(g.rows.begin(), g.rows.end(), [](const auto &r) { return r->checked; }));
         // the row box of row 2 unchecks that row only
         const QRectF cell = *g.grid->cellRect(g.pos("code"), 2);
-        QTest::mouseClick(g.grid.get(), Qt::LeftButton, {}, QPoint(int(cell.left() + 12), int(cell.center().y())));
+        drive::click(g.grid.get(), Qt::LeftButton, {}, QPoint(int(cell.left() + 12), int(cell.center().y())));
         g.settle();
         QVERIFY(!g.rows[2]->checked);
         QCOMPARE(g.calls.checked.size(), 2);
         QVERIFY(!g.calls.checked[1].isAll && !g.calls.checked[1].isChecked);
         QVERIFY(!g.sm().currentCell()); // the box took the click
         QCOMPARE(g.sm().tristateCheckedRow(), std::nullopt); // mixed
-        QTest::mouseClick(g.grid.get(), Qt::LeftButton, {}, box); // mixed → checked
+        drive::click(g.grid.get(), Qt::LeftButton, {}, box); // mixed → checked
         g.settle();
         QVERIFY(g.rows[2]->checked);
     }

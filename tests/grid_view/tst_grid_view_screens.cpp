@@ -2,6 +2,7 @@
 // filter row and the footer) in the light and the dark look, checked at the
 // places that show whether the parts stand where they should.
 #include "grid_view_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "util/theme.h"
 
@@ -55,7 +56,7 @@ private Q_SLOTS:
         g.sm().setShowColumnFilter(true);
         g.settle();
         const QPoint field = g.grid->filterFieldRect(*g.column("code"))->center().toPoint();
-        QTest::mouseClick(g.grid.get(), Qt::LeftButton, {}, field);
+        drive::click(g.grid.get(), Qt::LeftButton, {}, field);
         QTest::keyClicks(g.grid->filterEditor(), QStringLiteral("G00"));
         QTest::qWait(350);
         g.settle();
@@ -63,7 +64,7 @@ private Q_SLOTS:
         g.settle();
         g.click("qty", 2);
         g.key(Qt::Key_Escape);
-        QTest::mouseClick(g.grid.get(), Qt::LeftButton, {}, g.titleCenter("amount"));
+        drive::click(g.grid.get(), Qt::LeftButton, {}, g.titleCenter("amount"));
         g.settle();
         const QImage img = g.grid->grab().toImage();
         const QString path = QDir(QDir::tempPath()).filePath(dark ? "grid_view_dark.png" : "grid_view_light.png");

@@ -3,6 +3,7 @@
 // widget per cell, and the one under the pointer live: hovered, pressed and
 // asked for its tooltip.
 #include "grid_view_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widgets/button/ex_icon_button.h"
 
@@ -132,7 +133,7 @@ private Q_SLOTS:
         img = g.grid->grab().toImage();
         QCOMPARE(region(img, cell(2)), region(img, cell(9)));
 
-        QTest::mouseClick(g.grid.get(), Qt::LeftButton, {}, cell(4).center().toPoint());
+        drive::click(g.grid.get(), Qt::LeftButton, {}, cell(4).center().toPoint());
         g.settle();
         QCOMPARE(pressed, QList<int>{4});
         QCOMPARE(g.calls.taps.size(), 1);
@@ -140,7 +141,7 @@ private Q_SLOTS:
         // a press that leaves the view before the release does nothing
         QTest::mousePress(g.grid.get(), Qt::LeftButton, {}, cell(5).center().toPoint());
         QTest::mouseMove(g.grid.get(), g.cellCenter("name", 5));
-        QTest::mouseRelease(g.grid.get(), Qt::LeftButton, {}, g.cellCenter("name", 5));
+        drive::release(g.grid.get(), Qt::LeftButton, {}, g.cellCenter("name", 5));
         g.settle();
         QCOMPARE(pressed, QList<int>{4});
     }
@@ -159,7 +160,7 @@ private Q_SLOTS:
         g.grid->update();
         g.settle();
         QVERIFY(g.grid->grab(g.grid->titleRect(*name)->toAlignedRect()).toImage() != before);
-        QTest::mouseClick(g.grid.get(), Qt::LeftButton, {}, g.titleCenter("name"));
+        drive::click(g.grid.get(), Qt::LeftButton, {}, g.titleCenter("name"));
         g.settle();
         QCOMPARE(pressed, 1);
         QHelpEvent help(QEvent::ToolTip, g.titleCenter("name"), g.grid->mapToGlobal(g.titleCenter("name")));
@@ -168,7 +169,7 @@ private Q_SLOTS:
         // the filter band below stays the filter field's
         g.sm().setShowColumnFilter(true);
         g.settle();
-        QTest::mouseClick(g.grid.get(), Qt::LeftButton, {}, g.grid->filterFieldRect(*name)->center().toPoint());
+        drive::click(g.grid.get(), Qt::LeftButton, {}, g.grid->filterFieldRect(*name)->center().toPoint());
         g.settle();
         QCOMPARE(pressed, 1);
         QVERIFY(g.grid->filterEditor());

@@ -1,5 +1,6 @@
 // Overlay pop-ups: one per holder, held inside the window, closed by any
 // press outside that still reaches its target.
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
 
@@ -93,15 +94,15 @@ private Q_SLOTS:
         Window win;
         OverlayEntrySheet sheet;
         sheet.show(content(), &win.w, win.global(10, 10), {.duration = 0});
-        QTest::mouseClick(sheet.card()->findChild<QLabel *>(), Qt::LeftButton);
+        drive::click(sheet.card()->findChild<QLabel *>(), Qt::LeftButton);
         QTest::qWait(5);
         QVERIFY(sheet.isShown()); // a press inside keeps it
-        QTest::mouseClick(win.button, Qt::LeftButton);
+        drive::click(win.button, Qt::LeftButton);
         QTest::qWait(5);
         QVERIFY(!sheet.isShown());
         QCOMPARE(win.clicks, 1);
         sheet.show(content(), &win.w, win.global(10, 10), {.duration = 0});
-        QTest::mouseClick(&win.w, Qt::RightButton, {}, QPoint(400, 400));
+        drive::click(&win.w, Qt::RightButton, {}, QPoint(400, 400));
         QTest::qWait(5);
         QVERIFY(!sheet.isShown());
     }

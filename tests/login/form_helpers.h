@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/login/login_parts.h"
+#include "support/drive.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/media/widget_ui_presenter.h"
 #include "widgets/dialog/modal_route.h"
@@ -37,11 +38,7 @@ inline ExIconButton *buttonNamed(QWidget *root, const QString &text) {
     return nullptr;
 }
 
-inline void press(QWidget *b) {
-    QVERIFY(b);
-    auto *eb = qobject_cast<ExIconButton *>(b);
-    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, eb ? eb->buttonRect().center() : b->rect().center());
-}
+using drive::press;
 
 // Types into an editor as a user would: each character is an edit.
 inline void typeInto(TextEditor *e, const QString &text) {
@@ -52,12 +49,7 @@ inline void typeInto(TextEditor *e, const QString &text) {
         QTest::qWait(0); // the focus (and its select-all) arrives
         e->field()->end(false); // go on after what is there, as a click at the end would
     }
-    for (QChar c : text) {
-        QKeyEvent p(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(e->field(), &p);
-        QKeyEvent r(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(e->field(), &r);
-    }
+    drive::typeText(e->field(), text);
 }
 
 inline void clearEditor(TextEditor *e) {

@@ -22,33 +22,6 @@ inline const QString unregistered = QStringLiteral("13900139000");
 inline const QString code = QStringLiteral("1234");
 } // namespace demo
 
-// Answers the core's questions as told and remembers them.
-class RecordingDialogs : public UiPresenter {
-public:
-    RecordingDialogs() : previous_(UiService::presenter()) { UiService::setPresenter(this); }
-    ~RecordingDialogs() override { UiService::setPresenter(previous_); }
-
-    QCoro::Task<bool> confirm(QString message) override {
-        questions.append(message);
-        co_return answer;
-    }
-    QCoro::Task<> showTips(QString, QString message) override {
-        notices.append(message);
-        co_return;
-    }
-    QCoro::Task<QStringList> openFiles(OpenFilesArgs) override { co_return QStringList(); }
-    QCoro::Task<std::optional<QString>> saveFile(SaveFileArgs) override { co_return std::nullopt; }
-    void showLoading(const QString &) override {}
-    void closeLoading() override {}
-
-    bool answer = true;
-    QStringList questions;
-    QStringList notices;
-
-private:
-    UiPresenter *previous_;
-};
-
 // The requests the sandbox received for one path.
 inline QList<SandboxRequest> requestsTo(TestSandbox &sb, const QString &path) {
     QList<SandboxRequest> out;

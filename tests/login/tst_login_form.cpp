@@ -40,8 +40,7 @@ class TestLoginForm : public QObject {
     ResetPassForm *openResetForm() {
         sb = std::make_unique<TestSandbox>();
         open({demo::admin});
-        for (int i = 0; i < 250 && label() != "登录"; ++i)
-            QTest::qWait(20);
+        QTest::qWaitFor([&] { return label() == "登录"; }, 5000);
         press(form->forgetButton());
         return waitForForm<ResetPassForm>();
     }

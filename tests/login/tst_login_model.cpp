@@ -2,6 +2,7 @@
 #include "login_fixture.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
+#include "support/ui_recorder.h"
 #include "util/app_config.h"
 #include "util/credential_store.h"
 #include "util/firm.h"
@@ -183,7 +184,7 @@ private Q_SLOTS:
         QFETCH(QString, account);
         QFETCH(QString, typed);
         QFETCH(QString, notice);
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         QCOMPARE(QCoro::waitFor(LoginModel::verifySmsCode(account, typed, "login")), std::nullopt);
         QCOMPARE(dialogs.notices, QStringList{notice});
         QVERIFY(requestsTo(*sb, "sys/login/verify_sms_code").isEmpty());
@@ -248,7 +249,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QString, password);
         QFETCH(QString, msg);
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         auto r = login(code, password);
         QVERIFY(r.retCode < 0);
         QCOMPARE(r.msg.value(), msg);
@@ -266,7 +267,7 @@ private Q_SLOTS:
     void forcedLogin() {
         QFETCH(bool, confirm);
         sb = std::make_unique<TestSandbox>(); // the staff account is in use elsewhere again
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         dialogs.answer = confirm;
         const auto r = login(demo::staff, demo::staffPassword);
         QCOMPARE(dialogs.questions, QStringList{"有他人正在用您的账号\n强制登录吗？"});
@@ -299,7 +300,7 @@ private Q_SLOTS:
     }
 
     void savedAccountsNewestFirstAtMostThree() {
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         const QList<QPair<QString, QString>> signIns{{demo::admin, demo::adminPassword},
                                                      {demo::adminEmail, demo::adminPassword},
                                                      {demo::staff, demo::staffPassword},
@@ -328,7 +329,7 @@ private Q_SLOTS:
     }
 
     void fourthAccountDropsOldestAndItsPassword() {
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         SpUtil::putObjectList("accountList", QList<nlohmann::ordered_json>{{{"code", "13700000001"}}, {{"code", "13700000002"}}, {{"code", "13700000003"}}});
         CredentialStore::putPassword("13700000003", "old123");
         QVERIFY(QCoro::waitFor(LoginModel::LoginProcess(login(demo::admin, demo::adminPassword))));
@@ -337,7 +338,7 @@ private Q_SLOTS:
     }
 
     void demoLeavesSavedAccountsAlone() {
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         SpUtil::putObjectList("accountList", QList<nlohmann::ordered_json>{nlohmann::ordered_json{{"code", demo::admin.toStdString()}}});
         SpUtil::putBool("rememberState", false);
         auto r = QCoro::waitFor(LoginModel::loginDemo(1));
@@ -353,7 +354,7 @@ private Q_SLOTS:
     }
 
     void demoOfUnknownTradeIsRefused() {
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         const auto r = QCoro::waitFor(LoginModel::loginDemo(99));
         QVERIFY(!QCoro::waitFor(LoginModel::LoginProcess(r)));
         QCOMPARE(dialogs.notices, QStringList{"该行业的体验账套正在准备中，请先体验其他行业"});
@@ -362,7 +363,7 @@ private Q_SLOTS:
     // A sign-in the service takes with retCode 0 keeps the user on the login
     // screen, and says so.
     void acceptedWithoutEntryIsTold() {
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         auto r = login(demo::admin, demo::adminPassword);
         QVERIFY(r.data && r.data->data);
         r.retCode = 0;
@@ -373,7 +374,7 @@ private Q_SLOTS:
     }
 
     void replyWithoutRecordIsTold() {
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         LoginResult r;
         r.code = demo::admin;
         r.retCode = 1;
@@ -403,7 +404,7 @@ private Q_SLOTS:
     }
 
     void mainCode() {
-        RecordingDialogs dialogs;
+        UiRecorder dialogs;
         QVERIFY(QCoro::waitFor(LoginModel::LoginProcess(login(demo::adminEmail, demo::adminPassword))));
         QCOMPARE(QCoro::waitFor(LoginModel::getMainCode()).value_or(""), demo::admin);
     }

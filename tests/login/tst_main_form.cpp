@@ -1,11 +1,13 @@
 #include "forms/bill/bill_list_form.h"
 #include "app/my_app.h"
+#include "bill_form/bill_form_fixture.h"
 #include "form_helpers.h"
 #include "forms/home/left_menu_widget.h"
 #include "forms/home/main_form.h"
 #include "forms/home/select_trade_form.h"
 #include "forms/login/login_form.h"
 #include "login_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "util/firm.h"
@@ -28,6 +30,14 @@
 
 // The main window reached by signing in on the login card, with its tab host
 // and left menu, driven against the sandbox.
+namespace {
+// The module panel has grown to its full size.
+bool menuPanelOpened(LeftMenuWidget *menu) {
+    QWidget *panel = menu->openPanel();
+    return panel && panel->parentWidget() && panel->parentWidget()->size() == panel->size();
+}
+} // namespace
+
 class TestMainForm : public QObject {
     Q_OBJECT
 
@@ -53,13 +63,11 @@ class TestMainForm : public QObject {
             return nullptr;
         clearEditor(login->accountEditor());
         typeInto(login->accountEditor(), account);
-        for (int i = 0; i < 250 && login->mode() != LoginForm::passwordLogin; ++i)
-            QTest::qWait(20);
+        QTest::qWaitFor([&] { return login->mode() == LoginForm::passwordLogin; }, 5000);
         typeInto(login->passwordEditor(), password);
         QTest::keyClick(login->passwordEditor()->field(), Qt::Key_Return);
         // until the main window opens or the card answers with a message
-        for (int i = 0; i < 500 && !mainForm() && !ModalRoute::top(); ++i)
-            QTest::qWait(20);
+        QTest::qWaitFor([&] { return mainForm() != nullptr || ModalRoute::top() != nullptr; }, 10000);
         if (auto *m = mainForm()) {
             m->ensureBuilt();
             QTest::qWait(0);
@@ -80,7 +88,7 @@ class TestMainForm : public QObject {
         if (!b)
             b = tabs()->tabBar()->tabButton(index, QTabBar::LeftSide);
         QVERIFY2(b, "the tab has no close button");
-        QTest::mouseClick(b, Qt::LeftButton);
+        drive::click(b, Qt::LeftButton);
     }
     void hover(QWidget *w) {
         QEnterEvent e(QPointF(5, 5), w->mapTo(w->window(), QPointF(5, 5)), w->mapToGlobal(QPointF(5, 5)));
@@ -227,9 +235,9 @@ private Q_SLOTS:
         QVERIFY(maximize && close && strip->findChild<QWidget *>("windowMinimize"));
         QCOMPARE(close->mapTo(strip, QPoint(close->width() - 1, 0)).x(), strip->width() - 1); // at the right end
 
-        QTest::mouseClick(maximize, Qt::LeftButton);
+        drive::click(maximize, Qt::LeftButton);
         QTRY_VERIFY(app->isMaximized());
-        QTest::mouseClick(maximize, Qt::LeftButton);
+        drive::click(maximize, Qt::LeftButton);
         QTRY_VERIFY(!app->isMaximized());
 
         // Dragging the strip where it has no button moves the window.
@@ -239,12 +247,12 @@ private Q_SLOTS:
         const QPoint at = name->rect().center();
         QTest::mousePress(name, Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseMove(name, at + QPoint(60, 25));
-        QTest::mouseRelease(name, Qt::LeftButton, Qt::NoModifier, at + QPoint(60, 25));
+        drive::release(name, Qt::LeftButton, Qt::NoModifier, at + QPoint(60, 25));
         QTRY_COMPARE(app->pos(), before + QPoint(60, 25));
 
         // The caption's close asks first; "放弃" keeps everything.
         addPlainTab("A");
-        QTest::mouseClick(close, Qt::LeftButton);
+        drive::click(close, Qt::LeftButton);
         QVERIFY(waitForDialogWith("确认退出系统吗？"));
         answerTop("放弃");
         QTest::qWait(50);
@@ -260,7 +268,7 @@ private Q_SLOTS:
         auto *sw = mainForm()->findChild<ExIconButton *>("themeSwitch");
         QVERIFY(sw);
         const QPoint at = sw->mapTo(app.get(), sw->buttonRect().center());
-        QTest::mouseClick(app->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        drive::click(app->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
         QTRY_VERIFY(ENV::isDark);
         SpUtil::putInt("sysThemeMode", 1);
         ENV::isDark = false;
@@ -331,14 +339,21 @@ private Q_SLOTS:
         QVERIFY(signIn());
         const QString typeName = Firm::billConfigList.value(4).typeName.value_or("");
         QVERIFY(!typeName.isEmpty());
-        auto *bar = new BillBar({.typeId = 4, .billId = 8123, .typeName = typeName, .billDate = "2024-05-01"}, mainForm());
+        // A sale on the service, as the client saves one (its questions answered yes).
+        int billId = 0;
+        {
+            UiRecorder yes;
+            billId = billform::postedSale(*sb);
+        }
+        QVERIFY(billId > 0);
+        auto *bar = new BillBar({.typeId = 4, .billId = billId, .typeName = typeName, .billDate = "2024-05-01"}, mainForm());
         bar->show();
         press(bar);
         QTRY_COMPARE(tabs()->tabText(tabs()->currentIndex()), typeName);
-        auto *page = qobject_cast<PreparingPage *>(tabs()->page(tabs()->currentIndex()));
-        QVERIFY(page);
-        QCOMPARE(page->screenName(), QString("GoodsBillForm"));
-        QVERIFY(page->arguments()["billId"] == 8123);
+        auto *form = qobject_cast<GoodsBillForm *>(tabs()->page(tabs()->currentIndex()));
+        QVERIFY(form);
+        QCOMPARE(form->formArgs().billId, std::optional<int>(billId));
+        QTRY_COMPARE(form->bm.id, billId);
     }
 
     void everyModuleHasItsPicture() {
@@ -455,6 +470,7 @@ private Q_SLOTS:
         QVERIFY2(tabId, "the firm has no module of the menu");
         const QString name = Firm::moduleList.find(tabId)->name.value_or("");
         menu->showMenu(tabArea);
+        QTRY_VERIFY(menuPanelOpened(menu)); // a press while it grows lands outside it
         ExIconButton *entry = nullptr;
         for (auto *e : menu->openPanel()->findChildren<ExIconButton *>("moduleEntry"))
             if (e->property("moduleId").toInt() == tabId)
@@ -471,6 +487,7 @@ private Q_SLOTS:
         Firm::moduleList.insert(tabId, refused);
         tabs()->removeTab(tabs()->currentIndex());
         menu->showMenu(tabArea);
+        QTRY_VERIFY(menuPanelOpened(menu)); // a press while it grows lands outside it
         for (auto *e : menu->openPanel()->findChildren<ExIconButton *>("moduleEntry"))
             if (e->property("moduleId").toInt() == tabId)
                 entry = e;
@@ -484,6 +501,7 @@ private Q_SLOTS:
         closed.formNames.clear();
         Firm::moduleList.insert(tabId, closed);
         menu->showMenu(tabArea);
+        QTRY_VERIFY(menuPanelOpened(menu)); // a press while it grows lands outside it
         for (auto *e : menu->openPanel()->findChildren<ExIconButton *>("moduleEntry"))
             if (e->property("moduleId").toInt() == tabId)
                 entry = e;
@@ -496,15 +514,16 @@ private Q_SLOTS:
     void longPressOffersOftenUsed() {
         QVERIFY(signIn());
         LeftMenuWidget *menu = mainForm()->leftMenu();
+        // menuText builds a parentless entry: the test owns what it asks for.
+        std::unique_ptr<QWidget> entry;
         int id = 0;
         for (const auto &m : Firm::moduleList.values())
-            if (m.power && !m.sortId && m.id && menu->menuText(*m.id, false)) {
+            if (m.power && !m.sortId && m.id && (entry = std::unique_ptr<QWidget>(menu->menuText(*m.id, false)))) {
                 id = *m.id;
                 break;
             }
         QVERIFY2(id, "no module that could become often-used");
-        QWidget *entry = menu->menuText(id, false);
-        auto *b = qobject_cast<ExIconButton *>(entry);
+        auto *b = qobject_cast<ExIconButton *>(entry.get());
         QVERIFY(b && b->args().onLongPress);
         b->args().onLongPress();
         const QString name = Firm::moduleList.find(id)->name.value_or("");
@@ -513,7 +532,6 @@ private Q_SLOTS:
         QTRY_COMPARE(requestsTo(*sb, "sys/module/to_often").size(), 1);
         const auto body = requestsTo(*sb, "sys/module/to_often").last().jsonBody();
         QVERIFY(body["module_id"] == id && body["often"] == true);
-        delete entry;
     }
 
     void billEntriesOpenTheBillCentre() {

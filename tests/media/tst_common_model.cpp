@@ -4,6 +4,7 @@
 #include "model/std_module.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
+#include "support/ui_recorder.h"
 #include "util/audio_util.h"
 #include "util/image_utils.h"
 
@@ -178,7 +179,7 @@ private Q_SLOTS:
     // Backups and restores: the loading box, no time-out, the box gone however they end.
     void backupAndRestore() {
         SignedIn s;
-        UiRecorder ui;
+        UiRecorder ui{false};
         ToastRecorder toasts;
         DioUtils::setLimitTimeOutForTest(200);
         s.sandbox.server().delayNext(QStringLiteral("POST"), QStringLiteral("sys/firm/backup"), 600);

@@ -1,6 +1,7 @@
 #include "media_fixture.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
+#include "support/ui_recorder.h"
 #include "util/app_config.h"
 #include "util/image_utils.h"
 #include "util/tencent_cos.h"
@@ -193,7 +194,7 @@ private Q_SLOTS:
 
     // Pickers take pictures only, of decodable files, with a safe extension, within the count.
     void selectImage() {
-        UiRecorder ui;
+        UiRecorder ui{false};
         QTemporaryDir dir;
         ImgData img = ImgData::fromName(QStringLiteral("goods/10001/old.jpg"));
         ui.chosen = {writeFile(dir, QStringLiteral("notes.txt"), "hello")};
@@ -216,7 +217,7 @@ private Q_SLOTS:
     }
 
     void selectMultiImage() {
-        UiRecorder ui;
+        UiRecorder ui{false};
         QTemporaryDir dir;
         ToastRecorder toasts;
         QVERIFY(QCoro::waitFor(ImageUtils::selectMultiImage(0)).isEmpty());
@@ -236,7 +237,7 @@ private Q_SLOTS:
     }
 
     void selectVideoFile() {
-        UiRecorder ui;
+        UiRecorder ui{false};
         QTemporaryDir dir;
         VideoData video;
         ui.chosen = {writeFile(dir, QStringLiteral("clip.mp4"), QByteArray(2048, 'v'))};
@@ -277,7 +278,7 @@ private Q_SLOTS:
     }
 
     void shareBytesFile() {
-        UiRecorder ui;
+        UiRecorder ui{false};
         QTemporaryDir dir;
         ui.savePath = dir.filePath(QStringLiteral("out.xlsx"));
         QCoro::waitFor(ImageUtils::shareBytesFile("sheet", QStringLiteral("../../报表/库存.xlsx"), {}, QStringLiteral("导出")));

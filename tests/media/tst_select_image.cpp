@@ -1,6 +1,8 @@
 #include "media_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
+#include "support/ui_recorder.h"
 #include "util/image_utils.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/modal_route.h"
@@ -34,7 +36,7 @@ void answer(const QString &text) {
     QTest::qWait(10);
 }
 
-void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+void click(QWidget *w) { drive::click(w, Qt::LeftButton, {}, w->rect().center()); }
 
 ImageViewer *openViewer() {
     ImageViewer *v = nullptr;
@@ -65,6 +67,7 @@ struct Files {
 // A picker that answers a moment later, as a file dialog does.
 class SlowPicker : public UiRecorder {
 public:
+    SlowPicker() : UiRecorder(false) {}
     QCoro::Task<QStringList> openFiles(OpenFilesArgs args) override {
         asked.append(args);
         const QStringList answer = chosen;
@@ -90,7 +93,7 @@ private Q_SLOTS:
 
     void pickChangeAndDelete() {
         HostWindow host;
-        UiRecorder ui;
+        UiRecorder ui{false};
         Files files;
         ImgData record;
         QList<QString> log;
@@ -160,7 +163,7 @@ private Q_SLOTS:
     void previewShowsWhatTheRecordHolds() {
         mediatest::SignedIn signedIn;
         HostWindow host;
-        UiRecorder ui;
+        UiRecorder ui{false};
         Files files;
         ImgData record;
         auto *view = new SelectImage(&record, {.canPreview = true}, host.win.get());
@@ -196,7 +199,7 @@ private Q_SLOTS:
     void phoneLayoutAsksForTheSource() {
         HostWindow host;
         ENV::isDesktopApp = false;
-        UiRecorder ui;
+        UiRecorder ui{false};
         Files files;
         ImgData record;
         int changes = 0;
@@ -206,7 +209,7 @@ private Q_SLOTS:
         QTRY_VERIFY(ModalRoute::top() && buttonWithText(ModalRoute::top(), "拍照"));
         QVERIFY(buttonWithText(ModalRoute::top(), "从相册选择照片"));
         // Dismissed: no picker, nothing changed.
-        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(5, 5));
+        drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(!ModalRoute::top());
         QTest::qWait(10);
         QVERIFY(ui.asked.isEmpty());
@@ -248,7 +251,7 @@ class TestSelectFullWidthImage : public QObject {
 private Q_SLOTS:
     void pickReplaceAndDelete() {
         HostWindow host;
-        UiRecorder ui;
+        UiRecorder ui{false};
         Files files;
         ImgData record;
         auto *view = new SelectFullWidthImage(&record, host.win.get());
@@ -305,7 +308,7 @@ private Q_SLOTS:
         QFETCH(int, added);
         QFETCH(QString, toast);
         HostWindow host;
-        UiRecorder ui;
+        UiRecorder ui{false};
         ToastRecorder toasts;
         Files files;
         QList<ImgData> photos;
@@ -349,7 +352,7 @@ private Q_SLOTS:
 
     void deletedPhotosLeaveTheCount() {
         HostWindow host;
-        UiRecorder ui;
+        UiRecorder ui{false};
         Files files;
         QList<ImgData> photos;
         for (int i = 0; i < 5; ++i)
@@ -404,13 +407,13 @@ private Q_SLOTS:
         QTest::keyClick(viewer, Qt::Key_Left);
         QCOMPARE(viewer->index(), 0);
         QCOMPARE(viewer->image()->url(), ImageUtils::imageUrl("goods/10001/a.png", ImageUtils::kWebp));
-        QTest::mouseClick(viewer, Qt::LeftButton, {}, QPoint(3, 3)); // beside the picture
+        drive::click(viewer, Qt::LeftButton, {}, QPoint(3, 3)); // beside the picture
         QTRY_VERIFY(!ModalRoute::top());
     }
 
     void readOnlyOffersNoChange() {
         HostWindow host;
-        UiRecorder ui;
+        UiRecorder ui{false};
         QList<ImgData> photos{ImgData::fromName("goods/10001/a.png")};
         SelectImageList list(&photos, true);
         list.show();

@@ -1,3 +1,4 @@
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "util/state_notify.h"
 #include "widgets/dialog/modal_route.h"
@@ -72,7 +73,7 @@ private Q_SLOTS:
         int updates = 0;
         UpdateDialog *d = UpdateDialog::showUpdate(args(false, &updates));
         UpdateWidget *w = d->widget();
-        QTest::mouseClick(w->updateButton(), Qt::LeftButton);
+        drive::click(w->updateButton(), Qt::LeftButton);
         QCOMPARE(updates, 1);
         QVERIFY(w->updateButton()->isVisible());
         publish(0.4567);
@@ -91,7 +92,7 @@ private Q_SLOTS:
         UpdateDialog *d = UpdateDialog::showUpdate(args(true));
         QVERIFY(!d->widget()->closeButton());
         QTest::keyClick(d->route(), Qt::Key_Escape);
-        QTest::mouseClick(d->route(), Qt::LeftButton, {}, QPoint(3, 3));
+        drive::click(d->route(), Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(!d->route()->isClosed());
     }
 
@@ -110,7 +111,7 @@ private Q_SLOTS:
         auto *other = new QLabel(QStringLiteral("另一个对话框"));
         QPointer<ModalRoute> above = ModalRoute::open(other);
         QPointer<UpdateWidget> w = d->widget();
-        QTest::mouseClick(w->closeButton(), Qt::LeftButton);
+        drive::click(w->closeButton(), Qt::LeftButton);
         QVERIFY(mine->isClosed());
         QVERIFY(above && !above->isClosed());
         // Gone for good: a later event finds no one, a second dismiss does nothing.

@@ -1,4 +1,5 @@
 #include "media_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "util/env.h"
@@ -161,10 +162,10 @@ private Q_SLOTS:
         QCOMPARE(d->closeButton() != nullptr, closable);
         // Neither Esc nor a press outside closes it.
         QTest::keyClick(ModalRoute::top(), Qt::Key_Escape);
-        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(5, 5));
+        drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(screen.dialog());
         if (closable) {
-            QTest::mouseClick(d->closeButton(), Qt::LeftButton);
+            drive::click(d->closeButton(), Qt::LeftButton);
             QTRY_VERIFY(!screen.dialog());
         }
     }
@@ -178,7 +179,7 @@ private Q_SLOTS:
         QCoro::waitFor(UpgradeUtil::checkAppUpgrade());
         ToastRecorder toasts;
         s.cos().clearRequests();
-        QTest::mouseClick(screen.dialog()->updateButton(), Qt::LeftButton);
+        drive::click(screen.dialog()->updateButton(), Qt::LeftButton);
         QTRY_COMPARE(toasts.texts(), QStringList{"操作系统不匹配，不能进行升级"});
         QVERIFY(s.cos().requests().isEmpty());
     }
@@ -199,7 +200,7 @@ private Q_SLOTS:
         answerVersion(s, 3, installerUrl(s));
         QCoro::waitFor(UpgradeUtil::checkAppUpgrade());
         UpdateWidget *d = screen.dialog();
-        QTest::mouseClick(d->updateButton(), Qt::LeftButton);
+        drive::click(d->updateButton(), Qt::LeftButton);
         const QString target = documents() + QStringLiteral("/3.1.0/KelvoSetup-3.1.0.exe");
         QTRY_COMPARE_WITH_TIMEOUT(started, QStringList{target}, 20000);
         QFile f(target);

@@ -1,4 +1,5 @@
 #include "nav_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "widgets/dialog/loading_dialog.h"
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(frame->geometry(), QRect(300, 40, 400, 720));
         QVERIFY(!frame->mask().isEmpty()); // rounded corners
         // A press on the barrier is ignored unless the window allows it.
-        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(5, 5));
+        drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(!task.isReady());
         Routes::inst().back(QString("张三"));
         QTRY_VERIFY(task.isReady());
@@ -208,7 +209,7 @@ private Q_SLOTS:
         QVERIFY(fullFrame->mask().isEmpty());
         auto dismissible = FormRoutes::inst().to(new QLabel("可关闭"), {.barrierDismissible = true, .width = 300.0});
         QCOMPARE(ModalRoute::top()->page()->geometry().width(), 300);
-        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(5, 5));
+        drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(dismissible.isReady());
         QVERIFY(!QCoro::waitFor(dismissible).has_value());
         QVERIFY(!full.isReady());

@@ -1,4 +1,5 @@
 #include "nav_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "util/state_page/group_list_page_state.h"
 #include "util/state_page/info_page_state.h"
@@ -34,7 +35,9 @@ Q_SIGNALS:
 
 class SampleInfo : public InfoPageState {
 public:
-    int saves = 0, loads = 0, leaveAsks = 0;
+    int saves = 0, loads = 0;
+    // Counted outside the page: the closing route deletes it.
+    std::shared_ptr<int> leaveAsks = std::make_shared<int>(0);
     std::optional<bool> leave; // none: the base's answer
     bool ownSave = true;
 
@@ -60,7 +63,7 @@ protected:
 
 public:
     QCoro::Task<bool> onWillPopScope() override {
-        ++leaveAsks;
+        ++*leaveAsks;
         if (leave)
             co_return *leave;
         co_return co_await InfoPageState::onWillPopScope();
@@ -228,6 +231,7 @@ private Q_SLOTS:
         MainHost h;
         auto *page = new SampleInfo;
         QPointer<SampleInfo> guard(page);
+        const std::shared_ptr<int> leaveAsks = page->leaveAsks;
         auto task = open(page);
         QTRY_VERIFY(page->isVisible());
         QTRY_VERIFY(QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget()));
@@ -245,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(task.isReady(), closed);
         if (closed) {
             QVERIFY(!QCoro::waitFor(task).has_value());
-            QCOMPARE(page ? page->leaveAsks : 0, 0); // cancel closes without the leave question
+            QCOMPARE(*leaveAsks, 0); // cancel closes without the leave question
         } else {
             QCOMPARE(page->loads, 1);
             Routes::inst().back();
@@ -292,7 +296,7 @@ private Q_SLOTS:
         QMouseEvent move(QEvent::MouseMove, QPointF(80, 30), strip->mapToGlobal(QPointF(80, 30)), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(strip, &move);
-        QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(80, 30));
+        drive::release(strip, Qt::LeftButton, {}, QPoint(80, 30));
         QTRY_COMPARE(frame->pos(), before + QPoint(30, 20));
         Routes::inst().back();
     }
@@ -312,11 +316,12 @@ private Q_SLOTS:
         auto *page = new SampleInfo;
         if (answer >= 0)
             page->leave = answer == 1;
+        const std::shared_ptr<int> leaveAsks = page->leaveAsks;
         auto task = open(page, true);
         QTRY_VERIFY(page->isVisible());
-        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(5, 5));
+        drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(5, 5));
         QTest::qWait(0);
-        QCOMPARE(page->leaveAsks, 1);
+        QCOMPARE(*leaveAsks, 1);
         QCOMPARE(task.isReady(), closed);
         if (!closed)
             Routes::inst().back();
@@ -391,7 +396,7 @@ private Q_SLOTS:
         auto list = shown(std::make_unique<SampleList>(plan));
         settle(list.get());
         QCOMPARE(list->rowViews().size(), 3);
-        QTest::mouseClick(list->rowViews()[1], Qt::LeftButton);
+        drive::click(list->rowViews()[1], Qt::LeftButton);
         QTRY_COMPARE(list->pressed, QList<int>{1});
     }
 

@@ -155,6 +155,45 @@ private Q_SLOTS:
         QCOMPARE(toasts.texts(), QStringList{"没有数据"});
     }
 
+    // The awaited form gives the data or the failure as a value; the client's
+    // toast only when the caller leaves the failure to it.
+    void fetchGivesDataOrFailure_data() {
+        QTest::addColumn<QString>("answer"); // ok, refused, dropped
+        QTest::addColumn<bool>("toast");
+        QTest::newRow("data") << "ok" << true;
+        QTest::newRow("refusal to the caller") << "refused" << false;
+        QTest::newRow("refusal as toast") << "refused" << true;
+        QTest::newRow("lost reply to the caller") << "dropped" << false;
+    }
+    void fetchGivesDataOrFailure() {
+        QFETCH(QString, answer);
+        QFETCH(bool, toast);
+        TestSandbox sb;
+        ToastRecorder toasts;
+        signIn(sb);
+        addWhoRoute(sb);
+        if (answer == "refused")
+            sb.server().answerNext("GET", "test/who", SandboxReply::refusal("没有数据", -5));
+        else if (answer == "dropped")
+            sb.server().dropNext("GET", "test/who");
+        FetchArgs args{.url = "test/who", .toastFailure = toast};
+        const Fetched<Map> r = QCoro::waitFor(DioUtils::instance().fetch<Map>(std::move(args)));
+        QCOMPARE(r.ok(), answer == "ok");
+        QCOMPARE(r.failure.has_value(), answer != "ok");
+        if (answer == "ok") {
+            QCOMPARE(r.code, 0);
+            QCOMPARE((*r.data)["data"]["account"].get<std::string>(), std::string("13800000000"));
+            QCOMPARE(replyData(r)->value("account", std::string()), std::string("13800000000"));
+        } else if (answer == "refused") {
+            QVERIFY(!r.data);
+            QCOMPARE(r.failure->code, std::optional<int>(-5));
+            QCOMPARE(r.failure->msg, std::optional<QString>("没有数据"));
+        } else {
+            QVERIFY(r.failure->msg && !r.failure->msg->isEmpty());
+        }
+        QCOMPARE(toasts.shown.size(), answer != "ok" && toast ? 1 : 0);
+    }
+
     void bodyAndQueryTravelAsGiven() {
         TestSandbox sb;
         signIn(sb);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "network/net_fixture.h"
+#include "support/drive.h"
 #include "util/env.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/widget_helpers.h"
@@ -60,17 +61,14 @@ inline void scrollToEnd(QAbstractScrollArea *list) {
     bar->setValue(bar->maximum());
 }
 
-// A press with the left button at the centre of a widget (or at `at`).
-inline void press(QWidget *w, std::optional<QPoint> at = std::nullopt) {
-    QVERIFY2(w, "nothing to press");
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at.value_or(w->rect().center()));
-}
+// A press with the left button where the user would (or at `at`).
+using drive::press;
 
 // A press on the dimmed page beside a sheet (its top-left corner).
 inline void pressOutside() {
     ModalRoute *top = ModalRoute::top();
     QVERIFY(top);
-    QTest::mouseClick(top->page(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    drive::click(top->page(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
 }
 
 } // namespace pickers

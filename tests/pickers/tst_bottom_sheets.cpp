@@ -1,4 +1,5 @@
 #include "picker_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widgets/list/data_list_sheet.h"
 #include "widgets/text/super_rich_text.h"
@@ -39,7 +40,7 @@ private Q_SLOTS:
 
         auto outside = showBottomScrollSheet<int>(closingView(100));
         QTRY_VERIFY(chooseButton());
-        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        drive::click(ModalRoute::top(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
         QTRY_VERIFY(outside.isReady());
         QCOMPARE(QCoro::waitFor(outside), std::nullopt);
     }

@@ -1,4 +1,5 @@
 #include "picker_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widgets/list/context_menu.h"
 #include "widgets/list/tap_box.h"
@@ -55,7 +56,7 @@ private Q_SLOTS:
         QFETCH(QRect, menu);
         Screen screen(QSize(1000, 800));
         ContextMenu *wrapped = area(screen.window(), entries(4, 40));
-        QTest::mouseClick(wrapped->child(), Qt::RightButton, Qt::NoModifier, at);
+        drive::click(wrapped->child(), Qt::RightButton, Qt::NoModifier, at);
         QTRY_VERIFY(openMenu());
         QCOMPARE(openMenu()->menuRect(), menu);
         pressOutside();
@@ -70,7 +71,7 @@ private Q_SLOTS:
     void tallMenuIsCutAndScrolls() {
         Screen screen(QSize(600, 400));
         ContextMenu *wrapped = area(screen.window(), entries(20, 40));
-        QTest::mouseClick(wrapped->child(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+        drive::click(wrapped->child(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
         QTRY_VERIFY(openMenu());
         QCOMPARE(openMenu()->menuRect(), QRect(10, 0, 160, 400));
         QVERIFY(openMenu()->list()->verticalScrollBar()->maximum() > 0);
@@ -80,18 +81,18 @@ private Q_SLOTS:
         Screen screen;
         ContextMenu *wrapped = area(screen.window(), entries(2, 40));
         QTest::mousePress(wrapped->child(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
-        QTest::qWait(ContextMenu::kLongPressMs / 2);
+        QTest::qWait(kLongPressMs / 2);
         QVERIFY(!openMenu());
         QTRY_VERIFY(openMenu());
-        QTest::mouseRelease(wrapped->child(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+        drive::release(wrapped->child(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
         QCOMPARE(openMenu()->menuRect().topLeft(), QPoint(200, 150));
     }
 
     void aClickWithoutHoldingOpensNothing() {
         Screen screen;
         ContextMenu *wrapped = area(screen.window(), entries(2, 40));
-        QTest::mouseClick(wrapped->child(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
-        QTest::qWait(ContextMenu::kLongPressMs + 100);
+        drive::click(wrapped->child(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+        QTest::qWait(kLongPressMs + 100);
         QVERIFY(!openMenu());
     }
 
@@ -111,7 +112,7 @@ private Q_SLOTS:
             entry->setObjectName("rename");
             return QList<QWidget *>{entry, b};
         });
-        QTest::mouseClick(wrapped->child(), Qt::RightButton, Qt::NoModifier, QPoint(300, 300));
+        drive::click(wrapped->child(), Qt::RightButton, Qt::NoModifier, QPoint(300, 300));
         QTRY_VERIFY(openMenu());
         QVERIFY(openMenu()->opacity() < 1);
         QTRY_COMPARE(openMenu()->opacity(), 1.0);

@@ -1,5 +1,7 @@
 #include "model/price_level_model.h"
 #include "picker_fixture.h"
+#include "support/drive.h"
+#include "support/gallery.h"
 #include "support/test_registry.h"
 #include "util/firm.h"
 #include "util/sp_util.h"
@@ -24,11 +26,6 @@
 using namespace pickers;
 
 namespace {
-QString galleryDir() {
-    const QString dir = QCoreApplication::applicationDirPath() + "/../gallery/pickers";
-    QDir().mkpath(dir);
-    return dir;
-}
 
 // A screen behind the pop-ups, so the dimming and the shadows show.
 class Backdrop : public QWidget {
@@ -54,17 +51,6 @@ struct LookScreen : Screen {
     }
 };
 
-struct Look {
-    const char *name;
-    bool dark;
-};
-const Look kLooks[] = {{"light", false}, {"dark", true}};
-
-void useLook(bool dark) {
-    ENV::isDark = dark;
-    RGB::apply(0, dark);
-}
-
 QWidget *galleryEntry(const QString &text) {
     auto *t = textView(text, {.fontSize = 14.2});
     auto *box = new QWidget;
@@ -77,7 +63,7 @@ QWidget *galleryEntry(const QString &text) {
 void shot(QWidget *window, const QString &name) {
     QTest::qWait(600); // fades and opening scales
     const QImage img = window->grab().toImage();
-    QVERIFY(img.save(galleryDir() + "/" + name + ".png"));
+    QVERIFY(img.save(gallery::dir("pickers") + "/" + name + ".png"));
 }
 
 void closeAll() {
@@ -100,11 +86,11 @@ class TestPickerGallery : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanupTestCase() { useLook(false); }
+    void cleanupTestCase() { gallery::useLook(false); }
 
     void sheets() {
-        for (const Look &look : kLooks) {
-            useLook(look.dark);
+        for (const auto &look : gallery::kLooks) {
+            gallery::useLook(look.dark);
             const QString suffix = QString("_") + look.name;
             LookScreen screen;
 
@@ -113,6 +99,7 @@ private Q_SLOTS:
                                            return galleryEntry(QString::fromUtf8(kNames[i]));
                                        },
                                        .itemCount = 6});
+            QTRY_VERIFY(drive::shows(ModalRoute::top(), "今天"));
             shot(screen.window(), "list_sheet" + suffix);
             closeAll();
 
@@ -134,7 +121,7 @@ private Q_SLOTS:
             }, {}, screen.window());
             area->setGeometry(screen.window()->rect());
             area->show();
-            QTest::mouseClick(area->child(), Qt::RightButton, Qt::NoModifier, QPoint(760, 500));
+            drive::click(area->child(), Qt::RightButton, Qt::NoModifier, QPoint(760, 500));
             shot(screen.window(), "context_menu" + suffix);
             closeAll();
             delete area;
@@ -195,8 +182,8 @@ private Q_SLOTS:
         SpUtil::putObjectList(QStringLiteral("GalleryTp"),
                               {{{"id", 2}, {"name", "杭州四季青服饰批发部"}}, {{"id", 5}, {"name", "温州邓总潮牌店"}},
                                {{"id", 44}, {"name", "上海七浦路许阿姨童装店"}}});
-        for (const Look &look : kLooks) {
-            useLook(look.dark);
+        for (const auto &look : gallery::kLooks) {
+            gallery::useLook(look.dark);
             const QString suffix = QString("_") + look.name;
             LookScreen screen;
 

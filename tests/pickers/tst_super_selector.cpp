@@ -1,4 +1,5 @@
 #include "picker_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widgets/list/lazy_list.h"
 #include "support/toast_recorder.h"
@@ -309,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(chosen, QList<int>{301});
         QTest::mousePress(row(1), Qt::LeftButton, {}, row(1)->rect().center());
         QTRY_COMPARE(held, QList<int>{302});
-        QTest::mouseRelease(row(1), Qt::LeftButton, {}, row(1)->rect().center());
+        drive::release(row(1), Qt::LeftButton, {}, row(1)->rect().center());
         QCOMPARE(chosen, QList<int>{301}); // a long press is no pick
         QVERIFY(!task.isReady());
         QCOMPARE(SpUtil::getObjectList("SearchSupplier")->first()["id"].get<int>(), 301);

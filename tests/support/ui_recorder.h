@@ -4,13 +4,20 @@
 
 #include <QList>
 #include <QStringList>
+#include <deque>
 #include <optional>
 
-// Stands in for the dialogs of UiService: answers the pickers with files chosen
-// beforehand and the save dialog with `savePath`, and remembers what was asked.
+// The one stand-in for the dialogs of UiService. It is scripted beforehand:
+// questions get `answers` in turn and then `answer`, the pickers get the files
+// in `chosen`, the save dialog `savePath`. It remembers what was shown, in
+// order in `shown` ("tips:…", "ask:…", "loading:…", "close", "progress:…",
+// "route:…"), and by kind.
 class UiRecorder : public UiPresenter {
 public:
-    UiRecorder() : previous_(UiService::presenter()) { UiService::setPresenter(this); }
+    // `answer`: what questions get once `answers` is used up.
+    explicit UiRecorder(bool answer = true) : answer(answer), previous_(UiService::presenter()) {
+        UiService::setPresenter(this);
+    }
     ~UiRecorder() override { UiService::setPresenter(previous_); }
 
     QCoro::Task<QStringList> openFiles(OpenFilesArgs args) override {
@@ -24,19 +31,56 @@ public:
         co_return std::optional<QString>(savePath);
     }
     QCoro::Task<> showTips(QString title, QString content) override {
+        shown << "tips:" + content;
         tips.append(title + QLatin1Char('|') + content);
+        notices.append(content);
         co_return;
     }
-    void showLoading(const QString &title) override { loading.append(title); }
-    void closeLoading() override { ++closedLoading; }
-    QCoro::Task<bool> confirm(QString) override { co_return false; }
+    QCoro::Task<bool> confirm(QString message) override {
+        shown << "ask:" + message;
+        questions << message;
+        bool yes = answer;
+        if (!answers.empty()) {
+            yes = answers.front();
+            answers.pop_front();
+        }
+        co_return yes;
+    }
+    void showLoading(const QString &title) override {
+        shown << "loading:" + title;
+        loading.append(title);
+    }
+    void closeLoading() override {
+        shown << "close";
+        ++closedLoading;
+    }
+    void setLoadingProgress(int value, int maximum, const QString &text) override {
+        shown << QStringLiteral("progress:%1/%2:%3").arg(value).arg(maximum).arg(text);
+    }
+    QCoro::Task<> showRouteTips(RouteTipsArgs args) override {
+        shown << QStringLiteral("route:%1|%2|%3|%4|%5")
+                     .arg(args.title, args.content)
+                     .arg(args.width)
+                     .arg(args.buttonText, args.routeName);
+        co_return;
+    }
 
+    // The script.
+    bool answer = true;
+    std::deque<bool> answers; // taken first, one per question
     QStringList chosen;
     std::optional<QString> savePath;
+
+    // What was shown.
+    QStringList shown;
+    QStringList questions;
+    QStringList tips;    // "title|content"
+    QStringList notices; // the contents of the tips
+    QStringList loading;
+    int closedLoading = 0;
     QList<OpenFilesArgs> asked;
     QList<SaveFileArgs> saveAsked;
-    QStringList suggested, tips, loading;
-    int closedLoading = 0;
+    QStringList suggested;
 
 private:
     UiPresenter *previous_;

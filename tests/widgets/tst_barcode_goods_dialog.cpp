@@ -1,4 +1,5 @@
 #include "media/media_fixture.h"
+#include "sandbox_goods.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "widgets/widget_helpers.h"
@@ -269,7 +270,7 @@ private Q_SLOTS:
         if (how == "cancel") {
             clickButton(form->buttons()->cancelButton());
         } else if (how == "outside") {
-            QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
+            drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
         } else {
             QTest::keyClick(lineOf(form->priceEditor()), Qt::Key_Escape);
         }
@@ -327,14 +328,26 @@ private Q_SLOTS:
         }
     }
 
-    // A save the service refuses, or answers without success, gives nothing.
+    // Any success that names the new goods is the new goods, whatever its code.
+    void acceptedWithAnotherSuccessCode() {
+        Shop shop;
+        shop.server().answerNext("POST", kGoodsInfo,
+                                 SandboxReply::json(Json{{"retCode", 1}, {"msg", "已提交审核"}, {"data", {{"id", 77}}}}));
+        BarcodeGoodsForm *form = shop.open(kTowel, 4, 4);
+        QVERIFY(form);
+        clickButton(form->buttons()->saveButton());
+        const Result result = shop.finish();
+        QVERIFY(result);
+        QCOMPARE(result->id.get(), 77);
+    }
+
+    // A save the service refuses gives nothing.
     void refusedSave_data() {
         QTest::addColumn<QString>("barcode");
         QTest::addColumn<bool>("hooked"); // the service answers retCode 1
         QTest::addColumn<QString>("toast");
         QTest::newRow("barcode already used") << kTakenBarcode << false
                                               << "条码【6901234567892】已被货品【男士纯棉圆领T恤】使用";
-        QTest::newRow("retCode 1") << kTowel << true << "";
     }
     void refusedSave() {
         QFETCH(QString, barcode);
@@ -405,8 +418,11 @@ private Q_SLOTS:
         QCOMPARE(shop.toasts.texts().last(), QString("条码【6950123456786】已被货品【帆布托特包】使用"));
         QCOMPARE(save("   ", "BG03", ""), std::nullopt);
         QCOMPARE(shop.toasts.texts().last(), QString("货品名称不能为空"));
-        QCOMPARE(save("短袖", "T2301", ""), std::nullopt); // a demo goods' code
-        QCOMPARE(shop.toasts.texts().last(), QString("货号【T2301】已被货品【纯棉圆领短袖T恤】使用"));
+        const auto &demo = SandboxGoods::of(shop.server()).all().front(); // a demo goods' code
+        const QString demoCode = QString::fromStdString(demo.value("code", std::string()));
+        QCOMPARE(save("短袖", demoCode, ""), std::nullopt);
+        QCOMPARE(shop.toasts.texts().last(), QStringLiteral("货号【%1】已被货品【%2】使用")
+                                                 .arg(demoCode, QString::fromStdString(demo.value("name", std::string()))));
     }
 
     // Prices must fit the unit and the firm's levels.

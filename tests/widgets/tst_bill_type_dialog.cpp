@@ -1,3 +1,4 @@
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "util/firm.h"
@@ -86,7 +87,7 @@ private Q_SLOTS:
         clickButton(chip(2));
         QTest::qWait(0);
         if (outside)
-            QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
+            drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
         else
             clickButton(ModalRoute::top()->findChild<ExIconButton *>("cancelButton"));
         QTRY_VERIFY(task.isReady());

@@ -1,3 +1,4 @@
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "util/firm.h"
@@ -244,7 +245,7 @@ private Q_SLOTS:
         const QPoint c = icon->geometry().center();
         QWidget *under = b.childAt(c);
         QCOMPARE(under, static_cast<QWidget *>(b.button()));
-        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&b, c));
+        drive::click(under, Qt::LeftButton, {}, under->mapFrom(&b, c));
         QCOMPARE(pressed, 1);
     }
 
@@ -291,8 +292,8 @@ private Q_SLOTS:
         QCOMPARE(corner.bottomLeftButton()->x(), -10);
         QCOMPARE(corner.bottomLeftButton()->geometry().bottom() + 1, 65);
         // Pressed where they show inside the cell.
-        QTest::mouseClick(corner.topRightButton(), Qt::LeftButton, {}, QPoint(18, 18));
-        QTest::mouseClick(corner.bottomLeftButton(), Qt::LeftButton, {}, QPoint(20, 18));
+        drive::click(corner.topRightButton(), Qt::LeftButton, {}, QPoint(18, 18));
+        drive::click(corner.bottomLeftButton(), Qt::LeftButton, {}, QPoint(20, 18));
         QCOMPARE(log, (QStringList{"level", "spec"}));
     }
 

@@ -1,3 +1,4 @@
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "util/provider/window_provider.h"
@@ -51,7 +52,7 @@ private Q_SLOTS:
         QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(30, 20)), title->mapToGlobal(QPointF(grab + QPoint(30, 20))),
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(title, &move);
-        QTest::mouseRelease(title, Qt::LeftButton, {}, grab + QPoint(30, 20));
+        drive::release(title, Qt::LeftButton, {}, grab + QPoint(30, 20));
         QCOMPARE(route->page()->geometry().topLeft(), QPoint(330, 60));
 
         clickButton(close);
@@ -110,7 +111,7 @@ private Q_SLOTS:
         auto task = showDrawerDialog(new QWidget);
         auto *strip = ModalRoute::top()->findChild<QWidget *>("drawerStrip");
         QCOMPARE(strip->width(), 60);
-        QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(10, 10));
+        drive::click(strip, Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(task.isReady());
         QCOMPARE(QCoro::waitFor(task), std::nullopt);
     }

@@ -1,3 +1,4 @@
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widget_helpers.h"
 #include "widgets/button/ex_icon_button.h"
@@ -13,7 +14,8 @@ namespace {
 const QList<int> kUsed{
     58883, 58887, 58888, 58889, 58890, 58891, 58900, 58906, 58912, 58914, 58916, 58920, 58923, 58928, 58934,
     58936, 58938, 58945, 58946, 58947, 58949, 58950, 58951, 58959, 58970, 58988, 58991, 58994, 58995, 58998,
-    58999, 59007, 59016, 59019, 59020, 59022, 59023, 59025, 59026, 59034, 59038, 59040, 59049, 59051, 59065,
+    58999, 59007, 59010, 59011, 59012, 59013, 59014, 59015, 59016, 59019, 59020, 59022, 59023, 59025, 59026,
+    59034, 59038, 59040, 59049, 59051, 59065,
     59078, 59080, 59088, 59089, 59093, 59094, 59097, 59098, 59099, 59102, 59104, 59105, 59109, 59123, 59136,
     59146, 59148, 59149, 59189, 59192, 59195, 59201, 59205, 59212, 59224, 59241, 59249, 59257, 59260, 59263,
     59265, 59266, 59268, 59277, 59285, 59286, 59287, 59294, 59297, 59309, 59310, 59311, 59312, 59313, 59314,
@@ -101,7 +103,7 @@ private Q_SLOTS:
         QTest::mousePress(&b, Qt::LeftButton, {}, c);
         if (holdMs)
             QTest::qWait(holdMs);
-        QTest::mouseRelease(&b, Qt::LeftButton, {}, c);
+        drive::release(&b, Qt::LeftButton, {}, c);
         QCOMPARE(pressed, presses);
         QCOMPARE(longPressed, longPresses);
     }
@@ -111,7 +113,7 @@ private Q_SLOTS:
         ExIconButton b({.text = nullptr, .onPressed = [&] { ++pressed; }});
         b.resize(40, 30);
         b.show();
-        QTest::mouseClick(&b, Qt::LeftButton, {}, b.rect().center());
+        drive::click(&b, Qt::LeftButton, {}, b.rect().center());
         QCOMPARE(pressed, 1);
     }
 

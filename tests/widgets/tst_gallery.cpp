@@ -1,4 +1,4 @@
-#include "gallery_helpers.h"
+#include "support/gallery.h"
 #include "support/test_registry.h"
 #include "util/firm.h"
 #include "widget_helpers.h"
@@ -32,19 +32,7 @@
 
 // Renders each widget family in the light and the dark look to PNG files
 // under the build folder, for people to look at.
-using namespace gallerytest;
-
 namespace {
-
-bool notBlank(const QImage &img) {
-    const QRgb first = img.pixel(0, 0);
-    for (int y = 0; y < img.height(); y += 2)
-        for (int x = 0; x < img.width(); x += 2)
-            if (img.pixel(x, y) != first)
-                return true;
-    return false;
-}
-
 QWidget *column(const QList<QWidget *> &kids) {
     return new FlexList(kids, {.axis = FlexAxis::column, .mainSize = MainAxisSize::min,
                                .crossAlignment = CrossAxisAlignment::start, .padding = Insets::all(10)});
@@ -218,25 +206,15 @@ QWidget *controls() {
     });
 }
 
-struct Look {
-    const char *name;
-    bool dark;
-};
-const Look kLooks[] = {{"light", false}, {"dark", true}};
 } // namespace
 
 class TestGallery : public QObject {
     Q_OBJECT
 
-    void useLook(bool dark) {
-        ENV::isDark = dark;
-        RGB::apply(0, dark);
-    }
-
     void save(QWidget *w, const QString &name) {
         const QImage img = w->grab().toImage();
-        QVERIFY2(notBlank(img), qPrintable(name + " is blank"));
-        QVERIFY(img.save(galleryDir() + "/" + name + ".png"));
+        QVERIFY2(gallery::notBlank(img), qPrintable(name + " is blank"));
+        QVERIFY(img.save(gallery::dir() + "/" + name + ".png"));
     }
 
 private Q_SLOTS:
@@ -252,18 +230,18 @@ private Q_SLOTS:
         }
     }
     void cleanupTestCase() {
-        useLook(false);
+        gallery::useLook(false);
         Firm::config.reset();
         Firm::data.viewCostPrice.reset();
         Firm::billConfigList.clear();
     }
 
     void widgets() {
-        for (const Look &look : kLooks) {
-            useLook(look.dark);
+        for (const auto &look : gallery::kLooks) {
+            gallery::useLook(look.dark);
             for (auto [name, make] : {std::pair{"buttons", &layoutsAndButtons}, std::pair{"texts", &texts},
                                       std::pair{"presets", &presets}, std::pair{"controls", &controls}}) {
-                Screen screen;
+                gallery::Screen screen;
                 auto *content = make();
                 content->setParent(&screen);
                 screen.resize(content->sizeHint().expandedTo(QSize(700, 100)));
@@ -279,8 +257,8 @@ private Q_SLOTS:
     }
 
     void dialogs() {
-        for (const Look &look : kLooks) {
-            useLook(look.dark);
+        for (const auto &look : gallery::kLooks) {
+            gallery::useLook(look.dark);
             const QString suffix = QString("_") + look.name;
             auto shot = [&](const QString &name) {
                 QTRY_VERIFY(!ModalRoute::top()->isFading());
@@ -291,11 +269,12 @@ private Q_SLOTS:
             };
             HostWindow host;
             host->resize(700, 520);
-            auto *bg = new Screen;
+            auto *bg = new gallery::Screen;
             bg->setParent(host.win.get());
             bg->resize(700, 520);
             bg->show();
             auto confirm = showConfirmDialog("确认删除┋3┋张单据吗？");
+            QVERIFY(drive::shows(ModalRoute::top(), "张单据吗？"));
             shot("confirm");
             auto tips = showTipsDialog({.content = "保存成功，单据已过账。"});
             shot("tips");

@@ -1,6 +1,6 @@
-#include "gallery_helpers.h"
 #include "goods_fixture.h"
 #include "media/media_fixture.h"
+#include "support/gallery.h"
 #include "support/test_registry.h"
 #include "widget_helpers.h"
 #include "widgets/button/logo_button.h"
@@ -19,13 +19,10 @@ using namespace mediatest;
 
 // The logo button, the goods views and the module pictures in the light and
 // the dark look, as PNG files under the build folder for people to look at.
-using namespace gallerytest;
-
 namespace {
 
 const QString kLogo = QStringLiteral("firm/10001/2b7e9c41-5d3a-4f86-9a1c-7e2d4b6f8a90.png");
 const QString kPhoto = QStringLiteral("goods/10001/t2301_main.png");
-
 
 // A made-up goods photo: a shirt on a soft ground.
 QByteArray shirtPhoto() {
@@ -61,12 +58,8 @@ QWidget *goodsRow(const QList<QWidget *> &kids) {
 class TestGoodsGallery : public QObject {
     Q_OBJECT
 
-    void useLook(bool dark) {
-        ENV::isDark = dark;
-        RGB::apply(0, dark);
-    }
     void shoot(QWidget *content, const QString &name) {
-        Screen screen;
+        gallery::Screen screen;
         content->setParent(&screen);
         screen.resize(content->sizeHint().expandedTo(QSize(200, 80)));
         content->resize(screen.size());
@@ -76,13 +69,13 @@ class TestGoodsGallery : public QObject {
             if (!img->args().path.isEmpty())
                 QTRY_VERIFY(img->shown() == LoadImage::Shown::picture);
         QTest::qWait(350); // the fade-in
-        QVERIFY(screen.grab().toImage().save(galleryDir() + "/" + name + ".png"));
+        QVERIFY(screen.grab().toImage().save(gallery::dir() + "/" + name + ".png"));
     }
 
 private Q_SLOTS:
     void initTestCase() { useFirm(2, 2, 2, false); }
     void cleanupTestCase() {
-        useLook(false);
+        gallery::useLook(false);
         Firm::config.reset();
     }
 
@@ -92,7 +85,7 @@ private Q_SLOTS:
         useShopDefaults();
         const QString threeDaysAgo = QDateTime::currentDateTime().addDays(-3).toString("yyyy-MM-dd HH:mm:ss");
         for (bool dark : {false, true}) {
-            useLook(dark);
+            gallery::useLook(dark);
             const QString look = dark ? "_dark" : "_light";
             Firm::data.logo.clear();
             auto *none = goodsRow({labelled("18 只读", new LogoButton({.width = 18, .height = 18})),
@@ -141,7 +134,7 @@ private Q_SLOTS:
         const QStringList names = QDir(":/assets/images/home").entryList({"*.png"}, QDir::Files, QDir::Name);
         QVERIFY(names.size() > 40);
         for (bool dark : {false, true}) {
-            useLook(dark);
+            gallery::useLook(dark);
             QList<QWidget *> rows, current;
             for (const QString &n : names) {
                 auto *pic = new LoadAssetImage({.name = "home/" + n.chopped(4), .width = 40, .height = 40});

@@ -1,5 +1,6 @@
 #include "goods_fixture.h"
 #include "media/media_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "util/image_utils.h"
 #include "util/theme.h"
@@ -30,7 +31,7 @@ ImageViewer *openViewer() {
     return top && !top->isClosed() ? qobject_cast<ImageViewer *>(top->page()) : nullptr;
 }
 
-void tap(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
+void tap(QWidget *w) { drive::click(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
 
 void wheel(QWidget *w, int steps) {
     const QPointF at = QRectF(w->rect()).center();
@@ -111,12 +112,18 @@ private Q_SLOTS:
         QCOMPARE(viewer->image()->size(), fitted);
         // A click on the picture keeps it; beside it, or on the close button, closes it.
         tap(viewer->image());
-        QTest::mouseClick(viewer, Qt::LeftButton, Qt::NoModifier, viewer->image()->geometry().center());
+        drive::click(viewer, Qt::LeftButton, Qt::NoModifier, viewer->image()->geometry().center());
         QVERIFY(openViewer());
-        QTest::mouseClick(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(3, viewer->height() / 2));
+        drive::click(viewer, Qt::LeftButton, Qt::NoModifier, QPoint(3, viewer->height() / 2));
         QTRY_VERIFY(!openViewer());
         viewer = ImageViewer::open(ImageUtils::imageUrl(kShirtPhoto, ImageUtils::kWebp));
-        clickButton(viewer->closeButton());
+        // The close button stands on the viewer, where the user can press it.
+        QWidget *close = viewer->closeButton();
+        QTRY_VERIFY(close->isVisible());
+        QCOMPARE(close->window(), viewer->window());
+        QWidget *under = viewer->childAt(close->geometry().center());
+        QVERIFY(under == close || close->isAncestorOf(under));
+        clickButton(close);
         QTRY_VERIFY(!openViewer());
     }
 

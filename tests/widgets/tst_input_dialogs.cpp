@@ -1,3 +1,4 @@
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widget_helpers.h"
 #include "widgets/dialog/input_dialog.h"
@@ -268,7 +269,7 @@ private Q_SLOTS:
         auto *editor = ModalRoute::top()->findChild<TextEditor *>();
         QTRY_VERIFY(editor->field()->hasFocus());
         // Neither the barrier nor Esc closes it.
-        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
+        drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
         QTest::keyClick(editor->field(), Qt::Key_Escape);
         QVERIFY(!task.isReady());
         clickButton(ModalRoute::top()->findChild<ExIconButton *>("okButton"));
@@ -353,7 +354,7 @@ private Q_SLOTS:
         QCOMPARE(got, (QStringList{"上衣", "裤子", "鞋"}));
 
         auto dismissed = showInputDialogContinue([&](const QString &t) { got << t; }, textView("x"));
-        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
+        drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
         QTRY_VERIFY(dismissed.isReady());
         QCOMPARE(QCoro::waitFor(dismissed), std::nullopt);
     }

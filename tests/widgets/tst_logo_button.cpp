@@ -1,4 +1,5 @@
 #include "media/media_fixture.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "widget_helpers.h"
@@ -47,13 +48,10 @@ struct LogoFixture {
     }
 };
 
-void tap(LogoButton &b) { QTest::mouseClick(&b, Qt::LeftButton, Qt::NoModifier, b.rect().center()); }
+void tap(LogoButton &b) { drive::click(&b, Qt::LeftButton, Qt::NoModifier, b.rect().center()); }
 
 bool waitSaved(LogoButton &b) {
-    QTest::qWait(0);
-    for (int i = 0; i < 500 && b.isSaving(); ++i)
-        QTest::qWait(10);
-    return !b.isSaving();
+    return QTest::qWaitFor([&b] { return !b.isSaving(); }, 5000);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widget_helpers.h"
 #include "widgets/tabBar/text_tab_bar.h"
@@ -50,7 +51,7 @@ private Q_SLOTS:
         QCOMPARE(menu->labelText(), QString("全部仓库"));
         clickButton(menu->button());
         QTRY_VERIFY(ModalRoute::top());
-        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(900, 700));
+        drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(900, 700));
         QTRY_VERIFY(!ModalRoute::top());
         QTest::qWait(20);
         QVERIFY(chosen.isEmpty());

@@ -1,3 +1,4 @@
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "widget_helpers.h"
@@ -8,7 +9,7 @@
 namespace {
 ModalRoute *openRoute() { return ModalRoute::top(); }
 
-void tapBarrier(ModalRoute *r) { QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(3, 3)); }
+void tapBarrier(ModalRoute *r) { drive::click(r, Qt::LeftButton, {}, QPoint(3, 3)); }
 } // namespace
 
 class TestMessageDialogs : public QObject {
@@ -145,8 +146,8 @@ private Q_SLOTS:
         below->setGeometry(10, 10, 100, 40);
         below->show();
         auto task = showTipsDialog({.barrierDismissible = false, .content = "x"});
-        QTest::mouseClick(host.win.get(), Qt::LeftButton, {}, QPoint(50, 30));
-        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(50, 30));
+        drive::click(host.win.get(), Qt::LeftButton, {}, QPoint(50, 30));
+        drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(50, 30));
         QCOMPARE(pressed, 0);
         ModalRoute::top()->close();
         QTRY_VERIFY(task.isReady());

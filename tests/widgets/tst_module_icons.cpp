@@ -1,5 +1,6 @@
 #include "firm/firm_fixture.h"
 #include "model/module_model.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "util/state_notify.h"
 #include "widget_helpers.h"
@@ -22,8 +23,8 @@ QString confirmMessage() {
 void longPress(ExIconButton *b) {
     const QPoint at = b->buttonRect().center();
     QTest::mousePress(b, Qt::LeftButton, {}, at);
-    QTest::qWait(ExIconButton::kLongPressMs + 150);
-    QTest::mouseRelease(b, Qt::LeftButton, {}, at);
+    QTest::qWait(kLongPressMs + 150);
+    drive::release(b, Qt::LeftButton, {}, at);
 }
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widget_helpers.h"
 #include "widgets/mouse_keyboard_control.h"
@@ -126,7 +127,7 @@ private Q_SLOTS:
         QTest::mouseMove(&handle, QPoint(9, 50));
         QMouseEvent move(QEvent::MouseMove, QPointF(12, 52), QPointF(12, 52), Qt::NoButton, Qt::LeftButton, {});
         QCoreApplication::sendEvent(&handle, &move);
-        QTest::mouseRelease(&handle, Qt::LeftButton, {}, QPoint(12, 52));
+        drive::release(&handle, Qt::LeftButton, {}, QPoint(12, 52));
         QVERIFY(!deltas.isEmpty());
         QPointF sum;
         for (auto d : deltas)
@@ -177,9 +178,9 @@ private Q_SLOTS:
                                       .onRightClick = [&](const MouseExtraClick::Press &) { ++rights; }});
         click.resize(80, 40);
         click.show();
-        QTest::mouseClick(child, Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::mouseClick(child, Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::mouseClick(child, Qt::RightButton, {}, QPoint(10, 10));
+        drive::click(child, Qt::LeftButton, {}, QPoint(10, 10));
+        drive::click(child, Qt::LeftButton, {}, QPoint(10, 10));
+        drive::click(child, Qt::RightButton, {}, QPoint(10, 10));
         QCOMPARE(doubles, 1);
         QCOMPARE(rights, 1);
         QCOMPARE(childPresses, 2);
@@ -197,8 +198,8 @@ private Q_SLOTS:
         outside->setGeometry(500, 500, 80, 30);
         menuHolder->show();
         outside->show();
-        QTest::mouseClick(child, Qt::RightButton, {}, QPoint(5, 5));
-        QTest::mouseClick(child, Qt::RightButton, {}, QPoint(5, 5));
+        drive::click(child, Qt::RightButton, {}, QPoint(5, 5));
+        drive::click(child, Qt::RightButton, {}, QPoint(5, 5));
         QCOMPARE(opened, 2);
         QVERIFY(menuHolder->menu());
         int menus = 0;
@@ -214,7 +215,7 @@ private Q_SLOTS:
 
         QTest::mousePress(child, Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(menuHolder->menu()); // a long press opens it too
-        QTest::mouseRelease(child, Qt::LeftButton, {}, QPoint(5, 5));
+        drive::release(child, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(opened, 3);
     }
 };

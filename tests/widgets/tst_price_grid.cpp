@@ -1,3 +1,4 @@
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "util/firm.h"
 #include "util/theme.h"
@@ -118,7 +119,7 @@ struct Grid {
     void tap(int row, int column) {
         QWidget *c = editor->cell(row, column);
         QVERIFY(c);
-        QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(c->width() - 5, c->height() / 2));
+        drive::click(c, Qt::LeftButton, {}, QPoint(c->width() - 5, c->height() / 2));
     }
     QLineEdit *field() const { return editor->cellEditor() ? editor->cellEditor()->field() : nullptr; }
     // Which cell the field stands in, "r,c"; "-" when none shows one.
@@ -337,7 +338,7 @@ private Q_SLOTS:
         g.field()->selectAll();
         QTest::keyClicks(g.field(), "4");
         QWidget *c = g.editor->cell(1, 1);
-        QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(c->width() / 2, 4)); // above the field
+        drive::click(c, Qt::LeftButton, {}, QPoint(c->width() / 2, 4)); // above the field
         QCOMPARE(g.fieldCell(), QStringLiteral("1,1"));
         QTRY_VERIFY(g.field()->hasFocus());
         QCOMPARE(g.field()->text(), QStringLiteral("4"));

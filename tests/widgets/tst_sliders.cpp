@@ -1,3 +1,4 @@
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "util/firm.h"
 #include "widget_helpers.h"
@@ -39,7 +40,7 @@ private Q_SLOTS:
         QTest::mouseMove(s, at(s, 3));
         QCOMPARE(reports, QList<double>{3.0}); // at once, before the release
         QCOMPARE(bar.valueText(), text);
-        QTest::mouseRelease(s, Qt::LeftButton, {}, at(s, 3));
+        drive::release(s, Qt::LeftButton, {}, at(s, 3));
         QCOMPARE(reports, QList<double>{3.0});
     }
 
@@ -63,7 +64,7 @@ private Q_SLOTS:
         QVERIFY(reports.isEmpty());
         QVERIFY(qAbs(bar.sliderValue() - 1.6) < 1e-9); // on a step of 0.2
         QCOMPARE(bar.valueText(), QString("1.6"));
-        QTest::mouseRelease(s, Qt::LeftButton, {}, at(s, 1.6));
+        drive::release(s, Qt::LeftButton, {}, at(s, 1.6));
         QCOMPARE(reports.size(), 1);
         QVERIFY(qAbs(reports[0] - 1.6) < 1e-9);
         bar.setValue(2.2); // the parent's value replaces the shown one
@@ -91,7 +92,7 @@ private Q_SLOTS:
         QTest::qWait(0);
         QCOMPARE(bar.slider()->value(), stands);
         QVERIFY(!bar.slider()->isEnabled());
-        QTest::mouseClick(bar.slider(), Qt::LeftButton, {}, QPoint(bar.slider()->width() - 5, 26));
+        drive::click(bar.slider(), Qt::LeftButton, {}, QPoint(bar.slider()->width() - 5, 26));
         QVERIFY(reports.isEmpty());
         QCOMPARE(bar.slider()->value(), stands);
     }

@@ -1,3 +1,4 @@
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widget_helpers.h"
 #include "widgets/button/switch_button.h"
@@ -21,7 +22,7 @@ void drag(FSwitch *s, int from, int to) {
     for (int x = from + (to > from ? 1 : -1); x != to; x += (to > from ? 1 : -1))
         QTest::mouseMove(s, QPoint(x, 10));
     QTest::mouseMove(s, QPoint(to, 10));
-    QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(to, 10));
+    drive::release(s, Qt::LeftButton, {}, QPoint(to, 10));
 }
 } // namespace
 
@@ -35,8 +36,8 @@ private Q_SLOTS:
         box.show();
         QVERIFY(box.button());
         auto *title = box.findChild<SuperRichText *>();
-        QTest::mouseClick(box.button(), Qt::LeftButton, {}, title->geometry().center() + title->parentWidget()->pos());
-        QTest::mouseClick(box.button(), Qt::LeftButton, {}, box.box()->geometry().center() + box.box()->parentWidget()->pos());
+        drive::click(box.button(), Qt::LeftButton, {}, title->geometry().center() + title->parentWidget()->pos());
+        drive::click(box.button(), Qt::LeftButton, {}, box.box()->geometry().center() + box.box()->parentWidget()->pos());
         QCOMPARE(reports, (QList<bool>{true, false}));
         QVERIFY(!box.value());
         // The parent's value wins after a rebuild.
@@ -49,7 +50,7 @@ private Q_SLOTS:
         ExCheckBox box({.value = true, .onChanged = [&](bool v) { reports << v; }});
         box.show();
         QVERIFY(!box.button());
-        QTest::mouseClick(box.box(), Qt::LeftButton);
+        drive::click(box.box(), Qt::LeftButton);
         QCOMPARE(reports, QList<bool>{false});
     }
 
@@ -57,9 +58,9 @@ private Q_SLOTS:
         QList<bool> reports;
         FSwitch s({.value = false, .onChanged = [&](bool v) { reports << v; }});
         s.show();
-        QTest::mouseClick(&s, Qt::LeftButton, {}, QPoint(10, 10));
+        drive::click(&s, Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(s.fixOffset(), s.travel());
-        QTest::mouseClick(&s, Qt::LeftButton, {}, QPoint(10, 10));
+        drive::click(&s, Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(reports, (QList<bool>{true, false}));
         QCOMPARE(s.fixOffset(), 0.0);
     }
@@ -81,7 +82,7 @@ private Q_SLOTS:
         QVERIFY(s.isDragging());
         QTest::mouseMove(&s, QPoint(39, 10));
         QVERIFY(qAbs(s.fixOffset() - s.dragTravel()) < 1e-9); // stops at the dragging travel
-        QTest::mouseRelease(&s, Qt::LeftButton, {}, QPoint(39, 10));
+        drive::release(&s, Qt::LeftButton, {}, QPoint(39, 10));
         QVERIFY(!s.isDragging());
         QCOMPARE(s.fixOffset(), s.travel());
         QCOMPARE(reports, QList<bool>{true});
@@ -199,7 +200,7 @@ private Q_SLOTS:
         QTest::qWait(0);
         QVERIFY(row.titleBox()->width() <= 120);
         QCOMPARE(row.switchView()->mapTo(&row, QPoint(0, 0)).x() + row.switchView()->width(), 400);
-        QTest::mouseClick(row.switchView(), Qt::LeftButton, {}, QPoint(10, 10));
+        drive::click(row.switchView(), Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(reports, QList<bool>{true});
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/drive.h"
 #include "util/env.h"
 #include "util/firm.h"
 #include "widgets/button/ex_icon_button.h"
@@ -55,11 +56,7 @@ inline ExIconButton *buttonWithIcon(QWidget *root, int codePoint) {
     return nullptr;
 }
 
-inline void clickButton(QWidget *b) {
-    auto *eb = qobject_cast<ExIconButton *>(b);
-    const QPoint at = eb ? eb->buttonRect().center() : b->rect().center();
-    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, at);
-}
+inline void clickButton(QWidget *b) { drive::press(b); }
 
 // Sends a key to whatever has the focus (the dialog takes it when shown).
 inline void pressKey(Qt::Key key) {
@@ -69,12 +66,4 @@ inline void pressKey(Qt::Key key) {
     QTest::keyClick(target, key);
 }
 
-// Types any text, Chinese included (QTest::keyClicks knows only ASCII).
-inline void typeText(QWidget *w, const QString &text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &release);
-    }
-}
+using drive::typeText;

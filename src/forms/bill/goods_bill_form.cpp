@@ -280,13 +280,14 @@ QList<FormRecord> GoodsBillForm::getGridList(FormGridController *controller, boo
     for (const auto &line : bm.cartGoodsList) {
         if (line->expand != expand)
             continue;
+        const nlohmann::ordered_json head = line->rowHead();
         for (const auto &sku : line->skuList) {
             if (sku->batchs.isEmpty()) {
-                rows.append(line->buildRowData(*sku));
+                rows.append(line->buildRowData(*sku, {.head = &head}));
                 continue;
             }
             for (const auto &batch : sku->batchs)
-                rows.append(line->buildRowData(*sku, {.batch = batch.get()}));
+                rows.append(line->buildRowData(*sku, {.batch = batch.get(), .head = &head}));
         }
     }
     if (bm.editable) {
@@ -334,21 +335,24 @@ void GoodsBillForm::updateCartGoodsRows(FormGridController *controller, const QL
         if (!batchId.isNull())
             batchRows[key].insert(batchId.toInt(), row);
     }
+    QList<std::pair<FormRecord, MosraRowPtr>> updates;
     for (const CartGoods *line : lines) {
+        const nlohmann::ordered_json head = line->rowHead();
         for (const auto &sku : line->skuList) {
             const quint64 key = goods_bill_form::rowKey(line->autoId, sku->autoId);
             if (sku->batchs.isEmpty()) {
                 if (MosraRowPtr row = skuRows.value(key))
-                    controller->updateRow(line->buildRowData(*sku), row);
+                    updates.append({line->buildRowData(*sku, {.head = &head}), row});
                 continue;
             }
             // A batch row shows its batch's quantity and amounts, not the SKU's.
             const QHash<int, MosraRowPtr> byBatch = batchRows.value(key);
             for (const auto &batch : sku->batchs)
                 if (MosraRowPtr row = byBatch.value(batch->id))
-                    controller->updateRow(line->buildRowData(*sku, {.batch = batch.get()}), row);
+                    updates.append({line->buildRowData(*sku, {.batch = batch.get(), .head = &head}), row});
         }
     }
+    controller->updateRows(updates);
 }
 
 void GoodsBillForm::updateCartGoodsRow(FormGridController *controller, const CartGoods &line) {
@@ -388,13 +392,23 @@ QCoro::Task<> GoodsBillForm::changePartner(TpData partner, bool ownGroup) {
     footerProvider.refresh();
     if (!gridController->isInited())
         co_return;
+    QList<std::pair<FormRecord, MosraRowPtr>> updates;
     for (const MosraRowPtr &row : gridController->rows()) {
         const int autoId = goods_bill_form::rowInt(*row, "auto_id");
         if (autoId == 0)
             continue;
-        if (GoodsSku *sku = bm.findSkuFromId(autoId, goods_bill_form::rowInt(*row, "sku_auto_id")))
-            gridController->updateRow(sku->goods->buildRowData(*sku), row);
+        GoodsSku *sku = bm.findSkuFromId(autoId, goods_bill_form::rowInt(*row, "sku_auto_id"));
+        if (!sku)
+            continue;
+        // A batch row keeps showing its own batch.
+        const GoodsBatch *batch = nullptr;
+        if (const QVariant batchId = goods_bill_form::cellValue(*row, "batch_id"); !batchId.isNull())
+            for (const auto &b : sku->batchs)
+                if (b->id == batchId.toInt())
+                    batch = b.get();
+        updates.append({sku->goods->buildRowData(*sku, {.batch = batch}), row});
     }
+    gridController->updateRows(updates);
     if (MosraGridStateManager *sm = gridController->stateManager())
         sm->setKeepFocus(true);
 }

@@ -48,7 +48,7 @@ QList<MenuEntry> bills(std::initializer_list<int> types) {
     return out;
 }
 
-QColor glyphColor() { return ENV::isDark ? QColor::fromRgba(0xFFC9C9C9) : QColor(Qt::white); }
+QColor glyphColor() { return ThemeColor::onPrimaryStrip(); }
 
 // The panel's card content: columns split by thin lines; the pointer leaving it closes it.
 class PanelView : public QWidget {
@@ -139,7 +139,7 @@ LeftMenuWidget::LeftMenuWidget(QWidget *parent) : QWidget(parent), overlay_(new 
     name->setAlignment(Qt::AlignHCenter);
     name->setWordWrap(false);
     bl->addWidget(name, 0, Qt::AlignHCenter);
-    auto *ver = text(QStringLiteral("v ") + ENV::packageInfo.version, {.fontSize = 13, .color = QColor(Qt::white)});
+    auto *ver = text(QStringLiteral("v ") + ENV::packageInfo.version, TST::onPrimary(13));
     ver->setObjectName(QStringLiteral("menuVersion"));
     ver->setAlignment(Qt::AlignHCenter);
     bl->addWidget(ver, 0, Qt::AlignHCenter);

@@ -3,6 +3,7 @@
 #include "forms/home/left_menu_widget.h"
 #include "forms/login/login_form.h"
 #include "forms/login/login_parts.h"
+#include "pages/login/register_page.h"
 #include "util/device_utils.h"
 #include "util/env.h"
 #include "util/firm.h"
@@ -195,7 +196,7 @@ QWidget *MainForm::title() {
     auto *theme = new ExIconButton(
         {.icon = 59324, .text = nullptr,
          .onPressed = [] { ThemeProvider::inst().setTheme(ENV::isDark ? ThemeMode::light : ThemeMode::dark); },
-         .iconSize = 20, .color = QColor::fromRgba(ENV::isDark ? 0xFFC9C9C9 : 0xFF555555),
+         .iconSize = 20, .color = ThemeColor::titleBarIcon(),
          .tooltip = QStringLiteral("切换暗黑模式和白色模式")});
     theme->setObjectName(QStringLiteral("themeSwitch"));
     l->addWidget(theme);
@@ -237,7 +238,10 @@ QWidget *MainForm::statusBar() {
     l->addStretch(1);
     if (Firm::data.demo) {
         auto *reg = button(QStringLiteral("注册正式启用"), {.fontSize = 12, .color = QColor(Qt::white)},
-                           [] { openFloating(QStringLiteral("RegisterPage")); }, std::nullopt, 18,
+                           [] {
+                               auto opening = FormRoutes::inst().to(new RegisterPage());
+                               Q_UNUSED(opening);
+                           }, std::nullopt, 18,
                            KitColor::positive());
         reg->setObjectName(QStringLiteral("registerButton"));
         l->addWidget(reg);

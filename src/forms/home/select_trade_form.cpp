@@ -51,7 +51,7 @@ SelectTradeForm::SelectTradeForm(QWidget *parent) : QWidget(parent) {
     l->setContentsMargins(20, 15, 15, 25);
     l->setSpacing(15);
     auto *head = new QHBoxLayout;
-    head->addWidget(text(QStringLiteral("\u3000请选择你体验的行业"), {.fontSize = 15, .fontWeight = 700, .color = ThemeColor::text()}), 1);
+    head->addWidget(text(QStringLiteral("\u3000请选择你体验的行业"), TST::title()), 1);
     close_ = new ExIconButton({.icon = 58912, .text = nullptr, .onPressed = [this] { ModalRoute::closeOwn(this); },
                                .iconSize = 20, .color = ThemeColor::text()});
     close_->setObjectName(QStringLiteral("closeButton"));
@@ -61,10 +61,10 @@ SelectTradeForm::SelectTradeForm(QWidget *parent) : QWidget(parent) {
     grid_->setSpacing(kGap);
     grid_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->addLayout(grid_);
-    feature_ = text(QString(), {.fontSize = 12, .color = KitColor::secondaryText()});
+    feature_ = text(QString(), TST::note());
     feature_->setObjectName(QStringLiteral("featureLine"));
     l->addWidget(feature_);
-    enter_ = button(QStringLiteral("进入系统"), {.fontSize = 14.2, .color = QColor(Qt::white)}, [this] { enterSystem(); },
+    enter_ = button(QStringLiteral("进入系统"), TST::onPrimary(), [this] { enterSystem(); },
                     160, 40 - 12, accent());
     enter_->setObjectName(QStringLiteral("enterButton"));
     l->addWidget(enter_, 0, Qt::AlignHCenter);

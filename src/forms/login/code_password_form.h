@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
+class ExIconButton;
+class QBoxLayout;
 class TextController;
 class TextEditor;
 
@@ -19,6 +22,10 @@ public:
 protected:
     CodePasswordForm(QString account, QString codeType, QWidget *parent);
 
+    // The field of the 4-digit code, focused at the start and checked as it is typed.
+    TextEditor *buildCodeEditor();
+    // "进入系统" twice: grey until the code is taken, then in the accent; one is shown.
+    void addEnterButtons(QBoxLayout *layout, std::function<void()> onPressed);
     // Checks a complete code with the service; an expired or wrong one is told and emptied.
     void checkCode(const QString &code);
     virtual QString wrongCodeText() const = 0;
@@ -37,4 +44,6 @@ protected:
     TextEditor *password_ = nullptr;
     TextEditor *repeat_ = nullptr;
     QWidget *passwordBlock_ = nullptr;
+    ExIconButton *enterIdle_ = nullptr;
+    ExIconButton *enterReady_ = nullptr;
 };

@@ -4,12 +4,14 @@
 #include "forms/home/select_trade_form.h"
 #include "forms/login/login_parts.h"
 #include "forms/login/login_sms_form.h"
+#include "forms/login/register_form.h"
 #include "forms/login/reset_pass_form.h"
 #include "model/login_model.h"
 #include "util/env.h"
 #include "util/sp_util.h"
 #include "util/toast.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/decorated_box.h"
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/editor/text_editor.h"
@@ -31,27 +33,8 @@ using namespace login_parts;
 
 constexpr int kRowHeight = 44;
 
-// The white card with rounded corners and a soft shadow.
-class Card : public QWidget {
-public:
-    Card() { setFixedSize(280 + 2 * kShadow, 440 + 2 * kShadow); }
-    static constexpr int kShadow = 12;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
-        for (int i = kShadow; i > 0; i -= 2) {
-            QPainterPath path;
-            path.addRoundedRect(box.adjusted(-i, -i + 3, i, i + 3), 10 + i, 10 + i);
-            p.fillPath(path, QColor(40, 20, 90, 5));
-        }
-        QPainterPath path;
-        path.addRoundedRect(box, 10, 10);
-        p.fillPath(path, ThemeColor::card());
-    }
-};
+// The card's room for its shadow.
+constexpr int kCardShadow = 12;
 
 // A code for this very account and purpose still on its way is not sent again.
 QCoro::Task<bool> sendOnce(QString account, QString type) {
@@ -68,11 +51,11 @@ public:
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(10, 10, 10, 10);
         l->setSpacing(0);
-        auto *title = text(QStringLiteral("请选择一个登录账号..."), {.fontSize = 13, .color = KitColor::secondaryText()});
+        auto *title = text(QStringLiteral("请选择一个登录账号..."), TST::hint());
         title->setContentsMargins(10, 4, 10, 8);
         l->addWidget(title);
         for (int i = 0; i < codes.size(); ++i) {
-            auto *row = button(codes[i], {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()},
+            auto *row = button(codes[i], TST::contentBold(),
                                [this, i] { ModalRoute::closeOwn(this, std::any(i)); }, 300, 60 - 12);
             row->setObjectName(QStringLiteral("accountRow"));
             l->addWidget(row);
@@ -86,8 +69,8 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         QLinearGradient g(rect().topLeft(), rect().bottomRight());
-        g.setColorAt(0, QColor::fromRgba(0xFF5B4BB7));
-        g.setColorAt(1, QColor::fromRgba(0xFF9A7BE0));
+        g.setColorAt(0, KitColor::loginGradientStart());
+        g.setColorAt(1, KitColor::loginGradientEnd());
         p.fillRect(rect(), g);
     }
 };
@@ -134,13 +117,20 @@ LoginForm::LoginForm(QWidget *parent)
 LoginForm::~LoginForm() = default;
 
 QWidget *LoginForm::buildCard() {
-    auto *card = new Card;
+    // The white card with rounded corners and a soft shadow.
+    auto *card = new DecoratedBox(
+        nullptr, {.decoration = {.color = ThemeColor::card(),
+                                 .radius = Radii::all(10),
+                                 .shadows = {BoxShadow{.color = KitColor::loginShadow(), .offset = {0, 3}, .blurRadius = kCardShadow}}},
+                  .margin = Insets::all(kCardShadow),
+                  .takesPresses = false});
+    card->setFixedSize(280 + 2 * kCardShadow, 440 + 2 * kCardShadow);
     card->setObjectName(QStringLiteral("loginCard"));
     auto *l = new QVBoxLayout(card);
-    l->setContentsMargins(Card::kShadow + 20, Card::kShadow + 40, Card::kShadow + 20, Card::kShadow + 30);
+    l->setContentsMargins(kCardShadow + 20, kCardShadow + 40, kCardShadow + 20, kCardShadow + 30);
     l->setSpacing(8);
-    l->addWidget(text(QStringLiteral("欢迎使用"), {.fontSize = 13, .color = KitColor::secondaryText()}));
-    l->addWidget(text(QStringLiteral("Kelvo进销存"), {.fontSize = 15, .fontWeight = 700, .color = ThemeColor::text()}));
+    l->addWidget(text(QStringLiteral("欢迎使用"), TST::hint()));
+    l->addWidget(text(QStringLiteral("Kelvo进销存"), TST::title()));
     l->addSpacing(30);
 
     const QColor iconColor = KitColor::secondaryText();
@@ -189,7 +179,7 @@ QWidget *LoginForm::buildCard() {
     l->addWidget(passwordSpace_);
 
     l->addSpacing(20);
-    mainButton_ = button(QString(), {.fontSize = 13.6, .color = QColor(Qt::white)}, [this] { loginSystem(); }, 240 - 12,
+    mainButton_ = button(QString(), TST::onPrimary(13.6), [this] { loginSystem(); }, 240 - 12,
                          40 - 12, accent());
     mainButton_->setObjectName(QStringLiteral("mainButton"));
     l->addWidget(mainButton_, 0, Qt::AlignHCenter);
@@ -312,8 +302,11 @@ void LoginForm::loginSystem() {
                 co_return;
             self->lastSend_ = sent;
             self->rebuild();
-            if (self->lastSend_)
-                self->startCountDown(phone);
+            if (!self->lastSend_)
+                co_return;
+            self->startCountDown(phone);
+            ScaffoldDialogArgs args{.barrierDismissible = false, .width = RegisterForm::kWidth};
+            co_await showScaffoldDialog(new RegisterForm(account, phone), std::move(args));
             co_return;
         }
         default: self->refreshBtnText(account); co_return;
@@ -358,7 +351,7 @@ QWidget *LoginForm::title() {
     auto *t = new QWidget;
     auto *l = new QHBoxLayout(t);
     l->setContentsMargins(10, 0, 10, 0);
-    auto *label = text(titleText(), {.fontSize = 13, .color = QColor(Qt::white)});
+    auto *label = text(titleText(), TST::onPrimary(13));
     label->setObjectName(QStringLiteral("windowTitle"));
     l->addWidget(label);
     l->addStretch();

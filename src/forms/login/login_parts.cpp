@@ -1,14 +1,26 @@
 #include "forms/login/login_parts.h"
 
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/dialog/modal_route.h"
 #include "widgets/ex_icon.h"
+#include "util/theme.h"
 #include "widgets/text/super_rich_text.h"
 
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QLabel>
 
 namespace login_parts {
 
-QColor accent() { return QColor::fromRgba(0xFF6A5ACD); }
+QColor accent() { return KitColor::loginAccent(); }
+
+QColor tintOf(QColor color, double opacity) {
+    color.setAlphaF(opacity);
+    return color;
+}
+
+QColor accentTint() { return tintOf(accent(), 0.14); }
 
 QLabel *text(const QString &t, const TextStyle &style, QWidget *parent) {
     auto *l = new QLabel(t, parent);
@@ -44,8 +56,13 @@ QString buttonText(const ExIconButton *b) {
 }
 
 void setButtonText(ExIconButton *b, const QString &t) {
-    if (auto *l = b ? qobject_cast<SuperRichText *>(b->textWidget()) : nullptr)
-        l->setText(t);
+    auto *l = b ? qobject_cast<SuperRichText *>(b->textWidget()) : nullptr;
+    if (!l || l->text() == t)
+        return;
+    l->setText(t);
+    // The button lays its label out when resized only: again for the new text.
+    QResizeEvent again(b->size(), b->size());
+    QCoreApplication::sendEvent(b, &again);
 }
 
 QLabel *glyph(ushort code, const QColor &color, double size, QWidget *parent) {
@@ -59,6 +76,25 @@ QLabel *glyph(ushort code, const QColor &color, double size, QWidget *parent) {
     l->setAlignment(Qt::AlignCenter);
     l->setFixedSize(int(size) + 8, int(size) + 8);
     return l;
+}
+
+ExIconButton *closeButton(QWidget *own) {
+    auto *b = new ExIconButton({.icon = 58912, .text = nullptr, .onPressed = [own] { ModalRoute::closeOwn(own); },
+                                .iconSize = 20, .color = ThemeColor::text()});
+    b->setObjectName(QStringLiteral("closeButton"));
+    return b;
+}
+
+QWidget *labelled(const QString &label, double labelWidth, QWidget *editor) {
+    auto *row = new QWidget;
+    auto *l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *t = text(label, {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()});
+    t->setFixedWidth(int(labelWidth));
+    l->addWidget(t);
+    l->addWidget(editor);
+    l->addStretch();
+    return row;
 }
 
 } // namespace login_parts

@@ -18,20 +18,6 @@
 
 using namespace login_parts;
 
-namespace {
-QWidget *labelled(const QString &label, double labelWidth, TextEditor *editor) {
-    auto *row = new QWidget;
-    auto *l = new QHBoxLayout(row);
-    l->setContentsMargins(0, 0, 0, 0);
-    auto *t = text(label, {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()});
-    t->setFixedWidth(int(labelWidth));
-    l->addWidget(t);
-    l->addWidget(editor);
-    l->addStretch();
-    return row;
-}
-} // namespace
-
 LoginSmsForm::LoginSmsForm(QString account, QWidget *parent)
     : CodePasswordForm(std::move(account), QStringLiteral("login"), parent), phone_(LoginModel::matchedTel(account_)) {
     setObjectName(QStringLiteral("LoginSmsForm"));
@@ -39,28 +25,18 @@ LoginSmsForm::LoginSmsForm(QString account, QWidget *parent)
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(30, 25, 30, 25);
     l->setSpacing(12);
-    l->addWidget(text(QStringLiteral("商户登录"), {.fontSize = 17, .fontWeight = 700, .color = ThemeColor::text()}));
+    l->addWidget(text(QStringLiteral("商户登录"), TST::headline()));
     l->addWidget(text(QStringLiteral("已向您的账号") + account_ + QStringLiteral("发送了")
                           + (phone_ ? QStringLiteral("验证短信") : QStringLiteral("邮件"))
                           + QStringLiteral("，请输入里面的4位验证码..."),
                       {.fontSize = 13, .color = KitColor::secondaryText()}));
-    code_ = new TextEditor({.width = 100,
-                            .controller = codeCtrl_,
-                            .onChanged = [this](const QString &t) { checkCode(t); },
-                            .borderColor = ThemeColor::outline(),
-                            .keyboardType = KeyboardType::number,
-                            .style = TextStyle{.fontSize = 15, .fontWeight = 700, .letterSpacing = 2},
-                            .autofocus = true,
-                            .maxLength = 4,
-                            .inputFormatters = QList<InputFormatter>{allowFormatter(QRegularExpression(QStringLiteral("[0-9]")))}});
-    code_->setObjectName(QStringLiteral("codeEditor"));
-    l->addWidget(labelled(QStringLiteral("验  证  码："), 80, code_));
+    l->addWidget(labelled(QStringLiteral("验  证  码："), 80, buildCodeEditor()));
 
     passwordBlock_ = new QWidget;
     auto *pb = new QVBoxLayout(passwordBlock_);
     pb->setContentsMargins(0, 0, 0, 0);
     pb->addWidget(text(QStringLiteral("请设置登录密码（必须包含字母、数字，至少6个字符）"),
-                       {.fontSize = 13, .color = KitColor::secondaryText()}));
+                       TST::hint()));
     password_ = new TextEditor({.width = 200, .controller = passwordCtrl_,
                                 .borderColor = ThemeColor::outline(), .style = TextStyle{.fontSize = 14.2}});
     password_->setObjectName(QStringLiteral("passwordEditor"));
@@ -73,14 +49,7 @@ LoginSmsForm::LoginSmsForm(QString account, QWidget *parent)
     pb->addWidget(labelled(QStringLiteral("重输密码："), 80, repeat_));
     l->addWidget(passwordBlock_);
 
-    // Light grey until the code is taken, then the accent: two grounds, one shown.
-    for (bool ready : {false, true}) {
-        auto *b = button(QStringLiteral("进入系统"), {.fontSize = 14.2, .color = QColor(Qt::white)}, [this] { enterSystem(); },
-                         200 - 12, 40 - 12, ready ? accent() : QColor::fromRgba(0xFFCCCCCC));
-        b->setObjectName(QStringLiteral("enterButton"));
-        (ready ? enterReady_ : enterIdle_) = b;
-        l->addWidget(b, 0, Qt::AlignHCenter);
-    }
+    addEnterButtons(l, [this] { enterSystem(); });
     rebuild();
 }
 

@@ -22,6 +22,4 @@ protected:
 
 private:
     bool phone_;
-    ExIconButton *enterIdle_ = nullptr;
-    ExIconButton *enterReady_ = nullptr;
 };

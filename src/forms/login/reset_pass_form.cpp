@@ -24,7 +24,7 @@ QWidget *labelledInResetPassForm(const QString &label, TextEditor *editor) {
     auto *row = new QWidget;
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
-    auto *t = text(label, {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()});
+    auto *t = text(label, TST::contentBold());
     t->setFixedWidth(100);
     l->addWidget(t);
     l->addWidget(editor);
@@ -39,9 +39,9 @@ ResetPassForm::ResetPassForm(QString account, QWidget *parent)
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(30, 25, 30, 25);
     l->setSpacing(12);
-    l->addWidget(text(QStringLiteral("重设密码"), {.fontSize = 17, .fontWeight = 700, .color = ThemeColor::text()}));
+    l->addWidget(text(QStringLiteral("重设密码"), TST::headline()));
     l->addWidget(text(QStringLiteral("已向您的手机号发送了验证短信，请输入里面的4位验证码..."),
-                      {.fontSize = 13, .color = KitColor::secondaryText()}));
+                      TST::hint()));
     code_ = new TextEditor({.width = 200,
                             .controller = codeCtrl_,
                             .onChanged = [this](const QString &t) { checkCode(t); },
@@ -68,10 +68,10 @@ ResetPassForm::ResetPassForm(QString account, QWidget *parent)
     pb->addWidget(labelledInResetPassForm(QStringLiteral("输入新密码："), password_));
     pb->addWidget(labelledInResetPassForm(QStringLiteral("重输新密码："), repeat_));
     pb->addWidget(text(QStringLiteral("提示：密码中必须包含字母、数字，至少6个字符"),
-                       {.fontSize = 12, .color = KitColor::secondaryText()}));
+                       TST::note()));
     l->addWidget(passwordBlock_);
 
-    confirm_ = button(QStringLiteral("确认更改"), {.fontSize = 13.6, .color = QColor(Qt::white)}, [this] { confirm(); },
+    confirm_ = button(QStringLiteral("确认更改"), TST::onPrimary(13.6), [this] { confirm(); },
                       std::nullopt, 45 - 12, RGB::primary);
     confirm_->setObjectName(QStringLiteral("confirmButton"));
     l->addSpacing(10);

@@ -54,17 +54,11 @@ QCoro::Task<std::optional<BillGoodsData>> BM::loadGoodsInfo(int goodsId) {
         query.set(QStringLiteral("tp_id"), *tp.id);
     if (warehouse.id)
         query.set(QStringLiteral("whse_id"), *warehouse.id);
+    FetchArgs args{.url = QStringLiteral("bill/goods/info"), .getParam = std::move(query)};
+    const auto reply = co_await DioUtils::instance().fetch<BillGoodsEntity>(std::move(args));
     std::optional<BillGoodsData> found;
-    RequestArgs<BillGoodsEntity> args{
-        .url = QStringLiteral("bill/goods/info"),
-        .getParam = std::move(query),
-        .onSuccess =
-            [&](std::optional<BillGoodsEntity> reply, int) {
-                if (reply && reply->data && !reply->data->isEmpty() && reply->data->first().id.isSet())
-                    found = reply->data->first();
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<BillGoodsEntity>(std::move(args));
+    if (const auto list = reply.payload(); list && !list->isEmpty() && list->first().id.isSet())
+        found = list->first();
     if (!self || !found)
         co_return found;
     // Another line of the goods may have fetched it meanwhile: one record per goods.
@@ -204,16 +198,7 @@ QCoro::Task<QList<BillGoodsData>> BM::loadSelectGoodsList(int pageSize, SelectGo
         query.set(QStringLiteral("open_batch"), true);
     if (Firm::config && *Firm::config->openSn)
         query.set(QStringLiteral("open_sn"), true);
-    QList<BillGoodsData> result;
-    RequestArgs<BillGoodsEntity> request{
-        .url = QStringLiteral("bill/goods/list"),
-        .getParam = std::move(query),
-        .onSuccess =
-            [&](std::optional<BillGoodsEntity> reply, int) {
-                if (reply && reply->data)
-                    result = *reply->data;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<BillGoodsEntity>(std::move(request));
-    co_return result;
+    FetchArgs request{.url = QStringLiteral("bill/goods/list"), .getParam = std::move(query)};
+    const auto reply = co_await DioUtils::instance().fetch<BillGoodsEntity>(std::move(request));
+    co_return reply.payload().value_or(QList<BillGoodsData>());
 }

@@ -118,25 +118,16 @@ std::shared_ptr<CartGoods> readLine(BM &bm, const BillInfoDataRows &row, double 
 
 QCoro::Task<bool> BM::loadBillInfo(int billId, int type) {
     QPointer<BM> self(this);
-    bool ok = false;
-    std::optional<BillInfoData> data;
-    QString failure;
-    RequestArgs<BillInfoEntity> args{
-        .url = QStringLiteral("bill/info"),
-        .getParam = QueryParams{{QStringLiteral("id"), billId}, {QStringLiteral("type_id"), type}},
-        .limitTimeOut = false,
-        .onSuccess =
-            [&](std::optional<BillInfoEntity> reply, int) {
-                ok = true;
-                if (reply)
-                    data = reply->data;
-            },
-        .onErr = [&](std::optional<int>, std::optional<QString> msg) { failure = msg.value_or(QString()); },
-    };
-    auto loading = DioUtils::instance().requestNetwork<BillInfoEntity>(std::move(args));
-    co_await loading;
+    FetchArgs args{.url = QStringLiteral("bill/info"),
+                   .getParam = QueryParams{{QStringLiteral("id"), billId}, {QStringLiteral("type_id"), type}},
+                   .limitTimeOut = false,
+                   .toastFailure = false};
+    const auto reply = co_await DioUtils::instance().fetch<BillInfoEntity>(std::move(args));
     if (!self)
         co_return false;
+    const bool ok = reply.ok();
+    const std::optional<BillInfoData> data = reply.payload();
+    QString failure = reply.failure ? reply.failure->msg.value_or(QString()) : QString();
     std::optional<QDateTime> billDate;
     if (ok)
         failure = flawOf(data, billDate);
@@ -321,17 +312,10 @@ QCoro::Task<> BM::refreshCartGoodsPrice(std::optional<int> levelId) {
 }
 
 QCoro::Task<bool> BM::modifyTpAddress(int billId, std::optional<int> addressId) {
-    bool ok = false;
     nlohmann::ordered_json body;
     body["bill_id"] = billId;
     body["tp_addr_id"] = addressId ? nlohmann::ordered_json(*addressId) : nlohmann::ordered_json();
-    RequestArgs<> args{
-        .method = Method::POST,
-        .url = QStringLiteral("bill/modify_address"),
-        .postParam = std::move(body),
-        .onSuccess = [&](std::optional<nlohmann::ordered_json>, int) { ok = true; },
-    };
-    auto sending = DioUtils::instance().requestNetwork<>(std::move(args));
-    co_await sending;
-    co_return ok;
+    FetchArgs args{.method = Method::POST, .url = QStringLiteral("bill/modify_address"), .postParam = std::move(body)};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    co_return reply.ok();
 }

@@ -181,21 +181,17 @@ QString BM::getActionName(int forStatus) const {
 QCoro::Task<bool> BM::rollbackBill(int billId) {
     QPointer<BM> self(this);
     UiService::showLoading(QStringLiteral("正在回溯单据数据，请稍后..."));
-    bool ok = false;
-    QString failure;
     nlohmann::ordered_json body;
     body["id"] = billId;
-    RequestArgs<> args{
-        .method = Method::POST,
-        .url = QStringLiteral("bill/rollback"),
-        .postParam = std::move(body),
-        .limitTimeOut = false,
-        .onSuccess = [&](std::optional<nlohmann::ordered_json>, int) { ok = true; },
-        .onErr = [&](std::optional<int>, std::optional<QString> msg) { failure = msg.value_or(QString()); },
-    };
-    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    FetchArgs args{.method = Method::POST,
+                   .url = QStringLiteral("bill/rollback"),
+                   .postParam = std::move(body),
+                   .limitTimeOut = false,
+                   .toastFailure = false};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
     UiService::closeLoading();
-    if (!ok) {
+    if (!reply.ok()) {
+        const QString failure = reply.failure ? reply.failure->msg.value_or(QString()) : QString();
         co_await UiService::showTips(QString(), QStringLiteral("单据回溯失败！\n") + failure);
         co_return false;
     }

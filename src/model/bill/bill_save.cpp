@@ -64,6 +64,229 @@ QCoro::Task<bool> ask(QString question) {
     co_return co_await asking;
 }
 
+// The money lines and write-offs the bill sends.
+struct SaveLines {
+    Json subjects = Json::array();
+    Json writeOffs = Json::array();
+};
+
+SaveLines saveLinesOf(const BM &bm) {
+    SaveLines out;
+    for (const SubjectModel *model : {&bm.cash, &bm.expenses})
+        for (const auto &item : model->items)
+            if (item->money.value_or(0) != 0)
+                out.subjects.push_back(item->toJson());
+    for (const auto &row : bm.writeOffBillList)
+        if (row.writeMoney != 0 || row.select)
+            out.writeOffs.push_back(Json{{"id", optional(row.id)}, {"money", row.writeMoney}});
+    return out;
+}
+
+// The questions about money before anything else; whether the user goes on,
+// and in `closingAsked` whether one of them stood for the closing question.
+QCoro::Task<bool> askAboutMoney(QPointer<BM> bm, int newStatus, bool &closingAsked) {
+    const int typeId = bm->typeId;
+    const QString word = BillGroup::moneyWord(typeId);
+    const int dTotal = BillDecimals::total();
+    if ((BillGroup::trade.contains(typeId) || BillGroup::isMoney(typeId)) && NumUtil::add(bm->foreDebt, bm->billDebt()) < 0) {
+        auto asking = ask(word + QStringLiteral("金额大于欠款，确认继续吗？"));
+        if (!co_await asking || !bm)
+            co_return false;
+    }
+    if (BillGroup::isMoney(typeId) && !bm->writeOffBillList.isEmpty()) {
+        BillMath::Sum written;
+        for (const auto &row : bm->writeOffBillList)
+            written += row.writeMoney;
+        if (written.rounded(dTotal) != BillMath::round(bm->cash.sum, dTotal)) {
+            auto asking = ask(word + QStringLiteral("金额不等于本次核销总额，确认继续吗？"));
+            if (!co_await asking || !bm)
+                co_return false;
+        }
+    }
+    if (BillGroup::isSale(typeId)) {
+        std::optional<QString> question;
+        if ((newStatus == 1 || newStatus == 2) && bm->billDebt() > 0 && bm->settle != 2) {
+            question = QStringLiteral("本单没有") + word
+                     + QStringLiteral("结清？确认继续吗？\n\n提示：如果本单有收款，可底部收款处添加现金、微信支付等信息");
+            closingAsked = true;
+        } else if (newStatus == 2 && !bm->custAddress.id) {
+            question = QStringLiteral("没有选择客户地址？确认发货吗？");
+            closingAsked = true;
+        } else if (newStatus == 2 && bm->status == 1) {
+            closingAsked = true; // shipping an ordered sale asks nothing more
+        }
+        if (question) {
+            auto asking = ask(*question);
+            if (!co_await asking || !bm)
+                co_return false;
+        }
+    }
+    co_return true;
+}
+
+// The questions about the goods lines, then the closing question of the action.
+QCoro::Task<bool> askAboutLines(QPointer<BM> bm, bool closingAsked, std::optional<QString> acName) {
+    const int typeId = bm->typeId;
+    if (BillGroup::isGoods(typeId)) {
+        QStringList questions;
+        bool materials = false, products = false;
+        for (const auto &line : bm->cartGoodsList)
+            (line->expand ? products : materials) = true;
+        if (bm->cartGoodsList.isEmpty()) {
+            questions << QStringLiteral("没有选择货品, 确认下单吗？");
+        } else if (typeId == 11) {
+            if (!materials)
+                questions << QStringLiteral("没有选择原料出库货品, 确认下单吗？");
+            if (!products)
+                questions << QStringLiteral("没有选择成品入库货品, 确认下单吗？");
+        }
+        for (const QString &q : questions) {
+            auto asking = ask(q);
+            if (!co_await asking || !bm)
+                co_return false;
+        }
+    }
+    if (!closingAsked && acName && bm->id > 0) {
+        QString effects;
+        if (BillGroup::isGoods(typeId))
+            effects += QStringLiteral(" 将更改库存 ");
+        if (BillGroup::cashLines.contains(typeId))
+            effects += QStringLiteral(" 将产生往来账 ");
+        if (!effects.isEmpty())
+            effects = *acName + QStringLiteral("后") + effects;
+        auto asking = ask(effects + QStringLiteral("确认") + *acName + QStringLiteral("吗？"));
+        if (!co_await asking || !bm)
+            co_return false;
+    }
+    co_return true;
+}
+
+// The request body of the bill with the status it is to have.
+Json saveBodyOf(const BM &bm, int newStatus, SaveLines lines, const QStringList &attachNames) {
+    Json body;
+    body["id"] = bm.id;
+    body["status"] = newStatus;
+    body["date"] = text(timeToStr(bm.date));
+    body["type_id"] = bm.typeId;
+    body["tp_id"] = optional(bm.tp.id);
+    body["whse_id"] = optional(bm.warehouse.id);
+    body["whse_ex_id"] = optional(bm.warehouseEx().id);
+    body["owner_id"] = optional(bm.owner.id);
+    body["tp_addr_id"] = optional(bm.custAddress.id);
+    body["delivery_name"] = text(bm.deliveryName);
+    body["discount"] = bm.discount;
+    body["round"] = bm.round;
+    body["qty"] = bm.qty;
+    body["total"] = bm.total;
+    body["cart_total"] = bm.cartTotal;
+    body["cash_money"] = bm.cash.sum;
+    body["expenses_money"] = bm.expenses.sum;
+    body["final_total"] = bm.finalTotal;
+    body["courier_no"] = text(bm.courierNo);
+    body["comment"] = text(bm.comment);
+    body["summary"] = text(bm.buildBillSummary(bm.cartGoodsList, lines.subjects));
+    Json goods = Json::array();
+    for (const auto &line : bm.cartGoodsList)
+        goods.push_back(line->toJson());
+    body["goods"] = std::move(goods);
+    body["subject"] = std::move(lines.subjects);
+    Json names = Json::array();
+    for (const QString &n : attachNames)
+        names.push_back(text(n));
+    body["attach_info"] = std::move(names);
+    body["write_off_list"] = std::move(lines.writeOffs);
+    body["shop_id"] = optional(bm.shopId);
+    return body;
+}
+
+// New files go up before the bill names them, so that a saved bill never
+// points at files the store does not have. False: the bill is not to be sent.
+QCoro::Task<bool> uploadAttachments(QPointer<BM> bm, CosUploadMap uploads) {
+    if (uploads.isEmpty())
+        co_return true;
+    auto uploading = TencentCos::instance().uploadList(uploads);
+    const bool stored = co_await uploading;
+    if (stored && bm)
+        co_return true;
+    UiService::closeLoading();
+    if (!stored) {
+        auto tips = UiService::showTips(QString(), QStringLiteral("附件上传失败，单据没有保存，请检查网络后重试"));
+        co_await tips;
+    } else {
+        auto cleaning = TencentCos::instance().remove(uploads.names());
+        co_await cleaning;
+    }
+    co_return false;
+}
+
+// Sends the bill: POST when new, PUT when it has an id.
+QCoro::Task<Fetched<Json>> sendBill(bool isNew, Json body) {
+    FetchArgs request{.method = isNew ? Method::POST : Method::PUT,
+                      .url = QStringLiteral("bill/info"),
+                      .postParam = std::move(body),
+                      .limitTimeOut = false,
+                      .toastFailure = false};
+    co_return co_await DioUtils::instance().fetch<>(std::move(request));
+}
+
+// A refused or lost save: the user is told, and files nobody will name go.
+QCoro::Task<> reportSaveFailure(std::optional<NetFailure> failure, CosUploadMap uploads) {
+    Toast::cancelToast();
+    const std::optional<int> errCode = failure ? failure->code : std::nullopt;
+    const QString errMsg = failure ? failure->msg.value_or(QString()) : QString();
+    // Refused, no bill names the files that went up for it. A lost reply
+    // leaves it open whether the service keeps the bill: its files stay.
+    const bool refused = errCode && *errCode > ExceptionHandle::parse_error;
+    if (refused && !uploads.isEmpty()) {
+        auto cleaning = TencentCos::instance().remove(uploads.names());
+        co_await cleaning;
+    }
+    if (errCode == -3) {
+        RouteTipsArgs tips{.title = QStringLiteral("提示"),
+                           .content = errMsg,
+                           .width = 400,
+                           .buttonText = QStringLiteral("去系统设置"),
+                           .routeName = QStringLiteral("SysConfigPage")};
+        auto showing = UiService::showRouteTips(std::move(tips));
+        co_await showing;
+    } else {
+        auto showing = UiService::showTips(QString(), QStringLiteral("单据下单失败！\n") + errMsg);
+        co_await showing;
+    }
+}
+
+// The bill the service took: the result, the new state, the attachments as sent.
+void takeSavedBill(BM &bm, int newStatus, Json reply, QList<ImgData> attachments) {
+    const QString tips = bm.getActionName(newStatus) + QStringLiteral("成功!");
+    reply["tips"] = text(tips);
+    const bool known = bm.id != 0;
+    bm.effectBill = EffectBillData{
+        .id = known ? std::optional<int>(bm.id) : intOf(reply, "id"),
+        .typeId = known ? std::optional<int>(bm.typeId) : intOf(reply, "type_id"),
+        .code = known ? bm.code : textOf(reply, "code"),
+        .tips = tips,
+        .status = newStatus,
+        .settle = intOf(reply, "settle").value_or(0),
+        .comment = bm.comment,
+        .summary = textOf(reply, "summary"),
+        .makerName = bm.makerName,
+        .qty = bm.qty,
+        .finalTotal = bm.finalTotal,
+        .warns = textOf(reply, "warns"),
+    };
+    bm.status = newStatus;
+    bm.code = bm.effectBill.code.value_or(QString());
+    if (!known) {
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        bm.createTime = now;
+        if (newStatus != 0)
+            bm.accountTime = now;
+    }
+    bm.attachList = std::move(attachments);
+    bm.saved = true;
+    bm.id = 0;
+}
+
 } // namespace
 
 QString BM::buildBillSummary(const QList<std::shared_ptr<CartGoods>> &lines, const Json &subjects) const {
@@ -96,87 +319,18 @@ QCoro::Task<bool> BM::saveBill(int newStatus, SaveBillArgs args) {
         Toast::show(refused);
         co_return false;
     }
-    const QString word = BillGroup::moneyWord(typeId);
-    const int dTotal = BillDecimals::total();
-    if ((BillGroup::trade.contains(typeId) || BillGroup::isMoney(typeId)) && NumUtil::add(foreDebt, billDebt()) < 0) {
-        auto asking = ask(word + QStringLiteral("金额大于欠款，确认继续吗？"));
-        if (!co_await asking || !self)
-            co_return false;
-    }
-    if (BillGroup::isMoney(typeId) && !writeOffBillList.isEmpty()) {
-        BillMath::Sum written;
-        for (const auto &row : writeOffBillList)
-            written += row.writeMoney;
-        if (written.rounded(dTotal) != BillMath::round(cash.sum, dTotal)) {
-            auto asking = ask(word + QStringLiteral("金额不等于本次核销总额，确认继续吗？"));
-            if (!co_await asking || !self)
-                co_return false;
-        }
-    }
     bool closingAsked = false;
-    if (BillGroup::isSale(typeId)) {
-        std::optional<QString> question;
-        if ((newStatus == 1 || newStatus == 2) && billDebt() > 0 && settle != 2) {
-            question = QStringLiteral("本单没有") + word
-                     + QStringLiteral("结清？确认继续吗？\n\n提示：如果本单有收款，可底部收款处添加现金、微信支付等信息");
-            closingAsked = true;
-        } else if (newStatus == 2 && !custAddress.id) {
-            question = QStringLiteral("没有选择客户地址？确认发货吗？");
-            closingAsked = true;
-        } else if (newStatus == 2 && status == 1) {
-            closingAsked = true; // shipping an ordered sale asks nothing more
-        }
-        if (question) {
-            auto asking = ask(*question);
-            if (!co_await asking || !self)
-                co_return false;
-        }
-    }
-
-    Json subjects = Json::array();
-    for (const SubjectModel *model : {&cash, &expenses})
-        for (const auto &item : model->items)
-            if (item->money.value_or(0) != 0)
-                subjects.push_back(item->toJson());
-    Json writeOffs = Json::array();
-    for (const auto &row : writeOffBillList)
-        if (row.writeMoney != 0 || row.select)
-            writeOffs.push_back(Json{{"id", optional(row.id)}, {"money", row.writeMoney}});
-    if (cartGoodsList.isEmpty() && subjects.empty() && writeOffs.empty()) {
+    auto askingMoney = askAboutMoney(self, newStatus, closingAsked);
+    if (!co_await askingMoney || !self)
+        co_return false;
+    SaveLines lines = saveLinesOf(*this);
+    if (cartGoodsList.isEmpty() && lines.subjects.empty() && lines.writeOffs.empty()) {
         Toast::show(QStringLiteral("没有录入任何明细数据!"));
         co_return false;
     }
-    if (BillGroup::isGoods(typeId)) {
-        QStringList questions;
-        bool materials = false, products = false;
-        for (const auto &line : cartGoodsList)
-            (line->expand ? products : materials) = true;
-        if (cartGoodsList.isEmpty()) {
-            questions << QStringLiteral("没有选择货品, 确认下单吗？");
-        } else if (typeId == 11) {
-            if (!materials)
-                questions << QStringLiteral("没有选择原料出库货品, 确认下单吗？");
-            if (!products)
-                questions << QStringLiteral("没有选择成品入库货品, 确认下单吗？");
-        }
-        for (const QString &q : questions) {
-            auto asking = ask(q);
-            if (!co_await asking || !self)
-                co_return false;
-        }
-    }
-    if (!closingAsked && args.acName && id > 0) {
-        QString effects;
-        if (BillGroup::isGoods(typeId))
-            effects += QStringLiteral(" 将更改库存 ");
-        if (BillGroup::cashLines.contains(typeId))
-            effects += QStringLiteral(" 将产生往来账 ");
-        if (!effects.isEmpty())
-            effects = *args.acName + QStringLiteral("后") + effects;
-        auto asking = ask(effects + QStringLiteral("确认") + *args.acName + QStringLiteral("吗？"));
-        if (!co_await asking || !self)
-            co_return false;
-    }
+    auto askingLines = askAboutLines(self, closingAsked, args.acName);
+    if (!co_await askingLines || !self)
+        co_return false;
 
     // The attachments are prepared on a copy: until the service has the bill,
     // the model keeps them as the user left them.
@@ -185,144 +339,26 @@ QCoro::Task<bool> BM::saveBill(int newStatus, SaveBillArgs args) {
     CosUploadMap uploads;
     const QStringList attachNames =
         ImageUtils::getCosListData(removed, QStringLiteral("attach"), attachments, uploads);
-
-    Json body;
-    body["id"] = id;
-    body["status"] = newStatus;
-    body["date"] = text(timeToStr(date));
-    body["type_id"] = typeId;
-    body["tp_id"] = optional(tp.id);
-    body["whse_id"] = optional(warehouse.id);
-    body["whse_ex_id"] = optional(warehouseEx().id);
-    body["owner_id"] = optional(owner.id);
-    body["tp_addr_id"] = optional(custAddress.id);
-    body["delivery_name"] = text(deliveryName);
-    body["discount"] = discount;
-    body["round"] = round;
-    body["qty"] = qty;
-    body["total"] = total;
-    body["cart_total"] = cartTotal;
-    body["cash_money"] = cash.sum;
-    body["expenses_money"] = expenses.sum;
-    body["final_total"] = finalTotal;
-    body["courier_no"] = text(courierNo);
-    body["comment"] = text(comment);
-    body["summary"] = text(buildBillSummary(cartGoodsList, subjects));
-    Json goods = Json::array();
-    for (const auto &line : cartGoodsList)
-        goods.push_back(line->toJson());
-    body["goods"] = std::move(goods);
-    body["subject"] = std::move(subjects);
-    Json names = Json::array();
-    for (const QString &n : attachNames)
-        names.push_back(text(n));
-    body["attach_info"] = std::move(names);
-    body["write_off_list"] = std::move(writeOffs);
-    body["shop_id"] = optional(shopId);
+    Json body = saveBodyOf(*this, newStatus, std::move(lines), attachNames);
 
     UiService::showLoading(QStringLiteral("正在保存单据数据..."));
-    // New files go up before the bill names them, so that a saved bill never
-    // points at files the store does not have.
-    if (!uploads.isEmpty()) {
-        auto uploading = TencentCos::instance().uploadList(uploads);
-        const bool stored = co_await uploading;
-        if (!stored || !self) {
-            UiService::closeLoading();
-            if (!stored) {
-                auto tips = UiService::showTips(QString(), QStringLiteral("附件上传失败，单据没有保存，请检查网络后重试"));
-                co_await tips;
-            } else {
-                auto cleaning = TencentCos::instance().remove(uploads.names());
-                co_await cleaning;
-            }
-            co_return false;
-        }
-    }
-
-    bool ok = false;
-    Json reply = Json::object();
-    std::optional<int> errCode;
-    QString errMsg;
-    RequestArgs<> request{
-        .method = id < 1 ? Method::POST : Method::PUT,
-        .url = QStringLiteral("bill/info"),
-        .postParam = std::move(body),
-        .limitTimeOut = false,
-        .onSuccess =
-            [&](std::optional<Json> whole, int) {
-                ok = true;
-                if (whole && whole->is_object() && whole->contains("data") && (*whole)["data"].is_object())
-                    reply = (*whole)["data"];
-            },
-        .onErr =
-            [&](std::optional<int> code, std::optional<QString> msg) {
-                errCode = code;
-                errMsg = msg.value_or(QString());
-            },
-    };
-    auto sending = DioUtils::instance().requestNetwork<>(std::move(request));
-    co_await sending;
+    auto uploading = uploadAttachments(self, uploads);
+    if (!co_await uploading)
+        co_return false;
+    auto sending = sendBill(id < 1, std::move(body));
+    const Fetched<Json> reply = co_await sending;
     UiService::closeLoading();
-
-    if (!ok) {
-        Toast::cancelToast();
-        // Refused, no bill names the files that went up for it. A lost reply
-        // leaves it open whether the service keeps the bill: its files stay.
-        const bool refused = errCode && *errCode > ExceptionHandle::parse_error;
-        if (refused && !uploads.isEmpty()) {
-            auto cleaning = TencentCos::instance().remove(uploads.names());
-            co_await cleaning;
-        }
-        if (errCode == -3) {
-            RouteTipsArgs tips{.title = QStringLiteral("提示"),
-                               .content = errMsg,
-                               .width = 400,
-                               .buttonText = QStringLiteral("去系统设置"),
-                               .routeName = QStringLiteral("SysConfigPage")};
-            auto showing = UiService::showRouteTips(std::move(tips));
-            co_await showing;
-        } else {
-            auto showing = UiService::showTips(QString(), QStringLiteral("单据下单失败！\n") + errMsg);
-            co_await showing;
-        }
+    if (!reply.ok()) {
+        auto reporting = reportSaveFailure(reply.failure, uploads);
+        co_await reporting;
         co_return false;
     }
-    if (!self) {
-        if (!removed.isEmpty()) {
-            auto removing = TencentCos::instance().remove(removed);
-            co_await removing;
-        }
-        co_return true;
+    if (self) {
+        Json data = Json::object();
+        if (reply.data && reply.data->is_object() && reply.data->contains("data") && (*reply.data)["data"].is_object())
+            data = (*reply.data)["data"];
+        takeSavedBill(*this, newStatus, std::move(data), std::move(attachments));
     }
-
-    const QString tips = getActionName(newStatus) + QStringLiteral("成功!");
-    reply["tips"] = text(tips);
-    const bool known = id != 0;
-    effectBill = EffectBillData{
-        .id = known ? std::optional<int>(id) : intOf(reply, "id"),
-        .typeId = known ? std::optional<int>(typeId) : intOf(reply, "type_id"),
-        .code = known ? code : textOf(reply, "code"),
-        .tips = tips,
-        .status = newStatus,
-        .settle = intOf(reply, "settle").value_or(0),
-        .comment = comment,
-        .summary = textOf(reply, "summary"),
-        .makerName = makerName,
-        .qty = qty,
-        .finalTotal = finalTotal,
-        .warns = textOf(reply, "warns"),
-    };
-    status = newStatus;
-    code = effectBill.code.value_or(QString());
-    if (!known) {
-        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        createTime = now;
-        if (newStatus != 0)
-            accountTime = now;
-    }
-    attachList = std::move(attachments);
-    saved = true;
-    id = 0;
     if (!removed.isEmpty()) {
         auto removing = TencentCos::instance().remove(removed);
         co_await removing;

@@ -59,19 +59,11 @@ QCoro::Task<> BM::refreshBillGoodsStock() {
     nlohmann::ordered_json body;
     body["whse_id"] = whseId ? nlohmann::ordered_json(*whseId) : nlohmann::ordered_json();
     body["goods_id_list"] = goodsIds.join(u',').toStdString();
+    FetchArgs args{.method = Method::POST, .url = QStringLiteral("bill/goods/stock/detail"), .postParam = std::move(body)};
+    const auto reply = co_await DioUtils::instance().fetch<BillGoodsStockDetailEntity>(std::move(args));
     std::optional<QList<BillGoodsStockDetailData>> records;
-    RequestArgs<BillGoodsStockDetailEntity> args{
-        .method = Method::POST,
-        .url = QStringLiteral("bill/goods/stock/detail"),
-        .postParam = std::move(body),
-        .onSuccess =
-            [&](std::optional<BillGoodsStockDetailEntity> reply, int) {
-                if (reply && reply->data.isSet())
-                    records = *reply->data;
-            },
-    };
-    auto asking = DioUtils::instance().requestNetwork<BillGoodsStockDetailEntity>(std::move(args));
-    co_await asking;
+    if (reply.data && reply.data->data.isSet())
+        records = *reply.data->data;
     // A reply for a warehouse the bill has left since would show the wrong stock.
     if (!self || !records || warehouse.id != whseId)
         co_return;
@@ -82,31 +74,15 @@ QCoro::Task<> BM::refreshBillGoodsStock() {
 }
 
 QCoro::Task<QList<GoodsStockDistributeData>> BM::loadBillGoodsStockList(int goodsId) {
-    QList<GoodsStockDistributeData> rows;
-    RequestArgs<GoodsStockDistributeEntity> args{
-        .url = QStringLiteral("report/stock/goods_distribute"),
-        .getParam = QueryParams{{QStringLiteral("goods_id"), goodsId}},
-        .onSuccess =
-            [&](std::optional<GoodsStockDistributeEntity> reply, int) {
-                if (reply && reply->data)
-                    rows = *reply->data;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<GoodsStockDistributeEntity>(std::move(args));
-    co_return rows;
+    FetchArgs args{.url = QStringLiteral("report/stock/goods_distribute"),
+                   .getParam = QueryParams{{QStringLiteral("goods_id"), goodsId}}};
+    const auto reply = co_await DioUtils::instance().fetch<GoodsStockDistributeEntity>(std::move(args));
+    co_return reply.payload().value_or(QList<GoodsStockDistributeData>());
 }
 
 QCoro::Task<QList<GoodsStockDetailData>> BM::loadBillGoodsStockDetail(int goodsId, int whseId) {
-    QList<GoodsStockDetailData> rows;
-    RequestArgs<GoodsStockDetailEntity> args{
-        .url = QStringLiteral("report/stock/goods_detail"),
-        .getParam = QueryParams{{QStringLiteral("goods_id"), goodsId}, {QStringLiteral("whse_id"), whseId}},
-        .onSuccess =
-            [&](std::optional<GoodsStockDetailEntity> reply, int) {
-                if (reply && reply->data)
-                    rows = *reply->data;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<GoodsStockDetailEntity>(std::move(args));
-    co_return rows;
+    FetchArgs args{.url = QStringLiteral("report/stock/goods_detail"),
+                   .getParam = QueryParams{{QStringLiteral("goods_id"), goodsId}, {QStringLiteral("whse_id"), whseId}}};
+    const auto reply = co_await DioUtils::instance().fetch<GoodsStockDetailEntity>(std::move(args));
+    co_return reply.payload().value_or(QList<GoodsStockDetailData>());
 }

@@ -5,7 +5,6 @@
 #include "model/bill/bill_model.h"
 #include "model/bill/select_form_items.h"
 #include "network/dio_utils.h"
-#include "util/env.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
 #include "util/toast.h"
@@ -20,10 +19,7 @@ using BillMath::mulRound;
 
 namespace {
 
-const QColor kGiftColor = QColor::fromRgba(0xFF59B21E);
 
-QColor normalTextColor() { return QColor::fromRgba(ENV::isDark ? 0xFFC9C9C9 : 0xFF333333); }
-QColor primary() { return CartGoods::primaryColor ? CartGoods::primaryColor() : QColor(); }
 
 // One price, or the lowest and the highest joined by "~".
 QString priceRange(const QList<double> &prices) {
@@ -259,18 +255,10 @@ nlohmann::ordered_json GoodsSku::toJson() const {
 // ---- CartGoods
 
 CartGoods::CartGoods(BM *owner, std::optional<int> billAutoId)
-    : bm(owner), autoId(billAutoId ? *billAutoId : --owner->lastAutoId), stateColor(primary()),
-      textColor(normalTextColor()) {}
+    : bm(owner), autoId(billAutoId ? *billAutoId : --owner->lastAutoId) {}
 
 void CartGoods::setCartState(int value) {
     cartState = value;
-    if (value == 0) {
-        stateColor = primary();
-        textColor = normalTextColor();
-    } else {
-        stateColor = kGiftColor;
-        textColor = kGiftColor;
-    }
     Q_EMIT changed();
 }
 
@@ -444,22 +432,14 @@ QCoro::Task<> CartGoods::loadGoodsTrackPrice() {
 
 QCoro::Task<QList<PriceTrackData>> CartGoods::getTrackPrice(std::optional<int> tpLevelId) {
     levelId = tpLevelId;
-    QList<PriceTrackData> result;
-    RequestArgs<PriceTrackEntity> args{
-        .url = QStringLiteral("base/price/track"),
-        .getParam = QueryParams{{QStringLiteral("bill_type_id"), bm->typeId},
-                                {QStringLiteral("goods_id"), id},
-                                {QStringLiteral("tp_id"), bm->tp.id.value_or(0)},
-                                {QStringLiteral("tp_level_id"), tpLevelId},
-                                {QStringLiteral("whse_id"), bm->warehouse.id}},
-        .onSuccess =
-            [&](std::optional<PriceTrackEntity> reply, int) {
-                if (reply && reply->data)
-                    result = *reply->data;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<PriceTrackEntity>(std::move(args));
-    co_return result;
+    FetchArgs args{.url = QStringLiteral("base/price/track"),
+                   .getParam = QueryParams{{QStringLiteral("bill_type_id"), bm->typeId},
+                                           {QStringLiteral("goods_id"), id},
+                                           {QStringLiteral("tp_id"), bm->tp.id.value_or(0)},
+                                           {QStringLiteral("tp_level_id"), tpLevelId},
+                                           {QStringLiteral("whse_id"), bm->warehouse.id}}};
+    const auto reply = co_await DioUtils::instance().fetch<PriceTrackEntity>(std::move(args));
+    co_return reply.payload().value_or(QList<PriceTrackData>());
 }
 
 nlohmann::ordered_json CartGoods::toJson() const { return lineJson(true); }
@@ -676,7 +656,7 @@ bool CartGoods::isSingleSku() const {
 
 nlohmann::ordered_json CartGoods::buildRowData(const GoodsSku &sku, SkuRowArgs args) const {
     // A row is one SKU: the line's other SKUs stay out of it.
-    nlohmann::ordered_json row = lineJson(false);
+    nlohmann::ordered_json row = args.head ? *args.head : lineJson(false);
     row["spec_id"] = sku.ids[SkuKey::spec];
     row["size_id"] = sku.ids[SkuKey::size];
     row["color_id"] = sku.ids[SkuKey::color];
@@ -740,16 +720,12 @@ void CartGoods::postBillGoodsItem(const BillGoodsItem &item) {
 
 QCoro::Task<QList<StockGoodsBatchData>> CartGoods::loadGoodsBatchInfo(std::optional<int> whseId) {
     QPointer<CartGoods> self(this);
+    FetchArgs args{.url = QStringLiteral("report/stock/goods_batch"),
+                   .getParam = QueryParams{{QStringLiteral("goods_id"), id}, {QStringLiteral("whse_id"), whseId}}};
+    const auto reply = co_await DioUtils::instance().fetch<StockGoodsBatchEntity>(std::move(args));
     std::optional<QList<StockGoodsBatchData>> got;
-    RequestArgs<StockGoodsBatchEntity> args{
-        .url = QStringLiteral("report/stock/goods_batch"),
-        .getParam = QueryParams{{QStringLiteral("goods_id"), id}, {QStringLiteral("whse_id"), whseId}},
-        .onSuccess =
-            [&](std::optional<StockGoodsBatchEntity> reply, int) {
-                got = reply && reply->data ? *reply->data : QList<StockGoodsBatchData>();
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<StockGoodsBatchEntity>(std::move(args));
+    if (reply.ok())
+        got = reply.payload().value_or(QList<StockGoodsBatchData>());
     if (!self) {
         QList<StockGoodsBatchData> orphan = got.value_or(QList<StockGoodsBatchData>());
         co_return orphan;

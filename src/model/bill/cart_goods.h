@@ -5,7 +5,6 @@
 #include "entity/report/stock_goods_batch_entity.h"
 #include "util/pub_class.h"
 
-#include <QColor>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -116,6 +115,8 @@ struct SkuIdArgs {
 
 struct SkuRowArgs {
     const GoodsBatch *batch = nullptr; // a row of one batch of the SKU
+    // The line's part of its rows (rowHead), made once for all of them.
+    const nlohmann::ordered_json *head = nullptr;
 };
 
 // One goods of the catalogue on one bill, with the SKUs the bill moves. Its bill
@@ -124,10 +125,6 @@ class CartGoods : public QObject {
     Q_OBJECT
 public:
     explicit CartGoods(BM *bm, std::optional<int> billAutoId = {});
-
-    // The theme's primary colour, installed by the theme layer (the model itself
-    // draws nothing).
-    static inline std::function<QColor()> primaryColor;
 
     BM *bm; // not owned
     int autoId;
@@ -174,9 +171,7 @@ public:
     QList<BillGoodsDataStock> stockList;
     QList<BillGoodsDataColor> colorList;
     QList<BillGoodsDataSize> sizeList;
-    int cartState = 0;
-    QColor stateColor;
-    QColor textColor;
+    int cartState = 0; // 1: a gift; the view colours it (ThemeColor::cartLineState)
     bool expand = false; // a product line of an assembly
     // Batch stock of the goods in a warehouse, from loadGoodsBatchInfo.
     QList<StockGoodsBatchData> batchStockList;
@@ -242,6 +237,8 @@ public:
 
     // The goods grid's row of one SKU, or of one of its batches.
     nlohmann::ordered_json buildRowData(const GoodsSku &sku, SkuRowArgs args = {}) const;
+    // What every row of the line carries.
+    nlohmann::ordered_json rowHead() const { return lineJson(false); }
     // Takes one item of the desktop spec or colour × size dialog into the line.
     void postBillGoodsItem(const BillGoodsItem &item);
     // The goods' batches in stock in a warehouse, kept in batchStockList (kept

@@ -25,21 +25,15 @@ nlohmann::ordered_json optJson(const std::optional<T> &v) {
 
 // Adds or renames a subject; the item under its code from the reply and the given name.
 QCoro::Task<std::optional<SubjectItem>> saveSubject(Method method, QueryParams query, QString name) {
-    std::optional<SubjectItem> result;
-    RequestArgs<SubjectInfoEntity> args{
-        .method = method,
-        .url = QStringLiteral("base/subject/list"),
-        .getParam = std::move(query),
-        .onSuccess =
-            [&](std::optional<SubjectInfoEntity> reply, int) {
-                SubjectItem item;
-                item.code = reply && reply->data ? reply->data->code.value_or(QString()) : QString();
-                item.name = name;
-                result = item;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<SubjectInfoEntity>(std::move(args));
-    co_return result;
+    FetchArgs args{.method = method, .url = QStringLiteral("base/subject/list"), .getParam = std::move(query)};
+    const auto reply = co_await DioUtils::instance().fetch<SubjectInfoEntity>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    SubjectItem item;
+    const auto info = reply.payload();
+    item.code = info ? info->code.value_or(QString()) : QString();
+    item.name = name;
+    co_return item;
 }
 
 } // namespace
@@ -78,13 +72,9 @@ QCoro::Task<> SubjectModel::loadSubjectList(QString code, std::optional<QString>
     QueryParams query{{QStringLiteral("par_code"), code}};
     if (sys)
         query.set(QStringLiteral("sys"), *sys);
-    std::optional<SubjectData> data;
-    RequestArgs<SubjectEntity> args{
-        .url = QStringLiteral("base/subject/list"),
-        .getParam = std::move(query),
-        .onSuccess = [&](std::optional<SubjectEntity> reply, int) { data = reply ? reply->data : std::nullopt; },
-    };
-    co_await DioUtils::instance().requestNetwork<SubjectEntity>(std::move(args));
+    FetchArgs args{.url = QStringLiteral("base/subject/list"), .getParam = std::move(query)};
+    const auto reply = co_await DioUtils::instance().fetch<SubjectEntity>(std::move(args));
+    const std::optional<SubjectData> data = reply.payload();
     if (!data)
         co_return;
     parCode = data->parCode.value_or(QString());
@@ -181,13 +171,9 @@ QCoro::Task<std::optional<SubjectItem>> SubjectModel::putSubject(QString name, Q
 }
 
 QCoro::Task<bool> SubjectModel::deleteSubject(QString code) {
-    bool result = false;
-    RequestArgs<SubjectInfoEntity> args{
-        .method = Method::DELETE,
-        .url = QStringLiteral("base/subject/list"),
-        .getParam = QueryParams{{QStringLiteral("code"), code}},
-        .onSuccess = [&](std::optional<SubjectInfoEntity>, int) { result = true; },
-    };
-    co_await DioUtils::instance().requestNetwork<SubjectInfoEntity>(std::move(args));
-    co_return result;
+    FetchArgs args{.method = Method::DELETE,
+                   .url = QStringLiteral("base/subject/list"),
+                   .getParam = QueryParams{{QStringLiteral("code"), code}}};
+    const auto reply = co_await DioUtils::instance().fetch<SubjectInfoEntity>(std::move(args));
+    co_return reply.ok();
 }

@@ -92,7 +92,7 @@ void InfoPageState::build() {
     auto *tl = new QHBoxLayout(titleRow);
     tl->setContentsMargins(0, 0, 0, 0);
     tl->setSpacing(0);
-    auto *titleText = textView(title(), {.fontSize = 15, .fontWeight = 700, .color = ThemeColor::text()});
+    auto *titleText = textView(title(), TST::title());
     titleText->setObjectName(QStringLiteral("infoTitle"));
     auto *strip = new MouseMovedTitle(titleText);
     tl->addWidget(strip, 1);

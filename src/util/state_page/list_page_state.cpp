@@ -2,11 +2,12 @@
 
 #include "util/state_page/frame_parts.h"
 #include "util/theme.h"
+#include "widgets/decorated_box.h"
 #include "widgets/list/list_accessories.h"
+#include "widgets/list/tap_box.h"
 #include "widgets/mouse_keyboard_control.h"
 #include "widgets/text/super_rich_text.h"
 
-#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,86 +15,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-// The default row: a flat button with a background and a press and hover overlay.
-class ListItemButton : public QWidget {
-public:
-    ListItemButton(QWidget *content, QColor color, QColor overlay, std::function<void()> onPressed,
-                   std::function<void()> onLongPress)
-        : color_(color), overlay_(overlay), onPressed_(std::move(onPressed)), onLongPress_(std::move(onLongPress)),
-          long_(new QTimer(this)) {
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(0, 0, 0, 0);
-        if (content)
-            l->addWidget(content);
-        setAttribute(Qt::WA_Hover);
-        long_->setSingleShot(true);
-        long_->setInterval(500);
-        connect(long_, &QTimer::timeout, this, [this] {
-            longPressed_ = true;
-            if (onLongPress_)
-                onLongPress_();
-        });
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), color_);
-        if (hovered_ || down_)
-            p.fillRect(rect(), overlay_);
-    }
-    void enterEvent(QEnterEvent *) override { hovered_ = true, update(); }
-    void leaveEvent(QEvent *) override { hovered_ = false, update(); }
-    void mousePressEvent(QMouseEvent *e) override {
-        if (e->button() != Qt::LeftButton)
-            return;
-        down_ = true;
-        longPressed_ = false;
-        long_->start();
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (!down_)
-            return;
-        down_ = false;
-        long_->stop();
-        update();
-        if (!longPressed_ && rect().contains(e->position().toPoint()) && onPressed_) {
-            // The click may rebuild the list and so delete this row: run it after.
-            QTimer::singleShot(0, parentWidget(), onPressed_);
-        }
-    }
-
-private:
-    QColor color_, overlay_;
-    std::function<void()> onPressed_, onLongPress_;
-    QTimer *long_;
-    bool hovered_ = false, down_ = false, longPressed_ = false;
-};
-
-class DecoratedBox : public QWidget {
-public:
-    DecoratedBox(QWidget *child, const std::optional<Insets> &padding, const std::optional<Insets> &margin,
-                 const std::optional<Radii> &radius)
-        : margin_(margin.value_or(Insets{})), radius_(radius) {
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins((margin_ + padding.value_or(Insets{})).margins());
-        l->addWidget(child);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override {
-        if (radius_ && !radius_->isZero())
-            setMask(QRegion(roundedPath(margin_.shrink(QRectF(rect())), *radius_).toFillPolygon().toPolygon()));
-    }
-
-private:
-    Insets margin_;
-    std::optional<Radii> radius_;
-};
-} // namespace
 
 QWidget *buildListTitleBar(QWidget *title, bool centerTitle, const QList<QWidget *> &actions) {
     auto *bar = new QWidget;
@@ -115,8 +36,8 @@ QWidget *buildListTitleBar(QWidget *title, bool centerTitle, const QList<QWidget
 
 ListPageBase::ListPageBase(QWidget *parent)
     : PagedListBase(parent), exceptProvider(new ExceptProvider(this)), scrollProvider(new ScrollProvider(this)),
-      itemColor(ENV::isDark ? QColor::fromRgba(0xFF353535) : QColor(Qt::white)),
-      itemOverlayColor(ENV::isDark ? QColor::fromRgba(0x1AFFFFFF) : QColor::fromRgba(0x10000000)) {
+      itemColor(ThemeColor::listItem()),
+      itemOverlayColor(ThemeColor::listItemOverlay()) {
     providers = {listProvider, exceptProvider, loadingProvider, scrollProvider};
 }
 
@@ -140,7 +61,7 @@ QAbstractScrollArea *ListPageBase::buildFrame() {
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(0);
     col->addWidget(rowsBox);
-    empty_ = new EmptyListWidget(emptyWidget ? textView(*emptyWidget, {.fontSize = 13, .color = KitColor::secondaryText()})
+    empty_ = new EmptyListWidget(emptyWidget ? textView(*emptyWidget, TST::hint())
                                              : nullptr);
     empty_->hide();
     col->addWidget(empty_);
@@ -153,7 +74,12 @@ QAbstractScrollArea *ListPageBase::buildFrame() {
 
     auto *scrolling = new MouseKeyboardScroll(scroll_, scroll_->verticalScrollBar(),
                                               {.scrollStep = 50, .keyTypes = {KeyType::Page}});
-    auto *box = new DecoratedBox(scrolling, listPadding, listMargin, listRadius);
+    // Only the list's corners: the box paints nothing, presses go on.
+    auto *box = new DecoratedBox(scrolling, {.decoration = {.radius = listRadius.value_or(Radii{})},
+                                             .padding = listPadding.value_or(Insets{}),
+                                             .margin = listMargin.value_or(Insets{}),
+                                             .clip = true,
+                                             .takesPresses = false});
     page->addWidget(listContainer(box), 1);
 
     connect(listProvider, &ListProvider::changed, this, [this] { syncRows(); });
@@ -188,8 +114,12 @@ void ListPageBase::rebuildHead() {
 }
 
 QWidget *ListPageBase::buildItem(int index) {
-    return new ListItemButton(rowContent(index), itemColor, itemOverlayColor, [this, index] { pressRow(index); },
-                              [this] { QTimer::singleShot(0, this, [this] { syncRows(true); }); });
+    // The row's click comes on a later turn: it may rebuild the list and delete the row.
+    return new TapBox(rowContent(index), {.onPressed = [this, index] { pressRow(index); },
+                                          .onLongPress = [this] { QTimer::singleShot(0, this, [this] { syncRows(true); }); },
+                                          .color = itemColor,
+                                          .radius = Radii{},
+                                          .shadeColor = itemOverlayColor});
 }
 
 void ListPageBase::clearRows() {

@@ -41,8 +41,8 @@ SaveAndCancel::SaveAndCancel(SaveAndCancelArgs args, QWidget *parent) : QWidget(
         return new ExIconButton({.text = textView(text, style), .onPressed = std::move(fn), .width = 120, .height = 36,
                                  .backgroundColor = bg, .skipTraversal = args.skipTraversal});
     };
-    cancel_ = button(QStringLiteral("放弃"), {.fontSize = 13, .color = ThemeColor::text()}, ThemeColor::canvas(), args.onCancel);
-    save_ = button(QStringLiteral("保存"), {.fontSize = 13.6, .color = QColor(Qt::white)}, RGB::deepPrimary, args.onSave);
+    cancel_ = button(QStringLiteral("放弃"), TST::body(), ThemeColor::canvas(), args.onCancel);
+    save_ = button(QStringLiteral("保存"), TST::onPrimary(13.6), RGB::deepPrimary, args.onSave);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     save_->setObjectName(QStringLiteral("saveButton"));
     auto *row = new FlexList({cancel_, save_}, {.axis = FlexAxis::row, .padding = args.padding,
@@ -69,8 +69,8 @@ bool BillBar::amountHidden() {
 BillBar::BillBar(BillBarArgs a, QWidget *parent)
     : ExIconButton(
           [&] {
-              const TextStyle grey{.fontSize = 11, .color = KitColor::secondaryText()};
-              auto *left = new FlexList({textView(a.typeName, {.fontSize = 13, .color = ThemeColor::text()}),
+              const TextStyle grey = TST::caption();
+              auto *left = new FlexList({textView(a.typeName, TST::body()),
                                          textView(a.billCode.value_or(QString()), grey),
                                          textView(timeStrToStr(a.billDate), grey)},
                                         {.axis = FlexAxis::column, .mainSize = MainAxisSize::min,

@@ -5,10 +5,7 @@
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -25,8 +22,7 @@ QWidget *iconBox(int codePoint, const ExIconButtonArgs &a) {
 }
 } // namespace
 
-ExIconButton::ExIconButton(ExIconButtonArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
-    setAttribute(Qt::WA_Hover);
+ExIconButton::ExIconButton(ExIconButtonArgs args, QWidget *parent) : Pressable(parent), args_(std::move(args)) {
     setMouseTracking(true);
     setFocusPolicy(args_.skipTraversal ? Qt::NoFocus : Qt::StrongFocus);
     if (!args_.tooltip.isEmpty())
@@ -58,16 +54,6 @@ ExIconButton::ExIconButton(ExIconButtonArgs args, QWidget *parent) : QWidget(par
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Icons without a colour of their own take `color` and the icon size.
     ExIcon::setIconTheme(this, args_.color, args_.iconSize);
-
-    longPress_ = new QTimer(this);
-    longPress_->setSingleShot(true);
-    longPress_->setInterval(kLongPressMs);
-    connect(longPress_, &QTimer::timeout, this, [this] {
-        if (!pressed_ || !args_.enabled || !args_.onLongPress)
-            return;
-        longFired_ = true;
-        args_.onLongPress();
-    });
 
     QSizePolicy p(args_.width ? QSizePolicy::Preferred : QSizePolicy::Expanding,
                   args_.height ? QSizePolicy::Preferred : QSizePolicy::Preferred);
@@ -117,19 +103,7 @@ void ExIconButton::place() {
     QSize c = content_->sizeHint().boundedTo(area.size());
     if (content_->hasHeightForWidth())
         c.setHeight(std::min(area.height(), content_->heightForWidth(c.width())));
-    const Qt::Alignment h = args_.alignment & Qt::AlignHorizontal_Mask;
-    const Qt::Alignment v = args_.alignment & Qt::AlignVertical_Mask;
-    int x = area.x() + (area.width() - c.width()) / 2;
-    if (h & Qt::AlignLeft)
-        x = area.x();
-    else if (h & Qt::AlignRight)
-        x = area.right() + 1 - c.width();
-    int y = area.y() + (area.height() - c.height()) / 2;
-    if (v & Qt::AlignTop)
-        y = area.y();
-    else if (v & Qt::AlignBottom)
-        y = area.bottom() + 1 - c.height();
-    content_->setGeometry(x, y, c.width(), c.height());
+    content_->setGeometry(alignedIn(area, c, args_.alignment));
 }
 
 void ExIconButton::paintEvent(QPaintEvent *) {
@@ -149,7 +123,7 @@ void ExIconButton::paintEvent(QPaintEvent *) {
     button.radius = shape;
     button.color = args_.backgroundColor;
     button.paint(p, r);
-    if (args_.enabled && (hovered_ || pressed_)) {
+    if (args_.enabled && (isHovered() || isDown())) {
         BoxDecoration overlay;
         overlay.radius = shape;
         overlay.color = args_.overlayColor.value_or(ThemeColor::buttonOverlay());
@@ -161,52 +135,4 @@ void ExIconButton::paintEvent(QPaintEvent *) {
         outline.border = BorderSide{*args_.outlineColor, args_.outlineWidth};
         outline.paint(p, r);
     }
-}
-
-void ExIconButton::mousePressEvent(QMouseEvent *e) {
-    if (e->button() != Qt::LeftButton || !args_.enabled) {
-        e->ignore();
-        return;
-    }
-    pressed_ = true;
-    longFired_ = false;
-    longPress_->start();
-    update();
-}
-
-void ExIconButton::mouseReleaseEvent(QMouseEvent *e) {
-    if (e->button() != Qt::LeftButton || !pressed_) {
-        e->ignore();
-        return;
-    }
-    pressed_ = false;
-    longPress_->stop();
-    update();
-    const bool inside = buttonRect().contains(e->position().toPoint());
-    if (inside && !longFired_ && args_.enabled && args_.onPressed)
-        args_.onPressed();
-}
-
-void ExIconButton::mouseMoveEvent(QMouseEvent *e) {
-    if (pressed_ && !buttonRect().contains(e->position().toPoint()))
-        longPress_->stop();
-    QWidget::mouseMoveEvent(e);
-}
-
-void ExIconButton::enterEvent(QEnterEvent *) {
-    hovered_ = true;
-    update();
-}
-
-void ExIconButton::leaveEvent(QEvent *) {
-    hovered_ = false;
-    update();
-}
-
-void ExIconButton::keyPressEvent(QKeyEvent *e) {
-    if (args_.enabled && args_.onPressed && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-        args_.onPressed();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }

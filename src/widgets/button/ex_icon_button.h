@@ -1,12 +1,11 @@
 #pragma once
 
 #include "widgets/box_decoration.h"
+#include "widgets/button/pressable.h"
 
 #include <QWidget>
 #include <functional>
 #include <optional>
-
-class QTimer;
 
 // Layout of an icon with a text: R(ow)/C(olumn), T(ext) and I(con) in order.
 enum class ButtonInfoStyle { RTI, RIT, CTI, CIT };
@@ -41,15 +40,13 @@ struct ExIconButtonArgs {
 };
 
 // The general flat button: an icon of the icon font, a text view or both.
-class ExIconButton : public QWidget {
+class ExIconButton : public Pressable {
     Q_OBJECT
 public:
     explicit ExIconButton(ExIconButtonArgs args = {}, QWidget *parent = nullptr);
 
     const ExIconButtonArgs &args() const { return args_; }
     void setOnPressed(std::function<void()> fn) { args_.onPressed = std::move(fn); }
-    bool isHovered() const { return hovered_; }
-    bool isDown() const { return pressed_; }
     // The view inside the padding: the icon, the text or both.
     QWidget *content() const { return content_; }
     QWidget *textWidget() const { return text_; }
@@ -59,18 +56,16 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // Milliseconds a press must last to count as a long press.
-    static constexpr int kLongPressMs = 500;
-
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
-    void keyPressEvent(QKeyEvent *e) override;
     void resizeEvent(QResizeEvent *) override;
+    QRect pressRect() const override { return buttonRect(); }
+    bool canPress() const override { return args_.enabled; }
+    bool pressesByKey() const override { return true; }
+    bool hasClick() const override { return bool(args_.onPressed); }
+    bool hasLongPress() const override { return bool(args_.onLongPress); }
+    void click() override { call(args_.onPressed); }
+    void longPress() override { call(args_.onLongPress); }
 
 private:
     void place();
@@ -79,8 +74,4 @@ private:
     ExIconButtonArgs args_;
     QWidget *content_ = nullptr;
     QWidget *text_ = nullptr;
-    QTimer *longPress_ = nullptr;
-    bool hovered_ = false;
-    bool pressed_ = false;
-    bool longFired_ = false;
 };

@@ -29,7 +29,7 @@ ExIconButtonArgs AddBaseButton::argsFor(std::function<void()> onPressed) {
             .iconColor = ThemeColor::highlight(),
             .alignment = Qt::AlignLeft | Qt::AlignVCenter,
             .backgroundColor = RGB::deepPrimary,
-            .outlineColor = ENV::isDark ? std::optional<QColor>(QColor::fromRgba(0xFF191919)) : std::nullopt};
+            .outlineColor = ENV::isDark ? std::optional<QColor>(ThemeColor::gridBorder()) : std::nullopt};
 }
 
 AddBaseButton::AddBaseButton(std::function<void()> onPressed, QWidget *parent)
@@ -37,7 +37,7 @@ AddBaseButton::AddBaseButton(std::function<void()> onPressed, QWidget *parent)
 
 PrintReportButton::PrintReportButton(PrintReportArgs args, QWidget *parent)
     : ExIconButton({.icon = 59093,
-                    .text = textView(QStringLiteral("打印"), {.fontSize = 14.2, .color = ThemeColor::text()}),
+                    .text = textView(QStringLiteral("打印"), TST::content()),
                     .padding = Insets{10, 3, 5, 3},
                     .backgroundColor = ThemeColor::secondaryContainer(),
                     .outlineColor = ThemeColor::outline()},
@@ -78,7 +78,7 @@ ExIconButton *selectIconButton(SelectIconButtonArgs a, QWidget *parent) {
     QWidget *content = a.content;
     if (!content)
         content = textView(a.text, {.fontSize = 13,
-                                    .color = a.selected ? RGB::deepPrimary : QColor::fromRgba(0xFF999999)});
+                                    .color = a.selected ? RGB::deepPrimary : KitColor::secondaryText()});
     return new ExIconButton({.text = content,
                              .onPressed = std::move(a.onPressed),
                              .padding = Insets::all(4),
@@ -93,7 +93,7 @@ DashedButton::DashedButton(DashedButtonArgs a, QWidget *parent) : QWidget(parent
     if (!a.title)
         b.icon = 59104;
     button_ = new ExIconButton(std::move(b));
-    border_ = new DashedContainer(button_, {.color = QColor::fromRgba(0xFF999999), .radius = 3});
+    border_ = new DashedContainer(button_, {.color = KitColor::secondaryText(), .radius = 3});
     auto *l = new FlexLayout(FlexAxis::column, this);
     l->setContentsMargins(a.margin.margins());
     if (a.alignment) {
@@ -116,7 +116,7 @@ DashedButton::DashedButton(DashedButtonArgs a, QWidget *parent) : QWidget(parent
 SearchButton::SearchButton(const QString &title, std::function<void()> onPressed, QWidget *parent) : QWidget(parent) {
     button_ = new ExButton({.text = title,
                             .radius = 40,
-                            .textStyle = {.fontSize = 11, .color = QColor::fromRgba(0xFF999999)},
+                            .textStyle = TST::caption(),
                             .color = ThemeColor::card(),
                             .borderColor = Qt::transparent,
                             .onPressed = std::move(onPressed),
@@ -166,7 +166,7 @@ ExImageButton::ExImageButton(ExImageButtonArgs a, QWidget *parent)
               if (!pic.isNull())
                   pic = pic.scaledToWidth(int(a.size), Qt::SmoothTransformation);
               if (!a.enabled)
-                  pic = tinted(pic, QColor::fromRgba(0xFF999999));
+                  pic = tinted(pic, KitColor::secondaryText());
               auto *image = new QLabel;
               image->setPixmap(pic);
               image->setFixedSize(int(a.size), pic.isNull() ? int(a.size) : pic.height());

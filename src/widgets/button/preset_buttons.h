@@ -160,7 +160,7 @@ struct CornerSlashArgs {
     double width = 80;
     double height = 60;
     double inset = 10;
-    QColor color = QColor::fromRgba(0xFF999999);
+    QColor color = KitColor::secondaryText();
     std::function<void()> onTopRight;   // adds a price level
     std::function<void()> onBottomLeft; // adds a unit spec
 };

@@ -300,7 +300,7 @@ QString StatusBar::statusText() const {
 }
 
 TextStyle StatusBar::statusStyle() const {
-    return value_ ? TST::normalPrimaryBold() : TextStyle{.fontSize = 13, .color = QColor::fromRgba(0xFF999999)};
+    return value_ ? TST::normalPrimaryBold() : TST::hint();
 }
 
 void StatusBar::refresh() {

@@ -72,8 +72,8 @@ struct FSwitchArgs {
     bool value = false;
     std::function<void(bool)> onChanged;
     double gap = 10.0 / 9.0;
-    QColor color = QColor::fromRgba(0xFFCCCCCC);
-    std::optional<QColor> activeColor = QColor::fromRgba(0xFFFFC900);
+    QColor color = KitColor::idleIcon();
+    std::optional<QColor> activeColor = KitColor::switchOn();
     std::optional<Qt::Alignment> alignment; // none: the widget is the switch itself
 };
 

@@ -31,7 +31,7 @@ struct FieldArgs {
     std::optional<int> decimals;
 };
 
-SuperRichText *rowTitle(const QString &text) { return textView(text, {.fontSize = 12, .color = ThemeColor::text()}); }
+SuperRichText *rowTitle(const QString &text) { return textView(text, TST::detail()); }
 
 ItemEditor *field(TextController *controller, FieldArgs a) {
     return new ItemEditor({.title = rowTitle(a.title),
@@ -39,7 +39,7 @@ ItemEditor *field(TextController *controller, FieldArgs a) {
                            .hintText = QStringLiteral("请输入"),
                            .textAlign = Qt::AlignLeft,
                            .keyboardType = a.keyboard,
-                           // 0xFFF3F3F3, darker in the dark look so that the text stays readable
+                           // the field fill, darker in the dark look so that the text stays readable
                            .fillColor = ThemeColor::secondaryHeader(),
                            .height = 35,
                            .padding = Insets::symmetric(10, 5),
@@ -168,7 +168,7 @@ BarcodeGoodsForm::BarcodeGoodsForm(const GoodsListData &cloud, int billTypeId, Q
                                   .skipTraversal = false});
 
     auto *question = textView(QStringLiteral("  当前货品资料无此货品，是否立即添加？"),
-                              {.fontSize = 15, .fontWeight = 700, .color = ThemeColor::text()});
+                              TST::title());
     // Indented like the fields' rows, so that every title starts at one line.
     auto *pictureRow = new FlexList({picture_}, {.axis = FlexAxis::row, .padding = Insets::symmetric(10, 0)});
     auto *card = new FlexList({sizedBox(1, 20), question, sizedBox(1, 20), pictureRow, sizedBox(1, 15), codeEditor_,

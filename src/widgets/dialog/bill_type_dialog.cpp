@@ -39,9 +39,9 @@ private:
             auto *chip = new ExButton({.text = it->typeName.value_or(QString()),
                                        .radius = 30,
                                        .textStyle = on ? TST::smallPrimary()
-                                                       : TextStyle{.fontSize = 13, .color = QColor::fromRgba(0xFF999999)},
+                                                       : TST::hint(),
                                        .color = on ? KitColor::chosenChip() : QColor(Qt::white),
-                                       .borderColor = on ? RGB::primary : QColor::fromRgba(0xFFDDDDDD),
+                                       .borderColor = on ? RGB::primary : ThemeColor::outline(),
                                        .onPressed = [this, type] { toggle(type); },
                                        .padding = Insets::all(6),
                                        .width = 97,

@@ -5,6 +5,7 @@
 #include "util/provider/window_provider.h"
 #include "util/toast.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/decorated_box.h"
 #include "widgets/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
@@ -36,32 +37,17 @@ private:
     bool tapCloses_;
 };
 
-// A box that takes presses itself and clips to rounded corners by painting.
-class Box : public QWidget {
-public:
-    Box(QWidget *child, QColor color, double radius) : color_(color), radius_(radius) {
-        auto *l = new FlexLayout(FlexAxis::column, this);
-        if (child) {
-            child->setSizePolicy(QSizePolicy::Expanding, child->sizePolicy().verticalPolicy());
-            l->addWidget(child, 1);
-        }
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+// A rounded box that takes presses itself, its child in a column.
+DecoratedBox *dialogBox(QWidget *child, QColor color, double radius) {
+    auto *b = new DecoratedBox(nullptr, {.decoration = {.color = color, .radius = Radii::all(radius)}});
+    auto *l = new FlexLayout(FlexAxis::column, b);
+    if (child) {
+        child->setSizePolicy(QSizePolicy::Expanding, child->sizePolicy().verticalPolicy());
+        l->addWidget(child, 1);
     }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        BoxDecoration d;
-        d.color = color_;
-        d.radius = Radii::all(radius_);
-        d.paint(p, QRectF(rect()));
-    }
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-
-private:
-    QColor color_;
-    double radius_;
-};
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    return b;
+}
 
 // The 45-high bar of the frame: the close button at the top-left corner and
 // the title centred over the bar, 5 from its top.
@@ -132,7 +118,7 @@ QCoro::Task<std::any> detail::showScaffoldDialogAny(QWidget *child, ScaffoldDial
     if (ENV::isDesktopApp) {
         QWidget *frame;
         if (!args.title) {
-            frame = new Box(child, ThemeColor::card(), 10);
+            frame = dialogBox(child, ThemeColor::card(), 10);
         } else {
             auto *close = new ExIconButton({.icon = 59322, .text = textView(QString(), {.fontSize = 13}),
                                             .padding = Insets::all(7), .iconPadding = Insets::all(3), .iconSize = 18,
@@ -141,15 +127,15 @@ QCoro::Task<std::any> detail::showScaffoldDialogAny(QWidget *child, ScaffoldDial
             close->setObjectName(QStringLiteral("scaffoldClose"));
             close->setOnPressed([close] { ModalRoute::closeOwn(close); });
             close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-            auto *bar = new TitleBar(close, textView(*args.title, {.fontSize = 15, .fontWeight = 700, .color = ThemeColor::text()}));
+            auto *bar = new TitleBar(close, textView(*args.title, TST::title()));
             if (args.width)
                 bar->setFixedWidth(int(*args.width));
             auto *titleBar = new MouseMovedTitle(bar, Insets{});
             titleBar->setObjectName(QStringLiteral("scaffoldTitle"));
-            frame = new Box(nullptr, ThemeColor::scaffoldBackground(), 10);
+            frame = dialogBox(nullptr, ThemeColor::scaffoldBackground(), 10);
             auto *l = static_cast<FlexLayout *>(frame->layout());
             l->addWidget(titleBar);
-            l->addWidget(new Box(child, QColor(Qt::transparent), 10), 1);
+            l->addWidget(dialogBox(child, QColor(Qt::transparent), 10), 1);
         }
         page = new ScaffoldFrame(frame, child);
     } else {
@@ -178,11 +164,11 @@ QCoro::Task<std::any> detail::showDrawerDialogAny(QWidget *child) {
     auto *strip = new TapPage(QColor(Qt::transparent), true);
     strip->setFixedWidth(60);
     strip->setObjectName(QStringLiteral("drawerStrip"));
-    const QColor drawerColor = ThemeColor::pick(0xFFF8F8F8, 0xFF272727);
+    const QColor drawerColor = ThemeColor::drawer();
     auto *l = new FlexLayout(FlexAxis::row, page);
     strip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     l->addWidget(strip);
-    auto *drawer = new Box(child, drawerColor, 10);
+    auto *drawer = dialogBox(child, drawerColor, 10);
     l->addWidget(drawer, 1);
     co_return co_await DialogHost::openFloating(page, {});
 }

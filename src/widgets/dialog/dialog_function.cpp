@@ -38,12 +38,12 @@ ConfirmDialog::ConfirmDialog(ConfirmDialogArgs args, QWidget *parent) : QWidget(
     parts.append(args_.content ? args_.content : new QWidget);
 
     if (ENV::isDesktopApp) {
-        cancel_ = new ExIconButton({.text = textView(QStringLiteral("放弃"), {.fontSize = 15, .color = ThemeColor::text()}),
+        cancel_ = new ExIconButton({.text = textView(QStringLiteral("放弃"), TST::subtitle()),
                                     .onPressed = [this] { answer(false); },
                                     .width = 120,
                                     .height = 36,
                                     .backgroundColor = ThemeColor::canvas()});
-        confirm_ = new ExIconButton({.text = textView(QStringLiteral("确定"), {.fontSize = 13.6, .color = QColor(Qt::white)}),
+        confirm_ = new ExIconButton({.text = textView(QStringLiteral("确定"), TST::onPrimary(13.6)),
                                      .onPressed = [this] { answer(true); },
                                      .width = 120,
                                      .height = 36,
@@ -111,7 +111,7 @@ void ConfirmDialog::answer(bool yes) {
 // ---- CertainDialog ----
 
 CertainDialog::CertainDialog(CertainDialogArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
-    ok_ = new ExIconButton({.text = textView(QStringLiteral("确定"), {.fontSize = 14.2, .color = QColor(Qt::white)}),
+    ok_ = new ExIconButton({.text = textView(QStringLiteral("确定"), TST::onPrimary()),
                             .onPressed =
                                 [this] {
                                     ModalRoute *r = ModalRoute::of(this);
@@ -166,7 +166,7 @@ QCoro::Task<std::any> detail::showTipsDialogAny(TipsArgs args) {
     QWidget *body = args.textWidget;
     if (!body) {
         auto *title = textView(args.title.value_or(QStringLiteral("提示")),
-                               {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()});
+                               TST::contentBold());
         auto *content = textView(args.content.value_or(QString()), {.fontSize = kDialogText, .color = ThemeColor::text()});
         auto *ok = new ExIconButton({.text = textView(QStringLiteral("确定"),
                                                       {.fontSize = 14.2, .fontWeight = 700, .color = QColor(Qt::white)}),
@@ -188,7 +188,7 @@ QCoro::Task<std::any> detail::showTipsDialogAny(TipsArgs args) {
 }
 
 QCoro::Task<bool> showCertainDialog(const QString &message) {
-    auto *title = textView(message, {.fontSize = 13.6, .color = ThemeColor::text()});
+    auto *title = textView(message, TST::label());
     title->setMaximumWidth(300);
     auto *dialog = new CertainDialog({.title = title, .onResult = [](bool) {}});
     ModalRoute *route = ModalRoute::open(dialog, {.barrierDismissible = true});

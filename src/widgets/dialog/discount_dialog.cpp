@@ -15,15 +15,15 @@
 namespace {
 // A label taking the free width and a bold figure after it.
 QWidget *sumRow(const QString &label, SuperRichText *figure) {
-    auto *text = textView(label, {.fontSize = 14.2, .color = ThemeColor::text()});
+    auto *text = textView(label, TST::content());
     text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return new FlexList({text, figure}, {.axis = FlexAxis::row, .padding = Insets{10, 10, 20, 10}, .flexes = {1, 0}});
 }
 
 ItemEditor *amountRow(const QString &title, const QString &explain, const QString &ini, bool autofocus,
                       std::function<void(const QString &)> onChanged) {
-    auto *titleView = textView(title, {.fontSize = 14.2, .color = ThemeColor::text()});
-    auto *sub = textView(explain, {.fontSize = 13, .color = KitColor::secondaryText()});
+    auto *titleView = textView(title, TST::content());
+    auto *sub = textView(explain, TST::hint());
     return new ItemEditor({.title = titleView, .subtitle = sub, .titleWidth = 200, .hintText = QStringLiteral("请输入"),
                            .textAlign = Qt::AlignRight, .keyboardType = KeyboardType::decimal, .autofocus = autofocus,
                            .padding = Insets::symmetric(10, 5), .onChanged = std::move(onChanged),
@@ -35,12 +35,12 @@ ItemEditor *amountRow(const QString &title, const QString &explain, const QStrin
 DiscountDialog::DiscountDialog(const BM &bill, QWidget *parent)
     : QWidget(parent), sumTotal_(bill.total), rate_(bill.discount), reduction_(bill.round) {
     auto *title = new SuperRichText({}, QStringLiteral("整单打折优惠"),
-                                    {.style = TextStyle{.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()},
+                                    {.style = TST::contentBold(),
                                      .textAlign = Qt::AlignCenter});
     title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    before_ = textView(roundToTotal(bill.cartAmount), {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()});
+    before_ = textView(roundToTotal(bill.cartAmount), TST::contentBold());
     before_->setObjectName(QStringLiteral("discountBefore"));
-    preview_ = textView(QString(), {.fontSize = 14.2, .fontWeight = 700, .color = KitColor::accent()});
+    preview_ = textView(QString(), TST::amountBold());
     preview_->setObjectName(QStringLiteral("discountPreview"));
 
     // An empty rate field means no discount.

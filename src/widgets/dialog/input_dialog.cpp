@@ -77,7 +77,7 @@ QCoro::Task<std::optional<QString>> showInputDialog(QWidget *title, InputDialogA
     controller->setParent(editor);
     *editorRef = editor;
 
-    auto *paste = new ExIconButton({.text = textView(QStringLiteral("粘贴"), {.fontSize = 13, .color = KitColor::secondaryText()}),
+    auto *paste = new ExIconButton({.text = textView(QStringLiteral("粘贴"), TST::hint()),
                                     .onPressed = [editorRef] {
                                         const QString clip = QGuiApplication::clipboard()->text();
                                         // Pasted text passes the same filters as typed text.
@@ -165,7 +165,7 @@ InputDialog::InputDialog(InputDialogViewArgs args, QWidget *parent)
     auto *fieldBox = new FlexList({editor_}, FlexListArgs{.axis = FlexAxis::column, .mainSize = MainAxisSize::min,
                                                           .padding = Insets{10, 10, 10, 20}});
     auto plain = [](const QString &t) {
-        return new ExIconButton({.text = textView(t, {.fontSize = 15, .color = ThemeColor::text()}), .borderRadius = Radii{}});
+        return new ExIconButton({.text = textView(t, TST::subtitle()), .borderRadius = Radii{}});
     };
     cancel_ = plain(QStringLiteral("取消"));
     ok_ = plain(QStringLiteral("确定"));
@@ -175,7 +175,7 @@ InputDialog::InputDialog(InputDialogViewArgs args, QWidget *parent)
     ok_->setObjectName(QStringLiteral("okButton"));
     QList<QWidget *> parts;
     if (!args_.hideTitle)
-        parts.append(new FlexList({textView(args_.title, {.fontSize = 15, .color = ThemeColor::text()})},
+        parts.append(new FlexList({textView(args_.title, TST::subtitle())},
                                   FlexListArgs{.axis = FlexAxis::column, .mainSize = MainAxisSize::min,
                                                .padding = Insets{0, 20, 0, 10}}));
     parts.append(fieldBox);

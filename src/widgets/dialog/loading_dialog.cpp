@@ -20,7 +20,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 60));
+        p.setBrush(KitColor::glassBox());
         p.drawRoundedRect(QRectF(rect()), 2, 2);
         if (box_->maximum() <= 0)
             return;
@@ -36,7 +36,7 @@ private:
 
 LoadingDialog::LoadingDialog(const QString &title, QWidget *parent) : QWidget(parent), title_(title) {
     auto *spinner = new CircularProgress({.color = KitColor::loadingSpinner(), .strokeWidth = 4});
-    text_ = textView(title, {.fontSize = 13, .color = QColor(Qt::white)});
+    text_ = textView(title, TST::onPrimary(13));
     bar_ = new ValueBar(this);
     bar_->hide();
     auto *box = new FlexList({spinner, sizedBox(0, 16), text_, sizedBox(0, 10), bar_},

@@ -25,7 +25,7 @@ Q_SIGNALS:
 };
 
 struct ModalRouteArgs {
-    QColor barrierColor = QColor::fromRgba(0x8A000000);
+    QColor barrierColor = KitColor::barrier();
     // A press on the barrier, or Esc, closes the route without a result.
     bool barrierDismissible = true;
     QString barrierLabel;

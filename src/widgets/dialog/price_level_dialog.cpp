@@ -60,7 +60,7 @@ QCoro::Task<std::optional<QList<PriceLevelData>>> selectPriceLevel(QList<PriceLe
                      .title = QString(),
                      .showClear = false,
                      .padding = Insets{6, 0, 6, 6}};
-    auto *title = textView(QStringLiteral("请选择报价类型"), {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()});
+    auto *title = textView(QStringLiteral("请选择报价类型"), TST::contentBold());
     DataListSheetArgs<PriceLevelData> sheet{.dataList = offered,
                                             .onAddPressed = [] { return addLevel(); },
                                             .onEditPressed = [](PriceLevelData level) { return renameLevel(std::move(level)); },

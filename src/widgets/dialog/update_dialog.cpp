@@ -2,6 +2,7 @@
 
 #include "util/state_notify.h"
 #include "util/upgrade_util.h"
+#include "widgets/decorated_box.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/media/load_image.h"
 #include "util/text_style.h"
@@ -31,28 +32,6 @@ QLabel *label(const QString &text, double px, QColor colour) {
     l->setPalette(pal);
     return l;
 }
-
-// The white card under the picture: square top corners, bottom corners of radius 4.
-class UpdateCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        const QRectF r = rect();
-        path.moveTo(r.topLeft());
-        path.lineTo(r.topRight());
-        path.lineTo(r.right(), r.bottom() - 4);
-        path.quadTo(r.bottomRight(), QPointF(r.right() - 4, r.bottom()));
-        path.lineTo(r.left() + 4, r.bottom());
-        path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - 4));
-        path.closeSubpath();
-        p.fillPath(path, Qt::white);
-    }
-};
 
 // The white line that joins the close button to the card.
 class JoinLine : public QWidget {
@@ -116,7 +95,9 @@ UpdateWidget::UpdateWidget(UpdateWidgetArgs args, QWidget *parent) : QWidget(par
 
     column->addWidget(new LoadAssetImage({.name = QStringLiteral("update_bg_app_top"), .width = double(w)}));
 
-    auto *card = new UpdateCard();
+    // The white card under the picture: square top corners, bottom corners of radius 4.
+    auto *card = new DecoratedBox(nullptr, {.decoration = {.color = QColor(Qt::white), .radius = Radii{0, 0, 4, 4}},
+                                            .takesPresses = false});
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(16, 8, 16, 8);
     cardLayout->setSpacing(0);
@@ -132,7 +113,7 @@ UpdateWidget::UpdateWidget(UpdateWidgetArgs args, QWidget *parent) : QWidget(par
     title_ = label(args_.title, 14, Qt::black);
     innerLayout->addWidget(title_);
     innerLayout->addSpacing(10);
-    notes_ = label(args_.notes, 12, QColor::fromRgba(0xFF666666));
+    notes_ = label(args_.notes, 12, KitColor::noteText());
     innerLayout->addWidget(notes_);
     innerLayout->addSpacing(10);
     scroll->setWidget(inner);

@@ -52,7 +52,7 @@ ClickItem::ClickItem(ClickItemArgs args, QWidget *parent) : QWidget(parent), arg
     titles->addWidget(lineText(args_.title, titleStyle, Qt::AlignLeft, 1));
     if (!args_.subtitle.isEmpty())
         titles->addWidget(lineText(args_.subtitle,
-                                   args_.subtitleStyle.value_or(TextStyle{.fontSize = 12, .color = KitColor::secondaryText()}),
+                                   args_.subtitleStyle.value_or(TST::note()),
                                    Qt::AlignLeft, args_.maxLines));
     titleBox_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     row->addWidget(titleBox_);
@@ -124,7 +124,7 @@ ClickItemArgs ClickSelectItem::rowArgs(const QString &title, const std::optional
     return ClickItemArgs{.title = title, .value = value, .textAlign = align, .maxLines = maxLines,
                          .hint = QStringLiteral("请选择"), .subtitle = subtitle, .padding = padding, .height = 60,
                          .titleStyle = titleStyle, .valueStyle = shown, .titleWidth = titleWidth,
-                         .subtitleStyle = TextStyle{.fontSize = 12, .color = KitColor::secondaryText()},
+                         .subtitleStyle = TST::note(),
                          .showClear = false};
 }
 

@@ -3,6 +3,7 @@
 #include "util/env.h"
 #include "util/theme.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/decorated_box.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/ex_icon.h"
 #include "widgets/flex_layout.h"
@@ -32,22 +33,6 @@ QString marked(QString text, const QString &search) {
         text.replace(search, kMark + search + kMark);
     return text;
 }
-
-// The bordered box around the field and its drop-down button.
-class FieldRow : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        BoxDecoration d;
-        d.border = BorderSide{ThemeColor::outline(), 1};
-        d.radius = Radii::all(5);
-        d.paint(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
-};
 
 // The drop-down's focus scope: the list inside its padding.
 class DropDownBox : public QWidget {
@@ -97,7 +82,10 @@ ComboSelector::ComboSelector(ComboSelectorArgs args, QWidget *parent)
     button_->setObjectName(QStringLiteral("comboButton"));
     button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    fieldRow_ = new FieldRow;
+    // The bordered box around the field and its drop-down button.
+    fieldRow_ = new DecoratedBox(nullptr, {.decoration = {.border = BorderSide{ThemeColor::outline(), 1}, .radius = Radii::all(5)},
+                                           .margin = Insets::all(0.5),
+                                           .takesPresses = false});
     auto *fl = new FlexLayout(FlexAxis::row, fieldRow_);
     fl->setContentsMargins(1, 1, 1, 1);
     fl->addWidget(editor_, 1);
@@ -197,7 +185,7 @@ QCoro::Task<> ComboSelector::showComboList() {
     if (args_.onNotFound) {
         auto *caption = new QWidget;
         auto *cl = new FlexLayout(FlexAxis::row, caption);
-        cl->addWidget(textView(QStringLiteral("没找到？ "), {.fontSize = 13, .color = ThemeColor::text()}));
+        cl->addWidget(textView(QStringLiteral("没找到？ "), TST::body()));
         cl->addWidget(new ExIcon(58914, {.color = ThemeColor::text(), .size = 16}));
         auto *button = new TapBox(caption, {.onPressed = [this] { (void)notFound(); },
                                             .padding = Insets{2, 0, 2, 0},
@@ -236,16 +224,16 @@ QCoro::Task<> ComboSelector::showComboList() {
 
 QWidget *ComboSelector::buildRow(int index) {
     const Map &item = items_[index];
-    auto *name = new SuperRichText({MarkerText{kMark, {.fontSize = 14.2, .fontWeight = 700, .color = KitColor::accent()}}},
+    auto *name = new SuperRichText({MarkerText{kMark, TST::amountBold()}},
                                    marked(recordText(item, QStringLiteral("name")), searchText_),
                                    {.style = TST::smallPrimaryBold(), .maxLines = 1, .overflow = TextOverflow::ellipsis,
                                     .softWrap = false});
     QList<QWidget *> lines{name};
     const QString sub = args_.subField.isEmpty() ? QString() : recordText(item, args_.subField);
     if (!sub.isEmpty())
-        lines.append(new SuperRichText({MarkerText{kMark, {.fontSize = 12, .fontWeight = 700, .color = KitColor::accent()}}},
+        lines.append(new SuperRichText({MarkerText{kMark, TST::amountBold(12)}},
                                        marked(sub, searchText_),
-                                       {.style = TextStyle{.fontSize = 12, .fontWeight = 400, .color = KitColor::secondaryText()},
+                                       {.style = TST::note(),
                                         .maxLines = 1, .overflow = TextOverflow::ellipsis, .softWrap = false}));
     auto *column = new FlexList(lines, {.axis = FlexAxis::column, .mainAlignment = MainAxisAlignment::center,
                                         .crossAlignment = CrossAxisAlignment::start});

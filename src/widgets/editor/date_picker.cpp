@@ -213,7 +213,7 @@ CalendarView::CalendarView(Mode mode, QDate first, QDate last, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     focus_ = clampDay(QDate::currentDate(), first_, last_);
 
-    titleText_ = textView(QString(), {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()});
+    titleText_ = textView(QString(), TST::contentBold());
     title_ = new ExIconButton({.icon = 59266, .text = titleText_, .onPressed = [this] { toggleYears(); },
                                .padding = Insets{6, 4, 2, 4}, .iconSize = 20, .color = ThemeColor::text(),
                                .alignment = Qt::AlignLeft | Qt::AlignVCenter});
@@ -461,7 +461,7 @@ QCoro::Task<std::optional<DateRange>> showDateRangePicker(DateRangePickerArgs ar
                               .borderRadius = Radii{10, 10, 0, 0}, .flexes = {0, 0, 1, 0}});
     bar->setObjectName(QStringLiteral("rangeBar"));
 
-    auto *span = textView(QString(), {.fontSize = 15, .fontWeight = 700, .color = ThemeColor::text()});
+    auto *span = textView(QString(), TST::title());
     span->setObjectName(QStringLiteral("rangeSpan"));
     auto showSpan = [calendar, span] {
         const auto s = calendar->rangeStart();

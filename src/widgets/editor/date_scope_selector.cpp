@@ -140,8 +140,8 @@ QWidget *DateScopeCombo::buildStrip(int scrolled) {
     auto *strip = new QWidget;
     auto *l = new FlexLayout(FlexAxis::row, strip);
     for (int i = 0; i < strip_.size(); ++i) {
-        const TextStyle style = i == index_ ? TextStyle{.fontSize = 13.6, .fontWeight = 700, .color = ThemeColor::text()}
-                                            : TextStyle{.fontSize = 13.6, .color = KitColor::secondaryText()};
+        const TextStyle style = i == index_ ? TST::labelBold()
+                                            : TST::tip();
         auto *b = textButton(strip_[i].title, style, [this, i] { selectPeriod(i); }, Qt::AlignCenter,
                              Insets::symmetric(5, 0));
         b->setObjectName(QStringLiteral("period%1").arg(i));
@@ -174,7 +174,7 @@ void DateScopeCombo::openMenu() {
     l->setCrossAlignment(CrossAxisAlignment::start);
     const QStringList entries = menuEntries();
     for (const QString &entry : entries) {
-        auto *b = textButton(entry, {.fontSize = 13.6, .color = ThemeColor::text()}, [this, entry] {
+        auto *b = textButton(entry, TST::label(), [this, entry] {
             menu_->close();
             if (entry == QStringLiteral("时间段")) {
                 mode_ = TimeScopeType::scope;
@@ -257,7 +257,7 @@ DateScopePageSelector::DateScopePageSelector(DateScopePageSelectorArgs args, QWi
 
 void DateScopePageSelector::rebuild() {
     const Qt::Alignment align = (args_.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
-    const TextStyle style{.fontSize = 13.6, .color = ThemeColor::text()};
+    const TextStyle style = TST::label();
     QWidget *next = nullptr;
     PageController *pages = args_.pageController;
     if (mode_ == TimeScopeType::section) {
@@ -325,7 +325,7 @@ QWidget *DateScopePageSelector::buildSheet() {
         auto *ll = new FlexLayout(FlexAxis::row, line);
         for (int k = i; k < std::min(i + 2, int(names.size())); ++k) {
             const QString name = names[k];
-            auto *b = textButton(name, {.fontSize = 13, .color = ThemeColor::text()}, [this, name] { pickPreset(name); },
+            auto *b = textButton(name, TST::body(), [this, name] { pickPreset(name); },
                                  Qt::AlignLeft, Insets::symmetric(8, 0));
             b->setFixedHeight(50);
             b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -344,14 +344,14 @@ QWidget *DateScopePageSelector::buildSheet() {
              end_.reset();
              rebuild();
          },
-         .separator = textView(QStringLiteral("  至  "), {.fontSize = 13, .color = ThemeColor::text()}),
+         .separator = textView(QStringLiteral("  至  "), TST::body()),
          .showClear = true});
     range->setObjectName(QStringLiteral("sheetRange"));
     auto *rangeBox = new QWidget;
     auto *rl = new FlexLayout(FlexAxis::row, rangeBox);
     rl->setContentsMargins(20, 0, 10, 0);
     rl->addWidget(range, 1);
-    auto *all = textButton(QStringLiteral("全部时间"), {.fontSize = 13, .color = ThemeColor::text()}, [this] { pickAll(); },
+    auto *all = textButton(QStringLiteral("全部时间"), TST::body(), [this] { pickAll(); },
                            Qt::AlignLeft, Insets{20, 10, 10, 10});
     for (QWidget *w : {presets, rangeBox, static_cast<QWidget *>(all)})
         w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -77,7 +77,7 @@ DateRangeSelector::DateRangeSelector(DateRangeSelectorArgs args, QWidget *parent
     bl->addWidget(content_, 1);
 
     empty_ = new SuperRichText({}, QStringLiteral("请选择日期范围"),
-                               {.style = TextStyle{.fontSize = 13, .color = KitColor::secondaryText()}});
+                               {.style = TST::hint()});
     empty_->setContentsMargins(3, 3, 3, 3);
     empty_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     empty_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -184,7 +184,7 @@ void DateRangeSelector::clear() {
 // ---- TwoDateSelector ----
 
 TwoDateSelector::TwoDateSelector(TwoDateSelectorArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
-    const TextStyle style{.fontSize = 13.6, .fontWeight = 700, .color = ThemeColor::text()};
+    const TextStyle style = TST::labelBold();
     begin_ = new DateSelector({.date = args_.begin, .onChanged = [this](const QDateTime &d) {
                                    if (args_.onChanged)
                                        args_.onChanged(d.date().startOfDay(), args_.end);

@@ -80,8 +80,8 @@ ItemEditor::ItemEditor(ItemEditorArgs args, QWidget *parent) : QWidget(parent) {
 ItemText::ItemText(ItemTextArgs args, QWidget *parent) : QWidget(parent) {
     auto *row = new FlexLayout(FlexAxis::row, this);
     row->setContentsMargins(args.padding.margins());
-    row->addWidget(textView(args.title, {.fontSize = 13.6, .color = ThemeColor::text()}));
-    auto *value = textView(args.value, {.fontSize = 13.6, .fontWeight = 700, .color = ThemeColor::text()});
+    row->addWidget(textView(args.title, TST::label()));
+    auto *value = textView(args.value, TST::labelBold());
     value->setObjectName(QStringLiteral("itemTextValue"));
     value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(value, 1);

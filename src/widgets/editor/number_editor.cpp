@@ -116,7 +116,7 @@ void QtyEditor::pressMinus() {
 namespace {
 QCoro::Task<> askQty(QPointer<QtyEditor> self, double value, bool enableMinus, std::function<void(const QString &)> onInput) {
     auto *title = new SuperRichText({}, QStringLiteral("请输入数量："),
-                                    {.style = TextStyle{.fontSize = 14.2, .color = ThemeColor::text()},
+                                    {.style = TST::content(),
                                      .textAlign = Qt::AlignCenter});
     InputDialogArgs a{.autoSelection = true,
                       .decimalPlaces = Firm::config && Firm::config->decimalQty.isSet() ? std::optional<int>(*Firm::config->decimalQty) : std::nullopt,

@@ -9,7 +9,7 @@
 
 SearchEditor::SearchEditor(SearchEditorArgs args, QWidget *parent)
     : QWidget(parent), args_(std::move(args)), controller_(new TextController(QString(), this)) {
-    auto *icon = new FlexList({new ExIcon(59260, {.color = QColor::fromRgba(0xFF999999), .size = 20})},
+    auto *icon = new FlexList({new ExIcon(59260, {.color = KitColor::secondaryText(), .size = 20})},
                               {.axis = FlexAxis::row, .mainSize = MainAxisSize::min, .padding = Insets{6, 0, 6, 0}});
     // The clear button empties the box through the change callback, which
     // reports the empty text at once (one report, not two).

@@ -55,7 +55,7 @@ QueryParams queryOf(const std::optional<Map> &extra) {
 }
 
 QWidget *blockTitle(const QString &title, std::function<void()> onClear, const QString &clearName) {
-    auto *label = textView(title, {.fontSize = 13.6, .fontWeight = 700, .color = ThemeColor::text()});
+    auto *label = textView(title, TST::labelBold());
     auto *clear = new ExIconButton({.icon = 59146, .text = nullptr, .onPressed = std::move(onClear), .iconSize = 18,
                                     .iconColor = KitColor::secondaryText()});
     clear->setObjectName(clearName);
@@ -110,7 +110,7 @@ SuperSelector::SuperSelector(SuperSelectorArgs args, QWidget *parent) : QWidget(
                              .borderRadius = Radii::all(30),
                              .contentPadding = Insets::all(4),
                              .hintText = QStringLiteral("输入编号、名称等查找"),
-                             .style = TextStyle{.fontSize = 14.2, .fontWeight = 700, .color = KitColor::accent()},
+                             .style = TST::amountBold(),
                              .textAlign = Qt::AlignHCenter,
                              .autofocus = true});
     field_->setObjectName(QStringLiteral("searchField"));
@@ -136,7 +136,7 @@ SuperSelector::SuperSelector(SuperSelectorArgs args, QWidget *parent) : QWidget(
     list_ = new LazyList([this](int row) { return buildRow(row); }, {});
     list_->setObjectName(QStringLiteral("resultList"));
     footer_ = new ListFooter({.showCount = true,
-                              .style = TextStyle{.fontSize = 13, .color = KitColor::secondaryText()},
+                              .style = TST::hint(),
                               .spinnerSize = 20,
                               .height = 120});
     list_->setFooter(footer_);
@@ -189,13 +189,11 @@ QCoro::Task<> SuperSelector::getList(bool reset, std::optional<QString> searchSt
     if (!searchText_.isEmpty())
         query.set(QStringLiteral("q"), searchText_);
     QPointer<SuperSelector> self(this);
+    FetchArgs request{.url = args_.listUrl, .getParam = std::move(query)};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(request));
     std::optional<QList<Map>> rows;
-    RequestArgs<> request{.method = Method::GET,
-                          .url = args_.listUrl,
-                          .getParam = std::move(query),
-                          .onSuccess = [&rows](std::optional<Map> reply, int) { rows = rowsOf(reply); }};
-    auto call = DioUtils::instance().requestNetwork(std::move(request));
-    co_await call;
+    if (reply.ok())
+        rows = rowsOf(reply.data);
     if (!self || generation != self->generation_)
         co_return;
     loading_ = false;
@@ -313,23 +311,14 @@ QCoro::Task<> SuperSelector::pickRecent(Map record) {
     query.set(QStringLiteral("page"), 1);
     query.set(QStringLiteral("page_size"), 1);
     QPointer<SuperSelector> self(this);
-    bool answered = false;
-    std::optional<Map> fresh;
-    RequestArgs<> request{.method = Method::GET,
-                          .url = args_.listUrl,
-                          .getParam = std::move(query),
-                          .onSuccess =
-                              [&](std::optional<Map> reply, int) {
-                                  answered = true;
-                                  const QList<Map> rows = rowsOf(reply);
-                                  if (!rows.isEmpty())
-                                      fresh = rows.first();
-                              }};
-    auto call = DioUtils::instance().requestNetwork(std::move(request));
-    co_await call;
+    FetchArgs request{.url = args_.listUrl, .getParam = std::move(query)};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(request));
     // A failed request has shown its message already.
-    if (!self || !answered)
+    if (!self || !reply.ok())
         co_return;
+    std::optional<Map> fresh;
+    if (const QList<Map> rows = rowsOf(reply.data); !rows.isEmpty())
+        fresh = rows.first();
     if (!fresh) {
         Toast::show(QStringLiteral("所选项已删除或不存在"));
         co_return;
@@ -412,7 +401,7 @@ void SuperSelector::rebuildRecents() {
         for (qsizetype i = 0; i < recentList_.size(); ++i) {
             const Map record = recentList_[i];
             auto *name = new SuperRichText({}, recordText(record, args_.nameField),
-                                           {.style = TextStyle{.fontSize = 13, .color = ThemeColor::text()},
+                                           {.style = TST::body(),
                                             .maxLines = 1,
                                             .overflow = TextOverflow::ellipsis,
                                             .softWrap = false});

@@ -407,7 +407,7 @@ void TextEditor::paintEvent(QPaintEvent *) {
 TextInputTile::TextInputTile(TextInputTileArgs args, QWidget *parent) : QWidget(parent) {
     auto *title = new SuperRichText({MarkerText{QStringLiteral("┋"), {.fontSize = 13, .fontWeight = 700}}},
                                     QStringLiteral("┋") + args.title + QStringLiteral("┋") + args.subTitle,
-                                    SuperRichTextArgs{.style = TextStyle{.fontSize = 11, .color = KitColor::secondaryText()}});
+                                    SuperRichTextArgs{.style = TST::caption()});
     QWidget *body;
     if (!args.value) {
         body = new ExIconButton({.icon = 58914, .text = nullptr});

@@ -77,7 +77,7 @@ struct TextEditorArgs {
     bool expands = false; // a multi-line field that fills the box's height, without a line limit
     bool obscureText = false;
     QWidget *prefix = nullptr;
-    QColor hoverColor = QColor::fromRgba(0x10000000);
+    QColor hoverColor = KitColor::fieldHover();
 };
 
 // The single text field of the app: a fixed box with the app's outline,

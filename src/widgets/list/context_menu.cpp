@@ -1,9 +1,11 @@
 #include "widgets/list/context_menu.h"
 
 #include "util/theme.h"
+#include "widgets/decorated_box.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/flex_layout.h"
 #include "widgets/list/measure.h"
+#include "widgets/button/pressable.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
@@ -20,27 +22,6 @@ constexpr double kOpenFadeShare = 0.3; // fully shown after 30 % of the opening
 constexpr int kCloseMs = 75;
 constexpr int kShadow = 10;            // room around the box for its shadow
 constexpr double kUnmeasured = 24;
-
-
-// The white rounded box with its thin border and soft shadow.
-class MenuBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
-        BoxDecoration d;
-        d.color = ThemeColor::card();
-        d.border = BorderSide{ThemeColor::outline(), 0.5};
-        d.radius = Radii::all(9);
-        d.shadows = {BoxShadow{.color = ThemeColor::shadow(), .blurRadius = 10, .spreadRadius = 0.1}};
-        d.paint(p, r);
-    }
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-};
 
 QCoro::Task<bool> fadeInsteadOfClosing(QPointer<ContextMenuView> view) {
     if (view)
@@ -61,10 +42,7 @@ ContextMenu::ContextMenu(QWidget *child, ContextMenuBuilder builder, ContextMenu
         l->addWidget(child, 1);
         watch(child);
     }
-    longPress_ = new QTimer(this);
-    longPress_->setSingleShot(true);
-    longPress_->setInterval(kLongPressMs);
-    connect(longPress_, &QTimer::timeout, this, [this] { showContextMenu(builder_, this, pressAt_, args_); });
+    longPress_ = new LongPress([this] { showContextMenu(builder_, this, longPress_->startedAt(), args_); }, this);
 }
 
 void ContextMenu::watch(QObject *o) {
@@ -94,15 +72,13 @@ bool ContextMenu::eventFilter(QObject *watched, QEvent *event) {
             longPress_->stop();
             showContextMenu(builder_, this, global, args_);
         } else if (me->button() == Qt::LeftButton) {
-            pressAt_ = global;
-            longPress_->start();
+            longPress_->start(global);
         }
         break;
     }
     case QEvent::MouseMove: {
         auto *me = static_cast<QMouseEvent *>(event);
-        if (longPress_->isActive() && (me->globalPosition().toPoint() - pressAt_).manhattanLength() > 8)
-            longPress_->stop();
+        longPress_->moved(me->globalPosition().toPoint(), 8);
         break;
     }
     case QEvent::MouseButtonRelease:
@@ -120,7 +96,14 @@ ContextMenuView::ContextMenuView(QPoint position, const QList<QWidget *> &entrie
                                  QWidget *parent)
     : QWidget(parent), position_(position), args_(args) {
     setObjectName(QStringLiteral("contextMenuView"));
-    box_ = new MenuBox(this);
+    // The white rounded box with its thin border and soft shadow, in kShadow of margin.
+    box_ = new DecoratedBox(nullptr,
+                            {.decoration = {.color = ThemeColor::card(),
+                                            .border = BorderSide{ThemeColor::outline(), 0.5},
+                                            .radius = Radii::all(9),
+                                            .shadows = {BoxShadow{.color = ThemeColor::shadow(), .blurRadius = 10, .spreadRadius = 0.1}}},
+                             .margin = Insets::all(kShadow)},
+                            this);
     box_->setObjectName(QStringLiteral("contextMenuBox"));
     list_ = new QScrollArea(box_);
     list_->setFrameShape(QFrame::NoFrame);

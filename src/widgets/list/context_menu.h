@@ -9,7 +9,7 @@
 #include <optional>
 
 class QScrollArea;
-class QTimer;
+class LongPress;
 class QVariantAnimation;
 
 // The entries of a context menu, made afresh each time it opens.
@@ -27,8 +27,6 @@ public:
     ContextMenu(QWidget *child, ContextMenuBuilder builder, ContextMenuArgs args = {}, QWidget *parent = nullptr);
     QWidget *child() const { return child_; }
 
-    static constexpr int kLongPressMs = 500;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -37,8 +35,7 @@ private:
     QWidget *child_;
     ContextMenuBuilder builder_;
     ContextMenuArgs args_;
-    QTimer *longPress_;
-    QPoint pressAt_;
+    LongPress *longPress_;
     const QEvent *lastEvent_ = nullptr;
     quint64 lastStamp_ = 0;
 };

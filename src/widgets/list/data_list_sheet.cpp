@@ -52,7 +52,7 @@ private:
 };
 
 QWidget *headerText(const QString &text) {
-    return textView(text, {.fontSize = 13, .color = ThemeColor::text()});
+    return textView(text, TST::body());
 }
 } // namespace
 
@@ -71,7 +71,7 @@ BottomDataSheet::BottomDataSheet(detail::DataSheetAnyArgs args, QWidget *parent)
     footer_ = new ListFooter({.noMore = false,
                               .loading = false,
                               .showCount = bool(args_.dataListBuilder) && !args_.dataList,
-                              .style = TextStyle{.fontSize = 13, .color = KitColor::secondaryText()},
+                              .style = TST::hint(),
                               .spinnerSize = 20,
                               .height = 60});
     footer_->setObjectName(QStringLiteral("sheetFooter"));
@@ -124,7 +124,7 @@ void BottomDataSheet::buildHeader() {
     };
     button(QStringLiteral("sheetClose"), 59322, QString(), [this] { ModalRoute::closeOwn(this); }, 18);
     if (!args_.style.title.isEmpty()) {
-        auto *title = textView(args_.style.title, {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()});
+        auto *title = textView(args_.style.title, TST::contentBold());
         auto *box = new QWidget;
         auto *l = new FlexLayout(FlexAxis::row, box);
         l->setContentsMargins(8, 8, 8, 8);
@@ -548,6 +548,6 @@ QCoro::Task<std::any> detail::showBottomScrollSheetAny(QWidget *view, Insets pad
 }
 
 QCoro::Task<std::any> detail::showBottomWidgetAny(QWidget *view) {
-    auto sheet = openBottomSheet(view, ThemeColor::card(), QColor::fromRgba(0xAA000000), 0.85);
+    auto sheet = openBottomSheet(view, ThemeColor::card(), KitColor::sheetBarrier(), 0.85);
     co_return co_await sheet;
 }

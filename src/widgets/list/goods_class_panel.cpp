@@ -6,6 +6,7 @@
 #include "util/toast.h"
 #include "widgets/box_decoration.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/button/pressable.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/input_dialog.h"
 #include "widgets/dialog/modal_route.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr int kCheck = 58906;
 constexpr int kChevron = 59148;
 constexpr int kAdd = 59104;
-const QColor kChevronIdle = QColor::fromRgba(0xFFCCCCCC);
+const QColor kChevronIdle = KitColor::idleIcon();
 
 int idOf(const GoodsClassData &c) { return c.id.raw().value_or(0); }
 int parentOf(const GoodsClassData &c) { return c.parId.value_or(0); }
@@ -37,21 +38,18 @@ QWidget *dialogTitle() { return textView(QStringLiteral("请输入分类名称")
 // ---- GoodsClassColumn ----
 
 GoodsClassColumn::GoodsClassColumn(Handlers handlers, QWidget *parent)
-    : QAbstractScrollArea(parent), handlers_(std::move(handlers)), longPress_(new QTimer(this)) {
+    : QAbstractScrollArea(parent), handlers_(std::move(handlers)) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    longPress_->setSingleShot(true);
-    longPress_->setInterval(kLongPressMs);
-    connect(longPress_, &QTimer::timeout, this, [this] {
-        if (pressed_ < 0 || pressed_ >= rows_.size())
-            return;
-        longFired_ = true;
-        if (handlers_.onMenu)
-            handlers_.onMenu(rows_[pressed_].id, pressGlobal_);
-    });
+    longPress_ = new LongPress(
+        [this] {
+            if (pressed_ >= 0 && pressed_ < rows_.size() && handlers_.onMenu)
+                handlers_.onMenu(rows_[pressed_].id, pressGlobal_);
+        },
+        this);
 }
 
 void GoodsClassColumn::setRows(QList<Row> rows, bool showAdd) {
@@ -123,7 +121,7 @@ void GoodsClassColumn::paintEvent(QPaintEvent *) {
             content.setRight(icon.left() - 2);
         }
         const TextStyle style = r.selected ? TST::smallPrimaryBold()
-                                           : TextStyle{.fontSize = 13, .color = ThemeColor::text()};
+                                           : TST::body();
         p.setFont(fontFor(style, font()));
         p.setPen(*style.color);
         const QString shown = p.fontMetrics().elidedText(r.name, Qt::ElideRight, int(content.width()));
@@ -142,10 +140,9 @@ void GoodsClassColumn::mousePressEvent(QMouseEvent *e) {
     if (e->button() != Qt::LeftButton)
         return;
     pressed_ = i;
-    longFired_ = false;
     pressGlobal_ = e->globalPosition().toPoint();
     if (onClass)
-        longPress_->start();
+        longPress_->start(pressGlobal_);
     viewport()->update();
 }
 
@@ -156,7 +153,7 @@ void GoodsClassColumn::mouseReleaseEvent(QMouseEvent *e) {
     const int pressed = pressed_;
     pressed_ = -1;
     viewport()->update();
-    if (pressed < 0 || longFired_ || rowAt(e->position().toPoint()) != pressed)
+    if (pressed < 0 || (pressed < rows_.size() && longPress_->fired()) || rowAt(e->position().toPoint()) != pressed)
         return;
     // The handlers come last: they may change the rows.
     if (pressed == rows_.size()) {
@@ -541,7 +538,7 @@ void GoodsClassPanel::paintEvent(QPaintEvent *) {
     p.fillRect(QRect(0, 0, width(), 1), line);
     p.fillRect(QRect(0, 1 + kHeaderHeight, width(), 1), line);
     p.fillRect(QRect(0, height() - 1, width(), 1), line);
-    const TextStyle title{.fontSize = 12, .color = KitColor::secondaryText()};
+    const TextStyle title = TST::note();
     p.setFont(fontFor(title, font()));
     p.setPen(*title.color);
     static const QStringList titles{QStringLiteral("一级分类"), QStringLiteral("二级分类"), QStringLiteral("三级分类")};

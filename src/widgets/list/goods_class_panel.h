@@ -12,7 +12,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QTimer;
+class LongPress;
 class GoodsClassPanel;
 
 // What the class panel offers: the add buttons need both flags.
@@ -42,7 +42,6 @@ public:
     };
 
     static constexpr int kRowHeight = 45;
-    static constexpr int kLongPressMs = 500;
 
     GoodsClassColumn(Handlers handlers, QWidget *parent = nullptr);
 
@@ -73,9 +72,8 @@ private:
     bool showAdd_ = false;
     int hovered_ = -1;
     int pressed_ = -1;
-    bool longFired_ = false;
     QPoint pressGlobal_;
-    QTimer *longPress_;
+    LongPress *longPress_;
 };
 
 struct GoodsClassPanelArgs {

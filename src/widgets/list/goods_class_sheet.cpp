@@ -64,7 +64,7 @@ GoodsClassSheet::GoodsClassSheet(std::optional<GoodsClassData> goodsClass, Class
                                 .height = 35,
                                 .backgroundColor = ThemeColor::canvas()});
     ok_ = new ExIconButton({.icon = kClassSheetCheck,
-                            .text = textView(QStringLiteral("确定"), {.fontSize = 14, .color = QColor(Qt::white)}),
+                            .text = textView(QStringLiteral("确定"), TST::onPrimary(14)),
                             .onPressed =
                                 [this] {
                                     if (!choice_) {
@@ -86,7 +86,7 @@ GoodsClassSheet::GoodsClassSheet(std::optional<GoodsClassData> goodsClass, Class
     QList<QWidget *> bar;
     if (style.editMode)
         bar << textView(QStringLiteral("  提示:长按可修改、删除和调整位置"),
-                        {.fontSize = 11, .color = KitColor::secondaryText()});
+                        TST::caption());
     bar << cancel_ << ok_;
     auto *barBox = new FlexList(bar, {.axis = FlexAxis::row,
                                       .mainAlignment = MainAxisAlignment::spaceBetween,

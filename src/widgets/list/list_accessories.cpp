@@ -51,7 +51,7 @@ void ListFooter::rebuild() {
         args_.child->hide();
     }
     clear(l);
-    const TextStyle style = args_.style.value_or(TextStyle{.fontSize = 13, .color = KitColor::secondaryText()});
+    const TextStyle style = args_.style.value_or(TST::hint());
     const int h = int(args_.height);
     if (showsLoading()) {
         setFixedHeight(h);
@@ -79,7 +79,7 @@ void ListFooter::rebuild() {
 }
 
 EmptyListWidget::EmptyListWidget(QWidget *title, QWidget *parent) : QWidget(parent) {
-    title_ = title ? title : textView(QStringLiteral("没有数据"), {.fontSize = 13.6, .color = KitColor::secondaryText()});
+    title_ = title ? title : textView(QStringLiteral("没有数据"), TST::tip());
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

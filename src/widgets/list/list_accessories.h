@@ -14,7 +14,7 @@ struct ListFooterArgs {
     int length = 0;
     bool showCount = true;
     QWidget *child = nullptr; // shown in place of the count line
-    std::optional<TextStyle> style; // none: grey 0xFF999999, size 13
+    std::optional<TextStyle> style; // none: TST::hint()
     double spinnerSize = 20;
     double height = 120;
 };
@@ -44,7 +44,7 @@ private:
 class EmptyListWidget : public QWidget {
     Q_OBJECT
 public:
-    // `title` none: the text "没有数据" in 0xFF999999, size 13.6.
+    // `title` none: the text "没有数据" in TST::tip().
     explicit EmptyListWidget(QWidget *title = nullptr, QWidget *parent = nullptr);
     QWidget *title() const { return title_; }
 

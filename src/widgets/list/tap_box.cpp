@@ -3,10 +3,7 @@
 #include "util/theme.h"
 #include "widgets/list/measure.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -14,18 +11,8 @@ int pxInTapBox(double v) { return int(std::lround(v)); }
 } // namespace
 
 TapBox::TapBox(QWidget *child, TapBoxArgs args, QWidget *parent)
-    : QWidget(parent), args_(std::move(args)), child_(child ? child : new QWidget) {
-    setAttribute(Qt::WA_Hover);
+    : Pressable(parent), args_(std::move(args)), child_(child ? child : new QWidget) {
     child_->setParent(this);
-    longPress_ = new QTimer(this);
-    longPress_->setSingleShot(true);
-    longPress_->setInterval(kLongPressMs);
-    connect(longPress_, &QTimer::timeout, this, [this] {
-        if (!pressed_ || !args_.onLongPress)
-            return;
-        longFired_ = true;
-        args_.onLongPress();
-    });
     setFocusPolicy(args_.focusable ? Qt::StrongFocus : Qt::NoFocus);
     QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
     p.setHeightForWidth(!args_.height && child_->hasHeightForWidth());
@@ -71,19 +58,11 @@ void TapBox::resizeEvent(QResizeEvent *) {
     QSize c = child_->sizeHint().boundedTo(area.size());
     if (child_->hasHeightForWidth())
         c.setHeight(std::min(area.height(), heightAt(child_, c.width())));
-    const Qt::Alignment h = args_.alignment & Qt::AlignHorizontal_Mask;
-    const Qt::Alignment v = args_.alignment & Qt::AlignVertical_Mask;
-    int x = area.x();
-    if (h & Qt::AlignHCenter)
-        x = area.x() + (area.width() - c.width()) / 2;
-    else if (h & Qt::AlignRight)
-        x = area.right() + 1 - c.width();
-    int y = area.y() + (area.height() - c.height()) / 2;
-    if (v & Qt::AlignTop)
-        y = area.y();
-    else if (v & Qt::AlignBottom)
-        y = area.bottom() + 1 - c.height();
-    child_->setGeometry(x, y, c.width(), c.height());
+    // Without a horizontal flag of centre or right the child sits at the left.
+    Qt::Alignment a = args_.alignment;
+    if (!(a & (Qt::AlignHCenter | Qt::AlignRight)))
+        a |= Qt::AlignLeft;
+    child_->setGeometry(alignedIn(area, c, a));
 }
 
 void TapBox::paintEvent(QPaintEvent *) {
@@ -94,54 +73,12 @@ void TapBox::paintEvent(QPaintEvent *) {
     d.radius = args_.radius;
     d.color = args_.color;
     d.paint(p, r);
-    if (args_.shade && (hovered_ || pressed_ || hasFocus())) {
+    if (args_.shade && (isHovered() || isDown() || hasFocus())) {
         BoxDecoration shade;
         shade.radius = args_.radius;
-        shade.color = ThemeColor::buttonOverlay();
+        shade.color = args_.shadeColor.value_or(ThemeColor::buttonOverlay());
         shade.paint(p, r);
     }
-}
-
-void TapBox::mousePressEvent(QMouseEvent *e) {
-    if (e->button() != Qt::LeftButton) {
-        e->ignore();
-        return;
-    }
-    pressed_ = true;
-    longFired_ = false;
-    longPress_->start();
-    update();
-}
-
-void TapBox::mouseReleaseEvent(QMouseEvent *e) {
-    if (e->button() != Qt::LeftButton || !pressed_) {
-        e->ignore();
-        return;
-    }
-    pressed_ = false;
-    longPress_->stop();
-    update();
-    if (!longFired_ && boxRect().contains(e->position().toPoint()) && args_.onPressed)
-        args_.onPressed();
-}
-
-void TapBox::enterEvent(QEnterEvent *) {
-    hovered_ = true;
-    update();
-}
-
-void TapBox::leaveEvent(QEvent *) {
-    hovered_ = false;
-    update();
-}
-
-void TapBox::keyPressEvent(QKeyEvent *e) {
-    const int k = e->key();
-    if (args_.focusable && args_.onPressed && (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space)) {
-        args_.onPressed();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void TapBox::focusInEvent(QFocusEvent *) { update(); }

@@ -27,7 +27,7 @@ class PageArrow : public QWidget {
 public:
     PageArrow(bool back, std::function<void()> onTap, QWidget *parent)
         : QWidget(parent), back_(back), onTap_(std::move(onTap)) {
-        setFixedSize(kArrowBox, kArrowBox);
+        setFixedSize(kViewerArrowBox, kViewerArrowBox);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -36,7 +36,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 40));
+        p.setBrush(KitColor::glass());
         p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
         if (back_) {
             p.translate(width(), 0);
@@ -63,7 +63,7 @@ ImageViewer *ImageViewer::open(const QString &url) {
 
 ImageViewer *ImageViewer::open(QList<LoadImageArgs> pictures, int index) {
     auto *viewer = new ImageViewer(std::move(pictures), index);
-    ModalRoute::open(viewer, {.barrierColor = QColor(0, 0, 0, 0),
+    ModalRoute::open(viewer, {.barrierColor = QColor(Qt::transparent),
                               .barrierDismissible = true,
                               .placement = [](const QRect &area, QWidget *) { return area; },
                               .insets = Insets{}});
@@ -77,14 +77,15 @@ ImageViewer::ImageViewer(QList<LoadImageArgs> pictures, int index, QWidget *pare
     image_ = new LoadImage({.fit = BoxFit::contain}, this);
     image_->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(image_, &LoadImage::shownChanged, this, [this] { relayout(); });
-    close_ = new ExIconButton({.icon = kCloseIcon,
+    close_ = new ExIconButton({.icon = kViewerCloseIcon,
                                .text = nullptr,
                                .onPressed = [this] { close(); },
                                .iconSize = 28,
                                .color = QColor(Qt::white),
-                               .backgroundColor = QColor(255, 255, 255, 40),
+                               .backgroundColor = KitColor::glass(),
                                .borderRadius = Radii::all(22),
-                               .tooltip = QStringLiteral("关闭")});
+                               .tooltip = QStringLiteral("关闭")},
+                              this);
     close_->setObjectName(QStringLiteral("viewerClose"));
     prev_ = new PageArrow(true, [this] { setIndex(index_ - 1); }, this);
     next_ = new PageArrow(false, [this] { setIndex(index_ + 1); }, this);
@@ -118,7 +119,7 @@ void ImageViewer::zoomBy(double factor) {
 void ImageViewer::relayout() {
     // At scale 1 the picture fits nine tenths of the room beside the arrows;
     // until it is known, a square.
-    const int arrows = count() > 1 ? 2 * (kArrowBox + 20) : 0;
+    const int arrows = count() > 1 ? 2 * (kViewerArrowBox + 20) : 0;
     const QSizeF room = QSizeF(std::max(1, width() - arrows), height()) * 0.9;
     const double side = std::min(room.width(), room.height()) / 2;
     QSizeF base(side, side);
@@ -139,9 +140,9 @@ void ImageViewer::relayout() {
     image_->move((centre - QPointF(shown.width(), shown.height()) / 2).toPoint());
     const QSize c = close_->sizeHint();
     close_->setGeometry(width() - c.width() - 20, 20, c.width(), c.height());
-    const int y = height() / 2 - kArrowBox / 2;
+    const int y = height() / 2 - kViewerArrowBox / 2;
     prev_->move(10, y);
-    next_->move(width() - 10 - kArrowBox, y);
+    next_->move(width() - 10 - kViewerArrowBox, y);
     prev_->setVisible(index_ > 0);
     next_->setVisible(index_ < count() - 1);
     close_->raise();
@@ -151,7 +152,7 @@ void ImageViewer::relayout() {
 
 void ImageViewer::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 230));
+    p.fillRect(rect(), KitColor::viewerBackdrop());
     if (count() < 2)
         return;
     QFont f = font();

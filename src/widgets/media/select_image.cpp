@@ -67,7 +67,7 @@ QWidget *pickSourceMenu() {
     l->setSpacing(0);
     for (const auto &[text, source] : {std::pair{QStringLiteral("拍照"), PickSource::camera},
                                        std::pair{QStringLiteral("从相册选择照片"), PickSource::gallery}}) {
-        auto *b = new ExIconButton({.text = textView(text, {.fontSize = 15, .color = ThemeColor::text()}),
+        auto *b = new ExIconButton({.text = textView(text, TST::subtitle()),
                                     .padding = Insets::all(6)});
         const PickSource chosen = source;
         b->setOnPressed([b, chosen] { ModalRoute::closeOwn(b, chosen); });

@@ -8,6 +8,7 @@
 #include "widgets/dialog/loading_dialog.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/dialog/update_dialog.h"
+#include "widgets/editor/text_editor.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/flex_list.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSoundEffect>
 #include <QStandardPaths>
 #include <qcoro/qcorosignal.h>
@@ -104,6 +106,10 @@ QCoro::Task<std::optional<QString>> WidgetUiPresenter::askText(AskTextArgs args)
     auto *title = textView(args.title, {.fontSize = 13.6});
     InputDialogArgs input{.crossAxisAlignment = CrossAxisAlignment::start, .iniValue = args.iniValue,
                           .maxLength = args.maxLength};
+    if (args.digitsOnly) {
+        input.keyboardType = KeyboardType::number;
+        input.inputFormatters = QList<InputFormatter>{allowFormatter(QRegularExpression(QStringLiteral("[0-9]")))};
+    }
     auto asking = showInputDialog(title, std::move(input));
     co_return co_await asking;
 }
@@ -128,7 +134,7 @@ void WidgetUiPresenter::setLoadingProgress(int value, int maximum, const QString
 // The notice with one button that leads to the screen where the cause can be
 // mended (a setting that forbids what was asked); a press beside it closes it.
 QCoro::Task<> WidgetUiPresenter::showRouteTips(RouteTipsArgs args) {
-    auto *go = new ExIconButton({.text = textView(args.buttonText, {.fontSize = 14.2, .color = QColor(Qt::white)}),
+    auto *go = new ExIconButton({.text = textView(args.buttonText, TST::onPrimary()),
                                  .margin = Insets::all(10),
                                  .height = 40,
                                  .backgroundColor = RGB::primary});

@@ -1,6 +1,7 @@
 #include "widgets/overlay/overlay_entry_sheet.h"
 
 #include "util/theme.h"
+#include "widgets/decorated_box.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -13,18 +14,20 @@
 
 // The card of one pop-up: a child of the window, raised above the rest. Its
 // own application-wide filter plays the transparent layer: it watches every
-// press without taking it, and closes the card on a press outside it.
-class OverlayPopupCard : public QWidget {
+// press without taking it, and closes the card on a press outside it. Its
+// shadow is a drop-shadow effect: the card's geometry is the placement itself,
+// so the shadow must fall outside it.
+class OverlayPopupCard : public DecoratedBox {
 public:
     OverlayPopupCard(QWidget *window, QWidget *content, OverlayEntrySheet::Placement placement,
                      const OverlayShowArgs &args)
-        : QWidget(window), content_(content), placement_(placement), radius_(args.borderRadius) {
+        : DecoratedBox(content,
+                       {.decoration = {.color = ThemeColor::card(), .radius = Radii::all(args.borderRadius)},
+                        .takesPresses = false},
+                       window),
+          content_(content), placement_(placement) {
         setAttribute(Qt::WA_StyledBackground, false);
         setObjectName(QStringLiteral("overlayPopupCard"));
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        content->setParent(this);
-        layout->addWidget(content);
         auto *shadow = new QGraphicsDropShadowEffect(this);
         shadow->setBlurRadius(20); // elevation 10
         shadow->setOffset(0, 4);
@@ -72,13 +75,6 @@ protected:
             QMetaObject::invokeMethod(this, [f = onOutsidePress] { f(); }, Qt::QueuedConnection);
         return false; // the press goes on to its target
     }
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), radius_, radius_);
-        p.fillPath(path, ThemeColor::card());
-    }
 
 private:
     // Scales from the opening corner: the card grows out of its anchor.
@@ -96,7 +92,6 @@ private:
     const QEvent *lastEvent_ = nullptr;
     quint64 lastStamp_ = 0;
     OverlayEntrySheet::Placement placement_;
-    double radius_;
     QSize full_;
 };
 

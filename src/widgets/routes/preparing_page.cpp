@@ -9,7 +9,7 @@ PreparingPage::PreparingPage(const QString &screenName, nlohmann::ordered_json a
     : QWidget(parent), screenName_(screenName), arguments_(std::move(arguments)) {
     auto *l = new QVBoxLayout(this);
     l->addStretch();
-    auto *text = textView(QString::fromUtf8(kText), {.fontSize = 13.6, .color = KitColor::secondaryText()}, this);
+    auto *text = textView(QString::fromUtf8(kText), TST::tip(), this);
     l->addWidget(text, 0, Qt::AlignHCenter);
     l->addStretch();
 }

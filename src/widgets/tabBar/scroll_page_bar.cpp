@@ -48,7 +48,7 @@ QList<DotSlot> ScrollingDotsWithFixedCenterPainter::visibleSlots(const QSizeF &s
         if (s.current) {
             s.style = TST::primaryBold();
         } else {
-            QColor grey = QColor::fromRgba(0xFF999999);
+            QColor grey = KitColor::secondaryText();
             // The label at the far edge comes and goes with the pages.
             if (std::abs(i - current) >= reach && scrolling)
                 grey.setAlpha(int(std::lround(255 * std::abs(current - offset))));

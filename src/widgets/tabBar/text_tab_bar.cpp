@@ -45,7 +45,7 @@ MenuButton::MenuButton(MenuButtonArgs args, QWidget *parent) : QWidget(parent), 
     if (!args_.showSelected)
         setLabel(new QWidget, QString());
     else if (args_.texts.isEmpty() && args_.items.isEmpty())
-        setLabel(textView(QStringLiteral("请选择"), {.fontSize = 13, .color = QColor::fromRgba(0xFF999999)}),
+        setLabel(textView(QStringLiteral("请选择"), TST::hint()),
                  QStringLiteral("请选择"));
     else if (args_.selectIndex >= 0 && args_.selectIndex < args_.texts.size())
         setLabel(textView(args_.texts[args_.selectIndex], args_.textStyle), args_.texts[args_.selectIndex]);
@@ -139,7 +139,7 @@ TextTabBar::TextTabBar(TextTabBarArgs args, QWidget *parent)
 }
 
 TextStyle TextTabBar::tabStyle(int i) const {
-    return i == index_ ? TST::primaryBold() : TextStyle{.fontSize = 14.2, .color = QColor::fromRgba(0xFF999999)};
+    return i == index_ ? TST::primaryBold() : TST::hintLarge();
 }
 
 void TextTabBar::rebuild() {

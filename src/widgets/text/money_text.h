@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/text_style.h"
+#include "util/theme.h"
 
 #include <QString>
 #include <QWidget>
@@ -37,7 +38,7 @@ public:
 
 struct QtyTextArgs {
     QString title;
-    TextStyle titleStyle{.fontSize = 11, .color = QColor::fromRgba(0xFF999999)};
+    TextStyle titleStyle = TST::caption();
     std::optional<double> qty;
     TextStyle style;
     std::optional<Qt::Alignment> align;
@@ -47,7 +48,7 @@ struct QtyTextArgs {
 
 struct PriceTextArgs {
     QString title;
-    TextStyle titleStyle{.fontSize = 11, .color = QColor::fromRgba(0xFF999999)};
+    TextStyle titleStyle = TST::caption();
     std::optional<double> price;
     TextStyle style;
     std::optional<Qt::Alignment> align;

@@ -13,7 +13,7 @@ constexpr QChar kEllipsis(0x2026);
 
 // Default look of text with no style of its own.
 TextStyle defaultStyle() {
-    return TextStyle{.fontSize = 14.2, .fontWeight = 400, .color = ThemeColor::pick(0xFF272727, 0xFFC9C9C9)};
+    return TextStyle{.fontSize = 14.2, .fontWeight = 400, .color = ThemeColor::richText()};
 }
 } // namespace
 

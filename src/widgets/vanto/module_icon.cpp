@@ -103,7 +103,7 @@ ModuleIcon::ModuleIcon(ModuleIconArgs args, QWidget *parent) : QWidget(parent), 
         return;
     }
     const TextStyle nameStyle{.fontSize = ENV::isDesktopApp ? 12.0 : 11.0,
-                              .color = m->power ? std::optional<QColor>() : QColor::fromRgba(0xFF999999)};
+                              .color = m->power ? std::optional<QColor>() : KitColor::secondaryText()};
     auto *name = new SuperRichText({}, m->name.value_or(QString()),
                                    {.style = nameStyle, .textAlign = Qt::AlignHCenter, .maxLines = 1,
                                     .overflow = TextOverflow::ellipsis});
@@ -143,10 +143,10 @@ ModuleHorzIcon::ModuleHorzIcon(ModuleHorzIconArgs args, QWidget *parent) : QWidg
         setFixedHeight(0);
         return;
     }
-    const TextStyle nameStyle = m->power ? args.nameStyle : TextStyle{.fontSize = 13, .color = QColor::fromRgba(0xFF999999)};
+    const TextStyle nameStyle = m->power ? args.nameStyle : TST::hint();
     auto *text = new FlexList({textView(m->name.value_or(QString()), nameStyle),
                                textView(args.description, {.fontSize = 11,
-                                                           .color = QColor::fromRgba(m->power ? 0xFF999999 : 0xFFCCCCCC)})},
+                                                           .color = m->power ? KitColor::secondaryText() : KitColor::idleIcon()})},
                               {.axis = FlexAxis::column, .mainSize = MainAxisSize::min,
                                .crossAlignment = CrossAxisAlignment::start});
     auto *row = new FlexList({new ModulePicture(modulePicturePath(*m), args.iconSize, 0, false), sizedBox(10, 0), text},

@@ -2,9 +2,9 @@
 
 #include <QObject>
 
-// Change notifiers of a bill form's head and footer: every view of the head
-// (footer) listens to its notifier and redraws on `changed`.
-class BillHeadProvider : public QObject {
+// A change notifier of a bill form: every view that shows its part listens
+// and redraws on `changed`.
+class BillNotifier : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -13,11 +13,15 @@ Q_SIGNALS:
     void changed();
 };
 
-class BillFooterProvider : public QObject {
+// The head's and the footer's notifiers.
+class BillHeadProvider : public BillNotifier {
     Q_OBJECT
 public:
-    using QObject::QObject;
-    void refresh() { Q_EMIT changed(); }
-Q_SIGNALS:
-    void changed();
+    using BillNotifier::BillNotifier;
+};
+
+class BillFooterProvider : public BillNotifier {
+    Q_OBJECT
+public:
+    using BillNotifier::BillNotifier;
 };

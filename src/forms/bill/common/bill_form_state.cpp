@@ -67,7 +67,7 @@ QWidget *leaveQuestion(std::function<QCoro::Task<bool>()> save) {
     };
     auto *stayButton = button("不退", std::nullopt, ThemeColor::text());
     auto *discardButton = button("放弃", std::nullopt, ThemeColor::text());
-    auto *saveButton = button("存为草稿", RGB::deepPrimary, QColor(Qt::white));
+    auto *saveButton = button("存为草稿", RGB::deepPrimary, *TST::onPrimary().color);
     stayButton->setOnPressed([view] { ModalRoute::closeOwn(view, int(stay)); });
     discardButton->setOnPressed([view] { ModalRoute::closeOwn(view, int(discard)); });
     auto busy = std::make_shared<bool>(false);
@@ -288,19 +288,24 @@ void BillFormState::openBillCentre() {
     Q_UNUSED(t);
 }
 
+// The rows of both grids from the bill again; false when the form went meanwhile.
+QCoro::Task<bool> BillFormState::rebuildGrids(int typeId) {
+    QPointer<BillFormState> self(this);
+    if (BillGroup::secondGrid.contains(typeId)) {
+        co_await gridController2->buildGridData();
+        if (!self)
+            co_return false;
+    }
+    co_await gridController->buildGridData();
+    co_return bool(self);
+}
+
 QCoro::Task<bool> BillFormState::loadBillData(std::optional<int> billId, int typeId, std::optional<int> tpId) {
     QPointer<BillFormState> self(this);
     bool ok = true;
     if (!billId) {
         co_await bm.newBillData(typeId, tpId);
-        if (!self)
-            co_return false;
-        if (BillGroup::secondGrid.contains(typeId))
-            co_await gridController2->buildGridData();
-        if (!self)
-            co_return false;
-        co_await gridController->buildGridData();
-        if (!self)
+        if (!self || !co_await rebuildGrids(typeId))
             co_return false;
         footerProvider.refresh();
     } else {
@@ -319,14 +324,7 @@ QCoro::Task<bool> BillFormState::loadBillData(std::optional<int> billId, int typ
             co_return false;
         if (ok) {
             co_await bm.loadBillExtraInfo();
-            if (!self)
-                co_return false;
-            if (BillGroup::secondGrid.contains(typeId))
-                co_await gridController2->buildGridData();
-            if (!self)
-                co_return false;
-            co_await gridController->buildGridData();
-            if (!self)
+            if (!self || !co_await rebuildGrids(typeId))
                 co_return false;
             headProvider.refresh();
             footerProvider.refresh();
@@ -376,12 +374,7 @@ QCoro::Task<> BillFormState::saveBillOkProcess(std::optional<int> billId, std::f
             if (!self)
                 co_return;
             bm.goodsInfoList.clear();
-            co_await gridController->buildGridData();
-            if (!self)
-                co_return;
-            if (BillGroup::secondGrid.contains(bm.typeId))
-                co_await gridController2->buildGridData();
-            if (!self)
+            if (!co_await rebuildGrids(bm.typeId))
                 co_return;
             redraw();
             break;

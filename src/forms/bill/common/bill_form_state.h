@@ -83,6 +83,7 @@ protected:
 
 private:
     QCoro::Task<> openNextBill(int billId, int typeId);
+    QCoro::Task<bool> rebuildGrids(int typeId);
     void stepList(int step);
     void refreshHead();
     void placeStamp();

@@ -80,7 +80,7 @@ void BillGoodsStockBar::rebuildChips() {
     for (const GoodsStockDistributeData &row : rows_) {
         const int id = row.whseId.value_or(0);
         const bool marked = marked_ && *marked_ == id;
-        const QColor textColor = marked && !ENV::isDark ? QColor(Qt::white) : ThemeColor::text();
+        const QColor textColor = marked && !ENV::isDark ? *TST::onPrimary().color : ThemeColor::text();
         const QString caption = row.whseName.value_or(QString()) + QStringLiteral("：")
                               + roundToQty(row.qty.value_or(0)) + QLatin1Char(' ') + unit;
         auto *chip = new ExIconButton({.text = textView(caption, {.fontSize = 13, .color = textColor}),

@@ -106,13 +106,13 @@ MosraGridConfiguration FormGrid::configuration(bool showSum) {
     c.scrollbar.scrollbarRadiusWhileDragging = 4;
     MosraGridStyleConfig &st = c.style;
     st.gridBackgroundColor = st.rowColor = ThemeColor::background();
-    st.activatedColor = ThemeColor::pick(0xFFEDEDF5, 0xFF3E3E3E);
+    st.activatedColor = ThemeColor::gridActiveRow();
     st.checkedColor = ThemeColor::highlight();
     st.cellColorInEditState = ThemeColor::card();
     st.cellColorInReadOnlyState = st.activatedColor;
     st.iconColor = ThemeColor::hint();
     st.gridBorderColor = RGB::lightPrimary;
-    st.borderColor = QColor::fromRgba(ENV::isDark ? 0xFF191919 : 0xFFE5E5E5);
+    st.borderColor = ThemeColor::gridBorder();
     st.activatedBorderColor = RGB::deepPrimary;
     st.inactivatedBorderColor = RGB::primary;
     st.iconSize = 13 * s;

@@ -66,7 +66,7 @@ FormGridConfigDialog::FormGridConfigDialog(QList<MosraColumnPtr> columns, MosraG
     root->addSpacing(10);
     auto *divider = new QFrame();
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background:#545454"));
+    divider->setStyleSheet(QStringLiteral("background:%1").arg(KitColor::strongDivider().name()));
     root->addWidget(divider);
     root->addSpacing(10);
 
@@ -198,7 +198,7 @@ void FormGridConfigDialog::paintAlignButtons(int lineIdx) {
                                                Qt::QueuedConnection);
                  },
              .iconSize = 18,
-             .iconColor = column->textAlign == align ? RGB::primary : QColor::fromRgba(0xFFCCCCCC)},
+             .iconColor = column->textAlign == align ? RGB::primary : KitColor::idleIcon()},
             holder);
         b->setObjectName(QStringLiteral("align%1").arg(k));
         holder->layout()->addWidget(b);

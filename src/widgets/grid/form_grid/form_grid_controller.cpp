@@ -1,5 +1,9 @@
 #include "widgets/grid/form_grid/form_grid_controller.h"
 
+#include <QHash>
+#include <optional>
+#include <unordered_map>
+
 #include "model/excel/excel_model.h"
 #include "util/sp_util.h"
 #include "util/toast.h"
@@ -216,27 +220,55 @@ again:
         onRefreshed_();
 }
 
+// The columns' fields once for many rows: the rows share one field index, and
+// a record's values are placed by its own keys (one pass over the record).
+struct FormGridController::RowShape {
+    MosraRowFieldsPtr fields;
+    std::unordered_map<std::string, QList<int>> cellsOf; // record key → its cells
+    int numberSlot = -1;
+};
+
+FormGridController::RowShape FormGridController::rowShape() const {
+    RowShape shape;
+    QStringList fields;
+    for (const MosraColumnPtr &c : columns()) {
+        const int at = int(fields.size());
+        fields.append(c->field);
+        if (c->field == kFormGridRowNumberField)
+            shape.numberSlot = at;
+        else
+            shape.cellsOf[c->field.toStdString()].append(at);
+    }
+    shape.fields = MosraRowFields::of(fields);
+    return shape;
+}
+
+MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord &record, int number) {
+    QVariantList values;
+    values.resize(shape.fields->count());
+    if (shape.numberSlot >= 0)
+        values[shape.numberSlot] = number;
+    if (record.is_object())
+        for (auto it = record.begin(); it != record.end(); ++it)
+            if (const auto slot = shape.cellsOf.find(it.key()); slot != shape.cellsOf.end()) {
+                const QVariant value = formRecordValue(it.value());
+                for (int at : slot->second)
+                    values[at] = value;
+            }
+    return MosraRow::create(shape.fields, std::move(values));
+}
+
 QList<MosraRowPtr> FormGridController::buildRows(const QList<FormRecord> &records) const {
+    const RowShape shape = rowShape();
     QList<MosraRowPtr> out;
     out.reserve(records.size());
     for (int i = 0; i < records.size(); ++i)
-        out.append(buildRow(records[i], i + (page_ - 2) * pageSize_ + 1));
+        out.append(buildRow(shape, records[i], i + (page_ - 2) * pageSize_ + 1));
     return out;
 }
 
 MosraRowPtr FormGridController::buildRow(const FormRecord &record, int number) const {
-    QStringList fields;
-    QVariantList values;
-    for (const MosraColumnPtr &c : columns()) {
-        fields.append(c->field);
-        if (c->field == kFormGridRowNumberField)
-            values.append(number);
-        else if (record.is_object() && record.contains(c->field.toStdString()))
-            values.append(formRecordValue(record[c->field.toStdString()]));
-        else
-            values.append(QVariant());
-    }
-    return MosraRow::create(MosraRowFields::of(fields), values);
+    return buildRow(rowShape(), record, number);
 }
 
 QList<MosraRowPtr> FormGridController::rows() const {
@@ -276,17 +308,48 @@ void FormGridController::updateRow(const FormRecord &record, MosraRowPtr row) {
         row = stateManager_->currentRow();
     if (!row)
         return;
-    const int position = int(stateManager_->rows().indexOf(row));
-    for (const MosraColumnPtr &c : columns()) {
-        MosraCell *cell = row->cell(c->field);
-        if (!cell)
-            continue;
-        if (c->field == kFormGridRowNumberField) {
-            if (cell->value() != QVariant(position + 1))
-                cell->setValue(position + 1);
-        } else if (record.is_object() && record.contains(c->field.toStdString())) {
-            cell->setValue(formRecordValue(record[c->field.toStdString()]));
+    updateRows({{record, row}});
+}
+
+void FormGridController::updateRows(const QList<std::pair<FormRecord, MosraRowPtr>> &updates) {
+    if (!stateManager_ || updates.isEmpty())
+        return;
+    // The positions of the row-number cells: looked up for one row, indexed for many.
+    QHash<const MosraRow *, int> positions;
+    std::optional<QList<MosraRowPtr>> all;
+    if (hasRowNumberColumn()) {
+        all = stateManager_->rows();
+        if (updates.size() > 1) {
+            positions.reserve(all->size());
+            for (int i = 0; i < all->size(); ++i)
+                positions.insert((*all)[i].get(), i);
         }
+    }
+    // Rows of one build share their fields: the record keys are matched to cells once for them.
+    const MosraRowFields *indexed = nullptr;
+    std::unordered_map<std::string, int> cellOf;
+    for (const auto &[record, row] : updates) {
+        if (!row)
+            continue;
+        if (MosraCell *number = row->cell(kFormGridRowNumberField)) {
+            const int at = !all ? -1 : updates.size() > 1 ? positions.value(row.get(), -1) : int(all->indexOf(row));
+            const QVariant position(at + 1);
+            if (number->value() != position)
+                number->setValue(position);
+        }
+        if (!record.is_object())
+            continue;
+        if (row->fields().get() != indexed) {
+            indexed = row->fields().get();
+            cellOf.clear();
+            for (int i = indexed->count() - 1; i >= 0; --i)
+                if (indexed->names()[i] != kFormGridRowNumberField)
+                    cellOf[indexed->names()[i].toStdString()] = i; // the first cell of a field
+        }
+        // Only the fields the record holds; a field the row has no cell for is left out.
+        for (auto it = record.begin(); it != record.end(); ++it)
+            if (const auto found = cellOf.find(it.key()); found != cellOf.end())
+                row->cellAt(found->second).setValue(formRecordValue(it.value()));
     }
     stateManager_->notifyListeners();
 }
@@ -451,7 +514,7 @@ QWidget *FormGridController::buildMenu(const QList<QWidget *> &extra) {
     });
     auto *divider = new QFrame();
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background:#DDDDDD"));
+    divider->setStyleSheet(QStringLiteral("background:%1").arg(ThemeColor::outline().name()));
     layout->addWidget(divider);
     for (QWidget *w : extra)
         layout->addWidget(w);

@@ -70,6 +70,8 @@ public:
     void appendRows(const QList<FormRecord> &records);
     void insertRows(const QList<FormRecord> &records, int index = 0);
     void updateRow(const FormRecord &record, MosraRowPtr row = {});
+    // Many rows rewritten at once (each from its record, as updateRow), one repaint.
+    void updateRows(const QList<std::pair<FormRecord, MosraRowPtr>> &updates);
     void deleteRow(const QList<MosraRowPtr> &rows);
     MosraRowPtr buildEmptyRow(const FormRecord &values) const;
 
@@ -104,6 +106,9 @@ public:
     void saveColumnConfig(const QList<MosraColumnPtr> &changed);
 
 private:
+    struct RowShape;
+    RowShape rowShape() const;
+    static MosraRowPtr buildRow(const RowShape &shape, const FormRecord &record, int number);
     void applyColumnConfig();
     void addRecordColumns(const FormRecord &first);
     void renumberFrom(int position);

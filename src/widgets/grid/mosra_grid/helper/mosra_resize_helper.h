@@ -117,8 +117,9 @@ public:
             if (newMain == sz && rest == want)
                 return false;
             this->setSize(main, newMain);
-            const T &next = *this->getFirstItemPositive();
-            this->setSize(next, this->size(next) + (want - std::max(rest, 0.0)));
+            // Keep the optional: a reference into the temporary would dangle.
+            const std::optional<T> next = this->getFirstItemPositive();
+            this->setSize(*next, this->size(*next) + (want - std::max(rest, 0.0)));
             return true;
         }
 

@@ -25,7 +25,7 @@ MosraGridStyleConfig MosraGridStyleConfig::copyWith(double radius, const MosraGr
         c.inactivatedBorderColor = *o.inactivatedBorderColor;
     if (o.rowHeight)
         c.rowHeight = *o.rowHeight;
-    c.columnTitleColor = QColor::fromRgba(0xFFFFFFFF);
+    c.columnTitleColor = GridColor::background();
     return c;
 }
 

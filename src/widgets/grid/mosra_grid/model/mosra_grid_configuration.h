@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/theme.h"
 #include "widgets/grid/mosra_grid/model/mosra_column.h"
 #include "widgets/grid/mosra_grid/model/mosra_filter_type.h"
 
@@ -53,26 +54,26 @@ struct MosraGridStyleConfig {
     bool enableColumnBorderHorizontal = true;
     bool enableCellBorderVertical = true;
     bool enableCellBorderHorizontal = true;
-    QColor gridBackgroundColor = QColor::fromRgba(0xFFFFFFFF);
-    QColor rowColor = QColor::fromRgba(0xFFFFFFFF);
-    QColor activatedColor = QColor::fromRgba(0xFFDCF5FF);
-    QColor checkedColor = QColor::fromRgba(0x11757575);
-    QColor cellColorInEditState = QColor::fromRgba(0xFFFFFFFF);
-    QColor cellColorInReadOnlyState = QColor::fromRgba(0xFFC4C7CC);
-    QColor iconColor = QColor::fromRgba(0x42000000);
-    QColor gridBorderColor = QColor::fromRgba(0xFFA1A5AE);
-    QColor borderColor = QColor::fromRgba(0xFFDDE2EB);
-    QColor activatedBorderColor = QColor::fromRgba(0xFF03A9F4);
-    QColor inactivatedBorderColor = QColor::fromRgba(0xFFC4C7CC);
+    QColor gridBackgroundColor = GridColor::background();
+    QColor rowColor = GridColor::background();
+    QColor activatedColor = GridColor::activated();
+    QColor checkedColor = GridColor::checked();
+    QColor cellColorInEditState = GridColor::background();
+    QColor cellColorInReadOnlyState = GridColor::readOnlyCell();
+    QColor iconColor = GridColor::icon();
+    QColor gridBorderColor = GridColor::gridBorder();
+    QColor borderColor = GridColor::border();
+    QColor activatedBorderColor = GridColor::activatedBorder();
+    QColor inactivatedBorderColor = GridColor::readOnlyCell();
     double iconSize = 18;
     double rowHeight = 30;
     double columnHeight = 30;
     double columnFilterHeight = 30;
     QMarginsF defaultCellPadding{6, 0, 6, 0};
-    MosraTextStyle columnTextStyle{QColor::fromRgba(0xFF000000), 14, 600};
-    MosraTextStyle cellTextStyle{QColor::fromRgba(0xFF000000), 14, 400};
+    MosraTextStyle columnTextStyle{GridColor::text(), 14, 600};
+    MosraTextStyle cellTextStyle{GridColor::text(), 14, 400};
     double gridBorderRadius = 0;
-    QColor columnTitleColor = QColor::fromRgba(0xFFFFFFFF);
+    QColor columnTitleColor = GridColor::background();
 
     MosraGridStyleConfig copyWith(double gridBorderRadius, const MosraGridStyleConfigCopy &options) const;
 };

@@ -38,9 +38,9 @@ struct MosraDualGridDisplayRatio {
 
 struct MosraDualGridDivider {
     bool visible = true;
-    QColor barColor = QColor::fromRgba(0xFFFFFFFF);
-    QColor handleColor = QColor::fromRgba(0xFFA1A5AE);
-    QColor dragColor = QColor::fromRgba(0xFFDCF5FF);
+    QColor barColor = GridColor::background();
+    QColor handleColor = GridColor::gridBorder();
+    QColor dragColor = GridColor::activated();
 };
 
 // A choice in either grid carries the current row and cell of both.

@@ -1,5 +1,6 @@
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 
+#include "widgets/button/pressable.h"
 #include "widgets/grid/mosra_grid/manager/event/mosra_grid_event_manager.h"
 #include "widgets/grid/mosra_grid/manager/event/mosra_grid_key_manager.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
@@ -24,7 +25,6 @@
 #include <QWheelEvent>
 
 namespace {
-constexpr int kLongPressMs = 500;
 constexpr double kWheelStep = 60; // pixels per wheel notch
 
 bool isTextKind(const MosraColumn &c) {

@@ -544,7 +544,7 @@ void MosraGridParts::paintColumnTitle(QPainter &p, MosraPartSide side, const Mos
     const MosraGridStyleConfig &st = sm_.style();
     const QRectF t(cell.left(), cell.top(), cell.width(), titleH);
     const bool dropTarget = columnDrag && columnDrag->target == c;
-    p.fillRect(t, dropTarget ? QColor::fromRgba(0xFFDCF5FF) : st.columnTitleColor);
+    p.fillRect(t, dropTarget ? GridColor::activated() : st.columnTitleColor);
     if (st.enableColumnBorderVertical)
         p.fillRect(QRectF(t.right() - 1, t.top(), 1, t.height()), st.borderColor);
     const QMarginsF pad = c->titlePadding.value_or(QMarginsF(6, 0, 6, 0));
@@ -1020,12 +1020,12 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
                     p.drawText(QRectF(box.left() + 10, y, fm.horizontalAdvance(text) + 1, st.rowHeight),
                                Qt::AlignLeft | Qt::AlignVCenter, text);
                     p.setRenderHint(QPainter::Antialiasing);
-                    p.setPen(QPen(QColor::fromRgba(0xFFEEA300), 2));
+                    p.setPen(QPen(KitColor::accent(), 2));
                     const QRectF spin(box.right() - 5 - 18 + 1, y + (st.rowHeight - 18) / 2 + 1, 16, 16);
                     p.drawArc(spin, 90 * 16, -270 * 16);
                 } else if (!text.isEmpty()) {
                     p.setFont(font({{}, 13, 400}));
-                    p.setPen(QColor::fromRgba(0xFF999999));
+                    p.setPen(KitColor::secondaryText());
                     p.drawText(QRectF(area.left(), y, area.width(), st.rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
                                text);
                 }

@@ -1,5 +1,6 @@
 #include "widgets/grid/mosra_grid/ui/mosra_grid_popup.h"
 
+#include "widgets/decorated_box.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/grid/mosra_grid/manager/event/mosra_key_manager_event.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
@@ -10,31 +11,6 @@
 #include <cmath>
 
 namespace {
-
-// The dialog's box: its shape painted, the content filling it.
-class PopupFrame : public QWidget {
-public:
-    PopupFrame(QWidget *content, Radii radii, QColor color) : radii_(radii), color_(color) {
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(0);
-        l->addWidget(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        BoxDecoration d;
-        d.color = color_;
-        d.radius = radii_;
-        d.paint(p, QRectF(rect()));
-    }
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); } // not a press on the barrier
-
-private:
-    Radii radii_;
-    QColor color_;
-};
 
 // Esc on the grid itself closes the pop-up; with a cell editor open it ends
 // editing first, as in any grid.
@@ -61,7 +37,8 @@ private:
 } // namespace
 
 ModalRoute *mosraOpenPopupFrame(MosraPopupFrameArgs a) {
-    auto *frame = new PopupFrame(a.content, a.radii, a.color);
+    // Presses on the frame are not presses on the barrier.
+    auto *frame = new DecoratedBox(a.content, {.decoration = {.color = a.color, .radius = a.radii}});
     if (a.context)
         frame->setLayoutDirection(a.context->layoutDirection());
     const double width = a.width;

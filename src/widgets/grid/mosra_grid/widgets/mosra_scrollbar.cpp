@@ -1,5 +1,7 @@
 #include "widgets/grid/mosra_grid/widgets/mosra_scrollbar.h"
 
+#include "util/theme.h"
+
 #include <QEasingCurve>
 #include <QPainter>
 #include <QPainterPath>
@@ -148,7 +150,7 @@ void MosraScrollbar::paint(QPainter &p, bool dark) const {
     const QRectF thumb = thumbRect();
     if (thumb.isEmpty())
         return;
-    QColor c = QColor::fromRgba(dark ? 0x80FFFFFF : 0x59000000);
+    QColor c = GridColor::scrollThumb(dark);
     c.setAlphaF(c.alphaF() * opacity_);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);

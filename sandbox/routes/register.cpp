@@ -1,0 +1,104 @@
+#include "sandbox_accounts.h"
+#include "sandbox_data.h"
+#include "sandbox_server.h"
+
+#include <algorithm>
+
+// What a firm registered in this run answers to the calls of a sign-in: its
+// information, settings, modules (every one open to its administrator) and
+// bill defaults, and its starter warehouse and partners. Every other call of
+// such an account is answered by its area's route, from the demo firm's data.
+namespace register_routes {
+
+using Json = nlohmann::ordered_json;
+using Firm = SandboxNewFirms::Firm;
+
+int intQuery(const SandboxRequest &r, const char *key) { return r.queryValue(QString::fromLatin1(key)).toInt(); }
+
+Json moduleList() {
+    Json list = Json::array();
+    for (Json m : sandboxData(QStringLiteral("base/module.json")).at("data")) {
+        m["power"] = true;
+        list.push_back(std::move(m));
+    }
+    return list;
+}
+
+Json defaultBillInfo(const Firm &f, const SandboxRequest &r) {
+    Json data = Json::object();
+    const auto put = [&data](const char *key, const Json &record) {
+        if (!record.is_null())
+            data[key] = record;
+    };
+    put("customer", sandboxFind(f.partners, "sys", true));
+    const Json supplier = sandboxFind(f.partners, "id", intQuery(r, "default_spl_id"));
+    if (supplier.value("type", -1) == 0)
+        put("supplier", supplier);
+    put("warehouse", sandboxFind(f.warehouses, "id", intQuery(r, "default_whse_id")));
+    put("owner", sandboxFind(f.owners, "id", intQuery(r, "default_owner_id")));
+    return data;
+}
+
+// base/tp/list: filtered by id, kinds and a text, one page.
+Json partnerPage(const Firm &f, const SandboxRequest &r) {
+    const int page = std::max(1, intQuery(r, "page"));
+    const int pageSize = std::clamp(r.hasQuery(QStringLiteral("page_size")) ? intQuery(r, "page_size") : 20, 1, 200);
+    QList<int> kinds;
+    for (const QString &k : r.queryValue(QStringLiteral("type_list")).split(u',', Qt::SkipEmptyParts))
+        kinds << k.toInt();
+    const std::string q = r.queryValue(QStringLiteral("q")).trimmed().toStdString();
+    Json found = Json::array();
+    for (const auto &p : f.partners) {
+        if (r.hasQuery(QStringLiteral("id")) && p.value("id", 0) != intQuery(r, "id"))
+            continue;
+        if (!kinds.isEmpty() && !kinds.contains(p.value("type", -1)))
+            continue;
+        if (!q.empty() && p.value("name", std::string()).find(q) == std::string::npos
+            && p.value("tel", std::string()).find(q) == std::string::npos)
+            continue;
+        found.push_back(p);
+    }
+    Json rows = Json::array();
+    for (size_t i = size_t(page - 1) * size_t(pageSize); i < found.size() && rows.size() < size_t(pageSize); ++i)
+        rows.push_back(found[i]);
+    return rows;
+}
+
+Json warehouses(const Firm &f, const SandboxRequest &r) {
+    if (!r.hasQuery(QStringLiteral("id")))
+        return f.warehouses;
+    Json one = Json::array();
+    if (auto w = sandboxFind(f.warehouses, "id", intQuery(r, "id")); !w.is_null())
+        one.push_back(std::move(w));
+    return one;
+}
+
+} // namespace register_routes
+
+void register_register(SandboxServer &server) {
+    using namespace register_routes;
+    SandboxNewFirms *firms = &SandboxNewFirms::of(server);
+    // Answers only for the accounts of registered firms.
+    const auto serve = [&server, firms](const char *method, const char *path,
+                                        std::function<SandboxReply(const Firm &, const SandboxRequest &)> answer) {
+        server.overlay(QString::fromLatin1(method), QString::fromLatin1(path),
+                       [firms, answer](const SandboxRequest &r) -> std::optional<SandboxReply> {
+                           const Firm *f = firms->firmOf(r.account);
+                           if (!f)
+                               return std::nullopt;
+                           return answer(*f, r);
+                       });
+    };
+    serve("GET", "sys/firm/info", [](const Firm &f, const SandboxRequest &) { return SandboxReply::ok(f.info); });
+    serve("GET", "other/config/system", [](const Firm &f, const SandboxRequest &) { return SandboxReply::ok(f.config); });
+    serve("GET", "sys/module/list", [](const Firm &f, const SandboxRequest &r) {
+        if (r.queryValue(QStringLiteral("trade_id")) != QString::number(f.info.value("trade_id", 0)))
+            return SandboxReply::refusal(QStringLiteral("行业不存在"));
+        return SandboxReply::ok(moduleList());
+    });
+    serve("GET", "other/config/default_bill_info",
+          [](const Firm &f, const SandboxRequest &r) { return SandboxReply::ok(defaultBillInfo(f, r)); });
+    serve("GET", "base/tp/list", [](const Firm &f, const SandboxRequest &r) { return SandboxReply::ok(partnerPage(f, r)); });
+    serve("GET", "base/warehouse/list",
+          [](const Firm &f, const SandboxRequest &r) { return SandboxReply::ok(warehouses(f, r)); });
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "widgets/button/ex_icon_button.h"
+#include "widgets/text/super_rich_text.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPoint>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <optional>
+
+// Driving a screen as its user does. The kit's pressables deliver a click on
+// the turn after the mouse event (it may delete what was clicked); these
+// helpers return once that turn has run, so a test reads what the click did.
+namespace drive {
+
+// Runs the calls posted for the next turn (a pressable's click among them).
+inline void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+
+inline void click(QWidget *w, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}, QPoint at = QPoint(),
+                  int delay = -1) {
+    QTest::mouseClick(w, b, m, at, delay);
+    settle();
+}
+
+inline void click(QWindow *w, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}, QPoint at = QPoint(),
+                  int delay = -1) {
+    QTest::mouseClick(w, b, m, at, delay);
+    settle();
+}
+
+inline void release(QWidget *w, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {},
+                    QPoint at = QPoint(), int delay = -1) {
+    QTest::mouseRelease(w, b, m, at, delay);
+    settle();
+}
+
+inline void release(QWindow *w, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {},
+                    QPoint at = QPoint(), int delay = -1) {
+    QTest::mouseRelease(w, b, m, at, delay);
+    settle();
+}
+
+inline void doubleClick(QWidget *w, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {},
+                        QPoint at = QPoint(), int delay = -1) {
+    QTest::mouseDClick(w, b, m, at, delay);
+    settle();
+}
+
+// A left click where the user would press: at `at`, else on the button
+// itself for the kit's buttons (inside their margin), else the centre.
+inline void press(QWidget *w, std::optional<QPoint> at = std::nullopt) {
+    QVERIFY2(w, "nothing to press");
+    auto *button = qobject_cast<ExIconButton *>(w);
+    click(w, Qt::LeftButton, Qt::NoModifier, at.value_or(button ? button->buttonRect().center() : w->rect().center()));
+}
+
+// Types any text, Chinese included (QTest::keyClicks knows only ASCII): each
+// character is a key press and release carrying it.
+inline void typeText(QWidget *w, const QString &text) {
+    for (QChar c : text) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &up);
+    }
+}
+
+// Whether a visible text under `root` (a text view or a label) contains `text`:
+// what the user reads there.
+inline bool shows(QWidget *root, const QString &text) {
+    if (!root)
+        return false;
+    for (auto *t : root->findChildren<SuperRichText *>())
+        if (t->isVisibleTo(root) && t->text().contains(text))
+            return true;
+    for (auto *l : root->findChildren<QLabel *>())
+        if (l->isVisibleTo(root) && l->text().contains(text))
+            return true;
+    return false;
+}
+
+} // namespace drive
