@@ -171,6 +171,7 @@ private Q_SLOTS:
     void modifyCellOpensTheBill() {
         const int id = putBill(sb(), {.typeId = 5});
         h().open();
+        h().clickCell(id, "code"); // the grid takes "改" on its current row
         h().clickCell(id, kFormGridModifyField);
         QVERIFY(waitUntil([this] { return !h().openings.opened.isEmpty(); }));
         QCOMPARE(h().openings.opened.last().typeId, 5);

@@ -18,9 +18,9 @@
 namespace {
 
 constexpr double kWheelStepImageViewer = 1.2;
-constexpr int kCloseIcon = 59322;
+constexpr int kViewerCloseIcon = 59322;
 constexpr int kViewerChevron = 59148;
-constexpr int kArrowBox = 48;
+constexpr int kViewerArrowBox = 48;
 
 // A round paging arrow; `back` points it to the left.
 class PageArrow : public QWidget {
