@@ -9,6 +9,7 @@
 #include "pages/login/select_trade_page.h"
 #include "sandbox_accounts.h"
 #include "support/test_registry.h"
+#include "support/ui_recorder.h"
 #include "support/toast_recorder.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
@@ -592,7 +593,7 @@ class TestRegisterSandbox : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<RecordingDialogs> dialogs;
+    std::unique_ptr<UiRecorder> dialogs;
 
     // A registration after the code was checked, through the client's model.
     LoginResult registerWith(const QString &name, qint64 trade, const QString &password, bool verify = true) {
@@ -608,7 +609,7 @@ private Q_SLOTS:
     void init() {
         forgetDevice();
         sb = std::make_unique<TestSandbox>();
-        dialogs = std::make_unique<RecordingDialogs>();
+        dialogs = std::make_unique<UiRecorder>();
     }
     void cleanup() { dialogs.reset(); }
 

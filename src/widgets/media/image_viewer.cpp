@@ -18,16 +18,16 @@
 namespace {
 
 constexpr double kWheelStepImageViewer = 1.2;
-constexpr int kViewerCloseIcon = 59322;
+constexpr int kCloseIcon = 59322;
 constexpr int kViewerChevron = 59148;
-constexpr int kViewerArrowBox = 48;
+constexpr int kArrowBox = 48;
 
 // A round paging arrow; `back` points it to the left.
 class PageArrow : public QWidget {
 public:
     PageArrow(bool back, std::function<void()> onTap, QWidget *parent)
         : QWidget(parent), back_(back), onTap_(std::move(onTap)) {
-        setFixedSize(kViewerArrowBox, kViewerArrowBox);
+        setFixedSize(kArrowBox, kArrowBox);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -77,7 +77,7 @@ ImageViewer::ImageViewer(QList<LoadImageArgs> pictures, int index, QWidget *pare
     image_ = new LoadImage({.fit = BoxFit::contain}, this);
     image_->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(image_, &LoadImage::shownChanged, this, [this] { relayout(); });
-    close_ = new ExIconButton({.icon = kViewerCloseIcon,
+    close_ = new ExIconButton({.icon = kCloseIcon,
                                .text = nullptr,
                                .onPressed = [this] { close(); },
                                .iconSize = 28,
@@ -119,7 +119,7 @@ void ImageViewer::zoomBy(double factor) {
 void ImageViewer::relayout() {
     // At scale 1 the picture fits nine tenths of the room beside the arrows;
     // until it is known, a square.
-    const int arrows = count() > 1 ? 2 * (kViewerArrowBox + 20) : 0;
+    const int arrows = count() > 1 ? 2 * (kArrowBox + 20) : 0;
     const QSizeF room = QSizeF(std::max(1, width() - arrows), height()) * 0.9;
     const double side = std::min(room.width(), room.height()) / 2;
     QSizeF base(side, side);
@@ -140,9 +140,9 @@ void ImageViewer::relayout() {
     image_->move((centre - QPointF(shown.width(), shown.height()) / 2).toPoint());
     const QSize c = close_->sizeHint();
     close_->setGeometry(width() - c.width() - 20, 20, c.width(), c.height());
-    const int y = height() / 2 - kViewerArrowBox / 2;
+    const int y = height() / 2 - kArrowBox / 2;
     prev_->move(10, y);
-    next_->move(width() - 10 - kViewerArrowBox, y);
+    next_->move(width() - 10 - kArrowBox, y);
     prev_->setVisible(index_ > 0);
     next_->setVisible(index_ < count() - 1);
     close_->raise();

@@ -22,8 +22,8 @@ namespace {
 constexpr int kAddTile = 59049;
 constexpr int kBadge = 59136;
 constexpr int kSelectImageChevron = 59148;
-const QColor kBadgeColour = QColor::fromRgba(0xFFFB7135);
-const QColor kChevronIdleSelectImage = QColor::fromRgba(0xFFCCCCCC);
+const QColor kBadgeColour = KitColor::positive();
+const QColor kChevronIdleSelectImage = KitColor::idleIcon();
 const QString kDeleteAsset = QStringLiteral("delete");
 
 bool isLeftRelease(QEvent *e) {
