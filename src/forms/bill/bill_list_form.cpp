@@ -117,17 +117,6 @@ void paintStatus(QPainter &p, const QRectF &box, const MosraColumnRendererContex
     p.drawText(box, int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), text);
 }
 
-// One entry of the grid's right-click menu, looking like the grid's own.
-QWidget *menuEntry(const QString &text, std::function<void()> action) {
-    auto *label = new QLabel(text);
-    QFont f = label->font();
-    f.setPixelSize(13);
-    label->setFont(f);
-    auto *button = new ExIconButton({.text = label, .onPressed = std::move(action), .height = 35});
-    button->setObjectName(text);
-    return button;
-}
-
 BillTypeIdList asTypeList(const QList<int> &types) {
     BillTypeIdList out;
     for (int t : types)
@@ -532,7 +521,7 @@ QList<QWidget *> BillListForm::rowMenu(const MosraRowPtr &row) {
     QPointer<BillListForm> self(this);
     // Closing the menu destroys the pressed entry: each copies what it needs first.
     const auto entry = [self](const QString &text, std::function<void(BillListForm *)> action) {
-        return bill_list_form::menuEntry(text, [self, action = std::move(action)] {
+        return FormGridController::menuEntry(text, [self, action = std::move(action)] {
             const QPointer<BillListForm> form = self;
             const auto run = action;
             if (!form)

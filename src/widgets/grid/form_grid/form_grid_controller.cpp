@@ -454,6 +454,16 @@ QCoro::Task<bool> FormGridController::configGridColumnData(bool onlyPrintConfig)
     co_return true;
 }
 
+QWidget *FormGridController::menuEntry(const QString &text, std::function<void()> action) {
+    auto *label = new QLabel(text);
+    QFont f = label->font();
+    f.setPixelSize(13);
+    label->setFont(f);
+    auto *button = new ExIconButton({.text = label, .onPressed = std::move(action), .height = 35});
+    button->setObjectName(text);
+    return button;
+}
+
 QWidget *FormGridController::buildMenu(const QList<QWidget *> &extra) {
     auto *menu = new QFrame();
     menu->setObjectName(QStringLiteral("formGridMenu"));
@@ -462,13 +472,7 @@ QWidget *FormGridController::buildMenu(const QList<QWidget *> &extra) {
     layout->setContentsMargins(0, 5, 0, 5);
     layout->setSpacing(0);
     auto entry = [&](const QString &text, std::function<void()> action) {
-        auto *label = new QLabel(text);
-        QFont f = label->font();
-        f.setPixelSize(13);
-        label->setFont(f);
-        auto *button = new ExIconButton({.text = label, .onPressed = std::move(action), .height = 35});
-        button->setObjectName(text);
-        layout->addWidget(button);
+        layout->addWidget(menuEntry(text, std::move(action)));
     };
     // Closing the menu destroys the pressed button and its handler, so every
     // entry copies what it needs before closing.
