@@ -1,4 +1,5 @@
 #include "sandbox_accounts.h"
+#include "sandbox_bill_query.h"
 #include "sandbox_bills.h"
 #include "sandbox_firm.h"
 #include "sandbox_server.h"
@@ -281,4 +282,8 @@ void register_bill_list(SandboxServer &server) {
     server.route(QStringLiteral("GET"), QStringLiteral("bill/count"), [&bills](const SandboxRequest &r) {
         return SandboxReply::ok(nlohmann::ordered_json{{"count", bill_list_route::matching(bills, r).size()}});
     });
+}
+
+QList<nlohmann::ordered_json> sandboxListedBills(const SandboxBills &bills, const SandboxRequest &r) {
+    return bill_list_route::matching(bills, r);
 }

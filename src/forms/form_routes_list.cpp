@@ -1,5 +1,6 @@
 #include "forms/form_routes_list.h"
 
+#include "forms/bill/bill_list_form.h"
 #include "forms/base/sku/unit_list_form.h"
 #include "forms/bill/goods_bill_form.h"
 #include "model/goods_info_model.h"
@@ -84,12 +85,12 @@ RouteTable makeTable() {
     });
     t.insert("/MoneyBillForm", reading("MoneyBillForm", [](const RouteArgs &a) { return billArgs(a, true); }));
     t.insert("/ExpenseBillForm", reading("ExpenseBillForm", [](const RouteArgs &a) { return billArgs(a, false); }));
-    t.insert("/BillListForm", reading("BillListForm", [](const RouteArgs &a) {
-                 ordered_json j = ordered_json::object();
-                 for (const char *k : {"billSource", "billStatus", "billSettle"})
-                     put(j, k, routeArg::optInt(a, k));
-                 return j;
-             }));
+    // Its arguments are read as it needs them; a wrong kind throws like the others.
+    t.insert("/BillListForm", [](const RouteArgs &a) -> QWidget * {
+        return new BillListForm({.billStatus = routeArg::optInt(a, "billStatus"),
+                                 .billSource = routeArg::optInt(a, "billSource"),
+                                 .billSettle = routeArg::optInt(a, "billSettle")});
+    });
     return t;
 }
 } // namespace

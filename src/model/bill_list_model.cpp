@@ -3,10 +3,14 @@
 #include "json/json_convert.h"
 #include "network/dio_utils.h"
 #include "util/date_utils.h"
+#include "util/app_config.h"
 #include "util/firm.h"
 #include "util/toast.h"
+#include "util/ui_service.h"
+#include "util/wechat_share.h"
 
 #include <QPointer>
+#include <QSet>
 #include <utility>
 
 namespace bill_list_model {
@@ -318,6 +322,43 @@ void BillListModel::clearFilter() {
     d.typeIdList.clear();
 }
 
+// ---- Batch operations
+
+namespace bill_list_batch {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kPrintPageSize = 5;
+const QString kBatchBusy = QStringLiteral("正在批量处理数据...");
+
+bool isSaleType(const std::optional<int> &typeId) { return typeId && (*typeId == 4 || *typeId == 5 || *typeId == 6); }
+
+// A count of the reply's data; 0 when absent or unreadable.
+int dataCount(const std::optional<Json> &reply, const char *key) {
+    if (!reply || !reply->is_object() || !reply->contains("data") || !(*reply)["data"].is_object())
+        return 0;
+    const Json &data = (*reply)["data"];
+    const auto it = data.find(key);
+    return it == data.end() ? 0 : JsonConvert::convert<int>(*it).value_or(0);
+}
+
+Json replyData(const std::optional<Json> &reply) {
+    if (!reply || !reply->is_object() || !reply->contains("data"))
+        return Json();
+    return (*reply)["data"];
+}
+
+Json idArray(const QList<int> &ids) {
+    Json out = Json::array();
+    for (int id : ids)
+        out.push_back(id);
+    return out;
+}
+
+} // namespace
+} // namespace bill_list_batch
+
 QCoro::Task<bool> BillListModel::deleteBill(int billId) {
     FetchArgs args{.method = Method::DELETE, .url = QStringLiteral("bill/info"),
                    .getParam = QueryParams{{QStringLiteral("id"), billId}}};
@@ -326,4 +367,185 @@ QCoro::Task<bool> BillListModel::deleteBill(int billId) {
         co_return false;
     Toast::show(QStringLiteral("单据删除成功！"));
     co_return true;
+}
+
+QCoro::Task<std::optional<nlohmann::ordered_json>> BillListModel::copyBill(int billId) {
+    using bill_list_batch::Json;
+    UiService::showLoading(QStringLiteral("请稍后..."));
+    std::optional<Json> made;
+    bool refused = false;
+    QString failure;
+    RequestArgs<> args{
+        .method = Method::POST,
+        .url = QStringLiteral("bill/copy"),
+        .postParam = Json{{"id", billId}},
+        .limitTimeOut = false,
+        .onSuccess = [&](std::optional<Json> reply, int) { made = bill_list_batch::replyData(reply); },
+        .onErr =
+            [&](std::optional<int>, std::optional<QString> msg) {
+                refused = true;
+                failure = msg.value_or(QString());
+            },
+    };
+    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    UiService::closeLoading();
+    Toast::cancelToast();
+    if (refused)
+        UiService::showTips(QString(), failure);
+    if (!made || !made->is_object())
+        co_return std::nullopt;
+    co_return made;
+}
+
+QList<int> BillListModel::selectedIds() const {
+    QList<int> ids;
+    for (const BillListData &bill : billList)
+        if (bill.isSelected.value_or(false) && bill.id)
+            ids << *bill.id;
+    return ids;
+}
+
+QList<int> BillListModel::batchCandidates(int dstStatus) const {
+    QList<int> ids;
+    for (const BillListData &bill : billList) {
+        if (!bill.isSelected.value_or(false) || !bill.id || !bill.status.isSet())
+            continue;
+        const int status = *bill.status;
+        if (dstStatus == 1 ? status == 0 : status < 2 && bill_list_batch::isSaleType(bill.typeId))
+            ids << *bill.id;
+    }
+    return ids;
+}
+
+void BillListModel::endSelection_() {
+    selectCount = 0;
+    batchMode = false;
+    selectAll = false;
+    ++selectionGeneration_; // a count still on its way no longer applies
+}
+
+QCoro::Task<QList<int>> BillListModel::batchProcessBill(int dstStatus) {
+    using bill_list_batch::Json;
+    lastBatchDone = 0;
+    QList<int> ids = batchCandidates(dstStatus);
+    if (ids.isEmpty()) {
+        UiService::showMarkedTips({.text = dstStatus == 1 ? QStringLiteral("┋提示┋\n\n你选择的单据都已下单！不能重复处理。\n")
+                                                          : QStringLiteral("┋提示┋\n\n你选择的单据都无需发货处理。\n")});
+        co_return QList<int>();
+    }
+    QPointer<BillListModel> self(this);
+    UiService::showLoading(bill_list_batch::kBatchBusy);
+    std::optional<Json> reply;
+    QString failure;
+    RequestArgs<> args{
+        .method = Method::POST,
+        .url = QStringLiteral("bill/batch_process"),
+        .postParam = Json{{"dst_status", dstStatus}, {"id_list", bill_list_batch::idArray(ids)}, {"select_all", selectAll}},
+        .getParam = params,
+        .limitTimeOut = false,
+        .onSuccess = [&](std::optional<Json> data, int) { reply = data ? std::move(data) : Json::object(); },
+        .onErr = [&](std::optional<int>, std::optional<QString> msg) { failure = msg.value_or(QString()); },
+    };
+    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    UiService::closeLoading();
+    if (!reply) {
+        UiService::showMarkedTips({.heading = QStringLiteral("提示"),
+                                   .text = QStringLiteral("批量处理失败!...\n\n┋") + failure + QStringLiteral("┋"),
+                                   .mark = MarkedTipsArgs::Mark::red,
+                                   .fontSize = 13,
+                                   .centred = false});
+        co_return QList<int>();
+    }
+    const int processCount = bill_list_batch::dataCount(reply, "process_count");
+    const int sendCount = bill_list_batch::dataCount(reply, "send_count");
+    QString text = QStringLiteral("批量处理完成！其中\n下单完成 %1 张").arg(processCount);
+    if (sendCount > 0)
+        text += QStringLiteral("\n发货完成 %1 张").arg(sendCount);
+    UiService::showTips(QStringLiteral("提示"), text);
+    if (self) {
+        lastBatchDone = dstStatus == 1 ? processCount : sendCount;
+        endSelection_();
+    }
+    co_return ids;
+}
+
+void BillListModel::stampStatus(const QList<int> &ids, int status) {
+    const QSet<int> done(ids.cbegin(), ids.cend());
+    for (BillListData &bill : billList)
+        if (bill.id && done.contains(*bill.id)) {
+            bill.status = status;
+            bill.isSelected = false;
+        }
+}
+
+QCoro::Task<bool> BillListModel::batchMergeBill(QList<int> ids, int dstTypeId) {
+    using bill_list_batch::Json;
+    QPointer<BillListModel> self(this);
+    UiService::showLoading(bill_list_batch::kBatchBusy);
+    std::optional<Json> made;
+    QString failure;
+    RequestArgs<> args{
+        .method = Method::POST,
+        .url = QStringLiteral("bill/batch_merge"),
+        .postParam = Json{{"dst_type_id", dstTypeId}, {"id_list", bill_list_batch::idArray(ids)}, {"select_all", selectAll}},
+        .getParam = params,
+        .limitTimeOut = false,
+        .onSuccess = [&](std::optional<Json> reply, int) { made = bill_list_batch::replyData(reply); },
+        .onErr = [&](std::optional<int>, std::optional<QString> msg) { failure = msg.value_or(QString()); },
+    };
+    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    UiService::closeLoading();
+    if (!made) {
+        UiService::showTips(failure, QString());
+        co_return false;
+    }
+    const std::optional<int> typeId =
+        made->is_object() && made->contains("type_id") ? JsonConvert::convert<int>((*made)["type_id"]) : std::nullopt;
+    const QString code = made->is_object() && made->contains("code")
+                             ? JsonConvert::convert<QString>((*made)["code"]).value_or(QString())
+                             : QString();
+    UiService::showTips(QStringLiteral("合并转换成功！"), QStringLiteral("生成") + bill_list_model::configText(typeId.value_or(0), false)
+                                                              + QStringLiteral("，编号：") + code);
+    if (self)
+        endSelection_();
+    co_return true;
+}
+
+QCoro::Task<QList<BatchPrintBillData>> BillListModel::getBatchPrintBill(int page) {
+    using bill_list_batch::Json;
+    params.set(QStringLiteral("prt_page"), page);
+    params.set(QStringLiteral("prt_page_size"), bill_list_batch::kPrintPageSize);
+    QList<BatchPrintBillData> bills;
+    RequestArgs<BatchPrintBillEntity> args{
+        .method = Method::POST,
+        .url = QStringLiteral("bill/batch_print"),
+        .postParam = Json{{"id_list", bill_list_batch::idArray(selectedIds())}, {"select_all", selectAll}},
+        .getParam = params,
+        .onSuccess =
+            [&](std::optional<BatchPrintBillEntity> reply, int) {
+                if (reply && reply->data)
+                    bills = *reply->data;
+            },
+    };
+    co_await DioUtils::instance().requestNetwork<BatchPrintBillEntity>(std::move(args));
+    co_return bills;
+}
+
+void BillListModel::shareBill(int billId) {
+    if (billId == 0) {
+        Toast::show(QStringLiteral("单据还未生成，无法分享！"));
+        return;
+    }
+    const AppConfig &config = AppConfig::current();
+    WxMiniProgramCard card;
+    card.userName = config.wxMiniProgram;
+    card.webpageUrl = config.wxFallbackPage;
+    card.path = QStringLiteral("pages/home/index?firmId=%1&ownerId=%2&billId=%3")
+                    .arg(Firm::data.firmId.value_or(0))
+                    .arg(Firm::data.ownerId.value_or(0))
+                    .arg(billId);
+    card.title = Firm::data.firmName + QStringLiteral("向你分享订单，请确认...");
+    card.description = QStringLiteral("点击查看详情");
+    card.thumbnail = WeChatShare::compressedThumbnail(QStringLiteral("assets/images/share/bill_share.png"));
+    WeChatShare::shareMiniProgram(std::move(card));
 }

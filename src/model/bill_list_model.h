@@ -5,6 +5,7 @@
 #include "entity/base/tp_entity.h"
 #include "entity/base/whse_entity.h"
 #include "entity/bill/bill_list_entity.h"
+#include "entity/other/batch_print_bill_entity.h"
 #include "network/query_params.h"
 #include "util/provider/list_provider.h"
 #include "util/pub_class.h"
@@ -14,6 +15,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -119,10 +121,37 @@ public:
     // Bills of billList ticked.
     int selectedCount() const;
 
+    // ---- Batch operations (deleteBill above too): they act on the ticked
+    // bills of billList, selectAll and params, the query of the last list page.
+
+    // The new draft (with its "type_id" and "code"); none when refused, the
+    // service's message then shown in a tips dialog.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> copyBill(int billId);
+    // Ticked bills that a batch to the status acts on, in list order: drafts
+    // for 1 (order), sales not yet shipped for 2 (ship).
+    QList<int> batchCandidates(int dstStatus) const;
+    // Orders (1) or ships (2) the candidates; the ids sent, empty when nothing
+    // was sent or the service refused. `lastBatchDone` then holds how many the
+    // service did (ordered for 1, shipped for 2).
+    QCoro::Task<QList<int>> batchProcessBill(int dstStatus);
+    int lastBatchDone = 0;
+    // The rows of billList among the ids take the status.
+    void stampStatus(const QList<int> &ids, int status);
+    // Merges the bills into one new draft of the type; true when the service made it.
+    QCoro::Task<bool> batchMergeBill(QList<int> ids, int dstTypeId);
+    // One page (from 1) of five bills of a batch print.
+    QCoro::Task<QList<BatchPrintBillData>> getBatchPrintBill(int page);
+    // Shares a saved bill as a mini-program card.
+    void shareBill(int billId);
+    // Ids of the ticked bills, in list order.
+    QList<int> selectedIds() const;
+
 Q_SIGNALS:
     void changed();
 
 private:
+    // Ends the selection after a batch the service did.
+    void endSelection_();
     QueryParams buildQuery_(int page, int pageSize, const BillListPageArgs &args);
     // None when the request fails or the reply holds no count.
     QCoro::Task<std::optional<int>> countBills_();

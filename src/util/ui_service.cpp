@@ -72,3 +72,15 @@ QCoro::Task<> UiService::showRouteTips(RouteTipsArgs args) {
         co_await task;
     }
 }
+
+QCoro::Task<> UiPresenter::showMarkedTips(MarkedTipsArgs args) {
+    auto tips = showTips(std::move(args.heading), args.text.remove(QChar(0x250B)));
+    co_await tips;
+}
+
+QCoro::Task<> UiService::showMarkedTips(MarkedTipsArgs args) {
+    if (g_uiPresenter) {
+        auto task = g_uiPresenter->showMarkedTips(std::move(args));
+        co_await task;
+    }
+}

@@ -1,3 +1,4 @@
+#include "forms/bill/bill_list_form.h"
 #include "app/my_app.h"
 #include "bill_form/bill_form_fixture.h"
 #include "form_helpers.h"
@@ -552,8 +553,8 @@ private Q_SLOTS:
         QTRY_COMPARE(tabs()->count(), 2);
         press(entryOf(4));
         QTRY_VERIFY([&] {
-            auto *p = qobject_cast<PreparingPage *>(tabs()->page(tabs()->currentIndex()));
-            return p && p->arguments()["typeIdList"] == nlohmann::ordered_json::array({4});
+            auto *p = qobject_cast<BillListForm *>(tabs()->page(tabs()->currentIndex()));
+            return p && p->formArgs().typeIdList == QList<int>{4};
         }());
         QCOMPARE(tabs()->count(), 2); // one bill-centre tab, showing the second type
     }

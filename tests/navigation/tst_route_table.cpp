@@ -88,9 +88,6 @@ private Q_SLOTS:
         QTest::newRow("subjects") << "/SubjectListForm" << R"({"parCode":"1002","title":"银行存款"})" << true
                                   << R"({"parCode":"1002","title":"银行存款"})";
         QTest::newRow("subjects without title") << "/SubjectListForm" << R"({"parCode":"1002"})" << false << "";
-        QTest::newRow("bill centre, all unset") << "/BillListForm" << "" << true << "{}";
-        QTest::newRow("bill centre, status") << "/BillListForm" << R"({"billStatus":1})" << true
-                                             << R"({"billStatus":1})";
         QTest::newRow("batch expiry at 0") << "/BatchExpQueryForm" << R"({"warehouseId":5})" << true
                                            << R"({"warehouseId":0})";
         QTest::newRow("no-argument screen ignores a map") << "/StockQueryForm" << R"({"typeId":"x"})" << true

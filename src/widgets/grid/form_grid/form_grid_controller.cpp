@@ -163,11 +163,17 @@ void FormGridController::addRecordColumns(const FormRecord &first) {
 }
 
 QCoro::Task<> FormGridController::buildGridData(bool refresh) {
-    if (!isInited_ || isLoading_ || !stateManager_)
+    if (!isInited_ || !stateManager_)
         co_return;
+    if (isLoading_) {
+        // A reload asked during a load runs when it ends; the page then loading is dropped.
+        refreshPending_ = refreshPending_ || refresh;
+        co_return;
+    }
     if (isLastPage_ && !refresh)
         co_return;
     QPointer<FormGridController> self(this);
+again:
     if (refresh) {
         if (onRefresh_)
             onRefresh_();
@@ -194,6 +200,11 @@ QCoro::Task<> FormGridController::buildGridData(bool refresh) {
         co_return;
     isLoading_ = false;
     stateManager_->setShowLoading(false);
+    if (refreshPending_) {
+        refreshPending_ = false;
+        refresh = true;
+        goto again;
+    }
     if (!records.isEmpty()) {
         addRecordColumns(records.first());
         page_ += 1;
@@ -443,6 +454,16 @@ QCoro::Task<bool> FormGridController::configGridColumnData(bool onlyPrintConfig)
     co_return true;
 }
 
+QWidget *FormGridController::menuEntry(const QString &text, std::function<void()> action) {
+    auto *label = new QLabel(text);
+    QFont f = label->font();
+    f.setPixelSize(13);
+    label->setFont(f);
+    auto *button = new ExIconButton({.text = label, .onPressed = std::move(action), .height = 35});
+    button->setObjectName(text);
+    return button;
+}
+
 QWidget *FormGridController::buildMenu(const QList<QWidget *> &extra) {
     auto *menu = new QFrame();
     menu->setObjectName(QStringLiteral("formGridMenu"));
@@ -451,13 +472,7 @@ QWidget *FormGridController::buildMenu(const QList<QWidget *> &extra) {
     layout->setContentsMargins(0, 5, 0, 5);
     layout->setSpacing(0);
     auto entry = [&](const QString &text, std::function<void()> action) {
-        auto *label = new QLabel(text);
-        QFont f = label->font();
-        f.setPixelSize(13);
-        label->setFont(f);
-        auto *button = new ExIconButton({.text = label, .onPressed = std::move(action), .height = 35});
-        button->setObjectName(text);
-        layout->addWidget(button);
+        layout->addWidget(menuEntry(text, std::move(action)));
     };
     // Closing the menu destroys the pressed button and its handler, so every
     // entry copies what it needs before closing.

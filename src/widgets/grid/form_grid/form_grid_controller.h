@@ -84,6 +84,8 @@ public:
 
     // The column dialog; true when a layout was saved.
     QCoro::Task<bool> configGridColumnData(bool onlyPrintConfig = false);
+    // An entry of the right-click menu (the forms' own entries look the same).
+    static QWidget *menuEntry(const QString &text, std::function<void()> action);
     // The grid's secondary-tap (and long-press) handler.
     void onRightClickGrid(const MosraGridOnRowSecondaryTapEvent &event);
     // The sheet rows of "导出excel": what the grid shows, as it shows it.
@@ -128,6 +130,7 @@ private:
     int pageSize_ = 50;
     bool isLastPage_ = false;
     bool isLoading_ = false;
+    bool refreshPending_ = false; // a reload asked while a page loaded
     bool sysColumnsAdded_ = false;
     bool isInited_ = false;
     bool isBillGrid_ = false;
