@@ -227,8 +227,9 @@ bool startsWith(Json::json_pointer path, const Json::json_pointer &prefix) {
 
 } // namespace
 
-void checkWrongTypes(const RecordKind &kind, const Json &reply) {
-    QVERIFY2(reply.is_object(), "reply file missing or not an object");
+void checkWrongTypes(const RecordKind &kind, const Json &fullReply) {
+    QVERIFY2(fullReply.is_object(), "reply file missing or not an object");
+    const Json reply = distinctShapes(fullReply);
     const Json written = kind.readWrite(reply).value();
     const QList<Json> variants = wrongTypeVariants(reply, 5000);
     QVERIFY(!variants.isEmpty());
@@ -296,7 +297,7 @@ QString readerOutcome(const std::function<std::optional<Json>(const Json &)> &re
 
 void checkReadersAgree(const RecordKind &kind, const Json &reply) {
     QVERIFY2(reply.is_object(), "reply file missing or not an object");
-    QList<Json> inputs = wrongTypeVariants(reply, 5000);
+    QList<Json> inputs = wrongTypeVariants(distinctShapes(reply), 5000);
     inputs.prepend(reply);
     for (const Json &input : inputs) {
         const QString tree = readerOutcome(kind.readWrite, input);

@@ -56,7 +56,8 @@ class TestMainForm : public QObject {
             QTest::qWait(20);
         typeInto(login->passwordEditor(), password);
         QTest::keyClick(login->passwordEditor()->field(), Qt::Key_Return);
-        for (int i = 0; i < 500 && !mainForm(); ++i)
+        // until the main window opens or the card answers with a message
+        for (int i = 0; i < 500 && !mainForm() && !ModalRoute::top(); ++i)
             QTest::qWait(20);
         if (auto *m = mainForm()) {
             m->ensureBuilt();

@@ -3,6 +3,7 @@
 #include "sandbox_data.h"
 
 #include <QFile>
+#include <QSet>
 #include <QtGlobal>
 
 namespace kelvo::test {
@@ -43,6 +44,51 @@ static void collect(const Json &root, Json::json_pointer at, QList<Json> &out, i
         for (size_t i = 0; i < here.size(); ++i)
             collect(root, at / i, out, limit);
     }
+}
+
+namespace {
+
+QString kindName(const Json &v) {
+    if (v.is_array())
+        return v.empty() ? QStringLiteral("[]") : QStringLiteral("[…]");
+    if (v.is_object())
+        return v.empty() ? QStringLiteral("{}") : QStringLiteral("{…}");
+    return QString::fromLatin1(v.type_name()) + (v.is_number_float() ? "f" : v.is_number_unsigned() ? "u" : "");
+}
+
+// Every member path of v (list positions folded to "*") with the kind found there.
+void shapesOf(const Json &v, const QString &at, QSet<QString> &out) {
+    out.insert(at + '=' + kindName(v));
+    if (v.is_object())
+        for (auto it = v.begin(); it != v.end(); ++it)
+            shapesOf(it.value(), at + '/' + QString::fromStdString(it.key()), out);
+    else if (v.is_array())
+        for (const Json &item : v)
+            shapesOf(item, at + "/*", out);
+}
+
+} // namespace
+
+Json distinctShapes(const Json &value) {
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it)
+            out[it.key()] = distinctShapes(it.value());
+        return out;
+    }
+    if (!value.is_array())
+        return value;
+    Json out = Json::array();
+    QSet<QString> seen;
+    for (const Json &item : value) {
+        QSet<QString> shapes;
+        shapesOf(item, QString(), shapes);
+        if (!out.empty() && shapes.subtract(seen).isEmpty())
+            continue;
+        shapesOf(item, QString(), seen);
+        out.push_back(distinctShapes(item));
+    }
+    return out;
 }
 
 QList<Json> wrongTypeVariants(const Json &value, int limit) {

@@ -17,6 +17,11 @@ Json loadSandboxData(const QString &name);
 // object). Feeding each to a record's conversion checks it never crashes.
 QList<Json> wrongTypeVariants(const Json &value, int limit = 2000);
 
+// The value with every list cut down to the items that bring a member path or a
+// kind of value (integer, real, text, empty list …) no earlier item of that list
+// had: the same cases for a reader, without the repeats a long reply carries.
+Json distinctShapes(const Json &value);
+
 // The keys of an object in their order.
 QStringList keysOf(const Json &object);
 
