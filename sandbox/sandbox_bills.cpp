@@ -87,6 +87,16 @@ std::optional<QString> SandboxBills::rollback(int id) {
     return QString();
 }
 
+std::optional<QString> SandboxBills::remove(int id) {
+    const auto it = bills_.find(id);
+    if (it == bills_.end())
+        return std::nullopt;
+    if (it->value("status", 0) != 0)
+        return QStringLiteral("已过账的单据不能删除，请先改为草稿");
+    bills_.erase(it);
+    return QString();
+}
+
 double SandboxBills::stockMoved(int goodsId, int whseId, int specId, int sizeId, int colorId,
                                 const std::optional<QString> &batchCode) const {
     double sum = 0;

@@ -55,6 +55,8 @@ public:
     // The stored document; null when there is none.
     Json find(int id) const { return bills_.value(id); }
     bool contains(int id) const { return bills_.contains(id); }
+    // Every stored bill, by id.
+    const QMap<int, Json> &stored() const { return bills_; }
     // Fresh ids: of bills, and of the rows, details, batches and money lines inside them.
     int newBillId() { return ++lastBillId_; }
     int newPartId() { return ++lastPartId_; }
@@ -73,6 +75,9 @@ public:
     // A posted bill back to draft; none when the store does not hold the bill,
     // else the refusal text ("" when done).
     std::optional<QString> rollback(int id);
+    // Deletes a draft; none when the store does not hold the bill, else the
+    // refusal text ("" when done). A posted bill must go back to draft first.
+    std::optional<QString> remove(int id);
 
     // Every stock movement since the sandbox started, oldest first (what the
     // world's year of business moved is in its bills and opening stock).

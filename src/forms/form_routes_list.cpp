@@ -1,5 +1,7 @@
 #include "forms/form_routes_list.h"
 
+#include "forms/bill/bill_list_form.h"
+#include "forms/bill/goods_bill_form.h"
 #include "pages/unknown_page.h"
 #include "widgets/routes/preparing_page.h"
 
@@ -68,15 +70,23 @@ RouteTable makeTable() {
                               std::pair{"GoodsTotalListForm", "totalType"}})
         t.insert(QLatin1Char('/') + QString::fromUtf8(route),
                  reading(route, [key](const RouteArgs &a) { return reqTextArg(a, key); }));
-    t.insert("/GoodsBillForm", reading("GoodsBillForm", [](const RouteArgs &a) { return billArgs(a, true); }));
+    // A bill form that is built opens itself; the others stay stand-ins.
+    t.insert("/GoodsBillForm", [](const RouteArgs &a) -> QWidget * {
+        const ordered_json read = billArgs(a, true);
+        const BillFormBuilder editor = FormRoutes::billFormBuilders.value(QStringLiteral("GoodsBillForm"));
+        const int typeId = read["typeId"].get<int>();
+        if (!editor || typeId < 1 || typeId > 12)
+            return new PreparingPage(QStringLiteral("GoodsBillForm"), read);
+        return editor(BillFormArgs{.typeId = typeId, .billId = routeArg::optInt(a, "billId")});
+    });
     t.insert("/MoneyBillForm", reading("MoneyBillForm", [](const RouteArgs &a) { return billArgs(a, true); }));
     t.insert("/ExpenseBillForm", reading("ExpenseBillForm", [](const RouteArgs &a) { return billArgs(a, false); }));
-    t.insert("/BillListForm", reading("BillListForm", [](const RouteArgs &a) {
-                 ordered_json j = ordered_json::object();
-                 for (const char *k : {"billSource", "billStatus", "billSettle"})
-                     put(j, k, routeArg::optInt(a, k));
-                 return j;
-             }));
+    // Its arguments are read as it needs them; a wrong kind throws like the others.
+    t.insert("/BillListForm", [](const RouteArgs &a) -> QWidget * {
+        return new BillListForm({.billStatus = routeArg::optInt(a, "billStatus"),
+                                 .billSource = routeArg::optInt(a, "billSource"),
+                                 .billSettle = routeArg::optInt(a, "billSettle")});
+    });
     return t;
 }
 } // namespace
@@ -87,8 +97,10 @@ const RouteTable &FormRouteList::pageRoutes() {
 }
 
 const QHash<QString, BillFormBuilder> &FormRouteList::billForms() {
-    // Until the bill editors arrive, goBillForm shows its own stand-in page.
-    static const QHash<QString, BillFormBuilder> editors;
+    // The editors not listed yet open goBillForm's own stand-in page.
+    static const QHash<QString, BillFormBuilder> editors{
+        {QStringLiteral("GoodsBillForm"), [](const BillFormArgs &args) -> QWidget * { return new GoodsBillForm(args); }},
+    };
     return editors;
 }
 

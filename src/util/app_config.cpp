@@ -14,7 +14,7 @@ struct KeyDef {
     const char *envVar;
     QString AppConfig::*member;
     bool required;
-    enum Kind { Host, Crypto16, Text16 } kind;
+    enum Kind { Host, Crypto16, Text16, Plain } kind;
 };
 
 const KeyDef kKeys[] = {
@@ -24,6 +24,8 @@ const KeyDef kKeys[] = {
     {"security/aes_key", "KELVO_AES_KEY", &AppConfig::aesKey, true, KeyDef::Crypto16},
     {"security/aes_iv", "KELVO_AES_IV", &AppConfig::aesIv, true, KeyDef::Crypto16},
     {"security/sign_salt", "KELVO_SIGN_SALT", &AppConfig::signSalt, true, KeyDef::Text16},
+    {"wechat/mini_program", "KELVO_WX_MINI_PROGRAM", &AppConfig::wxMiniProgram, false, KeyDef::Plain},
+    {"wechat/fallback_page", "KELVO_WX_FALLBACK_PAGE", &AppConfig::wxFallbackPage, false, KeyDef::Plain},
 };
 
 bool isAsciiAlnum(const QString &s) {

@@ -13,6 +13,8 @@ struct AppConfig {
     QString aesKey;           // 16 ASCII letters and digits
     QString aesIv;            // 16 ASCII letters and digits
     QString signSalt;         // 16 characters, equal to the server's
+    QString wxMiniProgram;    // WeChat user name of the firm's mini-program (shared bill cards)
+    QString wxFallbackPage;   // web page a shared card opens where the mini-program cannot
     QString sourceFile;       // the file read, empty when none
 
     struct Error {

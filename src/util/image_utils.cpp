@@ -305,6 +305,8 @@ QCoro::Task<> ImageUtils::shareBytesFile(QByteArray bytes, QString fileName, QSt
     co_await telling;
 }
 
+bool ImageUtils::launchUrl(const QUrl &url) { return openUrl(url); }
+
 void ImageUtils::openHttpUrl(const QString &path) {
     if (!openUrl(QUrl(deliveryBase() + QLatin1Char('/') + path)))
         Toast::show(QStringLiteral("不能用外部浏览器打开") + path);

@@ -67,6 +67,8 @@ public:
     static QCoro::Task<> shareBytesFile(QByteArray bytes, QString fileName, QString mediaType, QString title);
 
     static void openHttpUrl(const QString &path);
+    // Opens an address with the platform (or the test's opener); false when it cannot.
+    static bool launchUrl(const QUrl &url);
     // Throws std::runtime_error("不能打开文件 " + address) when the platform refuses.
     static void openFileUrl(const QString &path);
     // The bytes at an address, or none after the toast "解析网络图片失败！".

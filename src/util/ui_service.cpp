@@ -1,57 +1,57 @@
 #include "util/ui_service.h"
 
 namespace {
-UiPresenter *g_presenter = nullptr;
+UiPresenter *g_uiPresenter = nullptr;
 }
 
-void UiService::setPresenter(UiPresenter *presenter) { g_presenter = presenter; }
-UiPresenter *UiService::presenter() { return g_presenter; }
+void UiService::setPresenter(UiPresenter *presenter) { g_uiPresenter = presenter; }
+UiPresenter *UiService::presenter() { return g_uiPresenter; }
 
 QCoro::Task<QStringList> UiService::openFiles(OpenFilesArgs args) {
-    if (!g_presenter)
+    if (!g_uiPresenter)
         co_return QStringList();
-    auto task = g_presenter->openFiles(std::move(args));
+    auto task = g_uiPresenter->openFiles(std::move(args));
     co_return co_await task;
 }
 
 QCoro::Task<std::optional<QString>> UiService::saveFile(SaveFileArgs args) {
-    if (!g_presenter)
+    if (!g_uiPresenter)
         co_return std::nullopt;
-    auto task = g_presenter->saveFile(std::move(args));
+    auto task = g_uiPresenter->saveFile(std::move(args));
     co_return co_await task;
 }
 
 QCoro::Task<> UiService::showTips(QString title, QString content) {
-    if (g_presenter) {
-        auto task = g_presenter->showTips(std::move(title), std::move(content));
+    if (g_uiPresenter) {
+        auto task = g_uiPresenter->showTips(std::move(title), std::move(content));
         co_await task;
     }
 }
 
 QCoro::Task<bool> UiService::confirm(QString message) {
-    if (!g_presenter)
+    if (!g_uiPresenter)
         co_return false;
-    auto task = g_presenter->confirm(std::move(message));
+    auto task = g_uiPresenter->confirm(std::move(message));
     co_return co_await task;
 }
 
 QCoro::Task<std::optional<QString>> UiPresenter::askText(AskTextArgs) { co_return std::nullopt; }
 
 QCoro::Task<std::optional<QString>> UiService::askText(AskTextArgs args) {
-    if (!g_presenter)
+    if (!g_uiPresenter)
         co_return std::nullopt;
-    auto task = g_presenter->askText(std::move(args));
+    auto task = g_uiPresenter->askText(std::move(args));
     co_return co_await task;
 }
 
 void UiService::showLoading(const QString &title) {
-    if (g_presenter)
-        g_presenter->showLoading(title);
+    if (g_uiPresenter)
+        g_uiPresenter->showLoading(title);
 }
 
 void UiService::closeLoading() {
-    if (g_presenter)
-        g_presenter->closeLoading();
+    if (g_uiPresenter)
+        g_uiPresenter->closeLoading();
 }
 
 void UiPresenter::setLoadingProgress(int, int, const QString &) {}
@@ -62,13 +62,25 @@ QCoro::Task<> UiPresenter::showRouteTips(RouteTipsArgs args) {
 }
 
 void UiService::setLoadingProgress(int value, int maximum, const QString &text) {
-    if (g_presenter)
-        g_presenter->setLoadingProgress(value, maximum, text);
+    if (g_uiPresenter)
+        g_uiPresenter->setLoadingProgress(value, maximum, text);
 }
 
 QCoro::Task<> UiService::showRouteTips(RouteTipsArgs args) {
-    if (g_presenter) {
-        auto task = g_presenter->showRouteTips(std::move(args));
+    if (g_uiPresenter) {
+        auto task = g_uiPresenter->showRouteTips(std::move(args));
+        co_await task;
+    }
+}
+
+QCoro::Task<> UiPresenter::showMarkedTips(MarkedTipsArgs args) {
+    auto tips = showTips(std::move(args.heading), args.text.remove(QChar(0x250B)));
+    co_await tips;
+}
+
+QCoro::Task<> UiService::showMarkedTips(MarkedTipsArgs args) {
+    if (g_uiPresenter) {
+        auto task = g_uiPresenter->showMarkedTips(std::move(args));
         co_await task;
     }
 }

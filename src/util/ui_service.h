@@ -39,6 +39,17 @@ struct AskTextArgs {
     int maxLength = 20; // characters that can be typed
 };
 
+// A tips dialog whose text is marked: the runs between two "┋" take the
+// marked style; an optional heading stands above it.
+struct MarkedTipsArgs {
+    enum class Mark { bold, red };
+    QString heading; // "": none
+    QString text;
+    Mark mark = Mark::bold;
+    double fontSize = 14.2; // of the text; a bold mark takes it too
+    bool centred = true;
+};
+
 // Dialogs that core code opens: the platform's file pickers, questions, the tips
 // dialog and the loading box. The widget layer installs the presenter at start-up;
 // tests install their own.
@@ -63,6 +74,8 @@ public:
     virtual void setLoadingProgress(int value, int maximum, const QString &text);
     // Without a way to open screens: the plain tips dialog.
     virtual QCoro::Task<> showRouteTips(RouteTipsArgs args);
+    // Not overridden: the plain tips dialog with the markers dropped.
+    virtual QCoro::Task<> showMarkedTips(MarkedTipsArgs args);
 };
 
 class UiService {
@@ -84,4 +97,5 @@ public:
     static void closeLoading();
     static void setLoadingProgress(int value, int maximum, const QString &text);
     static QCoro::Task<> showRouteTips(RouteTipsArgs args);
+    static QCoro::Task<> showMarkedTips(MarkedTipsArgs args);
 };

@@ -16,6 +16,7 @@ constexpr struct {
     int codePoint;
     char16_t glyph;
 } kGlyphs[] = {
+    {57677, 0xe14d}, // copy to the clipboard: content_copy
     {58883, 0xe15d}, // decrease: remove_circle_outline
     {58887, 0xe8ff}, // widen a field: zoom_in
     {58888, 0xe900}, // narrow a field: zoom_out
@@ -48,6 +49,12 @@ constexpr struct {
     {58998, 0xe25b}, // wrap long text: wrap_text
     {58999, 0xe14e}, // cut long text: content_cut
     {59007, 0xe7fb}, // staff: people
+    {59010, 0xe151}, // bill stamp, draft: drafts
+    {59011, 0xe168}, // bill stamp, into stock: move_to_inbox
+    {59012, 0xe169}, // bill stamp, out of stock: unarchive
+    {59013, 0xe862}, // bill stamp, ordered: assignment_turned_in
+    {59014, 0xe558}, // bill stamp, shipped: local_shipping
+    {59015, 0xe86c}, // bill stamp, done: check_circle
     {59016, 0xe8b8}, // system settings: settings
     {59019, 0xe5d9}, // flow mark, right end: subdirectory_arrow_left
     {59020, 0xe8b0}, // view bill: receipt

@@ -17,9 +17,6 @@ namespace kelvo::test {
 
 namespace {
 
-const Json kOptionalEnvelope = nullShape({"data", "msg", "retCode"});
-const Json kRequiredEnvelope{{"data", kRequired}, {"msg", kRequired}, {"retCode", kRequired}};
-
 Json billInfoData() {
     Json s = nullShape({"account_time", "attach_info", "cart_total", "cash_money", "code", "comment", "courier_code",
                         "create_time", "date", "delivery_name", "discount", "expenses_money", "final_total", "firm_id",

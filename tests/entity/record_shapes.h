@@ -1,10 +1,11 @@
 #pragma once
 
-// The bill and home dashboard records as tables: for each class, where its
+// The bill, home dashboard and report records as tables: for each class, where its
 // sample stands in a sandbox reply and its shape, which the family tests turn
 // into rows of RecordFamilyTest.
 
 #include "record_checks.h"
+#include "support/json_fixtures.h"
 
 #include <QList>
 #include <QStringList>
@@ -33,6 +34,15 @@ inline Json nullShape(std::initializer_list<const char *> keys) {
     return shape;
 }
 
+// The envelopes: data, msg and retCode, all optional or all required.
+inline const Json kOptionalEnvelope = nullShape({"data", "msg", "retCode"});
+inline const Json kRequiredEnvelope{{"data", kRequired}, {"msg", kRequired}, {"retCode", kRequired}};
+
+// The value at `pointer` in a reply of the sandbox's data ("/data/0").
+inline Json sampleOf(const char *file, const char *pointer) {
+    return loadSandboxData(file).at(Json::json_pointer(pointer));
+}
+
 inline QStringList requiredOf(const Json &shape) {
     QStringList keys;
     for (auto it = shape.begin(); it != shape.end(); ++it)
@@ -51,6 +61,7 @@ inline Json defaultsOf(const Json &shape) {
 
 QList<RecordShape> billShapes();
 QList<RecordShape> homeShapes();
+QList<RecordShape> reportShapes();
 
 // RecordFamilyTest over one of those tables.
 class ShapedFamilyTest : public RecordFamilyTest {

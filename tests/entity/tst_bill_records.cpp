@@ -16,8 +16,6 @@ namespace {
 
 Opt<int> idOrAny(int id) { return id < 0 ? Opt<int>() : Opt<int>(id); }
 
-Json sampleOf(const char *file, const char *pointer) { return loadSandboxData(file).at(Json::json_pointer(pointer)); }
-
 } // namespace
 
 class TestBillRecords : public ShapedFamilyTest {

@@ -249,7 +249,10 @@ private Q_SLOTS:
         QFETCH(QStringList, toasts);
         MainHost h;
         ToastRecorder rec;
+        // The stand-in of each editor: the real goods bill form is tested apart.
+        FormRoutes::billFormBuilders.clear();
         QCoro::waitFor(FormRoutes::goBillForm(typeId, {.billId = 9, .tpId = 3}));
+        FormRoutes::billFormBuilders = FormRouteList::billForms();
         QCOMPARE(rec.texts(), toasts);
         QVERIFY(!hasLoadingNotice(h.toastHost));
         if (title.isEmpty()) {
@@ -269,6 +272,7 @@ private Q_SLOTS:
     void goBillFormReplacesSameType() {
         MainHost h;
         ToastRecorder rec;
+        FormRoutes::billFormBuilders.clear();
         QCoro::waitFor(FormRoutes::goBillForm(4));
         QCoro::waitFor(openNamed("CustomerListForm"));
         BillFormArgs seen;
@@ -278,16 +282,17 @@ private Q_SLOTS:
             return new QLabel("销售单编辑");
         });
         int saved = 0;
-        QCoro::waitFor(FormRoutes::goBillForm(4, {.billId = 9, .tpId = 3, .nextBillList = QList<int>{7, 9},
-                                                  .onSavedBill = [&] { ++saved; }}));
+        const QList<BillListItem> list{{.id = 7, .typeId = 4}, {.id = 9, .typeId = 4}};
+        QCoro::waitFor(FormRoutes::goBillForm(4, {.billId = 9, .tpId = 3, .nextBillList = list,
+                                                  .onSavedBill = [&](int code) { saved += code; }}));
         FormRoutes::billFormBuilders = FormRouteList::billForms();
         QCOMPARE(h.texts(), (QStringList{FormTabHost::kHomeTitle, "客户管理", "销售单"}));
         QCOMPARE(seen.typeId, 4);
         QCOMPARE(seen.billId, std::optional<int>(9));
         QVERIFY(!seen.tpId); // goods bills take no partner from goBillForm
-        QCOMPARE(anyAs<QList<int>>(seen.nextBillList), std::optional<QList<int>>(QList<int>{7, 9}));
-        seen.onSavedBill();
-        QCOMPARE(saved, 1);
+        QCOMPARE(seen.nextBillList, list);
+        seen.onSavedBill(2);
+        QCOMPARE(saved, 2);
         QVERIFY(hasLoadingNotice(h.toastHost));
         Toast::cancelToast();
         h.toastHost->cancelAll();

@@ -1,5 +1,7 @@
 #include "forms/home/left_menu_widget.h"
 
+#include "forms/bill/bill_list_form.h"
+
 #include "forms/login/login_parts.h"
 #include "model/module_model.h"
 #include "util/env.h"
@@ -321,9 +323,8 @@ QWidget *LeftMenuWidget::billText(int typeId) {
     }
     auto *b = button(label, {.fontSize = 14.2, .color = ThemeColor::onSurface()}, [this, typeId] {
         // The bill centre for that one type ("全部": every type); its module gives title and right.
-        nlohmann::ordered_json args = nlohmann::ordered_json::object();
-        args["typeIdList"] = typeId == 0 ? nlohmann::ordered_json::array() : nlohmann::ordered_json::array({typeId});
-        auto t = FormRoutes::newTab(new PreparingPage(QStringLiteral("BillListForm"), args), QStringLiteral("BillListForm"));
+        BillListFormArgs args{.typeIdList = typeId == 0 ? QList<int>() : QList<int>{typeId}};
+        auto t = FormRoutes::newTab(new BillListForm(std::move(args)), QStringLiteral("BillListForm"));
         Q_UNUSED(t);
         closeMenu();
     });

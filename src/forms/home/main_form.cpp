@@ -19,6 +19,7 @@
 #include "widgets/theme_provider.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -99,11 +100,16 @@ void MainForm::addFormTabs() {
     l->insertLayout(0, row);
     // A close button closes its tab and selects the one just before it, whichever was selected.
     disconnect(tabs_->tabBar(), &QTabBar::tabCloseRequested, tabs_, nullptr);
+    // Its screen is asked first: a bill with unsaved input may stay.
     connect(tabs_->tabBar(), &QTabBar::tabCloseRequested, this, [this](int i) {
         if (i <= 0 || !tabs_->isClosable(i))
             return;
-        tabs_->removeTab(i);
-        tabs_->setCurrentIndex(i - 1);
+        [](QPointer<FormTabHost> tabs, QPointer<QWidget> page) -> QCoro::Task<> {
+            const int before = tabs->indexOfPage(page) - 1;
+            if (!co_await tabs->closeAsked(page) || !tabs)
+                co_return;
+            tabs->setCurrentIndex(std::min(before, tabs->count() - 1));
+        }(tabs_, tabs_->page(i));
     });
     connect(tabs_, &FormTabHost::tabsChanged, this, [this] { refreshCloseAll(); });
     refreshCloseAll();
@@ -122,10 +128,21 @@ void MainForm::closeAllTabs() {
         const bool confirmed = co_await asking;
         if (!confirmed || !self)
             co_return;
+        QList<QPointer<QWidget>> pages;
         for (int i = self->tabs_->count() - 1; i >= 0; --i)
             if (self->tabs_->isClosable(i))
-                self->tabs_->removeTab(i);
-        if (self->tabs_->count() > 0)
+                pages.append(self->tabs_->page(i));
+        // Each screen is asked in turn, shown while it asks; one that stays ends the closing.
+        for (const QPointer<QWidget> &page : pages) {
+            if (!self)
+                co_return;
+            if (!page)
+                continue;
+            self->tabs_->setCurrentIndex(self->tabs_->indexOfPage(page));
+            if (!co_await self->tabs_->closeAsked(page))
+                co_return;
+        }
+        if (self && self->tabs_->count() > 0)
             self->tabs_->setCurrentIndex(0);
     }(QPointer<MainForm>(this));
 }

@@ -462,7 +462,9 @@ QCoro::Task<QList<PriceTrackData>> CartGoods::getTrackPrice(std::optional<int> t
     co_return result;
 }
 
-nlohmann::ordered_json CartGoods::toJson() const {
+nlohmann::ordered_json CartGoods::toJson() const { return lineJson(true); }
+
+nlohmann::ordered_json CartGoods::lineJson(bool withItems) const {
     auto opt = [](const std::optional<int> &v) { return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(); };
     nlohmann::ordered_json j;
     j["auto_id"] = autoId;
@@ -487,10 +489,12 @@ nlohmann::ordered_json CartGoods::toJson() const {
     j["comment"] = comment.toStdString();
     j["whse_id"] = opt(whseId);
     j["whse_ex_id"] = opt(whseExId);
-    nlohmann::ordered_json items = nlohmann::ordered_json::array();
-    for (const auto &sku : skuList)
-        items.push_back(sku->toJson());
-    j["item_list"] = std::move(items);
+    if (withItems) {
+        nlohmann::ordered_json items = nlohmann::ordered_json::array();
+        for (const auto &sku : skuList)
+            items.push_back(sku->toJson());
+        j["item_list"] = std::move(items);
+    }
     j["batch_state"] = batchState;
     j["exp_state"] = expState;
     j["exp_days"] = expDays;
@@ -671,7 +675,8 @@ bool CartGoods::isSingleSku() const {
 }
 
 nlohmann::ordered_json CartGoods::buildRowData(const GoodsSku &sku, SkuRowArgs args) const {
-    nlohmann::ordered_json row = toJson();
+    // A row is one SKU: the line's other SKUs stay out of it.
+    nlohmann::ordered_json row = lineJson(false);
     row["spec_id"] = sku.ids[SkuKey::spec];
     row["size_id"] = sku.ids[SkuKey::size];
     row["color_id"] = sku.ids[SkuKey::color];

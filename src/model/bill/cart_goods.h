@@ -259,6 +259,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The line's map, with its SKUs ("item_list") or without.
+    nlohmann::ordered_json lineJson(bool withItems) const;
     bool pricesHidden() const;
     // The specs of the tracked entries take their prices and discounts.
     void applyTrackToSpecs(const QList<PriceTrackData> &track);

@@ -1,6 +1,7 @@
 #include "widgets/media/widget_ui_presenter.h"
 
 #include "util/audio_util.h"
+#include "util/bill_list_theme.h"
 #include "util/upgrade_util.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/input_dialog.h"
@@ -150,6 +151,29 @@ QCoro::Task<> WidgetUiPresenter::showRouteTips(RouteTipsArgs args) {
         auto opening = Routes::inst().to(screen);
         co_await opening;
     }
+}
+
+QCoro::Task<> WidgetUiPresenter::showMarkedTips(MarkedTipsArgs args) {
+    const TextStyle marked = args.mark == MarkedTipsArgs::Mark::bold
+                                 ? TextStyle{.fontSize = args.fontSize, .fontWeight = 700}
+                                 : TextStyle{.color = BillListColor::failure()};
+    auto *text = new SuperRichText({MarkerText{QStringLiteral("┋"), marked}}, args.text,
+                                   {.style = TextStyle{.fontSize = args.fontSize, .color = ThemeColor::text()},
+                                    .textAlign = args.centred ? Qt::AlignHCenter : Qt::AlignLeft});
+    auto *ok = new ExIconButton({.text = textView(QStringLiteral("确定"),
+                                                  {.fontSize = 14.2, .fontWeight = 700, .color = QColor(Qt::white)}),
+                                 .height = 35,
+                                 .backgroundColor = RGB::primary});
+    ok->setOnPressed([ok] { ModalRoute::closeOwn(ok, true); });
+    QList<QWidget *> column;
+    if (!args.heading.isEmpty())
+        column << textView(args.heading, {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()})
+               << sizedBox(0, 15);
+    column << text << sizedBox(0, 20) << ok << sizedBox(0, 10);
+    auto *body = new FlexList(column, FlexListArgs{.axis = FlexAxis::column, .mainSize = MainAxisSize::min});
+    TipsArgs tips{.textWidget = body};
+    auto showing = showTipsDialog(std::move(tips));
+    co_await showing;
 }
 
 void WidgetUiPresenter::install() {

@@ -20,6 +20,7 @@ public:
     void closeLoading() override;
     void setLoadingProgress(int value, int maximum, const QString &text) override;
     QCoro::Task<> showRouteTips(RouteTipsArgs args) override;
+    QCoro::Task<> showMarkedTips(MarkedTipsArgs args) override;
 
     // The name filters offered for a kind of file.
     static QStringList nameFilters(FileKind kind);

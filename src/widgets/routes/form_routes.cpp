@@ -36,6 +36,14 @@ QCoro::Task<bool> openTab(std::unique_ptr<QWidget> screen, QString text) {
     if (!host)
         co_return false;
     int old = host->indexOfText(text);
+    if (old >= 0) {
+        // A screen that guards its leaving (a bill with unsaved input) is asked first.
+        QPointer<QWidget> oldPage = host->page(old);
+        const bool leave = co_await FormTabHost::mayLeave(oldPage);
+        if (!leave || !host)
+            co_return false;
+        old = oldPage ? host->indexOfPage(oldPage) : -1;
+    }
     if (old >= 0 && holdsUnsavedInput(host->page(old))) {
         const QString question = QString::fromUtf8(FormRoutes::kDiscardInput);
         const bool discard = co_await showConfirmDialog(question);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "model/bill/bill_list_item.h"
 #include "widgets/routes/routes.h"
 
 #include <QHash>
 #include <QString>
-#include <any>
 #include <functional>
 #include <optional>
 
@@ -16,8 +16,10 @@ struct BillFormArgs {
     int typeId = 0;
     std::optional<int> billId;
     std::optional<int> tpId;
-    std::any nextBillList; // QList<BillListItem>, passed through untouched
-    std::function<void()> onSavedBill;
+    QList<BillListItem> nextBillList;
+    // How the editor ended after a save: 1 a stored bill saved, 0 left after
+    // saving a new one, 2 deleted.
+    std::function<void(int)> onSavedBill;
 };
 using BillFormBuilder = std::function<QWidget *(const BillFormArgs &args)>;
 
@@ -29,8 +31,8 @@ struct NewTabArgs {
 struct GoBillArgs {
     std::optional<int> billId;
     std::optional<int> tpId;
-    std::any nextBillList;
-    std::function<void()> onSavedBill;
+    QList<BillListItem> nextBillList;
+    std::function<void(int)> onSavedBill;
 };
 
 // The desktop navigator: modules open as tabs of the main window's tab host,

@@ -27,7 +27,10 @@ FormTabHost::FormTabHost(QWidget *home, QWidget *parent)
             stack_->setCurrentIndex(i);
         Q_EMIT currentChanged(i);
     });
-    connect(bar_, &QTabBar::tabCloseRequested, this, [this](int i) { removeTab(i); });
+    connect(bar_, &QTabBar::tabCloseRequested, this, [this](int i) {
+        if (QWidget *p = page(i))
+            (void)closeAsked(p);
+    });
     addTab(QString::fromUtf8(kHomeTitle), home, false);
     g_hosts.append(this);
 }
@@ -94,4 +97,36 @@ void FormTabHost::removeTab(int index, bool force) {
     p->hide();
     p->deleteLater();
     Q_EMIT tabsChanged();
+}
+
+QCoro::Task<bool> FormTabHost::mayLeave(QWidget *page) {
+    if (!page)
+        co_return true;
+    TabLeaveGuard *guard = dynamic_cast<TabLeaveGuard *>(page);
+    // The screen may stand inside a wrapper of the tab.
+    for (auto *child : page->findChildren<QWidget *>()) {
+        if (guard)
+            break;
+        guard = dynamic_cast<TabLeaveGuard *>(child);
+    }
+    if (!guard)
+        co_return true;
+    co_return co_await guard->isExit();
+}
+
+QCoro::Task<bool> FormTabHost::closeAsked(QWidget *page) {
+    QPointer<FormTabHost> self(this);
+    QPointer<QWidget> guarded(page);
+    const int at = indexOfPage(page);
+    if (at < 0 || !isClosable(at))
+        co_return false;
+    const bool leave = co_await mayLeave(page);
+    if (!self)
+        co_return false;
+    if (!guarded)
+        co_return true; // closed meanwhile (the screen closed itself)
+    if (!leave)
+        co_return false;
+    removeTab(indexOfPage(guarded));
+    co_return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 class QStackedWidget;
 class QTabBar;
@@ -12,6 +13,15 @@ class UnsavedInput {
 public:
     virtual ~UnsavedInput() = default;
     virtual bool hasUnsavedInput() const = 0;
+};
+
+// A tab's screen that decides itself whether it may be left: it may ask the
+// user, or save first. The tab's close button, "close all" and the
+// replacement of a tab of the same text await it; false keeps the tab.
+class TabLeaveGuard {
+public:
+    virtual ~TabLeaveGuard() = default;
+    virtual QCoro::Task<bool> isExit() = 0;
 };
 
 // The main window's tab host: a strip of tabs over their pages. A tab is known
@@ -45,6 +55,12 @@ public:
     // Removes a tab and discards its page. A closed selected tab passes the
     // selection to the one before it. The home tab stays unless `force`.
     void removeTab(int index, bool force = false);
+    // Whether the screen of `page` may be left (its TabLeaveGuard, if any, is
+    // asked); true for a page without guard. The page may be gone on return.
+    static QCoro::Task<bool> mayLeave(QWidget *page);
+    // Removes the tab of `page` once its screen agrees; false when it stays.
+    // The tab before a removed selected one is selected.
+    QCoro::Task<bool> closeAsked(QWidget *page);
 
     QTabBar *tabBar() const { return bar_; }
     QStackedWidget *pages() const { return stack_; }

@@ -159,11 +159,17 @@ void FormGridController::addRecordColumns(const FormRecord &first) {
 }
 
 QCoro::Task<> FormGridController::buildGridData(bool refresh) {
-    if (!isInited_ || isLoading_ || !stateManager_)
+    if (!isInited_ || !stateManager_)
         co_return;
+    if (isLoading_) {
+        // A reload asked during a load runs when it ends; the page then loading is dropped.
+        refreshPending_ = refreshPending_ || refresh;
+        co_return;
+    }
     if (isLastPage_ && !refresh)
         co_return;
     QPointer<FormGridController> self(this);
+again:
     if (refresh) {
         if (onRefresh_)
             onRefresh_();
@@ -190,6 +196,11 @@ QCoro::Task<> FormGridController::buildGridData(bool refresh) {
         co_return;
     isLoading_ = false;
     stateManager_->setShowLoading(false);
+    if (refreshPending_) {
+        refreshPending_ = false;
+        refresh = true;
+        goto again;
+    }
     if (!records.isEmpty()) {
         addRecordColumns(records.first());
         page_ += 1;

@@ -123,6 +123,7 @@ private:
     int pageSize_ = 50;
     bool isLastPage_ = false;
     bool isLoading_ = false;
+    bool refreshPending_ = false; // a reload asked while a page loaded
     bool sysColumnsAdded_ = false;
     bool isInited_ = false;
     bool isBillGrid_ = false;

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "forms/bill/common/bill_form_state.h"
+#include "widgets/grid/form_grid/form_grid.h"
+
+#include <QMap>
+
+class QLabel;
+class TextEditor;
+
+// The tab in which a goods bill (types 1 to 12) is written, viewed, posted,
+// printed and deleted: the goods grid and, on an assembly, the product grid,
+// the head and footer entries, and the action buttons with their row checks.
+class GoodsBillForm : public BillFormState {
+    Q_OBJECT
+public:
+    explicit GoodsBillForm(BillFormArgs args, QWidget *parent = nullptr);
+    ~GoodsBillForm() override;
+
+    QCoro::Task<bool> loadBillData(std::optional<int> billId, int typeId, std::optional<int> tpId = {}) override;
+
+    // The rows of one grid: a row per SKU, or per batch of a SKU with
+    // batches, and the entry row at the end of an editable bill.
+    QList<FormRecord> getGridList(FormGridController *controller, bool expand);
+    // Shows the optional columns some line of the bill needs, hides the rest.
+    void refreshGridColumnHide(FormGridController *controller);
+    // Rewrites the rows of every SKU (and batch) of the lines.
+    void updateCartGoodsRows(FormGridController *controller, const QList<const CartGoods *> &lines);
+    void updateCartGoodsRow(FormGridController *controller, const CartGoods &line);
+
+    // A partner chosen in a head picker; `ownGroup` when the picker is the
+    // bill's own (customers on sales, suppliers on purchases).
+    QCoro::Task<> changePartner(TpData partner, bool ownGroup);
+    // A whole-bill discount rate and rounding-off chosen in the footer.
+    void changeBillDiscount(double rate, double round);
+
+    // The checks of every row before a save; true when each passed or the
+    // user accepted each question.
+    QCoro::Task<bool> savePrepareData();
+    // The action buttons.
+    QCoro::Task<> saveWithStatus(int status);
+    QCoro::Task<> rollbackToDraft();
+    QCoro::Task<> deleteThisBill();
+    QCoro::Task<> printLabels();
+    void printBill();
+
+    FormGrid *goodsGrid() const { return grid1_; }
+    FormGrid *productGrid() const { return grid2_; }
+    QWidget *productColumn() const { return productColumn_; }
+    double expandWidth() const { return expandWidth_; }
+    // A drag of the product grid's handle by dx.
+    void dragExpand(double dx);
+    const QList<BillGoodsData> &searchGoodsList() const { return searchGoodsList_; }
+    bool isSaving() const { return saving_; }
+
+    static constexpr int kMaxSearchGoods = 50;
+    static constexpr double kMaxLabels = 500;
+
+protected:
+    void initData() override;
+    QList<QWidget *> billHeaders() override;
+    QWidget *billBody() override;
+    QList<QWidget *> billFooter() override;
+    QList<QWidget *> billButton() override;
+    QCoro::Task<bool> saveDraft() override;
+    void redraw() override;
+
+private:
+    QCoro::Task<> prepare();
+    FormGridArgs gridArgs(bool expand);
+    QWidget *makeCorner(bool expand);
+    void refreshCorner(bool expand);
+    void followBill(FormGridController *controller, bool expand);
+    void onCellChanged(const MosraGridOnChangedEvent &event);
+    // Asked before the grid handles a key; false stops the grid's own handling.
+    bool onGridKey(const MosraKeyManagerEvent &event, bool expand);
+    // The checks of one grid's rows; false at the first row that fails.
+    QCoro::Task<bool> checkGridRows(FormGridController *controller, bool expand);
+
+    FormGridColumns goodsCols_;
+    FormGridColumns expandCols_;
+    double expandWidth_ = 600;
+    QList<BillGoodsData> selectGoodsList_;
+    QList<BillGoodsData> searchGoodsList_;
+    QMap<int, int> selIds_{{0, 0}, {1, 0}, {2, 0}};
+    QMap<int, QString> selNames_{{0, QString()}, {1, QString()}, {2, QString()}};
+    int changeCount_ = 0;
+    bool saving_ = false;
+    bool adding_ = false;
+    FormGrid *grid1_ = nullptr;
+    FormGrid *grid2_ = nullptr;
+    QWidget *corner1_ = nullptr;
+    QWidget *corner2_ = nullptr;
+    TextEditor *barcode1_ = nullptr;
+    TextEditor *barcode2_ = nullptr;
+    QWidget *body_ = nullptr;
+    QWidget *productColumn_ = nullptr;
+};

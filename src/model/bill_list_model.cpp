@@ -1,0 +1,553 @@
+#include "model/bill_list_model.h"
+
+#include "json/json_convert.h"
+#include "network/dio_utils.h"
+#include "util/date_utils.h"
+#include "util/app_config.h"
+#include "util/firm.h"
+#include "util/toast.h"
+#include "util/ui_service.h"
+#include "util/wechat_share.h"
+
+#include <QPointer>
+#include <utility>
+
+namespace bill_list_model {
+namespace {
+
+QList<BillSortItem> sortMenu() {
+    return {
+        {QStringLiteral("排序"), QString(), QString(), false},
+        {QStringLiteral("创建时间"), QStringLiteral("按创建时间先后排序"), QStringLiteral("id"), false},
+        {QStringLiteral("下单时间"), QStringLiteral("按下单时间先后排序"), QStringLiteral("account_time"), false},
+        {QStringLiteral("销售数量"), QStringLiteral("按单据货品总数量排序"), QStringLiteral("qty"), false},
+        {QStringLiteral("销售金额"), QStringLiteral("按单据应收总额排序"), QStringLiteral("total"), false},
+        {QStringLiteral("单据欠款"), QStringLiteral("按单据应收总额-已收金额排序"), QStringLiteral("debt"), false},
+        {QStringLiteral("分组"), QString(), QString(), false},
+        {QStringLiteral("单据日期"), QStringLiteral("按单据业务日期先后分组排序"), QStringLiteral("bill_date"), true},
+        {QStringLiteral("客户/供应商"), QStringLiteral("按名称分组排序"), QStringLiteral("tp"), true},
+        {QStringLiteral("业务员"), QStringLiteral("按单据业务员名称分组排序"), QStringLiteral("owner"), true},
+        {QStringLiteral("仓库"), QStringLiteral("按销售仓库分组排序"), QStringLiteral("whse"), true},
+        {QStringLiteral("下单时间"), QStringLiteral("按单据发货时间分组排序"), QStringLiteral("account_time"), true},
+    };
+}
+
+bool flagSet(const Req<bool> &flag) { return flag.isSet() && *flag; }
+
+// The rows of a reply; a row without one of its required codes makes the page unreadable.
+QList<BillListData> completeRows(const std::optional<BillListEntity> &reply) {
+    if (!reply || !reply->data)
+        return {};
+    for (const BillListData &row : *reply->data)
+        if (!row.status.isSet() || !row.settle.isSet() || !row.source.isSet())
+            return {};
+    return *reply->data;
+}
+
+QString configText(int typeId, bool className) {
+    const auto it = Firm::billConfigList.constFind(typeId);
+    if (it == Firm::billConfigList.constEnd())
+        return QString();
+    return (className ? it->className : it->typeName).value_or(QString());
+}
+
+} // namespace
+} // namespace bill_list_model
+
+BillListModel::BillListModel(QObject *parent)
+    : QObject(parent), loadingProvider(new LoadingProvider(this)),
+      statusList{QStringLiteral("全部"), QStringLiteral("草稿"), QStringLiteral("已下单"), QStringLiteral("已发货"),
+                 QStringLiteral("我的单据")},
+      settleList{QStringLiteral("全部"), QStringLiteral("未付款"), QStringLiteral("部分付款"), QStringLiteral("已结清")},
+      sortList(bill_list_model::sortMenu()) {}
+
+QueryParams BillListModel::buildQuery_(int page, int pageSize, const BillListPageArgs &args) {
+    QueryParams query;
+    query.set(QStringLiteral("page"), page);
+    query.set(QStringLiteral("page_size"), pageSize);
+    if (!q.isEmpty())
+        query.set(QStringLiteral("q"), q);
+    if (args.status)
+        query.set(QStringLiteral("status"), *args.status);
+    if (args.source)
+        query.set(QStringLiteral("source"), *args.source);
+    if (args.settle)
+        query.set(QStringLiteral("settle"), *args.settle);
+    if (!sortKey.isEmpty())
+        query.set(isAsc ? QStringLiteral("asc") : QStringLiteral("desc"), sortKey);
+    if (!groupKey.isEmpty())
+        query.set(QStringLiteral("group_key"), groupKey);
+    if (statusIndex == 4) {
+        if (Firm::data.userId)
+            query.set(QStringLiteral("maker_id"), *Firm::data.userId);
+    } else if (statusIndex > 0) {
+        query.set(QStringLiteral("status"), statusIndex - 1);
+    }
+    if (settleIndex > 0)
+        query.set(QStringLiteral("settle"), settleIndex - 1);
+
+    if (args.typeIdList)
+        drawerData.typeIdList = *args.typeIdList;
+    const BillTypeIdList &types = drawerData.typeIdList;
+    if (types.isEmpty() || !types.first()) {
+        title = QStringLiteral("全部");
+    } else {
+        QStringList ids;
+        for (const std::optional<int> &type : types)
+            if (type) // an absent entry in the middle names no type
+                ids << QString::number(*type);
+        query.set(QStringLiteral("type_id_list"), ids.join(u','));
+        title = bill_list_model::configText(*types.first(), types.size() > 1);
+    }
+
+    const BillListDrawerData &d = drawerData;
+    const auto text = [&](const char *key, const QString &value) {
+        if (!value.isEmpty())
+            query.set(QLatin1String(key), value);
+    };
+    const auto date = [&](const char *key, const std::optional<QDateTime> &value) {
+        if (value)
+            query.set(QLatin1String(key), timeToStr(value));
+    };
+    const auto id = [&](const char *key, const std::optional<int> &value) {
+        if (value)
+            query.set(QLatin1String(key), *value);
+    };
+    text("min_qty", d.minQty);
+    text("max_qty", d.maxQty);
+    text("min_total", d.minTotal);
+    text("max_total", d.maxTotal);
+    date("min_date", d.minDate);
+    date("max_date", d.maxDate);
+    date("min_create_time", d.minCreateTime);
+    date("max_create_time", d.maxCreateTime);
+    date("min_account_time", d.minAccountTime);
+    date("max_account_time", d.maxAccountTime);
+    if (d.goods)
+        query.set(QStringLiteral("goods_id"), d.goods->id);
+    id("tp_id", d.tp ? d.tp->id : std::nullopt);
+    id("whse_id", d.whse ? d.whse->id : std::nullopt);
+    id("whse_ex_id", d.whseEx ? d.whseEx->id : std::nullopt);
+    id("shop_id", d.shop ? d.shop->id : std::nullopt);
+    id("owner_id", d.owner ? d.owner->id : std::nullopt);
+    text("comment", d.comment);
+    id("source", d.source);
+
+    if (!bill_list_model::flagSet(Firm::data.admin) && !bill_list_model::flagSet(Firm::data.viewOtherBill))
+        query.set(QStringLiteral("view_other_bill"), 0);
+    if (args.billId)
+        query.set(QStringLiteral("id"), *args.billId);
+    return query;
+}
+
+QCoro::Task<QList<BillListData>> BillListModel::loadBillListPage(int page, int pageSize, BillListPageArgs args) {
+    QPointer<BillListModel> self(this);
+    QueryParams query = buildQuery_(page, pageSize, args);
+    // Only a list page names the set of bills the counting and batch work act on.
+    if (!args.billId)
+        params = query;
+    QList<BillListData> rows;
+    RequestArgs<BillListEntity> request{
+        .url = QStringLiteral("bill/list"),
+        .getParam = std::move(query),
+        .onSuccess = [&](std::optional<BillListEntity> reply, int) { rows = bill_list_model::completeRows(reply); },
+    };
+    co_await DioUtils::instance().requestNetwork<BillListEntity>(std::move(request));
+    if (self) {
+        loading = false;
+        loadingProvider->refresh();
+    }
+    co_return rows;
+}
+
+QCoro::Task<> BillListModel::loadBillList(bool refresh, std::optional<BillTypeIdList> typeIdList) {
+    if (loading) {
+        if (refresh) {
+            refreshPending_ = true;
+            pendingTypeIdList_ = std::move(typeIdList);
+        }
+        co_return;
+    }
+    if (noMore && !refresh)
+        co_return;
+    QPointer<BillListModel> self(this);
+    for (;;) {
+        if (refresh) {
+            billList.clear();
+            page = 1;
+            noMore = false;
+        }
+        loading = true;
+        loadingProvider->refresh();
+        BillListPageArgs args{.typeIdList = typeIdList};
+        const QList<BillListData> rows = co_await loadBillListPage(page, pageSize, std::move(args));
+        if (!self)
+            co_return;
+        loading = false;
+        if (refreshPending_) {
+            // The page answers the choice before the refresh: dropped, and the refresh runs now.
+            refreshPending_ = false;
+            refresh = true;
+            typeIdList = std::exchange(pendingTypeIdList_, std::nullopt);
+            continue;
+        }
+        if (!rows.isEmpty()) {
+            billList.append(rows);
+            ++page;
+            if (rows.size() < pageSize)
+                noMore = true;
+            if (batchMode && selectAll) {
+                for (BillListData &bill : billList)
+                    bill.isSelected = selectAll;
+            } else {
+                selectCount = selectedCount();
+            }
+            Q_EMIT changed();
+        } else if (refresh) {
+            Q_EMIT changed(); // the list was emptied
+        }
+        co_return;
+    }
+}
+
+QCoro::Task<std::optional<int>> BillListModel::countBills_() {
+    std::optional<int> count;
+    RequestArgs<> request{
+        .url = QStringLiteral("bill/count"),
+        .getParam = params,
+        .onSuccess =
+            [&](std::optional<nlohmann::ordered_json> reply, int) {
+                if (!reply || !reply->is_object())
+                    return;
+                const auto data = reply->find("data");
+                if (data == reply->end() || !data->is_object())
+                    return;
+                const auto value = data->find("count");
+                if (value != data->end())
+                    count = JsonConvert::convert<int>(*value);
+            },
+    };
+    co_await DioUtils::instance().requestNetwork<>(std::move(request));
+    co_return count;
+}
+
+QCoro::Task<int> BillListModel::loadBillCount() {
+    const std::optional<int> count = co_await countBills_();
+    co_return count.value_or(0);
+}
+
+int BillListModel::selectedCount() const {
+    int n = 0;
+    for (const BillListData &bill : billList)
+        n += bill.isSelected.value_or(false);
+    return n;
+}
+
+QCoro::Task<> BillListModel::setSelect(BillSelectArgs args) {
+    const int generation = ++selectionGeneration_;
+    if (!args.index) {
+        selectAll = args.select.value_or(!selectAll);
+        for (BillListData &bill : billList)
+            bill.isSelected = selectAll;
+        if (selectAll) {
+            QPointer<BillListModel> self(this);
+            const std::optional<int> count = co_await countBills_();
+            // A tick or untick made meanwhile wins over the late count.
+            if (!self || generation != selectionGeneration_)
+                co_return;
+            if (count) {
+                selectCount = *count;
+            } else {
+                // Without a count the batch question could not name the bills it acts on.
+                selectAll = false;
+                for (BillListData &bill : billList)
+                    bill.isSelected = false;
+                selectCount = 0;
+            }
+        } else {
+            selectCount = 0;
+        }
+        Q_EMIT changed();
+        co_return;
+    }
+    if (*args.index < 0 || *args.index >= billList.size())
+        co_return;
+    selectAll = false;
+    BillListData &bill = billList[*args.index];
+    bill.isSelected = args.select.value_or(!bill.isSelected.value_or(false));
+    selectCount = selectedCount();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> BillListModel::setStatusIndex(int index) {
+    statusIndex = index;
+    loadBillList(true);
+    co_return;
+}
+
+QCoro::Task<> BillListModel::setSortType(int index) {
+    if (index < 0 || index >= sortList.size())
+        co_return;
+    isAsc = index == sortIndex ? !isAsc : false;
+    sortIndex = index;
+    const BillSortItem &entry = sortList[index];
+    sortKey = entry.key;
+    groupKey = entry.group ? entry.key : QString();
+    co_return;
+}
+
+void BillListModel::clearFilter() {
+    statusIndex = 0;
+    settleIndex = 0;
+    BillListDrawerData &d = drawerData;
+    d.minQty.clear();
+    d.maxQty.clear();
+    d.minTotal.clear();
+    d.maxTotal.clear();
+    d.comment.clear();
+    d.minDate.reset();
+    d.maxDate.reset();
+    d.minCreateTime.reset();
+    d.maxCreateTime.reset();
+    d.minAccountTime.reset();
+    d.maxAccountTime.reset();
+    d.goods.reset();
+    d.tp.reset();
+    d.whse.reset();
+    d.whseEx.reset();
+    d.shop.reset();
+    d.owner.reset();
+    d.source.reset();
+    d.typeIdList.clear();
+}
+
+// ---- Batch operations
+
+namespace bill_list_batch {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kPrintPageSize = 5;
+const QString kBatchBusy = QStringLiteral("正在批量处理数据...");
+
+bool isSaleType(const std::optional<int> &typeId) { return typeId && (*typeId == 4 || *typeId == 5 || *typeId == 6); }
+
+// A count of the reply's data; 0 when absent or unreadable.
+int dataCount(const std::optional<Json> &reply, const char *key) {
+    if (!reply || !reply->is_object() || !reply->contains("data") || !(*reply)["data"].is_object())
+        return 0;
+    const Json &data = (*reply)["data"];
+    const auto it = data.find(key);
+    return it == data.end() ? 0 : JsonConvert::convert<int>(*it).value_or(0);
+}
+
+Json replyData(const std::optional<Json> &reply) {
+    if (!reply || !reply->is_object() || !reply->contains("data"))
+        return Json();
+    return (*reply)["data"];
+}
+
+Json idArray(const QList<int> &ids) {
+    Json out = Json::array();
+    for (int id : ids)
+        out.push_back(id);
+    return out;
+}
+
+} // namespace
+} // namespace bill_list_batch
+
+QCoro::Task<bool> BillListModel::deleteBill(int billId) {
+    bool ok = false;
+    RequestArgs<> args{
+        .method = Method::DELETE,
+        .url = QStringLiteral("bill/info"),
+        .getParam = QueryParams{{QStringLiteral("id"), billId}},
+        .onSuccess = [&](std::optional<nlohmann::ordered_json>, int) { ok = true; },
+    };
+    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    if (ok)
+        Toast::show(QStringLiteral("单据删除成功！"));
+    co_return ok;
+}
+
+QCoro::Task<std::optional<nlohmann::ordered_json>> BillListModel::copyBill(int billId) {
+    using bill_list_batch::Json;
+    UiService::showLoading(QStringLiteral("请稍后..."));
+    std::optional<Json> made;
+    bool refused = false;
+    QString failure;
+    RequestArgs<> args{
+        .method = Method::POST,
+        .url = QStringLiteral("bill/copy"),
+        .postParam = Json{{"id", billId}},
+        .limitTimeOut = false,
+        .onSuccess = [&](std::optional<Json> reply, int) { made = bill_list_batch::replyData(reply); },
+        .onErr =
+            [&](std::optional<int>, std::optional<QString> msg) {
+                refused = true;
+                failure = msg.value_or(QString());
+            },
+    };
+    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    UiService::closeLoading();
+    Toast::cancelToast();
+    if (refused)
+        UiService::showTips(QString(), failure);
+    if (!made || !made->is_object())
+        co_return std::nullopt;
+    co_return made;
+}
+
+QList<int> BillListModel::selectedIds() const {
+    QList<int> ids;
+    for (const BillListData &bill : billList)
+        if (bill.isSelected.value_or(false) && bill.id)
+            ids << *bill.id;
+    return ids;
+}
+
+QList<int> BillListModel::batchCandidates(int dstStatus) const {
+    QList<int> ids;
+    for (const BillListData &bill : billList) {
+        if (!bill.isSelected.value_or(false) || !bill.id || !bill.status.isSet())
+            continue;
+        const int status = *bill.status;
+        if (dstStatus == 1 ? status == 0 : status < 2 && bill_list_batch::isSaleType(bill.typeId))
+            ids << *bill.id;
+    }
+    return ids;
+}
+
+void BillListModel::endSelection_() {
+    selectCount = 0;
+    batchMode = false;
+    selectAll = false;
+    ++selectionGeneration_; // a count still on its way no longer applies
+}
+
+QCoro::Task<QList<int>> BillListModel::batchProcessBill(int dstStatus) {
+    using bill_list_batch::Json;
+    lastBatchDone = 0;
+    QList<int> ids = batchCandidates(dstStatus);
+    if (ids.isEmpty()) {
+        UiService::showMarkedTips({.text = dstStatus == 1 ? QStringLiteral("┋提示┋\n\n你选择的单据都已下单！不能重复处理。\n")
+                                                          : QStringLiteral("┋提示┋\n\n你选择的单据都无需发货处理。\n")});
+        co_return QList<int>();
+    }
+    QPointer<BillListModel> self(this);
+    UiService::showLoading(bill_list_batch::kBatchBusy);
+    std::optional<Json> reply;
+    QString failure;
+    RequestArgs<> args{
+        .method = Method::POST,
+        .url = QStringLiteral("bill/batch_process"),
+        .postParam = Json{{"dst_status", dstStatus}, {"id_list", bill_list_batch::idArray(ids)}, {"select_all", selectAll}},
+        .getParam = params,
+        .limitTimeOut = false,
+        .onSuccess = [&](std::optional<Json> data, int) { reply = data ? std::move(data) : Json::object(); },
+        .onErr = [&](std::optional<int>, std::optional<QString> msg) { failure = msg.value_or(QString()); },
+    };
+    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    UiService::closeLoading();
+    if (!reply) {
+        UiService::showMarkedTips({.heading = QStringLiteral("提示"),
+                                   .text = QStringLiteral("批量处理失败!...\n\n┋") + failure + QStringLiteral("┋"),
+                                   .mark = MarkedTipsArgs::Mark::red,
+                                   .fontSize = 13,
+                                   .centred = false});
+        co_return QList<int>();
+    }
+    const int processCount = bill_list_batch::dataCount(reply, "process_count");
+    const int sendCount = bill_list_batch::dataCount(reply, "send_count");
+    QString text = QStringLiteral("批量处理完成！其中\n下单完成 %1 张").arg(processCount);
+    if (sendCount > 0)
+        text += QStringLiteral("\n发货完成 %1 张").arg(sendCount);
+    UiService::showTips(QStringLiteral("提示"), text);
+    if (self) {
+        lastBatchDone = dstStatus == 1 ? processCount : sendCount;
+        endSelection_();
+    }
+    co_return ids;
+}
+
+void BillListModel::stampStatus(const QList<int> &ids, int status) {
+    for (BillListData &bill : billList)
+        if (bill.id && ids.contains(*bill.id)) {
+            bill.status = status;
+            bill.isSelected = false;
+        }
+}
+
+QCoro::Task<bool> BillListModel::batchMergeBill(QList<int> ids, int dstTypeId) {
+    using bill_list_batch::Json;
+    QPointer<BillListModel> self(this);
+    UiService::showLoading(bill_list_batch::kBatchBusy);
+    std::optional<Json> made;
+    QString failure;
+    RequestArgs<> args{
+        .method = Method::POST,
+        .url = QStringLiteral("bill/batch_merge"),
+        .postParam = Json{{"dst_type_id", dstTypeId}, {"id_list", bill_list_batch::idArray(ids)}, {"select_all", selectAll}},
+        .getParam = params,
+        .limitTimeOut = false,
+        .onSuccess = [&](std::optional<Json> reply, int) { made = bill_list_batch::replyData(reply); },
+        .onErr = [&](std::optional<int>, std::optional<QString> msg) { failure = msg.value_or(QString()); },
+    };
+    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    UiService::closeLoading();
+    if (!made) {
+        UiService::showTips(failure, QString());
+        co_return false;
+    }
+    const std::optional<int> typeId =
+        made->is_object() && made->contains("type_id") ? JsonConvert::convert<int>((*made)["type_id"]) : std::nullopt;
+    const QString code = made->is_object() && made->contains("code")
+                             ? JsonConvert::convert<QString>((*made)["code"]).value_or(QString())
+                             : QString();
+    UiService::showTips(QStringLiteral("合并转换成功！"), QStringLiteral("生成") + bill_list_model::configText(typeId.value_or(0), false)
+                                                              + QStringLiteral("，编号：") + code);
+    if (self)
+        endSelection_();
+    co_return true;
+}
+
+QCoro::Task<QList<BatchPrintBillData>> BillListModel::getBatchPrintBill(int page) {
+    using bill_list_batch::Json;
+    params.set(QStringLiteral("prt_page"), page);
+    params.set(QStringLiteral("prt_page_size"), bill_list_batch::kPrintPageSize);
+    QList<BatchPrintBillData> bills;
+    RequestArgs<BatchPrintBillEntity> args{
+        .method = Method::POST,
+        .url = QStringLiteral("bill/batch_print"),
+        .postParam = Json{{"id_list", bill_list_batch::idArray(selectedIds())}, {"select_all", selectAll}},
+        .getParam = params,
+        .onSuccess =
+            [&](std::optional<BatchPrintBillEntity> reply, int) {
+                if (reply && reply->data)
+                    bills = *reply->data;
+            },
+    };
+    co_await DioUtils::instance().requestNetwork<BatchPrintBillEntity>(std::move(args));
+    co_return bills;
+}
+
+void BillListModel::shareBill(int billId) {
+    if (billId == 0) {
+        Toast::show(QStringLiteral("单据还未生成，无法分享！"));
+        return;
+    }
+    const AppConfig &config = AppConfig::current();
+    WxMiniProgramCard card;
+    card.userName = config.wxMiniProgram;
+    card.webpageUrl = config.wxFallbackPage;
+    card.path = QStringLiteral("pages/home/index?firmId=%1&ownerId=%2&billId=%3")
+                    .arg(Firm::data.firmId.value_or(0))
+                    .arg(Firm::data.ownerId.value_or(0))
+                    .arg(billId);
+    card.title = Firm::data.firmName + QStringLiteral("向你分享订单，请确认...");
+    card.description = QStringLiteral("点击查看详情");
+    card.thumbnail = WeChatShare::compressedThumbnail(QStringLiteral("assets/images/share/bill_share.png"));
+    WeChatShare::shareMiniProgram(std::move(card));
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "entity/base/owner_entity.h"
+#include "entity/base/shop_list_entity.h"
+#include "entity/base/tp_entity.h"
+#include "entity/base/whse_entity.h"
+#include "entity/bill/bill_list_entity.h"
+#include "entity/other/batch_print_bill_entity.h"
+#include "network/query_params.h"
+#include "util/provider/list_provider.h"
+#include "util/pub_class.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// Bill types of a list; an entry may be absent (a list whose first entry is absent means every type).
+using BillTypeIdList = QList<std::optional<int>>;
+
+// The filter values of a bill list. Only the ids of the chosen records are
+// sent; their names are for the filter page to show.
+struct BillListDrawerData {
+    QString minQty;
+    QString maxQty;
+    QString minTotal;
+    QString maxTotal;
+    std::optional<QDateTime> minDate;
+    std::optional<QDateTime> maxDate;
+    std::optional<QDateTime> minCreateTime;
+    std::optional<QDateTime> maxCreateTime;
+    std::optional<QDateTime> minAccountTime;
+    std::optional<QDateTime> maxAccountTime;
+    std::optional<PubSelectItem> goods;
+    std::optional<TpData> tp;
+    std::optional<WhseData> whse;
+    std::optional<WhseData> whseEx; // receiving warehouse
+    std::optional<ShopListData> shop;
+    std::optional<OwnerData> owner;
+    QString comment;
+    BillTypeIdList typeIdList;
+    std::optional<int> source; // 1 offline, 2 online mall
+};
+
+// One entry of the sort and group menu; the headings carry no key.
+struct BillSortItem {
+    QString title;
+    QString tips;
+    QString key;
+    bool group = false;
+};
+
+struct BillListPageArgs {
+    std::optional<int> billId; // one bill's row under the current tabs and filters
+    std::optional<int> settle;
+    std::optional<int> source;
+    std::optional<int> status;
+    std::optional<BillTypeIdList> typeIdList; // replaces the filter's types
+};
+
+struct BillSelectArgs {
+    std::optional<int> index; // a position in billList; none: all or none
+    std::optional<bool> select; // none: toggle
+};
+
+// The query, paging and selection state behind one list of bills. It keeps the
+// query of its last list page so that counting and the batch operations act on
+// the bills the user is looking at. Listeners hear `changed` when the list or
+// the selection changes.
+class BillListModel : public QObject {
+    Q_OBJECT
+public:
+    explicit BillListModel(QObject *parent = nullptr);
+
+    int page = 1; // next page of loadBillList
+    int pageSize = 20;
+    QString q;
+    bool noMore = false;
+    bool loading = false;
+    bool selectAll = false; // every bill matching the query counts as selected
+    bool batchMode = false;
+    int selectCount = 0;
+    bool isAsc = false;
+    LoadingProvider *loadingProvider;
+    QStringList statusList;
+    int statusIndex = 0;
+    QStringList settleList;
+    int settleIndex = 0;
+    QString sortKey = QStringLiteral("id");
+    QString groupKey;
+    QList<BillSortItem> sortList;
+    int sortIndex = 1;
+    QList<BillListData> billList; // selection lives in each row's isSelected
+    QString title;
+    QueryParams params; // the query of the last list page
+    BillListDrawerData drawerData;
+
+    // One bill/list request; the rows of the reply, empty when it fails or is
+    // malformed. billList is left alone, and a one-bill reload leaves params.
+    QCoro::Task<QList<BillListData>> loadBillListPage(int page, int pageSize, BillListPageArgs args = {});
+    // The model's own paging into billList. A refresh asked while a page loads
+    // runs when it ends, and that page is dropped.
+    QCoro::Task<> loadBillList(bool refresh, std::optional<BillTypeIdList> typeIdList = std::nullopt);
+    // How many bills match params; 0 when the request fails.
+    QCoro::Task<int> loadBillCount();
+    QCoro::Task<> setSelect(BillSelectArgs args = {});
+    // Reloads from page 1 without waiting for it.
+    QCoro::Task<> setStatusIndex(int index);
+    // Does not reload; the caller does.
+    QCoro::Task<> setSortType(int index);
+    // The tabs and every filter value; search text, sort and selection stay.
+    void clearFilter();
+
+    // Bills of billList ticked.
+    int selectedCount() const;
+
+    // ---- Batch operations: they act on the ticked bills of billList,
+    // selectAll and params, the query of the last list page.
+
+    // Deletes a draft: "单据删除成功！" and true; a refusal is shown by the HTTP layer.
+    static QCoro::Task<bool> deleteBill(int billId);
+    // The new draft (with its "type_id" and "code"); none when refused, the
+    // service's message then shown in a tips dialog.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> copyBill(int billId);
+    // Ticked bills that a batch to the status acts on, in list order: drafts
+    // for 1 (order), sales not yet shipped for 2 (ship).
+    QList<int> batchCandidates(int dstStatus) const;
+    // Orders (1) or ships (2) the candidates; the ids sent, empty when nothing
+    // was sent or the service refused. `lastBatchDone` then holds how many the
+    // service did (ordered for 1, shipped for 2).
+    QCoro::Task<QList<int>> batchProcessBill(int dstStatus);
+    int lastBatchDone = 0;
+    // The rows of billList among the ids take the status.
+    void stampStatus(const QList<int> &ids, int status);
+    // Merges the bills into one new draft of the type; true when the service made it.
+    QCoro::Task<bool> batchMergeBill(QList<int> ids, int dstTypeId);
+    // One page (from 1) of five bills of a batch print.
+    QCoro::Task<QList<BatchPrintBillData>> getBatchPrintBill(int page);
+    // Shares a saved bill as a mini-program card.
+    void shareBill(int billId);
+    // Ids of the ticked bills, in list order.
+    QList<int> selectedIds() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    // Ends the selection after a batch the service did.
+    void endSelection_();
+    QueryParams buildQuery_(int page, int pageSize, const BillListPageArgs &args);
+    // None when the request fails or the reply holds no count.
+    QCoro::Task<std::optional<int>> countBills_();
+
+    bool refreshPending_ = false;
+    std::optional<BillTypeIdList> pendingTypeIdList_;
+    int selectionGeneration_ = 0; // counts selection changes, so a late count can tell
+};

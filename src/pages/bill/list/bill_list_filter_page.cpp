@@ -1,0 +1,424 @@
+#include "pages/bill/list/bill_list_filter_page.h"
+
+#include "json/json_convert.h"
+#include "model/owner_model.h"
+#include "model/shop_model.h"
+#include "model/warehouse_model.h"
+#include "util/bill_list_theme.h"
+#include "util/firm.h"
+#include "util/theme.h"
+#include "widgets/button/ex_button.h"
+#include "widgets/button/ex_icon_button.h"
+#include "widgets/button/preset_buttons.h"
+#include "widgets/dialog/custom_dialog.h"
+#include "widgets/dialog/input_dialog.h"
+#include "widgets/dialog/modal_route.h"
+#include "widgets/editor/click_item.h"
+#include "widgets/editor/date_selector.h"
+#include "widgets/editor/number_editor.h"
+#include "widgets/editor/super_selector.h"
+#include "widgets/editor/text_editor.h"
+#include "widgets/flex_list.h"
+#include "widgets/list/list_sheet.h"
+#include "widgets/routes/form_routes.h"
+#include "widgets/text/super_rich_text.h"
+#include "widgets/wrap_layout.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace bill_list_filter_page {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kCloseIcon = 59322;
+constexpr int kApplyIcon = 58906;
+
+QString jsonText(const Json &j, const char *key) {
+    const auto it = j.find(key);
+    if (it == j.end() || it->is_null())
+        return QString();
+    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+}
+
+// The searched text marked in every place it occurs.
+QString markedText(const QString &text, const QString &searched) {
+    if (searched.isEmpty())
+        return text;
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at; (at = text.indexOf(searched, from, Qt::CaseInsensitive)) >= 0; from = at + searched.size())
+        out += text.mid(from, at - from) + QStringLiteral("┋") + text.mid(at, searched.size()) + QStringLiteral("┋");
+    return out + text.mid(from);
+}
+
+QWidget *pickerRow(const QString &lead, const QString &name, const QString &searched) {
+    auto *text = new SuperRichText({MarkerText{QStringLiteral("┋"), {.fontWeight = 700, .color = BillListColor::orange()}}},
+                                   markedText(lead + name, searched),
+                                   {.style = TextStyle{.fontSize = 13.6, .color = ThemeColor::text()},
+                                    .maxLines = 2,
+                                    .overflow = TextOverflow::ellipsis});
+    return new FlexList({text}, FlexListArgs{.axis = FlexAxis::column, .padding = Insets::symmetric(10, 8)});
+}
+
+QWidget *sectionTitle(const QString &title) {
+    return textView(title, {.fontSize = 13.6, .fontWeight = 700, .color = ThemeColor::text()});
+}
+
+// A row of tags, one marked.
+QWidget *tagRow(const QString &section, const QStringList &texts, int marked, const std::function<void(int)> &onPick) {
+    auto *box = new QWidget;
+    box->setObjectName(section);
+    auto *wrap = new WrapLayout(10, 10, box);
+    wrap->setContentsMargins(0, 5, 0, 10);
+    for (int i = 0; i < texts.size(); ++i) {
+        ExButton *tag = selectButton({.text = texts[i], .selected = i == marked, .onPressed = [onPick, i] { onPick(i); }});
+        tag->setObjectName(texts[i]);
+        wrap->addWidget(tag);
+    }
+    return box;
+}
+
+template <typename T>
+QString nameOf(const std::optional<T> &record) {
+    return record ? record->name.value_or(QString()) : QString();
+}
+
+} // namespace
+} // namespace bill_list_filter_page
+
+BillListFilterPage::BillListFilterPage(BillListModel *model, QWidget *parent)
+    : QWidget(parent), model_(model), minQty_(new TextController(model->drawerData.minQty, this)),
+      maxQty_(new TextController(model->drawerData.maxQty, this)),
+      minTotal_(new TextController(model->drawerData.minTotal, this)),
+      maxTotal_(new TextController(model->drawerData.maxTotal, this)) {
+    using namespace bill_list_filter_page;
+    working = model->drawerData;
+    working.typeIdList = BillTypeIdList(model->drawerData.typeIdList); // a list of its own
+    statusIndex = model->statusIndex;
+    settleIndex = model->settleIndex;
+    setAutoFillBackground(true);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    close_ = new ExIconButton({.icon = kCloseIcon, .text = nullptr, .onPressed = [this] { close(false); }, .iconSize = 22,
+                               .color = ThemeColor::text()});
+    clear_ = new ExButton({.text = QStringLiteral("清除筛选"),
+                           .textStyle = {.fontSize = 13.6, .color = RGB::primary},
+                           .borderColor = RGB::primary,
+                           .onPressed = [this] { clearAll(); },
+                           .width = 90,
+                           .height = 30});
+    apply_ = new ExIconButton({.icon = kApplyIcon, .text = nullptr, .onPressed = [this] { apply(); }, .iconSize = 24,
+                               .color = RGB::primary, .tooltip = QStringLiteral("确定")});
+    auto *bar = new FlexList({close_, clear_, apply_}, FlexListArgs{.axis = FlexAxis::row,
+                                                                     .mainAlignment = MainAxisAlignment::spaceBetween,
+                                                                     .padding = Insets::symmetric(10, 5),
+                                                                     .color = ThemeColor::appBar()});
+    root->addWidget(new MouseMovedTitle(bar));
+    scroll_ = new QScrollArea;
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->verticalScrollBar()->setSingleStep(50);
+    root->addWidget(scroll_, 1);
+    rebuild();
+}
+
+void BillListFilterPage::rebuild() {
+    const int at = scroll_->verticalScrollBar()->value();
+    scroll_->setWidget(buildBody()); // the old body goes with its replacement
+    scroll_->verticalScrollBar()->setValue(at);
+}
+
+QWidget *BillListFilterPage::buildBody() {
+    using namespace bill_list_filter_page;
+    QPointer<BillListFilterPage> self(this);
+    const auto later = [self](std::function<void(BillListFilterPage *)> fn) {
+        // A tag's handler rebuilds the body that holds the tag: after it returns.
+        return [self, fn = std::move(fn)] {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, fn] {
+                    if (self) {
+                        fn(self);
+                        self->rebuild();
+                    }
+                },
+                Qt::QueuedConnection);
+        };
+    };
+    QList<QWidget *> column;
+    column << sectionTitle(QStringLiteral("状态"))
+           << tagRow(QStringLiteral("状态"), model_ ? model_->statusList.mid(0, 4) : QStringList(), statusIndex,
+                     [later](int i) { later([i](BillListFilterPage *p) { p->statusIndex = i; })(); });
+    column << sectionTitle(QStringLiteral("结算"))
+           << tagRow(QStringLiteral("结算"), model_ ? model_->settleList : QStringList(), settleIndex,
+                     [later](int i) { later([i](BillListFilterPage *p) { p->settleIndex = i; })(); });
+    const int sourceTag = working.source.value_or(0);
+    column << sectionTitle(QStringLiteral("来源"))
+           << tagRow(QStringLiteral("来源"), {QStringLiteral("全部"), QStringLiteral("线下"), QStringLiteral("微商")},
+                     sourceTag >= 0 && sourceTag <= 2 ? sourceTag : -1, [later](int i) {
+                         later([i](BillListFilterPage *p) {
+                             p->working.source = i == 0 ? std::nullopt : std::optional<int>(i);
+                         })();
+                     });
+    const auto clickItem = [&](const QString &title, const QString &value, std::function<void(BillListFilterPage *)> tap,
+                               std::function<void(BillListFilterPage *)> clear) {
+        auto *item = new ClickItem({.onTap = [self, tap] { if (self) tap(self); },
+                                    .onClear = [later, clear] { later(clear)(); },
+                                    .title = title,
+                                    .value = value.isEmpty() ? std::nullopt : std::optional<QString>(value),
+                                    .height = 45});
+        item->setObjectName(title);
+        return item;
+    };
+    column << clickItem(QStringLiteral("货品"), working.goods ? working.goods->name : QString(),
+                        [](BillListFilterPage *p) { p->pickGoods(); }, [](BillListFilterPage *p) { p->working.goods.reset(); });
+    column << clickItem(QStringLiteral("往来单位"), nameOf(working.tp),
+                        [](BillListFilterPage *p) { p->pickPartner(); }, [](BillListFilterPage *p) { p->working.tp.reset(); });
+    column << clickItem(QStringLiteral("业务员"), nameOf(working.owner), [](BillListFilterPage *p) { p->pickOwner(); },
+                        [](BillListFilterPage *p) { p->working.owner.reset(); });
+    column << clickItem(QStringLiteral("仓库"), nameOf(working.whse), [](BillListFilterPage *p) { p->pickWarehouse(false); },
+                        [](BillListFilterPage *p) { p->working.whse.reset(); });
+    column << clickItem(QStringLiteral("扩展仓库"), nameOf(working.whseEx),
+                        [](BillListFilterPage *p) { p->pickWarehouse(true); },
+                        [](BillListFilterPage *p) { p->working.whseEx.reset(); });
+    column << clickItem(QStringLiteral("店铺"), nameOf(working.shop), [](BillListFilterPage *p) { p->pickShop(); },
+                        [](BillListFilterPage *p) { p->working.shop.reset(); });
+    column << clickItem(QStringLiteral("备注"), working.comment, [](BillListFilterPage *p) { p->editComment(); },
+                        [](BillListFilterPage *p) { p->working.comment.clear(); });
+    column << new ScopeEditor({.title = sectionTitle(QStringLiteral("金额范围")), .minCtrl = minTotal_, .maxCtrl = maxTotal_});
+    column << new ScopeEditor({.title = sectionTitle(QStringLiteral("数量范围")), .minCtrl = minQty_, .maxCtrl = maxQty_});
+    const auto dateRange = [&](const QString &title, std::optional<QDateTime> BillListDrawerData::*begin,
+                               std::optional<QDateTime> BillListDrawerData::*end) {
+        auto *selector = new DateRangeSelector(
+            {.begin = working.*begin,
+             .end = working.*end,
+             .onChanged =
+                 [self, begin, end](const DateRange &range) {
+                     if (!self)
+                         return;
+                     self->working.*begin = QDateTime(range.start, QTime(0, 0, 0));
+                     self->working.*end = QDateTime(range.end, QTime(23, 59, 59));
+                 },
+             .onClear =
+                 [self, begin, end] {
+                     if (!self)
+                         return;
+                     (self->working.*begin).reset();
+                     (self->working.*end).reset();
+                 },
+             .separator = textView(QStringLiteral("  至  "), {.fontSize = 13, .color = ThemeColor::text()})});
+        selector->setObjectName(title);
+        return new FlexList({sectionTitle(title), selector},
+                            FlexListArgs{.axis = FlexAxis::column, .crossAlignment = CrossAxisAlignment::start,
+                                         .padding = Insets::symmetric(0, 5)});
+    };
+    column << dateRange(QStringLiteral("业务日期"), &BillListDrawerData::minDate, &BillListDrawerData::maxDate);
+    column << dateRange(QStringLiteral("下单时间"), &BillListDrawerData::minCreateTime, &BillListDrawerData::maxCreateTime);
+    column << dateRange(QStringLiteral("发货时间"), &BillListDrawerData::minAccountTime, &BillListDrawerData::maxAccountTime);
+
+    QStringList typeNames;
+    QList<int> typeIds;
+    for (auto it = Firm::billConfigList.constBegin(); it != Firm::billConfigList.constEnd(); ++it) {
+        typeIds << it.key();
+        typeNames << it->typeName.value_or(QString());
+    }
+    auto *types = new QWidget;
+    types->setObjectName(QStringLiteral("单据类型"));
+    auto *wrap = new WrapLayout(10, 10, types);
+    wrap->setContentsMargins(0, 5, 0, 10);
+    for (int i = 0; i < typeIds.size(); ++i) {
+        const int type = typeIds[i];
+        ExButton *tag = selectButton({.text = typeNames[i],
+                                      .selected = working.typeIdList.contains(type),
+                                      .onPressed = later([type](BillListFilterPage *p) {
+                                          if (!p->working.typeIdList.removeAll(type))
+                                              p->working.typeIdList.append(type);
+                                      })});
+        tag->setObjectName(typeNames[i]);
+        wrap->addWidget(tag);
+    }
+    column << sectionTitle(QStringLiteral("单据类型")) << types << sizedBox(0, 50);
+    auto *body = new FlexList(column, FlexListArgs{.axis = FlexAxis::column,
+                                                   .mainSize = MainAxisSize::min,
+                                                   .crossAlignment = CrossAxisAlignment::start,
+                                                   .padding = Insets::all(10)});
+    for (QWidget *w : column)
+        w->setMinimumWidth(360);
+    return body;
+}
+
+ExButton *BillListFilterPage::tag(const QString &section, const QString &text) const {
+    QWidget *body = scroll_->widget();
+    QWidget *box = body ? body->findChild<QWidget *>(section) : nullptr;
+    return box ? box->findChild<ExButton *>(text) : nullptr;
+}
+
+ClickItem *BillListFilterPage::item(const QString &title) const {
+    QWidget *body = scroll_->widget();
+    return body ? body->findChild<ClickItem *>(title) : nullptr;
+}
+
+void BillListFilterPage::close(bool withResult) {
+    if (withResult)
+        ModalRoute::closeOwn(this, true);
+    else
+        ModalRoute::closeOwn(this);
+}
+
+void BillListFilterPage::apply() {
+    if (!model_)
+        return close(false);
+    BillListDrawerData &d = model_->drawerData;
+    d.minQty = minQty_->text();
+    d.maxQty = maxQty_->text();
+    d.minTotal = minTotal_->text();
+    d.maxTotal = maxTotal_->text();
+    // "我的单据" is not offered here: it stays unless another tag was chosen.
+    model_->statusIndex = statusIndex;
+    model_->settleIndex = settleIndex;
+    d.minDate = working.minDate;
+    d.maxDate = working.maxDate;
+    d.minCreateTime = working.minCreateTime;
+    d.maxCreateTime = working.maxCreateTime;
+    d.minAccountTime = working.minAccountTime;
+    d.maxAccountTime = working.maxAccountTime;
+    d.goods = working.goods;
+    d.tp = working.tp;
+    d.shop = working.shop;
+    d.whse = working.whse;
+    d.whseEx = working.whseEx;
+    d.owner = working.owner;
+    d.comment = working.comment;
+    BillTypeIdList types;
+    for (const std::optional<int> &t : working.typeIdList)
+        if (t)
+            types << t;
+    d.typeIdList = types;
+    d.source = working.source;
+    close(true);
+}
+
+void BillListFilterPage::clearAll() {
+    if (model_)
+        model_->clearFilter();
+    close(true);
+}
+
+QCoro::Task<> BillListFilterPage::pickGoods() {
+    using namespace bill_list_filter_page;
+    QPointer<BillListFilterPage> self(this);
+    auto *selector = new SuperSelector({.storageKey = QStringLiteral("SearchGoods"),
+                                        .listUrl = QStringLiteral("base/goods/list"),
+                                        .itemBuilder = [](const Json &g, const QString &q) {
+                                            return pickerRow(jsonText(g, "code"), jsonText(g, "name"), q);
+                                        }});
+    auto picking = FormRoutes::inst().to(selector);
+    const std::any result = co_await picking;
+    const Json *picked = std::any_cast<Json>(&result);
+    if (!self || !picked || !picked->is_object())
+        co_return;
+    const std::optional<int> id = picked->contains("id") ? JsonConvert::convert<int>((*picked)["id"]) : std::nullopt;
+    if (!id)
+        co_return;
+    working.goods = PubSelectItem(*id, jsonText(*picked, "name"));
+    rebuild();
+}
+
+QCoro::Task<> BillListFilterPage::pickPartner() {
+    using namespace bill_list_filter_page;
+    QPointer<BillListFilterPage> self(this);
+    auto *selector = new SuperSelector({.storageKey = QStringLiteral("SearchTp"),
+                                        .listUrl = QStringLiteral("base/tp/list"),
+                                        .itemBuilder = [](const Json &tp, const QString &q) {
+                                            return pickerRow(jsonText(tp, "tel"), jsonText(tp, "name"), q);
+                                        }});
+    auto picking = FormRoutes::inst().to(selector);
+    const std::any result = co_await picking;
+    const Json *picked = std::any_cast<Json>(&result);
+    if (!self || !picked || !picked->is_object())
+        co_return;
+    working.tp = TpData::fromJson(*picked);
+    rebuild();
+}
+
+namespace bill_list_filter_page {
+namespace {
+// The names in a pop-up list; the index chosen, none when dismissed or empty.
+QCoro::Task<std::optional<int>> pickName(QStringList names) {
+    if (names.isEmpty())
+        co_return std::nullopt;
+    ListSheetArgs sheet{.builder = [names](int i) {
+                            return new FlexList({textView(names.value(i), {.fontSize = 14.2, .color = ThemeColor::text()})},
+                                                FlexListArgs{.axis = FlexAxis::row, .padding = Insets::symmetric(15, 10)});
+                        },
+                        .itemCount = int(names.size()),
+                        .maxHeight = 400};
+    auto showing = showListSheet(std::move(sheet));
+    co_return co_await showing;
+}
+} // namespace
+} // namespace bill_list_filter_page
+
+QCoro::Task<> BillListFilterPage::pickOwner() {
+    QPointer<BillListFilterPage> self(this);
+    const QList<OwnerData> list = co_await OwnerModel::loadList();
+    if (!self)
+        co_return;
+    QStringList names;
+    for (const OwnerData &o : list)
+        names << o.name.value_or(QString());
+    auto picking = bill_list_filter_page::pickName(names);
+    const std::optional<int> at = co_await picking;
+    if (!self || !at || *at < 0 || *at >= list.size())
+        co_return;
+    working.owner = list[*at];
+    rebuild();
+}
+
+QCoro::Task<> BillListFilterPage::pickWarehouse(bool receiving) {
+    QPointer<BillListFilterPage> self(this);
+    const QList<WhseData> list = co_await WarehouseModel::loadList();
+    if (!self)
+        co_return;
+    QStringList names;
+    for (const WhseData &w : list)
+        names << w.name.value_or(QString());
+    auto picking = bill_list_filter_page::pickName(names);
+    const std::optional<int> at = co_await picking;
+    if (!self || !at || *at < 0 || *at >= list.size())
+        co_return;
+    (receiving ? working.whseEx : working.whse) = list[*at];
+    rebuild();
+}
+
+QCoro::Task<> BillListFilterPage::pickShop() {
+    QPointer<BillListFilterPage> self(this);
+    const QList<ShopListData> list = co_await ShopModel::loadList();
+    if (!self)
+        co_return;
+    QStringList names;
+    for (const ShopListData &s : list)
+        names << s.name.value_or(QString());
+    auto picking = bill_list_filter_page::pickName(names);
+    const std::optional<int> at = co_await picking;
+    if (!self || !at || *at < 0 || *at >= list.size())
+        co_return;
+    working.shop = list[*at];
+    rebuild();
+}
+
+QCoro::Task<> BillListFilterPage::editComment() {
+    QPointer<BillListFilterPage> self(this);
+    InputDialogArgs input{.iniValue = working.comment, .maxLength = 50};
+    auto asking = showInputDialog(textView(QStringLiteral("输入整单备注"), {.fontSize = 13.6}), std::move(input));
+    const std::optional<QString> text = co_await asking;
+    if (!self || !text)
+        co_return;
+    working.comment = *text;
+    rebuild();
+}

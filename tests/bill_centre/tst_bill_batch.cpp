@@ -1,0 +1,214 @@
+#include "bill_centre_fixture.h"
+#include "support/test_registry.h"
+#include "util/wechat_share.h"
+
+using namespace billcentre;
+
+// The batch operations of the bill list model, over HTTP against the sandbox.
+class TestBillBatch : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<billform::BillFormHost> host_;
+    TestSandbox &sb() { return host_->sb; }
+    billtest::SaveDialogs &dialogs() { return host_->dialogs; }
+
+    // A model that has loaded every stored bill, the listed ids ticked.
+    std::unique_ptr<BillListModel> loaded(const QList<int> &ticked) {
+        auto model = std::make_unique<BillListModel>();
+        QCoro::waitFor(model->loadBillList(true));
+        for (int i = 0; i < model->billList.size(); ++i)
+            if (ticked.contains(*model->billList[i].id))
+                QCoro::waitFor(model->setSelect({.index = i, .select = true}));
+        return model;
+    }
+    Json lastBody(const QString &path) {
+        const auto list = requestsTo(sb(), path);
+        return list.isEmpty() ? Json() : Json::parse(list.last().body.toStdString());
+    }
+
+private Q_SLOTS:
+    void init() { host_ = std::make_unique<billform::BillFormHost>(); }
+    void cleanup() { host_.reset(); }
+
+    void candidates_data() {
+        QTest::addColumn<int>("dst");
+        QTest::addColumn<QList<int>>("types");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<QList<int>>("expected"); // positions of the bills sent
+        QTest::newRow("order: the draft, not the ordered") << 1 << QList<int>{4, 4} << QList<int>{0, 1} << QList<int>{0};
+        QTest::newRow("order: nothing left") << 1 << QList<int>{4} << QList<int>{1} << QList<int>{};
+        QTest::newRow("ship: a sale return ordered") << 2 << QList<int>{5} << QList<int>{1} << QList<int>{0};
+        QTest::newRow("ship: not a purchase draft") << 2 << QList<int>{1, 4} << QList<int>{0, 0} << QList<int>{1};
+        QTest::newRow("ship: not a shipped sale") << 2 << QList<int>{4, 6} << QList<int>{2, 0} << QList<int>{1};
+    }
+    void candidates() {
+        QFETCH(int, dst);
+        QFETCH(QList<int>, types);
+        QFETCH(QList<int>, statuses);
+        QFETCH(QList<int>, expected);
+        QList<int> ids;
+        for (int i = 0; i < types.size(); ++i)
+            ids << putBill(sb(), {.typeId = types[i], .status = statuses[i]});
+        putBill(sb(), {.typeId = 4, .status = 0}); // not ticked: never a candidate
+        auto model = loaded(ids);
+        QList<int> want;
+        for (int at : expected)
+            want << ids[at];
+        QCOMPARE(model->batchCandidates(dst), want);
+    }
+
+    // A draft and an ordered sale ticked: only the draft is sent, the service
+    // orders it and moves its stock, and the selection ends.
+    void orderSendsTheDraft() {
+        const int draft = putBill(sb(), {.status = 0, .qty = 3});
+        const int ordered = putBill(sb(), {.status = 1});
+        auto model = loaded({draft, ordered});
+        const double before = lineStock(sb());
+        const QList<int> sent = QCoro::waitFor(model->batchProcessBill(1));
+        QCOMPARE(sent, QList<int>{draft});
+        QCOMPARE(model->lastBatchDone, 1);
+        QCOMPARE(QString::fromStdString(lastBody("bill/batch_process").dump()),
+                 QString(R"({"dst_status":1,"id_list":[%1],"select_all":false})").arg(draft));
+        QCOMPARE(requestsTo(sb(), "bill/batch_process").last().queryValue("page"), QString("1")); // the list's query
+        QVERIFY(dialogs().shown.contains("loading:正在批量处理数据..."));
+        QVERIFY(dialogs().shown.contains("tips:批量处理完成！其中\n下单完成 1 张"));
+        QCOMPARE(statusOf(sb(), draft), 1);
+        QCOMPARE(lineStock(sb()), before - 3);
+        QCOMPARE(model->selectCount, 0);
+        QVERIFY(!model->selectAll);
+    }
+
+    void shipCountsBoth() {
+        const int draft = putBill(sb(), {.typeId = 5, .status = 0});
+        const int ordered = putBill(sb(), {.typeId = 4, .status = 1});
+        auto model = loaded({draft, ordered});
+        QCOMPARE(QCoro::waitFor(model->batchProcessBill(2)).size(), 2);
+        QVERIFY(dialogs().shown.contains("tips:批量处理完成！其中\n下单完成 1 张\n发货完成 2 张"));
+        QCOMPARE(statusOf(sb(), draft), 2);
+        QCOMPARE(statusOf(sb(), ordered), 2);
+        QCOMPARE(model->lastBatchDone, 2);
+    }
+
+    // A shipment the stock cannot cover is skipped and not counted.
+    void shipSkipsWhatStockCannotCover() {
+        const int tooMuch = putBill(sb(), {.typeId = 4, .status = 0, .qty = lineStock(sb()) + 1000});
+        auto model = loaded({tooMuch});
+        QCOMPARE(QCoro::waitFor(model->batchProcessBill(2)), QList<int>{tooMuch});
+        QCOMPARE(model->lastBatchDone, 0);
+        QCOMPARE(statusOf(sb(), tooMuch), 0);
+    }
+
+    void nothingToDoSendsNothing_data() {
+        QTest::addColumn<int>("dst");
+        QTest::addColumn<QString>("tips");
+        QTest::newRow("order") << 1 << "tips:提示\n\n你选择的单据都已下单！不能重复处理。\n";
+        QTest::newRow("ship") << 2 << "tips:提示\n\n你选择的单据都无需发货处理。\n";
+    }
+    void nothingToDoSendsNothing() {
+        QFETCH(int, dst);
+        QFETCH(QString, tips);
+        auto model = loaded({putBill(sb(), {.typeId = 1, .status = 2})});
+        QVERIFY(QCoro::waitFor(model->batchProcessBill(dst)).isEmpty());
+        QCOMPARE(requestsTo(sb(), "bill/batch_process").size(), 0);
+        QCOMPARE(dialogs().shown.last(), tips);
+        QCOMPARE(model->selectCount, 1); // the selection stays
+    }
+
+    void refusalKeepsTheSelection() {
+        const int draft = putBill(sb(), {.status = 0});
+        auto model = loaded({draft});
+        sb().server().answerNext("POST", "bill/batch_process", SandboxReply::refusal("单据已被锁定"));
+        QVERIFY(QCoro::waitFor(model->batchProcessBill(1)).isEmpty());
+        QCOMPARE(dialogs().shown.last(), QString("tips:批量处理失败!...\n\n单据已被锁定"));
+        QCOMPARE(model->selectCount, 1);
+        QCOMPARE(statusOf(sb(), draft), 0);
+    }
+
+    // Types 5, 4, 4 into a sale: one new draft of the summed lines.
+    void mergeMakesOneDraft() {
+        const QList<int> ids{putBill(sb(), {.typeId = 5, .qty = 1}), putBill(sb(), {.typeId = 4, .qty = 2}),
+                             putBill(sb(), {.typeId = 4, .status = 1, .qty = 4})};
+        auto model = loaded(ids);
+        QCoro::waitFor(model->setSelect({.select = true}));
+        QVERIFY(model->selectAll);
+        QVERIFY(QCoro::waitFor(model->batchMergeBill(model->selectedIds(), 4)));
+        QCOMPARE(QString::fromStdString(lastBody("bill/batch_merge")["dst_type_id"].dump()), QString("4"));
+        QVERIFY(!model->selectAll);
+        QCOMPARE(model->selectCount, 0);
+        const auto &stored = SandboxBills::of(sb().server()).stored();
+        const Json made = stored.last();
+        QCOMPARE(made["type_id"].get<int>(), 4);
+        QCOMPARE(made["status"].get<int>(), 0);
+        QCOMPARE(made["qty"].get<double>(), 7.0);
+        QCOMPARE(made["rows"].size(), size_t(1));
+        QCOMPARE(made["rows"][0]["details"][0]["qty"].get<double>(), 7.0);
+        QCOMPARE(dialogs().shown.last(),
+                 QString("tips:生成销售单，编号：") + QString::fromStdString(made["code"].get<std::string>()));
+    }
+
+    void mergeOfMixedKindsIsRefused() {
+        auto model = loaded({});
+        QVERIFY(!QCoro::waitFor(model->batchMergeBill({putBill(sb(), {.typeId = 4}), putBill(sb(), {.typeId = 13})}, 4)));
+        QCOMPARE(dialogs().shown.last(), QString("tips:")); // the message is the title
+    }
+
+    void copyGivesTheNewDraft() {
+        const int id = putBill(sb(), {.typeId = 1, .status = 1});
+        BillListModel model;
+        const std::optional<Json> made = QCoro::waitFor(model.copyBill(id));
+        QVERIFY(made);
+        QCOMPARE((*made)["type_id"].get<int>(), 1);
+        const Json stored = SandboxBills::of(sb().server()).find((*made)["id"].get<int>());
+        QVERIFY(stored["code"] == (*made)["code"]);
+        QCOMPARE(stored["status"].get<int>(), 0);
+        QVERIFY(dialogs().shown.contains("loading:请稍后..."));
+        QVERIFY(!QCoro::waitFor(model.copyBill(999999)));
+        QCOMPARE(dialogs().shown.last(), QString("tips:单据不存在"));
+    }
+
+    void printPagesAddToTheQuery() {
+        QList<int> ids;
+        for (int i = 0; i < 7; ++i)
+            ids << putBill(sb(), {.typeId = 4});
+        auto model = loaded({});
+        model->drawerData.typeIdList = {4};
+        QCoro::waitFor(model->loadBillListPage(1, 20));
+        QCoro::waitFor(model->setSelect({.select = true}));
+        const QList<BatchPrintBillData> second = QCoro::waitFor(model->getBatchPrintBill(2));
+        const SandboxRequest r = requestsTo(sb(), "bill/batch_print").last();
+        QCOMPARE(r.queryValue("prt_page"), QString("2"));
+        QCOMPARE(r.queryValue("prt_page_size"), QString("5"));
+        QCOMPARE(r.queryValue("type_id_list"), QString("4"));
+        QCOMPARE(second.size(), 2);
+    }
+
+    void deleteOnlyDrafts() {
+        const int draft = putBill(sb(), {.status = 0});
+        const int posted = putBill(sb(), {.status = 1});
+        QVERIFY(QCoro::waitFor(BillListModel::deleteBill(draft)));
+        QVERIFY(!SandboxBills::of(sb().server()).contains(draft));
+        QVERIFY(host_->toasts.texts().contains("单据删除成功！"));
+        QVERIFY(!QCoro::waitFor(BillListModel::deleteBill(posted)));
+        QVERIFY(SandboxBills::of(sb().server()).contains(posted));
+    }
+
+    void share() {
+        WeChatShare::clearShared();
+        BillListModel model;
+        model.shareBill(0);
+        QCOMPARE(host_->toasts.texts().last(), QString("单据还未生成，无法分享！"));
+        QVERIFY(WeChatShare::shared().isEmpty());
+        Firm::data.firmName = QStringLiteral("锦绣服饰");
+        Firm::data.ownerId = 3;
+        model.shareBill(42);
+        QCOMPARE(WeChatShare::shared().size(), 1);
+        const WxMiniProgramCard &card = WeChatShare::shared().first();
+        QCOMPARE(card.path, QString("pages/home/index?firmId=10001&ownerId=3&billId=42"));
+        QCOMPARE(card.title, QString("锦绣服饰向你分享订单，请确认..."));
+        QCOMPARE(card.description, QString("点击查看详情"));
+        QVERIFY(!card.thumbnail.isEmpty());
+    }
+};
+
+KELVO_TEST_CLASS(TestBillBatch);
+#include "tst_bill_batch.moc"

@@ -1,0 +1,77 @@
+#include "bill_form_fixture.h"
+#include "forms/bill/common/bill_save_ok_widget.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+
+using namespace billform;
+
+// The bill tab in the light and the dark look, as PNG files under
+// /tmp/shots/billform/ for people to look at.
+namespace {
+
+QString shotDir() {
+    const QString dir = QStringLiteral("/tmp/shots/billform");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void useLook(bool dark) {
+    ENV::isDark = dark;
+    RGB::apply(0, dark);
+}
+
+void save(BillFormHost &h, const QString &name) {
+    QWidget *w = h.win.get();
+    // The loading notices end through the toast layer, which the recorder stands for here.
+    h.toastHost->cancelAll();
+    QTest::qWait(60);
+    const QImage img = w->grab().toImage();
+    QVERIFY(!img.isNull());
+    QVERIFY(img.save(shotDir() + "/" + name + ".png"));
+}
+
+} // namespace
+
+class TestBillFormShots : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { useLook(false); }
+
+    void shots_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void shots() {
+        QFETCH(bool, dark);
+        const QString look = dark ? "dark" : "light";
+        useLook(dark);
+        BillFormHost h;
+        h.win->setPalette(QPalette(ThemeColor::scaffoldBackground()));
+
+        GoodsBillForm *sale = h.open(4);
+        QVERIFY(sale);
+        save(h, "new_sale_" + look);
+
+        addColourLine(h.sb, sale->bm);
+        sale->bm.refreshTotal();
+        QCoro::waitFor(sale->gridController->buildGridData());
+        clickButton(button(sale, "下单"));
+        QVERIFY(waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<BillSaveOkWidget *>(); }));
+        save(h, "save_result_" + look);
+        QVERIFY(pressDialogButton(" 查看单据"));
+        QVERIFY(waitUntil([&] { return sale->loadCount() >= 2; }));
+        save(h, "posted_sale_" + look);
+
+        const int id = assembly(h.sb);
+        GoodsBillForm *asm11 = h.open(11, {.billId = id});
+        QVERIFY(asm11);
+        QVERIFY(asm11->productGrid());
+        QCOMPARE(rowsOf(asm11->gridController2).size(), 1);
+        save(h, "assembly_" + look);
+    }
+};
+
+KELVO_TEST_CLASS(TestBillFormShots);
+#include "tst_bill_form_shots.moc"

@@ -1,0 +1,71 @@
+#include "bill_form_fixture.h"
+#include "forms/bill/common/bill_goods_stock_bar.h"
+#include "forms/bill/common/bill_save_ok_widget.h"
+#include "support/test_registry.h"
+#include "widgets/dialog/dialog_function.h"
+
+using namespace billform;
+
+// The save result panel and the goods stock bar of the line dialogs.
+class TestBillSavePanel : public QObject {
+    Q_OBJECT
+private slots:
+    void savePanel_data() {
+        QTest::addColumn<QString>("warns");
+        QTest::newRow("no warnings") << "";
+        QTest::newRow("a warning") << "T2401库存不足";
+    }
+    void savePanel() {
+        QFETCH(QString, warns);
+        billtest::setFirmDecimals();
+        BM bm;
+        bm.effectBill = {.code = QStringLiteral("XS121700001"), .tips = QStringLiteral("下单成功!"),
+                         .warns = warns.isEmpty() ? std::nullopt : std::optional<QString>(warns)};
+        HostWindow host;
+        auto *panel = new BillSaveOkWidget(bm);
+        auto opened = showTipsDialog<int>({.barrierDismissible = false, .textWidget = panel});
+        QCOMPARE(panel->findChild<SuperRichText *>("savedCode")->text(), QString("XS121700001"));
+        QCOMPARE(panel->findChild<SuperRichText *>("savedTips")->text(), QString("下单成功!"));
+        auto *shownWarns = panel->findChild<SuperRichText *>("savedWarns");
+        QCOMPARE(shownWarns != nullptr, !warns.isEmpty());
+        if (shownWarns)
+            QCOMPARE(shownWarns->text(), "提示：" + warns);
+        QStringList texts;
+        for (auto r : {BillSaveOkWidget::view, BillSaveOkWidget::next, BillSaveOkWidget::billCentre,
+                       BillSaveOkWidget::leave})
+            texts << qobject_cast<SuperRichText *>(panel->button(r)->textWidget())->text();
+        QCOMPARE(texts, (QStringList{" 查看单据", " 继续开单", " 单据中心", " 退出"}));
+        clickButton(panel->button(BillSaveOkWidget::billCentre));
+        QVERIFY(waitUntil([&] { return opened.isReady(); }));
+        QCOMPARE(QCoro::waitFor(opened), std::optional<int>(4));
+    }
+
+    // The chips of every warehouse holding the goods; a tap marks, a second unmarks.
+    void stockBar() {
+        BillFormHost h;
+        BM bm;
+        QCoro::waitFor(bm.newBillData(1));
+        const Json &g = batchGoods(h.sb);
+        auto line = addLine(bm, idOf(g));
+        QList<std::optional<int>> reports;
+        auto *bar = new BillGoodsStockBar({.goods = line.get(), .onChanged = [&](std::optional<int> id) { reports << id; }},
+                                          h.win.get());
+        bar->show();
+        QVERIFY(waitUntil([&] { return bar->isLoaded(); }));
+        QVERIFY(!bar->marked());
+        QVERIFY(bar->findChild<SuperRichText *>("stockBarShelfLife"));
+        QCOMPARE(bar->findChild<SuperRichText *>("stockBarShelfLife")->text(),
+                 QString("（保质期：┋%1┋ 天）").arg(g["exp_days"].get<int>()));
+        QCOMPARE(bar->chips().size(), bar->rows().size());
+        if (bar->rows().isEmpty())
+            QSKIP("the sandbox holds no stock of the batch goods");
+        const int first = *bar->rows().first().whseId;
+        clickButton(bar->chips().first());
+        QTest::qWait(20);
+        clickButton(bar->chips().first());
+        QCOMPARE(reports, (QList<std::optional<int>>{first, std::nullopt}));
+    }
+};
+
+KELVO_TEST_CLASS(TestBillSavePanel);
+#include "tst_bill_save_panel.moc"

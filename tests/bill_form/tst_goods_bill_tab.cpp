@@ -1,0 +1,235 @@
+#include "bill_form_fixture.h"
+#include "forms/bill/common/bill_save_ok_widget.h"
+#include "support/test_registry.h"
+#include "widgets/ex_icon.h"
+
+using namespace billform;
+
+// The goods bill form on a real tab over HTTP: new, opened, posted, viewed,
+// turned back into a draft and deleted.
+class TestGoodsBillTab : public QObject {
+    Q_OBJECT
+private slots:
+    void newSaleOpensWithDefaults() {
+        BillFormHost h;
+        GoodsBillForm *f = h.open(4);
+        QVERIFY(f);
+        QCOMPARE(h.tabTexts().last(), QString("销售单"));
+        QCOMPARE(f->bm.tp.id, std::optional<int>(1));
+        const QList<Json> rows = rowsOf(f->gridController);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0]["auto_id"].get<int>(), 0);
+        QVERIFY(columnShown(f->gridController, "stock_qty"));
+        QVERIFY(!f->toolButton(BillFormState::previous)->isEnabled());
+        QVERIFY(!f->toolButton(BillFormState::next)->isEnabled());
+        QCOMPARE(f->stateImage()->codePoint(), 0);
+        QVERIFY(f->findChild<QWidget *>("barcodeInput")->isVisible());
+        QCOMPARE(captions(f->buttonRow()), (QStringList{"打印", "存草稿", "下单", "发货"}));
+    }
+
+    // One row per SKU, or per batch of a SKU with batches, in line order.
+    void savedDraftShowsARowPerSkuOrBatch() {
+        BillFormHost h;
+        const int id = purchaseDraft(h.sb);
+        QVERIFY(id > 0);
+        GoodsBillForm *f = h.open(1, {.billId = id});
+        QVERIFY(f);
+        const QList<Json> rows = rowsOf(f->gridController);
+        QCOMPARE(rows.size(), 5); // four and the entry row
+        QStringList batches;
+        for (const Json &r : rows.mid(0, 4))
+            batches << QString::fromStdString(r["batch_code"].get<std::string>());
+        QCOMPARE(batches, (QStringList{"P2501", "P2502", "P2503", "P2504"}));
+        QVERIFY(rows[1]["sku_auto_id"] == rows[3]["sku_auto_id"]);
+        QVERIFY(rows[0]["sku_auto_id"] != rows[1]["sku_auto_id"]);
+        QCOMPARE(rows[4]["auto_id"].get<int>(), 0);
+        QVERIFY(!rows[0].contains("item_list"));
+        QVERIFY(columnShown(f->gridController, "batch_code"));
+        QVERIFY(!columnShown(f->gridController, "color_name"));
+        QCOMPARE(f->stateImage()->codePoint(), 59010);
+        QCOMPARE(f->stateImage()->color(), BillColor::stampDraft());
+        QVERIFY(f->toolButton(BillFormState::previous)->isEnabled());
+    }
+
+    // Posting a new sale, viewing it, turning it back into a draft.
+    void postViewAndBackToDraft() {
+        BillFormHost h;
+        GoodsBillForm *f = h.open(4);
+        QVERIFY(f);
+        addColourLine(h.sb, f->bm);
+        f->bm.refreshTotal();
+        QCoro::waitFor(f->gridController->buildGridData());
+        QCOMPARE(rowsOf(f->gridController).size(), 3);
+        clickButton(button(f, "下单"));
+        QVERIFY(waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<BillSaveOkWidget *>(); }));
+        const int id = f->bm.effectBill.id.value_or(0);
+        QVERIFY(id > 0);
+        QCOMPARE(h.bills().find(id)["status"].get<int>(), 1);
+        QVERIFY(pressDialogButton(" 查看单据"));
+        QVERIFY(waitUntil([&] { return f->bm.id == id && f->loadCount() >= 2; }));
+        QTest::qWait(20);
+        const QList<Json> rows = rowsOf(f->gridController);
+        QCOMPARE(rows.size(), 2); // no entry row
+        QVERIFY(!columnShown(f->gridController, "stock_qty"));
+        QVERIFY(!f->findChild<QWidget *>("barcodeInput")->isVisibleTo(f));
+        QVERIFY(f->findChild<QWidget *>("sumCaption")->isVisibleTo(f));
+        QCOMPARE(f->stateImage()->color(), RGB::primary);
+        QCOMPARE(f->stateImage()->codePoint(), 59013);
+        QVERIFY(!ExIcon::glyph(f->stateImage()->codePoint()).isNull());
+        QCOMPARE(captions(f->buttonRow()), (QStringList{"打印", "改为草稿", "发货"}));
+
+        h.dialogs.questions.clear();
+        clickButton(button(f, "改为草稿"));
+        QVERIFY(waitUntil([&] { return h.bills().find(id)["status"].get<int>() == 0; }));
+        QCOMPARE(h.dialogs.questions, QStringList{"改为草稿后\n收支账务将进行还原!\n确认进行处理吗？"});
+        // A form opened for a new bill reports the rollback with the result panel.
+        QVERIFY(pressDialogButton(" 查看单据"));
+        QVERIFY(waitUntil([&] { return f->loadCount() >= 3; }));
+        QCOMPARE(f->bm.status, 0);
+        QVERIFY(f->bm.editable);
+    }
+
+    void toDraftNeedsTheRight() {
+        BillFormHost h;
+        const int id = postedSale(h.sb);
+        GoodsBillForm *f = h.open(4, {.billId = id});
+        QVERIFY(f);
+        Firm::data.modifyBill = false;
+        clickButton(button(f, "改为草稿"));
+        QCOMPARE(h.toasts.texts().last(), QString("你没有权限修改为草稿"));
+        QCOMPARE(h.bills().find(id)["status"].get<int>(), 1);
+    }
+
+    void deleteDraftReportsTwo() {
+        BillFormHost h;
+        const int id = purchaseDraft(h.sb);
+        QList<int> heard;
+        GoodsBillForm *f = h.open(1, {.billId = id, .onSavedBill = [&](int code) { heard << code; }});
+        QVERIFY(f);
+        QPointer<GoodsBillForm> guard(f);
+        clickButton(button(f, "删除单据"));
+        QVERIFY(waitUntil([&] { return !heard.isEmpty(); }));
+        QCOMPARE(heard, QList<int>{2});
+        QVERIFY(!h.bills().contains(id));
+        QVERIFY(h.dialogs.questions.contains("警告！单据删除后将不可恢复\n确认删除吗？"));
+        QVERIFY(h.toasts.texts().contains("单据删除成功！"));
+        QCOMPARE(h.tabs->count(), 1);
+    }
+
+    // A stored bill saved again closes its tab and reports 1.
+    void savingAStoredBillReportsOne() {
+        BillFormHost h;
+        const int id = purchaseDraft(h.sb);
+        QList<int> heard;
+        GoodsBillForm *f = h.open(1, {.billId = id, .onSavedBill = [&](int code) { heard << code; }});
+        QVERIFY(f);
+        clickButton(button(f, "存草稿"));
+        QVERIFY(waitUntil([&] { return !heard.isEmpty(); }));
+        QCOMPARE(heard, QList<int>{1});
+        QCOMPARE(h.tabs->count(), 1);
+    }
+
+    // After saving a new bill: continue, bill centre or leave.
+    void saveResultChoices_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::addColumn<QList<int>>("heard");
+        QTest::newRow("continue") << " 继续开单" << QStringList{FormTabHost::kHomeTitle, "销售单"} << QList<int>{};
+        QTest::newRow("bill centre") << " 单据中心" << QStringList{FormTabHost::kHomeTitle, "单据中心"} << QList<int>{};
+        QTest::newRow("leave") << " 退出" << QStringList{FormTabHost::kHomeTitle} << QList<int>{0};
+    }
+    void saveResultChoices() {
+        QFETCH(QString, choice);
+        QFETCH(QStringList, tabs);
+        QFETCH(QList<int>, heard);
+        BillFormHost h;
+        QList<int> got;
+        GoodsBillForm *f = h.open(4, {.onSavedBill = [&](int code) { got << code; }});
+        QVERIFY(f);
+        addColourLine(h.sb, f->bm);
+        f->bm.refreshTotal();
+        QCoro::waitFor(f->gridController->buildGridData());
+        clickButton(button(f, "存草稿"));
+        QVERIFY(pressDialogButton(choice));
+        QVERIFY(waitUntil([&] { return h.tabTexts() == tabs; }));
+        QTest::qWait(50);
+        QCOMPARE(got, heard);
+        if (choice == " 继续开单") {
+            GoodsBillForm *same = h.current();
+            QCOMPARE(same, f);
+            QVERIFY(waitUntil([&] { return rowsOf(f->gridController).size() == 1; }));
+            QCOMPARE(f->bm.id, 0);
+            QCOMPARE(f->bm.tp.id, std::optional<int>(1));
+        }
+        if (choice == " 单据中心") {
+            auto *page = qobject_cast<PreparingPage *>(h.tabs->page(1));
+            QVERIFY(page);
+            QCOMPARE(page->screenName(), QString("BillListForm"));
+            QCOMPARE(QString::fromStdString(page->arguments().dump()), QString(R"({"typeIdList":[4]})"));
+        }
+    }
+
+    void unloadableBillClosesItsTab() {
+        BillFormHost h;
+        QCoro::waitFor(FormRoutes::goBillForm(4, {.billId = 987654}));
+        QVERIFY(waitUntil([&] { return h.tabs->count() == 1; }));
+        QVERIFY(h.toasts.texts().contains("单据加载失败"));
+    }
+
+    // A refused save keeps every row and the bill.
+    void refusedSaveKeepsTheRows() {
+        BillFormHost h;
+        GoodsBillForm *f = h.open(1);
+        QVERIFY(f);
+        addColourLine(h.sb, f->bm);
+        f->bm.refreshTotal();
+        QCoro::waitFor(f->gridController->buildGridData());
+        TpData unknown;
+        unknown.id = 99999;
+        unknown.name = QStringLiteral("不存在的供应商");
+        f->bm.tp = unknown;
+        const QList<Json> before = rowsOf(f->gridController);
+        clickButton(button(f, "存草稿"));
+        QVERIFY(waitUntil([&] { return !f->isSaving(); }));
+        QTest::qWait(50);
+        QVERIFY(!ModalRoute::top());
+        QVERIFY(rowsOf(f->gridController) == before);
+        QCOMPARE(f->bm.cartGoodsList.size(), 1);
+        QCOMPARE(h.tabs->count(), 2);
+    }
+
+    // The purchase labels: 500 units print, 501 are too many.
+    void labelLimit_data() {
+        QTest::addColumn<double>("qty");
+        QTest::addColumn<bool>("prints");
+        QTest::newRow("500") << 500.0 << true;
+        QTest::newRow("501") << 501.0 << false;
+    }
+    void labelLimit() {
+        QFETCH(double, qty);
+        QFETCH(bool, prints);
+        BillFormHost h;
+        GoodsBillForm *f = h.open(1);
+        QVERIFY(f);
+        clickButton(button(f, "打印标签"));
+        QCOMPARE(h.toasts.texts().last(), QString("没有单据明细"));
+        const Json &g = plainGoods(h.sb);
+        auto line = addLine(f->bm, idOf(g));
+        addSku(*line, firstSpec(g), 0, 0, qty);
+        f->bm.refreshTotal();
+        clickButton(button(f, "打印标签"));
+        if (prints) {
+            QVERIFY(waitUntil([] { return ModalRoute::top() != nullptr; }));
+            auto *page = ModalRoute::top()->findChild<PreparingPage *>();
+            QVERIFY(page);
+            QCOMPARE(page->screenName(), QString("PrintLabelForm"));
+            QCOMPARE(page->arguments()["goods"].size(), size_t(1));
+        } else {
+            QVERIFY(waitUntil([&] { return h.dialogs.shown.contains("tips:一次打印的标签太多，不能进行处理，请减少商品或商品数量"); }));
+            QVERIFY(!ModalRoute::top());
+        }
+    }
+};
+
+KELVO_TEST_CLASS(TestGoodsBillTab);
+#include "tst_goods_bill_tab.moc"

@@ -1,0 +1,459 @@
+#include "model/bill_list_model.h"
+#include "network/net_fixture.h"
+#include "sandbox_accounts.h"
+#include "sandbox_bills.h"
+#include "sandbox_data.h"
+#include "support/test_registry.h"
+#include "support/toast_recorder.h"
+#include "util/firm.h"
+
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// Every bill the tests store carries this in its code, so a search finds only them.
+const QString kMark = QStringLiteral("QLTEST");
+
+// The query of the last bill/list request as "k=v&…", without the signature.
+QString lastListQuery(TestSandbox &sb) {
+    const auto &requests = sb.server().requests();
+    for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
+        if (it->path != QLatin1String("bill/list"))
+            continue;
+        QStringList pairs;
+        for (const auto &p : it->query)
+            if (p.first != QLatin1String("timestamp") && p.first != QLatin1String("sign"))
+                pairs << p.first + '=' + p.second;
+        return pairs.join('&');
+    }
+    return QString();
+}
+
+int requestCount(TestSandbox &sb, const QString &path) {
+    int n = 0;
+    for (const auto &r : sb.server().requests())
+        n += r.path == path;
+    return n;
+}
+
+// Signs in with the account's token and sets the firm's user as its sign-in would.
+void signInAs(TestSandbox &sb, const QString &account) {
+    nettest::signIn(sb, account);
+    Firm::data = FirmData::fromJson(*sandboxLoginRecord(account));
+    Firm::billConfigList.clear();
+    for (const auto &c : sandboxData(QStringLiteral("bill/bill_config.json")).at("data")) {
+        const BillConfigData config = BillConfigData::fromJson(c);
+        Firm::billConfigList.insert(*config.typeId, config);
+    }
+}
+
+struct TestBill {
+    int typeId = 4;
+    int status = 1;
+    int settle = 0;
+    int makerId = 1; // staff (owner) id, as bill/info keeps the maker
+    int tpId = 2;
+    QString tpName = QStringLiteral("杭州四季青服饰批发部");
+    QString goodsName = QStringLiteral("男士纯棉圆领T恤");
+};
+
+// Stores a bill the way bill/info keeps it; gives its id.
+int storeBill(TestSandbox &sb, const TestBill &b) {
+    SandboxBills &store = SandboxBills::of(sb.server());
+    const int id = store.newBillId();
+    Json bill;
+    bill["id"] = id;
+    bill["type_id"] = b.typeId;
+    bill["status"] = b.status;
+    bill["settle"] = b.settle;
+    bill["source"] = 1;
+    bill["code"] = QStringLiteral("%1%2").arg(kMark).arg(id).toStdString();
+    bill["date"] = "2026-12-01";
+    bill["maker_id"] = b.makerId;
+    bill["maker_name"] = b.makerId == 1 ? "王老板" : "李小红";
+    bill["create_time"] = "2026-12-01 09:30:00";
+    bill["account_time"] = b.status ? "2026-12-01 09:31:00" : "";
+    bill["tp_id"] = b.tpId;
+    bill["tp_name"] = b.tpName.toStdString();
+    bill["whse_id"] = 1;
+    bill["whse_name"] = "总仓";
+    bill["owner_id"] = b.makerId;
+    bill["owner_name"] = bill["maker_name"];
+    bill["qty"] = 3.0;
+    bill["final_total"] = 180.0;
+    bill["cash_money"] = b.settle == 0 ? 0.0 : b.settle == 1 ? 60.0 : 180.0;
+    bill["comment"] = "";
+    bill["rows"] = Json::array({Json{{"goods_id", 2051}, {"goods_name", b.goodsName.toStdString()},
+                                     {"details", Json::array()}}});
+    store.store(std::move(bill));
+    return id;
+}
+
+// Each row's bill as the store holds it.
+Json storedOf(TestSandbox &sb, const BillListData &row) { return SandboxBills::of(sb.server()).find(*row.id); }
+
+} // namespace
+
+class TestBillListModel : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestSandbox> sb_;
+    TestSandbox &sb() { return *sb_; }
+
+    // A model searching for the tests' own bills.
+    std::unique_ptr<BillListModel> ownModel() {
+        auto model = std::make_unique<BillListModel>();
+        model->q = kMark;
+        return model;
+    }
+
+private Q_SLOTS:
+    void init() {
+        sb_ = std::make_unique<TestSandbox>();
+        signInAs(sb(), QStringLiteral("13800138000"));
+    }
+    void cleanup() { sb_.reset(); }
+
+    void querySent_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("state"); // JSON: tabs, arguments, filter values, sort choices
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("title"); // "type:N" and "class:N" name a bill type's configuration
+        const QString admin = QStringLiteral("13800138000"), sales = QStringLiteral("13800138001");
+        QTest::newRow("defaults") << admin << "{}" << "page=1&page_size=20&desc=id" << "全部";
+        QTest::newRow("defaults without the right to others' bills")
+            << sales << "{}" << "page=1&page_size=20&desc=id&view_other_bill=0" << "全部";
+        QTest::newRow("my bills with a status argument")
+            << admin << R"({"statusIndex": 4, "status": 1})" << "page=1&page_size=20&status=1&desc=id&maker_id=20001"
+            << "全部";
+        QTest::newRow("status tab over a status argument")
+            << admin << R"({"statusIndex": 2, "status": 0})" << "page=1&page_size=20&status=1&desc=id" << "全部";
+        QTest::newRow("settlement tab") << admin << R"({"settleIndex": 3})" << "page=1&page_size=20&desc=id&settle=2"
+                                        << "全部";
+        QTest::newRow("filter source over a source argument")
+            << admin << R"({"source": 1, "drawerSource": 2})" << "page=1&page_size=20&source=2&desc=id" << "全部";
+        QTest::newRow("one type") << admin << R"({"types": [4]})" << "page=1&page_size=20&desc=id&type_id_list=4"
+                                  << "type:4";
+        QTest::newRow("several types") << admin << R"({"types": [4, 5, 6]})"
+                                       << "page=1&page_size=20&desc=id&type_id_list=4,5,6" << "class:4";
+        QTest::newRow("no types") << admin << R"({"types": []})" << "page=1&page_size=20&desc=id" << "全部";
+        QTest::newRow("first type absent") << admin << R"({"types": [null, 4]})" << "page=1&page_size=20&desc=id"
+                                           << "全部";
+        QTest::newRow("entry 1 chosen again") << admin << R"({"sort": [1]})" << "page=1&page_size=20&asc=id" << "全部";
+        QTest::newRow("then entry 2") << admin << R"({"sort": [1, 2]})" << "page=1&page_size=20&desc=account_time"
+                                      << "全部";
+        QTest::newRow("then entry 8") << admin << R"({"sort": [1, 2, 8]})"
+                                      << "page=1&page_size=20&desc=tp&group_key=tp" << "全部";
+        QTest::newRow("a heading") << admin << R"({"sort": [6]})" << "page=1&page_size=20" << "全部";
+        QTest::newRow("search and filter values")
+            << admin
+            << R"({"q": "四季青", "drawer": {"minQty": "2", "maxTotal": "500.5", "minDate": "2026-11-01T00:00:00",
+                   "maxDate": "2026-11-30T23:59:59", "goods": 2051, "tp": 2, "whseEx": 3, "comment": "加急"}})"
+            << "page=1&page_size=20&q=四季青&desc=id&min_qty=2&max_total=500.5&min_date=2026-11-01"
+               "&max_date=2026-11-30&goods_id=2051&tp_id=2&whse_ex_id=3&comment=加急"
+            << "全部";
+    }
+    void querySent() {
+        QFETCH(QString, account);
+        QFETCH(QString, state);
+        signInAs(sb(), account);
+        const Json s = Json::parse(state.toStdString());
+        BillListModel model;
+        model.statusIndex = s.value("statusIndex", 0);
+        model.settleIndex = s.value("settleIndex", 0);
+        model.q = QString::fromStdString(s.value("q", std::string()));
+        for (const auto &index : s.value("sort", Json::array()))
+            QCoro::waitFor(model.setSortType(index.get<int>()));
+        if (s.contains("drawerSource"))
+            model.drawerData.source = s["drawerSource"].get<int>();
+        if (s.contains("drawer")) {
+            const Json d = s["drawer"];
+            model.drawerData.minQty = QString::fromStdString(d.value("minQty", std::string()));
+            model.drawerData.maxTotal = QString::fromStdString(d.value("maxTotal", std::string()));
+            model.drawerData.minDate = QDateTime::fromString(QString::fromStdString(d["minDate"].get<std::string>()), Qt::ISODate);
+            model.drawerData.maxDate = QDateTime::fromString(QString::fromStdString(d["maxDate"].get<std::string>()), Qt::ISODate);
+            model.drawerData.goods = PubSelectItem(d["goods"].get<int>(), QStringLiteral("男士纯棉圆领T恤"));
+            model.drawerData.tp = TpData();
+            model.drawerData.tp->id = d["tp"].get<int>();
+            model.drawerData.whseEx = WhseData();
+            model.drawerData.whseEx->id = d["whseEx"].get<int>();
+            model.drawerData.comment = QString::fromStdString(d.value("comment", std::string()));
+        }
+        BillListPageArgs args;
+        if (s.contains("status"))
+            args.status = s["status"].get<int>();
+        if (s.contains("source"))
+            args.source = s["source"].get<int>();
+        if (s.contains("types")) {
+            BillTypeIdList types;
+            for (const auto &t : s["types"])
+                types << (t.is_null() ? std::nullopt : std::optional<int>(t.get<int>()));
+            args.typeIdList = types;
+        }
+        ToastRecorder toasts;
+        QCoro::waitFor(model.loadBillListPage(1, 20, args));
+        QVERIFY(toasts.shown.isEmpty());
+        QTEST(lastListQuery(sb()), "query");
+        QFETCH(QString, title);
+        if (title.startsWith("type:"))
+            title = *Firm::billConfigList.value(title.mid(5).toInt()).typeName;
+        else if (title.startsWith("class:"))
+            title = *Firm::billConfigList.value(title.mid(6).toInt()).className;
+        QVERIFY(!title.isEmpty());
+        QCOMPARE(model.title, title);
+        QVERIFY(!model.loading);
+    }
+
+    void rowsObeyTheQuery() {
+        for (int maker : {1, 2, 2, 1, 2})
+            storeBill(sb(), {.makerId = maker});
+        for (int settle : {0, 1, 2, 0})
+            storeBill(sb(), {.typeId = 4, .settle = settle, .tpId = 3, .tpName = QStringLiteral("潮牌工坊（万达店）")});
+        storeBill(sb(), {.typeId = 1, .settle = 0, .tpId = 301, .tpName = QStringLiteral("广州新塘制衣厂")});
+        storeBill(sb(), {.typeId = 5, .status = 0, .settle = 0, .goodsName = QStringLiteral("精梳棉船袜")});
+
+        // the salesperson sees his own bills only, also without searching
+        signInAs(sb(), QStringLiteral("13800138001"));
+        {
+            BillListModel all;
+            const auto rows = QCoro::waitFor(all.loadBillListPage(1, 200));
+            QVERIFY(!rows.isEmpty());
+            for (const auto &row : rows)
+                QCOMPARE(storedOf(sb(), row).value("maker_id", 0), 2);
+            auto own = ownModel();
+            QCOMPARE(QCoro::waitFor(own->loadBillListPage(1, 200)).size(), 3);
+        }
+
+        signInAs(sb(), QStringLiteral("13800138000"));
+        auto model = ownModel();
+        model->settleIndex = 1;
+        const auto unpaid = QCoro::waitFor(model->loadBillListPage(1, 200, {.typeIdList = BillTypeIdList{4}}));
+        QCOMPARE(unpaid.size(), 5 + 2);
+        for (const auto &row : unpaid) {
+            QCOMPARE(*row.typeId, 4);
+            QCOMPARE(*row.settle, 0);
+            QCOMPARE(storedOf(sb(), row).value("settle", -1), 0);
+        }
+        QCOMPARE(QCoro::waitFor(model->loadBillCount()), 7);
+
+        // grouped by partner: each row carries its group and the group's size
+        model->clearFilter();
+        QCoro::waitFor(model->setSortType(8));
+        const auto grouped = QCoro::waitFor(model->loadBillListPage(1, 200));
+        QCOMPARE(grouped.size(), 11);
+        QHash<QString, int> sizes{{"2", 6}, {"3", 4}, {"301", 1}};
+        for (const auto &row : grouped) {
+            QCOMPARE(*row.groupKey, QString::number(storedOf(sb(), row).value("tp_id", 0)));
+            QCOMPARE(*row.groupName, *row.tpName);
+            QCOMPARE(*row.billCount, sizes.value(*row.groupKey));
+        }
+        // groups arrive whole, by name
+        QStringList order;
+        for (const auto &row : grouped)
+            if (order.isEmpty() || order.last() != *row.groupKey)
+                order << *row.groupKey;
+        QCOMPARE(order.size(), 3);
+
+        // the search finds goods names too
+        model->q = QStringLiteral("精梳棉船袜");
+        const auto socks = QCoro::waitFor(model->loadBillListPage(1, 200));
+        QVERIFY(!socks.isEmpty());
+        for (const auto &row : socks) {
+            const Json bill = storedOf(sb(), row);
+            QVERIFY(bill.dump().find("精梳棉船袜") != std::string::npos);
+        }
+    }
+
+    void pagingAndRefresh() {
+        for (int i = 0; i < 23; ++i)
+            storeBill(sb(), {});
+        auto model = ownModel();
+        int changes = 0;
+        connect(model.get(), &BillListModel::changed, [&] { ++changes; });
+        int loadingSignals = 0;
+        connect(model->loadingProvider, &LoadingProvider::changed, [&] { ++loadingSignals; });
+
+        QCoro::waitFor(model->loadBillList(true));
+        QCOMPARE(model->billList.size(), 20);
+        QCOMPARE(model->page, 2);
+        QVERIFY(!model->noMore && !model->loading);
+        QCOMPARE(loadingSignals, 2); // the load started and its request ended
+        QCoro::waitFor(model->loadBillList(false));
+        QCOMPARE(model->billList.size(), 23);
+        QVERIFY(model->noMore);
+        QCOMPARE(changes, 2);
+
+        // a short page ends the paging; a refresh starts again from page 1
+        const int requests = requestCount(sb(), "bill/list");
+        QCoro::waitFor(model->loadBillList(false));
+        QCOMPARE(requestCount(sb(), "bill/list"), requests);
+        QCoro::waitFor(model->loadBillList(true));
+        QCOMPARE(model->billList.size(), 20);
+        QCOMPARE(model->page, 2);
+        QVERIFY(!model->noMore);
+        QVERIFY(lastListQuery(sb()).startsWith("page=1&"));
+
+        // a refresh that finds nothing still shows the emptied list
+        model->q = QStringLiteral("没有这样的单据");
+        changes = 0;
+        QCoro::waitFor(model->loadBillList(true));
+        QVERIFY(model->billList.isEmpty());
+        QCOMPARE(changes, 1);
+    }
+
+    void selectAllCountsEveryMatchingBill() {
+        for (int i = 0; i < 23; ++i)
+            storeBill(sb(), {});
+        auto model = ownModel();
+        QCoro::waitFor(model->loadBillList(true));
+        QCoro::waitFor(model->setSelect());
+        QVERIFY(model->selectAll);
+        QCOMPARE(model->selectCount, 23);
+        QCOMPARE(model->selectedCount(), 20);
+        QCOMPARE(sb().server().requests().last().path, QString("bill/count"));
+
+        QCoro::waitFor(model->setSelect({.index = 3}));
+        QVERIFY(!model->selectAll);
+        QCOMPARE(model->selectCount, 19);
+        QVERIFY(!*model->billList[3].isSelected);
+        QCoro::waitFor(model->setSelect({.index = 3, .select = true}));
+        QCOMPARE(model->selectCount, 20);
+        QCoro::waitFor(model->setSelect({.select = false}));
+        QCOMPARE(model->selectCount, 0);
+        QCOMPARE(model->selectedCount(), 0);
+        // a position outside the list changes nothing
+        QCoro::waitFor(model->setSelect({.index = 40}));
+        QCOMPARE(model->selectCount, 0);
+    }
+
+    void clearFilterKeepsSearchAndSort() {
+        auto model = ownModel();
+        QCoro::waitFor(model->setSortType(3));
+        model->statusIndex = 2;
+        model->settleIndex = 1;
+        model->drawerData.minQty = QStringLiteral("1");
+        model->drawerData.comment = QStringLiteral("加急");
+        model->drawerData.minCreateTime = QDateTime::currentDateTime();
+        model->drawerData.whse = WhseData();
+        model->drawerData.source = 2;
+        model->drawerData.typeIdList = {4, 5};
+        model->clearFilter();
+        QCoro::waitFor(model->loadBillListPage(1, 20));
+        QCOMPARE(lastListQuery(sb()), QString("page=1&page_size=20&q=QLTEST&desc=qty"));
+        QCOMPARE(model->sortIndex, 3);
+        QVERIFY(model->drawerData.typeIdList.isEmpty());
+    }
+
+    void malformedReplies_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("data no list") << R"({"retCode": 0, "msg": "", "data": {"id": 1}})";
+        QTest::newRow("no data") << R"({"retCode": 0, "msg": ""})";
+        QTest::newRow("a row without status")
+            << R"({"retCode": 0, "msg": "", "data": [{"id": 1, "settle": 0, "source": 1, "status": 1},
+                                                    {"id": 2, "settle": 0, "source": 1}]})";
+        QTest::newRow("a row that is no record") << R"({"retCode": 0, "msg": "", "data": [7]})";
+        QTest::newRow("refused") << R"({"retCode": -1, "msg": "查询失败"})";
+    }
+    void malformedReplies() {
+        QFETCH(QString, reply);
+        storeBill(sb(), {});
+        auto model = ownModel();
+        ToastRecorder toasts;
+        sb().server().answerNext("GET", "bill/list", SandboxReply::json(Json::parse(reply.toStdString())));
+        QCoro::waitFor(model->loadBillList(true));
+        QVERIFY(model->billList.isEmpty());
+        QVERIFY(!model->loading);
+        QCOMPARE(model->page, 1);
+        // the next load reads the list again
+        QCoro::waitFor(model->loadBillList(true));
+        QCOMPARE(model->billList.size(), 1);
+    }
+
+    // A one-bill reload must not narrow what counting and batch work act on.
+    void oneBillReloadKeepsTheQuery() {
+        int id = 0;
+        for (int i = 0; i < 5; ++i)
+            id = storeBill(sb(), {});
+        auto model = ownModel();
+        QCoro::waitFor(model->loadBillList(true));
+        const QueryParams listQuery = model->params;
+        const auto one = QCoro::waitFor(model->loadBillListPage(1, 1, {.billId = id}));
+        QCOMPARE(one.size(), 1);
+        QCOMPARE(*one[0].id, id);
+        QVERIFY(lastListQuery(sb()).endsWith("&id=" + QString::number(id)));
+        QCOMPARE(model->params, listQuery);
+        QCoro::waitFor(model->setSelect());
+        QCOMPARE(model->selectCount, 5);
+    }
+
+    // A tick made while the select-all count is on its way wins over the count.
+    void lateCountIsDropped() {
+        for (int i = 0; i < 4; ++i)
+            storeBill(sb(), {});
+        auto model = ownModel();
+        QCoro::waitFor(model->loadBillList(true));
+        sb().server().delayNext("GET", "bill/count", 300);
+        auto all = model->setSelect();
+        QTRY_VERIFY(model->selectedCount() == 4);
+        QCoro::waitFor(model->setSelect({.index = 0}));
+        QCOMPARE(model->selectCount, 3);
+        QCoro::waitFor(std::move(all));
+        QVERIFY(!model->selectAll);
+        QCOMPARE(model->selectCount, 3);
+        QCOMPARE(requestCount(sb(), "bill/count"), 1);
+    }
+
+    void failedCountTurnsSelectAllOff() {
+        for (int i = 0; i < 4; ++i)
+            storeBill(sb(), {});
+        auto model = ownModel();
+        QCoro::waitFor(model->loadBillList(true));
+        ToastRecorder toasts;
+        sb().server().answerNext("GET", "bill/count", SandboxReply::refusal("统计失败"));
+        int changes = 0;
+        connect(model.get(), &BillListModel::changed, [&] { ++changes; });
+        QCoro::waitFor(model->setSelect());
+        QVERIFY(!model->selectAll);
+        QCOMPARE(model->selectCount, 0);
+        QCOMPARE(model->selectedCount(), 0);
+        QCOMPARE(changes, 1);
+        QCOMPARE(toasts.shown.size(), 1);
+        QCOMPARE(QCoro::waitFor(model->loadBillCount()), 4);
+        sb().server().answerNext("GET", "bill/count", SandboxReply::refusal("统计失败"));
+        QCOMPARE(QCoro::waitFor(model->loadBillCount()), 0);
+    }
+
+    // A tab change during a load reloads when the load ends; the old page never shows.
+    void refreshDuringLoadRunsAfterIt() {
+        for (int settle : {0, 0, 1, 2, 2})
+            storeBill(sb(), {.settle = settle});
+        auto model = ownModel();
+        int changes = 0;
+        connect(model.get(), &BillListModel::changed, [&] { ++changes; });
+        sb().server().delayNext("GET", "bill/list", 300);
+        auto first = model->loadBillList(true);
+        QVERIFY(model->loading);
+        model->settleIndex = 3;
+        QCoro::waitFor(model->loadBillList(true));
+        QCoro::waitFor(model->loadBillList(false)); // a next page asked meanwhile: nothing
+        QCoro::waitFor(std::move(first));
+        QCOMPARE(requestCount(sb(), "bill/list"), 2);
+        QVERIFY(lastListQuery(sb()).endsWith("&settle=2"));
+        QCOMPARE(model->billList.size(), 2);
+        for (const auto &row : model->billList)
+            QCOMPARE(*row.settle, 2);
+        QCOMPARE(changes, 1);
+        QVERIFY(!model->loading);
+
+        // the status tab reloads by itself
+        QCoro::waitFor(model->setStatusIndex(1));
+        QTRY_VERIFY(!model->loading && requestCount(sb(), "bill/list") == 3);
+        QVERIFY(lastListQuery(sb()).contains("&status=0"));
+        QVERIFY(model->billList.isEmpty());
+    }
+};
+
+KELVO_TEST_CLASS(TestBillListModel);
+#include "tst_bill_list_model.moc"
