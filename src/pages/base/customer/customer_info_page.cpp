@@ -404,7 +404,8 @@ QCoro::Task<> CustomerInfoPage::pickPriceLevel() {
     QList<PriceLevelData> current;
     if (model.priceLevel)
         current.append(*model.priceLevel);
-    const auto chosen = co_await selectPriceLevel(current, {.multiSelect = false});
+    SelectPriceLevelArgs single{.multiSelect = false};
+    const auto chosen = co_await selectPriceLevel(current, std::move(single));
     if (!self || !chosen || chosen->isEmpty())
         co_return;
     model.priceLevel = chosen->first();
@@ -450,7 +451,8 @@ QCoro::Task<> CustomerInfoPage::openStatement() {
     d.type = 1;
     QWidget *screen = statementMaker ? statementMaker(d)
                                      : new PreparingPage(QStringLiteral("StatementDetailForm"), d.toJson());
-    co_await showScaffoldDialog<bool>(screen, {.title = QStringLiteral("交易明细"), .width = 1000});
+    ScaffoldDialogArgs frame{.title = QStringLiteral("交易明细"), .width = 1000};
+    co_await showScaffoldDialog<bool>(screen, std::move(frame));
 }
 
 QCoro::Task<> CustomerInfoPage::goReceipt() {
