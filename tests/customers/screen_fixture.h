@@ -70,7 +70,7 @@ inline void useLook(bool dark) {
 inline void shot(QWidget *w, const QString &name) {
     const QString dir = QStringLiteral("/tmp/shots/customers");
     QDir().mkpath(dir);
-    QTest::qWait(80);
+    QTest::qWait(400); // floating windows fade in
     const QImage img = w->window()->grab().toImage();
     QVERIFY(!img.isNull());
     QVERIFY(img.save(dir + "/" + name + ".png"));

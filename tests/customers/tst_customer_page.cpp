@@ -140,11 +140,14 @@ private Q_SLOTS:
         h.sb.server().delayNext("GET", "base/customer/label", 600);
         auto *page = new CustomerInfoPage(data, true);
         auto task = FormRoutes::inst().to(page);
-        QVERIFY(waitFor([&] { return page->isVisible() && page->row("客户名称"); }));
+        QVERIFY(waitFor([&] { return page->isVisible() && !page->nameCtrl()->text().isEmpty(); }));
         QVERIFY(!page->loaded());
-        custscreen::field(page->row("客户名称"))->setFocus();
-        custscreen::altS(page);
-        QVERIFY(waitFor([&] { return h.toasted("客户资料还在加载，请稍后保存"); }));
+        clickButton(page->findChild<QWidget *>("infoSave"));
+        const bool told = waitFor([&] { return h.toasted("客户资料还在加载，请稍后保存"); });
+        QStringList shown;
+        for (const auto &t : h.toasts.shown)
+            shown << t.text;
+        QVERIFY2(told, qPrintable(shown.join('|') + " name=" + page->nameCtrl()->text()));
         QVERIFY(custtest::sent(h.sb, "POST", "base/customer/list").isEmpty());
         QVERIFY(waitFor([&] { return page->loaded(); }));
         ModalRoute::closeOwn(page);

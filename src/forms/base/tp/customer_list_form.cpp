@@ -155,7 +155,7 @@ void CustomerListForm::reload() { gridCtrl_->buildGridData(true); }
 QCoro::Task<> CustomerListForm::openFilter() {
     QPointer<CustomerListForm> self(this);
     auto *filter = new CustomerListFilter(&model.drawerData);
-    ScaffoldDialogArgs frame{.width = 480};
+    ScaffoldDialogArgs frame{.height = 640, .width = 480};
     const auto result = co_await showScaffoldDialog<bool>(filter, std::move(frame));
     if (!self || !result)
         co_return;

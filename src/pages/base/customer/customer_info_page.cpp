@@ -108,6 +108,13 @@ void CustomerInfoPage::syncTexts() {
 
 QWidget *CustomerInfoPage::buildBody() {
     body_ = new QWidget;
+    // Opaque: the window under this one must not show through.
+    body_->setAutoFillBackground(true);
+    {
+        QPalette pal = body_->palette();
+        pal.setColor(QPalette::Window, ThemeColor::scaffoldBackground());
+        body_->setPalette(pal);
+    }
     rows_ = new QVBoxLayout(body_);
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
@@ -161,7 +168,11 @@ void CustomerInfoPage::rebuild() {
                                                  .width = 70,
                                                  .height = 70,
                                                  .maxWidth = 256});
-    add(picture, QStringLiteral("客户头像"));
+    auto *pictureRow = new QWidget;
+    auto *pictureLine = new QHBoxLayout(pictureRow);
+    pictureLine->setContentsMargins(10, 5, 10, 5);
+    pictureLine->addWidget(picture);
+    add(pictureRow, QStringLiteral("客户头像"));
     ItemEditor *name = editor(QStringLiteral("客户名称"), name_,
                               {.style = TextStyle{.fontSize = 14.2, .fontWeight = 700, .color = RGB::primary}});
     nameInput_ = name->editor()->input();

@@ -44,6 +44,13 @@ InfoAddressPage::InfoAddressPage(CustomerAddressData a, std::optional<int> tpId,
 
 QWidget *InfoAddressPage::buildBody() {
     auto *body = new QWidget;
+    // Opaque: the window under this one must not show through.
+    body->setAutoFillBackground(true);
+    {
+        QPalette pal = body->palette();
+        pal.setColor(QPalette::Window, ThemeColor::scaffoldBackground());
+        body->setPalette(pal);
+    }
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 6, 0, 6);
     col->setSpacing(0);

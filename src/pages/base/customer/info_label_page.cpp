@@ -78,6 +78,13 @@ QWidget *InfoLabelPage::addChip(const QString &group) const {
 
 QWidget *InfoLabelPage::buildBody() {
     body_ = new QWidget;
+    // Opaque: the window under this one must not show through.
+    body_->setAutoFillBackground(true);
+    {
+        QPalette pal = body_->palette();
+        pal.setColor(QPalette::Window, ThemeColor::scaffoldBackground());
+        body_->setPalette(pal);
+    }
     rows_ = new QVBoxLayout(body_);
     rows_->setContentsMargins(10, 10, 10, 10);
     rows_->setSpacing(10);
