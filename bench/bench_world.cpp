@@ -6,7 +6,8 @@
 static void BM_GenerateGarmentShop(benchmark::State &state) {
     for (auto _ : state) {
         auto world = SandboxWorld::make(SandboxWorld::Firm::garment, QDate(2026, 12, 17));
-        benchmark::DoNotOptimize(world->bills().documents().size());
+        state.counters["goods"] = double(world->goods().all().size());
+        state.counters["bills"] = double(world->bills().documents().size());
     }
 }
 BENCHMARK(BM_GenerateGarmentShop)->Unit(benchmark::kMillisecond);

@@ -165,6 +165,8 @@ struct Scale {
     int customers = 0;       // generated customers beside the hand-written ones
     int salesLo = 2, salesHi = 6; // sales per weekday (a weekend day one more)
     int others = 1;          // the other bills of a day, times
+    bool full = true;        // false: bills without the names their ids give (the large firm's memory)
+    int skusPerLine = 4;     // at most, in a line of goods
 };
 
 // The state of one run of the generator.
@@ -234,10 +236,17 @@ struct Line {
 };
 
 // A bill in the shape bill/info stores it, posted (or kept as a draft) through the world's own store.
+// What a row repeats of its goods beside its id (not in the large firm's lean bills).
+constexpr std::pair<const char *, const char *> kRowFromGoods[] = {
+    {"goods_code", "code"}, {"goods_photo", "photo"}, {"barcode", "barcode"}, {"goods_unit_id", "unit_id"},
+    {"goods_unit_type", "unit_type"}, {"batch_state", "batch_state"}, {"sn_state", "sn_state"},
+    {"default_spec_name", "default_spec_name"}};
+
 sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, int whseId, int whseExId, int ownerId,
                   const std::vector<Line> &lines, double cash, int source = 0, int id = 0, const QString &code = {}) {
     using sg::Json;
     SandboxWorld &w = run.world;
+    const bool full = run.scale.full;
     const int billId = id ? id : run.nextBillId++;
     const Json &config = configOf(typeId);
     const Json *partner = tpId ? w.partners().partner(tpId) : nullptr;
@@ -263,20 +272,27 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
             const Json &spec = specFound ? *specFound : nobody;
             Doc d(20);
             d["id"] = run.nextPartId++;
-            d["bill_id"] = billId;
-            d["row_id"] = rowId;
-            d["goods_id"] = line.goodsId;
+            if (full)
+                d["bill_id"] = billId;
+            if (full)
+                d["row_id"] = rowId;
+            if (full)
+                d["goods_id"] = line.goodsId;
             d["spec_id"] = p.sku.specId;
             d["size_id"] = p.sku.sizeId;
             d["color_id"] = p.sku.colorId;
-            d["spec_name"] = spec.value("name", std::string());
-            d["size_name"] = nameIn(g->at("size"), p.sku.sizeId);
-            d["color_name"] = nameIn(g->at("color"), p.sku.colorId);
+            if (full)
+                d["spec_name"] = spec.value("name", std::string());
+            if (full)
+                d["size_name"] = nameIn(g->at("size"), p.sku.sizeId);
+            if (full)
+                d["color_name"] = nameIn(g->at("color"), p.sku.colorId);
             d[typeId == 10 ? "diff_qty" : "qty"] = p.qty;
             if (typeId == 10)
                 d["qty"] = p.qty; // counted above stock by this much
             d["price"] = line.price;
-            d["discount"] = 1.0;
+            if (full)
+                d["discount"] = 1.0;
             d["total"] = sg::cents(p.qty * line.price);
             d["unit_rate"] = spec.value("unit_rate", 1.0);
             Json batchs = Json::array();
@@ -287,28 +303,26 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
                                   {"diff_qty", typeId == 10 ? p.qty : 0.0},
                                   {"prod_date", p.prodDate.toStdString()},
                                   {"stock_batch_id", nullptr}});
-            d["batchs"] = std::move(batchs);
+            if (full || !batchs.empty())
+                d["batchs"] = std::move(batchs);
             rowQty += p.qty;
             details.push_back(d.take());
         }
         Doc row(24);
         row["id"] = rowId;
-        row["bill_id"] = billId;
+        if (full)
+            row["bill_id"] = billId;
         row["goods_id"] = line.goodsId;
         row["goods_name"] = g->at("name");
-        row["goods_code"] = g->at("code");
-        row["goods_photo"] = g->at("photo");
-        row["barcode"] = g->at("barcode");
-        row["goods_unit_id"] = g->at("unit_id");
         row["goods_unit_name"] = g->at("unit_name");
-        row["goods_unit_type"] = g->at("unit_type");
-        row["batch_state"] = g->at("batch_state");
-        row["sn_state"] = g->at("sn_state");
+        if (full)
+            for (const auto &[to, from] : kRowFromGoods)
+                row[to] = g->at(from);
         row["qty"] = rowQty;
-        row["discount"] = 1.0;
+        if (full)
+            row["discount"] = 1.0;
         row["total"] = sg::cents(rowQty * line.price);
         row["default_spec_id"] = g->at("default_spec_id");
-        row["default_spec_name"] = g->at("default_spec_name");
         row["whse_id"] = whseId ? Json(whseId) : Json();
         row["whse_ex_id"] = whseExId ? Json(whseExId) : Json();
         row["expand"] = line.expand;
@@ -321,7 +335,8 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
 
     Doc bill(40);
     bill["id"] = billId;
-    bill["firm_id"] = 10001;
+    if (full)
+        bill["firm_id"] = 10001;
     bill["type_id"] = typeId;
     bill["status"] = status;
     bill["source"] = source;
@@ -331,33 +346,45 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
                                   : code.toStdString();
     bill["date"] = dayText.toStdString();
     bill["maker_id"] = ownerId;
-    bill["maker_name"] = owner.value("name", std::string());
+    if (full)
+        bill["maker_name"] = owner.value("name", std::string());
     bill["create_time"] = time.toStdString();
     bill["account_time"] = status == 0 ? std::string() : time.toStdString();
     bill["tp_id"] = tpId ? Json(tpId) : Json();
     bill["tp_name"] = partner ? partner->value("name", std::string()) : std::string();
-    bill["tp_level_id"] = partner ? partner->value("level_id", Json()) : Json();
-    bill["tp_type"] = partner ? partner->value("type", Json()) : Json();
+    if (full)
+        bill["tp_level_id"] = partner ? partner->value("level_id", Json()) : Json();
+    if (full)
+        bill["tp_type"] = partner ? partner->value("type", Json()) : Json();
     bill["fore_debt"] = partner ? partner->value("debt", 0.0) : 0.0;
     bill["whse_id"] = whseId ? Json(whseId) : Json();
-    bill["whse_name"] = nameIn(w.warehouses, whseId);
+    if (full)
+        bill["whse_name"] = nameIn(w.warehouses, whseId);
     bill["whse_ex_id"] = whseExId ? Json(whseExId) : Json();
-    bill["whse_ex_name"] = nameIn(w.warehouses, whseExId);
+    if (full)
+        bill["whse_ex_name"] = nameIn(w.warehouses, whseExId);
     bill["owner_id"] = ownerId;
-    bill["owner_name"] = owner.value("name", std::string());
+    if (full)
+        bill["owner_name"] = owner.value("name", std::string());
     bill["shop_id"] = shopId;
-    bill["shop_name"] = nameIn(w.shops, shopId);
-    bill["comment"] = "";
-    bill["summary"] = "";
-    bill["discount"] = 1.0;
+    if (full)
+        bill["shop_name"] = nameIn(w.shops, shopId);
+    if (full)
+        bill["comment"] = "";
+    if (full)
+        bill["summary"] = "";
+    if (full)
+        bill["discount"] = 1.0;
     bill["qty"] = qtySum;
     bill["total"] = total;
     bill["cash_money"] = std::min(cash, total);
     bill["final_total"] = total;
     const double paid = std::min(cash, total);
     bill["settle"] = typeId == 7 || (typeId >= 8 && typeId <= 12) ? 0 : paid >= total ? 2 : paid > 0 ? 1 : 0;
-    bill["subject"] = Json::array();
-    bill["write_off"] = Json::array();
+    if (full) {
+        bill["subject"] = Json::array();
+        bill["write_off"] = Json::array();
+    }
     bill["rows"] = std::move(rows);
     return bill.take();
 }
@@ -535,7 +562,7 @@ std::vector<Line> pickLines(Run &run, int count, int levelKey, int qtyLo, int qt
         Line line{id, {}, 0};
         const sg::Json *spec = itemOf(g->at("specs"), g->at("default_spec_id").get<int>());
         line.price = spec ? spec->at("prices").value(std::to_string(levelKey), 0.0) : 0.0;
-        const int n = std::min<int>(int(skus.size()), run.rng.range(1, 4));
+        const int n = std::min<int>(int(skus.size()), run.rng.range(1, run.scale.skusPerLine));
         const int start = run.rng.range(0, int(skus.size()) - n);
         for (int k = start; k < start + n; ++k)
             line.parts.push_back({skus[size_t(k)], double(run.rng.range(qtyLo, qtyHi)), {}, {}});
@@ -706,7 +733,8 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
     world_.loadHandWritten();
     sandbox_generator::Scale scale;
     if (firm == SandboxWorld::Firm::large)
-        scale = {.goods = 100000, .customers = 20000, .salesLo = 340, .salesHi = 380, .others = 100};
+        scale = {.goods = 100000, .customers = 20000, .salesLo = 340, .salesHi = 380, .others = 100, .full = false,
+                 .skusPerLine = 2};
     sandbox_generator::Run run(world_, 0x6B656C766F2D3232ull, today, scale);
     if (firm == SandboxWorld::Firm::large) {
         run.nextBillId = 1000001; // clear of the hand-written bills and of those the client saves

@@ -76,8 +76,16 @@ std::unique_ptr<SandboxWorld> SandboxWorld::make(Firm firm, const QDate &today) 
 }
 
 SandboxWorld &SandboxWorld::of(SandboxServer &server) {
-    auto *world = server.findChild<SandboxWorld *>(QString(), Qt::FindDirectChildrenOnly);
-    return world ? *world : *new SandboxWorld(prototype(firmNamed(server.options().firm)), &server);
+    if (auto *world = server.findChild<SandboxWorld *>(QString(), Qt::FindDirectChildrenOnly))
+        return *world;
+    const Firm firm = firmNamed(server.options().firm);
+    if (firm == Firm::large) {
+        // made for its one sandbox: a kept prototype would hold the large firm twice
+        SandboxWorld *world = make(firm, QDate::currentDate()).release();
+        world->setParent(&server);
+        return *world;
+    }
+    return *new SandboxWorld(prototype(firm), &server);
 }
 
 SandboxWorld::Json SandboxWorld::findIn(const Json &list, int id) { return sandboxFind(list, "id", id); }

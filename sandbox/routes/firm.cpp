@@ -2,6 +2,7 @@
 #include "sandbox_data.h"
 #include "sandbox_firm.h"
 #include "sandbox_server.h"
+#include "sandbox_world.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -75,18 +76,19 @@ Json firmInfo(const FirmState &st, const QString &account, const Json &user) {
 }
 
 // other/config/default_bill_info: the default customer (the firm's walk-in
-// customer), and the supplier, warehouse and staff member asked for.
-Json defaultBillInfo(const SandboxRequest &r) {
+// customer), and the supplier, warehouse and staff member asked for, as the world holds them.
+Json defaultBillInfo(const SandboxWorld &world, const SandboxRequest &r) {
     Json data = Json::object();
     const auto id = [&r](const char *key) { return r.queryValue(QString::fromLatin1(key)).toInt(); };
     const auto put = [&data](const char *key, const Json &record) {
         if (!record.is_null())
             data[key] = record;
     };
-    put("customer", sandboxFind(sandboxData(QStringLiteral("base/customer.json")).at("data"), "sys", true));
-    put("supplier", sandboxFind(sandboxData(QStringLiteral("base/supplier.json")).at("data"), "id", id("default_spl_id")));
-    put("warehouse", sandboxFind(sandboxData(QStringLiteral("base/whse.json")).at("data"), "id", id("default_whse_id")));
-    put("owner", sandboxFind(sandboxData(QStringLiteral("base/owner.json")).at("data"), "id", id("default_owner_id")));
+    put("customer", sandboxFind(world.partners().all(), "sys", true));
+    const Json *supplier = world.partners().partner(id("default_spl_id"));
+    put("supplier", supplier && supplier->value("type", -1) == 0 ? *supplier : Json());
+    put("warehouse", SandboxWorld::findIn(world.warehouses, id("default_whse_id")));
+    put("owner", SandboxWorld::findIn(world.owners, id("default_owner_id")));
     return data;
 }
 
@@ -125,7 +127,9 @@ void register_firm(SandboxServer &server) {
     serve(GET, "other/config/system", "other/config_system.json");
     serve(GET, "other/config/mall", "other/config_mall.json");
     server.route(GET, QStringLiteral("other/config/default_bill_info"),
-                 [](const SandboxRequest &r) { return SandboxReply::ok(defaultBillInfo(r)); });
+                 [world = &SandboxWorld::of(server)](const SandboxRequest &r) {
+                     return SandboxReply::ok(defaultBillInfo(*world, r));
+                 });
     serve(GET, "other/config/default_goods_info", "other/default_goods.json");
     serve(GET, "base/attr/type", "base/attr_type.json");
     serve(GET, "other/config/bill", "bill/bill_config.json");

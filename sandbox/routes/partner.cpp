@@ -259,6 +259,13 @@ void register_partner(SandboxServer &server) {
     server.route(QStringLiteral("POST"), QStringLiteral("bill/rollback"), [state, &bills](const SandboxRequest &r) {
         const Json body = r.jsonBody();
         const int id = body.is_object() ? body.value("id", 0) : 0;
+        // Receipts or payments that wrote the bill off keep it posted.
+        const Json stored = bills.find(id);
+        if (const Json *open = state->openBill(id); open && !stored.is_null() && stored.value("status", 0) >= 1) {
+            const double sign = stored.value("type_id", 0) == 2 || stored.value("type_id", 0) == 5 ? -1 : 1;
+            if (cents(open->value("cash_money", 0.0) - sign * stored.value("cash_money", 0.0)) != 0)
+                return SandboxReply::refusal(QStringLiteral("单据已被收付款单核销，不能改为草稿"));
+        }
         if (const auto refused = bills.rollback(id))
             return refused->isEmpty() ? SandboxReply::ok(Json{{"id", id}}) : SandboxReply::refusal(*refused);
         return rollback(*state, r);

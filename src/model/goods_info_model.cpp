@@ -7,7 +7,7 @@
 namespace {
 using Map = nlohmann::ordered_json;
 
-std::string text(const QString &s) { return s.toStdString(); }
+std::string textInGoodsInfoModel(const QString &s) { return s.toStdString(); }
 } // namespace
 
 QCoro::Task<std::optional<int>> GoodsInfoModel::saveBarcodeGoods(QString barcode, QString code, double price,
@@ -18,19 +18,19 @@ QCoro::Task<std::optional<int>> GoodsInfoModel::saveBarcodeGoods(QString barcode
         co_return std::nullopt;
     Map levels = Map::object();
     for (const auto &[level, value] : prices)
-        levels[text(level)] = text(value);
+        levels[textInGoodsInfoModel(level)] = textInGoodsInfoModel(value);
     Map priceList = Map::object();
     priceList[std::to_string(unit->defaultSpecId.get())] = std::move(levels);
 
     Map body = Map::object();
-    body["name"] = text(name);
-    body["code"] = text(code);
+    body["name"] = textInGoodsInfoModel(name);
+    body["code"] = textInGoodsInfoModel(code);
     body["unit_id"] = *unit->id;
     body["class_id"] = goodsClass->id.get();
     body["class_par_id"] = 0;
     body["price"] = price;
-    body["barcode"] = text(barcode);
-    body["photo"] = text(photo);
+    body["barcode"] = textInGoodsInfoModel(barcode);
+    body["photo"] = textInGoodsInfoModel(photo);
     body["price_list"] = std::move(priceList);
 
     std::optional<int> id;

@@ -8,7 +8,7 @@
 
 namespace {
 ToastHost *g_host = nullptr;
-constexpr int kGap = 8;
+constexpr int kGapToastHost = 8;
 } // namespace
 
 ToastHost::ToastHost(QWidget *window) : QWidget(window) {
@@ -138,7 +138,7 @@ void ToastHost::relayout() {
             group.append(w);
             total += w->height();
         }
-        total += kGap * int(group.size() - 1);
+        total += kGapToastHost * int(group.size() - 1);
         int y;
         const Qt::Alignment v = first.position.alignment & Qt::AlignVertical_Mask;
         if (v & Qt::AlignTop)
@@ -156,7 +156,7 @@ void ToastHost::relayout() {
             else if (h & Qt::AlignRight)
                 x = area.width() - w->width();
             w->move(x, y);
-            y += w->height() + kGap;
+            y += w->height() + kGapToastHost;
         }
     }
 }

@@ -45,7 +45,12 @@ private Q_SLOTS:
         ToastRecorder toasts;
         DialogRecorder dialogs;
         const auto bills = QCoro::waitFor(TpModel::loadAccountBill(2, 0));
-        const TpAcntBillData bill = bills.first();
+        // a sale nothing has been paid on yet (one that receipts wrote off stays posted)
+        const auto unpaid = std::find_if(bills.begin(), bills.end(), [](const TpAcntBillData &b) {
+            return b.typeId == 4 && b.cashMoney == 0;
+        });
+        QVERIFY(unpaid != bills.end());
+        const TpAcntBillData bill = *unpaid;
         const double debtBefore = *QCoro::waitFor(TpModel::loadAccountTotal(2))->debt;
 
         BM bm;

@@ -7,14 +7,14 @@
 using namespace gridtest;
 
 namespace {
-QList<MosraColumnPtr> cols() { return {textColumn("name"), column("qty", MosraColumnType::integer())}; }
+QList<MosraColumnPtr> rowColumns() { return {textColumn("name"), column("qty", MosraColumnType::integer())}; }
 QList<MosraRowPtr> named(const QStringList &names) {
     QList<QVariantList> v;
     for (const auto &n : names)
         v.append({n, 1});
     return rowsOf({"name", "qty"}, v);
 }
-QStringList names(const MosraGridStateManager &sm) {
+QStringList rowNames(const MosraGridStateManager &sm) {
     QStringList out;
     for (const auto &r : sm.refRows())
         out.append(r->cell("name")->value().toString());
@@ -35,13 +35,13 @@ private Q_SLOTS:
     void init() { useDecimals(); }
 
     void appendNumbersAfterTheLastRow() {
-        Grid empty({.columns = cols(), .rows = {}});
+        Grid empty({.columns = rowColumns(), .rows = {}});
         const auto two = named({"a", "b"});
         empty.sm->appendRows(two);
         QCOMPARE(sortIdxs(two), (QList<int>{0, 1}));
         QCOMPARE(two.first()->state, MosraRowState::added);
 
-        Grid g({.columns = cols(), .rows = named({"a", "b", "c", "d", "e"})});
+        Grid g({.columns = rowColumns(), .rows = named({"a", "b", "c", "d", "e"})});
         QSignalSpy changed(g.sm.get(), &MosraChangeNotifier::changed);
         const auto more = named({"f", "g"});
         g.sm->appendRows(more);
@@ -51,7 +51,7 @@ private Q_SLOTS:
     }
 
     void prependKeepsTheCurrentRowOnScreen() {
-        Grid g({.columns = cols(), .rows = named({"a", "b", "c", "d", "e"})});
+        Grid g({.columns = rowColumns(), .rows = named({"a", "b", "c", "d", "e"})});
         g.measure();
         g.setCurrent(0, 0);
         const auto two = named({"x", "y"});
@@ -64,19 +64,19 @@ private Q_SLOTS:
     }
 
     void insertRenumbersOrMakesRoom() {
-        Grid g({.columns = cols(), .rows = named({"a", "b", "c"})});
+        Grid g({.columns = rowColumns(), .rows = named({"a", "b", "c"})});
         g.sm->insertRows(1, named({"x"}));
-        QCOMPARE(names(*g.sm), (QStringList{"a", "x", "b", "c"}));
+        QCOMPARE(rowNames(*g.sm), (QStringList{"a", "x", "b", "c"}));
         QCOMPARE(sortIdxs(g.sm->rows()), (QList<int>{0, 1, 2, 3}));
 
-        Grid s({.columns = cols(), .rows = named({"b", "a", "c"})});
+        Grid s({.columns = rowColumns(), .rows = named({"b", "a", "c"})});
         s.sm->sortAscending(s.sm->columns().first());
-        QCOMPARE(names(*s.sm), (QStringList{"a", "b", "c"}));
+        QCOMPARE(rowNames(*s.sm), (QStringList{"a", "b", "c"}));
         const auto x = named({"x"});
         s.sm->insertRows(1, x); // before "b", which was given first
         QCOMPARE(x.first()->sortIdx, 0);
         s.sm->sortBySortIdx();
-        QCOMPARE(names(*s.sm), (QStringList{"x", "b", "a", "c"}));
+        QCOMPARE(rowNames(*s.sm), (QStringList{"x", "b", "a", "c"}));
         const auto last = named({"z"});
         s.sm->sortAscending(s.sm->columns().first());
         s.sm->insertRows(4, last); // past the end: after every number in use
@@ -88,7 +88,7 @@ private Q_SLOTS:
     }
 
     void insertMovesTheSelectionWithItsRows() {
-        Grid g({.columns = cols(), .rows = named({"a", "b", "c"})});
+        Grid g({.columns = rowColumns(), .rows = named({"a", "b", "c"})});
         g.setCurrent(1, 2);
         g.sm->setCurrentSelectingPosition(at(0, 1));
         g.sm->insertRows(0, named({"x", "y"}));
@@ -97,7 +97,7 @@ private Q_SLOTS:
     }
 
     void removingTheCurrentRowClearsOnce() {
-        Grid g({.columns = cols(), .rows = named({"a", "b", "c"})});
+        Grid g({.columns = rowColumns(), .rows = named({"a", "b", "c"})});
         g.setCurrent(0, 1);
         g.sm->setCurrentSelectingPosition(at(1, 2));
         QSignalSpy changed(g.sm.get(), &MosraChangeNotifier::changed);
@@ -105,11 +105,11 @@ private Q_SLOTS:
         QVERIFY(!g.sm->currentCell());
         QVERIFY(!g.sm->currentSelectingPosition());
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(names(*g.sm), (QStringList{"a", "c"}));
+        QCOMPARE(rowNames(*g.sm), (QStringList{"a", "c"}));
     }
 
     void removingOtherRowsKeepsCellAndSelection() {
-        Grid g({.columns = cols(), .rows = named({"a", "b", "c", "d"})});
+        Grid g({.columns = rowColumns(), .rows = named({"a", "b", "c", "d"})});
         g.setCurrent(0, 2);
         g.sm->setCurrentSelectingPosition(at(1, 3));
         g.sm->removeRows({g.sm->refRows()[0]});
@@ -118,13 +118,13 @@ private Q_SLOTS:
     }
 
     void removeAllAndClear() {
-        Grid g({.columns = cols(), .rows = named({"a", "b"})});
+        Grid g({.columns = rowColumns(), .rows = named({"a", "b"})});
         QSignalSpy changed(g.sm.get(), &MosraChangeNotifier::changed);
         g.sm->removeAllRows();
         QCOMPARE(changed.count(), 0);
         QCOMPARE(g.sm->refRows().originalLength(), 0);
 
-        Grid f({.columns = cols(), .rows = named({"keep", "a", "b"})});
+        Grid f({.columns = rowColumns(), .rows = named({"keep", "a", "b"})});
         f.sm->setFilter([](const MosraRowPtr &r) { return r->cell("name")->value() != QVariant("keep"); });
         f.sm->clearRows();
         QCOMPARE(f.sm->refRows().originalLength(), 1); // rows hidden by the filter stay
@@ -132,7 +132,7 @@ private Q_SLOTS:
 
     void checking() {
         QList<MosraGridOnRowCheckedEvent> reported;
-        Grid g({.columns = cols(), .rows = named({"a", "b"}),
+        Grid g({.columns = rowColumns(), .rows = named({"a", "b"}),
                 .onRowChecked = [&](const MosraGridOnRowCheckedEvent &e) { reported.append(e); }});
         QCOMPARE(g.sm->tristateCheckedRow(), false);
         g.sm->setRowChecked(g.sm->refRows()[0], true);
@@ -148,15 +148,15 @@ private Q_SLOTS:
     }
 
     void moveRowsRenumbers() {
-        Grid g({.columns = cols(), .rows = named({"a", "b", "c", "d"})});
+        Grid g({.columns = rowColumns(), .rows = named({"a", "b", "c", "d"})});
         g.events->addEvent(std::make_shared<MosraGridDragRowsEvent>(QList<MosraRowPtr>{g.sm->refRows()[0]}, 9));
         drain();
-        QCOMPARE(names(*g.sm), (QStringList{"b", "c", "d", "a"}));
+        QCOMPARE(rowNames(*g.sm), (QStringList{"b", "c", "d", "a"}));
         QCOMPARE(sortIdxs(g.sm->rows()), (QList<int>{0, 1, 2, 3}));
     }
 
     void rowUnderAPointer() {
-        Grid g({.columns = cols(), .rows = named({"a", "b", "c"})});
+        Grid g({.columns = rowColumns(), .rows = named({"a", "b", "c"})});
         g.sm->gridKey()->globalTopLeft = [] { return QPointF(100, 50); };
         // body starts at 50 + 1 + 30 (titles)
         QCOMPARE(g.sm->getRowIdxByOffset(81), 0);
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QStringList many;
         for (int i = 0; i < 85; ++i)
             many.append(QString::number(i));
-        Grid g({.columns = cols(), .rows = named(many)});
+        Grid g({.columns = rowColumns(), .rows = named(many)});
         g.sm->setPage(2);
         g.setCurrent(0, 0);
         g.sm->appendRows(named({"new"}));
@@ -178,7 +178,7 @@ private Q_SLOTS:
     }
 
     void dragTargets() {
-        Grid g({.columns = cols(), .rows = named({"a", "b", "c", "d"})});
+        Grid g({.columns = rowColumns(), .rows = named({"a", "b", "c", "d"})});
         g.sm->setIsDraggingRow(true);
         g.sm->setDragRows({g.sm->refRows()[0], g.sm->refRows()[1]});
         g.sm->setDragTargetRowIdx(2);

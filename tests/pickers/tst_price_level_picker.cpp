@@ -16,18 +16,18 @@ using namespace pickers;
 namespace {
 const QString kPath = QStringLiteral("base/price/level");
 
-BottomDataSheet *sheet() {
+BottomDataSheet *levelSheet() {
     ModalRoute *top = ModalRoute::top();
     return top ? top->page()->findChild<BottomDataSheet *>() : nullptr;
 }
 
 QString shownName(int i) {
-    QWidget *cell = sheet()->cellWidget(i);
+    QWidget *cell = levelSheet()->cellWidget(i);
     auto *name = cell ? cell->findChild<SuperRichText *>("levelName") : nullptr;
     return name ? name->text() : QStringLiteral("<none>");
 }
 
-bool ticked(int i) { return sheet()->cellWidget(i)->findChild<QWidget *>("levelChecked") != nullptr; }
+bool ticked(int i) { return levelSheet()->cellWidget(i)->findChild<QWidget *>("levelChecked") != nullptr; }
 
 QStringList names(const QList<PriceLevelData> &levels) {
     QStringList out;
@@ -39,7 +39,7 @@ QStringList names(const QList<PriceLevelData> &levels) {
 // The question of postLevel, answered by typing into its field.
 TextEditor *question() {
     ModalRoute *top = ModalRoute::top();
-    return top && !sheet() ? top->page()->findChild<TextEditor *>() : nullptr;
+    return top && !levelSheet() ? top->page()->findChild<TextEditor *>() : nullptr;
 }
 
 void answer(const QString &text) {
@@ -89,21 +89,21 @@ private Q_SLOTS:
     void addAndRenameThroughTheService() {
         Screen screen;
         auto task = selectPriceLevel({Firm::priceLevelList[2]}); // 批发价
-        QVERIFY(sheet());
-        QCOMPARE(sheet()->loadedCount(), 3);
+        QVERIFY(levelSheet());
+        QCOMPARE(levelSheet()->loadedCount(), 3);
         QCOMPARE(shownName(0), QString("零售价"));
         QVERIFY(ticked(1));
         QVERIFY(!ticked(0));
 
-        press(sheet()->cellWidget(3)); // the add tile after the levels
+        press(levelSheet()->cellWidget(3)); // the add tile after the levels
         answer(QStringLiteral("大客户价"));
-        QTRY_COMPARE(sheet()->loadedCount(), 4);
+        QTRY_COMPARE(levelSheet()->loadedCount(), 4);
         QCOMPARE(postedBodies(*sb_), (QList<nlohmann::ordered_json>{{{"id", nullptr}, {"name", "大客户价"}, {"type", "S"}}}));
         QCOMPARE(shownName(3), QString("大客户价"));
         QVERIFY(ticked(3)); // a new level joins the choice
         QCOMPARE(Firm::priceLevelList.size(), 5);
 
-        clickButton(sheet()->cellWidget(0)->findChild<ExIconButton *>("sheetEdit0"));
+        clickButton(levelSheet()->cellWidget(0)->findChild<ExIconButton *>("sheetEdit0"));
         QTRY_VERIFY(question());
         QCOMPARE(question()->text(), QString("零售价"));
         answer(QStringLiteral("门店零售价格（含税）超长"));
@@ -112,7 +112,7 @@ private Q_SLOTS:
                  (nlohmann::ordered_json{{"id", 2}, {"name", "门店零售价格（含税）"}, {"type", "R"}}).dump());
         QVERIFY(!ticked(0)); // renaming is no choice
 
-        clickButton(sheet()->headerButton("sheetConfirm"));
+        clickButton(levelSheet()->headerButton("sheetConfirm"));
         QTRY_VERIFY(task.isReady());
         const auto chosen = QCoro::waitFor(task);
         QVERIFY(chosen);
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QFETCH(bool, multi);
         Screen screen;
         auto task = selectPriceLevel({Firm::priceLevelList[3]}, {.multiSelect = multi});
-        press(sheet()->cellWidget(0));
+        press(levelSheet()->cellWidget(0));
         if (!multi) {
             // One level: the press chose it.
             QTRY_VERIFY(task.isReady());
@@ -150,7 +150,7 @@ private Q_SLOTS:
     void oneChoiceTakesANewLevelAtOnce() {
         Screen screen;
         auto task = selectPriceLevel({}, {.multiSelect = false});
-        press(sheet()->cellWidget(3));
+        press(levelSheet()->cellWidget(3));
         answer(QStringLiteral("团购价"));
         QTRY_VERIFY(task.isReady());
         const auto chosen = QCoro::waitFor(task);
@@ -167,17 +167,17 @@ private Q_SLOTS:
         QFETCH(bool, cancel);
         Screen screen;
         auto task = selectPriceLevel({});
-        clickButton(sheet()->cellWidget(2)->findChild<ExIconButton *>("sheetEdit2"));
+        clickButton(levelSheet()->cellWidget(2)->findChild<ExIconButton *>("sheetEdit2"));
         if (cancel)
             cancelQuestion();
         else
             answer(QString());
-        QTRY_VERIFY(sheet());
+        QTRY_VERIFY(levelSheet());
         QTest::qWait(50);
         QCOMPARE(shownName(2), QString("VIP价")); // the level stays as it was
-        QCOMPARE(sheet()->loadedCount(), 3);
+        QCOMPARE(levelSheet()->loadedCount(), 3);
         QVERIFY(postedBodies(*sb_).isEmpty());
-        clickButton(sheet()->headerButton("sheetClose"));
+        clickButton(levelSheet()->headerButton("sheetClose"));
         QTRY_VERIFY(task.isReady());
     }
 
@@ -185,13 +185,13 @@ private Q_SLOTS:
         ToastRecorder toasts;
         Screen screen;
         auto task = selectPriceLevel({});
-        press(sheet()->cellWidget(3));
+        press(levelSheet()->cellWidget(3));
         answer(QStringLiteral("VIP价"));
         QTRY_COMPARE(toasts.texts(), QStringList{"报价类型【VIP价】已存在"});
         QCOMPARE(toasts.shown.first().durationMs, 2500);
-        QCOMPARE(sheet()->loadedCount(), 3);
+        QCOMPARE(levelSheet()->loadedCount(), 3);
         QCOMPARE(Firm::priceLevelList.size(), 4);
-        clickButton(sheet()->headerButton("sheetClose"));
+        clickButton(levelSheet()->headerButton("sheetClose"));
         QTRY_VERIFY(task.isReady());
     }
 
@@ -199,13 +199,13 @@ private Q_SLOTS:
         Firm::priceLevelList = {Firm::priceLevelList[0]};
         Screen screen;
         auto task = selectPriceLevel({});
-        QCOMPARE(sheet()->loadedCount(), 0);
-        QVERIFY(sheet()->cellWidget(0)); // the add tile
-        press(sheet()->cellWidget(0));
+        QCOMPARE(levelSheet()->loadedCount(), 0);
+        QVERIFY(levelSheet()->cellWidget(0)); // the add tile
+        press(levelSheet()->cellWidget(0));
         answer(QStringLiteral("会员价"));
-        QTRY_COMPARE(sheet()->loadedCount(), 1);
+        QTRY_COMPARE(levelSheet()->loadedCount(), 1);
         QCOMPARE(shownName(0), QString("会员价"));
-        clickButton(sheet()->headerButton("sheetConfirm"));
+        clickButton(levelSheet()->headerButton("sheetConfirm"));
         QTRY_VERIFY(task.isReady());
         QCOMPARE(names(*QCoro::waitFor(task)), QStringList{"会员价"});
     }

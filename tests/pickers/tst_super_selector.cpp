@@ -17,14 +17,14 @@ using namespace pickers;
 namespace {
 const QString kTpListPath = QStringLiteral("base/tp/list");
 
-QString nameOf(const Map &m) { return QString::fromStdString(m.value("name", std::string())); }
+QString selectorNameOf(const Map &m) { return QString::fromStdString(m.value("name", std::string())); }
 
 SuperSelectorArgs partnerArgs() {
     return {.pageSize = 30,
             .storageKey = QStringLiteral("SearchTp"),
             .maxRecent = 9,
             .listUrl = kTpListPath,
-            .itemBuilder = [](const Map &m, const QString &) { return textView(nameOf(m), {.fontSize = 13}); }};
+            .itemBuilder = [](const Map &m, const QString &) { return textView(selectorNameOf(m), {.fontSize = 13}); }};
 }
 
 SuperSelector *selector() {
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QTest::qWait(SuperSelector::kSearchDelayMs * 2);
         QCOMPARE(queriesOf(*sb_, kTpListPath).size(), 1);
         for (const auto &m : selector()->items())
-            QVERIFY(nameOf(m).contains("温州"));
+            QVERIFY(selectorNameOf(m).contains("温州"));
 
         field()->selectAll();
         QTest::keyClick(field(), Qt::Key_Backspace);
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(selector()->findChild<QWidget *>("searchChip0"));
         auto *chip = selector()->findChild<QWidget *>("recentChip0");
         QVERIFY(chip);
-        QCOMPARE(chip->findChild<SuperRichText *>()->text(), nameOf(first));
+        QCOMPARE(chip->findChild<SuperRichText *>()->text(), selectorNameOf(first));
         QCOMPARE(chip->width(), 100);
         clickButton(selector()->findChild<ExIconButton *>("selectorClose"));
         QCOMPARE(picked(again), std::nullopt);
@@ -290,7 +290,7 @@ private Q_SLOTS:
         QTest::qWait(1000); // the first page arrives now
         QCOMPARE(selector()->items().size(), found);
         for (const auto &m : selector()->items())
-            QVERIFY(nameOf(m).contains("温州"));
+            QVERIFY(selectorNameOf(m).contains("温州"));
     }
 
     void callbackPicksLeaveTheScreenOpen() {

@@ -20,7 +20,7 @@
 using namespace login_parts;
 
 namespace {
-QWidget *labelled(const QString &label, TextEditor *editor) {
+QWidget *labelledInResetPassForm(const QString &label, TextEditor *editor) {
     auto *row = new QWidget;
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
@@ -52,7 +52,7 @@ ResetPassForm::ResetPassForm(QString account, QWidget *parent)
                             .maxLength = 4,
                             .inputFormatters = QList<InputFormatter>{allowFormatter(QRegularExpression(QStringLiteral("[0-9]")))}});
     code_->setObjectName(QStringLiteral("codeEditor"));
-    l->addWidget(labelled(QStringLiteral("验\u3000证\u3000码："), code_));
+    l->addWidget(labelledInResetPassForm(QStringLiteral("验\u3000证\u3000码："), code_));
 
     passwordBlock_ = new QWidget;
     auto *pb = new QVBoxLayout(passwordBlock_);
@@ -65,8 +65,8 @@ ResetPassForm::ResetPassForm(QString account, QWidget *parent)
                               .style = TextStyle{.fontSize = 14.2},
                               .obscureText = true});
     repeat_->setObjectName(QStringLiteral("repeatEditor"));
-    pb->addWidget(labelled(QStringLiteral("输入新密码："), password_));
-    pb->addWidget(labelled(QStringLiteral("重输新密码："), repeat_));
+    pb->addWidget(labelledInResetPassForm(QStringLiteral("输入新密码："), password_));
+    pb->addWidget(labelledInResetPassForm(QStringLiteral("重输新密码："), repeat_));
     pb->addWidget(text(QStringLiteral("提示：密码中必须包含字母、数字，至少6个字符"),
                        {.fontSize = 12, .color = KitColor::secondaryText()}));
     l->addWidget(passwordBlock_);

@@ -14,7 +14,7 @@ namespace {
 // Text of the dialogs' default style (title and content of a dialog).
 constexpr double kDialogText = 13.6;
 
-QWidget *padded(QWidget *child, Insets insets) {
+QWidget *paddedInDialogFunction(QWidget *child, Insets insets) {
     return new FlexList({child}, FlexListArgs{.axis = FlexAxis::column, .mainSize = MainAxisSize::min, .padding = insets});
 }
 
@@ -34,7 +34,7 @@ void hookDismiss(QWidget *w, bool &hooked, std::function<void()> fn) {
 
 ConfirmDialog::ConfirmDialog(ConfirmDialogArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
     QList<QWidget *> parts;
-    parts.append(args_.title ? padded(args_.title, Insets::symmetric(20, 26)) : new QWidget);
+    parts.append(args_.title ? paddedInDialogFunction(args_.title, Insets::symmetric(20, 26)) : new QWidget);
     parts.append(args_.content ? args_.content : new QWidget);
 
     if (ENV::isDesktopApp) {
@@ -124,7 +124,7 @@ CertainDialog::CertainDialog(CertainDialogArgs args, QWidget *parent) : QWidget(
                             .margin = Insets::all(10),
                             .height = 40,
                             .backgroundColor = RGB::primary});
-    QList<QWidget *> parts{args_.title ? padded(args_.title, Insets::symmetric(20, 30)) : new QWidget,
+    QList<QWidget *> parts{args_.title ? paddedInDialogFunction(args_.title, Insets::symmetric(20, 30)) : new QWidget,
                            args_.content ? args_.content : new QWidget, ok_};
     auto *l = new FlexLayout(FlexAxis::column, this);
     l->addWidget(new DialogCard(parts, 10));

@@ -15,7 +15,7 @@
 #include <cmath>
 
 namespace {
-int px(double v) { return int(std::lround(v)); }
+int pxInNumberEditor(double v) { return int(std::lround(v)); }
 
 ExIconButton *stepButton(int icon, double size, std::optional<QColor> color, Insets padding, std::optional<Insets> margin,
                          std::function<void()> press) {
@@ -187,7 +187,7 @@ ScopeIntEditor::ScopeIntEditor(ScopeIntEditorArgs args, QWidget *parent)
     row->addWidget(minus_);
     row->addWidget(text_, 1);
     row->addWidget(plus_);
-    setFixedWidth(px(args_.width));
+    setFixedWidth(pxInNumberEditor(args_.width));
 }
 
 void ScopeIntEditor::step(int delta) {
@@ -227,13 +227,13 @@ SelectEditor::SelectEditor(SelectEditorArgs args, QWidget *parent) : QWidget(par
     auto *tl = new FlexLayout(FlexAxis::row, titleBox);
     if (args.title)
         tl->addWidget(args.title);
-    titleBox->setFixedWidth(px(args.titleWidth));
+    titleBox->setFixedWidth(pxInNumberEditor(args.titleWidth));
     auto *row = new FlexLayout(FlexAxis::row, this);
     row->setContentsMargins(border_.value_or(RowBorder{}).insets().margins());
     row->setMainAlignment(MainAxisAlignment::spaceBetween);
     row->addWidget(titleBox);
     row->addWidget(editor_, 1);
-    setFixedHeight(px(args.height));
+    setFixedHeight(pxInNumberEditor(args.height));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -29,7 +29,7 @@ constexpr int kBelow = 10;
 constexpr int kAddBar = 60;
 constexpr int kGap = 5;
 
-int px(double v) { return int(std::lround(v)); }
+int pxInDataListSheet(double v) { return int(std::lround(v)); }
 
 // The cells of one grid row side by side, 5 apart.
 class GridRow : public QWidget {
@@ -43,7 +43,7 @@ protected:
     void resizeEvent(QResizeEvent *) override {
         const double w = (width() - (columns_ - 1) * kGap) / double(columns_);
         for (qsizetype k = 0; k < cells_.size(); ++k)
-            cells_[k]->setGeometry(px(k * (w + kGap)), 0, px(w), height());
+            cells_[k]->setGeometry(pxInDataListSheet(k * (w + kGap)), 0, pxInDataListSheet(w), height());
     }
 
 private:
@@ -66,7 +66,7 @@ BottomDataSheet::BottomDataSheet(detail::DataSheetAnyArgs args, QWidget *parent)
 
     buildHeader();
     grid_ = new LazyList([this](int row) { return buildRow(row); },
-                         {.spacing = kGap, .rowHeight = px(args_.style.itemHeight), .shrinkWrap = true});
+                         {.spacing = kGap, .rowHeight = pxInDataListSheet(args_.style.itemHeight), .shrinkWrap = true});
     grid_->setObjectName(QStringLiteral("sheetGrid"));
     footer_ = new ListFooter({.noMore = false,
                               .loading = false,
@@ -398,12 +398,12 @@ Insets BottomDataSheet::listInsets() const {
 
 int BottomDataSheet::listAreaHeight() const {
     const Insets in = listInsets();
-    return px(in.height()) + (grid_->rowCount() == 0 ? 0 : grid_->sizeHint().height());
+    return pxInDataListSheet(in.height()) + (grid_->rowCount() == 0 ? 0 : grid_->sizeHint().height());
 }
 
 QSize BottomDataSheet::sizeHint() const {
     const int limit = int(sheetScreenSize().height() * 0.8);
-    return QSize(px(args_.width), std::min(kHeader + listAreaHeight() + kBelow, limit));
+    return QSize(pxInDataListSheet(args_.width), std::min(kHeader + listAreaHeight() + kBelow, limit));
 }
 
 void BottomDataSheet::resizeEvent(QResizeEvent *) { placeParts(); }
@@ -411,8 +411,8 @@ void BottomDataSheet::resizeEvent(QResizeEvent *) { placeParts(); }
 void BottomDataSheet::placeParts() {
     header_->setGeometry(0, 0, width(), kHeader);
     const Insets in = listInsets();
-    const QRect area(px(in.left), kHeader + px(in.top), std::max(0, width() - px(in.width())),
-                     std::max(0, height() - kHeader - kBelow - px(in.height())));
+    const QRect area(pxInDataListSheet(in.left), kHeader + pxInDataListSheet(in.top), std::max(0, width() - pxInDataListSheet(in.width())),
+                     std::max(0, height() - kHeader - kBelow - pxInDataListSheet(in.height())));
     listArea_->setGeometry(area);
     if (args_.titleWidget) {
         const QSize s = args_.titleWidget->sizeHint();

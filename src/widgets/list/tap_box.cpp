@@ -10,7 +10,7 @@
 #include <cmath>
 
 namespace {
-int px(double v) { return int(std::lround(v)); }
+int pxInTapBox(double v) { return int(std::lround(v)); }
 } // namespace
 
 TapBox::TapBox(QWidget *child, TapBoxArgs args, QWidget *parent)
@@ -41,15 +41,15 @@ QRect TapBox::boxRect() const { return args_.margin.shrink(QRectF(rect())).toRec
 
 QSize TapBox::sizeHint() const {
     const QSize c = child_->sizeHint().expandedTo(QSize(0, 0));
-    const int w = c.width() + px(args_.padding.width() + args_.margin.width());
-    const int h = args_.height ? px(*args_.height + args_.margin.height())
-                               : c.height() + px(args_.padding.height() + args_.margin.height());
+    const int w = c.width() + pxInTapBox(args_.padding.width() + args_.margin.width());
+    const int h = args_.height ? pxInTapBox(*args_.height + args_.margin.height())
+                               : c.height() + pxInTapBox(args_.padding.height() + args_.margin.height());
     return QSize(w, h);
 }
 
 QSize TapBox::minimumSizeHint() const {
     QSize s = sizeHint();
-    s.setWidth(child_->minimumSizeHint().expandedTo(QSize(0, 0)).width() + px(args_.padding.width() + args_.margin.width()));
+    s.setWidth(child_->minimumSizeHint().expandedTo(QSize(0, 0)).width() + pxInTapBox(args_.padding.width() + args_.margin.width()));
     return s;
 }
 
@@ -57,9 +57,9 @@ bool TapBox::hasHeightForWidth() const { return !args_.height && child_->hasHeig
 
 int TapBox::heightForWidth(int width) const {
     if (args_.height)
-        return px(*args_.height + args_.margin.height());
-    const int inner = std::max(0, width - px(args_.padding.width() + args_.margin.width()));
-    return heightAt(child_, inner) + px(args_.padding.height() + args_.margin.height());
+        return pxInTapBox(*args_.height + args_.margin.height());
+    const int inner = std::max(0, width - pxInTapBox(args_.padding.width() + args_.margin.width()));
+    return heightAt(child_, inner) + pxInTapBox(args_.padding.height() + args_.margin.height());
 }
 
 void TapBox::resizeEvent(QResizeEvent *) {

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr double kWheelStep = 1.2;
+constexpr double kWheelStepImageViewer = 1.2;
 constexpr int kCloseIcon = 59322;
-constexpr int kChevron = 59148;
+constexpr int kViewerChevron = 59148;
 constexpr int kArrowBox = 48;
 
 // A round paging arrow; `back` points it to the left.
@@ -42,7 +42,7 @@ protected:
             p.translate(width(), 0);
             p.scale(-1, 1);
         }
-        ExIcon::paint(p, QRectF(rect()), kChevron, Qt::white, 32);
+        ExIcon::paint(p, QRectF(rect()), kViewerChevron, Qt::white, 32);
     }
     void mousePressEvent(QMouseEvent *e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent *e) override {
@@ -168,7 +168,7 @@ void ImageViewer::showEvent(QShowEvent *) { setFocus(Qt::OtherFocusReason); }
 void ImageViewer::wheelEvent(QWheelEvent *e) {
     const int steps = e->angleDelta().y() / 120;
     if (steps != 0)
-        zoomBy(std::pow(kWheelStep, steps));
+        zoomBy(std::pow(kWheelStepImageViewer, steps));
     e->accept();
 }
 

@@ -21,9 +21,9 @@ namespace {
 
 constexpr int kAddTile = 59049;
 constexpr int kBadge = 59136;
-constexpr int kChevron = 59148;
+constexpr int kSelectImageChevron = 59148;
 const QColor kBadgeColour = QColor::fromRgba(0xFFFB7135);
-const QColor kChevronIdle = QColor::fromRgba(0xFFCCCCCC);
+const QColor kChevronIdleSelectImage = QColor::fromRgba(0xFFCCCCCC);
 const QString kDeleteAsset = QStringLiteral("delete");
 
 bool isLeftRelease(QEvent *e) {
@@ -185,13 +185,13 @@ SelectImage::SelectImage(ImgData *image, SelectImageArgs args, QWidget *parent)
     badge_->setObjectName(QStringLiteral("deleteBadge"));
 
     row->addStretch(1);
-    change_ = new ExIconButton({.icon = kChevron,
+    change_ = new ExIconButton({.icon = kSelectImageChevron,
                                 .text = textView(QStringLiteral("更换"), {.fontSize = 11, .color = KitColor::secondaryText()}),
                                 .onPressed = [this] { (void)openPickMenu(); },
                                 .padding = Insets{15, 15, 0, 15},
                                 .iconPadding = Insets{},
                                 .iconSize = 20,
-                                .iconColor = kChevronIdle});
+                                .iconColor = kChevronIdleSelectImage});
     change_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     change_->setObjectName(QStringLiteral("changeButton"));
     row->addWidget(change_, 0, Qt::AlignVCenter);

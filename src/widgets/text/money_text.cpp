@@ -7,7 +7,7 @@
 #include "widgets/text/super_rich_text.h"
 
 namespace {
-const QString kMark = QStringLiteral("┋");
+const QString kMarkMoneyText = QStringLiteral("┋");
 std::function<std::optional<int>()> g_sharedBillType;
 
 Qt::Alignment textAlignOf(std::optional<Qt::Alignment> align) {
@@ -68,7 +68,7 @@ MoneyText::MoneyText(QWidget *title, const QString &text, const TextStyle &style
 NumberText::NumberText(const QString &title, const QString &number, const TextStyle &titleStyle, const TextStyle &style,
                        std::optional<Qt::Alignment> align, QWidget *trailing, QWidget *parent)
     : QWidget(parent) {
-    text_ = new SuperRichText({MarkerText{kMark, style}}, title + kMark + number + kMark,
+    text_ = new SuperRichText({MarkerText{kMarkMoneyText, style}}, title + kMarkMoneyText + number + kMarkMoneyText,
                               SuperRichTextArgs{.style = titleStyle, .textAlign = textAlignOf(align)});
     auto *row = new FlexList({new QWidget, text_, trailing ? trailing : new QWidget},
                              FlexListArgs{.axis = FlexAxis::row, .mainAlignment = rowAlignOf(align),
@@ -103,7 +103,7 @@ TotalText::TotalText(TotalTextArgs a, QWidget *parent)
 
 QString TotalLabel::markedText(const TotalLabelArgs &a) {
     const bool hidden = hideCostAmount(a.isCost, a.billTypeId ? a.billTypeId : SharedBillType::current());
-    return kMark + QStringLiteral("￥") + kMark + (hidden ? QStringLiteral("***") : roundToTotal(a.total));
+    return kMarkMoneyText + QStringLiteral("￥") + kMarkMoneyText + (hidden ? QStringLiteral("***") : roundToTotal(a.total));
 }
 
 TotalLabel::TotalLabel(TotalLabelArgs a, QWidget *parent) : QWidget(parent) {
@@ -113,7 +113,7 @@ TotalLabel::TotalLabel(TotalLabelArgs a, QWidget *parent) : QWidget(parent) {
     yuan.letterSpacing = 2;
     TextStyle base = a.style;
     base.height = 1.2;
-    text_ = new SuperRichText({MarkerText{kMark, yuan}}, markedText(a),
+    text_ = new SuperRichText({MarkerText{kMarkMoneyText, yuan}}, markedText(a),
                               SuperRichTextArgs{.style = base, .textAlign = labelAlign(a.align), .maxLines = 1,
                                                 .overflow = TextOverflow::ellipsis});
     fill(this, text_);

@@ -59,7 +59,7 @@ ExIconButton *flatButton(QWidget *content, std::function<void()> press, std::fun
                              .padding = Insets{}, .borderRadius = Radii::all(4), .fillContent = true});
 }
 
-void fill(QWidget *host, QWidget *child) {
+void fillInModuleIcon(QWidget *host, QWidget *child) {
     auto *l = new FlexLayout(FlexAxis::column, host);
     l->setContentsMargins(0, 0, 0, 0);
     if (child)
@@ -98,7 +98,7 @@ QString ModuleIcon::routeName(const ModuleData &m, bool desktop) { return firstN
 ModuleIcon::ModuleIcon(ModuleIconArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
     const ModuleData *m = moduleOf(args_.id);
     if (!m) {
-        fill(this, nullptr);
+        fillInModuleIcon(this, nullptr);
         setFixedHeight(80);
         return;
     }
@@ -112,7 +112,7 @@ ModuleIcon::ModuleIcon(ModuleIconArgs args, QWidget *parent) : QWidget(parent), 
                                  .mainSize = MainAxisSize::min, .margin = args_.margin, .height = 80});
     const ModuleData copy = *m;
     button_ = flatButton(column, [this] { (void)open(); }, [copy] { (void)toggleOftenModule(copy); });
-    fill(this, button_);
+    fillInModuleIcon(this, button_);
 }
 
 QCoro::Task<> ModuleIcon::open() {
@@ -139,7 +139,7 @@ QCoro::Task<> ModuleIcon::open() {
 ModuleHorzIcon::ModuleHorzIcon(ModuleHorzIconArgs args, QWidget *parent) : QWidget(parent) {
     const ModuleData *m = moduleOf(args.id);
     if (!m) {
-        fill(this, nullptr);
+        fillInModuleIcon(this, nullptr);
         setFixedHeight(0);
         return;
     }
@@ -159,5 +159,5 @@ ModuleHorzIcon::ModuleHorzIcon(ModuleHorzIconArgs args, QWidget *parent) : QWidg
             WidgetRoutes::toNamed(firstName(copy.pageNames), copy.arguments.value_or(Json()));
         },
         [copy] { (void)toggleOftenModule(copy); });
-    fill(this, button_);
+    fillInModuleIcon(this, button_);
 }

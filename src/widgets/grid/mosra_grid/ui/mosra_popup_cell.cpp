@@ -18,7 +18,7 @@
 
 namespace {
 
-MosraKeyManagerEvent keyEventOf(MosraGridStateManager &sm, const QKeyEvent *e) {
+MosraKeyManagerEvent keyEventOfInMosraPopupCell(MosraGridStateManager &sm, const QKeyEvent *e) {
     return {sm.gridFocusNode(),
             {e->key(), e->modifiers(), e->text(), e->type() == QEvent::KeyRelease, e->nativeVirtualKey()}};
 }
@@ -100,7 +100,7 @@ void MosraPopupCell::choose(const std::optional<QVariant> &value) {
 bool MosraPopupCell::handleKey(QKeyEvent *e) {
     if (e->type() == QEvent::KeyRelease)
         return true;
-    const MosraKeyManagerEvent ke = keyEventOf(sm_, e);
+    const MosraKeyManagerEvent ke = keyEventOfInMosraPopupCell(sm_, e);
     if ((ke.isF2() || ke.isCharacter()) && !popupShown_) {
         openPopup();
         return true;
