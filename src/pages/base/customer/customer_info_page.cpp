@@ -1,5 +1,6 @@
 #include "pages/base/customer/customer_info_page.h"
 
+#include "pages/base/customer/customer_page_parts.h"
 #include "model/cust_address_model.h"
 #include "model/owner_model.h"
 #include "pages/base/customer/info_address_page.h"
@@ -45,10 +46,7 @@ constexpr int kArrowIcon = 59148;
 
 QWidget *band(const QString &text) {
     auto *box = new QWidget;
-    box->setAutoFillBackground(true);
-    QPalette pal = box->palette();
-    pal.setColor(QPalette::Window, ThemeColor::secondaryHeader());
-    box->setPalette(pal);
+    customer_pages::fillWith(box, ThemeColor::secondaryHeader());
     auto *l = new QHBoxLayout(box);
     l->setContentsMargins(10, 6, 10, 6);
     l->addWidget(textView(text, {.fontSize = 12, .color = ThemeColor::hint()}));
@@ -108,13 +106,7 @@ void CustomerInfoPage::syncTexts() {
 
 QWidget *CustomerInfoPage::buildBody() {
     body_ = new QWidget;
-    // Opaque: the window under this one must not show through.
-    body_->setAutoFillBackground(true);
-    {
-        QPalette pal = body_->palette();
-        pal.setColor(QPalette::Window, ThemeColor::scaffoldBackground());
-        body_->setPalette(pal);
-    }
+    customer_pages::fillWith(body_, ThemeColor::scaffoldBackground());
     rows_ = new QVBoxLayout(body_);
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
@@ -133,11 +125,7 @@ QWidget *CustomerInfoPage::addressRow(int index) const {
 void CustomerInfoPage::rebuild() {
     if (!rows_)
         return;
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    customer_pages::clearRows(rows_);
     nameInput_ = nullptr;
     auto add = [this](QWidget *w, const QString &name = QString()) {
         if (!name.isEmpty())
