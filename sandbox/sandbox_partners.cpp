@@ -138,3 +138,33 @@ void SandboxPartners::post(const Json &bill, int sign) {
     if (Json *p = partner(tpId))
         (*p)["debt"] = cents(number(*p, "debt") + debtChange);
 }
+
+int SandboxPartners::newPartnerId() const {
+    int top = 0;
+    for (auto it = partnerAt_.constBegin(); it != partnerAt_.constEnd(); ++it)
+        top = std::max(top, it.key());
+    return top + 1;
+}
+
+void SandboxPartners::setOpeningDebt(int tpId, double debt) {
+    using sandbox_partners::cents;
+    const double change = cents(debt) - openingDebt(tpId);
+    openingDebt_.insert(tpId, cents(debt));
+    Json *a = accountFor(tpId);
+    (*a)["debt"] = cents(sandbox_partners::number(*a, "debt") + change);
+    if (Json *p = partner(tpId))
+        (*p)["debt"] = cents(sandbox_partners::number(*p, "debt") + change);
+}
+
+bool SandboxPartners::remove(int tpId) {
+    const auto it = partnerAt_.constFind(tpId);
+    if (it == partnerAt_.constEnd())
+        return false;
+    partners_.erase(partners_.begin() + long(*it));
+    partnerAt_.clear();
+    for (size_t i = 0; i < partners_.size(); ++i)
+        partnerAt_.insert(partners_[i].value("id", 0), i);
+    labelsOf_.remove(tpId);
+    points_.remove(tpId);
+    return true;
+}

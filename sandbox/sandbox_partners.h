@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <nlohmann/json.hpp>
 
 class SandboxServer;
@@ -40,6 +41,25 @@ public:
     // A posted bill enters the partner's account (sign 1) or leaves it again (−1).
     void post(const Json &bill, int sign);
 
+    // Customers written by the client: a new id above every partner's, a
+    // changed opening debt moving the debt by the change, a partner leaving.
+    int newPartnerId() const;
+    void setOpeningDebt(int tpId, double debt);
+    bool remove(int tpId);
+
+    // The firm's customer labels (each with its group in type_name), the labels
+    // each customer carries, its mall points and the mini-program shop's
+    // applications; filled once by the customer routes.
+    Json &labels() { return labels_; }
+    const Json &labels() const { return labels_; }
+    int newLabelId() { return ++lastLabelId_; }
+    QList<int> labelsOf(int tpId) const { return labelsOf_.value(tpId); }
+    void setLabelsOf(int tpId, QList<int> ids) { labelsOf_.insert(tpId, std::move(ids)); }
+    int points(int tpId) const { return points_.value(tpId, 0); }
+    void setPoints(int tpId, int points) { points_.insert(tpId, points); }
+    Json &applications() { return applications_; }
+    bool customerExtrasSeeded = false;
+
 private:
     friend class SandboxWorld;
     Json *accountFor(int tpId);
@@ -54,4 +74,9 @@ private:
     QHash<int, size_t> accountAt_;
     QHash<int, size_t> openBillAt_;
     QHash<int, double> openingDebt_;
+    Json labels_ = Json::array();
+    int lastLabelId_ = 0;
+    QHash<int, QList<int>> labelsOf_;
+    QHash<int, int> points_;
+    Json applications_ = Json::array();
 };

@@ -1,5 +1,6 @@
 #include "forms/form_routes_list.h"
 
+#include "forms/base/tp/customer_list_form.h"
 #include "forms/bill/bill_list_form.h"
 #include "forms/base/sku/unit_list_form.h"
 #include "forms/bill/goods_bill_form.h"
@@ -46,7 +47,7 @@ RouteTable makeTable() {
     RouteTable t;
     t.insert("/notfound", [](const RouteArgs &) -> QWidget * { return new UnknownPage(); });
     t.insert("/GoodsListForm", reading("GoodsListForm", [](const RouteArgs &a) { return reqIntArg(a, "mall"); }));
-    for (const char *s : {"WarehouseListForm", "SupplierListForm", "CustomerListForm", "GoodsClassListForm",
+    for (const char *s : {"WarehouseListForm", "SupplierListForm", "GoodsClassListForm",
                           "AttrListForm", "PriceLevelForm", "ShopListForm", "StockQueryForm",
                           "ExcelGoodsForm", "PriceTrackForm", "SysConfigPage", "BillConfigPage", "FinanceCashForm",
                           "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm", "OwnerListForm",
@@ -85,6 +86,7 @@ RouteTable makeTable() {
     });
     t.insert("/MoneyBillForm", reading("MoneyBillForm", [](const RouteArgs &a) { return billArgs(a, true); }));
     t.insert("/ExpenseBillForm", reading("ExpenseBillForm", [](const RouteArgs &a) { return billArgs(a, false); }));
+    t.insert("/CustomerListForm", [](const RouteArgs &) -> QWidget * { return new CustomerListForm(); });
     // Its arguments are read as it needs them; a wrong kind throws like the others.
     t.insert("/BillListForm", [](const RouteArgs &a) -> QWidget * {
         return new BillListForm({.billStatus = routeArg::optInt(a, "billStatus"),

@@ -323,15 +323,15 @@ private Q_SLOTS:
         tab->show();
         press(tab->button());
         QTRY_COMPARE(tabs()->tabText(tabs()->currentIndex()), name);
-        auto *page = qobject_cast<PreparingPage *>(tabs()->page(tabs()->currentIndex()));
+        // The customer list is built: the tab holds the screen itself.
+        QWidget *page = tabs()->page(tabs()->currentIndex());
         QVERIFY(page);
-        QCOMPARE(page->screenName(), route);
+        QCOMPARE(page->objectName(), route);
 
         auto *floating = new ModuleIcon({.id = id, .modol = true}, mainForm());
         floating->show();
         press(floating->button());
-        QTRY_VERIFY(ModalRoute::top() && ModalRoute::top()->findChild<PreparingPage *>());
-        QCOMPARE(ModalRoute::top()->findChild<PreparingPage *>()->screenName(), route);
+        QTRY_VERIFY(ModalRoute::top() && ModalRoute::top()->findChild<QWidget *>(route));
         ModalRoute::top()->close();
     }
 

@@ -1,0 +1,203 @@
+#include "forms/base/tp/customer_list_form.h"
+
+#include "pages/base/customer/customer_info_page.h"
+#include "pages/base/customer/customer_list_filter.h"
+#include "util/date_utils.h"
+#include "util/firm.h"
+#include "util/theme.h"
+#include "widgets/button/ex_button.h"
+#include "widgets/button/preset_buttons.h"
+#include "widgets/dialog/custom_dialog.h"
+#include "widgets/dialog/dialog_function.h"
+#include "widgets/editor/search_editor.h"
+#include "widgets/grid/mosra_grid/model/mosra_cell.h"
+#include "widgets/grid/mosra_grid/model/mosra_row.h"
+#include "widgets/grid/mosra_grid/helper/linked_scroll_controller.h"
+#include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
+#include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
+#include "widgets/routes/form_routes.h"
+#include "widgets/text/super_rich_text.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace customer_list_form {
+namespace {
+
+constexpr const char *kLayoutKey = "customer_list_form";
+
+int totalPlaces() { return Firm::config && Firm::config->decimalTotal.isSet() ? *Firm::config->decimalTotal : 2; }
+
+MosraColumnPtr custText(const char *field, const char *title, double width) {
+    return MosraColumn::make({.title = QString::fromUtf8(title), .field = QLatin1String(field), .width = width});
+}
+
+MosraColumnPtr custMoney(const char *field, const char *title) {
+    return MosraColumn::make({.title = QString::fromUtf8(title),
+                              .field = QLatin1String(field),
+                              .type = MosraColumnType::decimal({.decimalPoint = totalPlaces(), .emptyZero = true}),
+                              .width = 100,
+                              .textAlign = MosraColumnTextAlign::right});
+}
+
+QString cellText(const MosraCell &cell) { return cell.value().isNull() ? QString() : cell.value().toString(); }
+
+} // namespace
+} // namespace customer_list_form
+
+FormGridColumns CustomerListForm::buildColumns() {
+    using namespace customer_list_form;
+    auto cols = std::make_shared<QList<MosraColumnPtr>>();
+    cols->append(MosraColumn::make({.field = QStringLiteral("img"), .type = MosraColumnType::image(), .width = 30,
+                                    .minWidth = 30, .print = false}));
+    auto name = custText("name", "客户名称", 300);
+    name->minWidth = 220;
+    cols->append(name);
+    cols->append(custText("tel", "联系电话", 120));
+    auto created = custText("create_time", "创建时间", 130);
+    created->formatter = [](const MosraCell &c) -> QVariant {
+        return timeStrToStr(cellText(c), QStringLiteral("yyyy-MM-dd HH:mm"));
+    };
+    cols->append(created);
+    cols->append(custText("level_name", "报价类型", 120));
+    cols->append(custMoney("ini_debt", "期初应收"));
+    cols->append(custMoney("debt", "累计应收"));
+    auto birthday = custText("birthday", "生日", 80);
+    birthday->formatter = [](const MosraCell &c) -> QVariant { return timeStrToStr(cellText(c), QStringLiteral("MM-dd")); };
+    cols->append(birthday);
+    cols->append(custText("owner_name", "业务员", 150));
+    cols->append(custText("comment", "备注", 120));
+    auto status = custText("status", "状态", 80);
+    status->print = false;
+    status->formatter = [](const MosraCell &c) -> QVariant {
+        return c.value().toInt() == 1 ? QStringLiteral("启用") : QStringLiteral("停用");
+    };
+    cols->append(status);
+    cols->append(MosraColumn::make({.field = QStringLiteral("id"), .hide = true, .print = false}));
+    return cols;
+}
+
+CustomerListForm::CustomerListForm(QWidget *parent) : QWidget(parent), gridCtrl_(new FormGridController(this)) {
+    setObjectName(QStringLiteral("CustomerListForm"));
+    setAutoFillBackground(true);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(10, 10, 10, 0);
+    root->setSpacing(8);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(textView(QStringLiteral("客户资料"), {.fontSize = 17, .fontWeight = 700, .color = ThemeColor::text()}));
+    titles->addWidget(textView(QStringLiteral("用于维护你所有客户的资料，拖拽滚动，双击修改，列头排序。"),
+                               {.fontSize = 12, .color = ThemeColor::hint()}));
+    head->addLayout(titles, 1);
+    QPointer<CustomerListForm> self(this);
+    search_ = new SearchEditor({.onSearch = [self](const QString &text) {
+        if (!self)
+            return;
+        self->searchStr = text;
+        self->reload();
+    }});
+    head->addWidget(search_);
+    filter_ = new ExButton({.text = QStringLiteral("筛选"),
+                            .textStyle = {.fontSize = 13.6, .color = RGB::primary},
+                            .borderColor = RGB::primary,
+                            .onPressed = [self] {
+                                if (self)
+                                    self->openFilter();
+                            },
+                            .width = 70,
+                            .height = 32});
+    head->addWidget(filter_);
+    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = QStringLiteral("客户资料")}));
+    add_ = new AddBaseButton([self] {
+        if (self)
+            self->addCustomer();
+    });
+    head->addWidget(add_);
+    root->addLayout(head);
+
+    tabCols_ = buildColumns();
+    grid_ = new FormGrid(
+        {.columns = tabCols_,
+         .mode = MosraGridMode::select,
+         .controller = gridCtrl_,
+         .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+             QList<FormRecord> rows;
+             if (!self)
+                 co_return rows;
+             const QList<CustomerData> list = co_await self->model.loadCustomerList(page, pageSize, self->searchStr);
+             for (const auto &c : list)
+                 rows.append(c.toJson());
+             co_return rows;
+         },
+         .pageSize = 40,
+         .actions = {ActionColumn::number, ActionColumn::modify, ActionColumn::del},
+         .saveConfigKey = QString::fromLatin1(customer_list_form::kLayoutKey),
+         .onRowDoubleTap = [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
+             if (self)
+                 self->modify(row);
+         },
+         .onModify = [self](const MosraRowPtr &row, int) {
+             if (self)
+                 self->modify(row);
+         },
+         .onDelete = [self](const MosraRowPtr &row) {
+             if (self)
+                 self->remove(row);
+         }},
+        this);
+    root->addWidget(grid_, 1);
+}
+
+void CustomerListForm::reload() { gridCtrl_->buildGridData(true); }
+
+QCoro::Task<> CustomerListForm::openFilter() {
+    QPointer<CustomerListForm> self(this);
+    auto *filter = new CustomerListFilter(&model.drawerData);
+    ScaffoldDialogArgs frame{.height = 640, .width = 480};
+    const auto result = co_await showScaffoldDialog<bool>(filter, std::move(frame));
+    if (!self || !result)
+        co_return;
+    reload();
+}
+
+QCoro::Task<> CustomerListForm::addCustomer() {
+    QPointer<CustomerListForm> self(this);
+    const std::any result = co_await FormRoutes::inst().to(new CustomerInfoPage(std::nullopt, true));
+    if (!self)
+        co_return;
+    if (const auto *c = std::any_cast<CustomerData>(&result)) {
+        gridCtrl_->insertRows({c->toJson()}, 0);
+        if (MosraGridStateManager *sm = gridCtrl_->stateManager())
+            sm->scroll()->vertical->jumpTo(0);
+    }
+}
+
+QCoro::Task<> CustomerListForm::modify(MosraRowPtr row) {
+    QPointer<CustomerListForm> self(this);
+    if (!row)
+        co_return;
+    const CustomerData data = CustomerData::fromJson(gridRowMap(*row));
+    const std::any result = co_await FormRoutes::inst().to(new CustomerInfoPage(data, true));
+    if (!self)
+        co_return;
+    if (const auto *c = std::any_cast<CustomerData>(&result))
+        gridCtrl_->updateRow(c->toJson(), row);
+}
+
+QCoro::Task<> CustomerListForm::remove(MosraRowPtr row) {
+    QPointer<CustomerListForm> self(this);
+    if (!row)
+        co_return;
+    const CustomerData data = CustomerData::fromJson(gridRowMap(*row));
+    const QString question = QStringLiteral("确认删除客户【") + data.name.value_or(QString()) + QStringLiteral("】");
+    const bool yes = co_await showConfirmDialog(question);
+    if (!self || !yes || !data.id)
+        co_return;
+    QList<int> ids{*data.id};
+    const bool removed = co_await CustListModel::deleteCust(std::move(ids));
+    if (!self || !removed)
+        co_return;
+    gridCtrl_->deleteRow({row});
+}
