@@ -13,14 +13,14 @@
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/editor/search_editor.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/wrap_layout.h"
+#include "widgets/layout/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

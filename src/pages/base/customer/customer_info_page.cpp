@@ -27,7 +27,7 @@
 #include "widgets/routes/form_routes.h"
 #include "widgets/routes/preparing_page.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/wrap_layout.h"
+#include "widgets/layout/wrap_layout.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

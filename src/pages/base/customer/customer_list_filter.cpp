@@ -13,7 +13,7 @@
 #include "widgets/editor/number_editor.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/wrap_layout.h"
+#include "widgets/layout/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -11,7 +11,7 @@
 #include "widgets/list/list_sheet.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/wrap_layout.h"
+#include "widgets/layout/wrap_layout.h"
 
 #include <QVBoxLayout>
 

@@ -5,7 +5,7 @@
 #include "util/theme.h"
 #include "util/toast.h"
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QClipboard>

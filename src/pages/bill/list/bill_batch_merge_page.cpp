@@ -7,9 +7,9 @@
 #include "widgets/button/preset_buttons.h"
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/dialog/modal_route.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/wrap_layout.h"
+#include "widgets/layout/wrap_layout.h"
 
 #include <QSet>
 #include <QVBoxLayout>

@@ -19,11 +19,11 @@
 #include "widgets/editor/number_editor.h"
 #include "widgets/editor/super_selector.h"
 #include "widgets/editor/text_editor.h"
-#include "widgets/flex_list.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/list/list_sheet.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/wrap_layout.h"
+#include "widgets/layout/wrap_layout.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
