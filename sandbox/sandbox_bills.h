@@ -80,6 +80,9 @@ public:
     // Deletes a draft; none when the store does not hold the bill, else the
     // refusal text ("" when done). A posted bill must go back to draft first.
     std::optional<QString> remove(int id);
+    // Forgets every stored bill, their effects staying where they are: for tests
+    // that list only the bills they make.
+    void forgetAll() { bills_.clear(); }
 
     // Every stock movement since the sandbox started, oldest first (what the
     // world's year of business moved is in its bills and opening stock).

@@ -95,9 +95,13 @@ struct BillOpenings {
 };
 
 // The signed-in garment shop with a tab host, and a bill centre opened in it.
+// The bill centre's tests list only the bills they make, not the demo world's year.
+inline void onlyOwnBills(TestSandbox &sb) { SandboxBills::of(sb.server()).forgetAll(); }
+
 struct CentreHost : billform::BillFormHost {
     BillOpenings openings;
     BillListForm *form = nullptr;
+    CentreHost() { onlyOwnBills(sb); }
 
     BillListForm *open(BillListFormArgs args = {}) {
         form = new BillListForm(std::move(args));

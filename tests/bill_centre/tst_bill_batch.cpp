@@ -27,7 +27,10 @@ class TestBillBatch : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { host_ = std::make_unique<billform::BillFormHost>(); }
+    void init() {
+        host_ = std::make_unique<billform::BillFormHost>();
+        onlyOwnBills(sb());
+    }
     void cleanup() { host_.reset(); }
 
     void candidates_data() {
