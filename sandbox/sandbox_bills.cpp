@@ -1,5 +1,6 @@
 #include "sandbox_bills.h"
 
+#include "sandbox_values.h"
 #include "sandbox_stock.h"
 #include "sandbox_world.h"
 
@@ -10,21 +11,9 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-int intOf(const Json &j, const char *key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<int>() : 0;
-}
-
-double numOf(const Json &j, const char *key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-QString textOf(const Json &j, const char *key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
+using sandbox_json::intOf;
+using sandbox_json::numOf;
+using sandbox_json::textOf;
 
 // Quantities keep their decimals without binary noise.
 double exact(double v) { return std::round(v * 1e6) / 1e6; }

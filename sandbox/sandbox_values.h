@@ -48,3 +48,19 @@ inline size_t sandboxEraseIf(nlohmann::ordered_json &list, Pred drop) {
     list.erase(end, list.end());
     return gone;
 }
+
+// Members of stored records, read leniently: 0 or "" where the member is missing or of another kind.
+namespace sandbox_json {
+inline int intOf(const nlohmann::ordered_json &j, const char *key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number() ? it->get<int>() : 0;
+}
+inline double numOf(const nlohmann::ordered_json &j, const char *key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+inline QString textOf(const nlohmann::ordered_json &j, const char *key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+} // namespace sandbox_json

@@ -1,4 +1,5 @@
 #include "sandbox_bill_query.h"
+#include "sandbox_values.h"
 #include "sandbox_bills.h"
 #include "sandbox_data.h"
 #include "sandbox_goods.h"
@@ -27,15 +28,9 @@ namespace bill_centre_route {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using sandbox_json::intOf;
+using sandbox_json::numOf;
 
-int intOf(const Json &j, const char *key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<int>() : 0;
-}
-double numOf(const Json &j, const char *key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
-}
 double exact(double v) { return std::round(v * 1e6) / 1e6; }
 std::string nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(); }
 

@@ -1,4 +1,5 @@
 #include "sandbox_accounts.h"
+#include "sandbox_values.h"
 #include "sandbox_bill_query.h"
 #include "sandbox_bills.h"
 #include "sandbox_firm.h"
@@ -20,19 +21,9 @@ namespace bill_list_route {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-int intOf(const Json &j, const char *key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<int>() : 0;
-}
-double numOf(const Json &j, const char *key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-QString textOf(const Json &j, const char *key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
+using sandbox_json::intOf;
+using sandbox_json::numOf;
+using sandbox_json::textOf;
 
 // The staff member (owner id) behind a user id of the sign-in records; 0 when none.
 int ownerOfUser(int userId) {
