@@ -18,6 +18,9 @@
 //   GET    base/customer/label_group             the labels by group
 //   GET/POST/DELETE base/customer/label         tp_id → its labels | {id, name, type_name} | {id}
 //   GET    mall/points/total        tp_id → {"total_points"}
+//   GET    mina/apply/list          page, page_size, reply → the shop's applications of that state
+//   PUT    mina/apply/reply         {open_id, reply, level_id}: 2 registers the visitor as a customer
+//   PUT    mina/apply/bind          {open_id, tp_id}: the visitor becomes that customer
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -74,6 +77,22 @@ struct CustomerRoutes {
             partners.setLabelsOf(id, ids);
             partners.setPoints(id, (id * 37) % 500);
         }
+        for (const auto &a : sandboxData(QStringLiteral("partner/applications.json")))
+            partners.applications().push_back(a);
+    }
+
+    QString nowText() const {
+        return QDateTime(world.today, QTime::currentTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+
+    // A new customer with the defaults of an empty record; its id.
+    int addCustomer() {
+        const int id = partners.newPartnerId();
+        Json fresh{{"birthday", ""}, {"comment", ""}, {"create_time", nowText().toStdString()},
+                   {"debt", 0.0}, {"discount", 1.0}, {"id", id}, {"img", ""}, {"level_id", nullptr},
+                   {"name", ""}, {"owner_id", nullptr}, {"status", 1}, {"sys", false}, {"tel", ""}, {"type", 1}};
+        partners.add(std::move(fresh), 0.0);
+        return id;
     }
 
     Json labelsOfJson(int tpId) const {
@@ -223,12 +242,7 @@ struct CustomerRoutes {
                 return SandboxReply::refusal(QStringLiteral("%1 应为列表").arg(QLatin1String(key)));
         int id = 0;
         if (!p) {
-            id = partners.newPartnerId();
-            Json fresh{{"birthday", ""}, {"comment", ""},
-                       {"create_time", QDateTime(world.today, QTime::currentTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()},
-                       {"debt", 0.0}, {"discount", 1.0}, {"id", id}, {"img", ""}, {"level_id", nullptr},
-                       {"name", ""}, {"owner_id", nullptr}, {"status", 1}, {"sys", false}, {"tel", ""}, {"type", 1}};
-            partners.add(std::move(fresh), 0.0);
+            id = addCustomer();
             p = partners.partner(id);
         } else {
             id = *given;
@@ -379,6 +393,80 @@ struct CustomerRoutes {
     SandboxReply points(const SandboxRequest &r) const {
         return SandboxReply::ok(Json{{"total_points", partners.points(custQueryInt(r, "tp_id"))}});
     }
+
+    SandboxReply applyList(const SandboxRequest &r) {
+        const int page = std::max(1, custQueryInt(r, "page"));
+        const int pageSize = std::clamp(custQueryInt(r, "page_size"), 1, 200);
+        const int reply = custQueryInt(r, "reply");
+        std::vector<const Json *> found;
+        for (const auto &a : partners.applications())
+            if (a.value("reply", 0) == reply)
+                found.push_back(&a);
+        // The latest answer (or application) first.
+        std::stable_sort(found.begin(), found.end(), [](const Json *a, const Json *b) {
+            return custText(*a, "reply_time") > custText(*b, "reply_time");
+        });
+        Json rows = Json::array();
+        for (size_t i = size_t(page - 1) * size_t(pageSize); i < found.size() && rows.size() < size_t(pageSize); ++i)
+            rows.push_back(*found[i]);
+        return SandboxReply::ok(rows);
+    }
+
+    Json *application(const Json &body) {
+        const QString openId = body.is_object() ? custText(body, "open_id") : QString();
+        for (auto &a : partners.applications())
+            if (!openId.isEmpty() && custText(a, "open_id") == openId)
+                return &a;
+        return nullptr;
+    }
+
+    void settle(Json &a, int reply, int tpId) {
+        a["reply"] = reply;
+        a["reply_time"] = nowText().toStdString();
+        a["tp_id"] = tpId;
+        const Json *p = tpId ? partners.partner(tpId) : nullptr;
+        a["tp_name"] = p ? p->value("name", std::string()) : std::string();
+    }
+
+    SandboxReply applyReply(const SandboxRequest &r) {
+        const Json body = r.jsonBody();
+        Json *a = application(body);
+        if (!a)
+            return SandboxReply::refusal(QStringLiteral("申请不存在"));
+        const int reply = body.value("reply", 0);
+        if (reply != 2 && reply != 3)
+            return SandboxReply::refusal(QStringLiteral("无效的审核结果"));
+        if (reply == 3) {
+            settle(*a, 3, 0);
+            return SandboxReply::ok();
+        }
+        if (a->value("tp_id", 0) != 0)
+            return SandboxReply::refusal(QStringLiteral("该访客已注册"));
+        const Json level = body.value("level_id", Json());
+        if (!level.is_number_integer() || SandboxWorld::findIn(world.priceLevels, level.get<int>()).is_null())
+            return SandboxReply::refusal(QStringLiteral("新客户报价类型不存在"));
+        const int id = addCustomer();
+        Json &c = *partners.partner(id);
+        const QString nick = custText(*a, "nick_name"), tel = custText(*a, "tel");
+        c["name"] = (nick.isEmpty() ? QStringLiteral("访客") + tel : nick).toStdString();
+        c["tel"] = tel.toStdString();
+        c["level_id"] = level;
+        settle(*a, 2, id);
+        return SandboxReply::ok();
+    }
+
+    SandboxReply applyBind(const SandboxRequest &r) {
+        const Json body = r.jsonBody();
+        Json *a = application(body);
+        if (!a)
+            return SandboxReply::refusal(QStringLiteral("申请不存在"));
+        const std::optional<int> tpId = custId(body, "tp_id");
+        const Json *p = tpId ? partners.partner(*tpId) : nullptr;
+        if (!p || p->value("type", 0) != 1)
+            return SandboxReply::refusal(QStringLiteral("客户不存在"));
+        settle(*a, 2, *tpId);
+        return SandboxReply::ok();
+    }
 };
 
 } // namespace
@@ -400,4 +488,8 @@ void register_customer(SandboxServer &server) {
     server.route(post, QStringLiteral("base/customer/label"), [routes](const SandboxRequest &r) { return routes->saveLabel(r); });
     server.route(del, QStringLiteral("base/customer/label"), [routes](const SandboxRequest &r) { return routes->deleteLabel(r); });
     server.route(get, QStringLiteral("mall/points/total"), [routes](const SandboxRequest &r) { return routes->points(r); });
+    const QString put = QStringLiteral("PUT");
+    server.route(get, QStringLiteral("mina/apply/list"), [routes](const SandboxRequest &r) { return routes->applyList(r); });
+    server.route(put, QStringLiteral("mina/apply/reply"), [routes](const SandboxRequest &r) { return routes->applyReply(r); });
+    server.route(put, QStringLiteral("mina/apply/bind"), [routes](const SandboxRequest &r) { return routes->applyBind(r); });
 }

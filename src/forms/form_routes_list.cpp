@@ -5,6 +5,7 @@
 #include "forms/base/sku/unit_list_form.h"
 #include "forms/bill/goods_bill_form.h"
 #include "model/goods_info_model.h"
+#include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
 #include "pages/unknown_page.h"
 #include "widgets/routes/preparing_page.h"
@@ -55,7 +56,7 @@ RouteTable makeTable() {
                           "CustomerTrendForm", "PerformanceForm", "MallHomeDesignPage", "MallSelectionDesignPage",
                           "MallGoodsDesignPage", "MallConfigPage", "MallShopInfoPage", "CouponListForm",
                           "LimitListForm", "ReachListForm", "SpecialListForm", "ShareListForm", "PointsInfoPage",
-                          "MallQrCodePage", "WxCustomerApplyPage", "SnTrackForm", "OverallTotalForm"})
+                          "MallQrCodePage", "SnTrackForm", "OverallTotalForm"})
         t.insert(QLatin1Char('/') + QString::fromUtf8(s), plain(s));
     // Built with its one whole-number argument at 0, whatever the call gives.
     t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * {
@@ -87,6 +88,8 @@ RouteTable makeTable() {
     t.insert("/MoneyBillForm", reading("MoneyBillForm", [](const RouteArgs &a) { return billArgs(a, true); }));
     t.insert("/ExpenseBillForm", reading("ExpenseBillForm", [](const RouteArgs &a) { return billArgs(a, false); }));
     t.insert("/CustomerListForm", [](const RouteArgs &) -> QWidget * { return new CustomerListForm(); });
+    // Opened with or without {apply: true}; the page reads no argument.
+    t.insert("/WxCustomerApplyPage", [](const RouteArgs &) -> QWidget * { return new WxCustomerApplyPage(); });
     // Its arguments are read as it needs them; a wrong kind throws like the others.
     t.insert("/BillListForm", [](const RouteArgs &a) -> QWidget * {
         return new BillListForm({.billStatus = routeArg::optInt(a, "billStatus"),

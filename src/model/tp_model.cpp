@@ -57,14 +57,20 @@ QCoro::Task<std::optional<AcntTotalData>> TpModel::loadAccountTotal(int tpId) {
 }
 
 QCoro::Task<std::optional<nlohmann::ordered_json>> TpModel::searchBindTp(QString tel) {
+    BindSearch found = co_await findBindTp(std::move(tel));
+    co_return std::move(found.tp);
+}
+
+QCoro::Task<TpModel::BindSearch> TpModel::findBindTp(QString tel) {
     FetchArgs args{.url = QStringLiteral("mina/apply/search"), .getParam = QueryParams{{QStringLiteral("tel"), tel}}};
     const auto fetched = co_await DioUtils::instance().fetch<>(std::move(args));
+    BindSearch out{.answered = fetched.ok()};
     const auto &reply = fetched.data;
     if (!reply || !reply->is_object())
-        co_return std::nullopt;
+        co_return out;
     const auto it = reply->find("data");
     // Only a customer record counts; a list or a bare value is no match.
     if (it != reply->end() && it->is_object())
-        co_return *it;
-    co_return std::nullopt;
+        out.tp = *it;
+    co_return out;
 }

@@ -29,4 +29,10 @@ public:
     static QCoro::Task<std::optional<AcntTotalData>> loadAccountTotal(int tpId);
     // The existing customer with this telephone number, as the service sends it.
     static QCoro::Task<std::optional<nlohmann::ordered_json>> searchBindTp(QString tel);
+    // The same search telling a failed call (answered false) from "no such customer".
+    struct BindSearch {
+        bool answered = false;
+        std::optional<nlohmann::ordered_json> tp;
+    };
+    static QCoro::Task<BindSearch> findBindTp(QString tel);
 };

@@ -67,8 +67,7 @@ inline void useLook(bool dark) {
     RGB::apply(0, dark);
 }
 
-inline void shot(QWidget *w, const QString &name) {
-    const QString dir = QStringLiteral("/tmp/shots/customers");
+inline void shot(QWidget *w, const QString &name, const QString &dir = QStringLiteral("/tmp/shots/customers")) {
     QDir().mkpath(dir);
     QTest::qWait(400); // floating windows fade in
     const QImage img = w->window()->grab().toImage();
