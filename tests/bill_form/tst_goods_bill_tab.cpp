@@ -1,3 +1,4 @@
+#include "forms/bill/bill_list_form.h"
 #include "bill_form_fixture.h"
 #include "forms/bill/common/bill_save_ok_widget.h"
 #include "support/test_registry.h"
@@ -160,10 +161,9 @@ private slots:
             QCOMPARE(f->bm.tp.id, std::optional<int>(1));
         }
         if (choice == " 单据中心") {
-            auto *page = qobject_cast<PreparingPage *>(h.tabs->page(1));
-            QVERIFY(page);
-            QCOMPARE(page->screenName(), QString("BillListForm"));
-            QCOMPARE(QString::fromStdString(page->arguments().dump()), QString(R"({"typeIdList":[4]})"));
+            auto *centre = qobject_cast<BillListForm *>(h.tabs->page(1));
+            QVERIFY(centre);
+            QCOMPARE(centre->formArgs().typeIdList, std::optional<QList<int>>(QList<int>{4}));
         }
     }
 

@@ -1,5 +1,6 @@
 #include "forms/bill/common/bill_form_state.h"
 
+#include "forms/bill/bill_list_form.h"
 #include "forms/bill/common/bill_head_state_image.h"
 #include "forms/bill/common/bill_save_ok_widget.h"
 #include "model/bill/bill_groups.h"
@@ -283,8 +284,8 @@ QCoro::Task<> BillFormState::openNextBill(int billId, int typeId) {
 }
 
 void BillFormState::openBillCentre() {
-    nlohmann::ordered_json args{{"typeIdList", nlohmann::ordered_json::array({bm.typeId ? bm.typeId : args_.typeId})}};
-    auto t = FormRoutes::newTab(new PreparingPage(QStringLiteral("BillListForm"), args), QStringLiteral("BillListForm"));
+    BillListFormArgs args{.typeIdList = QList<int>{bm.typeId ? bm.typeId : args_.typeId}};
+    auto t = FormRoutes::newTab(new BillListForm(std::move(args)), QStringLiteral("BillListForm"));
     Q_UNUSED(t);
 }
 
