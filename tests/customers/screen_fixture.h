@@ -62,6 +62,13 @@ inline bool answer(bool yes, QString *question = nullptr) {
     return true;
 }
 
+// The two looks a screenshot test runs in (column "dark").
+inline void looks() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
 inline void useLook(bool dark) {
     ENV::isDark = dark;
     RGB::apply(0, dark);

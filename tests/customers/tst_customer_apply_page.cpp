@@ -268,11 +268,7 @@ private Q_SLOTS:
         QCOMPARE(h.page->emptyWidget, std::optional<QString>("未读取到商城设置，无法处理访客申请"));
     }
 
-    void shots_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void shots_data() { custscreen::looks(); }
     void shots() {
         QFETCH(bool, dark);
         custscreen::useLook(dark);

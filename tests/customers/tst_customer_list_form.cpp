@@ -191,11 +191,7 @@ private Q_SLOTS:
         QVERIFY(custtest::storedCustomer(h.sb, newId).is_null());
     }
 
-    void shots_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void shots_data() { custscreen::looks(); }
     void shots() {
         QFETCH(bool, dark);
         const QString look = dark ? "dark" : "light";

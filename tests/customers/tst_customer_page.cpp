@@ -333,11 +333,7 @@ private Q_SLOTS:
         QCOMPARE(SandboxPartners::of(h.sb.server()).labelsOf(id).size(), 1);
     }
 
-    void shots_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void shots_data() { custscreen::looks(); }
     void shots() {
         QFETCH(bool, dark);
         const QString look = dark ? "dark" : "light";
