@@ -87,11 +87,24 @@ QCoro::Task<> CustInfoModel::copyCustomerInfo(std::optional<CustomerData> data) 
     if (!data->id)
         co_return;
     const int id = *data->id;
+    const auto alive = life_.watch();
     loading_ = true;
-    acntTotal = co_await TpModel::loadAccountTotal(id);
-    labelList = co_await CustLabelModel::loadCustLabel(id);
-    addrList = co_await CustAddressModel::loadAddressList(id);
-    points = co_await CustLabelModel::getPoints(id);
+    auto total = co_await TpModel::loadAccountTotal(id);
+    if (alive.expired())
+        co_return;
+    acntTotal = std::move(total);
+    auto labels = co_await CustLabelModel::loadCustLabel(id);
+    if (alive.expired())
+        co_return;
+    labelList = std::move(labels);
+    auto addresses = co_await CustAddressModel::loadAddressList(id);
+    if (alive.expired())
+        co_return;
+    addrList = std::move(addresses);
+    auto owed = co_await CustLabelModel::getPoints(id);
+    if (alive.expired())
+        co_return;
+    points = std::move(owed);
     loading_ = false;
 }
 

@@ -5,10 +5,12 @@
 #include "entity/base/customer_label_entity.h"
 #include "entity/base/price_level_entity.h"
 #include "entity/report/acnt_total_entity.h"
+#include "util/life_token.h"
 #include "util/media.h"
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -53,4 +55,5 @@ public:
 private:
     QCoro::Task<std::optional<QString>> checkDuplicate(std::optional<int> id);
     bool loading_ = false;
+    LifeToken life_; // a load whose page closed meanwhile writes nowhere
 };

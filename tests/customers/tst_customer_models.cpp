@@ -40,6 +40,12 @@ private Q_SLOTS:
         QVERIFY(found->ownerName);
         QVERIFY(!QCoro::waitFor(CustInfoModel::loadCustomerInfo(99999)));
 
+        // A model that goes while its loads run (its page closed) is not written into.
+        auto gone = std::make_unique<CustInfoModel>();
+        auto late = gone->copyCustomerInfo(found);
+        gone.reset();
+        QCoro::waitFor(late);
+
         CustInfoModel m;
         QCoro::waitFor(m.copyCustomerInfo(found));
         QCOMPARE(m.nameCtrl, *found->name);

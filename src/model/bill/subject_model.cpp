@@ -73,7 +73,7 @@ QCoro::Task<> SubjectModel::loadSubjectList(QString code, std::optional<QString>
     if (sys)
         query.set(QStringLiteral("sys"), *sys);
     FetchArgs args{.url = QStringLiteral("base/subject/list"), .getParam = std::move(query)};
-    const std::weak_ptr<char> alive = alive_;
+    const auto alive = life_.watch();
     const auto reply = co_await DioUtils::instance().fetch<SubjectEntity>(std::move(args));
     const std::optional<SubjectData> data = reply.payload();
     if (!data || alive.expired())

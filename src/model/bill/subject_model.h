@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/life_token.h"
+
 #include <QList>
 #include <QString>
 #include <memory>
@@ -33,18 +35,6 @@ public:
     double sum = 0;
     QList<std::shared_ptr<SubjectItem>> items;
 
-    SubjectModel() = default;
-    // A copy has a life of its own: a load still running on the original
-    // never writes into it, nor it into the original.
-    SubjectModel(const SubjectModel &o) : parCode(o.parCode), tips(o.tips), sum(o.sum), items(o.items) {}
-    SubjectModel &operator=(const SubjectModel &o) {
-        parCode = o.parCode;
-        tips = o.tips;
-        sum = o.sum;
-        items = o.items;
-        return *this;
-    }
-
     // Replaces the items by the subjects under the parent code (amounts 0).
     QCoro::Task<> loadSubjectList(QString parCode, std::optional<QString> sys = {});
     void refreshMoney();
@@ -62,6 +52,5 @@ public:
     QCoro::Task<bool> deleteSubject(QString code);
 
 private:
-    // A load whose model went away (its bill closed) stops instead of writing into it.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    LifeToken life_; // a load whose bill closed meanwhile writes nowhere
 };
