@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 // Every text shown under `root` (labels and marked texts), visible ones only.
@@ -46,7 +47,11 @@ inline void typeInto(TextEditor *e, const QString &text) {
     if (!e->field()->hasFocus()) {
         QApplication::setActiveWindow(e->window());
         e->field()->setFocus();
-        QTest::qWait(0); // the focus (and its select-all) arrives
+        // The focus comes with the window's activation, on a later turn on a slow
+        // run; its select-all comes a turn after that. Typing before them would
+        // replace what is typed next.
+        QTRY_VERIFY(e->field()->hasFocus());
+        QTest::qWait(0);
         e->field()->end(false); // go on after what is there, as a click at the end would
     }
     drive::typeText(e->field(), text);
@@ -90,7 +95,11 @@ T *waitForForm(int ms = 5000) {
 
 // Presses "确定" of the newest open dialog.
 inline void answerTop(const QString &button = QStringLiteral("确定")) {
-    ModalRoute *top = ModalRoute::top();
+    QPointer<ModalRoute> top = ModalRoute::top();
     QVERIFY(top);
     press(buttonNamed(top, button));
+    // The press answers on a later turn; the focus goes back where it was when
+    // the dialog has closed.
+    QTRY_VERIFY(!top || top->isClosed());
+    QTest::qWait(0);
 }

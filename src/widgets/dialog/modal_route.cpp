@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 QPointer<QWidget> g_window;
@@ -190,9 +189,69 @@ void ModalRoute::finish(std::any result) {
     deleteLater();
 }
 
+// A coroutine waiting on a route; resumed once, by its later turn or by the
+// application's end, whichever comes first.
+struct RouteWaiter {
+    std::coroutine_handle<> handle;
+    bool resumed = false;
+};
+
+namespace modal_route {
+// Every waiter not yet resumed (main thread only).
+std::vector<std::shared_ptr<RouteWaiter>> &pendingWaiters() {
+    static std::vector<std::shared_ptr<RouteWaiter>> list;
+    return list;
+}
+
+bool g_postRoutineSet = false;
+
+void resumeWaiter(std::shared_ptr<RouteWaiter> w) {
+    if (w->resumed)
+        return;
+    w->resumed = true;
+    std::erase(pendingWaiters(), w);
+    w->handle.resume();
+}
+
+// Queued resumptions are dropped with the application's posted events.
+void resumeAllWaiters() {
+    g_postRoutineSet = false;
+    while (!pendingWaiters().empty())
+        resumeWaiter(pendingWaiters().front());
+}
+} // namespace modal_route
+
+RouteState::RouteState() {
+    connect(this, &RouteState::finished, this, [this] {
+        for (auto &w : std::exchange(waiters_, {}))
+            QMetaObject::invokeMethod(this, [w] { modal_route::resumeWaiter(w); }, Qt::QueuedConnection);
+    });
+}
+
+RouteState::~RouteState() = default;
+
+void RouteState::await(std::coroutine_handle<> waiter) {
+    auto w = std::make_shared<RouteWaiter>(RouteWaiter{waiter});
+    waiters_.push_back(w);
+    modal_route::pendingWaiters().push_back(std::move(w));
+    if (!modal_route::g_postRoutineSet && QCoreApplication::instance()) {
+        modal_route::g_postRoutineSet = true;
+        qAddPostRoutine(modal_route::resumeAllWaiters);
+    }
+}
+
+namespace {
+struct RouteFinished {
+    RouteState *state;
+    bool await_ready() const noexcept { return state->done; }
+    void await_suspend(std::coroutine_handle<> h) { state->await(h); }
+    void await_resume() const noexcept {}
+};
+} // namespace
+
 QCoro::Task<std::any> ModalRoute::result(std::shared_ptr<RouteState> state) {
     if (!state->done)
-        co_await qCoro(state.get(), &RouteState::finished);
+        co_await RouteFinished{state.get()};
     co_return state->value;
 }
 

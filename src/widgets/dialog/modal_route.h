@@ -6,22 +6,36 @@
 #include <QPointer>
 #include <QWidget>
 #include <any>
+#include <coroutine>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <qcoro/qcorotask.h>
 
 class QVariantAnimation;
+struct RouteWaiter;
 
 // What a route closes with, kept apart from the route so that whoever awaits
 // it is resumed (once) even when the route's window goes away first.
 class RouteState : public QObject {
     Q_OBJECT
 public:
+    RouteState();
+    ~RouteState() override;
+
     std::any value;
     bool done = false;
 
+    // Waiters resume on a later turn after `finished`; any still waiting when the
+    // application goes (its event loop will not turn again) resume then, so that
+    // their coroutines end and free themselves.
+    void await(std::coroutine_handle<> waiter);
+
 Q_SIGNALS:
     void finished();
+
+private:
+    std::vector<std::shared_ptr<RouteWaiter>> waiters_;
 };
 
 struct ModalRouteArgs {

@@ -206,7 +206,7 @@ void BillFormState::refreshHead() {
     auto *headColumn = static_cast<QVBoxLayout *>(head_->layout());
     QWidget *old = titleRow_;
     titleRow_ = buildTitleRow();
-    headColumn->replaceWidget(old, titleRow_);
+    delete headColumn->replaceWidget(old, titleRow_); // the old item is ours to free
     old->hide();
     old->deleteLater();
     stamp_->update();
@@ -220,7 +220,7 @@ void BillFormState::redraw() {
     QWidget *old = buttons_;
     buttons_ = bill_form_state::wrapRow(billButton(), 10, 10, this);
     buttons_->setObjectName(QStringLiteral("billButtons"));
-    column_->replaceWidget(old, buttons_);
+    delete column_->replaceWidget(old, buttons_);
     old->hide();
     old->deleteLater();
     footerProvider.refresh();

@@ -142,7 +142,7 @@ void SelectUnitWidget::showUnit() {
                                 .hint = QStringLiteral("请选择"),
                                 .titleWidth = 70});
     if (unitItem_) {
-        column_->replaceWidget(unitItem_, item);
+        delete column_->replaceWidget(unitItem_, item); // the old item is ours to free
         unitItem_->deleteLater();
     } else {
         column_->insertWidget(0, item);
