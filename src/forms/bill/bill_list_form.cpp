@@ -167,7 +167,7 @@ BillListForm::BillListForm(BillListFormArgs args, QWidget *parent)
     head->setSpacing(10);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(textView(QStringLiteral("单据中心"), {.fontSize = 17, .fontWeight = 700, .color = ThemeColor::text()}));
+    titles->addWidget(textView(QStringLiteral("单据中心"), TST::headline()));
     titles->addWidget(textView(QStringLiteral("用于管理你所有的业务单据，双击或enter打开单据，拖拽滚动，右键更多功能..."),
                                {.fontSize = 12, .color = ThemeColor::hint()}));
     head->addLayout(titles, 1);

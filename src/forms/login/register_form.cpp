@@ -117,7 +117,7 @@ RegisterForm::RegisterForm(QString account, bool phone, QWidget *parent)
     l->setSpacing(16);
 
     auto *head = new QHBoxLayout;
-    head->addWidget(text(QStringLiteral("商户注册"), {.fontSize = 17, .fontWeight = 700, .color = ThemeColor::text()}), 1);
+    head->addWidget(text(QStringLiteral("商户注册"), TST::headline()), 1);
     close_ = login_parts::closeButton(this);
     head->addWidget(close_, 0, Qt::AlignTop);
     l->addLayout(head);

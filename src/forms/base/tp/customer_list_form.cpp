@@ -87,7 +87,7 @@ CustomerListForm::CustomerListForm(QWidget *parent) : QWidget(parent), gridCtrl_
     head->setSpacing(10);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(textView(QStringLiteral("客户资料"), {.fontSize = 17, .fontWeight = 700, .color = ThemeColor::text()}));
+    titles->addWidget(textView(QStringLiteral("客户资料"), TST::headline()));
     titles->addWidget(textView(QStringLiteral("用于维护你所有客户的资料，拖拽滚动，双击修改，列头排序。"),
                                {.fontSize = 12, .color = ThemeColor::hint()}));
     head->addLayout(titles, 1);

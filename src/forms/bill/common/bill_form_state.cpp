@@ -146,7 +146,7 @@ QWidget *BillFormState::buildTitleRow() {
         typeName = it->typeName.value_or(QString());
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = textView(typeName, {.fontSize = 17, .fontWeight = 700, .color = ThemeColor::text()});
+    auto *title = textView(typeName, TST::headline());
     title->setObjectName(QStringLiteral("billTitle"));
     titles->addWidget(title);
     if (!bm.code.isEmpty()) {
