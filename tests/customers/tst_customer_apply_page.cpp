@@ -254,8 +254,9 @@ private Q_SLOTS:
         clickButton(detail);
         QVERIFY(waitFor([] { return ModalRoute::top() && ModalRoute::top()->findChild<CustomerInfoPage *>(); }));
         auto *info = ModalRoute::top()->findChild<CustomerInfoPage *>();
-        QCOMPARE(info->id, std::optional<int>(3));
+        // the record's id is taken when its load starts, a turn after the page shows
         QVERIFY(waitFor([&] { return info->loaded(); }));
+        QCOMPARE(info->id, std::optional<int>(3));
         ModalRoute::closeOwn(info);
         QTest::qWait(50);
     }
