@@ -106,13 +106,13 @@ void SupplierInfoPage::rebuild() {
         auto *debt = textView(roundToTotal(data_ ? data_->debt.value_or(0) : 0.0),
                               {.fontSize = 14.2, .fontWeight = 700, .color = BillListColor::orange()});
         debt->setObjectName(QStringLiteral("payable"));
-        l->addWidget(debt);
+        l->addWidget(debt, 0, Qt::AlignVCenter);
         l->addStretch();
         auto *figures = new SuperRichText(
             {}, tp_pages::tradeText(t) + QLatin1Char('\n') + tp_pages::settleText(t, QStringLiteral("付款")),
             {.style = TextStyle{.fontSize = 12, .color = ThemeColor::hint()}, .textAlign = Qt::AlignRight});
         figures->setObjectName(QStringLiteral("figures"));
-        l->addWidget(figures);
+        l->addWidget(figures, 0, Qt::AlignVCenter);
         add(new ClickItem({.onTap = [this] { openStatement(); },
                            .title = QStringLiteral("累计应付"),
                            .valueWidget = value,
