@@ -129,7 +129,8 @@ QCoro::Task<> SupplierListForm::modify(MosraRowPtr row) {
     if (const auto *s = std::any_cast<SupplierData>(&result)) {
         // A reply without the record carries only what was sent: keep the row's other values.
         FormRecord merged = gridRowMap(*row);
-        for (const auto &[key, value] : s->toJson().items())
+        const FormRecord saved = s->toJson();
+        for (const auto &[key, value] : saved.items())
             if (!value.is_null())
                 merged[key] = value;
         gridCtrl_->updateRow(merged, row);
