@@ -157,6 +157,7 @@ private Q_SLOTS:
         custscreen::shot(form, "subjects_" + look, "/tmp/shots/suppliers");
         auto adding = form->addSubject();
         SubjectInfoPage *page = topSubjectPage();
+        QVERIFY(waitFor([&] { return QApplication::focusWidget() == page->nameInput(); }));
         typeText(page->nameInput(), "招商银行");
         custscreen::shot(page, "subject_page_" + look, "/tmp/shots/suppliers");
         QTest::keyClick(page->nameInput(), Qt::Key_Escape);
