@@ -276,6 +276,18 @@ private Q_SLOTS:
         QCOMPARE(lastBody(*sb, "sys/firm/trade")["trade_id"].get<int>(), int(*Firm::tradeList[index].id));
     }
 
+    void themeSwitchTogglesLightAndDark() {
+        auto *page = open<FirmInfoPage>(true);
+        const bool wasDark = ENV::isDark;
+        QPointer<QWidget> card = page->findChild<QWidget *>("firmCard");
+        drive::press(page->findChild<ExIconButton *>("themeSwitch"));
+        QTRY_COMPARE(ENV::isDark, !wasDark);
+        QTRY_VERIFY(!card); // drawn again in the new colours
+        drive::press(page->findChild<ExIconButton *>("themeSwitch"));
+        QTRY_COMPARE(ENV::isDark, wasDark); // back, never "follow the system"
+        QCOMPARE(SpUtil::getInt(QStringLiteral("sysThemeMode")).value_or(-1), wasDark ? 2 : 1);
+    }
+
     void shortcutsAndSwitchingAccount() {
         ModuleMap without;
         for (const auto &[id, module] : Firm::moduleList)
