@@ -4,6 +4,7 @@
 #include "forms/home/main_form.h"
 #include "forms/login/login_form.h"
 #include "login_fixture.h"
+#include "main_window_fixture.h"
 #include "pages/config/about_page.h"
 #include "pages/config/cancel_register_page.h"
 #include "pages/config/feedback_page.h"
@@ -41,15 +42,6 @@
 namespace account_pages_test {
 
 using Json = nlohmann::ordered_json;
-
-QWidget *screenShown() { return Routes::navigator() ? Routes::navigator()->currentWidget() : nullptr; }
-MainForm *mainShown() { return qobject_cast<MainForm *>(screenShown()); }
-LoginForm *loginShown() { return qobject_cast<LoginForm *>(screenShown()); }
-
-Json lastBody(TestSandbox &sb, const QString &path) {
-    const auto sent = requestsTo(sb, path);
-    return sent.isEmpty() ? Json() : sent.last().jsonBody();
-}
 
 // Answers the open input dialog with `text` (replacing what it holds).
 void answerInput(const QString &text) {
@@ -91,36 +83,14 @@ QStringList firmLogos(SandboxCos &cos) {
 
 using namespace account_pages_test;
 
-class TestAccountPages : public QObject {
+class TestAccountPages : public SignedInWindow {
     Q_OBJECT
 
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<MyApp> app;
     QTemporaryDir dir;
-
-    MainForm *signIn(const QString &account = demo::admin, const QString &password = demo::adminPassword) {
-        LoginForm *login = loginShown();
-        if (!login)
-            return nullptr;
-        clearEditor(login->accountEditor());
-        typeInto(login->accountEditor(), account);
-        QTest::qWaitFor([&] { return login->mode() == LoginForm::passwordLogin; }, 5000);
-        typeInto(login->passwordEditor(), password);
-        QTest::keyClick(login->passwordEditor()->field(), Qt::Key_Return);
-        QTest::qWaitFor([&] { return mainShown() != nullptr || ModalRoute::top() != nullptr; }, 10000);
-        if (auto *m = mainShown())
-            m->ensureBuilt();
-        return mainShown();
-    }
 
     template <class Page>
     Page *open(bool barrier = false) {
-        auto *page = new Page();
-        auto opening = FormRoutes::inst().to(page, {.barrierDismissible = barrier});
-        Q_UNUSED(opening);
-        QTest::qWaitFor([page] { return page->isVisible(); }, 3000);
-        QTest::qWait(0);
-        return page;
+        return SignedInWindow::open<Page>(barrier);
     }
 
     // The fixed entry `label` of the 系统 panel, pressed as the user does.
@@ -147,21 +117,10 @@ private Q_SLOTS:
         QCoro::waitFor(ENV::initEnvironment());
         QVERIFY(dir.isValid());
     }
-    void init() {
-        forgetDevice();
-        sb = std::make_unique<TestSandbox>();
-        app = std::make_unique<MyApp>();
-        app->resize(1280, 800);
-        app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
-        QTRY_VERIFY(loginShown());
-        QVERIFY(signIn());
-    }
+    void init() { QVERIFY(startSignedIn()); }
     void cleanup() {
         ImageUtils::setUrlOpenerForTest({});
-        app.reset();
-        QTest::qWait(0);
-        sb.reset();
+        stop();
     }
 
     void menuEntriesOpenTheirPages() {
@@ -183,18 +142,18 @@ private Q_SLOTS:
         drive::press(row(page, "商户名称"));
         answerInput("锦绣服饰旗舰店");
         QTRY_COMPARE(Firm::data.firmName, QString("锦绣服饰旗舰店"));
-        QVERIFY((lastBody(*sb, "sys/firm/update") == Json{{"name", "锦绣服饰旗舰店"}}));
+        QVERIFY((lastBody("sys/firm/update") == Json{{"name", "锦绣服饰旗舰店"}}));
         QTRY_VERIFY(textsUnder(page).contains("锦绣服饰旗舰店"));
         // an empty name is sent and refused: the name stays, the message shows
         drive::press(row(page, "商户名称"));
         answerInput("");
-        QTRY_VERIFY((lastBody(*sb, "sys/firm/update") == Json{{"name", ""}}));
+        QTRY_VERIFY((lastBody("sys/firm/update") == Json{{"name", ""}}));
         QTRY_VERIFY(toasts.texts().contains("企业名称不能为空"));
         QCOMPARE(Firm::data.firmName, QString("锦绣服饰旗舰店"));
         // an empty contact number is sent and taken
         drive::press(row(page, "联系方式"));
         answerInput("");
-        QTRY_VERIFY((lastBody(*sb, "sys/firm/update") == Json{{"tel", ""}}));
+        QTRY_VERIFY((lastBody("sys/firm/update") == Json{{"tel", ""}}));
         QTRY_COMPARE(Firm::data.tel.value_or("x"), QString());
         // an empty user name is not sent; a name is
         const int before = requestsTo(*sb, "sys/firm/update").size();
@@ -205,7 +164,7 @@ private Q_SLOTS:
         drive::press(row(page, "我的名称"));
         answerInput("王总");
         QTRY_COMPARE(Firm::data.userName, QString("王总"));
-        QVERIFY((lastBody(*sb, "sys/firm/update") == Json{{"user_name", "王总"}}));
+        QVERIFY((lastBody("sys/firm/update") == Json{{"user_name", "王总"}}));
         // the firm's record on the service holds them
         QVERIFY(QCoro::waitFor(Firm::loadFirmInfo()));
         QCOMPARE(Firm::data.firmName, QString("锦绣服饰旗舰店"));
@@ -223,7 +182,7 @@ private Q_SLOTS:
         QTRY_VERIFY(Firm::data.logo != first && !Firm::data.logo.isEmpty());
         const QString second = Firm::data.logo;
         QTRY_COMPARE(firmLogos(cos), QStringList{second});
-        QVERIFY((lastBody(*sb, "sys/firm/update") == Json{{"logo", second.toStdString()}}));
+        QVERIFY((lastBody("sys/firm/update") == Json{{"logo", second.toStdString()}}));
         // a refused update: the new picture is deleted, the firm keeps the old one
         sb->server().answerNext("POST", "sys/firm/update",
                                 SandboxReply::refusal(QStringLiteral("服务器繁忙")), 1);
@@ -238,7 +197,7 @@ private Q_SLOTS:
         answerTop("确定");
         QTRY_COMPARE(Firm::data.logo, QString());
         QTRY_VERIFY(firmLogos(cos).isEmpty());
-        QVERIFY((lastBody(*sb, "sys/firm/update") == Json{{"logo", ""}}));
+        QVERIFY((lastBody("sys/firm/update") == Json{{"logo", ""}}));
     }
 
     void tradeChangesOnlyWhenAccepted() {
@@ -273,7 +232,7 @@ private Q_SLOTS:
         drive::press(row(page, "所属行业"));
         pick();
         QTRY_COMPARE(Firm::data.tradeName.value_or(QString()), other);
-        QCOMPARE(lastBody(*sb, "sys/firm/trade")["trade_id"].get<int>(), int(*Firm::tradeList[index].id));
+        QCOMPARE(lastBody("sys/firm/trade")["trade_id"].get<int>(), int(*Firm::tradeList[index].id));
     }
 
     void themeSwitchTogglesLightAndDark() {
@@ -418,7 +377,7 @@ private Q_SLOTS:
         QVERIFY(waitForDialogWith("注销后，你将退出系统，所有员工都将无法继续使用，确认注销你的账户吗？"));
         answerTop("确定");
         QTRY_VERIFY(loginShown());
-        QVERIFY((lastBody(*sb, "sys/register/cancel_register") == Json{{"reason", 0}, {"reason_tips", "店铺转让"}}));
+        QVERIFY((lastBody("sys/register/cancel_register") == Json{{"reason", 0}, {"reason_tips", "店铺转让"}}));
         QVERIFY(!signIn());
         QVERIFY(waitForDialogWith("该商户已注销，账号无法再登录"));
     }

@@ -56,6 +56,7 @@ QWidget *choice(const QString &title, const QString &subtitle, const QStringList
         .onSelected = std::move(chosen),
         .title = title,
         .subtitle = subtitle,
+        .padding = Insets::symmetric(10, 5),
         .titleStyle = TST::content(),
         .titleWidth = 220,
         .items = texts,
