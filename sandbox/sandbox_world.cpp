@@ -24,6 +24,8 @@ SandboxWorld::SandboxWorld(const SandboxWorld &from, QObject *parent)
       modules(from.modules),
       attrTypes(from.attrTypes),
       attrs(from.attrs),
+      systemConfig(from.systemConfig),
+      billTypes(from.billTypes),
       firmName(from.firmName),
       today(from.today),
       goods_(from.goods_),
@@ -90,6 +92,36 @@ SandboxWorld &SandboxWorld::of(SandboxServer &server) {
 
 SandboxWorld::Json SandboxWorld::findIn(const Json &list, int id) { return sandboxFind(list, "id", id); }
 
+SandboxWorld::Json SandboxWorld::billType(int typeId) const { return sandboxFind(billTypes, "type_id", typeId); }
+
+int SandboxWorld::takeBillNumber(int typeId) {
+    for (auto &t : billTypes)
+        if (t.value("type_id", -1) == typeId) {
+            const int n = t.value("max_number", 1);
+            t["max_number"] = n + 1;
+            return n;
+        }
+    return 1;
+}
+
+void SandboxWorld::takeBusinessOf(const SandboxWorld &backup) {
+    stock_ = backup.stock_;
+    bills_ = backup.bills_;
+    partners_ = backup.partners_;
+    bind();
+}
+
+void SandboxWorld::clearBusiness() {
+    stock_ = SandboxStock();
+    bills_.forgetAll();
+    partners_.accounts_ = Json::array();
+    partners_.openBills_ = Json::array();
+    partners_.accountAt_.clear();
+    partners_.openBillAt_.clear();
+    partners_.openingDebt_.clear();
+    bind();
+}
+
 void SandboxWorld::loadHandWritten() {
     const auto dataOf = [](const char *file) -> const Json & {
         const Json &d = sandboxData(QString::fromLatin1(file));
@@ -105,6 +137,8 @@ void SandboxWorld::loadHandWritten() {
     subjects = dataOf("subject/subjects.json");
     modules = dataOf("base/module.json");
     attrTypes = dataOf("base/attr_type.json");
+    systemConfig = dataOf("other/config_system.json");
+    billTypes = dataOf("bill/bill_config.json");
     // Every value of every attribute type, with the fuller record where the value list has one.
     const Json &known = dataOf("base/attr.json");
     attrs = Json::array();
