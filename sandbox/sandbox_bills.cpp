@@ -104,6 +104,28 @@ bool SandboxBills::holdsGoods(int goodsId) const {
     return false;
 }
 
+bool SandboxBills::movesDebt(int typeId) {
+    static const QList<int> types{13, 1, 2, 14, 4, 5};
+    return types.contains(typeId);
+}
+
+QStringList SandboxBills::serialsOf(const Json &detail) {
+    QStringList out;
+    const auto it = detail.find("sn_list");
+    if (it == detail.end())
+        return out;
+    if (it->is_string()) {
+        for (const QString &sn : QString::fromStdString(it->get<std::string>()).split(u',', Qt::SkipEmptyParts))
+            if (!sn.trimmed().isEmpty())
+                out.append(sn.trimmed());
+    } else if (it->is_array()) {
+        for (const auto &sn : *it)
+            if (sn.is_string() && !sn.get<std::string>().empty())
+                out.append(QString::fromStdString(sn.get<std::string>()));
+    }
+    return out;
+}
+
 void SandboxBills::post(const Json &bill, int sign) {
     if (bill.value("status", 0) < 1)
         return; // a draft moves nothing
@@ -119,11 +141,15 @@ void SandboxBills::post(const Json &bill, int sign) {
     for (const auto &row : listAt(bill, "rows")) {
         const int whseId = intOf(row, "whse_id") ? intOf(row, "whse_id") : intOf(bill, "whse_id");
         const int whseExId = intOf(row, "whse_ex_id") ? intOf(row, "whse_ex_id") : intOf(bill, "whse_ex_id");
+        const int goodsId = intOf(row, "goods_id");
+        // Serial numbers move with serial goods; a stock check counts them without moving any.
+        const Json *goods = world_ ? std::as_const(world_->goods()).find(goodsId) : nullptr;
+        const bool serialGoods = typeId != 10 && goods && goods->value("sn_state", false);
         for (const Leg &leg : legsOf(typeId, row, whseId, whseExId)) {
             for (const auto &detail : listAt(row, "details")) {
                 SandboxStockMove move;
                 move.billId = billId;
-                move.goodsId = intOf(row, "goods_id");
+                move.goodsId = goodsId;
                 move.whseId = leg.whseId;
                 move.specId = intOf(detail, "spec_id");
                 move.sizeId = intOf(detail, "size_id");
@@ -131,6 +157,8 @@ void SandboxBills::post(const Json &bill, int sign) {
                 const auto rateAt = detail.find("unit_rate");
                 const double rate = rateAt != detail.end() && rateAt->is_number() ? rateAt->get<double>() : 1.0;
                 const double factor = rate * leg.direction * sign;
+                if (serialGoods)
+                    move.sns = serialsOf(detail);
                 const Json &batchs = listAt(detail, "batchs");
                 if (batchs.empty()) {
                     move.qty = exact(numOf(detail, qtyKey) * factor);
@@ -142,20 +170,31 @@ void SandboxBills::post(const Json &bill, int sign) {
                     move.prodDate = textOf(batch, "prod_date");
                     move.qty = exact(numOf(batch, qtyKey) * factor);
                     moveStock(move);
+                    move.sns.clear(); // the serials go with the first batch
                 }
             }
         }
     }
-    static const QList<int> accountTypes{13, 1, 2, 3, 14, 4, 5, 6};
-    if (accountTypes.contains(typeId) && intOf(bill, "tp_id") && ledger_.post)
+    if (movesDebt(typeId) && intOf(bill, "tp_id") && ledger_.post)
         ledger_.post(bill, sign);
+    if (world_)
+        world_->money().post(bill, sign);
 }
 
 void SandboxBills::moveStock(const SandboxStockMove &move) {
-    if (move.qty == 0)
+    if (move.qty == 0 && move.sns.isEmpty())
         return;
     moves_.append(move);
     if (!world_)
+        return;
+    if (!move.sns.isEmpty()) {
+        const SandboxStock::Key key{move.whseId, move.goodsId, move.specId, move.sizeId, move.colorId};
+        if (move.qty >= 0)
+            world_->stock().addSerials(key, move.sns);
+        else
+            world_->stock().removeSerials(key, move.sns);
+    }
+    if (move.qty == 0)
         return;
     world_->stock().moveBase({.whseId = move.whseId,
                                         .goodsId = move.goodsId,

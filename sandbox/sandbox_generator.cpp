@@ -571,7 +571,43 @@ std::vector<Line> pickLines(Run &run, int count, int levelKey, int qtyLo, int qt
     return lines;
 }
 
+// The settlement account a bill's cash goes through: the till, WeChat or Alipay
+// at the counter, the bank or the till for trade and money bills.
+const sg::Json &accountFor(Run &run, bool retail) {
+    static const sg::Json none = sg::Json::object();
+    std::vector<const sg::Json *> accounts;
+    for (const auto &s : run.world.subjects)
+        if (s.value("par_code", std::string()) == "10")
+            accounts.push_back(&s);
+    if (accounts.empty())
+        return none;
+    const size_t n = accounts.size();
+    const size_t at = retail ? size_t(run.rng.pick(std::vector<int>{0, 0, 2, 3})) : size_t(run.rng.chance(0.6) ? 1 : 0);
+    return *accounts[std::min(at, n - 1)];
+}
+
+// Every bill whose cash moves an account names it in a money line, as the client saves one.
+void addMoneyLine(Run &run, sg::Json &bill) {
+    const int typeId = bill.value("type_id", 0);
+    const double cash = bill.value("cash_money", 0.0);
+    if (SandboxMoney::direction(typeId) == 0 || cash == 0 || !SandboxMoney::accountLines(bill).isEmpty())
+        return;
+    const auto tp = bill.find("tp_id");
+    const bool retail = typeId == 4 && tp != bill.end() && tp->is_number_integer() && tp->get<int>() == run.walkIn;
+    const sg::Json &account = accountFor(run, retail);
+    if (account.empty())
+        return;
+    if (!bill.contains("subject") || !bill["subject"].is_array())
+        bill["subject"] = sg::Json::array();
+    bill["subject"].push_back({{"id", run.nextPartId++},
+                               {"name", account.value("name", std::string())},
+                               {"code", account.value("code", std::string())},
+                               {"money", cash},
+                               {"link_id", account.value("link_id", sg::Json())}});
+}
+
 void post(Run &run, sg::Json bill) {
+    addMoneyLine(run, bill);
     const int typeId = bill.value("type_id", 0);
     const int id = bill.value("id", 0);
     const int tpId = bill["tp_id"].is_number() ? bill["tp_id"].get<int>() : 0;
@@ -585,7 +621,17 @@ void post(Run &run, sg::Json bill) {
 // The hand-written open bills: the same ids, codes, dates and amounts, now with goods lines.
 void handWrittenOpenBills(Run &run, std::vector<std::pair<QDate, sg::Json>> &out) {
     using sg::Json;
-    for (const auto &b : sandboxData(QStringLiteral("partner/open_bills.json"))) {
+    const Json &written = sandboxData(QStringLiteral("partner/open_bills.json"));
+    const auto dateOf = [](const Json &b) {
+        return QDate::fromString(QString::fromStdString(b.value("date", std::string())), QStringLiteral("yyyy-MM-dd"));
+    };
+    // The file's days keep their distances; the newest falls three weeks before the start day.
+    QDate newest;
+    for (const auto &b : written)
+        if (dateOf(b).isValid() && (!newest.isValid() || dateOf(b) > newest))
+            newest = dateOf(b);
+    const qint64 shift = newest.isValid() ? newest.daysTo(run.today) - 21 : 0;
+    for (const auto &b : written) {
         const int typeId = b.value("type_id", 0);
         const double finalTotal = b.value("final_total", 0.0);
         std::vector<Line> lines = pickLines(run, 1, typeId == 1 ? 1 : 3, 1, 3);
@@ -600,10 +646,13 @@ void handWrittenOpenBills(Run &run, std::vector<std::pair<QDate, sg::Json>> &out
             lastQty += p.qty;
         const double rest = finalTotal - (sum - lastQty * last.price);
         last.price = std::round(rest / lastQty * 1e6) / 1e6;
-        const QDate day = QDate::fromString(QString::fromStdString(b.value("date", std::string())), QStringLiteral("yyyy-MM-dd"));
+        const QDate day = dateOf(b).addDays(shift);
+        // the code carries the day and the id: prefix, "yyyyMMdd", id
+        const QString written = QString::fromStdString(b.value("code", std::string()));
+        const QString code = written.left(std::max<qsizetype>(0, written.size() - 13)) + day.toString(QStringLiteral("yyyyMMdd"))
+                             + QString::number(b.value("id", 0));
         Json bill = makeBill(run, typeId, day, b.value("status", 1), b.value("tp_id", 0), 1, 0, typeId == 1 ? 3 : 2,
-                             lines, b.value("cash_money", 0.0), 0, b.value("id", 0),
-                             QString::fromStdString(b.value("code", std::string())));
+                             lines, b.value("cash_money", 0.0), 0, b.value("id", 0), code);
         bill["total"] = finalTotal;
         bill["final_total"] = finalTotal;
         bill["cash_money"] = b.value("cash_money", 0.0);
@@ -730,6 +779,7 @@ void showcaseBills(Run &run) {
 
 void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
     world_.today = today;
+    world_.firm_ = firm;
     world_.loadHandWritten();
     sandbox_generator::Scale scale;
     if (firm == SandboxWorld::Firm::large)
@@ -749,6 +799,11 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
         else
             run.suppliers.push_back(id);
     }
+    // What the accounts held before the year: the till, the bank, the two wallets.
+    const double openScale = firm == SandboxWorld::Firm::large ? 100 : 1;
+    const std::pair<const char *, double> openings[] = {{"1001", 6000}, {"1002", 180000}, {"1003", 3500}, {"1004", 2500}};
+    for (const auto &[code, money] : openings)
+        world_.money_.setOpeningBalance(QString::fromLatin1(code), money * openScale);
     sandbox_generator::makeCustomers(run);
     sandbox_generator::makeGoods(run);
     sandbox_generator::openStock(run);

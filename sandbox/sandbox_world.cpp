@@ -1,5 +1,6 @@
 #include "sandbox_world.h"
 
+#include "sandbox_accounts.h"
 #include "sandbox_data.h"
 #include "sandbox_generator.h"
 #include "sandbox_server.h"
@@ -25,12 +26,15 @@ SandboxWorld::SandboxWorld(const SandboxWorld &from, QObject *parent)
       attrTypes(from.attrTypes),
       attrs(from.attrs),
       firmName(from.firmName),
+      firmId(from.firmId),
       today(from.today),
       goods_(from.goods_),
       stock_(from.stock_),
       opening_(from.opening_),
       bills_(from.bills_),
-      partners_(from.partners_) {
+      partners_(from.partners_),
+      money_(from.money_),
+      firm_(from.firm_) {
     bind();
 }
 
@@ -75,17 +79,97 @@ std::unique_ptr<SandboxWorld> SandboxWorld::make(Firm firm, const QDate &today) 
     return world;
 }
 
+namespace sandbox_world {
+
+const QString kLiveName = QStringLiteral("world");
+
+QString nameOf(SandboxWorld::Firm firm) {
+    switch (firm) {
+    case SandboxWorld::Firm::food: return QStringLiteral("world:food");
+    case SandboxWorld::Firm::electronics: return QStringLiteral("world:electronics");
+    case SandboxWorld::Firm::large: return QStringLiteral("world:large");
+    case SandboxWorld::Firm::garment: break;
+    }
+    return QStringLiteral("world:garment");
+}
+
+} // namespace sandbox_world
+
 SandboxWorld &SandboxWorld::of(SandboxServer &server) {
-    if (auto *world = server.findChild<SandboxWorld *>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto *world = server.findChild<SandboxWorld *>(sandbox_world::kLiveName, Qt::FindDirectChildrenOnly))
         return *world;
     const Firm firm = firmNamed(server.options().firm);
-    if (firm == Firm::large) {
-        // made for its one sandbox: a kept prototype would hold the large firm twice
-        SandboxWorld *world = make(firm, QDate::currentDate()).release();
-        world->setParent(&server);
+    SandboxWorld *world = nullptr;
+    if (firm == Firm::large) // made for its one sandbox: a kept prototype would hold the large firm twice
+        world = make(firm, QDate::currentDate()).release();
+    else
+        world = new SandboxWorld(prototype(firm));
+    world->setParent(&server);
+    world->setObjectName(sandbox_world::kLiveName);
+    // A request of a sister firm's account runs with that firm in the world the routes hold.
+    server.setScope([&server](const SandboxRequest &r) -> std::function<void()> {
+        const std::optional<Firm> firm = firmOfAccount(r.account);
+        SandboxWorld &live = of(server);
+        if (!firm || *firm == live.firm_)
+            return {};
+        SandboxWorld *other = &of(server, *firm);
+        live.swapContents(*other);
+        return [&live, other] { live.swapContents(*other); };
+    });
+    return *world;
+}
+
+SandboxWorld &SandboxWorld::of(SandboxServer &server, Firm firm) {
+    SandboxWorld &live = of(server);
+    if (firm == live.firm_)
+        return live;
+    const QString name = sandbox_world::nameOf(firm);
+    if (auto *world = server.findChild<SandboxWorld *>(name, Qt::FindDirectChildrenOnly))
         return *world;
-    }
-    return *new SandboxWorld(prototype(firm), &server);
+    SandboxWorld *world = firm == Firm::large ? make(firm, QDate::currentDate()).release()
+                                              : new SandboxWorld(prototype(firm));
+    world->setParent(&server);
+    world->setObjectName(name);
+    return *world;
+}
+
+std::optional<SandboxWorld::Firm> SandboxWorld::firmOfAccount(const QString &account) {
+    if (account.isEmpty())
+        return std::nullopt;
+    const auto record = sandboxLoginRecord(account);
+    const int firmId = record ? record->value("firm_id", 0) : 0;
+    if (firmId == 10002)
+        return Firm::food;
+    if (firmId == 10003)
+        return Firm::electronics;
+    return std::nullopt;
+}
+
+void SandboxWorld::swapContents(SandboxWorld &other) {
+    using std::swap;
+    swap(units, other.units);
+    swap(warehouses, other.warehouses);
+    swap(shops, other.shops);
+    swap(staff, other.staff);
+    swap(owners, other.owners);
+    swap(goodsClasses, other.goodsClasses);
+    swap(priceLevels, other.priceLevels);
+    swap(subjects, other.subjects);
+    swap(modules, other.modules);
+    swap(attrTypes, other.attrTypes);
+    swap(attrs, other.attrs);
+    swap(firmName, other.firmName);
+    swap(firmId, other.firmId);
+    swap(today, other.today);
+    swap(goods_, other.goods_);
+    swap(stock_, other.stock_);
+    swap(opening_, other.opening_);
+    swap(bills_, other.bills_);
+    swap(partners_, other.partners_);
+    swap(money_, other.money_);
+    swap(firm_, other.firm_);
+    bind();
+    other.bind();
 }
 
 SandboxWorld::Json SandboxWorld::findIn(const Json &list, int id) { return sandboxFind(list, "id", id); }

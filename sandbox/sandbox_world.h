@@ -2,6 +2,7 @@
 
 #include "sandbox_bills.h"
 #include "sandbox_goods.h"
+#include "sandbox_money.h"
 #include "sandbox_partners.h"
 #include "sandbox_stock.h"
 
@@ -10,6 +11,7 @@
 #include <QString>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 class SandboxServer;
 
@@ -25,8 +27,15 @@ public:
     enum class Firm { garment, food, electronics, large };
 
     // The world of a sandbox, made on first use: a copy of the firm its
-    // options name (the garment shop unless told otherwise).
+    // options name (the garment shop unless told otherwise). Routes hold on to
+    // it; while a request of a sister firm's account runs, it holds that firm.
     static SandboxWorld &of(SandboxServer &server);
+    // The world of one firm served by this sandbox (the sister firms of the
+    // demo entry are made on first use), as it stands between requests.
+    static SandboxWorld &of(SandboxServer &server, Firm firm);
+    // The firm an account signs in to, by its login record; none for the
+    // sandbox's own firm and for firms registered in the run.
+    static std::optional<Firm> firmOfAccount(const QString &account);
     // The firm as generated, made once per process; `today` is the day the
     // business runs up to (the sandbox's start day).
     static const SandboxWorld &prototype(Firm firm);
@@ -45,8 +54,11 @@ public:
     const SandboxBills &bills() const { return bills_; }
     SandboxPartners &partners() { return partners_; }
     const SandboxPartners &partners() const { return partners_; }
-    // The stock before the first bill: per SKU (and batch) in the spec's units.
+    SandboxMoney &money() { return money_; }
+    const SandboxMoney &money() const { return money_; }
+    // The stock before the first bill: per SKU (and batch, and serial) in the spec's units.
     const SandboxStock &openingStock() const { return opening_; }
+    Firm firm() const { return firm_; }
 
     // Master data, each a JSON list in the shape its route answers.
     Json units = Json::array();
@@ -61,6 +73,7 @@ public:
     Json attrTypes = Json::array();
     Json attrs = Json::array();
     QString firmName;
+    int firmId = 10001;
     QDate today;
 
     // The record of this id in one of the lists above; null when none.
@@ -70,6 +83,8 @@ private:
     friend class SandboxGenerator;
     explicit SandboxWorld(QObject *parent = nullptr);
     void bind(); // the stores reach each other through this world
+    // Trades everything this world holds with another one (the stores stay bound to their world).
+    void swapContents(SandboxWorld &other);
     // The hand-written firm of sandbox/data (what the generator grows from).
     void loadHandWritten();
 
@@ -78,4 +93,6 @@ private:
     SandboxStock opening_;
     SandboxBills bills_;
     SandboxPartners partners_;
+    SandboxMoney money_;
+    Firm firm_ = Firm::garment;
 };

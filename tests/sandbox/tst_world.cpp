@@ -104,10 +104,81 @@ QHash<int, double> expectedDebts(const SandboxWorld &w) {
             continue;
         if (typeId == 13 || typeId == 14)
             debts[tp] -= numOf(bill, "cash_money");
-        else if (typeId >= 1 && typeId <= 6)
+        else if (typeId == 1 || typeId == 2 || typeId == 4 || typeId == 5) // orders owe nothing
             debts[tp] += (typeId == 2 || typeId == 5 ? -1 : 1) * (numOf(bill, "final_total") - numOf(bill, "cash_money"));
     }
     return debts;
+}
+
+QString serialKey(const SandboxStock::Key &k, const QString &sn) {
+    return QStringLiteral("%1/%2/%3/%4/%5|%6").arg(k.whseId).arg(k.goodsId).arg(k.specId).arg(k.sizeId).arg(k.colorId).arg(sn);
+}
+
+QStringList serialsIn(const Json &detail) {
+    QStringList out;
+    const Json sns = detail.value("sn_list", Json());
+    if (sns.is_string())
+        out = QString::fromStdString(sns.get<std::string>()).split(u',', Qt::SkipEmptyParts);
+    else if (sns.is_array())
+        for (const auto &sn : sns)
+            out << QString::fromStdString(sn.get<std::string>());
+    return out;
+}
+
+// How often each serial number is held per SKU: once from the opening stock,
+// once more for each posted bill that brought it in, once less for each that
+// took it out. A number held twice or below nothing is a fault.
+QHash<QString, int> expectedSerials(const SandboxWorld &w) {
+    QHash<QString, int> held;
+    for (const auto &[key, sns] : w.openingStock().allSerials())
+        for (const QString &sn : sns)
+            ++held[serialKey(key, sn)];
+    for (const Json &bill : w.bills().documents()) {
+        const int typeId = intOf(bill, "type_id");
+        if (intOf(bill, "status") < 1 || typeId == 10)
+            continue;
+        for (const auto &row : bill.value("rows", Json::array())) {
+            const int goodsId = intOf(row, "goods_id");
+            const Json *g = w.goods().find(goodsId);
+            if (!g || !g->value("sn_state", false))
+                continue;
+            for (const Move &m : movesOf(typeId, bill, row))
+                for (const auto &d : row.value("details", Json::array())) {
+                    const SandboxStock::Key key{m.whse, goodsId, intOf(d, "spec_id"), intOf(d, "size_id"), intOf(d, "color_id")};
+                    const int in = m.sign * numOf(d, "qty") >= 0 ? 1 : -1;
+                    for (const QString &sn : serialsIn(d))
+                        held[serialKey(key, sn)] += in;
+                }
+        }
+    }
+    return held;
+}
+
+// What every money account holds: its opening balance and the posted bills' money lines.
+QHash<QString, double> expectedBalances(const SandboxWorld &w) {
+    QHash<QString, double> balances;
+    for (const QString &code : w.money().codes())
+        balances[code] = w.money().openingBalance(code);
+    for (const Json &bill : w.bills().documents()) {
+        if (intOf(bill, "status") < 1)
+            continue;
+        const int typeId = intOf(bill, "type_id");
+        const int in = QList<int>{4, 14, 16, 2}.contains(typeId) ? 1 : QList<int>{1, 13, 15, 5}.contains(typeId) ? -1 : 0;
+        for (const auto &line : bill.value("subject", Json::array())) {
+            const std::string code = line.value("code", std::string());
+            if (code.size() > 2 && code.rfind("10", 0) == 0)
+                balances[QString::fromStdString(code)] += in * numOf(line, "money");
+        }
+    }
+    return balances;
+}
+
+const SandboxWorld &worldOf(const QString &firm) { return SandboxWorld::prototype(SandboxWorld::firmNamed(firm)); }
+
+void addFirms() {
+    QTest::addColumn<QString>("firm");
+    for (const char *firm : {"garment", "food", "electronics"})
+        QTest::newRow(firm) << QString::fromLatin1(firm);
 }
 
 // A signed request of the signed-in account, as the client sends it.
@@ -198,8 +269,10 @@ private Q_SLOTS:
         QCOMPARE(copy.stock().allSkus().size(), w.stock().allSkus().size());
     }
 
+    void stockIsTheOpeningStockAndThePostedBills_data() { addFirms(); }
     void stockIsTheOpeningStockAndThePostedBills() {
-        const SandboxWorld &w = SandboxWorld::prototype(SandboxWorld::Firm::garment);
+        QFETCH(QString, firm);
+        const SandboxWorld &w = worldOf(firm);
         const Expected e = expectedStock(w);
         for (const auto &s : w.stock().allSkus())
             QVERIFY2(std::abs(s.qty - e.skus.value(s.key)) < 1e-6,
@@ -208,10 +281,51 @@ private Q_SLOTS:
             QVERIFY(std::abs(w.stock().qty(it.key()) - *it) < 1e-6);
         for (const auto &b : w.stock().allBatches())
             QVERIFY(std::abs(b.qty - e.batches.value(batchKey(b.key, b.code, b.prodDate))) < 1e-6);
+        // serial numbers: each held once where the bills left it, and a serial SKU holds as many as its stock
+        const QHash<QString, int> sns = expectedSerials(w);
+        QSet<QString> held;
+        for (const auto &[key, list] : w.stock().allSerials()) {
+            for (const QString &sn : list) {
+                QVERIFY2(!held.contains(serialKey(key, sn)), qPrintable(sn));
+                held.insert(serialKey(key, sn));
+            }
+        }
+        for (auto it = sns.constBegin(); it != sns.constEnd(); ++it) {
+            QVERIFY2(*it == 0 || *it == 1, qPrintable(it.key()));
+            QCOMPARE(held.contains(it.key()), *it == 1);
+        }
+        for (const QString &k : held)
+            QVERIFY2(sns.value(k) == 1, qPrintable(k));
     }
 
+    void accountBalancesFollowTheBills_data() { addFirms(); }
+    void accountBalancesFollowTheBills() {
+        QFETCH(QString, firm);
+        const SandboxWorld &w = worldOf(firm);
+        const QHash<QString, double> balances = expectedBalances(w);
+        QVERIFY(balances.size() >= 4);
+        for (auto it = balances.constBegin(); it != balances.constEnd(); ++it)
+            QVERIFY2(cents(w.money().balance(it.key())) == cents(*it),
+                     qPrintable(QStringLiteral("%1: %2 ≠ %3").arg(it.key()).arg(w.money().balance(it.key())).arg(*it)));
+        // every settlement subject has its account, and bills with cash name one
+        for (const auto &s : w.subjects)
+            if (s.value("par_code", std::string()) == "10")
+                QVERIFY(balances.contains(QString::fromStdString(s.value("code", std::string()))));
+        for (const Json &bill : w.bills().documents()) {
+            const int typeId = intOf(bill, "type_id");
+            if (intOf(bill, "status") < 1 || numOf(bill, "cash_money") == 0 || SandboxMoney::direction(typeId) == 0)
+                continue;
+            double lines = 0;
+            for (const auto &[code, money] : SandboxMoney::accountLines(bill))
+                lines += money;
+            QCOMPARE(cents(lines), cents(numOf(bill, "cash_money")));
+        }
+    }
+
+    void debtsAndOpenBillsFollowTheBills_data() { addFirms(); }
     void debtsAndOpenBillsFollowTheBills() {
-        const SandboxWorld &w = SandboxWorld::prototype(SandboxWorld::Firm::garment);
+        QFETCH(QString, firm);
+        const SandboxWorld &w = worldOf(firm);
         const QHash<int, double> debts = expectedDebts(w);
         for (const auto &p : w.partners().all())
             QCOMPARE(cents(numOf(p, "debt")), cents(debts.value(intOf(p, "id"))));
@@ -225,6 +339,7 @@ private Q_SLOTS:
         for (const auto &open : w.partners().openBills()) {
             const Json bill = w.bills().find(intOf(open, "id"));
             QVERIFY(!bill.is_null());
+            QVERIFY(SandboxBills::movesDebt(intOf(bill, "type_id"))); // orders stay out of the accounts
             const double sign = intOf(bill, "type_id") == 2 || intOf(bill, "type_id") == 5 ? -1 : 1;
             QCOMPARE(cents(numOf(open, "final_total")), cents(sign * numOf(bill, "final_total")));
             const double paid = cents(sign * numOf(bill, "cash_money") + written.value(intOf(open, "id")));
@@ -314,6 +429,117 @@ private Q_SLOTS:
         QCOMPARE(cents(expectedDebts(w).value(2)), cents(numOf(*w.partners().partner(2), "debt")));
         // the prototype, which other sandboxes copy, is untouched
         QCOMPARE(SandboxWorld::prototype(SandboxWorld::Firm::garment).stock().qty(key), stockBefore);
+    }
+
+    // A posted sale takes its serial numbers out of the warehouse and puts its
+    // money into the account of its money line; a purchase brings new ones in;
+    // turning the bills back to drafts undoes both.
+    void postedBillsMoveSerialsAndMoney() {
+        TestSandbox sb;
+        SandboxWorld &w = SandboxWorld::of(sb.server());
+        const QString token = sb.server().tokens().issue(QStringLiteral("13800138000")).accessToken;
+        const SandboxStock::Key key{1, 2190, 61, 0, 0};
+        const QStringList before = w.stock().serials(key);
+        QVERIFY(before.size() >= 2);
+        const QString sold = before.first();
+        const double wallet = w.money().balance(QStringLiteral("1003"));
+        const double bank = w.money().balance(QStringLiteral("1002"));
+        const auto save = [&](const Json &body) {
+            const Json reply = replyOf(sb.server().dispatch(
+                signedRequest(sb.server(), "POST", "bill/info", token, QByteArray::fromStdString(body.dump()))));
+            return reply.value("retCode", -1) == 0 ? reply["data"].value("id", 0) : 0;
+        };
+        const auto line = [](const char *sn, double price) {
+            return Json::array({{{"id", 2190}, {"name", "手持蒸汽挂烫机"}, {"qty", 1.0}, {"total", price},
+                                 {"item_list", Json::array({{{"spec_id", 61}, {"qty", 1.0}, {"price", price},
+                                                             {"unit_rate", 1.0}, {"sn_list", Json::array({sn})}}})}}});
+        };
+        const Json sale{{"type_id", 4}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+                        {"tp_id", 2}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", 399.0},
+                        {"cash_money", 399.0}, {"total", 399.0}, {"qty", 1.0}, {"goods", line(sold.toUtf8().constData(), 399)},
+                        {"subject", Json::array({{{"name", "微信收款"}, {"code", "1003"}, {"money", 399.0}, {"link_id", 3}}})}};
+        const int saleId = save(sale);
+        QVERIFY(saleId);
+        QVERIFY(!w.stock().serials(key).contains(sold));
+        QCOMPARE(w.stock().serials(key).size(), before.size() - 1);
+        QCOMPARE(cents(w.money().balance(QStringLiteral("1003"))), cents(wallet + 399));
+
+        Json purchase = sale;
+        purchase["type_id"] = 1;
+        purchase["tp_id"] = 301;
+        purchase["final_total"] = purchase["cash_money"] = purchase["total"] = 168.0;
+        purchase["goods"] = line("GT99990001", 168);
+        purchase["subject"] = Json::array({{{"name", "工商银行"}, {"code", "1002"}, {"money", 168.0}, {"link_id", 2}}});
+        const int purchaseId = save(purchase);
+        QVERIFY(purchaseId);
+        QVERIFY(w.stock().serials(key).contains(QStringLiteral("GT99990001")));
+        QCOMPARE(cents(w.money().balance(QStringLiteral("1002"))), cents(bank - 168));
+        // the same figures as the bills alone give
+        const QHash<QString, double> balances = expectedBalances(w);
+        QCOMPARE(cents(balances.value(QStringLiteral("1003"))), cents(w.money().balance(QStringLiteral("1003"))));
+        QCOMPARE(expectedSerials(w).value(serialKey(key, sold)), 0);
+
+        for (const int id : {saleId, purchaseId}) {
+            const Json body{{"id", id}};
+            const Json reply = replyOf(sb.server().dispatch(
+                signedRequest(sb.server(), "POST", "bill/rollback", token, QByteArray::fromStdString(body.dump()))));
+            QCOMPARE(reply.value("retCode", -1), 0);
+        }
+        QStringList after = w.stock().serials(key);
+        after.sort();
+        QStringList expected = before;
+        expected.sort();
+        QCOMPARE(after, expected); // back in the warehouse, the new one gone
+        QCOMPARE(cents(w.money().balance(QStringLiteral("1003"))), cents(wallet));
+        QCOMPARE(cents(w.money().balance(QStringLiteral("1002"))), cents(bank));
+    }
+
+    // Orders are promises: a posted sale or purchase order leaves the partner's debt and open bills alone.
+    void ordersOweNothing_data() {
+        QTest::addColumn<int>("typeId");
+        QTest::addColumn<int>("partner");
+        QTest::newRow("purchase order") << 3 << 301;
+        QTest::newRow("sale order") << 6 << 2;
+    }
+    void ordersOweNothing() {
+        QFETCH(int, typeId);
+        QFETCH(int, partner);
+        TestSandbox sb;
+        SandboxWorld &w = SandboxWorld::of(sb.server());
+        const QString token = sb.server().tokens().issue(QStringLiteral("13800138000")).accessToken;
+        const double debt = numOf(*w.partners().partner(partner), "debt");
+        const Json *account = w.partners().account(partner);
+        const int billCount = account ? intOf(*account, "bill_count") : 0;
+        const Json body{{"type_id", typeId}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+                        {"tp_id", partner}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", 500.0},
+                        {"cash_money", 0.0}, {"total", 500.0}, {"qty", 5.0},
+                        {"goods", Json::array({{{"id", 2051}, {"qty", 5.0}, {"total", 500.0},
+                                                {"item_list", Json::array({{{"spec_id", 31}, {"qty", 5.0}, {"price", 100.0}}})}}})}};
+        const Json reply = replyOf(sb.server().dispatch(
+            signedRequest(sb.server(), "POST", "bill/info", token, QByteArray::fromStdString(body.dump()))));
+        QCOMPARE(reply.value("retCode", -1), 0);
+        const int id = reply["data"].value("id", 0);
+        QCOMPARE(w.bills().find(id).value("status", 0), 1);
+        QCOMPARE(numOf(*w.partners().partner(partner), "debt"), debt);
+        QVERIFY(!w.partners().openBill(id));
+        QCOMPARE(w.partners().account(partner) ? intOf(*w.partners().account(partner), "bill_count") : 0, billCount);
+        QCOMPARE(cents(expectedDebts(w).value(partner)), cents(debt));
+    }
+
+    // The hand-written open bills keep their distance to the start day, whatever day that is.
+    void openBillDatesFollowTheStartDay() {
+        const SandboxWorld &w = SandboxWorld::prototype(SandboxWorld::Firm::garment);
+        const auto later = SandboxWorld::make(SandboxWorld::Firm::garment, w.today.addDays(100));
+        for (int id = 70001; id <= 70101; ++id) {
+            const QDate day = QDate::fromString(QString::fromStdString(w.bills().find(id).value("date", std::string())), Qt::ISODate);
+            const QDate then = QDate::fromString(QString::fromStdString(later->bills().find(id).value("date", std::string())), Qt::ISODate);
+            QVERIFY(day.isValid() && day <= w.today && day.daysTo(w.today) < 365);
+            QCOMPARE(day.daysTo(then), 100);
+            QVERIFY(QString::fromStdString(w.bills().find(id).value("code", std::string())).contains(day.toString("yyyyMMdd")));
+            const Json *open = w.partners().openBill(id);
+            QVERIFY(open);
+            QCOMPARE(QString::fromStdString(open->value("date", std::string())), day.toString(Qt::ISODate));
+        }
     }
 
     // Whatever the body, the bill and partner routes answer an envelope.
