@@ -205,6 +205,8 @@ void SandboxWorld::loadHandWritten() {
         }
     }
     firmName = QStringLiteral("锦绣服饰");
+    if (firm_ == Firm::food || firm_ == Firm::electronics)
+        return; // a sister firm has goods, stock and partners of its own
 
     for (const auto &g : sandboxData(QStringLiteral("bill_goods/goods.json")).at("goods"))
         goods_.add(g);

@@ -261,6 +261,63 @@ private Q_SLOTS:
             QVERIFY2(w.bills().contains(id), qPrintable(QString::number(id)));
     }
 
+    // The sister firms: about 60 goods and 300 bills each; the food shop keeps
+    // batches, some near or past their expiry, the electronics shop serial numbers
+    // that match its stock piece by piece.
+    void theSisterFirmsHoldTheirTrade_data() {
+        QTest::addColumn<QString>("firm");
+        QTest::newRow("food") << "food";
+        QTest::newRow("electronics") << "electronics";
+    }
+    void theSisterFirmsHoldTheirTrade() {
+        QFETCH(QString, firm);
+        const SandboxWorld &w = worldOf(firm);
+        const SandboxWorld &garment = worldOf("garment");
+        QVERIFY(w.firmName != garment.firmName && w.firmId != garment.firmId);
+        QVERIFY(w.goods().all().size() >= 50 && w.goods().all().size() <= 80);
+        QVERIFY2(w.bills().documents().size() >= 200 && w.bills().documents().size() <= 450,
+                 qPrintable(QString::number(w.bills().documents().size())));
+        QSet<int> classes;
+        for (const auto &c : w.goodsClasses)
+            classes.insert(intOf(c, "id"));
+        for (const auto &g : w.goods().all()) {
+            QVERIFY(classes.contains(intOf(g, "class_id")));
+            QVERIFY(!SandboxWorld::findIn(w.units, intOf(g, "unit_id")).is_null());
+            QVERIFY(!garment.goods().find(intOf(g, "id")) || garment.goods().find(intOf(g, "id"))->value("name", std::string()) != g.value("name", std::string()));
+        }
+        if (firm == "food") {
+            int expired = 0, near = 0;
+            for (const auto &b : w.stock().allBatches()) {
+                const Json &g = *w.goods().find(b.key.goodsId);
+                const QDate expiry = QDate::fromString(b.prodDate, Qt::ISODate).addDays(intOf(g, "exp_days"));
+                if (b.qty <= 0)
+                    continue;
+                expired += expiry < w.today;
+                near += expiry >= w.today && w.today.daysTo(expiry) <= intOf(g, "warn_days");
+            }
+            for (const auto &g : w.goods().all())
+                QVERIFY(g.value("batch_state", false) && intOf(g, "exp_days") > 0);
+            QVERIFY(expired > 0);
+            QVERIFY(near > 0);
+        } else {
+            int numbered = 0;
+            for (const auto &s : w.stock().allSkus()) {
+                const Json &g = *w.goods().find(s.key.goodsId);
+                if (!g.value("sn_state", false))
+                    continue;
+                ++numbered;
+                QCOMPARE(double(w.stock().serials(s.key).size()), s.qty);
+            }
+            QVERIFY(numbered > 10);
+            int sold = 0;
+            for (const Json &b : w.bills().documents())
+                for (const auto &r : b.value("rows", Json::array()))
+                    for (const auto &d : r.value("details", Json::array()))
+                        sold += intOf(b, "type_id") == 4 && !serialsIn(d).isEmpty();
+            QVERIFY(sold > 20);
+        }
+    }
+
     void twoGenerationsAreTheSame() {
         const SandboxWorld &w = SandboxWorld::prototype(SandboxWorld::Firm::garment);
         SandboxWorld copy(w);
@@ -539,6 +596,72 @@ private Q_SLOTS:
             const Json *open = w.partners().openBill(id);
             QVERIFY(open);
             QCOMPARE(QString::fromStdString(open->value("date", std::string())), day.toString(Qt::ISODate));
+        }
+    }
+
+    // The demo entry of each trade signs in to its own firm: its goods, its
+    // information and its bills, while the garment shop's accounts keep theirs.
+    void theDemoEntryOpensEachTradesFirm_data() {
+        QTest::addColumn<int>("trade");
+        QTest::addColumn<QString>("firm");
+        QTest::newRow("garment") << 1 << "garment";
+        QTest::newRow("food") << 2 << "food";
+        QTest::newRow("electronics") << 3 << "electronics";
+    }
+    void theDemoEntryOpensEachTradesFirm() {
+        QFETCH(int, trade);
+        QFETCH(QString, firm);
+        TestSandbox sb;
+        SandboxServer &server = sb.server();
+        const Json demo = replyOf(server.dispatch(signedRequest(server, "POST", "sys/login/demo", {},
+                                                                QByteArray::fromStdString(Json{{"trade_id", trade}}.dump()))));
+        QCOMPARE(demo.value("retCode", 0), 1);
+        QCOMPARE(demo["data"].value("trade_id", 0), trade);
+        const QString token = QString::fromStdString(demo["data"]["token"].value("token", std::string()));
+        const SandboxWorld &own = SandboxWorld::of(server, SandboxWorld::firmNamed(firm));
+        const auto goodsNames = [&](const QString &t) {
+            const Json page = replyOf(server.dispatch(signedRequest(server, "GET", "base/goods/list", t, {},
+                                                                    {{"page", "1"}, {"page_size", "500"}})));
+            QSet<QString> names; // ids repeat between firms, names do not
+            for (const auto &row : page.value("data", Json::array()))
+                names.insert(QString::fromStdString(row.value("name", std::string())));
+            return names;
+        };
+        QSet<QString> expected;
+        for (const auto &g : own.goods().all())
+            expected.insert(QString::fromStdString(g.value("name", std::string())));
+        const QSet<QString> served = goodsNames(token);
+        QCOMPARE(served.size(), qMin<qsizetype>(expected.size(), 500));
+        QVERIFY(expected.contains(served));
+        const Json info = replyOf(server.dispatch(signedRequest(server, "GET", "sys/firm/info", token)));
+        QCOMPARE(QString::fromStdString(info["data"].value("firm_name", std::string())), own.firmName);
+        QCOMPARE(info["data"].value("trade_id", 0), trade);
+        const Json config = replyOf(server.dispatch(signedRequest(server, "GET", "other/config/system", token)));
+        QCOMPARE(config["data"].value("open_batch", false), firm == "food");
+        QCOMPARE(config["data"].value("open_sn", false), firm == "electronics");
+
+        // a bill saved in the demo firm lands there, not in the garment shop
+        const Json &g = own.goods().all().back();
+        const Json body{{"type_id", 1}, {"status", 0}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+                        {"tp_id", 301}, {"whse_id", 1}, {"owner_id", 3}, {"shop_id", 1}, {"final_total", 10.0},
+                        {"cash_money", 0.0}, {"total", 10.0}, {"qty", 1.0},
+                        {"goods", Json::array({{{"id", g["id"]}, {"qty", 1.0}, {"total", 10.0},
+                                                {"item_list", Json::array({{{"spec_id", g["default_spec_id"]}, {"qty", 1.0},
+                                                                            {"price", 10.0}}})}}})}};
+        const size_t before = own.bills().documents().size();
+        const Json saved = replyOf(server.dispatch(signedRequest(server, "POST", "bill/info", token, QByteArray::fromStdString(body.dump()))));
+        QCOMPARE(saved.value("retCode", -1), 0);
+        QCOMPARE(own.bills().documents().size(), before + 1);
+        QCOMPARE(own.bills().find(saved["data"].value("id", 0)).value("firm_id", 0), own.firmId);
+        if (firm != "garment") {
+            // the garment shop's administrator still sees the garment shop
+            const QString boss = server.tokens().issue(QStringLiteral("13800138000")).accessToken;
+            QSet<QString> garment;
+            for (const auto &x : SandboxWorld::of(server).goods().all())
+                garment.insert(QString::fromStdString(x.value("name", std::string())));
+            const QSet<QString> seen = goodsNames(boss);
+            QVERIFY(garment.contains(seen) && !seen.intersects(served));
+            QCOMPARE(SandboxWorld::of(server).bills().documents().size(), SandboxWorld::prototype(SandboxWorld::Firm::garment).bills().documents().size());
         }
     }
 
