@@ -1,6 +1,7 @@
 #include "sandbox_generator.h"
 
 #include "sandbox_data.h"
+#include "sandbox_pictures.h"
 
 #include <QSet>
 #include <QStringList>
@@ -704,7 +705,7 @@ void makeGoods(Run &run) {
                                          : std::string(brand.name) + stem + QStringLiteral("%1号款").arg(round).toStdString();
                 g["barcode"] = run.rng.chance(0.9) ? sg::ean13(run.trade ? run.trade->barcodePrefix : "690688", barcode++)
                                                    : std::string();
-                g["photo"] = "";
+                g["photo"] = sandbox_pictures::keyOf(w.firmId, QString::fromStdString(g["code"].get<std::string>())).toStdString();
                 g["class_id"] = kind.classId;
                 g["unit_id"] = kind.unitId;
                 g["unit_name"] = unit.value("name", std::string());
@@ -1105,6 +1106,11 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
     const std::pair<const char *, double> openings[] = {{"1001", 6000}, {"1002", 180000}, {"1003", 3500}, {"1004", 2500}};
     for (const auto &[code, money] : openings)
         world_.money_.setOpeningBalance(QString::fromLatin1(code), money * openScale);
+    // the hand-written goods without a picture get a drawn one too
+    for (const auto &g : std::vector<Json>(world_.goods().all()))
+        if (g.value("photo", std::string()).empty())
+            if (Json *own = world_.goods().find(g.value("id", 0)))
+                (*own)["photo"] = sandbox_pictures::keyOf(world_.firmId, QString::fromStdString(g.value("code", std::string()))).toStdString();
     sandbox_generator::makeCustomers(run);
     sandbox_generator::makeGoods(run);
     sandbox_generator::openStock(run);

@@ -2,7 +2,9 @@
 
 #include "sandbox_accounts.h"
 #include "sandbox_data.h"
+#include "sandbox_cos.h"
 #include "sandbox_generator.h"
+#include "sandbox_pictures.h"
 #include "sandbox_server.h"
 
 #include <QMutex>
@@ -83,6 +85,48 @@ namespace sandbox_world {
 
 const QString kLiveName = QStringLiteral("world");
 
+sandbox_pictures::Trade tradeOf(SandboxWorld::Firm firm) {
+    switch (firm) {
+    case SandboxWorld::Firm::food: return sandbox_pictures::Trade::food;
+    case SandboxWorld::Firm::electronics: return sandbox_pictures::Trade::electronics;
+    default: return sandbox_pictures::Trade::garment;
+    }
+}
+
+bool showsPicture(const SandboxWorld::Json &goods, const std::string &name) {
+    if (goods.value("photo", std::string()) == name)
+        return true;
+    const auto list = goods.find("photo_list");
+    if (list != goods.end() && list->is_array())
+        for (const auto &p : *list)
+            if (p.is_string() && p.get<std::string>() == name)
+                return true;
+    return false;
+}
+
+// The picture of a goods of one of the sandbox's firms, drawn once per process.
+QByteArray pictureOf(SandboxServer &server, const QString &name) {
+    static QMutex lock;
+    static auto *drawn = new QHash<QString, QByteArray>; // kept to the end of the process
+    {
+        QMutexLocker locked(&lock);
+        if (const auto it = drawn->constFind(name); it != drawn->constEnd())
+            return *it;
+    }
+    const std::string wanted = name.toStdString();
+    for (const SandboxWorld *world : server.findChildren<SandboxWorld *>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (const auto &g : world->goods().all()) {
+            if (!showsPicture(g, wanted))
+                continue;
+            const QByteArray bytes = sandbox_pictures::draw(tradeOf(world->firm()), g, name.section(u'.', -1).toLower());
+            QMutexLocker locked(&lock);
+            drawn->insert(name, bytes);
+            return bytes;
+        }
+    }
+    return {};
+}
+
 QString nameOf(SandboxWorld::Firm firm) {
     switch (firm) {
     case SandboxWorld::Firm::food: return QStringLiteral("world:food");
@@ -106,6 +150,7 @@ SandboxWorld &SandboxWorld::of(SandboxServer &server) {
         world = new SandboxWorld(prototype(firm));
     world->setParent(&server);
     world->setObjectName(sandbox_world::kLiveName);
+    SandboxCos::of(server).setMaker([&server](const QString &name) { return sandbox_world::pictureOf(server, name); });
     // A request of a sister firm's account runs with that firm in the world the routes hold.
     server.setScope([&server](const SandboxRequest &r) -> std::function<void()> {
         const std::optional<Firm> firm = firmOfAccount(r.account);

@@ -1,3 +1,4 @@
+#include "sandbox_cos.h"
 #include "sandbox_sign.h"
 #include "sandbox_world.h"
 #include "support/json_fixtures.h"
@@ -5,6 +6,11 @@
 #include "support/test_sandbox.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QUrlQuery>
@@ -663,6 +669,60 @@ private Q_SLOTS:
             QVERIFY(garment.contains(seen) && !seen.intersects(served));
             QCOMPARE(SandboxWorld::of(server).bills().documents().size(), SandboxWorld::prototype(SandboxWorld::Firm::garment).bills().documents().size());
         }
+    }
+
+    // Every goods has its picture in the object store, drawn by the sandbox:
+    // the same bytes in every sandbox, a square image, and a garment's in its colour.
+    void goodsPicturesComeFromTheObjectStore() {
+        TestSandbox sb;
+        SandboxServer &server = sb.server();
+        const SandboxWorld &garment = SandboxWorld::of(server);
+        const QString shots = QStringLiteral("/tmp/shots/world2/");
+        QDir().mkpath(shots);
+        QNetworkAccessManager nam;
+        const auto fetch = [&](const QString &name) {
+            QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(sb.cos().hostUrl() + name)));
+            [&] { QTRY_VERIFY(reply->isFinished()); }();
+            const QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+            reply->deleteLater();
+            return bytes;
+        };
+        QStringList names;
+        for (const auto firm : {SandboxWorld::Firm::garment, SandboxWorld::Firm::food, SandboxWorld::Firm::electronics}) {
+            const SandboxWorld &w = SandboxWorld::of(server, firm);
+            for (const auto &g : w.goods().all())
+                QVERIFY2(!g.value("photo", std::string()).empty(), g.value("name", std::string()).c_str());
+            for (size_t i = 0; i < w.goods().all().size(); i += w.goods().all().size() / 6)
+                names << QString::fromStdString(w.goods().all()[i].value("photo", std::string()));
+        }
+        QImage sheet(6 * 160, int((names.size() + 5) / 6) * 160, QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QByteArray bytes = fetch(names[i]);
+            QImage image;
+            QVERIFY2(image.loadFromData(bytes), qPrintable(names[i]));
+            QCOMPARE(image.width(), image.height());
+            painter.drawImage(QRect(int(i % 6) * 160, int(i / 6) * 160, 156, 156), image);
+        }
+        painter.end();
+        sheet.save(shots + QStringLiteral("goods_pictures.png"));
+        // a black garment is drawn dark in the middle, on a light tile
+        for (const auto &g : garment.goods().all()) {
+            const Json colours = g.value("color", Json::array());
+            if (colours.empty() || intOf(colours[0], "id") != 11)
+                continue;
+            QImage image;
+            QVERIFY(image.loadFromData(fetch(QString::fromStdString(g.value("photo", std::string())))));
+            QVERIFY(QColor(image.pixel(image.width() / 2, image.height() * 6 / 10)).lightness() < 90);
+            QVERIFY(QColor(image.pixel(3, 3)).lightness() > 200);
+            break;
+        }
+        TestSandbox other;
+        QCOMPARE(other.cos().object(names.first()), sb.cos().object(names.first()));
+        // a picture the client deleted stays deleted
+        sb.cos().remove({names.first()});
+        QVERIFY(fetch(names.first()).isEmpty());
     }
 
     // Whatever the body, the bill and partner routes answer an envelope.
