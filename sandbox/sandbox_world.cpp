@@ -9,6 +9,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <map>
 #include <memory>
 
@@ -215,6 +216,47 @@ void SandboxWorld::swapContents(SandboxWorld &other) {
     swap(firm_, other.firm_);
     bind();
     other.bind();
+}
+
+std::vector<const SandboxWorld::Json *> SandboxWorld::goodsOfClass(int classId) const {
+    QSet<int> classes;
+    if (classId != 0) {
+        if (findIn(goodsClasses, classId).is_null())
+            return {};
+        classes.insert(classId);
+        // the tree is flat, parents first: one pass takes every descendant
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const auto &c : goodsClasses)
+                if (classes.contains(c.value("par_id", 0)) && !classes.contains(c.value("id", 0)))
+                    grew = classes.insert(c.value("id", 0)) != classes.end();
+        }
+    }
+    std::vector<const Json *> out;
+    for (const Json &g : goods_.all())
+        if (classId == 0 || classes.contains(g.value("class_id", 0)))
+            out.push_back(&g);
+    return out;
+}
+
+SandboxWorld::Json SandboxWorld::goodsPageRow(const Json &g) const {
+    const int id = g.value("id", 0);
+    double price = 0;
+    const Json spec = sandboxFind(g.value("specs", Json::array()), "id", g.value("default_spec_id", Json()));
+    if (spec.is_object() && spec.contains("prices"))
+        price = spec["prices"].value("2", 0.0);
+    double qty = 0;
+    for (const SandboxStock::Sku &s : stock_.skus(0, id))
+        qty += s.qty * goods_.unitRate(id, s.key.specId);
+    Json row;
+    row["id"] = id;
+    row["code"] = g.value("code", std::string());
+    row["name"] = g.value("name", std::string());
+    row["unit_name"] = g.value("unit_name", std::string());
+    row["price"] = price;
+    row["qty"] = qty;
+    row["remark"] = g.value("comment", std::string());
+    return row;
 }
 
 SandboxWorld::Json SandboxWorld::findIn(const Json &list, int id) { return sandboxFind(list, "id", id); }

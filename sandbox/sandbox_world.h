@@ -12,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 class SandboxServer;
 
@@ -75,6 +76,13 @@ public:
     QString firmName;
     int firmId = 10001;
     QDate today;
+
+    // The goods of a class and of every class under it, in catalogue order
+    // (class 0: every goods; an unknown class: none).
+    std::vector<const Json *> goodsOfClass(int classId) const;
+    // The row base/goods/page gives of a goods: id, code, name, unit name,
+    // retail price of its default spec, stock in every warehouse, remark.
+    Json goodsPageRow(const Json &goods) const;
 
     // The record of this id in one of the lists above; null when none.
     static Json findIn(const Json &list, int id);

@@ -725,6 +725,48 @@ private Q_SLOTS:
         QVERIFY(fetch(names.first()).isEmpty());
     }
 
+    // base/goods/page pages through the world's goods of a class and its
+    // sub-classes; a page past the end is empty.
+    void goodsPagesAreTheWorldsGoods() {
+        TestSandbox sb;
+        SandboxServer &server = sb.server();
+        const SandboxWorld &w = SandboxWorld::of(server);
+        const QString token = server.tokens().issue(QStringLiteral("13800138000")).accessToken;
+        const auto page = [&](int classId, int n, int size) {
+            return replyOf(server.dispatch(signedRequest(server, "GET", "base/goods/page", token, {},
+                                                         {{"class_id", QString::number(classId)}, {"page", QString::number(n)},
+                                                          {"pageSize", QString::number(size)}})));
+        };
+        const auto expected = w.goodsOfClass(1);
+        QVERIFY(expected.size() > 40);
+        QList<int> served;
+        int pages = 0;
+        for (int n = 1;; ++n) {
+            const Json reply = page(1, n, 20);
+            QCOMPARE(reply.value("retCode", -1), 0);
+            for (const auto &row : reply["data"])
+                served.append(intOf(row, "id"));
+            ++pages;
+            if (reply["data"].size() < 20)
+                break;
+        }
+        QCOMPARE(pages, int(expected.size() / 20) + 1);
+        QCOMPARE(served.size(), qsizetype(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i) {
+            QCOMPARE(served[qsizetype(i)], intOf(*expected[i], "id"));
+            const Json *g = w.goods().find(served[qsizetype(i)]);
+            QVERIFY(SandboxWorld::findIn(w.goodsClasses, intOf(*g, "class_id")).is_object());
+        }
+        QVERIFY(page(1, pages + 1, 20)["data"].empty());
+        QCOMPARE(page(1, 1, 0)["data"].size(), expected.size());
+        QVERIFY(page(999, 1, 20)["data"].empty());
+        QCOMPARE(page(1, 0, 20).value("retCode", 0), -1);
+        // the row carries the goods' stock and retail price
+        const Json first = page(1, 1, 1)["data"][0];
+        QVERIFY(first == w.goodsPageRow(*expected.front()));
+        QVERIFY(numOf(first, "price") > 0);
+    }
+
     // Whatever the body, the bill and partner routes answer an envelope.
     void damagedBodiesAreRefusedNotFatal() {
         TestSandbox sb;
