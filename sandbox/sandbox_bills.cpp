@@ -4,6 +4,8 @@
 #include "sandbox_stock.h"
 #include "sandbox_world.h"
 
+#include <QHash>
+#include <QSet>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -124,6 +126,75 @@ QStringList SandboxBills::serialsOf(const Json &detail) {
                 out.append(QString::fromStdString(sn.get<std::string>()));
     }
     return out;
+}
+
+std::optional<QString> SandboxBills::serialRefusal(const Json &bill) const {
+    if (!world_ || bill.value("status", 0) < 1)
+        return std::nullopt;
+    const int typeId = intOf(bill, "type_id");
+    if (typeId == 10)
+        return std::nullopt;
+    using Held = QHash<QString, SandboxStock::Key>;
+    // What one posted bill takes out (−1) and brings in (+1), number by number.
+    const auto movesOf = [this, typeId](const Json &b, Held &out, Held &in, QString *twice) {
+        static const Json kNone = Json::array();
+        const auto listAt = [](const Json &j, const char *key) -> const Json & {
+            const auto it = j.find(key);
+            return it != j.end() && it->is_array() ? *it : kNone;
+        };
+        QSet<QString> named;
+        for (const auto &row : listAt(b, "rows")) {
+            const int goodsId = intOf(row, "goods_id");
+            const Json *goods = std::as_const(world_->goods()).find(goodsId);
+            if (!goods || !goods->value("sn_state", false))
+                continue;
+            const int whseId = intOf(row, "whse_id") ? intOf(row, "whse_id") : intOf(b, "whse_id");
+            const int whseExId = intOf(row, "whse_ex_id") ? intOf(row, "whse_ex_id") : intOf(b, "whse_ex_id");
+            for (const auto &detail : listAt(row, "details")) {
+                const QStringList sns = serialsOf(detail);
+                for (const QString &sn : sns) {
+                    if (twice && named.contains(sn) && twice->isEmpty())
+                        *twice = sn;
+                    named.insert(sn);
+                }
+                const double qty = numOf(detail, "qty");
+                for (const Leg &leg : legsOf(typeId, row, whseId, whseExId)) {
+                    const SandboxStock::Key key{leg.whseId, goodsId, intOf(detail, "spec_id"), intOf(detail, "size_id"),
+                                                intOf(detail, "color_id")};
+                    for (const QString &sn : sns)
+                        (leg.direction * qty >= 0 ? in : out).insert(QString::number(goodsId) + u'|' + sn, key);
+                }
+            }
+        }
+    };
+    Held out, in, oldOut, oldIn;
+    QString twice;
+    movesOf(bill, out, in, &twice);
+    if (!twice.isEmpty())
+        return QStringLiteral("序列号重复：") + twice;
+    const Json stored = find(intOf(bill, "id"));
+    if (!stored.is_null() && stored.value("status", 0) >= 1)
+        movesOf(stored, oldOut, oldIn, nullptr);
+    const SandboxStock &stock = world_->stock();
+    // held once the stored version is undone: what it brought in leaves, what it took out is back
+    const auto heldAfterUndo = [&](const QString &k, const SandboxStock::Key &key) {
+        const bool now = stock.serials(key).contains(k.section(u'|', 1));
+        const bool broughtBefore = oldIn.contains(k) && oldIn.value(k) == key;
+        const bool takenBefore = oldOut.contains(k) && oldOut.value(k) == key;
+        return (now && !broughtBefore) || takenBefore;
+    };
+    for (auto it = out.constBegin(); it != out.constEnd(); ++it)
+        if (!heldAfterUndo(it.key(), *it))
+            return QStringLiteral("序列号不在库存中：") + it.key().section(u'|', 1);
+    for (auto it = in.constBegin(); it != in.constEnd(); ++it) {
+        if (out.contains(it.key()))
+            continue; // moved between warehouses
+        const QString sn = it.key().section(u'|', 1);
+        const auto at = stock.serialAt(it->goodsId, sn);
+        if ((at && heldAfterUndo(it.key(), *at)) || oldOut.contains(it.key()))
+            return QStringLiteral("序列号已在库存中：") + sn;
+    }
+    return std::nullopt;
 }
 
 void SandboxBills::post(const Json &bill, int sign) {

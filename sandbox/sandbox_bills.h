@@ -103,6 +103,11 @@ public:
     static bool movesDebt(int typeId);
     // The serial numbers of a bill's detail ("sn_list", a text joined by "," or a list).
     static QStringList serialsOf(const Json &detail);
+    // Why a bill about to be stored cannot move its serial numbers (a number
+    // named twice, taken out of a warehouse that does not hold it, brought in
+    // while the firm holds it already); none when it can. The stored version
+    // of the same id counts as undone.
+    std::optional<QString> serialRefusal(const Json &bill) const;
 
 private:
     friend class SandboxWorld;

@@ -349,6 +349,9 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
     }
     bill["rows"] = std::move(rows);
 
+    if (const auto refused = bills.serialRefusal(bill))
+        return SandboxReply::refusal(*refused);
+
     Json out;
     out["id"] = id;
     out["code"] = bill["code"];

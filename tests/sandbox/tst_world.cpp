@@ -535,6 +535,29 @@ private Q_SLOTS:
         purchase["subject"] = Json::array({{{"name", "工商银行"}, {"code", "1002"}, {"money", 168.0}, {"link_id", 2}}});
         const int purchaseId = save(purchase);
         QVERIFY(purchaseId);
+        // numbers the warehouse does not hold, holds already, or named twice are refused
+        const auto refusal = [&](const Json &body) {
+            return QString::fromStdString(replyOf(sb.server().dispatch(signedRequest(sb.server(), "POST", "bill/info", token,
+                                                                                     QByteArray::fromStdString(body.dump()))))
+                                              .value("msg", std::string()));
+        };
+        QCOMPARE(refusal(sale), QStringLiteral("序列号不在库存中：") + sold);
+        QCOMPARE(refusal(purchase), QStringLiteral("序列号已在库存中：GT99990001"));
+        Json twice = sale;
+        twice["goods"][0]["item_list"][0]["qty"] = 2.0;
+        twice["goods"][0]["item_list"][0]["sn_list"] = Json::array({before[1].toStdString(), before[1].toStdString()});
+        QCOMPARE(refusal(twice), QStringLiteral("序列号重复：") + before[1]);
+        Json draft = sale;
+        draft["status"] = 0; // a draft moves nothing and may name any number
+        QVERIFY(save(draft));
+        Json again = sale; // the posted sale saved again takes the numbers its stored version took
+        again["id"] = saleId;
+        QCOMPARE(replyOf(sb.server().dispatch(signedRequest(sb.server(), "PUT", "bill/info", token,
+                                                            QByteArray::fromStdString(again.dump()))))
+                     .value("retCode", -1),
+                 0);
+        QCOMPARE(w.stock().serials(key).size(), before.size()); // one sold, one bought
+        QVERIFY(!w.stock().serials(key).contains(sold));
         QVERIFY(w.stock().serials(key).contains(QStringLiteral("GT99990001")));
         QCOMPARE(cents(w.money().balance(QStringLiteral("1002"))), cents(bank - 168));
         // the same figures as the bills alone give
@@ -774,8 +797,10 @@ private Q_SLOTS:
         const QString token = sb.server().tokens().issue(QStringLiteral("13800138000")).accessToken;
         const Json seed{{"type_id", 4}, {"status", 1}, {"date", "2026-01-02"}, {"tp_id", 2}, {"whse_id", 1},
                         {"final_total", 10.0}, {"cash_money", 0.0},
-                        {"goods", Json::array({{{"id", 2051}, {"qty", 1.0},
-                                                {"item_list", Json::array({{{"spec_id", 31}, {"qty", 1.0}}})}}})},
+                        {"goods", Json::array({{{"id", 2190}, {"qty", 1.0},
+                                                {"item_list", Json::array({{{"spec_id", 61}, {"qty", 1.0},
+                                                                            {"sn_list", Json::array({"GT24060001"})}}})}}})},
+                        {"subject", Json::array({{{"code", "1001"}, {"name", "现金"}, {"money", 10.0}}})},
                         {"write_off_list", Json::array({{{"id", 70001}, {"money", 1.0}}})},
                         {"address", {{"tp_id", 2}, {"linkman", "陈"}, {"address", "杭州"}}}};
         const QList<QPair<QString, QString>> routes{{"POST", "bill/info"}, {"PUT", "bill/info"},
@@ -801,6 +826,17 @@ private Q_SLOTS:
         }
         qInstallMessageHandler(nullptr);
         QVERIFY(answered > 1000);
+        // whatever was taken, the world still follows from its bills
+        const SandboxWorld &w = SandboxWorld::of(sb.server());
+        const QHash<QString, double> balances = expectedBalances(w);
+        for (auto it = balances.constBegin(); it != balances.constEnd(); ++it)
+            QCOMPARE(cents(w.money().balance(it.key())), cents(*it));
+        const QHash<QString, int> sns = expectedSerials(w);
+        for (auto it = sns.constBegin(); it != sns.constEnd(); ++it)
+            QVERIFY2(*it == 0 || *it == 1, qPrintable(it.key()));
+        const QHash<int, double> debts = expectedDebts(w);
+        for (const auto &p : w.partners().all())
+            QCOMPARE(cents(numOf(p, "debt")), cents(debts.value(intOf(p, "id"))));
     }
 
     void unknownIdsAreRefusedByName_data() {
