@@ -109,8 +109,16 @@ SandboxReply saveBillType(SandboxWorld &world, const SandboxRequest &r) {
 void register_config(SandboxServer &server) {
     SandboxWorld &world = SandboxWorld::of(server);
     const QString GET = QStringLiteral("GET"), POST = QStringLiteral("POST");
-    server.route(GET, QStringLiteral("other/config/system"),
-                 [&world](const SandboxRequest &) { return SandboxReply::ok(world.systemConfig); });
+    // The food shop keeps batches, the electronics shop serial numbers.
+    server.route(GET, QStringLiteral("other/config/system"), [&world](const SandboxRequest &) {
+        Json config = world.systemConfig;
+        if (world.firm() == SandboxWorld::Firm::food)
+            config["open_batch"] = true;
+        if (world.firm() == SandboxWorld::Firm::electronics)
+            config["open_sn"] = true;
+        config["firm_id"] = world.firmId;
+        return SandboxReply::ok(config);
+    });
     server.route(POST, QStringLiteral("other/config/system"),
                  [&world](const SandboxRequest &r) { return saveSystem(world, r); });
     // New goods take the unit and class the settings name.
