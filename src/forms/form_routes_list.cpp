@@ -1,6 +1,9 @@
 #include "forms/form_routes_list.h"
 
+#include "forms/base/owner/owner_list_form.h"
 #include "forms/base/tp/customer_list_form.h"
+#include "forms/base/warehouse/shop_list_form.h"
+#include "forms/base/warehouse/warehouse_list_form.h"
 #include "forms/bill/bill_list_form.h"
 #include "forms/base/sku/unit_list_form.h"
 #include "forms/bill/goods_bill_form.h"
@@ -48,10 +51,10 @@ RouteTable makeTable() {
     RouteTable t;
     t.insert("/notfound", [](const RouteArgs &) -> QWidget * { return new UnknownPage(); });
     t.insert("/GoodsListForm", reading("GoodsListForm", [](const RouteArgs &a) { return reqIntArg(a, "mall"); }));
-    for (const char *s : {"WarehouseListForm", "SupplierListForm", "GoodsClassListForm",
-                          "AttrListForm", "PriceLevelForm", "ShopListForm", "StockQueryForm",
+    for (const char *s : {"SupplierListForm", "GoodsClassListForm",
+                          "AttrListForm", "PriceLevelForm", "StockQueryForm",
                           "ExcelGoodsForm", "PriceTrackForm", "SysConfigPage", "BillConfigPage", "FinanceCashForm",
-                          "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm", "OwnerListForm",
+                          "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm",
                           "HelpCenterPage", "SysBackupPage", "AccountInitPage", "FeedBackPage", "SaleTrendForm",
                           "CustomerTrendForm", "PerformanceForm", "MallHomeDesignPage", "MallSelectionDesignPage",
                           "MallGoodsDesignPage", "MallConfigPage", "MallShopInfoPage", "CouponListForm",
@@ -62,6 +65,9 @@ RouteTable makeTable() {
     t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * {
         return new PreparingPage(QStringLiteral("BatchExpQueryForm"), {{"warehouseId", 0}});
     });
+    t.insert("/WarehouseListForm", [](const RouteArgs &) -> QWidget * { return new WarehouseListForm(); });
+    t.insert("/ShopListForm", [](const RouteArgs &) -> QWidget * { return new ShopListForm(); });
+    t.insert("/OwnerListForm", [](const RouteArgs &) -> QWidget * { return new OwnerListForm(); });
     t.insert("/UnitListForm", [](const RouteArgs &) -> QWidget * { return new UnitListForm(); });
     t.insert("/SkuListForm", reading("SkuListForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
     t.insert("/BillTotalForm", reading("BillTotalForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));

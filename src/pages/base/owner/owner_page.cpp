@@ -41,10 +41,9 @@ QWidget *OwnerPage::buildBody() {
     statusBar_ = new StatusBar({.title = mp::rowTitle(QStringLiteral("状态")),
                                 .texts = QStringList{QStringLiteral("停用"), QStringLiteral("启用")},
                                 .value = status_,
-                                .onChanged = [this](bool on) { setStatus(on); }});
-    const QColor line = ThemeColor::dividerLine();
-    col->addWidget(new CardContainer({name, lineBox(Qt::Horizontal, line), tel, lineBox(Qt::Horizontal, line), statusBar_},
-                                     {.padding = Insets::symmetric(0, 4)}));
+                                .onChanged = [this](bool on) { setStatus(on); },
+                                .padding = Insets::symmetric(10, 0)});
+    col->addWidget(new mp::CardBox({name, mp::divider(), tel, mp::divider(), statusBar_}));
     col->addStretch(1);
     QTimer::singleShot(0, nameInput_, [input = QPointer<QWidget>(nameInput_)] {
         if (input)

@@ -5,11 +5,15 @@
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/common_widget.h"
 #include "widgets/dialog/modal_route.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QColor>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
+#include <QVBoxLayout>
 #include <any>
 #include <functional>
 
@@ -37,6 +41,33 @@ inline void paintGround(QWidget *w) {
     pal.setColor(QPalette::Window, ThemeColor::scaffoldBackground());
     w->setPalette(pal);
 }
+
+// A rounded card in the look's card colour around a column of views, 10 from the page's sides.
+class CardBox : public QWidget {
+public:
+    explicit CardBox(const QList<QWidget *> &children, Insets padding = Insets::symmetric(0, 4), QWidget *parent = nullptr)
+        : QWidget(parent) {
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(padding.margins());
+        l->setSpacing(0);
+        for (QWidget *c : children)
+            l->addWidget(c);
+        setContentsMargins(10, 0, 10, 10);
+    }
+    QVBoxLayout *column() const { return static_cast<QVBoxLayout *>(layout()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(contentsRect()), 9, 9);
+        p.fillPath(path, ThemeColor::card());
+    }
+};
+
+// A one-pixel divider across a card.
+inline QWidget *divider() { return lineBox(Qt::Horizontal, ThemeColor::dividerLine()); }
 
 // Closes a page shown by Routes::to with its result.
 inline void closePage(QWidget *page, std::any result) {
