@@ -79,11 +79,14 @@ inline bool chooseInSheet(const QList<int> &cells, bool confirm = true) {
             return false;
         drive::press(cell);
     }
+    QPointer<BottomDataSheet> open(sheet);
     if (confirm)
         drive::press(sheet->headerButton(QStringLiteral("sheetConfirm")));
     else
         drive::press(sheet->headerButton(QStringLiteral("sheetClose")));
-    return true;
+    return waitFor([&] { return !open || !open->isVisible(); }) && waitFor([&] {
+        return !ModalRoute::top() || !ModalRoute::top()->findChild<BottomDataSheet *>();
+    });
 }
 
 // Types into the input dialog on top and presses its OK (or cancel) button.
