@@ -10,6 +10,7 @@
 #include "pages/base/owner/owner_module_page.h"
 #include "pages/base/owner/owner_page_parts.h"
 #include "util/bill_list_theme.h"
+#include "util/env.h"
 #include "util/firm.h"
 #include "util/toast.h"
 #include "widgets/button/switch_button.h"
@@ -73,13 +74,15 @@ int indexById(const QList<T> &list, const T &record) {
     return -1;
 }
 
-// An entry of the choice sheets: its name, white with the check icon when chosen.
+// An entry of the choice sheets: its name, marked with the check icon when chosen.
 QWidget *sheetItem(const QString &name, bool selected) {
+    // White reads on the dark look's deep selection only; the light look's pale one takes the primary colour.
+    const QColor chosen = ENV::isDark ? QColor(Qt::white) : RGB::primary;
     auto *box = new QWidget;
     auto *l = new QHBoxLayout(box);
     l->setContentsMargins(10, 0, 6, 0);
     l->addWidget(new SuperRichText({}, name,
-                                   {.style = TextStyle{.fontSize = 13, .color = selected ? QColor(Qt::white) : ThemeColor::text()},
+                                   {.style = TextStyle{.fontSize = 13, .color = selected ? chosen : ThemeColor::text()},
                                     .maxLines = 1,
                                     .overflow = TextOverflow::ellipsis,
                                     .softWrap = false}),
@@ -303,7 +306,7 @@ void OwnerInfoPage::buildCard() {
                                     .title = QStringLiteral("店铺"),
                                     .value = shopName,
                                     .subtitle = QStringLiteral("设置员工做单数据归属店铺"),
-                                    .titleWidth = 100});
+                                    .titleWidth = 160});
         shop->setObjectName(QStringLiteral("tile:店铺"));
         parts << mp::divider() << shop;
     }
@@ -320,15 +323,7 @@ QWidget *OwnerInfoPage::choiceTile(const QString &band, const QStringList &names
     rows_->addWidget(mp::band(band));
     const bool none = names.isEmpty();
     const QColor colour = !none ? ThemeColor::text() : warn ? BillListColor::orange() : ThemeColor::hint();
-    auto *text = new SuperRichText({}, none ? empty : names.join(QStringLiteral(",    ")),
-                                   {.style = TextStyle{.fontSize = 13.6, .color = colour}});
-    auto *tile = new ExIconButton({.text = text,
-                                   .onPressed = std::move(onTap),
-                                   .padding = Insets::symmetric(8, 8),
-                                   .alignment = Qt::AlignLeft | Qt::AlignVCenter,
-                                   .backgroundColor = ThemeColor::card(),
-                                   .borderRadius = Radii::all(9),
-                                   .fillContent = true});
+    auto *tile = new mp::TextTile(none ? empty : names.join(QStringLiteral(",    ")), colour, std::move(onTap));
     tile->setObjectName(QStringLiteral("tile:") + band);
     auto *wrap = new QWidget;
     auto *l = new QVBoxLayout(wrap);

@@ -133,6 +133,7 @@ void OwnerModulePage::redraw() {
     auto *picker = new ClickSelectItem(ClickSelectItemArgs<QString>{
         .onSelected = [this](int i) { applyRole(i); },
         .title = QStringLiteral("按角色自动选择"),
+        .padding = Insets::symmetric(10, 5),
         .titleWidth = 120,
         .items = names,
         .value = roleIndex_ < names.size() ? names[roleIndex_] : QString(),

@@ -3,6 +3,7 @@
 #include "util/state_page/info_page_state.h"
 #include "util/theme.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/button/pressable.h"
 #include "widgets/common_widget.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/layout/flex_list.h"
@@ -64,6 +65,38 @@ protected:
         path.addRoundedRect(QRectF(contentsRect()), 9, 9);
         p.fillPath(path, ThemeColor::card());
     }
+};
+
+// A rounded card showing a wrapped text, pressed as a whole (the tiles of the staff rights).
+class TextTile : public Pressable {
+public:
+    TextTile(const QString &text, const QColor &colour, std::function<void()> onTap, QWidget *parent = nullptr)
+        : Pressable(parent), onTap_(std::move(onTap)) {
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(16, 14, 16, 14);
+        text_ = new SuperRichText({}, text, {.style = TextStyle{.fontSize = 13.6, .color = colour}});
+        text_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->addWidget(text_);
+        setCursor(Qt::PointingHandCursor);
+    }
+    SuperRichText *textView() const { return text_; }
+
+protected:
+    bool hasClick() const override { return bool(onTap_); }
+    bool hasLongPress() const override { return false; }
+    void click() override { call(onTap_); }
+    void longPress() override {}
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 9, 9);
+        p.fillPath(path, isDown() ? ThemeColor::selectedRow() : ThemeColor::card());
+    }
+
+private:
+    std::function<void()> onTap_;
+    SuperRichText *text_;
 };
 
 // A one-pixel divider across a card.
