@@ -1,5 +1,6 @@
 #include "model/shop_model.h"
 
+#include "model/request_entity.h"
 #include "network/dio_utils.h"
 #include "util/toast.h"
 
@@ -24,16 +25,12 @@ QCoro::Task<std::optional<ShopListData>> ShopModel::saveInfo(QString name, SaveS
     Map body = Map::object();
     body["id"] = args.id ? Map(*args.id) : Map();
     body["name"] = name.toStdString();
-    FetchArgs call{.method = Method::POST, .url = shop_model::kShopList, .postParam = std::move(body),
-                   .toastFailure = false};
-    const auto reply = co_await DioUtils::instance().fetch<ShopListEntity>(std::move(call));
-    if (!reply.ok()) {
-        if (reply.failure)
-            Toast::show(reply.failure->msg.value_or(QString()));
+    auto saving = postEntity<ShopListEntity>(shop_model::kShopList, std::move(body));
+    const std::optional<ShopListEntity> reply = co_await saving;
+    if (!reply)
         co_return std::nullopt;
-    }
-    if (const auto list = reply.payload(); list && !list->isEmpty())
-        co_return list->first();
+    if (reply->data && !reply->data->isEmpty())
+        co_return reply->data->first();
     ShopListData sent;
     sent.id = args.id;
     sent.name = name;

@@ -1,5 +1,6 @@
 #include "model/warehouse_model.h"
 
+#include "model/request_entity.h"
 #include "network/dio_utils.h"
 #include "util/toast.h"
 
@@ -29,16 +30,12 @@ QCoro::Task<std::optional<WhseData>> WarehouseModel::saveWhseInfo(std::optional<
     body["name"] = name.toStdString();
     body["tel"] = tel.toStdString();
     body["status"] = status ? 1 : 0;
-    FetchArgs call{.method = Method::POST, .url = warehouse_model::kWhseList, .postParam = std::move(body),
-                   .toastFailure = false};
-    const auto reply = co_await DioUtils::instance().fetch<WhseEntity>(std::move(call));
-    if (!reply.ok()) {
-        if (reply.failure)
-            Toast::show(reply.failure->msg.value_or(QString()));
+    auto saving = postEntity<WhseEntity>(warehouse_model::kWhseList, std::move(body));
+    const std::optional<WhseEntity> reply = co_await saving;
+    if (!reply)
         co_return std::nullopt;
-    }
-    if (const auto list = reply.payload(); list && !list->isEmpty())
-        co_return list->first();
+    if (reply->data && !reply->data->isEmpty())
+        co_return reply->data->first();
     WhseData sent;
     sent.id = id;
     sent.name = name;

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <initializer_list>
+#include <qcoro/qcorotask.h>
 
 // What the staff, warehouse and shop lists share.
 namespace master_lists {
@@ -52,6 +53,16 @@ inline MosraColumnPtr checkColumn(const QString &title, const char *field, doubl
             ExIcon::paint(p, QRectF(box.left(), box.center().y() - 8, 16, 16), kCheckIcon, ThemeColor::text(), 16);
     };
     return column;
+}
+
+// A whole list as grid rows: the staff, warehouse and shop services have no pages.
+template <class T>
+QCoro::Task<QList<FormRecord>> rowsOf(QCoro::Task<QList<T>> loading) {
+    const QList<T> list = co_await loading;
+    QList<FormRecord> rows;
+    for (const T &record : list)
+        rows.append(record.toJson());
+    co_return rows;
 }
 
 // A row's record with what a save gave back laid over it (keys it left null keep the row's).

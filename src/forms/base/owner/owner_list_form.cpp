@@ -10,22 +10,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace owner_list_form {
-namespace {
-
-// The whole list at once: the service has no pages of staff.
-QCoro::Task<QList<FormRecord>> loadOwners(int, int) {
-    auto loading = OwnerModel::loadList();
-    const QList<OwnerData> list = co_await loading;
-    QList<FormRecord> rows;
-    for (const auto &o : list)
-        rows.append(o.toJson());
-    co_return rows;
-}
-
-} // namespace
-} // namespace owner_list_form
-
 OwnerListForm::OwnerListForm(QWidget *parent)
     : QWidget(parent), tabCols_(std::make_shared<QList<MosraColumnPtr>>()), gridCtrl_(new FormGridController(this)) {
     namespace ml = master_lists;
@@ -52,7 +36,7 @@ OwnerListForm::OwnerListForm(QWidget *parent)
     grid_ = new FormGrid({.columns = tabCols_,
                           .mode = MosraGridMode::select,
                           .controller = gridCtrl_,
-                          .loadData = owner_list_form::loadOwners,
+                          .loadData = [](int, int) { return ml::rowsOf(OwnerModel::loadList()); },
                           .pageSize = 0,
                           .actions = {ActionColumn::del, ActionColumn::modify},
                           .saveConfigKey = QStringLiteral("owner_list_form"),

@@ -10,22 +10,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace shop_list_form {
-namespace {
-
-// The whole list at once: the service has no pages of shops.
-QCoro::Task<QList<FormRecord>> loadShops(int, int) {
-    auto loading = ShopModel::loadList();
-    const QList<ShopListData> list = co_await loading;
-    QList<FormRecord> rows;
-    for (const auto &s : list)
-        rows.append(s.toJson());
-    co_return rows;
-}
-
-} // namespace
-} // namespace shop_list_form
-
 ShopListForm::ShopListForm(QWidget *parent)
     : QWidget(parent), tabCols_(std::make_shared<QList<MosraColumnPtr>>()), gridCtrl_(new FormGridController(this)) {
     namespace ml = master_lists;
@@ -47,7 +31,7 @@ ShopListForm::ShopListForm(QWidget *parent)
     grid_ = new FormGrid({.columns = tabCols_,
                           .mode = MosraGridMode::select,
                           .controller = gridCtrl_,
-                          .loadData = shop_list_form::loadShops,
+                          .loadData = [](int, int) { return ml::rowsOf(ShopModel::loadList()); },
                           .pageSize = 0,
                           .actions = {ActionColumn::del, ActionColumn::modify},
                           .saveConfigKey = QStringLiteral("shop_list_form"),

@@ -12,22 +12,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace warehouse_list_form {
-namespace {
-
-// The whole list at once: the service has no pages of warehouses.
-QCoro::Task<QList<FormRecord>> loadWarehouses(int, int) {
-    auto loading = WarehouseModel::loadList();
-    const QList<WhseData> list = co_await loading;
-    QList<FormRecord> rows;
-    for (const auto &w : list)
-        rows.append(w.toJson());
-    co_return rows;
-}
-
-} // namespace
-} // namespace warehouse_list_form
-
 WarehouseListForm::WarehouseListForm(QWidget *parent)
     : QWidget(parent), tabCols_(std::make_shared<QList<MosraColumnPtr>>()), gridCtrl_(new FormGridController(this)) {
     namespace ml = master_lists;
@@ -63,7 +47,7 @@ WarehouseListForm::WarehouseListForm(QWidget *parent)
     grid_ = new FormGrid({.columns = tabCols_,
                           .mode = MosraGridMode::select,
                           .controller = gridCtrl_,
-                          .loadData = warehouse_list_form::loadWarehouses,
+                          .loadData = [](int, int) { return ml::rowsOf(WarehouseModel::loadList()); },
                           .pageSize = 0,
                           .actions = {ActionColumn::del, ActionColumn::modify},
                           .saveConfigKey = QStringLiteral("warehouse_list_form"),

@@ -253,13 +253,7 @@ QWidget *OwnerInfoPage::view(const QString &name) const {
 void OwnerInfoPage::redraw() {
     if (!rows_)
         return;
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    mp::clearRows(rows_);
     auto *intro = new QWidget;
     auto *il = new QVBoxLayout(intro);
     il->setContentsMargins(10, 8, 10, 8);
@@ -445,39 +439,24 @@ void applyScope(OwnerInfoPage::Scope<T> &scope, const QList<T> &chosen) {
 } // namespace
 } // namespace owner_info_page
 
-QCoro::Task<> OwnerInfoPage::pickScope(ScopeKind kind) {
+template <class T>
+QCoro::Task<> OwnerInfoPage::pickIn(Scope<T> OwnerInfoPage::*member) {
     QPointer<OwnerInfoPage> self(this);
-    switch (kind) {
-    case ScopeKind::attr: {
-        const auto chosen = co_await oip::chooseScope(attrs_.all, attrs_.chosen);
-        if (!self || !chosen)
-            co_return;
-        oip::applyScope(attrs_, *chosen);
-        break;
-    }
-    case ScopeKind::label: {
-        const auto chosen = co_await oip::chooseScope(labels_.all, labels_.chosen);
-        if (!self || !chosen)
-            co_return;
-        oip::applyScope(labels_, *chosen);
-        break;
-    }
-    case ScopeKind::whse: {
-        const auto chosen = co_await oip::chooseScope(whses_.all, whses_.chosen);
-        if (!self || !chosen)
-            co_return;
-        oip::applyScope(whses_, *chosen);
-        break;
-    }
-    case ScopeKind::shop: {
-        const auto chosen = co_await oip::chooseScope(shopScope_.all, shopScope_.chosen);
-        if (!self || !chosen)
-            co_return;
-        oip::applyScope(shopScope_, *chosen);
-        break;
-    }
-    }
+    auto choosing = oip::chooseScope((this->*member).all, (this->*member).chosen);
+    const std::optional<QList<T>> chosen = co_await choosing;
+    if (!self || !chosen)
+        co_return;
+    oip::applyScope(this->*member, *chosen);
     redraw();
+}
+
+QCoro::Task<> OwnerInfoPage::pickScope(ScopeKind kind) {
+    switch (kind) {
+    case ScopeKind::attr: co_await pickIn(&OwnerInfoPage::attrs_); break;
+    case ScopeKind::label: co_await pickIn(&OwnerInfoPage::labels_); break;
+    case ScopeKind::whse: co_await pickIn(&OwnerInfoPage::whses_); break;
+    case ScopeKind::shop: co_await pickIn(&OwnerInfoPage::shopScope_); break;
+    }
 }
 
 std::optional<int> OwnerInfoPage::chosenShopId() const {

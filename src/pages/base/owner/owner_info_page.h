@@ -79,6 +79,9 @@ protected:
 
 private:
     void redraw();
+    // Chooses one data scope in its sheet.
+    template <class T>
+    QCoro::Task<> pickIn(Scope<T> OwnerInfoPage::*member);
     void buildCard();
     void buildRights();
     QWidget *choiceTile(const QString &band, const QStringList &names, const QString &empty, bool warn,

@@ -16,16 +16,6 @@ namespace {
 
 QString typeOf(const ModuleData &m) { return m.typeName.value_or(QString()); }
 
-void clearLayout(QLayout *rows) {
-    while (QLayoutItem *item = rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace
 } // namespace owner_module_page
 
@@ -126,7 +116,7 @@ QWidget *OwnerModulePage::buildBody() {
 void OwnerModulePage::redraw() {
     if (!rows_)
         return;
-    omp::clearLayout(rows_);
+    master_pages::clearRows(rows_);
     QList<QString> names;
     for (const RoleData &r : roles_)
         names.append(r.name.value_or(QString()));

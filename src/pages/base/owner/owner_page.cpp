@@ -2,13 +2,8 @@
 
 #include "model/owner_model.h"
 #include "pages/base/owner/owner_page_parts.h"
-#include "widgets/button/switch_button.h"
-#include "widgets/editor/item_editor.h"
-#include "widgets/layout/flex_list.h"
 
 #include <QPointer>
-#include <QTimer>
-#include <QVBoxLayout>
 
 OwnerPage::OwnerPage(QWidget *parent)
     : InfoPageState(parent), name_(new TextController(QString(), this)), tel_(new TextController(QString(), this)) {
@@ -26,30 +21,11 @@ QCoro::Task<std::optional<OwnerData>> OwnerPage::open() {
 QList<QWidget *> OwnerPage::buildHeaderActions() { return {master_pages::checkAction([this] { onSaveInfo(); })}; }
 
 QWidget *OwnerPage::buildBody() {
-    namespace mp = master_pages;
-    auto *body = new QWidget;
-    mp::paintGround(body);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(mp::band(QStringLiteral("基本信息")));
-    auto *name = new ItemEditor({.title = mp::rowTitle(QStringLiteral("名称")), .controller = name_});
-    name->setObjectName(QStringLiteral("row:名称"));
-    nameInput_ = name->editor()->input();
-    auto *tel = new ItemEditor({.title = mp::rowTitle(QStringLiteral("联系电话")), .controller = tel_});
-    tel->setObjectName(QStringLiteral("row:联系电话"));
-    statusBar_ = new StatusBar({.title = mp::rowTitle(QStringLiteral("状态")),
-                                .texts = QStringList{QStringLiteral("停用"), QStringLiteral("启用")},
-                                .value = status_,
-                                .onChanged = [this](bool on) { setStatus(on); },
-                                .padding = Insets::symmetric(10, 0)});
-    col->addWidget(new mp::CardBox({name, mp::divider(), tel, mp::divider(), statusBar_}));
-    col->addStretch(1);
-    QTimer::singleShot(0, nameInput_, [input = QPointer<QWidget>(nameInput_)] {
-        if (input)
-            input->setFocus();
-    });
-    return body;
+    const auto info = master_pages::basicInfoBody(name_, tel_, status_, [this](bool on) { setStatus(on); });
+    nameInput_ = info.nameInput;
+    statusBar_ = info.status;
+    master_pages::focusSoon(nameInput_);
+    return info.body;
 }
 
 void OwnerPage::setStatus(bool on) {

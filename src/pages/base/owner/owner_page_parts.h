@@ -5,7 +5,9 @@
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/button/pressable.h"
 #include "widgets/common_widget.h"
+#include "widgets/button/switch_button.h"
 #include "widgets/dialog/modal_route.h"
+#include "widgets/editor/item_editor.h"
 #include "widgets/layout/flex_list.h"
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
@@ -14,6 +16,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <any>
 #include <functional>
@@ -101,6 +106,55 @@ private:
 
 // A one-pixel divider across a card.
 inline QWidget *divider() { return lineBox(Qt::Horizontal, ThemeColor::dividerLine()); }
+
+// The body of the quick record pages: "基本信息" over a card of the name, the
+// telephone and the status switch ("停用" / "启用").
+struct BasicInfo {
+    QWidget *body = nullptr;
+    QWidget *nameInput = nullptr;
+    StatusBar *status = nullptr;
+};
+inline BasicInfo basicInfoBody(TextController *name, TextController *tel, bool status, std::function<void(bool)> onStatus) {
+    BasicInfo out;
+    out.body = new QWidget;
+    paintGround(out.body);
+    auto *col = new QVBoxLayout(out.body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(band(QStringLiteral("基本信息")));
+    auto *nameRow = new ItemEditor({.title = rowTitle(QStringLiteral("名称")), .controller = name});
+    nameRow->setObjectName(QStringLiteral("row:名称"));
+    out.nameInput = nameRow->editor()->input();
+    auto *telRow = new ItemEditor({.title = rowTitle(QStringLiteral("联系电话")), .controller = tel});
+    telRow->setObjectName(QStringLiteral("row:联系电话"));
+    out.status = new StatusBar({.title = rowTitle(QStringLiteral("状态")),
+                                .texts = QStringList{QStringLiteral("停用"), QStringLiteral("启用")},
+                                .value = status,
+                                .onChanged = std::move(onStatus),
+                                .padding = Insets::symmetric(10, 0)});
+    col->addWidget(new CardBox({nameRow, divider(), telRow, divider(), out.status}));
+    col->addStretch(1);
+    return out;
+}
+
+// Focuses a field once the page is up.
+inline void focusSoon(QWidget *field) {
+    QTimer::singleShot(0, field, [input = QPointer<QWidget>(field)] {
+        if (input)
+            input->setFocus();
+    });
+}
+
+// Empties a column the page builds again.
+inline void clearRows(QLayout *rows) {
+    while (QLayoutItem *item = rows->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
 
 // Closes a page shown by Routes::to with its result.
 inline void closePage(QWidget *page, std::any result) {

@@ -2,13 +2,8 @@
 
 #include "model/warehouse_model.h"
 #include "pages/base/owner/owner_page_parts.h"
-#include "widgets/button/switch_button.h"
-#include "widgets/editor/item_editor.h"
-#include "widgets/layout/flex_list.h"
 
 #include <QPointer>
-#include <QTimer>
-#include <QVBoxLayout>
 
 WarehouseInfoPage::WarehouseInfoPage(std::optional<WhseData> data, QWidget *parent)
     : InfoPageState(parent), nameCtrl_(new TextController(QString(), this)), telCtrl_(new TextController(QString(), this)) {
@@ -34,31 +29,12 @@ QList<QWidget *> WarehouseInfoPage::buildHeaderActions() {
 }
 
 QWidget *WarehouseInfoPage::buildBody() {
-    namespace mp = master_pages;
-    auto *body = new QWidget;
-    mp::paintGround(body);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(mp::band(QStringLiteral("基本信息")));
-    auto *name = new ItemEditor({.title = mp::rowTitle(QStringLiteral("名称")), .controller = nameCtrl_});
-    name->setObjectName(QStringLiteral("row:名称"));
-    nameInput_ = name->editor()->input();
-    auto *tel = new ItemEditor({.title = mp::rowTitle(QStringLiteral("联系电话")), .controller = telCtrl_});
-    tel->setObjectName(QStringLiteral("row:联系电话"));
-    statusBar_ = new StatusBar({.title = mp::rowTitle(QStringLiteral("状态")),
-                                .texts = QStringList{QStringLiteral("停用"), QStringLiteral("启用")},
-                                .value = status_,
-                                .onChanged = [this](bool on) { status_ = on; },
-                                .padding = Insets::symmetric(10, 0)});
-    col->addWidget(new mp::CardBox({name, mp::divider(), tel, mp::divider(), statusBar_}));
-    col->addStretch(1);
+    const auto info = master_pages::basicInfoBody(nameCtrl_, telCtrl_, status_, [this](bool on) { status_ = on; });
+    nameInput_ = info.nameInput;
+    statusBar_ = info.status;
     if (!id_)
-        QTimer::singleShot(0, nameInput_, [input = QPointer<QWidget>(nameInput_)] {
-            if (input)
-                input->setFocus();
-        });
-    return body;
+        master_pages::focusSoon(nameInput_);
+    return info.body;
 }
 
 void WarehouseInfoPage::onSaveInfo() { save(); }
