@@ -64,3 +64,11 @@ inline QString textOf(const nlohmann::ordered_json &j, const char *key) {
     return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 } // namespace sandbox_json
+
+// The record of a JSON list with this "id", to change in place; none when absent.
+inline nlohmann::ordered_json *sandboxAt(nlohmann::ordered_json &list, int id) {
+    for (auto &record : list)
+        if (sandbox_json::intOf(record, "id") == id)
+            return &record;
+    return nullptr;
+}

@@ -35,13 +35,6 @@ const char *const kSavedKeys[] = {"shop_id",     "name",        "code",         
                                   "view_other_bill", "module_list", "block_list",  "attr_list", "tp_label_list",
                                   "whse_list",   "shop_list",   "status"};
 
-Json *ownerAt(Json &owners, int id) {
-    for (auto &o : owners)
-        if (intOf(o, "id") == id)
-            return &o;
-    return nullptr;
-}
-
 int nextId(const Json &list, const char *key) {
     int top = 0;
     for (const auto &o : list)
@@ -54,7 +47,7 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r) {
     if (!body.is_object())
         return SandboxReply::refusal(QStringLiteral("请求内容无效"));
     const bool isNew = !body.contains("id") || body["id"].is_null();
-    Json *stored = isNew ? nullptr : ownerAt(world.owners, intOf(body, "id"));
+    Json *stored = isNew ? nullptr : sandboxAt(world.owners, intOf(body, "id"));
     if (!isNew && !stored)
         return SandboxReply::refusal(QStringLiteral("员工不存在"));
     if (textOf(body, "name").isEmpty())
@@ -102,7 +95,7 @@ bool namedByBills(const SandboxBills &bills, int ownerId) {
 SandboxReply remove(SandboxWorld &world, const SandboxRequest &r) {
     const Json body = r.jsonBody();
     const int id = body.is_object() ? intOf(body, "id") : 0;
-    const Json *stored = ownerAt(world.owners, id);
+    const Json *stored = sandboxAt(world.owners, id);
     if (!stored)
         return SandboxReply::refusal(QStringLiteral("员工不存在"));
     if (stored->value("admin", false) || stored->value("sys", false))

@@ -15,19 +15,12 @@ using Json = nlohmann::ordered_json;
 using sandbox_json::intOf;
 using sandbox_json::textOf;
 
-Json *shopAt(Json &list, int id) {
-    for (auto &s : list)
-        if (intOf(s, "id") == id)
-            return &s;
-    return nullptr;
-}
-
 SandboxReply save(SandboxWorld &world, const SandboxRequest &r) {
     const Json body = r.jsonBody();
     if (!body.is_object() || textOf(body, "name").isEmpty())
         return SandboxReply::refusal(QStringLiteral("店铺名称不能为空"));
     const bool isNew = !body.contains("id") || body["id"].is_null();
-    Json *stored = isNew ? nullptr : shopAt(world.shops, intOf(body, "id"));
+    Json *stored = isNew ? nullptr : sandboxAt(world.shops, intOf(body, "id"));
     if (!isNew && !stored)
         return SandboxReply::refusal(QStringLiteral("店铺不存在"));
     Json record = stored ? *stored : Json::object();
@@ -55,7 +48,7 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r) {
 SandboxReply remove(SandboxWorld &world, const SandboxRequest &r) {
     const Json body = r.jsonBody();
     const int id = body.is_object() ? intOf(body, "id") : 0;
-    const Json *shop = shopAt(world.shops, id);
+    const Json *shop = sandboxAt(world.shops, id);
     if (!shop)
         return SandboxReply::refusal(QStringLiteral("店铺不存在"));
     if (shop->value("sys", false))

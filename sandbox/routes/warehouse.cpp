@@ -17,13 +17,6 @@ using Json = nlohmann::ordered_json;
 using sandbox_json::intOf;
 using sandbox_json::textOf;
 
-Json *whseAt(Json &list, int id) {
-    for (auto &w : list)
-        if (intOf(w, "id") == id)
-            return &w;
-    return nullptr;
-}
-
 SandboxReply save(SandboxWorld &world, const SandboxRequest &r) {
     const Json body = r.jsonBody();
     if (!body.is_object() || !body.contains("name") || !body["name"].is_string())
@@ -31,7 +24,7 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r) {
     if (textOf(body, "name").isEmpty())
         return SandboxReply::refusal(QStringLiteral("仓库名称不能为空"));
     const bool isNew = !body.contains("id") || body["id"].is_null();
-    Json *stored = isNew ? nullptr : whseAt(world.warehouses, intOf(body, "id"));
+    Json *stored = isNew ? nullptr : sandboxAt(world.warehouses, intOf(body, "id"));
     if (!isNew && !stored)
         return SandboxReply::refusal(QStringLiteral("仓库不存在"));
     for (const auto &w : world.warehouses)
@@ -71,7 +64,7 @@ SandboxReply remove(SandboxWorld &world, const SandboxRequest &r) {
         return SandboxReply::refusal(QStringLiteral("请选择要删除的仓库"));
     const int defaultId = intOf(sandboxData(QStringLiteral("other/config_system.json")).at("data"), "default_whse_id");
     for (int id : *ids) {
-        const Json *w = whseAt(world.warehouses, id);
+        const Json *w = sandboxAt(world.warehouses, id);
         if (!w)
             return SandboxReply::refusal(QStringLiteral("仓库不存在"));
         if (id == defaultId || w->value("sys", false))

@@ -245,6 +245,11 @@ private Q_SLOTS:
         editing = form->modifyOwner(form->controller()->rows().at(0));
         page = stafftest::topPage<OwnerInfoPage>();
         QVERIFY(page && waitFor([&] { return page->loaded(); }));
+        // The system's own record: login, account and administrator take no input.
+        tick(page, "管理员");
+        tick(page, "登录本软件");
+        QVERIFY(page->admin() && page->login());
+        QVERIFY(!stafftest::input(page, "登录账号")->isEnabled());
         pressSave(page);
         QCoro::waitFor(std::move(editing));
         QCOMPARE(int(custtest::sent(h.sb, "GET", "sys/firm/info").size()), infoBefore + 1);

@@ -2,6 +2,7 @@
 
 #include "util/theme.h"
 #include "widgets/ex_icon.h"
+#include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/form_grid/form_grid_controller.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/grid/mosra_grid/model/mosra_column.h"
@@ -63,6 +64,31 @@ QCoro::Task<QList<FormRecord>> rowsOf(QCoro::Task<QList<T>> loading) {
     for (const T &record : list)
         rows.append(record.toJson());
     co_return rows;
+}
+
+// The grid of these lists: one load, selection, delete and modify in front,
+// a double click modifying too.
+struct ListGridArgs {
+    FormGridColumns columns;
+    FormGridController *controller = nullptr;
+    FormGridLoader load;
+    QString saveConfigKey;
+    std::function<void(const MosraRowPtr &)> onModify;
+    std::function<void(const MosraRowPtr &)> onDelete;
+};
+inline FormGrid *listGrid(ListGridArgs a, QWidget *parent) {
+    auto modify = a.onModify;
+    return new FormGrid({.columns = a.columns,
+                         .mode = MosraGridMode::select,
+                         .controller = a.controller,
+                         .loadData = std::move(a.load),
+                         .pageSize = 0,
+                         .actions = {ActionColumn::del, ActionColumn::modify},
+                         .saveConfigKey = a.saveConfigKey,
+                         .onRowDoubleTap = [modify](const MosraRowPtr &row, int, const MosraColumnPtr &) { modify(row); },
+                         .onModify = [modify](const MosraRowPtr &row, int) { modify(row); },
+                         .onDelete = std::move(a.onDelete)},
+                        parent);
 }
 
 // A row's record with what a save gave back laid over it (keys it left null keep the row's).

@@ -33,15 +33,11 @@ OwnerListForm::OwnerListForm(QWidget *parent)
     auto *print = new PrintReportButton({.controller = gridCtrl_, .title = QStringLiteral("员工资料")});
     column->addLayout(ml::head(QStringLiteral("员工资料"),
                                QStringLiteral("用于设定本系统的业务员、操作员及权限等, 双击修改和查看详情。"), {print, add_}));
-    grid_ = new FormGrid({.columns = tabCols_,
-                          .mode = MosraGridMode::select,
+    grid_ = ml::listGrid({.columns = tabCols_,
                           .controller = gridCtrl_,
-                          .loadData = [](int, int) { return ml::rowsOf(OwnerModel::loadList()); },
-                          .pageSize = 0,
-                          .actions = {ActionColumn::del, ActionColumn::modify},
+                          .load = [](int, int) { return ml::rowsOf(OwnerModel::loadList()); },
                           .saveConfigKey = QStringLiteral("owner_list_form"),
-                          .onRowDoubleTap = [this](const MosraRowPtr &row, int, const MosraColumnPtr &) { modifyOwner(row); },
-                          .onModify = [this](const MosraRowPtr &row, int) { modifyOwner(row); },
+                          .onModify = [this](const MosraRowPtr &row) { modifyOwner(row); },
                           .onDelete = [this](const MosraRowPtr &row) { deleteOwner(row); }},
                          this);
     column->addWidget(grid_, 1);

@@ -28,15 +28,11 @@ ShopListForm::ShopListForm(QWidget *parent)
                                QStringLiteral("店铺资料用于划分你企业不同的资金核算机构，系统的业务数据将按照【员工】所属店铺进行划分，"
                                               "产生不同的财务核算报表。"),
                                {add_}));
-    grid_ = new FormGrid({.columns = tabCols_,
-                          .mode = MosraGridMode::select,
+    grid_ = ml::listGrid({.columns = tabCols_,
                           .controller = gridCtrl_,
-                          .loadData = [](int, int) { return ml::rowsOf(ShopModel::loadList()); },
-                          .pageSize = 0,
-                          .actions = {ActionColumn::del, ActionColumn::modify},
+                          .load = [](int, int) { return ml::rowsOf(ShopModel::loadList()); },
                           .saveConfigKey = QStringLiteral("shop_list_form"),
-                          .onRowDoubleTap = [this](const MosraRowPtr &row, int, const MosraColumnPtr &) { modifyShop(row); },
-                          .onModify = [this](const MosraRowPtr &row, int) { modifyShop(row); },
+                          .onModify = [this](const MosraRowPtr &row) { modifyShop(row); },
                           .onDelete = [this](const MosraRowPtr &row) { deleteShop(row); }},
                          this);
     column->addWidget(grid_, 1);

@@ -44,15 +44,11 @@ WarehouseListForm::WarehouseListForm(QWidget *parent)
     add_ = new AddBaseButton([this] { addWhse(); });
     column->addLayout(ml::head(QStringLiteral("仓库资料"),
                                QStringLiteral("用于维护你所有仓库的资料，右上角新增，双击可修改。"), {add_}));
-    grid_ = new FormGrid({.columns = tabCols_,
-                          .mode = MosraGridMode::select,
+    grid_ = ml::listGrid({.columns = tabCols_,
                           .controller = gridCtrl_,
-                          .loadData = [](int, int) { return ml::rowsOf(WarehouseModel::loadList()); },
-                          .pageSize = 0,
-                          .actions = {ActionColumn::del, ActionColumn::modify},
+                          .load = [](int, int) { return ml::rowsOf(WarehouseModel::loadList()); },
                           .saveConfigKey = QStringLiteral("warehouse_list_form"),
-                          .onRowDoubleTap = [this](const MosraRowPtr &row, int, const MosraColumnPtr &) { modifyWhse(row); },
-                          .onModify = [this](const MosraRowPtr &row, int) { modifyWhse(row); },
+                          .onModify = [this](const MosraRowPtr &row) { modifyWhse(row); },
                           .onDelete = [this](const MosraRowPtr &row) { deleteWhse(row); }},
                          this);
     column->addWidget(grid_, 1);
