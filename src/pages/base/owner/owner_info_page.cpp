@@ -305,11 +305,11 @@ void OwnerInfoPage::buildCard() {
         parts << mp::divider() << shop;
     }
     rows_->addWidget(new mp::CardBox(parts));
-    if (adding && login_)
-        QTimer::singleShot(0, codeInput_, [input = codeInput_] {
-            if (input && !input->hasFocus())
-                input->setFocus();
-        });
+    // The account takes the focus when a new member's login is switched on.
+    if (adding && login_ && focusAccount_) {
+        focusAccount_ = false;
+        mp::focusSoon(codeInput_);
+    }
 }
 
 QWidget *OwnerInfoPage::choiceTile(const QString &band, const QStringList &names, const QString &empty, bool warn,
@@ -362,6 +362,7 @@ void OwnerInfoPage::buildRights() {
 
 void OwnerInfoPage::setLogin(bool on) {
     login_ = on;
+    focusAccount_ = on;
     redraw();
 }
 

@@ -110,6 +110,7 @@ private:
     Scope<ShopListData> shopScope_;
     bool loaded_ = false;
     bool saving_ = false;
+    bool focusAccount_ = false;
     QPointer<QVBoxLayout> rows_;
     QPointer<QWidget> nameInput_;
     QPointer<QWidget> codeInput_;
