@@ -1,9 +1,12 @@
 #include "forms/form_routes_list.h"
 
+#include "forms/base/owner/owner_list_form.h"
 #include "forms/base/price_level_form.h"
 #include "forms/base/subject/subject_list_form.h"
 #include "forms/base/tp/customer_list_form.h"
 #include "forms/base/tp/supplier_list_form.h"
+#include "forms/base/warehouse/shop_list_form.h"
+#include "forms/base/warehouse/warehouse_list_form.h"
 #include "forms/bill/bill_list_form.h"
 #include "forms/base/sku/unit_list_form.h"
 #include "forms/bill/goods_bill_form.h"
@@ -55,10 +58,10 @@ RouteTable makeTable() {
     RouteTable t;
     t.insert("/notfound", [](const RouteArgs &) -> QWidget * { return new UnknownPage(); });
     t.insert("/GoodsListForm", reading("GoodsListForm", [](const RouteArgs &a) { return reqIntArg(a, "mall"); }));
-    for (const char *s : {"WarehouseListForm", "GoodsClassListForm",
-                          "AttrListForm", "ShopListForm", "StockQueryForm",
+    for (const char *s : {"GoodsClassListForm",
+                          "AttrListForm", "StockQueryForm",
                           "ExcelGoodsForm", "PriceTrackForm", "FinanceCashForm",
-                          "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm", "OwnerListForm",
+                          "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm",
                           "HelpCenterPage", "SaleTrendForm",
                           "CustomerTrendForm", "PerformanceForm", "MallHomeDesignPage", "MallSelectionDesignPage",
                           "MallGoodsDesignPage", "MallConfigPage", "MallShopInfoPage", "CouponListForm",
@@ -74,6 +77,9 @@ RouteTable makeTable() {
     t.insert("/BillConfigPage", [](const RouteArgs &) -> QWidget * { return new BillConfigPage(); });
     t.insert("/SysBackupPage", [](const RouteArgs &) -> QWidget * { return new SysBackupPage(); });
     t.insert("/AccountInitPage", [](const RouteArgs &) -> QWidget * { return new AccountInitPage(); });
+    t.insert("/WarehouseListForm", [](const RouteArgs &) -> QWidget * { return new WarehouseListForm(); });
+    t.insert("/ShopListForm", [](const RouteArgs &) -> QWidget * { return new ShopListForm(); });
+    t.insert("/OwnerListForm", [](const RouteArgs &) -> QWidget * { return new OwnerListForm(); });
     t.insert("/UnitListForm", [](const RouteArgs &) -> QWidget * { return new UnitListForm(); });
     t.insert("/SkuListForm", reading("SkuListForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
     t.insert("/BillTotalForm", reading("BillTotalForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
