@@ -316,7 +316,8 @@ struct CustomerRoutes {
             if (!p)
                 return SandboxReply::refusal(QStringLiteral("往来单位不存在：%1").arg(id));
             if (p->value("sys", false))
-                return SandboxReply::refusal(QStringLiteral("系统默认零售客户不能删除"));
+                return SandboxReply::refusal(p->value("type", 1) == 1 ? QStringLiteral("系统默认零售客户不能删除")
+                                                                     : QStringLiteral("系统默认供应商不能删除"));
             if (hasTrading(id))
                 return SandboxReply::refusal(QStringLiteral("【%1】已有单据，不能删除").arg(custText(*p, "name")));
         }

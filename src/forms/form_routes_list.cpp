@@ -1,6 +1,9 @@
 #include "forms/form_routes_list.h"
 
+#include "forms/base/price_level_form.h"
+#include "forms/base/subject/subject_list_form.h"
 #include "forms/base/tp/customer_list_form.h"
+#include "forms/base/tp/supplier_list_form.h"
 #include "forms/bill/bill_list_form.h"
 #include "forms/base/sku/unit_list_form.h"
 #include "forms/bill/goods_bill_form.h"
@@ -48,8 +51,8 @@ RouteTable makeTable() {
     RouteTable t;
     t.insert("/notfound", [](const RouteArgs &) -> QWidget * { return new UnknownPage(); });
     t.insert("/GoodsListForm", reading("GoodsListForm", [](const RouteArgs &a) { return reqIntArg(a, "mall"); }));
-    for (const char *s : {"WarehouseListForm", "SupplierListForm", "GoodsClassListForm",
-                          "AttrListForm", "PriceLevelForm", "ShopListForm", "StockQueryForm",
+    for (const char *s : {"WarehouseListForm", "GoodsClassListForm",
+                          "AttrListForm", "ShopListForm", "StockQueryForm",
                           "ExcelGoodsForm", "PriceTrackForm", "SysConfigPage", "BillConfigPage", "FinanceCashForm",
                           "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm", "OwnerListForm",
                           "HelpCenterPage", "SysBackupPage", "AccountInitPage", "FeedBackPage", "SaleTrendForm",
@@ -67,11 +70,9 @@ RouteTable makeTable() {
     t.insert("/BillTotalForm", reading("BillTotalForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
     t.insert("/StatementListForm",
              reading("StatementListForm", [](const RouteArgs &a) { return reqIntArg(a, "tpType"); }));
-    t.insert("/SubjectListForm", reading("SubjectListForm", [](const RouteArgs &a) {
-                 ordered_json j = reqTextArg(a, "parCode");
-                 j.update(reqTextArg(a, "title"));
-                 return j;
-             }));
+    t.insert("/SubjectListForm", [](const RouteArgs &a) -> QWidget * {
+        return new SubjectListForm(routeArg::reqText(a, "parCode"), routeArg::reqText(a, "title"));
+    });
     for (auto [route, key] : {std::pair{"ExcelTpForm", "title"}, std::pair{"FinanceForm", "title"},
                               std::pair{"GoodsTotalListForm", "totalType"}})
         t.insert(QLatin1Char('/') + QString::fromUtf8(route),
@@ -88,6 +89,8 @@ RouteTable makeTable() {
     t.insert("/MoneyBillForm", reading("MoneyBillForm", [](const RouteArgs &a) { return billArgs(a, true); }));
     t.insert("/ExpenseBillForm", reading("ExpenseBillForm", [](const RouteArgs &a) { return billArgs(a, false); }));
     t.insert("/CustomerListForm", [](const RouteArgs &) -> QWidget * { return new CustomerListForm(); });
+    t.insert("/SupplierListForm", [](const RouteArgs &) -> QWidget * { return new SupplierListForm(); });
+    t.insert("/PriceLevelForm", [](const RouteArgs &) -> QWidget * { return new PriceLevelForm(); });
     // Opened with or without {apply: true}; the page reads no argument.
     t.insert("/WxCustomerApplyPage", [](const RouteArgs &) -> QWidget * { return new WxCustomerApplyPage(); });
     // Its arguments are read as it needs them; a wrong kind throws like the others.

@@ -21,10 +21,6 @@ public:
     explicit CustomerInfoPage(std::optional<CustomerData> data = std::nullopt, bool continueAdd = true,
                               QWidget *parent = nullptr);
 
-    // Builds the statement screen "交易明细" shows; installed by the statements'
-    // screens (until then a stand-in carrying the record).
-    static inline std::function<QWidget *(const StatementListData &)> statementMaker;
-
     CustInfoModel model;
     std::optional<int> id;
     bool continued = false;

@@ -1,0 +1,22 @@
+#include "forms/base/base_list_head.h"
+
+#include "util/theme.h"
+#include "widgets/text/super_rich_text.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+QHBoxLayout *baseListHead(const QString &title, const QString &description) {
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *t = textView(title, TST::headline());
+    t->setObjectName(QStringLiteral("formTitle"));
+    titles->addWidget(t);
+    auto *d = textView(description, {.fontSize = 12, .color = ThemeColor::hint()});
+    d->setObjectName(QStringLiteral("formDescription"));
+    titles->addWidget(d);
+    head->addLayout(titles, 1);
+    return head;
+}
