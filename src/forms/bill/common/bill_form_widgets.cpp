@@ -7,9 +7,13 @@
 #include "model/bill/bill_model.h"
 #include "model/owner_model.h"
 #include "model/shop_model.h"
+#include "model/supplier_list_model.h"
 #include "model/tp_model.h"
 #include "model/warehouse_model.h"
 #include "pages/base/customer/customer_info_page.h"
+#include "pages/base/owner/owner_page.h"
+#include "pages/base/supplier/supplier_info_page.h"
+#include "pages/base/tp/tp_page_parts.h"
 #include "pages/bill/cart/bill_rebuy_page.h"
 #include "util/bill_theme.h"
 #include "util/firm.h"
@@ -173,7 +177,7 @@ void PartnerPicker::openStatement() {
     d.id = bm_.tp.id;
     d.name = bm_.tp.name;
     d.type = kind_ == Kind::supplier ? 0 : 1;
-    QWidget *screen = CustomerInfoPage::statementMaker ? CustomerInfoPage::statementMaker(d)
+    QWidget *screen = tp_pages::statementMaker ? tp_pages::statementMaker(d)
                                                        : new PreparingPage(QStringLiteral("StatementDetailForm"), d.toJson());
     NewTabArgs tab{.title = bm_.tp.name.value_or(QString()) + QStringLiteral("对账明细")};
     auto t = FormRoutes::newTab(screen, QStringLiteral("StatementDetailForm"), std::move(tab));
@@ -223,11 +227,11 @@ ComboSupplier::ComboSupplier(int typeId, BM &bm, BillNotifier &head, std::functi
 }
 
 QCoro::Task<std::optional<QList<PartnerPicker::Map>>> ComboSupplier::loadPage(int page, int pageSize, QString text) {
-    const QList<int> kinds{0};
-    auto loading = TpModel::loadPageList(page, pageSize, std::move(text), kinds);
-    const QList<TpData> list = co_await loading;
+    SupplierLoadArgs args{.pageSize = pageSize, .searchStr = std::move(text)};
+    auto loading = model.loadList(page, std::move(args));
+    const QList<SupplierData> list = co_await loading;
     QList<Map> rows;
-    for (const TpData &t : list)
+    for (const SupplierData &t : list)
         rows.append(t.toJson());
     co_return rows;
 }
@@ -236,11 +240,11 @@ QCoro::Task<std::optional<QList<PartnerPicker::Map>>> ComboSupplier::loadPage(in
 // changes the partner and rewrites the re-priced rows.
 QCoro::Task<> ComboSupplier::addNew(QString) {
     QPointer<ComboSupplier> self(this);
-    const std::any result = co_await FormRoutes::inst().to(new PreparingPage(QStringLiteral("SupplierInfoPage")));
+    const std::any result = co_await FormRoutes::inst().to(new SupplierInfoPage());
     if (!self)
         co_return;
-    if (const auto *saved = std::any_cast<TpData>(&result))
-        co_await chosen(*saved);
+    if (const auto *saved = std::any_cast<SupplierData>(&result))
+        co_await chosen(TpData::fromJson(saved->toJson()));
 }
 
 ComboTp::ComboTp(int typeId, BM &bm, BillNotifier &head, std::function<void(TpData)> onChanged, QWidget *parent)
@@ -407,11 +411,11 @@ QCoro::Task<> ComboOwner::chosen(Map row) {
 
 QCoro::Task<> ComboOwner::addNew(QString) {
     QPointer<ComboOwner> self(this);
-    QWidget *page = ownerPageMaker ? ownerPageMaker() : new PreparingPage(QStringLiteral("OwnerPage"));
-    const std::any result = co_await FormRoutes::inst().to(page);
+    auto opening = OwnerPage::open();
+    const std::optional<OwnerData> o = co_await opening;
     if (!self)
         co_return;
-    if (const auto *o = std::any_cast<OwnerData>(&result); o && o->id != bm_.owner.id) {
+    if (o && o->id != bm_.owner.id) {
         bm_.owner = *o;
         head_.refresh();
     }
@@ -446,7 +450,7 @@ QCoro::Task<> ComboShop::addNew(QString) {
     if (!self || !name)
         co_return;
     auto saving = ShopModel::saveInfo(*name);
-    const std::optional<ShopListData> saved = co_await saving; // SAVEINFO
+    const std::optional<ShopListData> saved = co_await saving;
     if (!self || !saved)
         co_return;
     bm_.shopName = saved->name.value_or(QString());

@@ -4,6 +4,7 @@
 #include "entity/base/whse_entity.h"
 #include "entity/report/acnt_total_entity.h"
 #include "model/cust_list_model.h"
+#include "model/supplier_list_model.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -93,6 +94,7 @@ class ComboSupplier : public PartnerPicker {
     Q_OBJECT
 public:
     ComboSupplier(int typeId, BM &bm, BillNotifier &head, std::function<void(TpData)> onChanged, QWidget *parent = nullptr);
+    SupplierListModel model;
 
 protected:
     QCoro::Task<std::optional<QList<Map>>> loadPage(int page, int pageSize, QString text) override;
@@ -171,9 +173,6 @@ class ComboOwner : public WholeListPicker {
     Q_OBJECT
 public:
     ComboOwner(BM &bm, BillNotifier &head, QWidget *parent = nullptr);
-    // Builds the quick staff page "业务员详情"; installed by the staff screens
-    // (until then a stand-in).
-    static inline std::function<QWidget *()> ownerPageMaker;
 
 protected:
     QString shownValue() const override;

@@ -2,6 +2,7 @@
 
 #include "model/bill/bill_groups.h"
 #include "model/bill/bill_model.h"
+#include "pages/base/subject/subject_info_page.h"
 #include "util/bill_theme.h"
 #include "util/num_util.h"
 #include "util/pub_function.h"
@@ -12,7 +13,6 @@
 #include "widgets/ex_icon.h"
 #include "widgets/paint/decorated_box.h"
 #include "widgets/routes/form_routes.h"
-#include "widgets/routes/preparing_page.h"
 #include "widgets/text/money_text.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -166,10 +166,8 @@ void CashListForm::toggleSelect(int index) {
 
 QCoro::Task<> CashListForm::addAccount() {
     QPointer<CashListForm> self(this);
-    QWidget *page = subjectPageMaker ? subjectPageMaker(QStringLiteral("10"))
-                                     : new PreparingPage(QStringLiteral("SubjectInfoPage"), {{"par_code", "10"}});
     ToArgs window{.width = 360, .height = 200};
-    const std::any result = co_await FormRoutes::inst().to(page, std::move(window));
+    const std::any result = co_await FormRoutes::inst().to(new SubjectInfoPage(std::nullopt, QStringLiteral("10")), std::move(window));
     if (!self)
         co_return;
     if (const auto *item = std::any_cast<SubjectItem>(&result)) {

@@ -24,10 +24,6 @@ public:
     QString directionWord() const;
     void redraw();
 
-    // Builds the subject page "科目详情" for a new subject under a parent code;
-    // installed by the subjects' screens (until then a stand-in).
-    static inline std::function<QWidget *(QString parCode)> subjectPageMaker;
-
 private:
     BM &bm_;
     QWidget *body_ = nullptr;

@@ -22,6 +22,7 @@
 #include "widgets/media/image_viewer.h"
 #include "widgets/media/load_image.h"
 #include "widgets/paint/decorated_box.h"
+#include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>
@@ -74,6 +75,13 @@ BillGoodsData goodsOf(const BillRebuyData &row, std::optional<int> levelId) {
         g.spec.append(spec);
     }
     return g;
+}
+
+// The rows of a reply; none when the call failed.
+std::optional<QList<BillRebuyData>> rowsOf(const Fetched<BillRebuyEntity> &reply) {
+    if (!reply.ok() || !reply.data)
+        return std::nullopt;
+    return reply.data->data.raw().value_or(QList<BillRebuyData>());
 }
 
 QWidget *hBox(const QList<QWidget *> &children, int spacing = 6) {
@@ -131,7 +139,7 @@ QCoro::Task<std::optional<QList<BillRebuyData>>> BillRebuyPage::loadPageData(int
     FetchArgs args{.url = QStringLiteral("bill/rebuy/bill"), .getParam = std::move(query)};
     const auto reply = co_await DioUtils::instance().fetch<BillRebuyEntity>(std::move(args));
     // A failed page ends the paging with no rows (after the HTTP layer's toast).
-    std::optional<QList<BillRebuyData>> rows = reply.payload().value_or(QList<BillRebuyData>());
+    std::optional<QList<BillRebuyData>> rows = bill_rebuy_page::rowsOf(reply).value_or(QList<BillRebuyData>());
     co_return rows;
 }
 
@@ -139,7 +147,7 @@ QCoro::Task<std::optional<QList<BillRebuyData>>> BillRebuyPage::getRebuyGoods(in
     QueryParams query{{QStringLiteral("id"), billId}, {QStringLiteral("whse_id"), bm_.warehouse.id}};
     FetchArgs args{.url = QStringLiteral("bill/rebuy/goods"), .getParam = std::move(query)};
     const auto reply = co_await DioUtils::instance().fetch<BillRebuyEntity>(std::move(args));
-    std::optional<QList<BillRebuyData>> rows = reply.payload();
+    std::optional<QList<BillRebuyData>> rows = bill_rebuy_page::rowsOf(reply);
     co_return rows;
 }
 
