@@ -270,6 +270,7 @@ QWidget *GoodsBillForm::billBody() {
     corner1_ = makeCorner(false);
     grid1_ = new FormGrid(gridArgs(false), body_);
     grid1_->setObjectName(QStringLiteral("goodsGrid"));
+    grid1_->installEventFilter(this);
     goodsColumn->addWidget(grid1_, 1);
     row->addLayout(goodsColumn, 1);
     if (assembly) {
@@ -286,12 +287,20 @@ QWidget *GoodsBillForm::billBody() {
         corner2_ = makeCorner(true);
         grid2_ = new FormGrid(gridArgs(true), productColumn_);
         grid2_->setObjectName(QStringLiteral("productGrid"));
+        grid2_->installEventFilter(this);
         productLayout->addWidget(grid2_, 1);
         row->addWidget(productColumn_);
     }
     refreshCorner(false);
     refreshCorner(true);
     return body_;
+}
+
+// The corner stays at the bottom left however the head and footer resize the grid.
+bool GoodsBillForm::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize && (watched == grid1_ || watched == grid2_))
+        refreshCorner(watched == grid2_);
+    return BillFormState::eventFilter(watched, event);
 }
 
 void GoodsBillForm::dragExpand(double dx) {

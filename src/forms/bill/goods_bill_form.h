@@ -90,6 +90,7 @@ protected:
     QList<QWidget *> billButton() override;
     QCoro::Task<bool> saveDraft() override;
     void redraw() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QCoro::Task<> prepare();

@@ -38,6 +38,15 @@ QHBoxLayout *rowLayout(QWidget *w) {
     return l;
 }
 
+// Shows or hides an entry. An entry not yet placed is only ever hidden: showing
+// a widget without a parent opens it as a window of its own, which takes the
+// activation (and the keyboard focus) from the main window.
+void showEntry(QWidget *w, bool shown) {
+    if (shown && !w->parentWidget())
+        return;
+    w->setVisible(shown);
+}
+
 bool sameAddress(const CustomerAddressData &a, const CustomerAddressData &b) { return a.id == b.id; }
 
 } // namespace
@@ -84,13 +93,15 @@ void BillFooterEntry::setValueWidth(std::optional<int> width) {
     }
 }
 
+bool BillFooterEntry::takesInput() const { return bm_.editable; }
+
 void BillFooterEntry::refresh() {
     const QString v = valueOf();
     text_->setText(v);
     text_->setVisible(!v.isEmpty());
     edit_->setVisible(v.isEmpty());
-    button_->setEnabled(bm_.editable);
-    setVisible(bm_.editable || !hiddenWhenLocked());
+    button_->setEnabled(takesInput());
+    bill_footer_widgets::showEntry(this, bm_.editable || !hiddenWhenLocked());
     button_->updateGeometry();
     updateGeometry();
 }
@@ -227,6 +238,8 @@ QString CustomerAddressWidget::valueOf() const {
         return QString();
     return QStringLiteral("┋") + linkman + QStringLiteral(" ") + tel + QStringLiteral("┋\n") + address;
 }
+
+bool CustomerAddressWidget::takesInput() const { return bm_.editable || bm_.id != 0; }
 
 // 366 wide while any part of the address is there.
 void CustomerAddressWidget::refresh() {
@@ -415,18 +428,31 @@ BillAttachWidget::BillAttachWidget(BM &bm, BillNotifier &footer, QWidget *parent
 }
 
 void BillAttachWidget::refresh() {
-    // The editor is rebuilt: read-only and the list itself follow the bill.
-    if (images_) {
+    // A bill turned read-only (or editable) needs the editor built again.
+    if (images_ && readOnly_ != !bm_.editable) {
         layout()->removeWidget(images_);
+        images_->hide();
         images_->deleteLater();
+        images_ = nullptr;
     }
-    images_ = new SelectImageList(&bm_.attachList, !bm_.editable, this);
-    images_->setObjectName(QStringLiteral("attachImages"));
-    layout()->addWidget(images_);
+    // Thumbnails are redrawn only when the list changed: a redraw relays the
+    // footer out, and a grid resized under its cell editor ends the editing.
+    QStringList shownNames;
+    for (const ImgData &img : bm_.attachList)
+        shownNames << img.name + QString::number(img.bytes ? img.bytes->size() : -1);
+    if (!images_) {
+        readOnly_ = !bm_.editable;
+        images_ = new SelectImageList(&bm_.attachList, readOnly_, this);
+        images_->setObjectName(QStringLiteral("attachImages"));
+        layout()->addWidget(images_);
+    } else if (shownNames != shownNames_) {
+        images_->refresh();
+    }
+    shownNames_ = shownNames;
     bool shown = false;
     for (const ImgData &img : bm_.attachList)
         shown = shown || !img.name.isEmpty() || img.bytes;
-    setVisible(bm_.editable || shown);
+    bill_footer_widgets::showEntry(this, bm_.editable || shown);
 }
 
 BillOtherInfoWidget::BillOtherInfoWidget(BM &bm, BillNotifier &footer, QWidget *parent) : QWidget(parent), bm_(bm) {

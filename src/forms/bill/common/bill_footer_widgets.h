@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@ protected:
     virtual QString valueOf() const = 0;
     // Hidden while the bill is not editable and this holds.
     virtual bool hiddenWhenLocked() const { return valueOf().isEmpty(); }
+    virtual bool takesInput() const;
     virtual void pressed() = 0;
     void setCaption(const QString &caption);
     // Places a value button of its own (a wider one, or with extra buttons beside it).
@@ -105,6 +107,8 @@ public:
 protected:
     QString valueOf() const override;
     bool hiddenWhenLocked() const override { return false; }
+    // A posted sale's address is changed on the service (bill/modify_address).
+    bool takesInput() const override;
     void pressed() override { (void)choose(); }
     void refresh() override;
 
@@ -154,6 +158,8 @@ public:
 private:
     BM &bm_;
     SelectImageList *images_ = nullptr;
+    bool readOnly_ = false;
+    QStringList shownNames_;
 };
 
 // The maker and the times, in small grey text.

@@ -95,6 +95,8 @@ void PartnerPicker::build(bool withAdd) {
             QString(), {.style = TST::caption()});
         history_ = new ExIconButton({.text = historyText_, .onPressed = [this] { openStatement(); }, .skipTraversal = true});
         history_->setObjectName(QStringLiteral("tpHistory"));
+        // A fixed width: the head's rows do not wrap anew when the totals arrive.
+        history_->setFixedWidth(kBillHistoryWidth);
         row->addWidget(history_);
     }
     if (kind_ == Kind::customer) {

@@ -28,6 +28,8 @@ class TextEditor;
 
 // The width of a head field (the picker's box after its caption).
 inline constexpr int kBillHeadFieldWidth = 230;
+// The width of the partner's history line.
+inline constexpr int kBillHistoryWidth = 230;
 
 // The three partner pickers share their frame: the searchable drop-down, and
 // for customers and suppliers the history line that opens the statement.
