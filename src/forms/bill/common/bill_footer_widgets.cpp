@@ -6,6 +6,7 @@
 #include "model/bill/bill_groups.h"
 #include "model/bill/bill_model.h"
 #include "model/common_model.h"
+#include "model/cust_address_model.h"
 #include "pages/base/customer/info_address_page.h"
 #include "util/date_utils.h"
 #include "util/firm.h"
@@ -281,6 +282,14 @@ QCoro::Task<> CustomerAddressWidget::choose() {
         Toast::show(QStringLiteral("请先选择客户"));
         co_return;
     }
+    // A bill read back without an address did not load the customer's list.
+    if (bm_.custAddressList.isEmpty()) {
+        auto loading = CustAddressModel::loadAddressList(bm_.tp.id);
+        QList<CustomerAddressData> list = co_await loading;
+        if (!self)
+            co_return;
+        bm_.custAddressList = std::move(list);
+    }
     if (bm_.custAddressList.isEmpty()) {
         const bool add = co_await UiService::confirm(bm_.tp.name.value_or(QString()) + QStringLiteral("没有地址，是否立即添加一个？"));
         if (!self || !add)
@@ -288,7 +297,8 @@ QCoro::Task<> CustomerAddressWidget::choose() {
         co_await addAddress();
         co_return;
     }
-    SheetStyle style{.itemHeight = 66, .showAdd = true, .showEdit = true, .title = QStringLiteral("客户地址选择")};
+    // "清除" closes the sheet with no address chosen.
+    SheetStyle style{.itemHeight = 66, .showAdd = true, .showEdit = true, .title = QStringLiteral("客户地址选择"), .showClear = true};
     QList<CustomerAddressData> chosen;
     if (bm_.custAddress.id)
         chosen.append(bm_.custAddress);
