@@ -8,6 +8,7 @@
 #include "widgets/editor/combo_selector.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/list/lazy_list.h"
+#include "widgets/list/tap_box.h"
 
 #include <QLineEdit>
 #include <QScrollBar>

@@ -1,4 +1,8 @@
 #include "entries_fixture.h"
+#include "forms/bill/info/cash_list_form.h"
+#include "forms/bill/info/expense_info_form.h"
+#include "model/tp_model.h"
+#include "pages/bill/cart/bill_rebuy_page.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -47,9 +51,9 @@ private slots:
         EntriesHost h;
         h.win->setPalette(QPalette(ThemeColor::scaffoldBackground()));
         (void)postedSale(h.sb);
-        GoodsBillForm *sale = h.open(4, {.tpId = 2});
+        GoodsBillForm *sale = h.open(4);
         QVERIFY(sale);
-        QVERIFY(waitUntil([&] { return sale->bm.tpAccount.has_value(); }));
+        QCoro::waitFor(sale->bm.changeTp(*QCoro::waitFor(TpModel::loadTp(2))));
         addColourLine(h.sb, sale->bm);
         sale->bm.comment = QStringLiteral("月底统一结算");
         sale->bm.courierNo = QStringLiteral("SF1234567890");
@@ -70,6 +74,36 @@ private slots:
         openList(whse->selector());
         save(h, "warehouse_picker_open_" + look);
         whse->selector()->closeList();
+
+        clickButton(entry<BillDebtWidget>(sale)->valueButton());
+        QVERIFY(waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<ExpensesInfoForm *>(); }));
+        auto *expenses = ModalRoute::top()->findChild<ExpensesInfoForm *>();
+        QVERIFY(waitUntil([&] { return !expenses->expenseGrid()->rows().isEmpty(); }));
+        expenses->expenseGrid()->rows().at(0)->cell("money")->setValue(30.0);
+        expenses->incomeGrid()->rows().at(0)->cell("money")->setValue(20.0);
+        QTest::qWait(100);
+        save(h, "expense_dialog_" + look);
+        expenses->save();
+        QVERIFY(waitUntil([] { return !ModalRoute::top(); }));
+
+        clickButton(entry<BillCashWidget>(sale)->valueButton());
+        QVERIFY(waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<CashListForm *>(); }));
+        QTest::qWait(100);
+        save(h, "cash_dialog_" + look);
+        ModalRoute::closeOwn(ModalRoute::top()->findChild<CashListForm *>());
+        QVERIFY(waitUntil([] { return !ModalRoute::top(); }));
+        save(h, "sale_footer_full_" + look);
+
+        clickButton(entry<ComboCustomer>(sale)->rebuyButton());
+        BillRebuyPage *page = nullptr;
+        QVERIFY(waitUntil([&] {
+            page = dynamic_cast<BillRebuyPage *>(h.win->findChild<QWidget *>(QStringLiteral("BillRebuyPage")));
+            return page && !page->isLoading && page->rowCount() > 0;
+        }));
+        const int first = *page->dataList.first().billId;
+        QCoro::waitFor(page->fillWholeBill(first));
+        QTest::qWait(150);
+        save(h, "rebuy_page_" + look);
     }
 };
 

@@ -24,6 +24,7 @@
 #include "widgets/editor/combo_selector.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/layout/flex_layout.h"
+#include "widgets/list/tap_box.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/routes/preparing_page.h"
 #include "widgets/text/super_rich_text.h"
@@ -93,7 +94,7 @@ void PartnerPicker::build(bool withAdd) {
             {MarkerText{QStringLiteral("┋"), {.color = ThemeColor::text()}},
              MarkerText{QStringLiteral("‡"), {.fontWeight = 700, .color = BillColor::debt()}}},
             QString(), {.style = TST::caption()});
-        history_ = new ExIconButton({.text = historyText_, .onPressed = [this] { openStatement(); }, .skipTraversal = true});
+        history_ = new TapBox(historyText_, {.onPressed = [this] { openStatement(); }, .padding = Insets{3, 3, 3, 3}});
         history_->setObjectName(QStringLiteral("tpHistory"));
         // A fixed width: the head's rows do not wrap anew when the totals arrive.
         history_->setFixedWidth(kBillHistoryWidth);
@@ -151,7 +152,6 @@ void PartnerPicker::refresh() {
     bill_form_widgets::freeze(selector_, bm_.editable);
     if (historyText_) {
         historyText_->setText(historyLine(kind_, bm_.tpAccount));
-        history_->updateGeometry();
     }
     if (rebuy_)
         rebuy_->setVisible(showsRebuy(bm_));

@@ -19,6 +19,7 @@ class BillNotifier;
 class ComboSelector;
 class ExIconButton;
 class SuperRichText;
+class TapBox;
 class TextController;
 class TextEditor;
 
@@ -29,7 +30,7 @@ class TextEditor;
 // The width of a head field (the picker's box after its caption).
 inline constexpr int kBillHeadFieldWidth = 230;
 // The width of the partner's history line.
-inline constexpr int kBillHistoryWidth = 230;
+inline constexpr int kBillHistoryWidth = 280;
 
 // The three partner pickers share their frame: the searchable drop-down, and
 // for customers and suppliers the history line that opens the statement.
@@ -40,7 +41,8 @@ public:
     using Map = nlohmann::ordered_json;
 
     ComboSelector *selector() const { return selector_; }
-    ExIconButton *historyButton() const { return history_; }
+    // The history line: a press opens the statement (skipped by the Tab key).
+    TapBox *historyButton() const { return history_; }
     SuperRichText *historyText() const { return historyText_; }
     // The re-buy button of the customer picker; none on the other two.
     ExIconButton *rebuyButton() const { return rebuy_; }
@@ -69,7 +71,7 @@ protected:
     std::function<void(TpData)> onChanged_;
     std::function<void()> onRebuy_;
     ComboSelector *selector_ = nullptr;
-    ExIconButton *history_ = nullptr;
+    TapBox *history_ = nullptr;
     SuperRichText *historyText_ = nullptr;
     ExIconButton *rebuy_ = nullptr;
 

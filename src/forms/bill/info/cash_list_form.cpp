@@ -97,7 +97,7 @@ void CashListForm::redraw() {
         auto *name = textView(item.name.value_or(QString()),
                               {.fontSize = 14.2, .fontWeight = 700, .color = item.isSelect ? RGB::primary : ThemeColor::text()});
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        rl->addWidget(name, 1);
+        rl->addWidget(name, 1, Qt::AlignVCenter);
         const double m = item.money.value_or(0);
         QWidget *amountText = m == 0 ? textView(QStringLiteral("输入") + w, TST::hint())
                                      : textView(roundToTotal(m), {.fontSize = 17, .fontWeight = 700, .color = RGB::primary});
@@ -114,7 +114,8 @@ void CashListForm::redraw() {
         l->addWidget(row);
     }
 
-    auto *bottom = new DecoratedBox(nullptr, {.decoration = {.border = BorderSide{ThemeColor::divider(), 1}}});
+    l->addWidget(divider());
+    auto *bottom = new QWidget;
     auto *bl = new QHBoxLayout(bottom);
     bl->setContentsMargins(0, 8, 0, 0);
     auto *add = new ExIconButton({.icon = 59104, .text = textView(QStringLiteral("添加"), TST::label()),

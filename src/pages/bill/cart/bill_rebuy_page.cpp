@@ -26,6 +26,7 @@
 #include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -102,9 +103,13 @@ BillRebuyPage::BillRebuyPage(QString title, BM &bm, QWidget *parent)
     : GroupListPageState<BillRebuyData, int>(parent), title_(std::move(title)), bm_(bm) {
     setObjectName(QStringLiteral("BillRebuyPage"));
     pageSize = 20;
+    // The title bar is built before the first page: its title stands at the start.
+    centerTitle = false;
 }
 
 BillRebuyPage::~BillRebuyPage() = default;
+
+void BillRebuyPage::paintEvent(QPaintEvent *) { QPainter(this).fillRect(rect(), ThemeColor::scaffoldBackground()); }
 
 int BillRebuyPage::rebuyTypeId(int typeId) {
     if (typeId == 2)
@@ -199,10 +204,10 @@ QWidget *BillRebuyPage::listContainer(QWidget *list) {
     sums_ = new SuperRichText(marks, QString(), {.style = TST::body(), .textAlign = Qt::AlignRight});
     sums_->setObjectName(QStringLiteral("cartSums"));
     order_ = new ExIconButton({.icon = 0xE61A,
-                               .text = textView(QStringLiteral("去下单 "), {.fontSize = 13, .fontWeight = 700, .color = QColor(Qt::white)}),
+                               .text = textView(QStringLiteral("去下单 "), {.fontSize = 13, .fontWeight = 700, .color = TST::onPrimary().color}),
                                .onPressed = [this] { placeOrder(); },
                                .padding = Insets{10, 5, 10, 5},
-                               .color = QColor(Qt::white),
+                               .color = TST::onPrimary().color,
                                .backgroundColor = RGB::deepPrimary,
                                .borderRadius = Radii::all(5)});
     order_->setObjectName(QStringLiteral("placeOrder"));
@@ -249,8 +254,9 @@ QWidget *BillRebuyPage::buildGroupItem(const BillRebuyData &row) {
     auto *whole = new ExIconButton({.text = textView(again() ? QStringLiteral("整单补货") : QStringLiteral("整单退货"),
                                                      {.fontSize = 12, .color = KitColor::secondaryText()}),
                                     .onPressed = [this, billId] { (void)fillWholeBill(billId); },
-                                    .width = 115 - 12,
-                                    .height = 30 - 12,
+                                    .padding = Insets{},
+                                    .width = 115,
+                                    .height = 30,
                                     .outlineColor = KitColor::secondaryText(),
                                     .borderRadius = Radii::all(15)});
     whole->setObjectName(QStringLiteral("wholeBill"));

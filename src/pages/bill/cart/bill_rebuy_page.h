@@ -45,6 +45,7 @@ public:
     QWidget *billHeader(int billId) const;
 
 protected:
+    void paintEvent(QPaintEvent *) override;
     QCoro::Task<> initialData() override;
     QCoro::Task<std::optional<QList<BillRebuyData>>> loadPageData(int page) override;
     QWidget *title() override;
