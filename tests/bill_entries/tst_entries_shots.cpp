@@ -5,7 +5,6 @@
 #include "pages/bill/cart/bill_rebuy_page.h"
 #include "support/test_registry.h"
 
-#include <QDir>
 
 using namespace entries;
 
@@ -13,31 +12,14 @@ using namespace entries;
 // light and dark, as PNG files under /tmp/shots/headfoot/.
 namespace {
 
-QString shotDir() {
-    const QString dir = QStringLiteral("/tmp/shots/headfoot");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void useLook(bool dark) {
-    ENV::isDark = dark;
-    RGB::apply(0, dark);
-}
-
-void save(EntriesHost &h, const QString &name) {
-    h.toastHost->cancelAll();
-    QTest::qWait(80);
-    const QImage img = h.win->grab().toImage();
-    QVERIFY(!img.isNull());
-    QVERIFY(img.save(shotDir() + "/" + name + ".png"));
-}
+void save(EntriesHost &h, const QString &name) { saveShot(h, QStringLiteral("/tmp/shots/headfoot"), name); }
 
 } // namespace
 
 class TestEntriesShots : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { useLook(false); }
+    void cleanup() { gallery::useLook(false); }
 
     void shots_data() {
         QTest::addColumn<bool>("dark");
@@ -47,7 +29,7 @@ private slots:
     void shots() {
         QFETCH(bool, dark);
         const QString look = dark ? "dark" : "light";
-        useLook(dark);
+        gallery::useLook(dark);
         EntriesHost h;
         h.win->setPalette(QPalette(ThemeColor::scaffoldBackground()));
         (void)postedSale(h.sb);

@@ -180,12 +180,11 @@ private slots:
         // A customer without addresses is asked about adding one (declined here).
         TpData walkIn = *QCoro::waitFor(TpModel::loadTp(1));
         QCoro::waitFor(f->bm.changeTp(walkIn));
-        if (f->bm.custAddressList.isEmpty()) {
-            h.dialogs.answers.push_back(false);
-            clickButton(address->valueButton());
-            QVERIFY(waitUntil([&] { return h.dialogs.questions.contains(QStringLiteral("零售客户没有地址，是否立即添加一个？")); }));
-            QVERIFY(!ModalRoute::top());
-        }
+        QVERIFY(f->bm.custAddressList.isEmpty());
+        h.dialogs.answers.push_back(false);
+        clickButton(address->valueButton());
+        QVERIFY(waitUntil([&] { return h.dialogs.questions.contains(QStringLiteral("零售客户没有地址，是否立即添加一个？")); }));
+        QVERIFY(!ModalRoute::top());
 
         // 杭州四季青服饰批发部's addresses: one chosen, then "清除" for none.
         QCoro::waitFor(f->bm.changeTp(*QCoro::waitFor(TpModel::loadTp(2))));
