@@ -71,12 +71,9 @@ struct SupplierRoutes {
                 return accountValue(*a, "bill_total") > accountValue(*b, "bill_total");
             if (desc == QLatin1String("bill_count"))
                 return accountValue(*a, "bill_count") > accountValue(*b, "bill_count");
-            const QString ca = textOf(*a, "create_time"), cb = textOf(*b, "create_time");
-            return ca != cb ? ca > cb : a->value("id", 0) > b->value("id", 0);
+            return sandboxNewerFirst(*a, *b);
         });
-        for (size_t i = size_t(page - 1) * size_t(pageSize); i < found.size() && rows.size() < size_t(pageSize); ++i)
-            rows.push_back(row(*found[i]));
-        return SandboxReply::ok(rows);
+        return SandboxReply::ok(sandboxPage(found, page, pageSize, [this](const Json &p) { return row(p); }));
     }
 
     SandboxReply save(const SandboxRequest &r) {

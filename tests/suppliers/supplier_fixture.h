@@ -33,3 +33,34 @@ inline QString queryText(const SandboxRequest &r) {
 }
 
 } // namespace spltest
+
+#include "forms/base/tp/tp_list_parts.h"
+#include "widgets/grid/mosra_grid/model/mosra_cell.h"
+#include "widgets/grid/mosra_grid/model/mosra_column.h"
+#include "widgets/grid/mosra_grid/model/mosra_row.h"
+#include "widgets/routes/form_routes.h"
+#include "widgets/routes/form_tab_host.h"
+
+namespace spltest {
+
+// What a grid cell shows.
+inline QString shown(const MosraRowPtr &row, const QString &field) {
+    const MosraCell *cell = row ? row->cell(field) : nullptr;
+    return cell ? cell->column().formattedValueForDisplay(cell) : QStringLiteral("<no cell>");
+}
+
+inline Json rowJson(const MosraRowPtr &row, const char *key) { return gridRowMap(*row).value(key, Json()); }
+
+// A list form opened as a tab, once its first load ended.
+template <class Form>
+Form *openTab(Form *form, const QString &title) {
+    FormTabHost *host = FormRoutes::formTabController();
+    if (!host)
+        qFatal("no tab host");
+    host->setCurrentIndex(host->addTab(title, form));
+    custscreen::waitFor([form] { return form->gridController()->isInited() && !form->gridController()->isLoading()
+                                        && form->formGrid()->isLoaded(); });
+    return form;
+}
+
+} // namespace spltest

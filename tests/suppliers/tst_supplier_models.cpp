@@ -1,4 +1,5 @@
 #include "suppliers/supplier_fixture.h"
+#include "model/supplier_info_model.h"
 #include "model/supplier_list_model.h"
 #include "model/tp_model.h"
 #include "support/test_registry.h"
@@ -78,6 +79,35 @@ private Q_SLOTS:
         SupplierListModel m;
         QVERIFY(QCoro::waitFor(m.loadList(1)).isEmpty());
         QCOMPARE(toasts.shown.last().text, QString("列表暂不可用"));
+    }
+
+    // The opening payable goes under "debt" and comes back as "ini_debt"; the
+    // partner list of the bill forms finds the new supplier; a trading one keeps its figure.
+    void saveOpeningPayable() {
+        TestSandbox sb;
+        custtest::startFirm(sb);
+        SupplierInfoModel m;
+        m.nameCtrl = QStringLiteral("期初供应商");
+        m.debtCtrl = QStringLiteral("350.5");
+        const auto saved = QCoro::waitFor(m.saveSupplierInfo(std::nullopt));
+        QVERIFY(saved && saved->id);
+        QCOMPARE(saved->iniDebt, std::optional<double>(350.5));
+        QCOMPARE(saved->debt, std::optional<double>(350.5));
+        QCOMPARE(SandboxPartners::of(sb.server()).openingDebt(*saved->id), 350.5);
+        const auto found = QCoro::waitFor(TpModel::loadPageList(1, 20, QStringLiteral("期初供应商"), {0}));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().id, saved->id);
+
+        const int trading = spltest::suppliers(sb, true).first();
+        const double before = SandboxPartners::of(sb.server()).openingDebt(trading);
+        SupplierInfoModel t;
+        SupplierListModel list;
+        SupplierLoadArgs args{.id = trading};
+        QCoro::waitFor(t.loadSupplierInfo(QCoro::waitFor(list.loadList(1, std::move(args))).first()));
+        QVERIFY(t.acntTotal && t.acntTotal->billCount.value_or(0) > 0);
+        t.debtCtrl = QStringLiteral("1");
+        QVERIFY(QCoro::waitFor(t.saveSupplierInfo(trading)));
+        QCOMPARE(SandboxPartners::of(sb.server()).openingDebt(trading), before);
     }
 
     // A supplier with bills stays; one without leaves the store and the partner list.

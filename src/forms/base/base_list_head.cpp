@@ -6,6 +6,14 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+QVBoxLayout *baseListColumn(QWidget *form) {
+    form->setAutoFillBackground(true);
+    auto *root = new QVBoxLayout(form);
+    root->setContentsMargins(10, 10, 10, 0);
+    root->setSpacing(8);
+    return root;
+}
+
 QHBoxLayout *baseListHead(const QString &title, const QString &description) {
     auto *head = new QHBoxLayout;
     head->setSpacing(10);

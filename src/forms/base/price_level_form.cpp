@@ -59,33 +59,22 @@ PriceLevelForm::PriceLevelForm(QWidget *parent)
     head->addWidget(add_);
     root->addLayout(head);
 
-    grid_ = new FormGrid(
-        {.columns = tabCols_,
-         .mode = MosraGridMode::select,
-         .controller = gridCtrl_,
-         // The cache is the list: asked for once, nothing is sent.
-         .loadData = [](int, int) -> QCoro::Task<QList<FormRecord>> {
-             QList<FormRecord> rows;
-             for (const auto &level : Firm::priceLevelList)
-                 rows.append(level.toJson());
-             co_return rows;
-         },
-         .pageSize = 0,
-         .actions = {ActionColumn::del, ActionColumn::modify},
-         .saveConfigKey = QStringLiteral("price_level_form"),
-         .onRowDoubleTap = [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-             if (self)
-                 self->renameLevel(row);
-         },
-         .onModify = [self](const MosraRowPtr &row, int) {
-             if (self)
-                 self->renameLevel(row);
-         },
-         .onDelete = [self](const MosraRowPtr &row) {
-             if (self)
-                 self->removeLevel(row);
-         }},
-        this);
+    FormGridArgs grid{
+        .columns = tabCols_,
+        .mode = MosraGridMode::select,
+        .controller = gridCtrl_,
+        // The cache is the list: asked for once, nothing is sent.
+        .loadData = [](int, int) -> QCoro::Task<QList<FormRecord>> {
+            QList<FormRecord> rows;
+            for (const auto &level : Firm::priceLevelList)
+                rows.append(level.toJson());
+            co_return rows;
+        },
+        .pageSize = 0,
+        .actions = {ActionColumn::del, ActionColumn::modify},
+        .saveConfigKey = QStringLiteral("price_level_form")};
+    setRowActions(grid, this, &PriceLevelForm::renameLevel, &PriceLevelForm::removeLevel);
+    grid_ = new FormGrid(std::move(grid), this);
     root->addWidget(grid_, 1);
 }
 

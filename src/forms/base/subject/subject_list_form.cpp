@@ -68,40 +68,29 @@ SubjectListForm::SubjectListForm(QString code, QString heading, QWidget *parent)
     head->addWidget(add_);
     root->addLayout(head);
 
-    grid_ = new FormGrid(
-        {.columns = tabCols_,
-         .mode = MosraGridMode::select,
-         .controller = gridCtrl_,
-         // The whole group in one load; the settlement accounts are asked for without "sys".
-         .loadData = [self](int, int) -> QCoro::Task<QList<FormRecord>> {
-             QList<FormRecord> rows;
-             if (!self)
-                 co_return rows;
-             const std::optional<QString> sys =
-                 self->parCode == QLatin1String("10") ? std::nullopt : std::optional<QString>(QStringLiteral("0"));
-             co_await self->model.loadSubjectList(self->parCode, sys);
-             if (!self)
-                 co_return rows;
-             for (const auto &item : self->model.items)
-                 rows.append(rowOf(*item));
-             co_return rows;
-         },
-         .pageSize = 0,
-         .actions = {ActionColumn::del, ActionColumn::modify},
-         .saveConfigKey = QStringLiteral("subject_list_form"),
-         .onRowDoubleTap = [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-             if (self)
-                 self->renameSubject(row);
-         },
-         .onModify = [self](const MosraRowPtr &row, int) {
-             if (self)
-                 self->renameSubject(row);
-         },
-         .onDelete = [self](const MosraRowPtr &row) {
-             if (self)
-                 self->removeSubject(row);
-         }},
-        this);
+    FormGridArgs grid{
+        .columns = tabCols_,
+        .mode = MosraGridMode::select,
+        .controller = gridCtrl_,
+        // The whole group in one load; the settlement accounts are asked for without "sys".
+        .loadData = [self](int, int) -> QCoro::Task<QList<FormRecord>> {
+            QList<FormRecord> rows;
+            if (!self)
+                co_return rows;
+            const std::optional<QString> sys =
+                self->parCode == QLatin1String("10") ? std::nullopt : std::optional<QString>(QStringLiteral("0"));
+            co_await self->model.loadSubjectList(self->parCode, sys);
+            if (!self)
+                co_return rows;
+            for (const auto &item : self->model.items)
+                rows.append(rowOf(*item));
+            co_return rows;
+        },
+        .pageSize = 0,
+        .actions = {ActionColumn::del, ActionColumn::modify},
+        .saveConfigKey = QStringLiteral("subject_list_form")};
+    setRowActions(grid, this, &SubjectListForm::renameSubject, &SubjectListForm::removeSubject);
+    grid_ = new FormGrid(std::move(grid), this);
     root->addWidget(grid_, 1);
 }
 

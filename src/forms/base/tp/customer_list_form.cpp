@@ -59,10 +59,7 @@ FormGridColumns CustomerListForm::buildColumns() {
 
 CustomerListForm::CustomerListForm(QWidget *parent) : QWidget(parent), gridCtrl_(new FormGridController(this)) {
     setObjectName(QStringLiteral("CustomerListForm"));
-    setAutoFillBackground(true);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(10, 10, 10, 0);
-    root->setSpacing(8);
+    QVBoxLayout *root = baseListColumn(this);
     QHBoxLayout *head = baseListHead(QStringLiteral("客户资料"),
                                      QStringLiteral("用于维护你所有客户的资料，拖拽滚动，双击修改，列头排序。"));
     QPointer<CustomerListForm> self(this);
@@ -92,35 +89,24 @@ CustomerListForm::CustomerListForm(QWidget *parent) : QWidget(parent), gridCtrl_
     root->addLayout(head);
 
     tabCols_ = buildColumns();
-    grid_ = new FormGrid(
-        {.columns = tabCols_,
-         .mode = MosraGridMode::select,
-         .controller = gridCtrl_,
-         .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-             QList<FormRecord> rows;
-             if (!self)
-                 co_return rows;
-             const QList<CustomerData> list = co_await self->model.loadCustomerList(page, pageSize, self->searchStr);
-             for (const auto &c : list)
-                 rows.append(c.toJson());
-             co_return rows;
-         },
-         .pageSize = 40,
-         .actions = {ActionColumn::number, ActionColumn::modify, ActionColumn::del},
-         .saveConfigKey = QString::fromLatin1(customer_list_form::kLayoutKey),
-         .onRowDoubleTap = [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-             if (self)
-                 self->modify(row);
-         },
-         .onModify = [self](const MosraRowPtr &row, int) {
-             if (self)
-                 self->modify(row);
-         },
-         .onDelete = [self](const MosraRowPtr &row) {
-             if (self)
-                 self->remove(row);
-         }},
-        this);
+    FormGridArgs grid{
+        .columns = tabCols_,
+        .mode = MosraGridMode::select,
+        .controller = gridCtrl_,
+        .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+            QList<FormRecord> rows;
+            if (!self)
+                co_return rows;
+            const QList<CustomerData> list = co_await self->model.loadCustomerList(page, pageSize, self->searchStr);
+            for (const auto &c : list)
+                rows.append(c.toJson());
+            co_return rows;
+        },
+        .pageSize = 40,
+        .actions = {ActionColumn::number, ActionColumn::modify, ActionColumn::del},
+        .saveConfigKey = QString::fromLatin1(customer_list_form::kLayoutKey)};
+    setRowActions(grid, this, &CustomerListForm::modify, &CustomerListForm::remove);
+    grid_ = new FormGrid(std::move(grid), this);
     root->addWidget(grid_, 1);
 }
 

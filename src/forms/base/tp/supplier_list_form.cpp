@@ -40,10 +40,7 @@ FormGridColumns SupplierListForm::buildColumns() {
 
 SupplierListForm::SupplierListForm(QWidget *parent) : QWidget(parent), gridCtrl_(new FormGridController(this)) {
     setObjectName(QStringLiteral("SupplierListForm"));
-    setAutoFillBackground(true);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(10, 10, 10, 0);
-    root->setSpacing(8);
+    QVBoxLayout *root = baseListColumn(this);
     QHBoxLayout *head = baseListHead(QStringLiteral("供应商资料"),
                                      QStringLiteral("用于维护你所有供应商的资料，拖拽滚动，双击修改，列头排序。"));
     QPointer<SupplierListForm> self(this);
@@ -65,36 +62,25 @@ SupplierListForm::SupplierListForm(QWidget *parent) : QWidget(parent), gridCtrl_
     root->addLayout(head);
 
     tabCols_ = buildColumns();
-    grid_ = new FormGrid(
-        {.columns = tabCols_,
-         .mode = MosraGridMode::select,
-         .controller = gridCtrl_,
-         .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-             QList<FormRecord> rows;
-             if (!self)
-                 co_return rows;
-             SupplierLoadArgs args{.pageSize = pageSize, .searchStr = self->searchStr};
-             const QList<SupplierData> list = co_await self->model.loadList(page, std::move(args));
-             for (const auto &s : list)
-                 rows.append(s.toJson());
-             co_return rows;
-         },
-         .pageSize = kPageSize,
-         .actions = {ActionColumn::number, ActionColumn::del, ActionColumn::modify},
-         .saveConfigKey = QStringLiteral("supplier_list_form"),
-         .onRowDoubleTap = [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-             if (self)
-                 self->modify(row);
-         },
-         .onModify = [self](const MosraRowPtr &row, int) {
-             if (self)
-                 self->modify(row);
-         },
-         .onDelete = [self](const MosraRowPtr &row) {
-             if (self)
-                 self->remove(row);
-         }},
-        this);
+    FormGridArgs grid{
+        .columns = tabCols_,
+        .mode = MosraGridMode::select,
+        .controller = gridCtrl_,
+        .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+            QList<FormRecord> rows;
+            if (!self)
+                co_return rows;
+            SupplierLoadArgs args{.pageSize = pageSize, .searchStr = self->searchStr};
+            const QList<SupplierData> list = co_await self->model.loadList(page, std::move(args));
+            for (const auto &s : list)
+                rows.append(s.toJson());
+            co_return rows;
+        },
+        .pageSize = kPageSize,
+        .actions = {ActionColumn::number, ActionColumn::del, ActionColumn::modify},
+        .saveConfigKey = QStringLiteral("supplier_list_form")};
+    setRowActions(grid, this, &SupplierListForm::modify, &SupplierListForm::remove);
+    grid_ = new FormGrid(std::move(grid), this);
     root->addWidget(grid_, 1);
 }
 
@@ -129,7 +115,8 @@ QCoro::Task<> SupplierListForm::modify(MosraRowPtr row) {
     if (const auto *s = std::any_cast<SupplierData>(&result)) {
         // A reply without the record carries only what was sent: keep the row's other values.
         FormRecord merged = gridRowMap(*row);
-        for (const auto &[key, value] : s->toJson().items())
+        const FormRecord saved = s->toJson();
+        for (const auto &[key, value] : saved.items())
             if (!value.is_null())
                 merged[key] = value;
         gridCtrl_->updateRow(merged, row);

@@ -13,7 +13,6 @@
 #include "util/toast.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/button/switch_button.h"
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/modal_route.h"
@@ -25,16 +24,12 @@
 #include "widgets/list/list_sheet.h"
 #include "widgets/media/select_image.h"
 #include "widgets/routes/form_routes.h"
-#include "widgets/routes/preparing_page.h"
 #include "widgets/text/super_rich_text.h"
 #include "widgets/layout/wrap_layout.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace customer_info_page {
@@ -57,11 +52,11 @@ CustomerInfoPage::CustomerInfoPage(std::optional<CustomerData> data, bool contin
       debt_(new TextController(model.debtCtrl, this)), discount_(new TextController(QString(), this)),
       comment_(new TextController(QString(), this)) {
     setObjectName(QStringLiteral("CustomerInfoPage"));
-    connect(name_, &TextController::textChanged, this, [this](const QString &t) { model.nameCtrl = t; });
-    connect(tel_, &TextController::textChanged, this, [this](const QString &t) { model.telCtrl = t; });
-    connect(debt_, &TextController::textChanged, this, [this](const QString &t) { model.debtCtrl = t; });
-    connect(discount_, &TextController::textChanged, this, [this](const QString &t) { model.discountCtrl = t; });
-    connect(comment_, &TextController::textChanged, this, [this](const QString &t) { model.commentCtrl = t; });
+    tp_pages::bindText(this, name_, &model.nameCtrl);
+    tp_pages::bindText(this, tel_, &model.telCtrl);
+    tp_pages::bindText(this, debt_, &model.debtCtrl);
+    tp_pages::bindText(this, discount_, &model.discountCtrl);
+    tp_pages::bindText(this, comment_, &model.commentCtrl);
 }
 
 QCoro::Task<> CustomerInfoPage::loadData() {
@@ -81,29 +76,20 @@ QCoro::Task<> CustomerInfoPage::loadData() {
 }
 
 void CustomerInfoPage::syncTexts() {
-    const std::pair<TextController *, QString *> pairs[] = {{name_, &model.nameCtrl},
-                                                            {tel_, &model.telCtrl},
-                                                            {debt_, &model.debtCtrl},
-                                                            {discount_, &model.discountCtrl},
-                                                            {comment_, &model.commentCtrl}};
-    for (const auto &[ctrl, text] : pairs)
-        if (ctrl->text() != *text)
-            ctrl->setText(*text);
+    tp_pages::syncTexts({{name_, &model.nameCtrl},
+                         {tel_, &model.telCtrl},
+                         {debt_, &model.debtCtrl},
+                         {discount_, &model.discountCtrl},
+                         {comment_, &model.commentCtrl}});
 }
 
 QWidget *CustomerInfoPage::buildBody() {
-    body_ = new QWidget;
-    tp_pages::fillWith(body_, ThemeColor::scaffoldBackground());
-    rows_ = new QVBoxLayout(body_);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(0);
+    body_ = tp_pages::rowsBody(&rows_);
     rebuild();
     return body_;
 }
 
-QWidget *CustomerInfoPage::row(const QString &title) const {
-    return body_ ? body_->findChild<QWidget *>(QStringLiteral("row:") + title) : nullptr;
-}
+QWidget *CustomerInfoPage::row(const QString &title) const { return tp_pages::findRow(body_, title); }
 
 QWidget *CustomerInfoPage::addressRow(int index) const {
     return body_ ? body_->findChild<QWidget *>(QStringLiteral("address:%1").arg(index)) : nullptr;
@@ -114,12 +100,7 @@ void CustomerInfoPage::rebuild() {
         return;
     tp_pages::clearRows(rows_);
     nameInput_ = nullptr;
-    auto add = [this](QWidget *w, const QString &name = QString()) {
-        if (!name.isEmpty())
-            w->setObjectName(QStringLiteral("row:") + name);
-        rows_->addWidget(w);
-        return w;
-    };
+    auto add = [this](QWidget *w, const QString &name = QString()) { return tp_pages::addRow(rows_, w, name); };
     auto click = [&](const QString &title, std::optional<QString> value, std::function<void()> onTap,
                      QWidget *valueWidget = nullptr, std::optional<TextStyle> style = {}) {
         return add(new ClickItem({.onTap = std::move(onTap),
@@ -130,12 +111,8 @@ void CustomerInfoPage::rebuild() {
                                   .valueStyle = style}),
                    title);
     };
-    auto editor = [&](const QString &title, TextController *ctrl, ItemEditorArgs args) {
-        args.title = titled(title);
-        args.controller = ctrl;
-        auto *e = new ItemEditor(std::move(args));
-        add(e, title);
-        return e;
+    auto editor = [this](const QString &title, TextController *ctrl, ItemEditorArgs args) {
+        return tp_pages::editorRow(rows_, title, ctrl, std::move(args));
     };
 
     add(band(QStringLiteral("基本信息")));

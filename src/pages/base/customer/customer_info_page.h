@@ -1,12 +1,10 @@
 #pragma once
 
 #include "entity/base/customer_entity.h"
-#include "entity/report/statement_list_entity.h"
 #include "model/cust_info_model.h"
 #include "util/state_page/info_page_state.h"
 
 #include <QPointer>
-#include <functional>
 #include <optional>
 
 class ClickItem;

@@ -56,14 +56,14 @@ QWidget *SubjectInfoPage::buildBody() {
     rows->setSpacing(10);
 
     auto *codeRow = new QHBoxLayout;
-    codeRow->addWidget(subjectLabel(QStringLiteral("科目代码")));
+    codeRow->addWidget(subjectLabel(QStringLiteral("科目代码")), 0, Qt::AlignVCenter);
     auto *code = textView(codeText(), {.fontSize = 14.2, .color = ThemeColor::hint()});
     code->setObjectName(QStringLiteral("subjectCode"));
-    codeRow->addWidget(code, 1);
+    codeRow->addWidget(code, 1, Qt::AlignVCenter);
     rows->addLayout(codeRow);
 
     auto *nameRow = new QHBoxLayout;
-    nameRow->addWidget(subjectLabel(QStringLiteral("名称")));
+    nameRow->addWidget(subjectLabel(QStringLiteral("名称")), 0, Qt::AlignVCenter);
     auto *editor = new TextEditor({.controller = name_,
                                    .onSubmitted = [this](const QString &) { save(); },
                                    .fillColor = ThemeColor::secondaryHeader(),

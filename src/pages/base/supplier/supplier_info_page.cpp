@@ -23,10 +23,10 @@ SupplierInfoPage::SupplierInfoPage(std::optional<SupplierData> data, bool contin
       name_(new TextController(QString(), this)), tel_(new TextController(QString(), this)),
       debt_(new TextController(model.debtCtrl, this)), comment_(new TextController(QString(), this)) {
     setObjectName(QStringLiteral("SupplierInfoPage"));
-    connect(name_, &TextController::textChanged, this, [this](const QString &t) { model.nameCtrl = t; });
-    connect(tel_, &TextController::textChanged, this, [this](const QString &t) { model.telCtrl = t; });
-    connect(debt_, &TextController::textChanged, this, [this](const QString &t) { model.debtCtrl = t; });
-    connect(comment_, &TextController::textChanged, this, [this](const QString &t) { model.commentCtrl = t; });
+    tp_pages::bindText(this, name_, &model.nameCtrl);
+    tp_pages::bindText(this, tel_, &model.telCtrl);
+    tp_pages::bindText(this, debt_, &model.debtCtrl);
+    tp_pages::bindText(this, comment_, &model.commentCtrl);
 }
 
 QCoro::Task<> SupplierInfoPage::loadData() {
@@ -45,44 +45,26 @@ QCoro::Task<> SupplierInfoPage::loadData() {
 }
 
 void SupplierInfoPage::syncTexts() {
-    const std::pair<TextController *, QString *> pairs[] = {
-        {name_, &model.nameCtrl}, {tel_, &model.telCtrl}, {debt_, &model.debtCtrl}, {comment_, &model.commentCtrl}};
-    for (const auto &[ctrl, text] : pairs)
-        if (ctrl->text() != *text)
-            ctrl->setText(*text);
+    tp_pages::syncTexts(
+        {{name_, &model.nameCtrl}, {tel_, &model.telCtrl}, {debt_, &model.debtCtrl}, {comment_, &model.commentCtrl}});
 }
 
 QWidget *SupplierInfoPage::buildBody() {
-    body_ = new QWidget;
-    tp_pages::fillWith(body_, ThemeColor::scaffoldBackground());
-    rows_ = new QVBoxLayout(body_);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(0);
+    body_ = tp_pages::rowsBody(&rows_);
     rebuild();
     return body_;
 }
 
-QWidget *SupplierInfoPage::row(const QString &title) const {
-    return body_ ? body_->findChild<QWidget *>(QStringLiteral("row:") + title) : nullptr;
-}
+QWidget *SupplierInfoPage::row(const QString &title) const { return tp_pages::findRow(body_, title); }
 
 void SupplierInfoPage::rebuild() {
     if (!rows_)
         return;
     tp_pages::clearRows(rows_);
     nameInput_ = nullptr;
-    auto add = [this](QWidget *w, const QString &name = QString()) {
-        if (!name.isEmpty())
-            w->setObjectName(QStringLiteral("row:") + name);
-        rows_->addWidget(w);
-        return w;
-    };
-    auto editor = [&](const QString &title, TextController *ctrl, ItemEditorArgs args) {
-        args.title = tp_pages::titled(title);
-        args.controller = ctrl;
-        auto *e = new ItemEditor(std::move(args));
-        add(e, title);
-        return e;
+    auto add = [this](QWidget *w, const QString &name = QString()) { return tp_pages::addRow(rows_, w, name); };
+    auto editor = [this](const QString &title, TextController *ctrl, ItemEditorArgs args) {
+        return tp_pages::editorRow(rows_, title, ctrl, std::move(args));
     };
 
     add(tp_pages::band(QStringLiteral("基本信息")));
@@ -106,13 +88,13 @@ void SupplierInfoPage::rebuild() {
         auto *debt = textView(roundToTotal(data_ ? data_->debt.value_or(0) : 0.0),
                               {.fontSize = 14.2, .fontWeight = 700, .color = BillListColor::orange()});
         debt->setObjectName(QStringLiteral("payable"));
-        l->addWidget(debt);
+        l->addWidget(debt, 0, Qt::AlignVCenter);
         l->addStretch();
         auto *figures = new SuperRichText(
             {}, tp_pages::tradeText(t) + QLatin1Char('\n') + tp_pages::settleText(t, QStringLiteral("付款")),
             {.style = TextStyle{.fontSize = 12, .color = ThemeColor::hint()}, .textAlign = Qt::AlignRight});
         figures->setObjectName(QStringLiteral("figures"));
-        l->addWidget(figures);
+        l->addWidget(figures, 0, Qt::AlignVCenter);
         add(new ClickItem({.onTap = [this] { openStatement(); },
                            .title = QStringLiteral("累计应付"),
                            .valueWidget = value,

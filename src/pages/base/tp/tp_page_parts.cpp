@@ -8,6 +8,7 @@
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/editor/item_editor.h"
+#include "widgets/editor/text_editor.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/routes/preparing_page.h"
 #include "widgets/text/super_rich_text.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace tp_pages {
 
@@ -23,6 +25,44 @@ namespace {
 constexpr int kTpCallIcon = 58923;
 QString tpCount(const std::optional<int> &v) { return QString::number(v.value_or(0)); }
 } // namespace
+
+void bindText(QObject *owner, TextController *ctrl, QString *text) {
+    QObject::connect(ctrl, &TextController::textChanged, owner, [text](const QString &t) { *text = t; });
+}
+
+void syncTexts(std::initializer_list<std::pair<TextController *, QString *>> pairs) {
+    for (const auto &[ctrl, text] : pairs)
+        if (ctrl->text() != *text)
+            ctrl->setText(*text);
+}
+
+QWidget *rowsBody(QVBoxLayout **rows) {
+    auto *body = new QWidget;
+    fillWith(body, ThemeColor::scaffoldBackground());
+    *rows = new QVBoxLayout(body);
+    (*rows)->setContentsMargins(0, 0, 0, 0);
+    (*rows)->setSpacing(0);
+    return body;
+}
+
+QWidget *addRow(QVBoxLayout *rows, QWidget *w, const QString &name) {
+    if (!name.isEmpty())
+        w->setObjectName(QStringLiteral("row:") + name);
+    rows->addWidget(w);
+    return w;
+}
+
+QWidget *findRow(QWidget *body, const QString &name) {
+    return body ? body->findChild<QWidget *>(QStringLiteral("row:") + name) : nullptr;
+}
+
+ItemEditor *editorRow(QVBoxLayout *rows, const QString &title, TextController *ctrl, ItemEditorArgs args) {
+    args.title = titled(title);
+    args.controller = ctrl;
+    auto *e = new ItemEditor(std::move(args));
+    addRow(rows, e, title);
+    return e;
+}
 
 QWidget *band(const QString &text) {
     auto *box = new QWidget;

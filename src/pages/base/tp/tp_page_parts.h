@@ -13,7 +13,11 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+struct ItemEditorArgs;
 struct RowBorder;
+class ItemEditor;
+class QVBoxLayout;
+class TextController;
 
 // What the customer and supplier record pages share: their rows, the account
 // figures, the statement and the continuous entry.
@@ -35,6 +39,18 @@ inline void clearRows(QLayout *rows) {
         delete item;
     }
 }
+
+// A model's text and its field: typing writes the text; syncTexts shows the texts again.
+void bindText(QObject *owner, TextController *ctrl, QString *text);
+void syncTexts(std::initializer_list<std::pair<TextController *, QString *>> pairs);
+
+// The rows of a record page: `rows` in a body of the page's background.
+QWidget *rowsBody(QVBoxLayout **rows);
+// A row named "row:" + name, so that row(name) finds it.
+QWidget *addRow(QVBoxLayout *rows, QWidget *w, const QString &name = QString());
+QWidget *findRow(QWidget *body, const QString &name);
+// An editor row titled `title` on `ctrl`.
+ItemEditor *editorRow(QVBoxLayout *rows, const QString &title, TextController *ctrl, ItemEditorArgs args);
 
 // The grey band over a group of rows ("基本信息").
 QWidget *band(const QString &text);
