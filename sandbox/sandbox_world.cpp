@@ -24,6 +24,8 @@ SandboxWorld::SandboxWorld(const SandboxWorld &from, QObject *parent)
       modules(from.modules),
       attrTypes(from.attrTypes),
       attrs(from.attrs),
+      skuGroups(from.skuGroups),
+      stdSkuGroups(from.stdSkuGroups),
       firmName(from.firmName),
       today(from.today),
       goods_(from.goods_),
@@ -120,6 +122,9 @@ void SandboxWorld::loadHandWritten() {
             attrs.push_back(std::move(value));
         }
     }
+    const Json &groups = sandboxData(QStringLiteral("base/sku_groups.json"));
+    skuGroups = groups.at("own");
+    stdSkuGroups = groups.at("standard");
     firmName = QStringLiteral("锦绣服饰");
 
     for (const auto &g : sandboxData(QStringLiteral("bill_goods/goods.json")).at("goods"))

@@ -60,6 +60,10 @@ public:
     Json modules = Json::array();
     Json attrTypes = Json::array();
     Json attrs = Json::array();
+    // Colour (type_id 2) and size (1) groups: the firm's own, with their items'
+    // ids, and the trade's standard library, whose items carry only "std_id".
+    Json skuGroups = Json::array();
+    Json stdSkuGroups = Json::array();
     QString firmName;
     QDate today;
 
