@@ -2,6 +2,7 @@
 
 #include "forms/base/tp/customer_list_form.h"
 #include "forms/bill/bill_list_form.h"
+#include "forms/base/attr/attr_list_form.h"
 #include "forms/base/sku/sku_list_form.h"
 #include "forms/base/sku/unit_list_form.h"
 #include "forms/bill/goods_bill_form.h"
@@ -50,7 +51,7 @@ RouteTable makeTable() {
     t.insert("/notfound", [](const RouteArgs &) -> QWidget * { return new UnknownPage(); });
     t.insert("/GoodsListForm", reading("GoodsListForm", [](const RouteArgs &a) { return reqIntArg(a, "mall"); }));
     for (const char *s : {"WarehouseListForm", "SupplierListForm", "GoodsClassListForm",
-                          "AttrListForm", "PriceLevelForm", "ShopListForm", "StockQueryForm",
+                          "PriceLevelForm", "ShopListForm", "StockQueryForm",
                           "ExcelGoodsForm", "PriceTrackForm", "SysConfigPage", "BillConfigPage", "FinanceCashForm",
                           "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm", "OwnerListForm",
                           "HelpCenterPage", "SysBackupPage", "AccountInitPage", "FeedBackPage", "SaleTrendForm",
@@ -63,6 +64,7 @@ RouteTable makeTable() {
     t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * {
         return new PreparingPage(QStringLiteral("BatchExpQueryForm"), {{"warehouseId", 0}});
     });
+    t.insert("/AttrListForm", [](const RouteArgs &) -> QWidget * { return new AttrListForm(); });
     t.insert("/UnitListForm", [](const RouteArgs &) -> QWidget * { return new UnitListForm(); });
     t.insert("/SkuListForm",
              [](const RouteArgs &a) -> QWidget * { return new SkuListForm(routeArg::reqInt(a, "typeId")); });
