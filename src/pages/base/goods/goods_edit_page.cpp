@@ -240,14 +240,14 @@ QWidget *GoodsEditPage::basicSection() {
                                  .keyboardType = KeyboardType::text,
                                  .autofocus = !goodsId_,
                                  .controller = code_});
-    code->setObjectName(QStringLiteral("code"));
+    code->editor()->setObjectName(QStringLiteral("code"));
     card->column()->addWidget(code);
     const double need = 100 + 13.6 * model_->nameCtrl.size();
     auto *name = new ItemEditor({.title = textView(QStringLiteral("名称"), TST::content()),
                                  .hintText = QStringLiteral("填写货品名称"),
                                  .controller = name_,
                                  .maxLines = need > width() ? 2 : 1});
-    name->setObjectName(QStringLiteral("name"));
+    name->editor()->setObjectName(QStringLiteral("name"));
     card->column()->addWidget(name);
     auto *scan = new ExIconButton({.icon = gep::kScanIcon, .text = nullptr, .iconSize = 20, .color = RGB::primary});
     scan->setOnPressed([this] {
@@ -265,7 +265,7 @@ QWidget *GoodsEditPage::basicSection() {
                                     .keyboardType = KeyboardType::number,
                                     .controller = barcode_,
                                     .suffix = scan});
-    barcode->setObjectName(QStringLiteral("barcode"));
+    barcode->editor()->setObjectName(QStringLiteral("barcode"));
     card->column()->addWidget(barcode);
     auto *cls = new ClickItem({.onTap = [this] { (void)selectClass(); },
                                .title = QStringLiteral("货品分类"),
@@ -318,7 +318,7 @@ QWidget *GoodsEditPage::otherSection() {
                                     .hintText = QStringLiteral("请输入"),
                                     .controller = comment_,
                                     .maxLength = 100});
-    comment->setObjectName(QStringLiteral("comment"));
+    comment->editor()->setObjectName(QStringLiteral("comment"));
     card->column()->addWidget(comment);
     auto *status = new StatusBar({.title = gep::describedTitle(QStringLiteral("货品状态"), {}),
                                   .texts = QStringList{QStringLiteral("停用"), QStringLiteral("启用")},
@@ -337,7 +337,7 @@ QWidget *GoodsEditPage::otherSection() {
                                   .keyboardType = KeyboardType::decimal,
                                   .controller = c,
                                   .decimalPlaces = qtyDecimals});
-        e->setObjectName(name);
+        e->editor()->setObjectName(name);
         return e;
     };
     QWidget *limits = nullptr;
@@ -375,7 +375,7 @@ QWidget *GoodsEditPage::otherSection() {
                                   .keyboardType = KeyboardType::number,
                                   .controller = c,
                                   .maxLength = 4});
-        e->setObjectName(name);
+        e->editor()->setObjectName(name);
         return e;
     };
     QWidget *days = nullptr;
@@ -421,7 +421,7 @@ QWidget *GoodsEditPage::mallBlock() {
                                 .controller = moq_,
                                 .maxLength = 8,
                                 .suffix = textView(QStringLiteral("0代表不限制"), TST::note())});
-    moq->setObjectName(QStringLiteral("moq"));
+    moq->editor()->setObjectName(QStringLiteral("moq"));
     l->addWidget(moq);
 
     const auto titledRow = [](const QString &title, const QString &note, QWidget *button) {
