@@ -201,8 +201,10 @@ void GoodsEditPage::redraw() {
     QScrollArea *scroll = scrollController();
     const int at = scroll ? scroll->verticalScrollBar()->value() : 0;
     if (content_) {
+        // Out of the page at once: what it showed is gone for good.
         body_->layout()->removeWidget(content_);
         content_->hide();
+        content_->setParent(nullptr);
         content_->deleteLater();
     }
     auto *content = new QWidget;
@@ -453,31 +455,34 @@ QWidget *GoodsEditPage::mallBlock() {
 bool GoodsEditPage::videoExists() const { return !model_->video.path.isEmpty() || model_->video.bytes; }
 
 QWidget *GoodsEditPage::videoArea() {
-    auto *area = new ExIconButton({.text = new QWidget, .onPressed = [this] {
-                                       if (videoExists())
-                                           playVideo();
-                                       else
-                                           (void)selectVideoMenu();
-                                   }});
-    area->setObjectName(QStringLiteral("videoArea"));
-    area->setMinimumHeight(200);
-    auto *stack = new QWidget(area);
-    auto *grid = new QGridLayout(area);
-    grid->setContentsMargins(10, 0, 10, 0);
     const VideoData &v = model_->video;
+    QWidget *backdrop;
     if (!v.thumbPath.isEmpty()) {
-        auto *thumb = new LoadImage({.path = v.thumbPath, .source = v.source == ImgSource::net ? ImgSource::net : ImgSource::file,
-                                     .height = 200, .style = QString::fromLatin1(ImageUtils::kLargeWebp)});
-        thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
-        grid->addWidget(thumb, 0, 0);
+        backdrop = new LoadImage({.path = v.thumbPath, .source = v.source == ImgSource::net ? ImgSource::net : ImgSource::file,
+                                  .height = 200, .style = QString::fromLatin1(ImageUtils::kLargeWebp)});
     } else {
-        stack->setAutoFillBackground(true);
-        QPalette pal = stack->palette();
+        backdrop = new QWidget;
+        backdrop->setAutoFillBackground(true);
+        QPalette pal = backdrop->palette();
         pal.setColor(QPalette::Window, ThemeColor::secondaryHeader());
-        stack->setPalette(pal);
-        stack->setAttribute(Qt::WA_TransparentForMouseEvents);
-        grid->addWidget(stack, 0, 0);
+        backdrop->setPalette(pal);
     }
+    backdrop->setMinimumHeight(200);
+    auto *area = new ExIconButton({.text = backdrop,
+                                   .onPressed =
+                                       [this] {
+                                           if (videoExists())
+                                               playVideo();
+                                           else
+                                               (void)selectVideoMenu();
+                                       },
+                                   .padding = Insets{},
+                                   .fillContent = true});
+    area->setObjectName(QStringLiteral("videoArea"));
+    auto *box = new QWidget;
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(10, 0, 10, 0);
+    grid->addWidget(area, 0, 0);
     auto *centre = new QWidget;
     centre->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *cl = new QVBoxLayout(centre);
@@ -498,7 +503,7 @@ QWidget *GoodsEditPage::videoArea() {
         del->setObjectName(QStringLiteral("deleteVideo"));
         grid->addWidget(del, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
     }
-    return area;
+    return box;
 }
 
 QWidget *GoodsEditPage::photoArea() {
@@ -512,16 +517,16 @@ QWidget *GoodsEditPage::photoArea() {
         if (img.name.isEmpty() && img.source == ImgSource::net)
             continue;
         ++shown;
-        auto *cell = new ExIconButton({.text = new QWidget, .onPressed = [this, i] { tapPhoto(i); }, .padding = Insets{}});
-        cell->setObjectName(QStringLiteral("photo%1").arg(i));
-        auto *g = new QGridLayout(cell);
-        g->setContentsMargins(0, 0, 0, 0);
         LoadImageArgs args = pictureArgs(img, QString::fromLatin1(ImageUtils::kWebp));
         args.height = 200;
         args.fit = BoxFit::cover;
-        auto *view = new LoadImage(args);
-        view->setAttribute(Qt::WA_TransparentForMouseEvents);
-        g->addWidget(view, 0, 0);
+        auto *picture = new ExIconButton({.text = new LoadImage(args), .onPressed = [this, i] { tapPhoto(i); },
+                                          .padding = Insets{}, .fillContent = true});
+        picture->setObjectName(QStringLiteral("photo%1").arg(i));
+        auto *cell = new QWidget;
+        auto *g = new QGridLayout(cell);
+        g->setContentsMargins(0, 0, 0, 0);
+        g->addWidget(picture, 0, 0);
         if (i == selectedPhoto_) {
             auto *tools = new QWidget;
             auto *tl = new QHBoxLayout(tools);
