@@ -17,6 +17,17 @@ namespace edittest {
 
 using Json = nlohmann::ordered_json;
 
+// Screens rebuild on taps; a loaded machine may not have laid the new parts
+// out yet. Presses once the target is laid out, and lets its click run.
+inline void tapWhenReady(QWidget *w) {
+    QVERIFY2(w, "nothing to press");
+    QCoreApplication::sendPostedEvents();
+    [&] { QTRY_VERIFY(w->isVisible() && !w->rect().isEmpty()); }();
+    clickButton(w);
+    QTest::qWait(10);
+    QCoreApplication::sendPostedEvents();
+}
+
 // The input dialog on top once it shows: its editor.
 inline TextEditor *inputDialog() {
     TextEditor *editor = nullptr;
@@ -37,13 +48,13 @@ inline void answerInput(const QString &text) {
     if (!editor->field()->text().isEmpty())
         QTest::keyClick(editor->field(), Qt::Key_Backspace);
     typeText(editor->field(), text);
-    clickButton(ModalRoute::top()->findChild<ExIconButton *>(QStringLiteral("okButton")));
+    tapWhenReady(ModalRoute::top()->findChild<ExIconButton *>(QStringLiteral("okButton")));
     QTest::qWait(10);
 }
 
 inline void closeInput() {
     inputDialog();
-    clickButton(ModalRoute::top()->findChild<ExIconButton *>(QStringLiteral("cancelButton")));
+    tapWhenReady(ModalRoute::top()->findChild<ExIconButton *>(QStringLiteral("cancelButton")));
     QTest::qWait(30);
 }
 
@@ -51,7 +62,7 @@ inline void closeInput() {
 inline void answerQuestion(bool yes) {
     ExIconButton *b = nullptr;
     [&] { QTRY_VERIFY(ModalRoute::top() && (b = buttonWithText(ModalRoute::top(), yes ? "确定" : "放弃"))); }();
-    clickButton(b);
+    tapWhenReady(b);
     QTest::qWait(30);
 }
 
@@ -69,16 +80,18 @@ inline bool asks(const QString &text) {
 inline void chooseMenu(int line) {
     ExButton *b = nullptr;
     [&] { QTRY_VERIFY(ModalRoute::top() && (b = ModalRoute::top()->findChild<ExButton *>(QStringLiteral("menu%1").arg(line)))); }();
-    clickButton(b);
+    tapWhenReady(b);
     QTest::qWait(30);
 }
 
 // A tap on a part of a tag board, where the user sees it.
 inline void tap(TagBoard *board, TagBoard::Part part, int section, int index = -1) {
+    QCoreApplication::sendPostedEvents();
     const QRectF r = board->rectOf({part, section, index});
     QVERIFY2(!r.isEmpty(), "no such part on the board");
     drive::click(board, Qt::LeftButton, {}, r.center().toPoint());
     QTest::qWait(10);
+    QCoreApplication::sendPostedEvents();
 }
 
 inline QStringList marked(const TagBoard *board, int section) {

@@ -3,6 +3,7 @@
 #include "model/common_model.h"
 #include "pages/base/attribute/attr_info_page.h"
 #include "pages/base/goods/goods_edit_page.h"
+#include "pages/base/sku/sku_info_page.h"
 #include "pages/base/goods/select_attr_sheet_page.h"
 #include "pages/base/goods/select_sku_sheet_page.h"
 #include "pages/base/goods/select_unit_widget.h"
@@ -17,6 +18,9 @@
 #include "widgets/media/select_image.h"
 #include "widgets/text/super_rich_text.h"
 
+#include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -49,7 +53,7 @@ struct EditPage {
         QVERIFY2(w, qPrintable(name));
         if (auto *c = qobject_cast<ClickItem *>(w))
             w = c->valueArea();
-        clickButton(w);
+        tapWhenReady(w);
         QTest::qWait(20);
     }
     QString value(const QString &clickItem) const {
@@ -59,7 +63,7 @@ struct EditPage {
     void flip(const QString &statusBar) {
         auto *s = find<StatusBar>(statusBar);
         QVERIFY2(s, qPrintable(statusBar));
-        clickButton(s->switchView());
+        tapWhenReady(s->switchView());
         QTest::qWait(30);
     }
     bool on(const QString &statusBar) const { return find<StatusBar>(statusBar)->value(); }
@@ -120,7 +124,7 @@ void chooseClass(const QString &top, const QString &second) {
         QTest::qWait(30);
     }
     if (ModalRoute::top() && ModalRoute::top()->findChild<GoodsClassSheet *>() == s)
-        clickButton(s->okButton());
+        tapWhenReady(s->okButton());
     QTest::qWait(30);
 }
 
@@ -169,7 +173,7 @@ private Q_SLOTS:
         QTRY_VERIFY(sizes->loaded());
         tap(sizes->board(), TagBoard::Part::tag, 0, gtp::tagIndex(sizes->board(), 0, "S"));
         tap(sizes->board(), TagBoard::Part::tag, 0, gtp::tagIndex(sizes->board(), 0, "M"));
-        clickButton(sizes->findChild<ExIconButton *>("confirm"));
+        tapWhenReady(sizes->findChild<ExIconButton *>("confirm"));
         QTRY_COMPARE(p.value("sku1"), QString("S,M"));
         // An own and a standard colour.
         p.click("sku2");
@@ -178,7 +182,7 @@ private Q_SLOTS:
         tap(colours->board(), TagBoard::Part::tag, 0, gtp::tagIndex(colours->board(), 0, "黑色"));
         const int std = colours->stdSection(1);
         tap(colours->board(), TagBoard::Part::tag, std, gtp::tagIndex(colours->board(), std, "雾霾蓝"));
-        clickButton(colours->findChild<ExIconButton *>("confirm"));
+        tapWhenReady(colours->findChild<ExIconButton *>("confirm"));
         QTRY_COMPARE(p.value("sku2"), QString("黑色,雾霾蓝"));
         // A brand picked, a fabric added on the spot.
         p.click("attr31");
@@ -192,7 +196,7 @@ private Q_SLOTS:
         tap(fabrics->board(), TagBoard::Part::add, 0);
         answerInput("摇粒绒");
         QTRY_COMPARE(marked(fabrics->board(), 0), QStringList{"摇粒绒"});
-        clickButton(fabrics->findChild<ExIconButton *>("confirm"));
+        tapWhenReady(fabrics->findChild<ExIconButton *>("confirm"));
         QTRY_COMPARE(p.value("attr32"), QString("摇粒绒"));
 
         p.flip("stockWarn");
@@ -201,7 +205,7 @@ private Q_SLOTS:
         typeInto(p.page, "lowerLimit", "20");
 
         ui.chosen = {mediatest::writeFile(dir, "front.png", mediatest::png(Qt::red))};
-        clickButton(p.find<SelectImage>("mainPhoto")->emptyView()->findChild<ExIconButton *>());
+        tapWhenReady(p.find<SelectImage>("mainPhoto")->emptyView()->findChild<ExIconButton *>());
         QTRY_VERIFY(p.page->model()->photo.path.endsWith("front.png"));
         ui.chosen = {mediatest::writeFile(dir, "d1.png", mediatest::png(Qt::green)),
                      mediatest::writeFile(dir, "d2.png", mediatest::png(Qt::blue))};
@@ -209,7 +213,9 @@ private Q_SLOTS:
         QTRY_COMPARE(p.page->model()->photoList.size(), 2);
         ui.chosen = {mediatest::writeFile(dir, "clip.mp4", QByteArray(2048, 'v'))};
         p.click("videoButton");
-        QTRY_VERIFY(drive::shows(p.page, "点击可预览视频内容(clip.mp4) ..."));
+        QTRY_VERIFY2(drive::shows(p.page, "点击可预览视频内容(clip.mp4) ..."),
+                     qPrintable(p.page->model()->video.path + "|" + screen.toasts.texts().join(";")
+                                + "|" + (p.find<SuperRichText>("videoNote") ? p.find<SuperRichText>("videoNote")->text() : "none")));
         QVERIFY(drive::shows(p.page, "∽ 切换视频"));
 
         altS(p.page);
@@ -453,5 +459,92 @@ private Q_SLOTS:
     }
 };
 
+// Pictures of the screens in both looks, under /tmp/shots/goodsedit, for people to look at.
+class TestGoodsEditShots : public QObject {
+    Q_OBJECT
+
+    static void shot(QWidget *w, const QString &name) {
+        QTest::qWait(150);
+        const QString dir = QStringLiteral("/tmp/shots/goodsedit");
+        QDir().mkpath(dir);
+        const QImage img = w->grab().toImage();
+        QVERIFY(!img.isNull());
+        QVERIFY(img.save(dir + '/' + name + ".png"));
+    }
+    static void closeAll() {
+        while (ModalRoute *top = ModalRoute::top())
+            top->close();
+        QTest::qWait(50);
+    }
+
+private Q_SLOTS:
+    void shots_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void shots() {
+        QFETCH(bool, dark);
+        const QString look = dark ? "dark" : "light";
+        Screen screen;
+        Screen::useLook(dark);
+        QWidget *win = screen.host.win.get();
+        {
+            gtp::EditPage p({});
+            shot(win, "edit_new_" + look);
+            closeAll();
+        }
+        int goodsId = 0;
+        for (const auto &g : screen.store().all())
+            if (!g["color"].empty() && !g["size"].empty() && !goodsId)
+                goodsId = g["id"].get<int>();
+        {
+            gtp::EditPage p({.goodsId = goodsId});
+            shot(win, "edit_loaded_" + look);
+            QScrollBar *bar = p.page->scrollController()->verticalScrollBar();
+            bar->setValue(bar->maximum() / 2);
+            shot(win, "edit_loaded_middle_" + look);
+            bar->setValue(bar->maximum());
+            shot(win, "edit_loaded_end_" + look);
+            closeAll();
+        }
+        {
+            auto task = SelectSkuSheetPage::open({2, SkuType::nameOf(2)}, {{.id = 11, .name = "黑色"}, {.stdId = 25, .name = "雾霾蓝"}});
+            auto *page = waitPage<SelectSkuSheetPage>();
+            QTRY_VERIFY(page->loaded());
+            shot(win, "colour_picker_" + look);
+            closeAll();
+        }
+        {
+            AttrData cotton;
+            cotton.id = 311;
+            AttrTypeData fabric;
+            for (const auto &t : Firm::attrTypeList)
+                if (t.id == 32)
+                    fabric = t;
+            auto task = SelectAttrSheetPage::open(fabric, {cotton});
+            auto *page = waitPage<SelectAttrSheetPage>();
+            QTRY_VERIFY(page->loaded());
+            shot(win, "value_sheet_" + look);
+            closeAll();
+            auto editing = AttrInfoPage::open(InfoAction::EDIT, fabric);
+            auto *editor = waitPage<AttrInfoPage>();
+            QTRY_VERIFY(!editor->values().isEmpty());
+            shot(win, "attr_editor_" + look);
+            closeAll();
+        }
+        {
+            const auto groups = QCoro::waitFor(SkuModel::loadGroupList(1, 1, 2, 1));
+            auto task = SkuInfoPage::open(groups.value(0), InfoAction::EDIT, 2, SkuType::nameOf(2), 640);
+            auto *page = waitPage<SkuInfoPage>();
+            QVERIFY(page);
+            shot(win, "group_editor_" + look);
+            closeAll();
+        }
+        Screen::useLook(false);
+    }
+};
+
 KELVO_TEST_CLASS(TestGoodsEditPage);
+KELVO_TEST_CLASS(TestGoodsEditShots);
 #include "tst_goods_edit_page.moc"

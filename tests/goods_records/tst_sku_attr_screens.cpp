@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(page->rows().size(), 5);
         drive::click(page->rowEditor(4)->field()); // the last row
         QCOMPARE(page->rows().size(), 6);
-        clickButton(page->findChild<DashedButton *>("addRows")->button());
+        tapWhenReady(page->findChild<DashedButton *>("addRows")->button());
         QCOMPARE(page->rows().size(), 8);
         QTRY_VERIFY(page->rowEditor(6)->field()->hasFocus());
 
@@ -134,14 +134,14 @@ private Q_SLOTS:
         auto *page = waitPage<SkuInfoPage>();
         QCOMPARE(page->rows().size(), 4);
         QVERIFY(!page->rowEditor(0)->field()->hasFocus());
-        clickButton(page->findChild<ExIconButton *>("rowMenu2"));
+        tapWhenReady(page->findChild<ExIconButton *>("rowMenu2"));
         QVERIFY(asks("你选择了：" + group.skuList[2].name.value()));
         chooseMenu(1); // 置顶
         QTRY_COMPARE(screen.count("POST", "base/sku/top"), 1);
         QVERIFY(screen.lastBody("POST", "base/sku/top") == (Json{{"id", *group.skuList[2].id}, {"type_id", 2}, {"group_id", 2}}));
         QCOMPARE(page->rows().first().id, group.skuList[2].id);
         QVERIFY(sat::storeGroup(screen, 2)->at("sku_list")[0]["id"] == Json(*group.skuList[2].id));
-        clickButton(page->findChild<ExIconButton *>("rowMenu3"));
+        tapWhenReady(page->findChild<ExIconButton *>("rowMenu3"));
         chooseMenu(0); // 删除
         QCOMPARE(page->rows()[3].name->text(), QString());
         QCOMPARE(page->rows().size(), 4);
@@ -160,7 +160,7 @@ private Q_SLOTS:
         auto task = SkuInfoPage::open(sat::namedGroup("未命名"), InfoAction::ADD, 1, SkuType::nameOf(1));
         auto *page = waitPage<SkuInfoPage>();
         typeInto(page, "row1", "S");
-        clickButton(page->findChild<ExIconButton *>("rowMenu1"));
+        tapWhenReady(page->findChild<ExIconButton *>("rowMenu1"));
         chooseMenu(1);
         QCOMPARE(page->rows()[1].name->text(), QString("S"));
         QCOMPARE(screen.count("POST", "base/sku/top"), 0);
@@ -232,12 +232,13 @@ private Q_SLOTS:
         QCOMPARE(marked(board, page->ownSection(1)).size(), page->ownGroups()[1].skuList.size());
         tap(board, TagBoard::Part::header, page->ownSection(1));
         QVERIFY(marked(board, page->ownSection(1)).isEmpty());
-        clickButton(page->findChild<ExButton *>("clearAll"));
+        tapWhenReady(page->findChild<ExButton *>("clearAll"));
         QVERIFY(page->result().isEmpty());
 
         tap(board, TagBoard::Part::tag, page->ownSection(0), 1); // 白色 again
         tap(board, TagBoard::Part::add, page->ownSection(0));
         TextEditor *editor = inputDialog();
+        QVERIFY(editor);
         typeText(editor->field(), "砖红");
         QTest::keyClick(editor->field(), Qt::Key_Return);
         QTRY_COMPARE(screen.count("POST", "base/sku"), 1);
@@ -249,7 +250,6 @@ private Q_SLOTS:
         QTRY_COMPARE(marked(board, page->ownSection(0)), (QStringList{"白色", "砖红", "雾粉"}));
 
         // A new group from the picker: the marks given here stay.
-        clickButton(board); // nothing under the pointer's corner
         tap(board, TagBoard::Part::button, page->newGroupSection());
         auto *editorPage = waitPage<SkuInfoPage>();
         QVERIFY(editorPage);
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QVERIFY(marked(board, page->stdSection(1)).isEmpty());
         tap(board, TagBoard::Part::tag, page->stdSection(0), 0); // standard 黑色
         tap(board, TagBoard::Part::tag, page->ownSection(2), 0); // 荧光绿
-        clickButton(page->findChild<ExIconButton *>("confirm"));
+        tapWhenReady(page->findChild<ExIconButton *>("confirm"));
         const auto got = finished(task);
         QVERIFY(got && *got);
         QCOMPARE(sat::itemNames(**got), (QStringList{"白色#own", "砖红#own", "雾粉#own", "荧光绿#own", "黑色#std"}));
@@ -273,13 +273,13 @@ private Q_SLOTS:
         auto *page = waitPage<SelectSkuSheetPage>();
         QTRY_VERIFY(page->loaded());
         QCOMPARE(marked(page->board(), 0), QStringList{"S"});
-        clickButton(page->findChild<ExIconButton *>("close"));
+        tapWhenReady(page->findChild<ExIconButton *>("close"));
         const auto none = finished(closed);
         QVERIFY(none && !*none);
         auto empty = SelectSkuSheetPage::open({1, SkuType::nameOf(1)}, {});
         page = waitPage<SelectSkuSheetPage>();
         QTRY_VERIFY(page->loaded());
-        clickButton(page->findChild<ExIconButton *>("confirm"));
+        tapWhenReady(page->findChild<ExIconButton *>("confirm"));
         const auto got = finished(empty);
         QVERIFY(got && *got && (*got)->isEmpty());
     }
@@ -309,10 +309,10 @@ private Q_SLOTS:
         QTRY_COMPARE(marked(page->board(), 0), (QStringList{"纯棉", "天丝"}));
         QCOMPARE(screen.lastBody("POST", "base/attr/list").dump(), R"({"id":null,"name":"天丝","type_id":32})");
         const int added = page->values().last().id.get();
-        clickButton(page->findChild<ExButton *>("selectAll")); // toggles every mark
+        tapWhenReady(page->findChild<ExButton *>("selectAll")); // toggles every mark
         QCOMPARE(marked(page->board(), 0).size(), page->values().size() - 2);
-        clickButton(page->findChild<ExButton *>("selectAll"));
-        clickButton(page->findChild<ExIconButton *>("confirm"));
+        tapWhenReady(page->findChild<ExButton *>("selectAll"));
+        tapWhenReady(page->findChild<ExIconButton *>("confirm"));
         const auto got = finished(task);
         QVERIFY(got && *got);
         QCOMPARE(sat::valueNames(**got), (QStringList{"纯棉", "天丝"}));
@@ -326,15 +326,15 @@ private Q_SLOTS:
         page = waitPage<SelectAttrSheetPage>();
         QTRY_VERIFY(page->loaded());
         QVERIFY(page->values().size() >= 31);
-        clickButton(page->findChild<ExButton *>("selectAll"));
+        tapWhenReady(page->findChild<ExButton *>("selectAll"));
         for (int i = 30; i < page->values().size() - 1; ++i)
             page->tap(i);
         QCOMPARE(marked(page->board(), 0).size(), 31);
-        clickButton(page->findChild<ExIconButton *>("confirm"));
+        tapWhenReady(page->findChild<ExIconButton *>("confirm"));
         QTRY_COMPARE(screen.toasts.texts().last(), "一个货品不支持超过30个" + fabric.name.value());
         QVERIFY(!many.isReady());
         tap(page->board(), TagBoard::Part::tag, 0, 0);
-        clickButton(page->findChild<ExIconButton *>("confirm"));
+        tapWhenReady(page->findChild<ExIconButton *>("confirm"));
         const auto thirty = finished(many);
         QVERIFY(thirty && *thirty);
         QCOMPARE((**thirty).size(), 30);
@@ -372,21 +372,22 @@ private Q_SLOTS:
         auto *page = topPage<AttrInfoPage>();
         QVERIFY(page);
         QVERIFY(!page->multiSwitch());
-        clickButton(page->findChild<ExButton *>("typeName"));
+        tapWhenReady(page->findChild<ExButton *>("typeName"));
         screen.refuseNext("POST", "base/attr/type", "属性类型名称重复");
         answerInput("产地");
         QTRY_COMPARE(screen.toasts.texts().value(0), QString("属性类型名称重复"));
         QVERIFY(!page->type().id);
         QVERIFY(!page->type().name || page->type().name->isEmpty());
         QVERIFY(!page->multiSwitch());
-        clickButton(page->findChild<ExButton *>("typeName"));
+        tapWhenReady(page->findChild<ExButton *>("typeName"));
         answerInput("产地");
         QTRY_VERIFY(page->multiSwitch());
         QCOMPARE(screen.lastBody("POST", "base/attr/type").dump(), R"({"type_id":null,"type_name":"产地","multi":false})");
         const int typeId = page->type().id.value();
 
-        clickButton(page->findChild<DashedButton *>("addValue")->button());
+        tapWhenReady(page->findChild<DashedButton *>("addValue")->button());
         TextEditor *editor = inputDialog();
+        QVERIFY(editor);
         const QString longName(50, QChar(u'长'));
         typeText(editor->field(), longName);
         QCOMPARE(editor->field()->text().size(), AttrInfoPage::kAddMax);
@@ -399,8 +400,9 @@ private Q_SLOTS:
         QCOMPARE(page->values().first().name, std::optional<QString>("北京"));
 
         // Renaming works here too; a refused name is not shown.
-        clickButton(page->findChild<ExButton *>("value0"));
+        tapWhenReady(page->findChild<ExButton *>("value0"));
         editor = inputDialog();
+        QVERIFY(editor);
         QCOMPARE(editor->field()->text(), QString("北京"));
         screen.refuseNext("PUT", "base/attr/list", "属性名称重复");
         answerInput(QString(25, QChar(u'上')));
@@ -408,7 +410,7 @@ private Q_SLOTS:
         QVERIFY(screen.lastBody("PUT", "base/attr/list")["name"] == Json(std::string(QString(20, QChar(u'上')).toStdString())));
         QTRY_COMPARE(screen.toasts.texts().last(), QString("属性名称重复"));
         QCOMPARE(page->values().first().name, std::optional<QString>("北京"));
-        clickButton(page->findChild<ExButton *>("value0"));
+        tapWhenReady(page->findChild<ExButton *>("value0"));
         answerInput("上海");
         QTRY_COMPARE(page->values().first().name, std::optional<QString>("上海"));
 
@@ -416,20 +418,20 @@ private Q_SLOTS:
         SandboxReply busy = SandboxReply::refusal("网络繁忙");
         busy.delayMs = 300;
         screen.server().answerNext("POST", "base/attr/type", busy);
-        clickButton(page->multiSwitch()->switchView());
+        tapWhenReady(page->multiSwitch()->switchView());
         QVERIFY(page->type().multi);
-        clickButton(page->multiSwitch()->switchView()); // while the first runs
+        tapWhenReady(page->multiSwitch()->switchView()); // while the first runs
         QTRY_COMPARE(screen.toasts.texts().last(), QString("网络繁忙"));
         QTRY_VERIFY(!page->multiSwitch()->value());
         QVERIFY(!page->type().multi);
         QCOMPARE(screen.count("POST", "base/attr/type"), 3);
-        clickButton(page->multiSwitch()->switchView());
+        tapWhenReady(page->multiSwitch()->switchView());
         QTRY_COMPARE(screen.count("POST", "base/attr/type"), 4);
-        QTRY_VERIFY(page->type().multi);
+        QTRY_VERIFY(sat::firmType(typeId).multi); // answered
+        QVERIFY(page->type().multi);
         QVERIFY(page->multiSwitch()->value());
-        QCOMPARE(sat::firmType(typeId).multi, true);
 
-        clickButton(page->findChild<ExIconButton *>("confirm"));
+        tapWhenReady(page->findChild<ExIconButton *>("confirm"));
         QCOMPARE(finished(task), std::optional<bool>(true));
     }
 

@@ -228,12 +228,10 @@ QCoro::Task<> AttrInfoPage::askName() {
     // A refused name leaves the type as it was: its id is what later value changes need.
     if (!self || !id)
         co_return;
-    const bool wasNamed = !type_.name.value_or(QString()).isEmpty();
+    // A type created here has no values yet: nothing to load.
     type_.id = *id;
     type_.name = *text;
     redraw();
-    if (!wasNamed)
-        (void)loadValues(true);
 }
 
 QCoro::Task<> AttrInfoPage::setMulti(bool multi) {

@@ -8,6 +8,7 @@
 #include "pages/base/goods/select_sku_sheet_page.h"
 #include "pages/base/goods/select_unit_widget.h"
 #include "util/device_utils.h"
+#include "util/env.h"
 #include "util/firm.h"
 #include "util/image_utils.h"
 #include "util/theme.h"
@@ -45,7 +46,7 @@ namespace {
 
 constexpr int kMaxPhotos = 6;
 constexpr qint64 kVideoLimit = 20971520;
-constexpr int kScanIcon = 0xE6E8;
+constexpr int kScanIcon = 58949;
 constexpr int kAddIcon = 0xE6E0;
 constexpr int kPlayIcon = 0xE648;
 const QString kAsk = QStringLiteral("确认放弃输入的内容吗？");
@@ -84,6 +85,13 @@ SuperRichText *describedTitle(const QString &title, const QString &description) 
 }
 
 TextStyle chosenStyle() { return TST::normalPrimaryBold(); }
+
+// A switch row inset like the other rows of its card.
+StatusBar *statusRow(StatusBarArgs a) {
+    if (!a.padding)
+        a.padding = Insets::symmetric(10, 0);
+    return new StatusBar(std::move(a));
+}
 
 } // namespace
 } // namespace goods_edit_page
@@ -322,7 +330,7 @@ QWidget *GoodsEditPage::otherSection() {
                                     .maxLength = 100});
     comment->editor()->setObjectName(QStringLiteral("comment"));
     card->column()->addWidget(comment);
-    auto *status = new StatusBar({.title = gep::describedTitle(QStringLiteral("货品状态"), {}),
+    auto *status = gep::statusRow({.title = gep::describedTitle(QStringLiteral("货品状态"), {}),
                                   .texts = QStringList{QStringLiteral("停用"), QStringLiteral("启用")},
                                   .value = model_->status == 1,
                                   .onChanged = [this](bool on) { model_->status = on ? 1 : 0; }});
@@ -350,7 +358,7 @@ QWidget *GoodsEditPage::otherSection() {
         ll->addWidget(limitField(QStringLiteral("库存上限\n┋即不能超过的量,0=不限制┋"), upper_, QStringLiteral("upperLimit")));
         ll->addWidget(limitField(QStringLiteral("库存下限\n┋即不能低于的量,0=不限制┋"), lower_, QStringLiteral("lowerLimit")));
     }
-    auto *warn = new StatusBar({.title = gep::describedTitle(QStringLiteral("库存预警"),
+    auto *warn = gep::statusRow({.title = gep::describedTitle(QStringLiteral("库存预警"),
                                                              QStringLiteral("开启库存超过上限和低于下限的预警，促进更积极的补货和调度")),
                                 .titleWidth = 300,
                                 .value = model_->stockWarn,
@@ -362,7 +370,7 @@ QWidget *GoodsEditPage::otherSection() {
                                 .onPanel = limits});
     warn->setObjectName(QStringLiteral("stockWarn"));
     card->column()->addWidget(warn);
-    auto *batch = new StatusBar({.title = gep::describedTitle(QStringLiteral("批次"), QStringLiteral("开启食品、医药、化工等行业批次、批号管理")),
+    auto *batch = gep::statusRow({.title = gep::describedTitle(QStringLiteral("批次"), QStringLiteral("开启食品、医药、化工等行业批次、批号管理")),
                                  .titleWidth = 300,
                                  .value = model_->batchState,
                                  .onChanged = [this](bool on) { setBatch(on); }});
@@ -388,14 +396,14 @@ QWidget *GoodsEditPage::otherSection() {
         dl->addWidget(dayField(QStringLiteral("保质期天数\n┋必填┋"), expDays_, QStringLiteral("expDays")));
         dl->addWidget(dayField(QStringLiteral("提前预警天数\n┋0=不提前预警┋"), warnDays_, QStringLiteral("warnDays")));
     }
-    auto *exp = new StatusBar({.title = gep::describedTitle(QStringLiteral("保质期"), QStringLiteral("管理货品保质期，货品到期预警等")),
+    auto *exp = gep::statusRow({.title = gep::describedTitle(QStringLiteral("保质期"), QStringLiteral("管理货品保质期，货品到期预警等")),
                                .titleWidth = 300,
                                .value = model_->expState,
                                .onChanged = [this](bool on) { setExp(on); },
                                .onPanel = days});
     exp->setObjectName(QStringLiteral("exp"));
     card->column()->addWidget(exp);
-    auto *sn = new StatusBar({.title = gep::describedTitle(QStringLiteral("序列号"), QStringLiteral("开启货品序列号跟踪管理")),
+    auto *sn = gep::statusRow({.title = gep::describedTitle(QStringLiteral("序列号"), QStringLiteral("开启货品序列号跟踪管理")),
                               .titleWidth = 300,
                               .value = model_->snState,
                               .onChanged = [this](bool on) { model_->snState = on; }});
@@ -411,7 +419,7 @@ QWidget *GoodsEditPage::mallBlock() {
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     l->addWidget(gep::sectionTitle(QStringLiteral("商城资料")));
-    auto *shelves = new StatusBar({.title = gep::describedTitle(QStringLiteral("上架状态"), {}),
+    auto *shelves = gep::statusRow({.title = gep::describedTitle(QStringLiteral("上架状态"), {}),
                                    .texts = QStringList{QStringLiteral("已下架"), QStringLiteral("已上架")},
                                    .value = model_->onShelves,
                                    .onChanged = [this](bool on) { model_->onShelves = on; }});
@@ -430,9 +438,11 @@ QWidget *GoodsEditPage::mallBlock() {
         auto *row = new QWidget;
         auto *rl = new QHBoxLayout(row);
         rl->setContentsMargins(10, 8, 10, 8);
-        rl->addWidget(new SuperRichText({MarkerText{QStringLiteral("┋"), TST::note()}},
-                                        title + QStringLiteral("\n┋") + note + QStringLiteral("┋"), {.style = TST::content()}),
-                      1);
+        // Markers pair within a line: each line of the note is marked on its own.
+        QString text = title;
+        for (const QString &line : note.split(QLatin1Char('\n')))
+            text += QStringLiteral("\n┋") + line + QStringLiteral("┋");
+        rl->addWidget(new SuperRichText({MarkerText{QStringLiteral("┋"), TST::note()}}, text, {.style = TST::content()}), 1);
         rl->addWidget(button, 0, Qt::AlignVCenter);
         return row;
     };
@@ -479,6 +489,7 @@ QWidget *GoodsEditPage::videoArea() {
                                    .padding = Insets{},
                                    .fillContent = true});
     area->setObjectName(QStringLiteral("videoArea"));
+    area->setMinimumHeight(200);
     auto *box = new QWidget;
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(10, 0, 10, 0);
@@ -546,7 +557,8 @@ QWidget *GoodsEditPage::photoArea() {
         l->addWidget(cell);
     }
     if (shown == 0) {
-        auto *empty = new ExIconButton({.text = new LoadImage({.path = QStringLiteral("mall/empty"), .source = ImgSource::asset,
+        auto *empty = new ExIconButton({.text = new LoadImage({.path = ENV::isDark ? QStringLiteral("mall/empty_dark") : QStringLiteral("mall/empty"),
+                                                               .source = ImgSource::asset,
                                                                .height = 200, .fit = BoxFit::contain}),
                                         .onPressed = [this] { (void)addPhotos(); }});
         empty->setObjectName(QStringLiteral("photosEmpty"));

@@ -21,7 +21,7 @@
 namespace sku_info_page {
 namespace {
 constexpr int kRowHeight = 40;
-constexpr int kMenuIcon = 0xE5D4; // the row's "more" button
+constexpr int kMenuIcon = 58928; // the row's menu button
 } // namespace
 } // namespace sku_info_page
 
