@@ -48,6 +48,10 @@ QWidget *bandOf(const QString &text) {
 AttrInfoPage::AttrInfoPage(InfoAction action, AttrTypeData type, QWidget *parent)
     : QWidget(parent), action_(action), type_(std::move(type)) {
     namespace aip = attr_info_page;
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ThemeColor::scaffoldBackground());
+    setPalette(pal);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -123,6 +127,7 @@ void AttrInfoPage::redraw() {
                                .borderColor = ThemeColor::divider(), .onPressed = [this] { (void)askName(); },
                                .padding = Insets::symmetric(10, 8), .height = 40, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
     name->setObjectName(QStringLiteral("typeName"));
+    name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     l->addWidget(name);
     const bool named = !type_.name.value_or(QString()).isEmpty();
     if (named) {
@@ -147,6 +152,7 @@ void AttrInfoPage::redraw() {
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll_->verticalScrollBar()->setSingleStep(50);
+        scroll_->viewport()->setAutoFillBackground(false);
         connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &AttrInfoPage::onScrolled);
         l->addWidget(scroll_, 1);
     } else {
@@ -164,6 +170,7 @@ void AttrInfoPage::redrawValues() {
     if (!scroll_)
         return;
     auto *grid = new QWidget;
+    grid->setAutoFillBackground(false);
     auto *g = new QGridLayout(grid);
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(10);
@@ -174,10 +181,12 @@ void AttrInfoPage::redrawValues() {
                                 .onPressed = [this, i] { (void)renameValue(i); },
                                 .onLongPress = [this, i] { (void)valueMenu(i); }, .height = aip::kCellHeight});
         b->setObjectName(QStringLiteral("value%1").arg(i));
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         g->addWidget(b, i / 2, i % 2);
     }
     auto *add = new DashedButton({.onPressed = [this] { (void)addValues(); }, .height = aip::kCellHeight});
     add->setObjectName(QStringLiteral("addValue"));
+    add->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     g->addWidget(add, count / 2, count % 2);
     g->setColumnStretch(0, 1);
     g->setColumnStretch(1, 1);

@@ -13,6 +13,7 @@
 #include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
@@ -65,7 +66,8 @@ SelectAttrSheetPage::SelectAttrSheetPage(AttrTypeData type, Values chosen, QWidg
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setMinimumHeight(200);
+    scroll_->viewport()->setAutoFillBackground(false);
+    board_->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
     redraw();
     (void)loadAttrList();
@@ -98,6 +100,7 @@ void SelectAttrSheetPage::redraw() {
     }
     s.addCell = true;
     board_->setSections({std::move(s)});
+    fitHeight();
 }
 
 void SelectAttrSheetPage::tap(int index) {
@@ -163,4 +166,13 @@ void SelectAttrSheetPage::keyPressEvent(QKeyEvent *e) {
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+void SelectAttrSheetPage::fitHeight() {
+    // As tall as the tags need, at most 80 % of the window; the rest scrolls.
+    const int width = std::max(this->width(), 600) - 40;
+    const int wanted = board_->heightForWidth(width) + 70;
+    const QWidget *w = window();
+    const int most = w && w != this ? int(w->height() * 0.8) : 640;
+    setFixedHeight(std::clamp(wanted, 160, std::max(160, most)));
 }

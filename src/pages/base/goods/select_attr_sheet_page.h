@@ -41,6 +41,7 @@ protected:
 private:
     QCoro::Task<> loadAttrList();
     void redraw();
+    void fitHeight();
 
     AttrTypeData type_;
     Values chosen_;

@@ -13,6 +13,7 @@
 #include "widgets/text/super_rich_text.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -77,6 +78,8 @@ SelectSkuSheetPage::SelectSkuSheetPage(SkuType type, Items chosen, QWidget *pare
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    board_->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
     redraw();
     (void)loadOwn(false);
@@ -90,9 +93,7 @@ QCoro::Task<std::optional<SelectSkuSheetPage::Items>> SelectSkuSheetPage::open(S
 }
 
 void SelectSkuSheetPage::showEvent(QShowEvent *e) {
-    // At most 80 % of the window high; the groups scroll inside.
-    if (QWidget *w = window())
-        setMaximumHeight(int(w->height() * 0.8));
+    fitHeight();
     QWidget::showEvent(e);
 }
 
@@ -162,6 +163,7 @@ void SelectSkuSheetPage::redraw() {
         sections.append(std::move(s));
     }
     board_->setSections(std::move(sections));
+    fitHeight();
 }
 
 void SelectSkuSheetPage::toggle(int section, int index) {
@@ -241,4 +243,13 @@ QCoro::Task<> SelectSkuSheetPage::newGroup() {
         co_return;
     auto loading = loadOwn(true);
     co_await loading;
+}
+
+void SelectSkuSheetPage::fitHeight() {
+    // As tall as the tags need, at most 80 % of the window; the rest scrolls.
+    const int width = std::max(this->width(), 600) - 40;
+    const int wanted = board_->heightForWidth(width) + 70;
+    const QWidget *w = window();
+    const int most = w && w != this ? int(w->height() * 0.8) : 640;
+    setFixedHeight(std::clamp(wanted, 160, std::max(160, most)));
 }

@@ -48,6 +48,7 @@ private:
     QCoro::Task<> loadStd();
     SkuGroupData *groupOf(int section);
     void redraw();
+    void fitHeight();
 
     SkuType type_;
     Items chosen_;

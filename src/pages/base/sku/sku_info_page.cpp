@@ -96,7 +96,7 @@ QWidget *SkuInfoPage::buildBody() {
     auto *name = new TextEditor({.height = sku_info_page::kRowHeight,
                                  .iniValue = group_.groupName.value_or(QString()),
                                  .onChanged = [this](const QString &text) { group_.groupName = text; },
-                                 .fillColor = ThemeColor::secondaryHeader(),
+                                 .fillColor = ThemeColor::card(),
                                  .hintText = QStringLiteral("可以不填")});
     name->setObjectName(QStringLiteral("groupName"));
     column->addWidget(name);
@@ -121,7 +121,7 @@ QWidget *SkuInfoPage::rowCell(int i) {
                                        },
                                    // The focus goes to the next row, not along the window's chain.
                                    .textInputAction = TextInputAction::done,
-                                   .fillColor = ThemeColor::secondaryHeader(),
+                                   .fillColor = ThemeColor::card(),
                                    .hintText = QStringLiteral("请输入"),
                                    .onEditingComplete = [] {},
                                    .onTap =
