@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <cmath>
 
 namespace tag_board {
@@ -23,6 +24,17 @@ TagBoard::TagBoard(TagBoardArgs args, QWidget *parent) : Pressable(parent), args
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+}
+
+QScrollArea *TagBoard::inScrollArea(TagBoard *board) {
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(board);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    board->setAutoFillBackground(false);
+    return scroll;
 }
 
 void TagBoard::setSections(QList<TagSection> sections) {

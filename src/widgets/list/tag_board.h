@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+class QScrollArea;
+
 // One block of a tag board, top to bottom: a grey band caption, a pressable
 // header line, the tags in a grid with an optional dashed add cell after them,
 // and a dashed button line.
@@ -30,6 +32,9 @@ struct TagBoardArgs {
 class TagBoard : public Pressable {
     Q_OBJECT
 public:
+    // A vertical scroll view around a board, on the ground of what holds it.
+    static QScrollArea *inScrollArea(TagBoard *board);
+
     enum class Part { none, header, tag, add, button };
     struct Hit {
         Part part = Part::none;

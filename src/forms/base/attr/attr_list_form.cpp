@@ -1,5 +1,6 @@
 #include "forms/base/attr/attr_list_form.h"
 
+#include "forms/base/list_form_parts.h"
 #include "model/attr_model.h"
 #include "pages/base/attribute/attr_info_page.h"
 #include "util/theme.h"
@@ -19,10 +20,6 @@ namespace {
 constexpr double kNewTypeWidth = 600;
 constexpr int kTypeUsed = -2;
 
-MosraColumnPtr attrColumn(const QString &title, const QString &field, double width) {
-    return MosraColumn::make({.title = title, .field = field, .width = width});
-}
-
 QCoro::Task<QList<FormRecord>> loadTypes(int page, int pageSize) {
     QList<FormRecord> rows;
     auto loading = AttrModel::loadAttrType(page, pageSize);
@@ -38,34 +35,23 @@ QCoro::Task<QList<FormRecord>> loadTypes(int page, int pageSize) {
 AttrListForm::AttrListForm(QWidget *parent)
     : QWidget(parent), tabCols_(std::make_shared<QList<MosraColumnPtr>>()), gridCtrl_(new FormGridController(this)) {
     namespace alf = attr_list_form;
-    tabCols_->append(alf::attrColumn(QStringLiteral("类型名称"), QStringLiteral("name"), 200));
-    auto multi = alf::attrColumn(QStringLiteral("多选属性"), QStringLiteral("multi"), 100);
+    namespace lfp = list_form_parts;
+    tabCols_->append(lfp::column(QStringLiteral("类型名称"), QStringLiteral("name"), 200));
+    auto multi = lfp::column(QStringLiteral("多选属性"), QStringLiteral("multi"), 100);
     multi->formatter = [](const MosraCell &cell) {
         return QVariant(cell.value().toBool() ? QStringLiteral("多选") : QStringLiteral("单选"));
     };
     tabCols_->append(multi);
-    tabCols_->append(alf::attrColumn(QStringLiteral("明细"), QStringLiteral("attr_names"), 600));
-    auto id = alf::attrColumn(QString(), QStringLiteral("id"), 80);
-    id->hide = true;
-    id->print = false;
-    tabCols_->append(id);
+    tabCols_->append(lfp::column(QStringLiteral("明细"), QStringLiteral("attr_names"), 600));
+    tabCols_->append(lfp::column(QString(), QStringLiteral("id"), 80, true));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 0);
     column->setSpacing(10);
-    auto *top = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(textView(QStringLiteral("辅助属性管理"), TST::headline()));
-    titles->addWidget(textView(QStringLiteral("用于管理货品的辅助属性及其对应的明细。例如管理货品的品牌、产地、成分等，在数据统计及打印时常用"),
-                               TST::note()));
-    top->addLayout(titles);
-    top->addStretch(1);
-    top->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = QStringLiteral("属性资料")}));
-    top->addSpacing(10);
     add_ = new AddBaseButton([this] { (void)addType(); });
-    top->addWidget(add_);
-    column->addLayout(top);
+    column->addLayout(lfp::head(QStringLiteral("辅助属性管理"),
+                                QStringLiteral("用于管理货品的辅助属性及其对应的明细。例如管理货品的品牌、产地、成分等，在数据统计及打印时常用"),
+                                gridCtrl_, QStringLiteral("属性资料"), add_));
 
     grid_ = new FormGrid(
         {.columns = tabCols_,
@@ -83,25 +69,15 @@ AttrListForm::AttrListForm(QWidget *parent)
 }
 
 QCoro::Task<> AttrListForm::addType() {
-    QPointer<AttrListForm> self(this);
     auto editing = AttrInfoPage::open(InfoAction::ADD, AttrTypeData{}, attr_list_form::kNewTypeWidth);
-    const bool done = co_await editing;
-    if (!self || !done)
-        co_return;
-    auto reloading = gridCtrl_->buildGridData(true);
-    co_await reloading;
+    co_await list_form_parts::reloadIfSaved(this, gridCtrl_, std::move(editing));
 }
 
 QCoro::Task<> AttrListForm::modifyType(MosraRowPtr row) {
     if (!row)
         co_return;
-    QPointer<AttrListForm> self(this);
     auto editing = AttrInfoPage::open(InfoAction::EDIT, AttrTypeData::fromJson(gridRowMap(*row)));
-    const bool done = co_await editing;
-    if (!self || !done)
-        co_return;
-    auto reloading = gridCtrl_->buildGridData(true);
-    co_await reloading;
+    co_await list_form_parts::reloadIfSaved(this, gridCtrl_, std::move(editing));
 }
 
 QCoro::Task<> AttrListForm::deleteType(MosraRowPtr row) {

@@ -1,5 +1,6 @@
 #include "forms/base/sku/sku_list_form.h"
 
+#include "forms/base/list_form_parts.h"
 #include "model/sku_model.h"
 #include "pages/base/sku/sku_info_page.h"
 #include "util/theme.h"
@@ -17,10 +18,6 @@ namespace {
 
 constexpr double kEditorHeight = 640;
 
-MosraColumnPtr skuColumn(const QString &title, const QString &field, double width) {
-    return MosraColumn::make({.title = title, .field = field, .width = width});
-}
-
 QCoro::Task<QList<FormRecord>> loadGroups(int typeId, int page, int pageSize) {
     QList<FormRecord> rows;
     auto loading = SkuModel::loadGroupList(page, pageSize, typeId);
@@ -37,30 +34,19 @@ SkuListForm::SkuListForm(int typeId, QWidget *parent)
     : QWidget(parent), typeId_(typeId), typeName_(SkuType::nameOf(typeId)),
       tabCols_(std::make_shared<QList<MosraColumnPtr>>()), gridCtrl_(new FormGridController(this)) {
     namespace slf = sku_list_form;
-    tabCols_->append(slf::skuColumn(typeName_ + QStringLiteral("组名称"), QStringLiteral("group_name"), 200));
-    tabCols_->append(slf::skuColumn(QStringLiteral("明细"), QStringLiteral("sku_str"), 600));
-    for (const char *hidden : {"group_id", "sku_list"}) {
-        auto c = slf::skuColumn(QString(), QString::fromLatin1(hidden), 80);
-        c->hide = true;
-        c->print = false;
-        tabCols_->append(c);
-    }
+    namespace lfp = list_form_parts;
+    tabCols_->append(lfp::column(typeName_ + QStringLiteral("组名称"), QStringLiteral("group_name"), 200));
+    tabCols_->append(lfp::column(QStringLiteral("明细"), QStringLiteral("sku_str"), 600));
+    for (const char *hidden : {"group_id", "sku_list"})
+        tabCols_->append(lfp::column(QString(), QString::fromLatin1(hidden), 80, true));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 0);
     column->setSpacing(10);
-    auto *top = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(textView(typeName_ + QStringLiteral("管理"), TST::headline()));
-    titles->addWidget(textView(QStringLiteral("用于管理货品的") + typeName_ + QStringLiteral("及其对应的明细。"), TST::note()));
-    top->addLayout(titles);
-    top->addStretch(1);
-    top->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = typeName_ + QStringLiteral("资料")}));
-    top->addSpacing(10);
     add_ = new AddBaseButton([this] { (void)addGroup(); });
-    top->addWidget(add_);
-    column->addLayout(top);
+    column->addLayout(lfp::head(typeName_ + QStringLiteral("管理"),
+                                QStringLiteral("用于管理货品的") + typeName_ + QStringLiteral("及其对应的明细。"), gridCtrl_,
+                                typeName_ + QStringLiteral("资料"), add_));
 
     grid_ = new FormGrid(
         {.columns = tabCols_,
@@ -78,28 +64,18 @@ SkuListForm::SkuListForm(int typeId, QWidget *parent)
 }
 
 QCoro::Task<> SkuListForm::addGroup() {
-    QPointer<SkuListForm> self(this);
     SkuGroupData group;
     group.groupName = QStringLiteral("未命名");
     auto editing = SkuInfoPage::open(std::move(group), InfoAction::ADD, typeId_, typeName_);
-    const bool saved = co_await editing;
-    if (!self || !saved)
-        co_return;
-    auto reloading = gridCtrl_->buildGridData(true);
-    co_await reloading;
+    co_await list_form_parts::reloadIfSaved(this, gridCtrl_, std::move(editing));
 }
 
 QCoro::Task<> SkuListForm::modifyGroup(MosraRowPtr row) {
     if (!row)
         co_return;
-    QPointer<SkuListForm> self(this);
     auto editing = SkuInfoPage::open(SkuGroupData::fromJson(gridRowMap(*row)), InfoAction::EDIT, typeId_, typeName_,
                                      sku_list_form::kEditorHeight);
-    const bool saved = co_await editing;
-    if (!self || !saved)
-        co_return;
-    auto reloading = gridCtrl_->buildGridData(true);
-    co_await reloading;
+    co_await list_form_parts::reloadIfSaved(this, gridCtrl_, std::move(editing));
 }
 
 QCoro::Task<> SkuListForm::deleteGroup(MosraRowPtr row) {

@@ -24,6 +24,7 @@
 #include "widgets/list/goods_class_sheet.h"
 #include "widgets/media/load_image.h"
 #include "widgets/media/select_image.h"
+#include "widgets/paint/decorated_box.h"
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -31,8 +32,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputMethod>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -52,24 +51,18 @@ constexpr int kPlayIcon = 0xE648;
 const QString kAsk = QStringLiteral("确认放弃输入的内容吗？");
 
 // A rounded card in the theme's card colour around a column of rows.
-class EditCard : public QWidget {
-public:
-    EditCard() {
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(0, 4, 0, 4);
-        l->setSpacing(0);
-    }
-    QVBoxLayout *column() const { return static_cast<QVBoxLayout *>(layout()); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 8, 8);
-        p.fillPath(path, ThemeColor::card());
-    }
+struct CardColumn {
+    DecoratedBox *box;
+    QVBoxLayout *column;
 };
+CardColumn cardColumn() {
+    auto *box = new DecoratedBox(nullptr, {.decoration = {.color = ThemeColor::card(), .radius = Radii::all(8)},
+                                           .takesPresses = false});
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 4, 0, 4);
+    l->setSpacing(0);
+    return {box, l};
+}
 
 QWidget *sectionTitle(const QString &text) {
     auto *t = textView(text, TST::note());
@@ -239,26 +232,26 @@ QWidget *GoodsEditPage::basicSection() {
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     l->addWidget(gep::sectionTitle(QStringLiteral("基本信息")));
-    auto *card = new gep::EditCard;
+    const auto card = gep::cardColumn();
     auto *photo = new SelectImage(&model_->photo, {.title = textView(QStringLiteral("图片"), TST::content()),
                                                    .width = 70, .height = 70, .canPreview = true});
     photo->setObjectName(QStringLiteral("mainPhoto"));
     photo->setContentsMargins(10, 6, 10, 6);
-    card->column()->addWidget(photo);
+    card.column->addWidget(photo);
     auto *code = new ItemEditor({.title = textView(QStringLiteral("货号"), TST::content()),
                                  .hintText = QStringLiteral("填写货号"),
                                  .keyboardType = KeyboardType::text,
                                  .autofocus = !goodsId_,
                                  .controller = code_});
     code->editor()->setObjectName(QStringLiteral("code"));
-    card->column()->addWidget(code);
+    card.column->addWidget(code);
     const double need = 100 + 13.6 * model_->nameCtrl.size();
     auto *name = new ItemEditor({.title = textView(QStringLiteral("名称"), TST::content()),
                                  .hintText = QStringLiteral("填写货品名称"),
                                  .controller = name_,
                                  .maxLines = need > width() ? 2 : 1});
     name->editor()->setObjectName(QStringLiteral("name"));
-    card->column()->addWidget(name);
+    card.column->addWidget(name);
     auto *scan = new ExIconButton({.icon = gep::kScanIcon, .text = nullptr, .iconSize = 20, .color = RGB::primary});
     scan->setOnPressed([this] {
         QPointer<GoodsEditPage> self(this);
@@ -276,19 +269,19 @@ QWidget *GoodsEditPage::basicSection() {
                                     .controller = barcode_,
                                     .suffix = scan});
     barcode->editor()->setObjectName(QStringLiteral("barcode"));
-    card->column()->addWidget(barcode);
+    card.column->addWidget(barcode);
     auto *cls = new ClickItem({.onTap = [this] { (void)selectClass(); },
                                .title = QStringLiteral("货品分类"),
                                .value = model_->goodsClass().name,
                                .titleWidth = 83});
     cls->setObjectName(QStringLiteral("goodsClass"));
-    card->column()->addWidget(cls);
-    l->addWidget(card);
+    card.column->addWidget(cls);
+    l->addWidget(card.box);
     return box;
 }
 
 QWidget *GoodsEditPage::skuSection() {
-    auto *card = new gep::EditCard;
+    const auto card = gep::cardColumn();
     for (int i = 0; i < model_->skuTypeList.size(); ++i) {
         const SkuType &type = model_->skuTypeList[i];
         const QString names = model_->skuNameMap.value(type.id);
@@ -298,9 +291,9 @@ QWidget *GoodsEditPage::skuSection() {
                                    .maxLines = 2,
                                    .valueStyle = gep::chosenStyle()});
         row->setObjectName(QStringLiteral("sku%1").arg(type.id));
-        card->column()->addWidget(row);
+        card.column->addWidget(row);
     }
-    card->column()->addWidget(gep::sectionTitle(QStringLiteral("辅助属性（查询统计等用）")));
+    card.column->addWidget(gep::sectionTitle(QStringLiteral("辅助属性（查询统计等用）")));
     for (int i = 0; i < Firm::attrTypeList.size(); ++i) {
         const AttrTypeData &type = Firm::attrTypeList[i];
         const int typeId = type.id.value_or(0);
@@ -312,30 +305,30 @@ QWidget *GoodsEditPage::skuSection() {
                                    .subtitle = type.classId == 0 ? QStringLiteral("库存属性") : QString(),
                                    .valueStyle = gep::chosenStyle()});
         row->setObjectName(QStringLiteral("attr%1").arg(typeId));
-        card->column()->addWidget(row);
+        card.column->addWidget(row);
     }
     auto *add = new ExIconButton({.icon = gep::kAddIcon, .text = nullptr, .iconSize = 22, .color = RGB::primary});
     add->setOnPressed([this] { (void)addAttrType(); });
     add->setObjectName(QStringLiteral("addAttrType"));
-    card->column()->addWidget(add, 0, Qt::AlignLeft);
-    return card;
+    card.column->addWidget(add, 0, Qt::AlignLeft);
+    return card.box;
 }
 
 QWidget *GoodsEditPage::otherSection() {
-    auto *card = new gep::EditCard;
+    const auto card = gep::cardColumn();
     auto *comment = new ItemEditor({.title = textView(QStringLiteral("备注"), TST::content()),
                                     .titleWidth = 78,
                                     .hintText = QStringLiteral("请输入"),
                                     .controller = comment_,
                                     .maxLength = 100});
     comment->editor()->setObjectName(QStringLiteral("comment"));
-    card->column()->addWidget(comment);
+    card.column->addWidget(comment);
     auto *status = gep::statusRow({.title = gep::describedTitle(QStringLiteral("货品状态"), {}),
                                   .texts = QStringList{QStringLiteral("停用"), QStringLiteral("启用")},
                                   .value = model_->status == 1,
                                   .onChanged = [this](bool on) { model_->status = on ? 1 : 0; }});
     status->setObjectName(QStringLiteral("status"));
-    card->column()->addWidget(status);
+    card.column->addWidget(status);
 
     const int qtyDecimals = Firm::config ? Firm::config->decimalQty.get() : 0;
     const auto limitField = [qtyDecimals](const QString &title, TextController *c, const QString &name) {
@@ -369,13 +362,13 @@ QWidget *GoodsEditPage::otherSection() {
                                     },
                                 .onPanel = limits});
     warn->setObjectName(QStringLiteral("stockWarn"));
-    card->column()->addWidget(warn);
+    card.column->addWidget(warn);
     auto *batch = gep::statusRow({.title = gep::describedTitle(QStringLiteral("批次"), QStringLiteral("开启食品、医药、化工等行业批次、批号管理")),
                                  .titleWidth = 300,
                                  .value = model_->batchState,
                                  .onChanged = [this](bool on) { setBatch(on); }});
     batch->setObjectName(QStringLiteral("batch"));
-    card->column()->addWidget(batch);
+    card.column->addWidget(batch);
     const auto dayField = [](const QString &title, TextController *c, const QString &name) {
         auto *e = new ItemEditor({.title = new SuperRichText({MarkerText{QStringLiteral("┋"), TST::caption()}}, title,
                                                              {.style = TST::content()}),
@@ -402,15 +395,15 @@ QWidget *GoodsEditPage::otherSection() {
                                .onChanged = [this](bool on) { setExp(on); },
                                .onPanel = days});
     exp->setObjectName(QStringLiteral("exp"));
-    card->column()->addWidget(exp);
+    card.column->addWidget(exp);
     auto *sn = gep::statusRow({.title = gep::describedTitle(QStringLiteral("序列号"), QStringLiteral("开启货品序列号跟踪管理")),
                               .titleWidth = 300,
                               .value = model_->snState,
                               .onChanged = [this](bool on) { model_->snState = on; }});
     sn->setObjectName(QStringLiteral("sn"));
-    card->column()->addWidget(sn);
-    card->column()->addWidget(mallBlock());
-    return card;
+    card.column->addWidget(sn);
+    card.column->addWidget(mallBlock());
+    return card.box;
 }
 
 QWidget *GoodsEditPage::mallBlock() {

@@ -29,7 +29,7 @@ constexpr int kConfirmIcon = 58906;
 
 SelectAttrSheetPage::SelectAttrSheetPage(AttrTypeData type, Values chosen, QWidget *parent)
     : QWidget(parent), type_(std::move(type)), chosen_(std::move(chosen)),
-      board_(new TagBoard({.maxTileWidth = 120, .aspect = 3})), scroll_(new QScrollArea) {
+      board_(new TagBoard({.maxTileWidth = 120, .aspect = 3})), scroll_(TagBoard::inScrollArea(board_)) {
     namespace sas = select_attr_sheet;
     setFocusPolicy(Qt::StrongFocus);
     auto *column = new QVBoxLayout(this);
@@ -62,12 +62,6 @@ SelectAttrSheetPage::SelectAttrSheetPage(AttrTypeData type, Values chosen, QWidg
         else if (hit.part == TagBoard::Part::add)
             (void)addValue();
     };
-    scroll_->setWidget(board_);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    board_->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
     redraw();
     (void)loadAttrList();

@@ -37,7 +37,7 @@ bool chosenByStd(const SelectSkuSheetPage::Items &chosen, const SkuGroupDataSkuL
 
 SelectSkuSheetPage::SelectSkuSheetPage(SkuType type, Items chosen, QWidget *parent)
     : QWidget(parent), type_(std::move(type)), chosen_(std::move(chosen)),
-      board_(new TagBoard({.maxTileWidth = 90, .aspect = 90.0 / 35.0})), scroll_(new QScrollArea) {
+      board_(new TagBoard({.maxTileWidth = 90, .aspect = 90.0 / 35.0})), scroll_(TagBoard::inScrollArea(board_)) {
     namespace ss = select_sku_sheet;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(10, 6, 10, 10);
@@ -74,12 +74,6 @@ SelectSkuSheetPage::SelectSkuSheetPage(SkuType type, Items chosen, QWidget *pare
         case TagBoard::Part::none: break;
         }
     };
-    scroll_->setWidget(board_);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    board_->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
     redraw();
     (void)loadOwn(false);
