@@ -321,6 +321,14 @@ private Q_SLOTS:
         QCOMPARE(screen.store().find(sourceId)->value("photo", std::string()), source.value("photo", std::string()));
     }
 
+    // A new goods from a chosen class starts in it.
+    void presetClass() {
+        Screen screen;
+        gtp::EditPage p({.classId = 16});
+        QCOMPARE(p.value("goodsClass"), QString("卫衣"));
+        QCOMPARE(p.page->model()->goodsClass().id.get(), 16);
+    }
+
     // 保质期 switches 批次 on; 批次 off switches 保质期 off; 保质期 off leaves 批次.
     void trackingSwitches() {
         Screen screen;

@@ -467,6 +467,42 @@ private Q_SLOTS:
         QCOMPARE(finished(task), std::optional<bool>(false));
     }
 
+    // The long press on a value: "置顶" moves it first at once, "删除" asks first.
+    void valueMenu() {
+        Screen screen;
+        Json &values = screen.store().attrValues();
+        sandboxEraseIf(values, [](const Json &v) { return v.value("type_id", 0) == 33; });
+        for (int i = 0; i < 3; ++i)
+            values.push_back({{"id", 6000 + i}, {"name", "季" + std::to_string(i)}, {"sort_id", i}, {"sys", false},
+                              {"type_id", 33}, {"std", false}});
+        auto task = AttrInfoPage::open(InfoAction::EDIT, sat::firmType(33));
+        auto *page = waitPage<AttrInfoPage>();
+        QTRY_COMPARE(page->values().size(), 3);
+        QVERIFY(!page->findChild<ExIconButton *>("addTop")->isVisible());
+        const auto longPress = [page](int i) {
+            QWidget *b = page->findChild<QWidget *>(QStringLiteral("value%1").arg(i));
+            QVERIFY(b);
+            QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
+            QTest::qWait(700);
+            QTest::mouseRelease(b, Qt::LeftButton, {}, b->rect().center());
+        };
+        longPress(2);
+        QVERIFY(asks("你选择了：季2"));
+        chooseMenu(1);
+        QCOMPARE(page->values().first().id.get(), 6002);
+        QTRY_COMPARE(screen.count("POST", "base/attr/top"), 1);
+        QCOMPARE(screen.lastBody("POST", "base/attr/top").dump(), R"({"id":6002,"type_id":33})");
+        longPress(1);
+        chooseMenu(0);
+        QVERIFY(asks("确认删除季0吗？"));
+        answerQuestion(true);
+        QTRY_COMPARE(page->values().size(), 2);
+        QCOMPARE(sat::valueNames(page->values()), (QStringList{"季2", "季1"}));
+        QCOMPARE(screen.lastBody("DELETE", "base/attr/list").dump(), R"({"id":6000})");
+        tapWhenReady(page->findChild<ExIconButton *>("confirm"));
+        QCOMPARE(finished(task), std::optional<bool>(true));
+    }
+
     // The list form: a type goods use is deleted after two questions.
     void listFormDelete() {
         Screen screen;
