@@ -153,8 +153,13 @@ std::variant<Json, SandboxReply> recordOf(SandboxGoods &store, const Json &body,
     const auto price = body.find("price");
     if (price != body.end() && !price->is_null() && !price->is_number())
         return SandboxReply::refusal(QStringLiteral("价格格式不正确"));
+    // A goods kept in its unit keeps its own specs (the hand-written goods
+    // number theirs apart from the unit's); a new unit brings the unit's.
+    const bool sameUnit = before.is_object() && before.value("unit_id", 0) == *unitId
+                          && !before.value("specs", Json::array()).empty();
+    const Json specSource = sameUnit ? before["specs"] : unit->value("spec_list", Json::array());
     QSet<int> specIds;
-    for (const auto &s : unit->value("spec_list", Json::array()))
+    for (const auto &s : specSource)
         specIds.insert(s.value("id", 0));
     const Json prices = body.contains("price_list") && !body["price_list"].is_null() ? body["price_list"] : Json::object();
     if (auto refused = checkPrices(prices, specIds))
@@ -205,10 +210,10 @@ std::variant<Json, SandboxReply> recordOf(SandboxGoods &store, const Json &body,
         (*group)["attr_list"].push_back({{"id", value["id"]}, {"name", value["name"]}});
     }
 
-    const int defaultSpecId = unit->value("default_spec_id", 0);
+    const int defaultSpecId = sameUnit ? before.value("default_spec_id", 0) : unit->value("default_spec_id", 0);
     Json specs = Json::array();
     std::string defaultSpecName;
-    for (const auto &s : unit->value("spec_list", Json::array())) {
+    for (const auto &s : specSource) {
         const int specId = s.value("id", 0);
         Json levels = Json::object();
         if (const auto typed = prices.find(std::to_string(specId)); typed != prices.end())

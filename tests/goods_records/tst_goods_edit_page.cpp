@@ -321,6 +321,24 @@ private Q_SLOTS:
         QCOMPARE(screen.store().find(sourceId)->value("photo", std::string()), source.value("photo", std::string()));
     }
 
+    // An edited goods of the catalogue: a PUT of its id, its specs and prices kept.
+    void editedGoods() {
+        Screen screen;
+        const Json source = screen.store().all().front();
+        const int id = source["id"].get<int>();
+        gtp::EditPage p({.goodsId = id});
+        typeInto(p.page, "name", "男士纯棉圆领T恤（新款）");
+        p.price(source["specs"][0]["id"].get<int>(), "2", "88");
+        altS(p.page);
+        const auto saved = p.finish();
+        QVERIFY(saved && *saved);
+        const Json *g = screen.store().find(id);
+        QCOMPARE(QString::fromStdString((*g)["name"]), QString("男士纯棉圆领T恤（新款）"));
+        QVERIFY((*g)["specs"][0]["id"] == source["specs"][0]["id"]);
+        QCOMPARE((*g)["specs"][0]["prices"]["2"].get<double>(), 88.0);
+        QCOMPARE((*g)["color"].size(), source["color"].size());
+    }
+
     // A new goods from a chosen class starts in it.
     void presetClass() {
         Screen screen;
