@@ -8,6 +8,8 @@
 #include "forms/base/warehouse/shop_list_form.h"
 #include "forms/base/warehouse/warehouse_list_form.h"
 #include "forms/bill/bill_list_form.h"
+#include "forms/base/attr/attr_list_form.h"
+#include "forms/base/sku/sku_list_form.h"
 #include "forms/base/sku/unit_list_form.h"
 #include "forms/bill/goods_bill_form.h"
 #include "model/goods_info_model.h"
@@ -58,15 +60,36 @@ RouteTable makeTable() {
     RouteTable t;
     t.insert("/notfound", [](const RouteArgs &) -> QWidget * { return new UnknownPage(); });
     t.insert("/GoodsListForm", reading("GoodsListForm", [](const RouteArgs &a) { return reqIntArg(a, "mall"); }));
-    for (const char *s : {"GoodsClassListForm",
-                          "AttrListForm", "StockQueryForm",
-                          "ExcelGoodsForm", "PriceTrackForm", "FinanceCashForm",
-                          "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm",
-                          "HelpCenterPage", "SaleTrendForm",
-                          "CustomerTrendForm", "PerformanceForm", "MallHomeDesignPage", "MallSelectionDesignPage",
-                          "MallGoodsDesignPage", "MallConfigPage", "MallShopInfoPage", "CouponListForm",
-                          "LimitListForm", "ReachListForm", "SpecialListForm", "ShareListForm", "PointsInfoPage",
-                          "MallQrCodePage", "SnTrackForm", "OverallTotalForm"})
+    // Screens not built yet: stand-ins that read no argument. One name a line, so a screen
+    // that gets built leaves by removing its line.
+    for (const char *s : {
+             "GoodsClassListForm",
+             "StockQueryForm",
+             "ExcelGoodsForm",
+             "PriceTrackForm",
+             "FinanceCashForm",
+             "CustTotalListForm",
+             "StockWarnListForm",
+             "GoodsJxcListForm",
+             "HelpCenterPage",
+             "SaleTrendForm",
+             "CustomerTrendForm",
+             "PerformanceForm",
+             "MallHomeDesignPage",
+             "MallSelectionDesignPage",
+             "MallGoodsDesignPage",
+             "MallConfigPage",
+             "MallShopInfoPage",
+             "CouponListForm",
+             "LimitListForm",
+             "ReachListForm",
+             "SpecialListForm",
+             "ShareListForm",
+             "PointsInfoPage",
+             "MallQrCodePage",
+             "SnTrackForm",
+             "OverallTotalForm",
+         })
         t.insert(QLatin1Char('/') + QString::fromUtf8(s), plain(s));
     // Built with its one whole-number argument at 0, whatever the call gives.
     t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * {
@@ -80,8 +103,10 @@ RouteTable makeTable() {
     t.insert("/WarehouseListForm", [](const RouteArgs &) -> QWidget * { return new WarehouseListForm(); });
     t.insert("/ShopListForm", [](const RouteArgs &) -> QWidget * { return new ShopListForm(); });
     t.insert("/OwnerListForm", [](const RouteArgs &) -> QWidget * { return new OwnerListForm(); });
+    t.insert("/AttrListForm", [](const RouteArgs &) -> QWidget * { return new AttrListForm(); });
     t.insert("/UnitListForm", [](const RouteArgs &) -> QWidget * { return new UnitListForm(); });
-    t.insert("/SkuListForm", reading("SkuListForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
+    t.insert("/SkuListForm",
+             [](const RouteArgs &a) -> QWidget * { return new SkuListForm(routeArg::reqInt(a, "typeId")); });
     t.insert("/BillTotalForm", reading("BillTotalForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
     t.insert("/StatementListForm",
              reading("StatementListForm", [](const RouteArgs &a) { return reqIntArg(a, "tpType"); }));

@@ -42,6 +42,7 @@ constexpr struct {
     {58949, 0xf206}, // scan: qr_code_scanner
     {58950, 0xe870}, // card account: credit_card
     {58951, 0xe5cf}, // paper choice: expand_more
+    {58952, 0xe039}, // play a video: play_circle_outline
     {58959, 0xebb8}, // warehouse menu: warehouse
     {58970, 0xe263}, // money module group: monetization_on
     {58988, 0xe889}, // history: history
