@@ -7,6 +7,7 @@
 #include "model/goods_info_model.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
+#include "pages/config/help_center_page.h"
 #include "pages/unknown_page.h"
 #include "widgets/routes/preparing_page.h"
 
@@ -52,7 +53,7 @@ RouteTable makeTable() {
                           "AttrListForm", "PriceLevelForm", "ShopListForm", "StockQueryForm",
                           "ExcelGoodsForm", "PriceTrackForm", "SysConfigPage", "BillConfigPage", "FinanceCashForm",
                           "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm", "OwnerListForm",
-                          "HelpCenterPage", "SysBackupPage", "AccountInitPage", "FeedBackPage", "SaleTrendForm",
+                          "SysBackupPage", "AccountInitPage", "FeedBackPage", "SaleTrendForm",
                           "CustomerTrendForm", "PerformanceForm", "MallHomeDesignPage", "MallSelectionDesignPage",
                           "MallGoodsDesignPage", "MallConfigPage", "MallShopInfoPage", "CouponListForm",
                           "LimitListForm", "ReachListForm", "SpecialListForm", "ShareListForm", "PointsInfoPage",
@@ -62,6 +63,7 @@ RouteTable makeTable() {
     t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * {
         return new PreparingPage(QStringLiteral("BatchExpQueryForm"), {{"warehouseId", 0}});
     });
+    t.insert("/HelpCenterPage", [](const RouteArgs &) -> QWidget * { return new HelpCenterPage(); });
     t.insert("/UnitListForm", [](const RouteArgs &) -> QWidget * { return new UnitListForm(); });
     t.insert("/SkuListForm", reading("SkuListForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
     t.insert("/BillTotalForm", reading("BillTotalForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));

@@ -26,6 +26,7 @@ const KeyDef kKeys[] = {
     {"security/sign_salt", "KELVO_SIGN_SALT", &AppConfig::signSalt, true, KeyDef::Text16},
     {"wechat/mini_program", "KELVO_WX_MINI_PROGRAM", &AppConfig::wxMiniProgram, false, KeyDef::Plain},
     {"wechat/fallback_page", "KELVO_WX_FALLBACK_PAGE", &AppConfig::wxFallbackPage, false, KeyDef::Plain},
+    {"site/web_site", "KELVO_WEB_SITE", &AppConfig::webSite, false, KeyDef::Plain},
 };
 
 bool isAsciiAlnum(const QString &s) {

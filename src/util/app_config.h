@@ -15,6 +15,7 @@ struct AppConfig {
     QString signSalt;         // 16 characters, equal to the server's
     QString wxMiniProgram;    // WeChat user name of the firm's mini-program (shared bill cards)
     QString wxFallbackPage;   // web page a shared card opens where the mini-program cannot
+    QString webSite;          // the service's web site (the multi-device page names it)
     QString sourceFile;       // the file read, empty when none
 
     struct Error {
