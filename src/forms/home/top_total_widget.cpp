@@ -31,6 +31,8 @@ QWidget *homeLabel(const QString &label, QWidget *figure, const TextStyle &style
     name->setObjectName(QStringLiteral("totalLabel"));
     figure->setObjectName(QStringLiteral("totalFigure"));
     auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("totalRow"));
+    row->setProperty("label", label);
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(4);
@@ -145,9 +147,14 @@ void TopTotalWidget::showFigures() {
     }
 }
 
-QStringList TopTotalWidget::tileTexts(const QWidget *tile) {
-    QStringList out;
-    for (const auto *t : tile->findChildren<SuperRichText *>())
-        out.append(t->shownText());
-    return out;
+QString TopTotalWidget::figureText(const QWidget *tile, const QString &label) {
+    for (const QWidget *row : tile->findChildren<QWidget *>(QStringLiteral("totalRow")))
+        if (row->property("label").toString() == label) {
+            const QWidget *figure = row->findChild<QWidget *>(QStringLiteral("totalFigure"));
+            if (const auto *t = qobject_cast<const SuperRichText *>(figure))
+                return t->shownText();
+            if (const auto *t = figure ? figure->findChild<SuperRichText *>() : nullptr)
+                return t->shownText();
+        }
+    return {};
 }

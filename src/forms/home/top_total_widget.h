@@ -24,8 +24,8 @@ public:
     ExIconButton *refreshButton() const { return refresh_; }
     // purchase, stock, sales, money (the stock tile is absent on a pad)
     const QList<ExIconButton *> &tiles() const { return tiles_; }
-    // The texts a tile shows, row by row: "今日进货", "￥123.5", …
-    static QStringList tileTexts(const QWidget *tile);
+    // The figure a tile shows beside a row's text ("今日销售" → "￥1234.5").
+    static QString figureText(const QWidget *tile, const QString &label);
 
     static constexpr int kRefreshIcon = 59212;
 
