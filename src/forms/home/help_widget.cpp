@@ -3,6 +3,7 @@
 #include "model/common_model.h"
 #include "pages/config/help_center_page.h"
 #include "util/image_utils.h"
+#include "util/state_notify.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
@@ -16,9 +17,11 @@ HelpWidget::HelpWidget(QWidget *parent) : QWidget(parent) {
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(10, 0, 10, 8);
     l->setSpacing(6);
-    auto *title = new QHBoxLayout;
+    title_ = new QWidget;
+    auto *title = new QHBoxLayout(title_);
     title->setContentsMargins(0, 0, 0, 0);
-    title->addWidget(textView(QStringLiteral("帮助中心"), TST::contentBold()), 1);
+    heading_ = textView(QStringLiteral("帮助中心"), TST::contentBold());
+    title->addWidget(heading_, 1);
     more_ = new ExIconButton({.icon = 59148, .text = textView(QStringLiteral("更多"), TST::note()),
                               .onPressed = [] {
                                   auto opening = FormRoutes::inst().to(new HelpCenterPage(), {.width = 640, .height = 620});
@@ -27,7 +30,7 @@ HelpWidget::HelpWidget(QWidget *parent) : QWidget(parent) {
                               .infoStyle = ButtonInfoStyle::RTI, .iconSize = 14, .color = KitColor::secondaryText()});
     more_->setObjectName(QStringLiteral("helpMore"));
     title->addWidget(more_);
-    l->addLayout(title);
+    l->addWidget(title_);
     row_ = new QWidget;
     row_->setFixedHeight(80);
     new QHBoxLayout(row_);
@@ -35,9 +38,18 @@ HelpWidget::HelpWidget(QWidget *parent) : QWidget(parent) {
     row_->layout()->setSpacing(10);
     row_->hide();
     l->addWidget(row_);
-    // Loads once; nothing reloads it.
+    // Loads once; nothing reloads it. A new look redraws what is held.
+    StateNotify::inst().listen(QStringLiteral("refreshHomePage"), this, [this](const QVariant &) {
+        auto *heading = textView(QStringLiteral("帮助中心"), TST::contentBold());
+        title_->layout()->replaceWidget(heading_, heading);
+        delete heading_;
+        heading_ = heading;
+        showItems();
+    });
     (void)loadData();
 }
+
+HelpWidget::~HelpWidget() { StateNotify::inst().cancel(QStringLiteral("refreshHomePage"), this); }
 
 QCoro::Task<> HelpWidget::loadData() {
     QPointer<HelpWidget> self(this);

@@ -14,6 +14,7 @@ class HelpWidget : public QWidget {
     Q_OBJECT
 public:
     explicit HelpWidget(QWidget *parent = nullptr);
+    ~HelpWidget() override;
     QCoro::Task<> loadData();
     const QList<HelpData> &groups() const { return list_; }
     ExIconButton *moreButton() const { return more_; }
@@ -24,4 +25,6 @@ private:
     QList<HelpData> list_;
     ExIconButton *more_ = nullptr;
     QWidget *row_ = nullptr;
+    QWidget *title_ = nullptr;
+    QWidget *heading_ = nullptr;
 };

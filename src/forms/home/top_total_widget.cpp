@@ -64,13 +64,10 @@ TopTotalWidget::TopTotalWidget(QWidget *parent) : QWidget(parent) {
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(10, 8, 10, 5);
     l->setSpacing(6);
-    refresh_ = new ExIconButton({.icon = kRefreshIcon, .text = nullptr,
-                                 .onPressed = [this] { (void)loadDesktopTotal(); },
-                                 .iconSize = 18, .color = ThemeColor::hint(), .tooltip = QStringLiteral("刷新")});
-    refresh_->setObjectName(QStringLiteral("totalRefresh"));
-    auto *title = textView(QStringLiteral("经营统计"), TST::contentBold());
-    title->setObjectName(QStringLiteral("totalTitle"));
-    l->addWidget(new FlexList({title, refresh_, new QWidget}, {.axis = FlexAxis::row, .flexes = {0, 0, 1}}));
+    header_ = new QWidget;
+    new QHBoxLayout(header_);
+    header_->layout()->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(header_);
     row_ = new QWidget;
     new QHBoxLayout(row_);
     row_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -116,6 +113,21 @@ void TopTotalWidget::showFigures() {
         [] { openReport(FormStandIns::billTotalForm(4), QStringLiteral("BillTotalForm"), Json{{"typeId", 4}}); },
         [] { openReport(FormStandIns::financeCashForm(), QStringLiteral("FinanceCashForm"), std::nullopt); },
     };
+    // The title row in the current look.
+    auto *hl = static_cast<QHBoxLayout *>(header_->layout());
+    while (QLayoutItem *it = hl->takeAt(0)) {
+        delete it->widget();
+        delete it;
+    }
+    auto *title = textView(QStringLiteral("经营统计"), TST::contentBold());
+    title->setObjectName(QStringLiteral("totalTitle"));
+    refresh_ = new ExIconButton({.icon = kRefreshIcon, .text = nullptr,
+                                 .onPressed = [this] { (void)loadDesktopTotal(); },
+                                 .iconSize = 18, .color = ThemeColor::hint(), .tooltip = QStringLiteral("刷新")});
+    refresh_->setObjectName(QStringLiteral("totalRefresh"));
+    hl->addWidget(title);
+    hl->addWidget(refresh_);
+    hl->addStretch(1);
     const DesktopTotalData shown = data_.value_or(DesktopTotalData());
     for (ExIconButton *t : std::as_const(tiles_))
         t->deleteLater();

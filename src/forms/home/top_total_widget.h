@@ -35,6 +35,7 @@ private:
     std::optional<DesktopTotalData> data_;
     int generation_ = 0;
     ExIconButton *refresh_ = nullptr;
+    QWidget *header_ = nullptr;
     QWidget *row_ = nullptr;
     QList<ExIconButton *> tiles_;
 };

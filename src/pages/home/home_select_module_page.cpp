@@ -2,6 +2,7 @@
 
 #include "model/module_model.h"
 #include "util/firm.h"
+#include "util/state_page/frame_parts.h"
 #include "util/theme.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/button/preset_buttons.h"
@@ -54,6 +55,7 @@ HomeSelectModulePage::HomeSelectModulePage(QList<ModuleData> oftenList, QWidget 
     using namespace home_select_module_page;
     setObjectName(QStringLiteral("HomeSelectModulePage"));
     setMinimumSize(520, 560);
+    fillBackground(this, ThemeColor::scaffoldBackground());
     for (const auto &[id, m] : Firm::moduleList)
         if (m.power && m.namedRoutes.isSet() && m.namedRoutes.get())
             candidates_.append(m);
@@ -81,6 +83,7 @@ HomeSelectModulePage::HomeSelectModulePage(QList<ModuleData> oftenList, QWidget 
     close_->setObjectName(QStringLiteral("selectClose"));
     bl->addWidget(save_);
     bl->addWidget(close_);
+    fillBackground(bar, ThemeColor::appBar());
     l->addWidget(bar);
 
     stripScroll_ = new QScrollArea;
@@ -172,9 +175,8 @@ void HomeSelectModulePage::showGroups() {
             const ModuleData m = g.list[i];
             const bool chosen = std::any_of(selection_.begin(), selection_.end(),
                                             [&m](const ModuleData &s) { return sameModule(s, m); });
-            ExIconButton *b = moduleButton(m, !chosen, {});
-            b->setOnPressed([this, m, b] { addModule(m, b); });
-            gl->addWidget(b, i / 5, i % 5);
+            const int id = m.id.value_or(0);
+            gl->addWidget(moduleButton(m, !chosen, [this, m, id] { addModule(m, groupButton(id)); }), i / 5, i % 5);
         }
         for (int c = 0; c < 5; ++c)
             gl->setColumnStretch(c, 1);

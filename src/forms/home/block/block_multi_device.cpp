@@ -30,6 +30,8 @@ public:
                                       : QStringLiteral("本软件支持windows、mac电脑及ipad等平板，和手机共享使用。"),
                               style);
         text->setObjectName(QStringLiteral("deviceText"));
+        text_ = text;
+        rightClear_ = desktop ? 80 : 140;
         auto *inner = new QWidget;
         auto *il = new QHBoxLayout(inner);
         il->setContentsMargins(0, 0, desktop ? 80 : 140, 0);
@@ -56,7 +58,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent *e) override {
         const int above = desktop_ ? 25 : 20;
-        const int cardH = std::max(70, card_->heightForWidth(e->size().width()));
+        // The card is as high as its text at this width.
+        const int textWidth = std::max(40, e->size().width() - 24 - rightClear_);
+        const int cardH = std::max(70, text_->heightForWidth(textWidth) + 24);
         card_->setGeometry(0, above, e->size().width(), cardH);
         const QSize pic = picture_->sizeHint();
         picture_->setGeometry(e->size().width() - (desktop_ ? 15 : 10) - pic.width(), 0, pic.width(), pic.height());
@@ -65,6 +69,8 @@ protected:
 
 private:
     bool desktop_;
+    int rightClear_ = 80;
+    QWidget *text_ = nullptr;
     ExIconButton *card_;
     ExIconButton *picture_;
 };
