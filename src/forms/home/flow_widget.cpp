@@ -296,7 +296,15 @@ FlowWidget::~FlowWidget() {
     StateNotify::inst().cancel(QStringLiteral("refreshHomePage"), this);
 }
 
-QWidget *FlowWidget::page(int index) const { return pages_->widget(index); }
+QWidget *FlowWidget::page(int index) {
+    QWidget *holder = pages_->widget(index);
+    // A page is built when first shown (or asked for).
+    if (holder && holder->layout()->isEmpty()) {
+        QWidget *content = index == 0 ? oftenPage() : flow_widget::chartPage(flow_widget::charts().value(index - 1));
+        holder->layout()->addWidget(content);
+    }
+    return holder ? holder->layout()->itemAt(0)->widget() : nullptr;
+}
 
 void FlowWidget::loadData() {
     QList<ModuleData> often;
@@ -349,14 +357,18 @@ void FlowWidget::rebuildPages() {
         pages_->removeWidget(w);
         w->deleteLater();
     }
-    pages_->addWidget(oftenPage());
-    for (const auto &rows : flow_widget::charts())
-        pages_->addWidget(flow_widget::chartPage(rows));
+    for (int i = 0; i < tabLabels().size(); ++i) {
+        auto *holder = new QWidget;
+        auto *l = new QVBoxLayout(holder);
+        l->setContentsMargins(0, 0, 0, 0);
+        pages_->addWidget(holder);
+    }
     showPage(index_); // the page kept across rebuilds
 }
 
 void FlowWidget::showPage(int index) {
     index_ = std::clamp(index, 0, int(tabs_.size()) - 1);
+    page(index_);
     pages_->setCurrentIndex(index_);
     selectedTab_ = index_;
     for (int i = 0; i < tabs_.size(); ++i)

@@ -35,7 +35,8 @@ public:
     const QList<ModuleData> &oftenList() const { return often_; }
     ExIconButton *customButton() const { return custom_; }
     QWidget *tabButton(int index) const { return tabs_.value(index); }
-    QWidget *page(int index) const;
+    // The content of a page, built now if it was not yet.
+    QWidget *page(int index);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
