@@ -8,6 +8,7 @@
 #include "support/test_registry.h"
 #include "util/sp_util.h"
 #include "widgets/dialog/modal_route.h"
+#include "widgets/list/data_list_sheet.h"
 #include "widgets/routes/floating_window.h"
 #include "widgets/shell/theme_provider.h"
 
@@ -27,7 +28,7 @@ class TestHomeShots : public QObject {
     }
     static void save(QWidget *w, const QString &name) {
         const QImage img = w->grab().toImage();
-        QVERIFY(gallery::notBlank(img));
+        QVERIFY2(gallery::notBlank(img), qPrintable(name));
         QVERIFY(img.save(dir() + "/" + name + ".png"));
     }
     // Waits until the images asked of the delivery host have come in.
@@ -65,6 +66,15 @@ private Q_SLOTS:
             save(m->flow(), QStringLiteral("chart%1_%2").arg(page).arg(look));
         }
         m->flow()->selectTab(0);
+        // The block chooser.
+        press(m->rightBlocks()->settingsButton());
+        auto *sheet = waitForForm<BottomDataSheet>();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->cellWidget(0));
+        QTest::qWait(500);
+        save(app.app.get(), "block_chooser_" + look);
+        ModalRoute::closeOwn(sheet);
+        QTRY_VERIFY(!waitForForm<BottomDataSheet>(0));
         // The picker and the help centre, each in its floating window.
         press(m->flow()->customButton());
         auto *picker = waitForForm<HomeSelectModulePage>();

@@ -104,6 +104,15 @@ private Q_SLOTS:
             qty += s.qty;
         QCOMPARE(figure(1, "库存数量"), roundToQty(qty));
         QVERIFY(!figure(1, "库存预警").contains("￥"));
+        // New decimals and "refreshHomePage" round the figures held again, without a call.
+        const int calls = requests("home/block/desktop_total");
+        const int decimals = Firm::config->decimalTotal.get();
+        Firm::config->decimalTotal = 0;
+        StateNotify::inst().publish("refreshHomePage");
+        QCOMPARE(figure(2, "今日销售"), money(sale));
+        Firm::config->decimalTotal = decimals;
+        StateNotify::inst().publish("refreshHomePage");
+        QCOMPARE(requests("home/block/desktop_total"), calls);
         QVERIFY(hometest::postSale(sb->server(), 250.25));
         QCOMPARE(figure(2, "今日销售"), money(sale)); // nothing reloads by itself
         press(main()->topTotal()->refreshButton());

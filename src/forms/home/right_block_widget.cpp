@@ -52,13 +52,15 @@ QWidget *chooserCell(const BlockData &block, bool selected) {
     auto *cell = new QWidget;
     auto *l = new QHBoxLayout(cell);
     l->setContentsMargins(10, 0, 4, 0);
+    // Marked in the look's title colour: white would not read on the sheet's light marked ground.
+    const QColor marked = ENV::isDark ? QColor(Qt::white) : ThemeColor::titleText();
     auto *title = textView(block.title.value_or(QString()),
-                           {.fontSize = 14.2, .color = selected ? QColor(Qt::white) : KitColor::secondaryText()});
+                           {.fontSize = 14.2, .color = selected ? marked : KitColor::secondaryText()});
     title->setObjectName(QStringLiteral("blockChoice"));
     l->addWidget(title, 1);
     const int id = block.id.value_or(0);
     auto *top = new ExIconButton({.icon = 59065, .text = nullptr, .iconSize = 18,
-                                  .color = selected ? QColor(Qt::white) : KitColor::secondaryText(),
+                                  .color = selected ? marked : KitColor::secondaryText(),
                                   .tooltip = QStringLiteral("移到最前")});
     top->setObjectName(QStringLiteral("blockToTop"));
     top->setProperty("blockId", id);

@@ -92,10 +92,7 @@ HomeSelectModulePage::HomeSelectModulePage(QList<ModuleData> oftenList, QWidget 
     stripScroll_->setFrameShape(QFrame::NoFrame);
     stripScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stripScroll_->setWidgetResizable(true);
-    QPalette pal = stripScroll_->palette();
-    pal.setColor(QPalette::Window, ThemeColor::card());
-    stripScroll_->setPalette(pal);
-    stripScroll_->setAutoFillBackground(true);
+    fillBackground(stripScroll_->viewport(), ThemeColor::card());
     auto *stripBox = new QWidget;
     auto *sbl = new QVBoxLayout(stripBox);
     sbl->setContentsMargins(0, 15, 0, 15);
@@ -151,6 +148,7 @@ void HomeSelectModulePage::showStrip() {
     }
     l->addStretch(1);
     delete stripScroll_->takeWidget();
+    fillBackground(row, ThemeColor::card());
     stripScroll_->setWidget(row);
     strip_ = row;
 }
