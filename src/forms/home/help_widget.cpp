@@ -5,6 +5,7 @@
 #include "util/image_utils.h"
 #include "util/state_notify.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -66,10 +67,7 @@ QList<ExIconButton *> HelpWidget::items() const {
 }
 
 void HelpWidget::showItems() {
-    while (QLayoutItem *it = row_->layout()->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
+    clearLayout(row_->layout());
     row_->setVisible(!list_.isEmpty());
     if (list_.isEmpty())
         return;

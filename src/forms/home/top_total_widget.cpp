@@ -115,10 +115,7 @@ void TopTotalWidget::showFigures() {
     };
     // The title row in the current look.
     auto *hl = static_cast<QHBoxLayout *>(header_->layout());
-    while (QLayoutItem *it = hl->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
+    clearLayout(hl);
     auto *title = textView(QStringLiteral("经营统计"), TST::contentBold());
     title->setObjectName(QStringLiteral("totalTitle"));
     refresh_ = new ExIconButton({.icon = kRefreshIcon, .text = nullptr,

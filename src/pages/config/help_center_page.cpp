@@ -135,10 +135,7 @@ QWidget *HelpCenterPage::buildBody() {
 void HelpCenterPage::showGroups() {
     if (!list_)
         return; // built later, with the groups held by then
-    while (QLayoutItem *it = list_->layout()->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
+    clearLayout(list_->layout());
     for (const HelpData &g : std::as_const(groups_)) {
         auto *heading = textView(g.typeName.get() + QStringLiteral("帮助视频"), TST::contentBold());
         heading->setObjectName(QStringLiteral("helpHeading"));

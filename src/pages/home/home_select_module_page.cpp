@@ -156,10 +156,7 @@ void HomeSelectModulePage::showStrip() {
 void HomeSelectModulePage::showGroups() {
     using namespace home_select_module_page;
     auto *l = static_cast<QVBoxLayout *>(groupBody_->layout());
-    while (QLayoutItem *it = l->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
+    clearLayout(l);
     l->setContentsMargins(15, 0, 15, 15);
     for (const Group &g : std::as_const(groups_)) {
         auto *title = textView(g.typeName, TST::labelBold());
