@@ -7,6 +7,7 @@
 #include "home_fixture.h"
 #include "sandbox_data.h"
 #include "pages/config/help_center_page.h"
+#include "pages/config/help_video_page.h"
 #include "pages/home/home_select_module_page.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
@@ -495,6 +496,23 @@ private Q_SLOTS:
         press(entry);
         QTRY_COMPARE(opened.size(), 1);
         QCOMPARE(opened.last(), QUrl("https://" + ad->ads().first().openUrl.value_or("")));
+
+        // The feature video plays in the browser on the desktop; the block keeps its cover.
+        useBlocks({103, 106});
+        auto *feature = block<BlockFeature>();
+        QVERIFY(feature);
+        feature->tapCover();
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(opened.last().toString().endsWith("/sys/help/feature_intro.mp4"));
+        QVERIFY(!feature->playing());
+        // The video page: its title, or "帮助视频"; desktop clips fit the width.
+        HelpVideoPage untitled(QStringLiteral("desktop_start.mp4"));
+        QCOMPARE(untitled.shownTitle(), QString("帮助视频"));
+        QVERIFY(untitled.fitsWidth());
+        QVERIFY(untitled.source().endsWith("/sys/help/desktop_start.mp4"));
+        HelpVideoPage titled(QStringLiteral("sale_bill.mp4"), QStringLiteral("开销售单"));
+        QCOMPARE(titled.shownTitle(), QString("开销售单"));
+        QVERIFY(!titled.fitsWidth());
 
         // On the desktop the multi-device block shows the phone apps' codes.
         auto *devices = block<BlockMultiDevice>();

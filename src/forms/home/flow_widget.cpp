@@ -113,24 +113,27 @@ const QList<QList<FlowRow>> &charts() {
 // A connector picture at its width and 70 % opacity.
 class FlowPicture : public QWidget {
 public:
-    FlowPicture(const QString &name, double width) : image_(LoadImage::assetImage(name)) {
+    FlowPicture(const QString &name, double width) {
         setObjectName(QStringLiteral("flowPicture"));
         setProperty("picture", name);
-        const double h = image_.isNull() ? 20 : width * image_.height() / image_.width();
+        const QImage image = LoadImage::assetImage(name);
+        const double h = image.isNull() ? 20 : width * image.height() / image.width();
         setFixedSize(int(std::round(width)), int(std::round(h)));
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Scaled once: the charts are painted often and never change size.
+        if (!image.isNull())
+            picture_ = QPixmap::fromImage(image.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setOpacity(0.7);
-        p.drawImage(QRectF(rect()), image_);
+        p.drawPixmap(0, 0, picture_);
     }
 
 private:
-    QImage image_;
+    QPixmap picture_;
 };
 
 QWidget *flowIcon(const FlowItem &n) {

@@ -25,7 +25,13 @@ HelpVideoPage::HelpVideoPage(QString video, std::optional<QString> title, QWidge
     view_->setAspectRatioMode(fitsWidth() ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
     view_->setMinimumSize(480, 270); // 16:9 while the video loads
     l->addWidget(view_, 1);
-    // The player starts at once and goes with the page.
+}
+
+void HelpVideoPage::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (player_)
+        return;
+    // The player starts once the page is on screen and goes with the page.
     player_ = new QMediaPlayer(this);
     player_->setAudioOutput(new QAudioOutput(player_));
     player_->setVideoOutput(view_);

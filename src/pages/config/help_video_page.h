@@ -17,7 +17,10 @@ public:
     QString source() const; // the address played
     // Fits the width for desktop clips, fills the player otherwise.
     bool fitsWidth() const { return video_.startsWith(QStringLiteral("desktop")); }
-    QMediaPlayer *player() const { return player_; }
+    QMediaPlayer *player() const { return player_; } // none until shown
+
+protected:
+    void showEvent(QShowEvent *e) override;
 
 private:
     QString video_;

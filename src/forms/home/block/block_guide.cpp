@@ -104,10 +104,15 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 9, 9);
         p.setClipPath(clip);
-        const QImage cover = LoadImage::assetImage(ENV::isDark ? QStringLiteral("feature_intro_dark")
-                                                               : QStringLiteral("feature_intro"),
-                                                   QStringLiteral("jpg"));
-        p.drawImage(QRectF(rect()), cover);
+        // Scaled once per size and look, not at every paint.
+        if (scaled_.size() != size() || scaledDark_ != ENV::isDark) {
+            const QImage cover = LoadImage::assetImage(ENV::isDark ? QStringLiteral("feature_intro_dark")
+                                                                   : QStringLiteral("feature_intro"),
+                                                       QStringLiteral("jpg"));
+            scaled_ = QPixmap::fromImage(cover.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            scaledDark_ = ENV::isDark;
+        }
+        p.drawPixmap(0, 0, scaled_);
         const QRectF badge(width() - 12 - 36, height() - 15 - 36, 36, 36);
         p.setPen(Qt::NoPen);
         p.setBrush(HomeColor::coverBadge());
@@ -128,6 +133,10 @@ protected:
 
 public:
     std::function<void()> onTap;
+
+private:
+    QPixmap scaled_;
+    bool scaledDark_ = false;
 };
 
 // The start steps' card: collapsed it shows what fits in 170 and cuts the rest.
