@@ -53,6 +53,7 @@ void BM_HomeTabBuiltAndPainted(benchmark::State &state) {
     int entries = 0;
     for (auto _ : state) {
         auto *main = new MainForm;
+        main->setAttribute(Qt::WA_DontShowOnScreen); // painted once, into the canvas
         main->ensureBuilt();
         main->resize(1920, 1080);
         main->show();
@@ -76,6 +77,7 @@ void BM_ColumnResizeStep(benchmark::State &state) {
         return;
     }
     MainForm main;
+    main.setAttribute(Qt::WA_DontShowOnScreen);
     main.ensureBuilt();
     main.resize(1920, 1080);
     main.show();
