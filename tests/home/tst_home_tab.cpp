@@ -458,6 +458,10 @@ private Q_SLOTS:
         QTRY_COMPARE(opened.size(), 2);
         QVERIFY(opened.last().toString().endsWith("/sys/help/" + item->property("video").toString()));
 
+        // The route of the same name builds the help centre (module 604 opens it).
+        std::unique_ptr<QWidget> routed(Routes::routesList.value("/HelpCenterPage")(std::nullopt));
+        QVERIFY(qobject_cast<HelpCenterPage *>(routed.get()));
+
         QCOMPARE(HelpCenterPage::markedEntry(Json{{"title", "开单开单"}, {"content", "开"}}, "开"),
                  QString("┋开┋单┋开┋单┋开┋"));
         QCOMPARE(HelpCenterPage::markedEntry(Json{{"title", "开单"}, {"content", "x"}}, ""), QString("开单x"));
