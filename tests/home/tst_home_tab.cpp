@@ -272,8 +272,7 @@ private Q_SLOTS:
     void draggingTheEdge() {
         SpUtil::putDouble("mainFormRightWidth", 195);
         RightBlockWidget column;
-        QTRY_VERIFY(!column.items().isEmpty() || requests("home/block/list") > 0);
-        QTest::qWait(50);
+        QTRY_VERIFY(!column.items().isEmpty()); // its first load is back
         const int before = requests("home/block/list");
         QCoro::waitFor(column.dragBy(-10));
         QCOMPARE(requests("home/block/list"), before + 1);
