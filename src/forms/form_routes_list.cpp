@@ -19,6 +19,7 @@
 #include "pages/config/feedback_page.h"
 #include "pages/config/sys_backup_page.h"
 #include "pages/config/sys_config_page.h"
+#include "pages/config/help_center_page.h"
 #include "pages/unknown_page.h"
 #include "widgets/routes/preparing_page.h"
 
@@ -71,7 +72,6 @@ RouteTable makeTable() {
              "CustTotalListForm",
              "StockWarnListForm",
              "GoodsJxcListForm",
-             "HelpCenterPage",
              "SaleTrendForm",
              "CustomerTrendForm",
              "PerformanceForm",
@@ -104,6 +104,7 @@ RouteTable makeTable() {
     t.insert("/ShopListForm", [](const RouteArgs &) -> QWidget * { return new ShopListForm(); });
     t.insert("/OwnerListForm", [](const RouteArgs &) -> QWidget * { return new OwnerListForm(); });
     t.insert("/AttrListForm", [](const RouteArgs &) -> QWidget * { return new AttrListForm(); });
+    t.insert("/HelpCenterPage", [](const RouteArgs &) -> QWidget * { return new HelpCenterPage(); });
     t.insert("/UnitListForm", [](const RouteArgs &) -> QWidget * { return new UnitListForm(); });
     t.insert("/SkuListForm",
              [](const RouteArgs &a) -> QWidget * { return new SkuListForm(routeArg::reqInt(a, "typeId")); });
