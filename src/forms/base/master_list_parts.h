@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/base/base_list_head.h"
+#include "forms/base/list_form_parts.h"
 #include "util/theme.h"
 #include "widgets/ex_icon.h"
 #include "widgets/grid/form_grid/form_grid.h"
@@ -29,20 +31,14 @@ inline void paintGround(QWidget *form) {
 
 // The header row: the bold title over its grey hint, the buttons at the right.
 inline QHBoxLayout *head(const QString &title, const QString &hint, std::initializer_list<QWidget *> buttons) {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(textView(title, TST::headline()));
-    titles->addWidget(textView(hint, {.fontSize = 12, .color = ThemeColor::hint()}));
-    row->addLayout(titles, 1);
+    QHBoxLayout *row = baseListHead(title, hint);
     for (QWidget *b : buttons)
         row->addWidget(b);
     return row;
 }
 
 inline MosraColumnPtr textColumn(const QString &title, const char *field, double width = 200) {
-    return MosraColumn::make({.title = title, .field = QString::fromLatin1(field), .width = width});
+    return list_form_parts::column(title, QString::fromLatin1(field), width);
 }
 
 // A column that shows the check icon where its cell is true.
