@@ -356,11 +356,9 @@ QCoro::Task<> GoodsBillForm::addSelectGoods(bool expand, BillGoodsData goods) {
     const int at = int(rows.indexOf(target));
     const int autoId = intOf(*target, "auto_id");
     if (manySkus(goods.specCount, goods.colorCount, goods.sizeCount)) {
-        co_await selectGoodsSku(controller, target, *goods.id, expand);
-        if (!self)
-            co_return;
         adding_ = false;
         rememberPick(goods);
+        co_await selectGoodsSku(controller, target, *goods.id, expand);
         co_return;
     }
     auto finding = bm.findAddGoods(expand, autoId, *goods.id);
