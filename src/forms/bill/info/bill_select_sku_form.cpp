@@ -107,10 +107,13 @@ BillSelectSkuForm::BillSelectSkuForm(CartGoods &goods, BM &bm, QWidget *parent)
     a.onKeyPressed = [this](const MosraKeyManagerEvent &e) { return onKey(e); };
     grid_ = new FormGrid(std::move(a));
     grid_->setObjectName(QStringLiteral("skuGrid"));
+    // rows of 31 with the titles and the sums; the dialog frame asks the minimum
+    grid_->setMinimumHeight(std::min(31 * int(rowList_.size()) + 70, 480));
 
     const QString price = roundToPrice(goods.getSpecPrice(goods.specList.isEmpty() ? 0 : goods.specList.first().id.raw().value_or(0)));
     priceEditor_ = new ItemEditor({.title = textView(QStringLiteral("单价："), TST::bodyBold()),
                                    .titleWidth = 50,
+                                   .keyboardType = KeyboardType::decimal,
                                    .height = 40,
                                    .iniValue = masked_ ? QStringLiteral("***") : price});
     priceEditor_->setObjectName(QStringLiteral("skuPrice"));
@@ -345,10 +348,18 @@ void BillSelectSkuForm::saveData() {
         cellSubmit(sm->currentCell());
     }
     saved_ = true;
-    const double price = strToDouble(priceEditor_->editor()->text());
+    // A masked price ("***") is not read: each SKU keeps its own.
+    double price = 0;
+    if (!masked_) {
+        try {
+            price = strToDouble(priceEditor_->editor()->text());
+        } catch (const std::exception &) {
+            price = 0; // an unreadable price counts 0
+        }
+    }
     for (BillGoodsItem &item : itemList_) {
         if (!masked_)
-            item.price = price; // a masked price keeps each SKU's own
+            item.price = price;
         goods_.postBillGoodsItem(item);
     }
     bm_.refreshTotal();

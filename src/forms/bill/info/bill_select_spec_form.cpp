@@ -112,7 +112,13 @@ QCoro::Task<> BillSelectSpecForm::askQty(int index) {
     const std::optional<QString> text = co_await UiService::askText(std::move(args));
     if (!self || !text)
         co_return;
-    addItemQty(strToDouble(*text) - itemList_[index].qty, index);
+    double qty = 0;
+    try {
+        qty = strToDouble(*text);
+    } catch (const std::exception &) {
+        qty = 0; // unreadable text reads as 0
+    }
+    addItemQty(qty - itemList_[index].qty, index);
 }
 
 void BillSelectSpecForm::saveData() {
