@@ -12,11 +12,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace bill_select_batch_form {
-namespace {
-
-// The production date plus the shelf life; "" without a readable date.
-QString expiryOf(const QString &prodDate, int expDays) {
+QString BillSelectBatchForm::expiryOf(const QString &prodDate, int expDays) {
     if (prodDate.isEmpty())
         return QString();
     std::optional<QDateTime> date;
@@ -25,13 +21,11 @@ QString expiryOf(const QString &prodDate, int expDays) {
     } catch (const std::exception &) {
         return QString();
     }
-    if (!date || !date->isValid())
+    // strict: a month 13 must not roll over into the next year
+    if (!date || !date->isValid() || !QDate::fromString(prodDate.left(10), QStringLiteral("yyyy-MM-dd")).isValid())
         return QString();
     return timeToStr(date->addDays(expDays));
 }
-
-} // namespace
-} // namespace bill_select_batch_form
 
 BillSelectBatchForm::BillSelectBatchForm(CartGoods &goods, GoodsSku &sku, BM &bm, QWidget *parent)
     : QWidget(parent), goods_(goods) {
@@ -132,7 +126,7 @@ QCoro::Task<> BillSelectBatchForm::initList() {
         item.names = names_;
         item.batchCode = b.code;
         item.prodDate = b.prodDate;
-        item.expDate = bill_select_batch_form::expiryOf(b.prodDate, goods_.expDays);
+        item.expDate = expiryOf(b.prodDate, goods_.expDays);
         item.stockQty = b.qty.raw().value_or(0);
         itemList_.append(item);
     }

@@ -28,6 +28,8 @@ public:
     QWidget *emptyText() const { return empty_; }
 
     void pick(int index);
+    // The production date plus the shelf life; "" without a readable date.
+    static QString expiryOf(const QString &prodDate, int expDays);
     // A warehouse marked in the stock bar (none: unmarked).
     QCoro::Task<> changeStockWhse(std::optional<int> whseId);
 

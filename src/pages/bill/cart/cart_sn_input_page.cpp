@@ -117,8 +117,14 @@ CartSnInputPage::CartSnInputPage(std::shared_ptr<QStringList> snList, QStringLis
                              .width = 180,
                              .onSubmitted =
                                  [self](const QString &text) {
-                                     if (self)
-                                         (void)self->addSnCode(text);
+                                     if (!self)
+                                         return;
+                                     (void)self->addSnCode(text);
+                                     // the field keeps the focus for the next number
+                                     QTimer::singleShot(0, self, [self] {
+                                         if (self && !self->closing_)
+                                             self->input_->input()->setFocus(Qt::OtherFocusReason);
+                                     });
                                  },
                              .textInputAction = TextInputAction::done,
                              .borderRadius = Radii::all(17),
@@ -200,6 +206,15 @@ CartSnInputPage::CartSnInputPage(std::shared_ptr<QStringList> snList, QStringLis
     });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     refresh();
+}
+
+void CartSnInputPage::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    // after the route has taken the focus for itself
+    QPointer<CartSnInputPage> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self && self->input_)
             self->input_->input()->setFocus(Qt::OtherFocusReason);

@@ -36,6 +36,9 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     void refresh();
     void tapTile(int index);
@@ -49,4 +52,5 @@ private:
     QWidget *tiles_ = nullptr;
     class QScrollArea *scroll_ = nullptr;
     bool closing_ = false;
+    bool shownOnce_ = false;
 };
