@@ -323,7 +323,8 @@ QCoro::Task<> GoodsBillForm::onSelectSn(FormGridController *controller, MosraRow
         *sns = current.split(u',');
     // Product lines of an assembly bring stock in: they take new numbers.
     const bool outStock = !BT::inStockType(bm.typeId, expand);
-    auto dialog = showScaffoldDialog(new CartSnInputPage(sns, stock, outStock), {});
+    ScaffoldDialogArgs frame{.width = 600};
+    auto dialog = showScaffoldDialog(new CartSnInputPage(sns, stock, outStock), std::move(frame));
     co_await dialog;
     if (!self)
         co_return;

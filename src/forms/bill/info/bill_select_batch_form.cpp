@@ -48,10 +48,6 @@ BillSelectBatchForm::BillSelectBatchForm(CartGoods &goods, GoodsSku &sku, BM &bm
     titles << QStringLiteral("库存");
     rows_ = new BillSelectRows(titles, false);
     rows_->onActivate = [this](int row) { pick(row); };
-    rows_->viewport()->setAutoFillBackground(true);
-    QPalette rp = rows_->viewport()->palette();
-    rp.setColor(QPalette::Window, ThemeColor::card());
-    rows_->viewport()->setPalette(rp);
     auto *empty = new SuperRichText({}, QStringLiteral("无批次可供选择"),
                                     {.style = TextStyle{.fontSize = 14.2, .color = KitColor::accent()},
                                      .textAlign = Qt::AlignCenter});

@@ -183,6 +183,7 @@ void BillSelectRows::resizeEvent(QResizeEvent *e) {
 
 void BillSelectRows::paintEvent(QPaintEvent *e) {
     QPainter p(viewport());
+    p.fillRect(e->rect(), ThemeColor::card());
     const int h = rowHeight();
     const int w = viewport()->width();
     const int cell = textWidth();

@@ -57,10 +57,6 @@ BillSelectSpecForm::BillSelectSpecForm(CartGoods &goods, BM &bm, QWidget *parent
     QPalette pal = framed->palette();
     pal.setColor(QPalette::Window, ThemeColor::outline());
     framed->setPalette(pal);
-    rows_->viewport()->setAutoFillBackground(true);
-    QPalette rp = rows_->viewport()->palette();
-    rp.setColor(QPalette::Window, ThemeColor::card());
-    rows_->viewport()->setPalette(rp);
 
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);

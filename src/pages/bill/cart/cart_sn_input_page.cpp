@@ -24,7 +24,7 @@
 namespace cart_sn_input_page {
 namespace {
 
-constexpr int kColumns = 4;
+constexpr int kColumns = 3;
 constexpr int kTileHeight = 44;
 constexpr int kGap = 8;
 constexpr int kCheckIcon = 58906;
@@ -52,6 +52,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
+        p.fillRect(rect(), ThemeColor::card());
         p.setRenderHint(QPainter::Antialiasing);
         const QStringList list = texts();
         for (int i = 0; i < list.size(); ++i) {
@@ -127,6 +128,7 @@ CartSnInputPage::CartSnInputPage(std::shared_ptr<QStringList> snList, QStringLis
                                      });
                                  },
                              .textInputAction = TextInputAction::done,
+                             .fillColor = ThemeColor::secondaryHeader(),
                              .borderRadius = Radii::all(17),
                              .hintText = QStringLiteral("输入序列号"),
                              .style = TextStyle{.fontSize = 14.2, .fontWeight = 700, .color = RGB::primary},
@@ -163,6 +165,7 @@ CartSnInputPage::CartSnInputPage(std::shared_ptr<QStringList> snList, QStringLis
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidget(tiles_);
+    scroll_->viewport()->setAutoFillBackground(false);
 
     // The bottom bar
     auto *bar = new QWidget;
@@ -234,6 +237,8 @@ void CartSnInputPage::refresh() {
     countText_->setText(QStringLiteral("┋%1┋个").arg(snList_->size()));
     auto *tiles = static_cast<SnTiles *>(tiles_);
     tiles->setMinimumHeight(tiles->wantedHeight());
+    // the dialog frame sizes the page by its minimum: the list asks its room
+    scroll_->setMinimumHeight(std::clamp(tiles->wantedHeight(), 160, 420));
     tiles->update();
 }
 
