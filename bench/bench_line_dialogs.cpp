@@ -1,6 +1,7 @@
 // The spec dialog of a goods of 2 specs × 10 colours × 10 sizes (200 rows),
 // shown on the real form against the in-process sandbox: one → on a row
-// (its quantity and its row's text, then the list painted).
+// (its quantity and its row's text, then what changed painted); and the
+// whole visible list painted, as after a scroll.
 #include "bill_form/grid_entry_fixture.h"
 #include "forms/bill/info/bill_select_head.h"
 #include "forms/bill/info/bill_select_spec_form.h"
@@ -59,7 +60,8 @@ void BM_SpecDialogStep(benchmark::State &state) {
     for (auto _ : state) {
         QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
         QCoreApplication::sendEvent(rows, &right);
-        rows->viewport()->repaint();
+        // what the key marked dirty, painted now
+        QCoreApplication::processEvents();
     }
     state.counters["rows"] = double(rows->rowCount());
     if (ModalRoute *top = ModalRoute::top())
@@ -67,6 +69,23 @@ void BM_SpecDialogStep(benchmark::State &state) {
     (void)QCoro::waitFor(shown);
 }
 BENCHMARK(BM_SpecDialogStep)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_SpecDialogPaint(benchmark::State &state) {
+    BillFormHost host;
+    GoodsBillForm *form = host.open(4);
+    auto line = wideLine(form->bm);
+    auto *dialog = new BillSelectSpecForm(*line, form->bm);
+    auto shown = showScaffoldDialog<bool>(dialog, {.width = 1000});
+    for (int i = 0; i < 100 && !dialog->rows()->isVisible(); ++i)
+        QTest::qWait(10);
+    QTest::qWait(100);
+    for (auto _ : state)
+        dialog->rows()->viewport()->repaint();
+    if (ModalRoute *top = ModalRoute::top())
+        top->dismiss();
+    (void)QCoro::waitFor(shown);
+}
+BENCHMARK(BM_SpecDialogPaint)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 

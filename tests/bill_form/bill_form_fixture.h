@@ -20,6 +20,7 @@
 #include "widgets/shell/toast_host.h"
 #include "widgets/widget_helpers.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QTabBar>
 #include <QTest>
@@ -269,6 +270,18 @@ inline bool pressDialogButton(const QString &text) {
     clickButton(b);
     return true;
 }
+// The host window as a PNG under /tmp/shots/<folder>/, for people to look at;
+// `waitMs` lets fades and late replies finish first.
+inline void saveWindowShot(BillFormHost &h, const QString &folder, const QString &name, int waitMs = 60) {
+    const QString dir = QStringLiteral("/tmp/shots/") + folder;
+    QDir().mkpath(dir);
+    h.toastHost->cancelAll();
+    QTest::qWait(waitMs);
+    const QImage img = h.win->grab().toImage();
+    QVERIFY(!img.isNull());
+    QVERIFY(img.save(dir + "/" + name + ".png"));
+}
+
 // Waits until `done` holds (or a few seconds passed).
 inline bool waitUntil(const std::function<bool()> &done, int ms = 5000) {
     for (int waited = 0; waited < ms; waited += 10) {

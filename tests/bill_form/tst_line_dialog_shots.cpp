@@ -1,7 +1,6 @@
 #include "line_dialog_fixture.h"
 #include "support/test_registry.h"
 
-#include <QDir>
 
 using namespace linedialogs;
 
@@ -9,15 +8,8 @@ using namespace linedialogs;
 // files under /tmp/shots/linedlg/ for people to look at.
 namespace {
 
-void saveLineShot(BillFormHost &h, const QString &name) {
-    const QString dir = QStringLiteral("/tmp/shots/linedlg");
-    QDir().mkpath(dir);
-    h.toastHost->cancelAll();
-    QTest::qWait(250); // past the fade-in
-    const QImage img = h.win->grab().toImage();
-    QVERIFY(!img.isNull());
-    QVERIFY(img.save(dir + "/" + name + ".png"));
-}
+// past the fade-in and the stock replies
+void saveLineShot(BillFormHost &h, const QString &name) { saveWindowShot(h, QStringLiteral("linedlg"), name, 250); }
 
 void closeTop() {
     if (ModalRoute *top = ModalRoute::top())

@@ -55,27 +55,7 @@ BillSelectBatchForm::BillSelectBatchForm(CartGoods &goods, GoodsSku &sku, BM &bm
     empty->hide();
     empty_ = empty;
 
-    auto *framed = new QWidget;
-    framed->setObjectName(QStringLiteral("selectBody"));
-    auto *fl = new QVBoxLayout(framed);
-    fl->setContentsMargins(1, 1, 1, 1);
-    fl->addWidget(rows_);
-    fl->addWidget(empty_);
-    framed->setAutoFillBackground(true);
-    QPalette pal = framed->palette();
-    pal.setColor(QPalette::Window, ThemeColor::outline());
-    framed->setPalette(pal);
-
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    l->addWidget(head_);
-    auto *bodyBox = new QVBoxLayout;
-    bodyBox->setContentsMargins(10, 6, 10, 0);
-    bodyBox->addWidget(framed, 1);
-    l->addLayout(bodyBox, 1);
-    l->addSpacing(40);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    layBillSelectDialog(this, head_, {rows_, empty_}, true, nullptr);
     (void)initList();
 }
 

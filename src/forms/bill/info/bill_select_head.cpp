@@ -15,6 +15,7 @@
 #include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -334,4 +335,39 @@ QWidget *billSelectFooter(const QString &hint, const QList<QWidget *> &right) {
     for (QWidget *w : right)
         l->addWidget(w);
     return bar;
+}
+
+void layBillSelectDialog(QWidget *dialog, BillSelectHead *head, const QList<QWidget *> &body, bool framed,
+                         QWidget *bottom) {
+    QWidget *box = nullptr;
+    if (framed) {
+        box = new QWidget;
+        box->setObjectName(QStringLiteral("selectBody"));
+        auto *fl = new QVBoxLayout(box);
+        fl->setContentsMargins(1, 1, 1, 1);
+        fl->setSpacing(0);
+        for (QWidget *w : body)
+            fl->addWidget(w);
+        box->setAutoFillBackground(true);
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Window, ThemeColor::outline());
+        box->setPalette(pal);
+    }
+    auto *l = new QVBoxLayout(dialog);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    l->addWidget(head);
+    auto *bodyBox = new QVBoxLayout;
+    bodyBox->setContentsMargins(10, 6, 10, 0);
+    if (box)
+        bodyBox->addWidget(box, 1);
+    else
+        for (QWidget *w : body)
+            bodyBox->addWidget(w, 1);
+    l->addLayout(bodyBox, 1);
+    if (bottom)
+        l->addWidget(bottom);
+    else
+        l->addSpacing(40);
+    dialog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }

@@ -95,3 +95,8 @@ bool billSelectPriceMasked(int typeId);
 ExIconButton *billSelectSaveButton(QWidget *dialog, std::function<void()> save);
 // The bottom row of a line dialog: the hint at the left, then `right`.
 QWidget *billSelectFooter(const QString &hint, const QList<QWidget *> &right);
+
+// Lays a line dialog out: the head, the body (inside a line in the outline
+// colour when `framed`), then the bottom row (none: an empty strip of 40).
+void layBillSelectDialog(QWidget *dialog, BillSelectHead *head, const QList<QWidget *> &body, bool framed,
+                         QWidget *bottom);

@@ -122,17 +122,10 @@ BillSelectSkuForm::BillSelectSkuForm(CartGoods &goods, BM &bm, QWidget *parent)
     if (masked_)
         priceEditor_->editor()->setEnabled(false);
 
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    l->addWidget(head_);
-    auto *gridBox = new QVBoxLayout;
-    gridBox->setContentsMargins(10, 6, 10, 0);
-    gridBox->addWidget(grid_, 1);
-    l->addLayout(gridBox, 1);
-    l->addWidget(billSelectFooter(QStringLiteral("操作说明：右边可批量增减或按手输入；或复制一行数量，其他行点击粘贴。"),
-                                  {priceEditor_, billSelectSaveButton(this, [this] { saveData(); })}));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    layBillSelectDialog(
+        this, head_, {grid_}, false,
+        billSelectFooter(QStringLiteral("操作说明：右边可批量增减或按手输入；或复制一行数量，其他行点击粘贴。"),
+                         {priceEditor_, billSelectSaveButton(this, [this] { saveData(); })}));
     BillSelectHead::fitWindow(this);
     QTimer::singleShot(500, this, [self] {
         if (self && self->gridController_->isInited())

@@ -48,27 +48,9 @@ BillSelectSpecForm::BillSelectSpecForm(CartGoods &goods, BM &bm, QWidget *parent
     };
     rows_->onQtyTap = [this](int row) { (void)askQty(row); };
 
-    auto *framed = new QWidget;
-    framed->setObjectName(QStringLiteral("selectBody"));
-    auto *fl = new QVBoxLayout(framed);
-    fl->setContentsMargins(1, 1, 1, 1);
-    fl->addWidget(rows_);
-    framed->setAutoFillBackground(true);
-    QPalette pal = framed->palette();
-    pal.setColor(QPalette::Window, ThemeColor::outline());
-    framed->setPalette(pal);
-
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    l->addWidget(head_);
-    auto *bodyBox = new QVBoxLayout;
-    bodyBox->setContentsMargins(10, 6, 10, 0);
-    bodyBox->addWidget(framed, 1);
-    l->addLayout(bodyBox, 1);
-    l->addWidget(billSelectFooter(QStringLiteral("操作说明：↑ ↓ 键选择，→ ←左右键增减，Enter保存"),
-                                  {billSelectSaveButton(this, [this] { saveData(); })}));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    layBillSelectDialog(this, head_, {rows_}, true,
+                        billSelectFooter(QStringLiteral("操作说明：↑ ↓ 键选择，→ ←左右键增减，Enter保存"),
+                                         {billSelectSaveButton(this, [this] { saveData(); })}));
     BillSelectHead::fitWindow(this);
     QTimer::singleShot(0, this, [self] {
         if (!self)
