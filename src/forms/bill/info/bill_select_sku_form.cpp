@@ -45,12 +45,12 @@ void setSkuCell(MosraRow &row, const QString &field, const QVariant &v) {
 }
 
 // A drawn cell: an icon or a small primary text, centred.
-MosraCellPainter iconCell(int codePoint, double size) {
+MosraCellPainter skuIconCell(int codePoint, double size) {
     return [codePoint, size](QPainter &p, const QRectF &box, const MosraColumnRendererContext &) {
         ExIcon::paint(p, box, codePoint, RGB::primary, size);
     };
 }
-MosraCellPainter textCell(const QString &text) {
+MosraCellPainter skuTextCell(const QString &text) {
     return [text](QPainter &p, const QRectF &box, const MosraColumnRendererContext &) {
         const TextStyle s = TST::miniPrimary();
         QFont f = p.font();
@@ -188,20 +188,20 @@ void BillSelectSkuForm::initTabColumns() {
     auto dec = skuColumn({.title = QStringLiteral("减"), .field = QStringLiteral("batch_dec"),
                           .type = MosraColumnType::dynamic(), .readOnly = true, .width = 45,
                           .titleTextAlign = MosraColumnTextAlign::center});
-    dec->cellPainter = iconCell(0xE603, 16);
+    dec->cellPainter = skuIconCell(0xE603, 16);
     auto hand = skuColumn({.title = QStringLiteral("手"), .field = QStringLiteral("hand_qty"),
                            .type = MosraColumnType::decimal({.decimalPoint = qtyPlaces}), .width = 50,
                            .textAlign = MosraColumnTextAlign::center, .titleTextAlign = MosraColumnTextAlign::center});
     auto add = skuColumn({.title = QStringLiteral("加"), .field = QStringLiteral("batch_add"),
                           .type = MosraColumnType::dynamic(), .readOnly = true, .width = 45,
                           .titleTextAlign = MosraColumnTextAlign::center});
-    add->cellPainter = iconCell(0xE622, 14);
+    add->cellPainter = skuIconCell(0xE622, 14);
     auto copy = skuColumn({.title = QStringLiteral("复制"), .field = QStringLiteral("batch_copy"),
                            .type = MosraColumnType::dynamic(), .readOnly = true, .width = 50});
-    copy->cellPainter = textCell(QStringLiteral("复制"));
+    copy->cellPainter = skuTextCell(QStringLiteral("复制"));
     auto paste = skuColumn({.title = QStringLiteral("粘贴"), .field = QStringLiteral("batch_paste"),
                             .type = MosraColumnType::dynamic(), .readOnly = true, .width = 50});
-    paste->cellPainter = textCell(QStringLiteral("粘贴"));
+    paste->cellPainter = skuTextCell(QStringLiteral("粘贴"));
     *columns_ << dec << hand << add << copy << paste;
 }
 
