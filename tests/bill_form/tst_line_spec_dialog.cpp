@@ -147,6 +147,15 @@ private slots:
         keyTo(d->rows(), Qt::Key_Left);
         QCOMPARE(d->items()[1].qty, -1.0);
         drive::click(d->rows()->viewport(), Qt::LeftButton, {}, d->rows()->plusRect(2).center());
+        // a tap on a quantity asks for it; unreadable text reads as 0
+        h.dialogs.texts = {QStringLiteral("2.5"), QStringLiteral("abc")};
+        drive::click(d->rows()->viewport(), Qt::LeftButton, {}, d->rows()->qtyRect(3).center());
+        QTRY_COMPARE(d->items()[3].qty, 2.5);
+        QCOMPARE(h.dialogs.textAsked.last().title, QString("输入数量"));
+        QCOMPARE(h.dialogs.textAsked.last().iniValue, QString("0"));
+        drive::click(d->rows()->viewport(), Qt::LeftButton, {}, d->rows()->qtyRect(3).center());
+        QTRY_COMPARE(d->items()[3].qty, 0.0);
+        QCOMPARE(h.dialogs.textAsked.last().iniValue, QString("2.5"));
         altS();
         QVERIFY(noDialog());
         QCOMPARE(tee->skuList.size(), 2);
