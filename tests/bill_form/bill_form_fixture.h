@@ -143,6 +143,17 @@ public:
     ToastHost *toastHost;
 };
 
+// The host's window as a PNG file under `dir`, for people to look at. The
+// loading notices end through the toast layer, which the recorder stands for.
+inline void saveShot(BillFormHost &h, const QString &dir, const QString &name) {
+    h.toastHost->cancelAll();
+    QTest::qWait(80);
+    QDir().mkpath(dir);
+    const QImage img = h.win->grab().toImage();
+    QVERIFY(!img.isNull());
+    QVERIFY(img.save(dir + "/" + name + ".png"));
+}
+
 // ---- Bills of the demo firm, saved over HTTP as the client saves them
 
 inline std::shared_ptr<CartGoods> addLine(BM &bm, int goodsId, bool expand = false) {
@@ -270,18 +281,6 @@ inline bool pressDialogButton(const QString &text) {
     clickButton(b);
     return true;
 }
-// The host window as a PNG under /tmp/shots/<folder>/, for people to look at;
-// `waitMs` lets fades and late replies finish first.
-inline void saveWindowShot(BillFormHost &h, const QString &folder, const QString &name, int waitMs = 60) {
-    const QString dir = QStringLiteral("/tmp/shots/") + folder;
-    QDir().mkpath(dir);
-    h.toastHost->cancelAll();
-    QTest::qWait(waitMs);
-    const QImage img = h.win->grab().toImage();
-    QVERIFY(!img.isNull());
-    QVERIFY(img.save(dir + "/" + name + ".png"));
-}
-
 // Waits until `done` holds (or a few seconds passed).
 inline bool waitUntil(const std::function<bool()> &done, int ms = 5000) {
     for (int waited = 0; waited < ms; waited += 10) {

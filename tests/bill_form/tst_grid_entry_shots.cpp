@@ -9,7 +9,15 @@ using namespace gridentry;
 // PNG files under /tmp/shots/gridentry/ for people to look at.
 namespace {
 
-void saveShot(BillFormHost &h, const QString &name) { saveWindowShot(h, QStringLiteral("gridentry"), name); }
+void saveShot(BillFormHost &h, const QString &name, QRect part = {}) {
+    const QString dir = QStringLiteral("/tmp/shots/gridentry");
+    QDir().mkpath(dir);
+    h.toastHost->cancelAll();
+    QTest::qWait(60);
+    const QImage img = h.win->grab(part.isNull() ? QRect(QPoint(), h.win->size()) : part).toImage();
+    QVERIFY(!img.isNull());
+    QVERIFY(img.save(dir + "/" + name + ".png"));
+}
 
 } // namespace
 

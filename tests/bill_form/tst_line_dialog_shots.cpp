@@ -9,7 +9,10 @@ using namespace linedialogs;
 namespace {
 
 // past the fade-in and the stock replies
-void saveLineShot(BillFormHost &h, const QString &name) { saveWindowShot(h, QStringLiteral("linedlg"), name, 250); }
+void saveLineShot(BillFormHost &h, const QString &name) {
+    QTest::qWait(200);
+    saveShot(h, QStringLiteral("/tmp/shots/linedlg"), name);
+}
 
 void closeTop() {
     if (ModalRoute *top = ModalRoute::top())
