@@ -74,6 +74,39 @@ private slots:
         QCOMPARE(GoodsBillForm::skuDialogWidth(*j.line, 900), 750.0);
     }
 
+    // Rows go by colour id, not the goods' colour order; sizes keep its order.
+    void order() {
+        BillFormHost h;
+        GoodsBillForm *f = h.open(10);
+        QVERIFY(f);
+        CartGoods line(&f->bm);
+        BillGoodsDataSpec spec;
+        spec.id = 33;
+        spec.name = QStringLiteral("条");
+        line.specList = {spec};
+        for (auto [id, name] : {std::pair{12, "红色"}, std::pair{5, "蓝色"}}) {
+            BillGoodsDataColor c;
+            c.id = id;
+            c.name = QString::fromUtf8(name);
+            line.colorList.append(c);
+        }
+        for (auto [id, name] : {std::pair{3, "S"}, std::pair{1, "M"}, std::pair{2, "L"}}) {
+            BillGoodsDataSize z;
+            z.id = id;
+            z.name = QString::fromUtf8(name);
+            line.sizeList.append(z);
+        }
+        BillSelectSkuForm d(line, f->bm);
+        QCOMPARE(d.rowList().size(), 2);
+        QVERIFY(d.rowList()[0]["color_name"] == "蓝色");
+        QVERIFY(d.rowList()[1]["color_name"] == "红色");
+        QStringList keys;
+        for (auto it = d.rowList()[0].begin(); it != d.rowList()[0].end(); ++it)
+            keys << QString::fromStdString(it.key());
+        QCOMPARE(keys, QStringList({"spec_id", "spec_name", "color_id", "color_name", "hand_qty", "batch_dec", "batch_add",
+                                    "batch_copy", "batch_paste", "size_3", "size_1", "size_2", "row_qty"}));
+    }
+
     // "手" 2 gives every size 2; "加" on 3, 1, 2, 0 gives 4, 2, 3, 1 and "手" 1.
     void handsAndSteps() {
         BillFormHost h;
