@@ -44,16 +44,32 @@ std::shared_ptr<CartGoods> wideLine(BM &bm) {
     return line;
 }
 
-void BM_SpecDialogStep(benchmark::State &state) {
+// The form with the wide line's spec dialog open over it.
+struct OpenDialog {
+    OpenDialog() {
+        form = host.open(4);
+        line = wideLine(form->bm);
+        dialog = new BillSelectSpecForm(*line, form->bm);
+        shown.emplace(showScaffoldDialog<bool>(dialog, {.width = 1000}));
+        for (int i = 0; i < 100 && !dialog->rows()->isVisible(); ++i)
+            QTest::qWait(10);
+        QTest::qWait(100);
+    }
+    ~OpenDialog() {
+        if (ModalRoute *top = ModalRoute::top())
+            top->dismiss();
+        (void)QCoro::waitFor(std::move(*shown));
+    }
     BillFormHost host;
-    GoodsBillForm *form = host.open(4);
-    auto line = wideLine(form->bm);
-    auto *dialog = new BillSelectSpecForm(*line, form->bm);
-    auto shown = showScaffoldDialog<bool>(dialog, {.width = 1000});
-    for (int i = 0; i < 100 && !dialog->rows()->isVisible(); ++i)
-        QTest::qWait(10);
-    QTest::qWait(100);
-    BillSelectRows *rows = dialog->rows();
+    GoodsBillForm *form = nullptr;
+    std::shared_ptr<CartGoods> line;
+    BillSelectSpecForm *dialog = nullptr;
+    std::optional<QCoro::Task<std::optional<bool>>> shown;
+};
+
+void BM_SpecDialogStep(benchmark::State &state) {
+    OpenDialog open;
+    BillSelectRows *rows = open.dialog->rows();
     rows->setCurrent(100);
     if (rows->rowCount() != 200)
         state.SkipWithError("not 200 rows");
@@ -64,26 +80,13 @@ void BM_SpecDialogStep(benchmark::State &state) {
         QCoreApplication::processEvents();
     }
     state.counters["rows"] = double(rows->rowCount());
-    if (ModalRoute *top = ModalRoute::top())
-        top->dismiss();
-    (void)QCoro::waitFor(shown);
 }
 BENCHMARK(BM_SpecDialogStep)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_SpecDialogPaint(benchmark::State &state) {
-    BillFormHost host;
-    GoodsBillForm *form = host.open(4);
-    auto line = wideLine(form->bm);
-    auto *dialog = new BillSelectSpecForm(*line, form->bm);
-    auto shown = showScaffoldDialog<bool>(dialog, {.width = 1000});
-    for (int i = 0; i < 100 && !dialog->rows()->isVisible(); ++i)
-        QTest::qWait(10);
-    QTest::qWait(100);
+    OpenDialog open;
     for (auto _ : state)
-        dialog->rows()->viewport()->repaint();
-    if (ModalRoute *top = ModalRoute::top())
-        top->dismiss();
-    (void)QCoro::waitFor(shown);
+        open.dialog->rows()->viewport()->repaint();
 }
 BENCHMARK(BM_SpecDialogPaint)->Unit(benchmark::kMillisecond)->MinTime(2);
 
