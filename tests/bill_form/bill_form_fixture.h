@@ -83,6 +83,7 @@ public:
         Firm::data.admin = true;
         Firm::data.modifyBill = true;
         Firm::data.viewCostPrice = true;
+        Firm::data.tradeId = 1; // garments: colour × size lines get their grid
         TpData customer;
         customer.id = 1;
         customer.name = QStringLiteral("零售客户");

@@ -46,6 +46,14 @@ public:
         }
         co_return yes;
     }
+    QCoro::Task<std::optional<QString>> askText(AskTextArgs args) override {
+        shown << "text:" + args.title;
+        textAsked.append(args);
+        std::optional<QString> typed;
+        if (!texts.isEmpty())
+            typed = texts.takeFirst();
+        co_return typed;
+    }
     void showLoading(const QString &title) override {
         shown << "loading:" + title;
         loading.append(title);
@@ -68,6 +76,8 @@ public:
     // The script.
     bool answer = true;
     std::deque<bool> answers; // taken first, one per question
+    QList<std::optional<QString>> texts; // what text questions get, in turn; then none
+    QList<AskTextArgs> textAsked;
     QStringList chosen;
     std::optional<QString> savePath;
 

@@ -245,6 +245,7 @@ FormGridArgs GoodsBillForm::gridArgs(bool expand) {
     a.onCellSubmitted = [this, expand](const MosraGridOnCellSubmittedEvent &e) { onCellSubmit(e, expand); };
     a.onFocusedCell = [this, expand](const MosraGridOnFocusedCellEvent &e) { onCellFocused(e, expand); };
     a.onDelete = [this, controller](const MosraRowPtr &row) { deleteBillRow(controller, row); };
+    a.rowMenuBuilder = [this, controller](const MosraRowPtr &row) { return rightClickMenus(row, controller); };
     a.onRowDoubleTap = [this, expand](const MosraRowPtr &row, int, const MosraColumnPtr &column) {
         onRowDoubleTap(row, column, expand);
     };
