@@ -1,5 +1,7 @@
 #include "forms/form_routes_list.h"
 
+#include "forms/base/excel/excel_goods_form.h"
+#include "forms/base/excel/excel_tp_form.h"
 #include "forms/base/tp/customer_list_form.h"
 #include "forms/bill/bill_list_form.h"
 #include "forms/base/sku/unit_list_form.h"
@@ -50,7 +52,7 @@ RouteTable makeTable() {
     t.insert("/GoodsListForm", reading("GoodsListForm", [](const RouteArgs &a) { return reqIntArg(a, "mall"); }));
     for (const char *s : {"WarehouseListForm", "SupplierListForm", "GoodsClassListForm",
                           "AttrListForm", "PriceLevelForm", "ShopListForm", "StockQueryForm",
-                          "ExcelGoodsForm", "PriceTrackForm", "SysConfigPage", "BillConfigPage", "FinanceCashForm",
+                          "PriceTrackForm", "SysConfigPage", "BillConfigPage", "FinanceCashForm",
                           "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm", "OwnerListForm",
                           "HelpCenterPage", "SysBackupPage", "AccountInitPage", "FeedBackPage", "SaleTrendForm",
                           "CustomerTrendForm", "PerformanceForm", "MallHomeDesignPage", "MallSelectionDesignPage",
@@ -72,7 +74,12 @@ RouteTable makeTable() {
                  j.update(reqTextArg(a, "title"));
                  return j;
              }));
-    for (auto [route, key] : {std::pair{"ExcelTpForm", "title"}, std::pair{"FinanceForm", "title"},
+    t.insert("/ExcelGoodsForm", [](const RouteArgs &) -> QWidget * { return new ExcelGoodsForm(); });
+    // An absent title gives the supplier layout (any title but "客户" does), named as such.
+    t.insert("/ExcelTpForm", [](const RouteArgs &a) -> QWidget * {
+        return new ExcelTpForm(routeArg::optText(a, "title").value_or(QStringLiteral("供应商")));
+    });
+    for (auto [route, key] : {std::pair{"FinanceForm", "title"},
                               std::pair{"GoodsTotalListForm", "totalType"}})
         t.insert(QLatin1Char('/') + QString::fromUtf8(route),
                  reading(route, [key](const RouteArgs &a) { return reqTextArg(a, key); }));
