@@ -432,6 +432,9 @@ QList<QWidget *> GoodsBillForm::billButton() {
         out << goods_bill_form::actionButton(bm.getActionName(1), [this] { (void)saveWithStatus(1); }, BillColor::firstButton(),
                             {.fontSize = 14.2, .color = ThemeColor::highlight()});
     }
+    if (bm.editable && bm.status == 0)
+        out << goods_bill_form::actionButton(QStringLiteral("Excel导入"), [this] { (void)importExcel(); }, plainFill, plain);
+    out << goods_bill_form::actionButton(QStringLiteral("Excel导出"), [this] { (void)exportExcel(); }, plainFill, plain);
     if (typeId == 4 && (bm.status == 0 || bm.status == 1))
         out << goods_bill_form::actionButton(bm.getActionName(2), [this] { (void)saveWithStatus(2); }, BillColor::secondButton(),
                             {.fontSize = 14.2, .color = ThemeColor::text()});
