@@ -67,12 +67,16 @@ MosraGrid *exampleGrid() {
 
 QCoro::Task<> ExcelDialogs::showUploadOutcome(UploadOutcomeArgs args) {
     using namespace excel_dialogs;
-    QList<QWidget *> column{textView(args.summary, {.fontSize = 14.2, .color = ThemeColor::text()})};
+    auto *body = new QWidget;
+    auto *v = new QVBoxLayout(body);
+    v->setContentsMargins(24, 20, 24, 20);
+    v->setSpacing(12);
+    v->addWidget(textView(args.summary, {.fontSize = 14.2, .color = ThemeColor::text()}));
     if (!args.failure.isEmpty()) {
-        column << sizedBox(0, 12) << textView(args.failure, {.fontSize = 14.2, .color = ExcelColor::refused()})
-               << sizedBox(0, 16);
-        QList<QWidget *> buttons;
-        auto onSave = args.onSave;
+        v->addWidget(textView(args.failure, {.fontSize = 14.2, .color = ExcelColor::refused()}));
+        auto *row = new QHBoxLayout;
+        row->setSpacing(16);
+        row->addStretch(1);
         if (!args.backText.isEmpty()) {
             auto *back = new ExIconButton({.text = textView(args.backText, {.fontSize = 14.2, .color = ThemeColor::text()}),
                                            .padding = Insets::symmetric(12, 4),
@@ -80,19 +84,18 @@ QCoro::Task<> ExcelDialogs::showUploadOutcome(UploadOutcomeArgs args) {
                                            .outlineColor = ThemeColor::outline(),
                                            .borderRadius = Radii::all(4)});
             back->setOnPressed([back] { ModalRoute::closeOwn(back); });
-            buttons << back << sizedBox(16, 0);
+            row->addWidget(back);
         }
-        buttons << button(args.saveText, RGB::primary, [onSave] {
+        auto onSave = args.onSave;
+        row->addWidget(button(args.saveText, RGB::primary, [onSave] {
             if (onSave)
                 onSave();
-        });
-        column << new FlexList(buttons, FlexListArgs{.mainAlignment = MainAxisAlignment::center});
+        }));
+        row->addStretch(1);
+        v->addSpacing(4);
+        v->addLayout(row);
     }
-    auto *body = new FlexList(column, FlexListArgs{.axis = FlexAxis::column,
-                                                   .mainSize = MainAxisSize::min,
-                                                   .crossAlignment = CrossAxisAlignment::start,
-                                                   .padding = Insets::all(20)});
-    body->setMaximumWidth(460);
+    body->setFixedWidth(480);
     TipsArgs tips{.textWidget = body};
     auto showing = showTipsDialog(std::move(tips));
     co_await showing;
@@ -163,12 +166,14 @@ QCoro::Task<> ExcelDialogs::showImportSummary(ImportSummaryArgs args) {
     scroll->setObjectName(QStringLiteral("excelImportFailures"));
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
+    scroll->setMinimumHeight(120);
+    scroll->setMaximumHeight(320);
     v->addWidget(scroll, 1);
     auto *ok = excel_dialogs::button(QStringLiteral("知道了"), RGB::primary, [] {});
     ok->setOnPressed([ok] { ModalRoute::closeOwn(ok, true); });
     v->addWidget(ok, 0, Qt::AlignHCenter);
-    body->setFixedSize(520, 360);
-    ScaffoldDialogArgs dialog{.title = args.title};
+    body->setFixedWidth(560);
+    ScaffoldDialogArgs dialog{.height = 420, .title = args.title, .width = 560};
     auto showing = showScaffoldDialog<bool>(body, dialog);
     co_await showing;
 }

@@ -49,6 +49,7 @@ private:
 ExIconButton *stepButton(const QString &text, const QColor &colour, std::function<void()> onPressed) {
     auto *b = new ExIconButton({.icon = kGlyphUpload,
                                 .text = textView(text, TST::onPrimary()),
+                                .infoStyle = ButtonInfoStyle::RIT,
                                 .padding = Insets::symmetric(10, 5),
                                 .color = QColor(Qt::white),
                                 .height = 40,
