@@ -140,7 +140,9 @@ constexpr int kMaxDepth = 64;
 // Walks an XML part; refuses a DOCTYPE (entity tricks) and absurd nesting.
 class Xml {
 public:
-    explicit Xml(const QByteArray &bytes) : r(bytes) {}
+    // Prefixes are not resolved (several times faster); names compare by
+    // their local part, so "x:row" of a prefixed sheet is a row too.
+    explicit Xml(const QByteArray &bytes) : r(bytes) { r.setNamespaceProcessing(false); }
 
     // The next start or end element; false at the end or on a fault.
     bool next() {
@@ -166,9 +168,13 @@ public:
             bad = true;
         return false;
     }
-    bool start(QStringView name) const { return r.isStartElement() && r.name() == name; }
-    bool end(QStringView name) const { return r.isEndElement() && r.name() == name; }
-    QString attr(QStringView name) const { return r.attributes().value(name.toString()).toString(); }
+    static QStringView local(QStringView name) {
+        const qsizetype colon = name.lastIndexOf(u':');
+        return colon < 0 ? name : name.mid(colon + 1);
+    }
+    bool start(QStringView name) const { return r.isStartElement() && local(r.name()) == name; }
+    bool end(QStringView name) const { return r.isEndElement() && local(r.name()) == name; }
+    QString attr(QLatin1StringView name) const { return r.attributes().value(name).toString(); }
     // The text of the current element (character data only).
     QString text() {
         QString out;
@@ -285,7 +291,7 @@ std::optional<QString> firstSheetPath(const Zip &zip) {
         while (x.next())
             if (x.start(u"sheet")) {
                 for (const auto &a : x.r.attributes())
-                    if (a.name() == u"id")
+                    if (Xml::local(a.qualifiedName()) == u"id")
                         relId = a.value().toString();
                 break;
             }
@@ -297,8 +303,8 @@ std::optional<QString> firstSheetPath(const Zip &zip) {
         return std::nullopt;
     Xml x(*rels);
     while (x.next())
-        if (x.start(u"Relationship") && x.attr(u"Id") == relId) {
-            const QString path = resolveTarget(x.attr(u"Target"));
+        if (x.start(u"Relationship") && x.attr(QLatin1StringView("Id")) == relId) {
+            const QString path = resolveTarget(x.attr(QLatin1StringView("Target")));
             if (path.startsWith(QLatin1String("..")) || !zip.has(path))
                 return std::nullopt;
             return path;
@@ -313,7 +319,7 @@ std::optional<QList<QStringList>> readSheet(const QByteArray &xml, const QString
     int rowNo = 0;
     while (x.next()) {
         if (x.start(u"row")) {
-            const QString r = x.attr(u"r");
+            const QString r = x.attr(QLatin1StringView("r"));
             int n = rowNo + 1;
             if (!r.isEmpty()) {
                 bool ok = false;
@@ -335,10 +341,10 @@ std::optional<QList<QStringList>> readSheet(const QByteArray &xml, const QString
             return std::nullopt; // a cell outside any row
         QStringList &row = rows[rowNo - 1];
         int col = int(row.size()), refRow = rowNo;
-        const QString ref = x.attr(u"r");
+        const QString ref = x.attr(QLatin1StringView("r"));
         if (!ref.isEmpty() && (!parseRef(ref, col, refRow) || refRow != rowNo || col < row.size()))
             return std::nullopt;
-        const QString kind = x.attr(u"t");
+        const QString kind = x.attr(QLatin1StringView("t"));
         QString v, inl;
         bool hasInline = false;
         while (x.next() && !x.end(u"c")) {
