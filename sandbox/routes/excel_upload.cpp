@@ -6,6 +6,7 @@
 #include "sandbox_xlsx.h"
 
 #include <QFile>
+#include <variant>
 #include <QTemporaryDir>
 #include <xlsxwriter.h>
 
@@ -97,6 +98,17 @@ int headerRow(const XlsxSheet &sheet, const QString &title) {
     return 0;
 }
 
+// The uploaded workbook read by the sandbox's reader, or the refusal.
+std::variant<XlsxSheet, SandboxReply> uploadedSheet(const SandboxRequest &r) {
+    const auto file = multipartFile(r, "file");
+    if (!file)
+        return SandboxReply::refusal(QStringLiteral("没有上传文件"));
+    XlsxSheet sheet = XlsxSheet::readBytes(*file);
+    if (!sheet.ok)
+        return SandboxReply::refusal(QStringLiteral("excel文件解析失败"));
+    return sheet;
+}
+
 bool blank(const QStringList &row) {
     return std::all_of(row.begin(), row.end(), [](const QString &c) { return c.trimmed().isEmpty(); });
 }
@@ -104,12 +116,10 @@ bool blank(const QStringList &row) {
 SandboxReply importGoods(SandboxServer &server, const SandboxRequest &r) {
     if (r.queryValue(QStringLiteral("owner_id")).toInt() <= 0)
         return SandboxReply::refusal(QStringLiteral("参数错误：owner_id"));
-    const auto file = multipartFile(r, "file");
-    if (!file)
-        return SandboxReply::refusal(QStringLiteral("没有上传文件"));
-    const XlsxSheet sheet = XlsxSheet::readBytes(*file);
-    if (!sheet.ok)
-        return SandboxReply::refusal(QStringLiteral("excel文件解析失败"));
+    auto read = uploadedSheet(r);
+    if (auto *refused = std::get_if<SandboxReply>(&read))
+        return *refused;
+    const XlsxSheet &sheet = std::get<XlsxSheet>(read);
     const int head = headerRow(sheet, QStringLiteral("编号"));
     const QString marker = sheet.text(QStringLiteral("B%1").arg(head - 2));
     if (head < 3 || sheet.text(QStringLiteral("A%1").arg(head - 2)) != QStringLiteral("行业")
@@ -176,12 +186,10 @@ SandboxReply importGoods(SandboxServer &server, const SandboxRequest &r) {
 }
 
 SandboxReply importPartners(SandboxServer &server, const SandboxRequest &r, bool customers) {
-    const auto file = multipartFile(r, "file");
-    if (!file)
-        return SandboxReply::refusal(QStringLiteral("没有上传文件"));
-    const XlsxSheet sheet = XlsxSheet::readBytes(*file);
-    if (!sheet.ok)
-        return SandboxReply::refusal(QStringLiteral("excel文件解析失败"));
+    auto read = uploadedSheet(r);
+    if (auto *refused = std::get_if<SandboxReply>(&read))
+        return *refused;
+    const XlsxSheet &sheet = std::get<XlsxSheet>(read);
     const int head = headerRow(sheet, QStringLiteral("名称(必填)"));
     const QStringList header = head ? sheet.row(head) : QStringList();
     const QString debtTitle = customers ? QStringLiteral("期初欠款") : QStringLiteral("期初应付");

@@ -37,7 +37,7 @@ class TestBillLineImport : public QObject {
     std::optional<ImportSummaryArgs> import(BillFormHost &host, GoodsBillForm *f, const ExcelModel::Rows &rows) {
         host.dialogs.chosen = {writeFile(QStringLiteral("lines.xlsx"), ExcelModel::workbookBytes(rows))};
         const int before = int(host.dialogs.summaries.size());
-        ExIconButton *b = button(f, QStringLiteral("Excel导入"));
+        ExIconButton *b = button(f, QStringLiteral("excel导入"));
         if (!b)
             return std::nullopt;
         clickButton(b);
@@ -150,7 +150,7 @@ private slots:
         GoodsBillForm *f = host.open(4);
         QVERIFY(f);
         host.dialogs.chosen = {writeFile(QStringLiteral("lines.csv"), "货号,名称\n1,2\n")};
-        clickButton(button(f, QStringLiteral("Excel导入")));
+        clickButton(button(f, QStringLiteral("excel导入")));
         QTRY_COMPARE(host.toasts.texts(), QStringList{"excel文件读取失败！"});
         QVERIFY(host.dialogs.summaries.isEmpty());
         QVERIFY(f->bm.cartGoodsList.isEmpty());

@@ -1,6 +1,7 @@
 #include "forms/bill/goods_bill_form.h"
 
 #include "model/excel/excel_model.h"
+#include "util/toast.h"
 #include "widgets/grid/form_grid/form_grid_controller.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/grid/mosra_grid/model/mosra_column.h"
@@ -41,6 +42,7 @@ QCoro::Task<bool> GoodsBillForm::importExcel() {
     goods_bill_excel::LineGrid grid(gridController);
     auto importing = ExcelModel::importExcelBill(&bm, &grid);
     const bool done = co_await importing;
+    Toast::cancelToast();
     if (!self || !done)
         co_return done;
     refreshGridColumnHide(gridController);

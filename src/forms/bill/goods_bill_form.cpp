@@ -423,6 +423,9 @@ QList<QWidget *> GoodsBillForm::billButton() {
     out << goods_bill_form::actionButton(QStringLiteral("打印"), [this] { printBill(); }, plainFill, plain);
     if (typeId == 1)
         out << goods_bill_form::actionButton(QStringLiteral("打印标签"), [this] { (void)printLabels(); }, plainFill, plain);
+    out << goods_bill_form::actionButton(QStringLiteral("导出excel"), [this] { (void)exportExcel(); }, plainFill, plain);
+    if (bm.editable)
+        out << goods_bill_form::actionButton(QStringLiteral("excel导入"), [this] { (void)importExcel(); }, plainFill, plain);
     if (bm.status != 0)
         out << goods_bill_form::actionButton(QStringLiteral("改为草稿"), [this] { (void)rollbackToDraft(); }, plainFill, plain);
     else if (formArgs().billId)
@@ -432,9 +435,6 @@ QList<QWidget *> GoodsBillForm::billButton() {
         out << goods_bill_form::actionButton(bm.getActionName(1), [this] { (void)saveWithStatus(1); }, BillColor::firstButton(),
                             {.fontSize = 14.2, .color = ThemeColor::highlight()});
     }
-    if (bm.editable && bm.status == 0)
-        out << goods_bill_form::actionButton(QStringLiteral("Excel导入"), [this] { (void)importExcel(); }, plainFill, plain);
-    out << goods_bill_form::actionButton(QStringLiteral("Excel导出"), [this] { (void)exportExcel(); }, plainFill, plain);
     if (typeId == 4 && (bm.status == 0 || bm.status == 1))
         out << goods_bill_form::actionButton(bm.getActionName(2), [this] { (void)saveWithStatus(2); }, BillColor::secondButton(),
                             {.fontSize = 14.2, .color = ThemeColor::text()});

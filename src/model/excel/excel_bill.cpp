@@ -65,6 +65,17 @@ std::optional<Number> numberOf(const nlohmann::ordered_json &record, const QStri
 
 QString cellText(const QStringList &row, int col) { return row.value(col); }
 
+// The first item of this name into the SKU key; false when none has it.
+template <class Item>
+bool takeItem(const QList<Item> &items, const QString &name, int dimension, SkuIds &key, SkuNames &names) {
+    const auto it = std::find_if(items.begin(), items.end(), [&name](const Item &x) { return x.name == name; });
+    if (it == items.end())
+        return false;
+    key[dimension] = *it->id;
+    names[dimension] = it->name;
+    return true;
+}
+
 } // namespace excel_bill
 
 ExcelModel::Rows ExcelModel::billRows(const BM &bm, const QList<ExcelGridColumn> &columns) {
@@ -248,28 +259,19 @@ QCoro::Task<bool> ExcelModel::importExcelBill(BM *bm, ExcelLineGrid *grid) {
             key[0] = goods->defaultSpecId.value_or(0);
             names[0] = goods->defaultSpecName;
         }
-        if (goods->colorCount > 0) {
-            const auto color = std::find_if(goods->color.begin(), goods->color.end(),
-                                            [&d](const BillGoodsDataColor &x) { return x.name == d; });
-            if (color == goods->color.end()) {
-                failures << QStringLiteral("第") + no + QStringLiteral("行 商品没有填写颜色名称，导入失败");
-                continue;
-            }
-            key[2] = *color->id;
-            names[2] = color->name;
+        // A colour and a size are read only for goods that have them; then they must match.
+        if (goods->colorCount > 0 && !takeItem(goods->color, d, SkuKey::color, key, names)) {
+            failures << QStringLiteral("第") + no + QStringLiteral("行 商品没有填写颜色名称，导入失败");
+            continue;
+        }
+        if (goods->sizeCount > 0 && !takeItem(goods->size, e, SkuKey::size, key, names)) {
+            failures << QStringLiteral("第") + no + QStringLiteral("行 商品没有填写尺码名称，导入失败");
+            continue;
+        }
+        if (goods->colorCount > 0)
             grid->showColumn(QStringLiteral("color_name"));
-        }
-        if (goods->sizeCount > 0) {
-            const auto size = std::find_if(goods->size.begin(), goods->size.end(),
-                                           [&e](const BillGoodsDataSize &x) { return x.name == e; });
-            if (size == goods->size.end()) {
-                failures << QStringLiteral("第") + no + QStringLiteral("行 商品没有填写尺码名称，导入失败");
-                continue;
-            }
-            key[1] = *size->id;
-            names[1] = size->name;
+        if (goods->sizeCount > 0)
             grid->showColumn(QStringLiteral("size_name"));
-        }
         auto adding = bm->findAddGoods(false, 0, *goodsId);
         const std::shared_ptr<CartGoods> line = co_await adding;
         if (!guard)
