@@ -1,5 +1,7 @@
 #include "forms/form_routes_list.h"
 
+#include "forms/base/excel/excel_goods_form.h"
+#include "forms/base/excel/excel_tp_form.h"
 #include "forms/base/owner/owner_list_form.h"
 #include "forms/base/price_level_form.h"
 #include "forms/base/subject/subject_list_form.h"
@@ -66,7 +68,6 @@ RouteTable makeTable() {
     for (const char *s : {
              "GoodsClassListForm",
              "StockQueryForm",
-             "ExcelGoodsForm",
              "PriceTrackForm",
              "FinanceCashForm",
              "CustTotalListForm",
@@ -114,7 +115,12 @@ RouteTable makeTable() {
     t.insert("/SubjectListForm", [](const RouteArgs &a) -> QWidget * {
         return new SubjectListForm(routeArg::reqText(a, "parCode"), routeArg::reqText(a, "title"));
     });
-    for (auto [route, key] : {std::pair{"ExcelTpForm", "title"}, std::pair{"FinanceForm", "title"},
+    t.insert("/ExcelGoodsForm", [](const RouteArgs &) -> QWidget * { return new ExcelGoodsForm(); });
+    // An absent title gives the supplier layout (any title but "客户" does), named as such.
+    t.insert("/ExcelTpForm", [](const RouteArgs &a) -> QWidget * {
+        return new ExcelTpForm(routeArg::optText(a, "title").value_or(QStringLiteral("供应商")));
+    });
+    for (auto [route, key] : {std::pair{"FinanceForm", "title"},
                               std::pair{"GoodsTotalListForm", "totalType"}})
         t.insert(QLatin1Char('/') + QString::fromUtf8(route),
                  reading(route, [key](const RouteArgs &a) { return reqTextArg(a, key); }));

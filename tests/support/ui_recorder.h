@@ -73,6 +73,17 @@ public:
         co_return;
     }
 
+    QCoro::Task<> showUploadOutcome(UploadOutcomeArgs args) override {
+        shown << "outcome:" + args.summary + (args.failure.isEmpty() ? QString() : "|" + args.failure);
+        outcomes.append(args);
+        co_return;
+    }
+    QCoro::Task<> showImportSummary(ImportSummaryArgs args) override {
+        shown << "summary:" + args.text;
+        summaries.append(args);
+        co_return;
+    }
+
     // The script.
     bool answer = true;
     std::deque<bool> answers; // taken first, one per question
@@ -91,6 +102,8 @@ public:
     QList<OpenFilesArgs> asked;
     QList<SaveFileArgs> saveAsked;
     QStringList suggested;
+    QList<UploadOutcomeArgs> outcomes;
+    QList<ImportSummaryArgs> summaries;
 
 private:
     UiPresenter *previous_;

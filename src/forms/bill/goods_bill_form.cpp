@@ -488,6 +488,9 @@ QList<QWidget *> GoodsBillForm::billButton() {
     out << goods_bill_form::actionButton(QStringLiteral("打印"), [this] { printBill(); }, plainFill, plain);
     if (typeId == 1)
         out << goods_bill_form::actionButton(QStringLiteral("打印标签"), [this] { (void)printLabels(); }, plainFill, plain);
+    out << goods_bill_form::actionButton(QStringLiteral("导出excel"), [this] { (void)exportExcel(); }, plainFill, plain);
+    if (bm.editable)
+        out << goods_bill_form::actionButton(QStringLiteral("excel导入"), [this] { (void)importExcel(); }, plainFill, plain);
     if (bm.status != 0)
         out << goods_bill_form::actionButton(QStringLiteral("改为草稿"), [this] { (void)rollbackToDraft(); }, plainFill, plain);
     else if (formArgs().billId)

@@ -97,6 +97,10 @@ public:
     static constexpr int kMaxSearchGoods = 50;
     static constexpr double kMaxLabels = 500;
 
+    // The bill's lines from a workbook, and the bill to a workbook.
+    QCoro::Task<bool> importExcel();
+    QCoro::Task<> exportExcel();
+
 protected:
     void initData() override;
     QList<QWidget *> billHeaders() override;
