@@ -73,6 +73,10 @@ MainForm::MainForm(QWidget *parent) : WindowState(parent) {
 MainForm::~MainForm() {
     if (closeWatched_)
         closeWatched_->removeEventFilter(this);
+    // The tab host waits for the first build to be placed in the body; a
+    // window gone before then (signed out at once, the program quitting) still owns it.
+    if (tabs_ && !isAncestorOf(tabs_))
+        delete tabs_;
 }
 
 void MainForm::enter() {
