@@ -73,10 +73,6 @@ MainForm::MainForm(QWidget *parent) : WindowState(parent) {
 MainForm::~MainForm() {
     if (closeWatched_)
         closeWatched_->removeEventFilter(this);
-    // The tab host waits for the first build to be placed in the body; a
-    // window gone before then (signed out at once, the program quitting) still owns it.
-    if (tabs_ && !isAncestorOf(tabs_))
-        delete tabs_;
 }
 
 void MainForm::enter() {
@@ -88,7 +84,8 @@ void MainForm::addFormTabs() {
     // Every main window starts with the home tab alone; the newest host is the one the navigator drives.
     auto *home = new Panel([] { return ThemeColor::card(); }, Radii{0, 10, 10, 10});
     home->setObjectName(QStringLiteral("homeTab"));
-    tabs_ = new FormTabHost(home);
+    // Ours until the body takes it: a window gone before its first build still deletes it.
+    tabs_ = new FormTabHost(home, this);
     tabs_->setObjectName(QStringLiteral("tabHost"));
     tabs_->setCurrentIndex(0);
     closeAll_ = new ExIconButton({.icon = 59328, .text = nullptr, .onPressed = [this] { closeAllTabs(); },
