@@ -334,6 +334,16 @@ Json replyData(const std::optional<Json> &reply) {
     return (*reply)["data"];
 }
 
+// A batch call over the list's query: no time-out, its failure told by the caller.
+FetchArgs batchCall(const QString &url, Json body, const QueryParams &query) {
+    return FetchArgs{.method = Method::POST,
+                     .url = url,
+                     .postParam = std::move(body),
+                     .getParam = query,
+                     .limitTimeOut = false,
+                     .toastFailure = false};
+}
+
 Json idArray(const QList<int> &ids) {
     Json out = Json::array();
     for (int id : ids)
@@ -366,7 +376,7 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> BillListModel::copyBill(int b
     UiService::closeLoading();
     Toast::cancelToast();
     if (reply.failure)
-        UiService::showTips(QString(), reply.failure->msg.value_or(QString()));
+        UiService::showTips(QString(), reply.failureText());
     const Json made = reply.ok() ? bill_list_batch::replyData(reply.data) : Json();
     if (!made.is_object())
         co_return std::nullopt;
@@ -411,20 +421,14 @@ QCoro::Task<QList<int>> BillListModel::batchProcessBill(int dstStatus) {
     }
     QPointer<BillListModel> self(this);
     UiService::showLoading(bill_list_batch::kBatchBusy);
-    FetchArgs args{
-        .method = Method::POST,
-        .url = QStringLiteral("bill/batch_process"),
-        .postParam = Json{{"dst_status", dstStatus}, {"id_list", bill_list_batch::idArray(ids)}, {"select_all", selectAll}},
-        .getParam = params,
-        .limitTimeOut = false,
-        .toastFailure = false,
-    };
+    FetchArgs args = bill_list_batch::batchCall(
+        QStringLiteral("bill/batch_process"),
+        Json{{"dst_status", dstStatus}, {"id_list", bill_list_batch::idArray(ids)}, {"select_all", selectAll}}, params);
     const auto done = co_await DioUtils::instance().fetch<>(std::move(args));
     UiService::closeLoading();
     if (!done.ok()) {
-        const QString failure = done.failure ? done.failure->msg.value_or(QString()) : QString();
         UiService::showMarkedTips({.heading = QStringLiteral("提示"),
-                                   .text = QStringLiteral("批量处理失败!...\n\n┋") + failure + QStringLiteral("┋"),
+                                   .text = QStringLiteral("批量处理失败!...\n\n┋") + done.failureText() + QStringLiteral("┋"),
                                    .mark = MarkedTipsArgs::Mark::red,
                                    .fontSize = 13,
                                    .centred = false});
@@ -456,18 +460,13 @@ QCoro::Task<bool> BillListModel::batchMergeBill(QList<int> ids, int dstTypeId) {
     using bill_list_batch::Json;
     QPointer<BillListModel> self(this);
     UiService::showLoading(bill_list_batch::kBatchBusy);
-    FetchArgs args{
-        .method = Method::POST,
-        .url = QStringLiteral("bill/batch_merge"),
-        .postParam = Json{{"dst_type_id", dstTypeId}, {"id_list", bill_list_batch::idArray(ids)}, {"select_all", selectAll}},
-        .getParam = params,
-        .limitTimeOut = false,
-        .toastFailure = false,
-    };
+    FetchArgs args = bill_list_batch::batchCall(
+        QStringLiteral("bill/batch_merge"),
+        Json{{"dst_type_id", dstTypeId}, {"id_list", bill_list_batch::idArray(ids)}, {"select_all", selectAll}}, params);
     const auto merged = co_await DioUtils::instance().fetch<>(std::move(args));
     UiService::closeLoading();
     if (!merged.ok()) {
-        UiService::showTips(merged.failure ? merged.failure->msg.value_or(QString()) : QString(), QString());
+        UiService::showTips(merged.failureText(), QString());
         co_return false;
     }
     const std::optional<Json> made = bill_list_batch::replyData(merged.data);

@@ -78,7 +78,7 @@ QCoro::Task<QString> GoodsClassModel::delClass(int id) {
     const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
     if (!reply.failure)
         co_return QString();
-    const QString msg = reply.failure->msg.value_or(QString());
+    const QString msg = reply.failureText();
     co_return msg.isEmpty() ? QStringLiteral("删除失败！") : msg;
 }
 
