@@ -113,11 +113,14 @@ private Q_SLOTS:
             auto u = textColumn("u");
             const auto rows = randomRows(rng, 1 + int(rng.bounded(400)));
             Grid g({.columns = {t, u, column("id", MosraColumnType::integer())}, .rows = rows});
-            for (const auto &col : {t, u}) {
+            // equal texts keep the order the rows had before (the last sort's)
+            for (const auto &col : {t, u, t}) {
+                QList<MosraRowPtr> current = g.sm->refRows().toList();
                 g.sm->sortAscending(col);
-                QCOMPARE(shownRows(*g.sm), plainTextSort(rows, col->field, false));
+                QCOMPARE(shownRows(*g.sm), plainTextSort(current, col->field, false));
+                current = g.sm->refRows().toList();
                 g.sm->sortDescending(col);
-                QCOMPARE(shownRows(*g.sm), plainTextSort(rows, col->field, true));
+                QCOMPARE(shownRows(*g.sm), plainTextSort(current, col->field, true));
             }
             g.sm->sortBySortIdx();
             QCOMPARE(shownRows(*g.sm), plainTextSort(rows, "no such field", false));
