@@ -56,10 +56,10 @@ double debtEffect(const Json &bill) {
     if (bill.is_null() || bill.value("status", 0) < 1)
         return 0;
     const int typeId = intOf(bill, "type_id");
+    if (!SandboxBills::movesDebt(typeId))
+        return 0; // orders and stock bills owe nothing
     if (kMoneyTypes.contains(typeId))
         return -numOf(bill, "cash_money");
-    if (!kTradeTypes.contains(typeId))
-        return 0;
     const double sign = typeId == 2 || typeId == 5 ? -1 : 1;
     return sign * (numOf(bill, "final_total") - numOf(bill, "cash_money"));
 }
@@ -166,7 +166,7 @@ Json rowOf(SandboxWorld &world, const Json &line, int billId, int billWhse, int 
     Json row;
     row["id"] = rowId;
     row["bill_id"] = billId;
-    row["firm_id"] = 10001;
+    row["firm_id"] = world.firmId;
     row["goods_id"] = goodsId;
     row["goods_name"] = strOf(line, "name");
     row["goods_code"] = strOf(line, "code");
@@ -207,7 +207,7 @@ Json rowOf(SandboxWorld &world, const Json &line, int billId, int billWhse, int 
         d["id"] = keep.contains(skuId) ? skuId : bills.newPartId();
         d["bill_id"] = billId;
         d["row_id"] = rowId;
-        d["firm_id"] = 10001;
+        d["firm_id"] = world.firmId;
         d["goods_id"] = goodsId;
         for (const char *key : {"spec_id", "size_id", "color_id"})
             d[key] = intOf(item, key);
@@ -257,7 +257,7 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
 
     Json bill;
     bill["id"] = id;
-    bill["firm_id"] = 10001;
+    bill["firm_id"] = world.firmId;
     bill["type_id"] = typeId;
     bill["status"] = status;
     bill["settle"] = settleOf(typeId, numOf(body, "final_total"), numOf(body, "cash_money"));
@@ -348,6 +348,9 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
             rows.push_back(rowOf(world, line, id, whseId, whseExId, keep));
     }
     bill["rows"] = std::move(rows);
+
+    if (const auto refused = bills.serialRefusal(bill))
+        return SandboxReply::refusal(*refused);
 
     Json out;
     out["id"] = id;

@@ -61,10 +61,16 @@ Json firmInfo(const FirmState &st, const QString &account, const Json &user) {
                             "login", "view_cost_price", "modify_sale_price", "modify_bill", "view_other_bill",
                             "attr_list", "tp_label_list", "whse_list", "shop_list"})
         info[key] = user.at(key);
+<<<<<<< HEAD
     if (user.contains("user_id"))
         info["user_id"] = user["user_id"];
     if (user.contains("firm_name")) // the demo entry's own name
         info["firm_name"] = user["firm_name"];
+=======
+    for (const char *key : {"firm_name", "firm_id", "trade_id", "trade_name"}) // a demo entry's or sister firm's own
+        if (user.contains(key))
+            info[key] = user[key];
+>>>>>>> wip/world2
     for (const auto &[key, value] : st.firm.items())
         info[key] = value;
     if (st.userNames.contains(account))
@@ -126,7 +132,17 @@ void register_firm(SandboxServer &server) {
     forUser(GET, "sys/firm/info", [st](const SandboxRequest &r, const Json &user) {
         return SandboxReply::ok(firmInfo(*st, r.account, user));
     });
-    serve(GET, "other/config/system", "other/config_system.json");
+    // The food shop keeps batches, the electronics shop serial numbers.
+    server.route(GET, QStringLiteral("other/config/system"), [world = &SandboxWorld::of(server)](const SandboxRequest &) {
+        Json config = sandboxData(QStringLiteral("other/config_system.json"));
+        if (world->firm() == SandboxWorld::Firm::food)
+            config["data"]["open_batch"] = true;
+        if (world->firm() == SandboxWorld::Firm::electronics)
+            config["data"]["open_sn"] = true;
+        if (config["data"].contains("firm_id"))
+            config["data"]["firm_id"] = world->firmId;
+        return SandboxReply::json(config);
+    });
     serve(GET, "other/config/mall", "other/config_mall.json");
     server.route(GET, QStringLiteral("other/config/default_bill_info"),
                  [world = &SandboxWorld::of(server)](const SandboxRequest &r) {
