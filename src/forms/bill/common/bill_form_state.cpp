@@ -287,6 +287,24 @@ QCoro::Task<> BillFormState::openNextBill(int billId, int typeId) {
     co_await FormRoutes::goBillForm(typeId, std::move(next));
 }
 
+void BillFormState::printBill() {
+    auto t = FormRoutes::inst().to(new PreparingPage(QStringLiteral("PrintBillForm"), nlohmann::ordered_json{{"bill", bm.toJson()}}),
+                                   {.maxWindow = true});
+    Q_UNUSED(t);
+}
+
+ExIconButton *BillFormState::actionButton(const QString &caption, std::function<void()> press, QColor fill,
+                                          const TextStyle &style) {
+    auto *b = new ExIconButton({.text = textView(caption, style),
+                                .onPressed = std::move(press),
+                                .width = 120 - 6,
+                                .height = 34 - 6,
+                                .backgroundColor = fill,
+                                .borderRadius = Radii::all(5)});
+    b->setObjectName(caption);
+    return b;
+}
+
 void BillFormState::openBillCentre() {
     BillListFormArgs args{.typeIdList = QList<int>{bm.typeId ? bm.typeId : args_.typeId}};
     auto t = FormRoutes::newTab(new BillListForm(std::move(args)), QStringLiteral("BillListForm"));

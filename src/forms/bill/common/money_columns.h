@@ -1,0 +1,35 @@
+#pragma once
+
+#include "widgets/grid/form_grid/form_grid_controller.h"
+
+#include <QString>
+
+class QPainter;
+class QRectF;
+class SubjectModel;
+
+// The pieces the money grids of the money and expense bill forms share: the
+// settlement account icon, the check mark and the account grid's columns.
+namespace money_columns {
+
+// The glyph of a settlement account by its subject code: cash, bank, third, other.
+int accountGlyph(const QString &code);
+// A check mark in the middle of the box: in the primary colour when on, grey when off.
+void paintCheckMark(QPainter &p, const QRectF &box, bool on);
+// The account grid: "图", the account's name, its amount and "填充".
+FormGridColumns accountColumns(const QString &nameTitle, const QString &moneyTitle);
+// The rows of a money model's items, in their order.
+QList<FormRecord> subjectRows(const SubjectModel &model);
+// The index of the item of this code, -1 when none.
+int indexOfCode(const SubjectModel &model, const QString &code);
+// The row of the grid that holds this cell's row.
+MosraRowPtr rowPtrOf(FormGridController *controller, const MosraRow &row);
+
+QVariant cellOf(const MosraRow &row, const char *key);
+inline double numberOf(const MosraRow &row, const char *key) { return cellOf(row, key).toDouble(); }
+inline QString textOf(const MosraRow &row, const char *key) {
+    const QVariant v = cellOf(row, key);
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace money_columns
