@@ -6,6 +6,7 @@
 #include "forms/base/tp/supplier_list_form.h"
 #include "forms/bill/bill_list_form.h"
 #include "forms/base/sku/unit_list_form.h"
+#include "forms/bill/expense_bill_form.h"
 #include "forms/bill/goods_bill_form.h"
 #include "forms/bill/money_bill_form.h"
 #include "model/goods_info_model.h"
@@ -114,6 +115,7 @@ const QHash<QString, BillFormBuilder> &FormRouteList::billForms() {
     static const QHash<QString, BillFormBuilder> editors{
         {QStringLiteral("GoodsBillForm"), [](const BillFormArgs &args) -> QWidget * { return new GoodsBillForm(args); }},
         {QStringLiteral("MoneyBillForm"), [](const BillFormArgs &args) -> QWidget * { return new MoneyBillForm(args); }},
+        {QStringLiteral("ExpenseBillForm"), [](const BillFormArgs &args) -> QWidget * { return new ExpenseBillForm(args); }},
     };
     return editors;
 }

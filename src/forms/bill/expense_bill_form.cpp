@@ -1,0 +1,290 @@
+#include "forms/bill/expense_bill_form.h"
+
+#include "forms/bill/common/bill_footer_widgets.h"
+#include "forms/bill/common/bill_form_widgets.h"
+#include "forms/bill/common/money_columns.h"
+#include "model/bill/bill_groups.h"
+#include "pages/base/subject/subject_info_page.h"
+#include "util/bill_theme.h"
+#include "util/firm.h"
+#include "util/toast.h"
+#include "util/ui_service.h"
+#include "widgets/button/ex_icon_button.h"
+#include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
+#include "widgets/grid/mosra_grid/model/mosra_cell.h"
+#include "widgets/mouse_keyboard_control.h"
+#include "widgets/text/super_rich_text.h"
+
+#include <QHBoxLayout>
+#include <cmath>
+
+ExpenseBillForm::ExpenseBillForm(BillFormArgs args, QWidget *parent) : BillFormState(std::move(args), parent) {
+    setObjectName(QStringLiteral("ExpenseBillForm"));
+    const bool expense = formArgs().typeId == 15;
+    cashTypeName = expense ? QStringLiteral("付款") : QStringLiteral("收款");
+    expenseTypeName = expense ? QStringLiteral("费用") : QStringLiteral("收入");
+    start();
+}
+
+ExpenseBillForm::~ExpenseBillForm() { bm.clearCache(); }
+
+void ExpenseBillForm::initData() {
+    if (!formArgs().nextBillList.isEmpty())
+        nextBillList = formArgs().nextBillList;
+    auto t = loadBillData(formArgs().billId, formArgs().typeId);
+    Q_UNUSED(t);
+}
+
+QList<QWidget *> ExpenseBillForm::billHeaders() {
+    return {new ComboShop(bm, headProvider), new ComboOwner(bm, headProvider),
+            new ComboTp(formArgs().typeId, bm, headProvider, [](TpData) {}), new BillCommentEditor(bm, headProvider)};
+}
+
+QList<QWidget *> ExpenseBillForm::billFooter() {
+    return {new BillAttachWidget(bm, footerProvider), new BillOtherInfoWidget(bm, footerProvider)};
+}
+
+QList<QWidget *> ExpenseBillForm::billButton() {
+    const TextStyle plain{.fontSize = 13.6, .color = ThemeColor::text()};
+    QList<QWidget *> out;
+    out << actionButton(QStringLiteral("打印"), [this] { printBill(); }, BillColor::plainButton(), plain);
+    if (bm.status != 0) {
+        out << actionButton(QStringLiteral("改为草稿"), [this] { (void)rollbackToDraft(); }, BillColor::plainButton(), plain);
+    } else {
+        out << actionButton(bm.getActionName(0), [this] { (void)saveWithStatus(0); }, BillColor::draftButton(), plain);
+        out << actionButton(bm.getActionName(1), [this] { (void)saveWithStatus(1); }, BillColor::firstButton(),
+                            {.fontSize = 14.2, .color = ThemeColor::highlight()});
+    }
+    return out;
+}
+
+FormGridArgs ExpenseBillForm::subjectArgs() {
+    if (!subjectCols_) {
+        subjectCols_ = std::make_shared<QList<MosraColumnPtr>>();
+        *subjectCols_ << MosraColumn::make({.title = QStringLiteral("科目编号"), .field = QStringLiteral("code"),
+                                            .readOnly = true, .width = 100, .minWidth = 40})
+                      << MosraColumn::make({.title = expenseTypeName + QStringLiteral("名称"), .field = QStringLiteral("name"),
+                                            .readOnly = true, .width = 100, .minWidth = 40})
+                      << MosraColumn::make({.title = QStringLiteral("金额"), .field = QStringLiteral("money"),
+                                            .type = MosraColumnType::decimal({.decimalPoint = BillDecimals::total(),
+                                                                              .emptyZero = true}),
+                                            .width = 100, .minWidth = 40, .textAlign = MosraColumnTextAlign::right,
+                                            .showTotal = true});
+    }
+    FormGridArgs a;
+    a.columns = subjectCols_;
+    a.mode = bm.editable ? MosraGridMode::normal : MosraGridMode::select;
+    a.controller = gridController;
+    a.loadData = [this](int, int) -> QCoro::Task<QList<FormRecord>> {
+        followBill(gridController);
+        co_return money_columns::subjectRows(bm.expenses);
+    };
+    a.pageSize = 0;
+    a.actions = {ActionColumn::number};
+    a.showSum = true;
+    a.saveConfigKey = QStringLiteral("expense_bill_form_1");
+    auto take = [this](const MosraColumnPtr &column, const MosraRowPtr &row, const QVariant &value) {
+        if (!column || !row || column->field != QLatin1String("money"))
+            return;
+        takeExpense(row, value.isNull() || value.toString().isEmpty() ? std::nullopt : std::optional<double>(value.toDouble()));
+    };
+    // Each change as well as the submit: the fill reads the new total at once.
+    a.onCellSubmitted = [take](const MosraGridOnCellSubmittedEvent &e) { take(e.column, e.row, e.value); };
+    a.onChanged = [take](const MosraGridOnChangedEvent &e) { take(e.column, e.row, e.value); };
+    if (bm.editable)
+        a.onAddRow = [this] { (void)addSubject(false); };
+    return a;
+}
+
+FormGridArgs ExpenseBillForm::accountArgs() {
+    if (!moneyCols_)
+        moneyCols_ = money_columns::accountColumns(cashTypeName + QStringLiteral("账户"), cashTypeName + QStringLiteral("金额"));
+    FormGridArgs a;
+    a.columns = moneyCols_;
+    a.mode = bm.editable ? MosraGridMode::normal : MosraGridMode::select;
+    a.controller = gridController2;
+    a.loadData = [this](int, int) -> QCoro::Task<QList<FormRecord>> {
+        followBill(gridController2);
+        co_return money_columns::subjectRows(bm.cash);
+    };
+    a.pageSize = 0;
+    a.actions = {ActionColumn::number};
+    a.showSum = true;
+    a.saveConfigKey = QStringLiteral("expense_bill_form_2");
+    a.onChanged = [this](const MosraGridOnChangedEvent &e) {
+        if (!e.column || e.column->field != QLatin1String("money") || !e.row)
+            return;
+        const int at = money_columns::indexOfCode(bm.cash, money_columns::textOf(*e.row, "code"));
+        if (at < 0)
+            return;
+        bm.cash.setMoney(at, e.value.toDouble());
+        bm.refreshTotal();
+    };
+    a.onCellTap = [this](const MosraGridOnCellTapEvent &e) {
+        if (!e.cell || !e.cell->hasColumn() || e.cell->column().field != QLatin1String("is_select"))
+            return;
+        if (MosraRowPtr row = money_columns::rowPtrOf(gridController2, e.cell->row()))
+            fillAccount(row);
+    };
+    if (bm.editable)
+        a.onAddRow = [this] { (void)addSubject(true); };
+    return a;
+}
+
+QWidget *ExpenseBillForm::billBody() {
+    body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("billBody"));
+    auto *row = new QHBoxLayout(body_);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(0);
+    left_ = new QWidget(body_);
+    left_->setObjectName(QStringLiteral("subjectPanel"));
+    left_->setFixedWidth(int(leftWidth));
+    auto *ll = new QHBoxLayout(left_);
+    ll->setContentsMargins(0, 0, 0, 0);
+    subjectGrid_ = new FormGrid(subjectArgs(), left_);
+    subjectGrid_->setObjectName(QStringLiteral("subjectGrid"));
+    ll->addWidget(subjectGrid_);
+    row->addWidget(left_);
+    auto *handle = new MouseResizeWidget([this](const DragUpdate &d) { dragPanel(d.delta.x()); }, body_);
+    handle->setObjectName(QStringLiteral("panelHandle"));
+    row->addWidget(handle);
+    accountGrid_ = new FormGrid(accountArgs(), body_);
+    accountGrid_->setObjectName(QStringLiteral("accountGrid"));
+    row->addWidget(accountGrid_, 1);
+    return body_;
+}
+
+void ExpenseBillForm::redraw() {
+    BillFormState::redraw();
+    if (subjectGrid_) {
+        subjectGrid_->updateArgs(subjectArgs());
+        followBill(gridController);
+    }
+    if (accountGrid_) {
+        accountGrid_->updateArgs(accountArgs());
+        followBill(gridController2);
+    }
+}
+
+void ExpenseBillForm::followBill(FormGridController *controller) {
+    if (!controller || !controller->isInited())
+        return;
+    if (MosraGridStateManager *sm = controller->stateManager()) {
+        const MosraGridMode mode = bm.editable ? MosraGridMode::normal : MosraGridMode::select;
+        if (sm->mode() != mode) {
+            sm->setGridMode(mode);
+            sm->notifyListeners();
+        }
+    }
+}
+
+void ExpenseBillForm::dragPanel(double dx) {
+    const double maxWidth = body_ ? body_->width() : width();
+    leftWidth = std::min(std::max(200.0, leftWidth + dx), maxWidth - 200);
+    if (left_)
+        left_->setFixedWidth(int(leftWidth));
+}
+
+void ExpenseBillForm::takeExpense(const MosraRowPtr &row, std::optional<double> money) {
+    const int at = money_columns::indexOfCode(bm.expenses, money_columns::textOf(*row, "code"));
+    if (at < 0)
+        return;
+    bm.expenses.items[at]->money = money;
+    bm.expenses.refreshMoney();
+    // Expense subjects count negatively in the sum; the bill books its size.
+    bm.expenses.sum = std::abs(bm.expenses.sum);
+    bm.refreshTotal();
+}
+
+void ExpenseBillForm::fillAccount(const MosraRowPtr &row) {
+    if (!bm.editable)
+        return;
+    const int at = money_columns::indexOfCode(bm.cash, money_columns::textOf(*row, "code"));
+    if (at < 0)
+        return;
+    const bool flag = !money_columns::cellOf(*row, "is_select").toBool();
+    bm.cash.setSelect(at, flag, 0, bm);
+    gridController2->updateRow(bm.cash.items[at]->toJson(), row);
+}
+
+QCoro::Task<> ExpenseBillForm::addSubject(bool account) {
+    QPointer<ExpenseBillForm> self(this);
+    const QString parent = account ? QStringLiteral("10") : formArgs().typeId == 16 ? QStringLiteral("6003") : QStringLiteral("6403");
+    ToArgs window{.width = SubjectInfoPage::kAddWidth, .height = SubjectInfoPage::kAddHeight};
+    const std::any result = co_await FormRoutes::inst().to(new SubjectInfoPage(std::nullopt, parent), std::move(window));
+    if (!self)
+        co_return;
+    if (const auto *item = std::any_cast<SubjectItem>(&result)) {
+        SubjectModel &model = account ? bm.cash : bm.expenses;
+        model.items.append(std::make_shared<SubjectItem>(*item));
+        (account ? gridController2 : gridController)->appendRows({item->toJson()});
+    }
+}
+
+bool ExpenseBillForm::anyMoney(const SubjectModel &model) const {
+    for (const auto &item : model.items)
+        if (item->money.value_or(0) != 0)
+            return true;
+    return false;
+}
+
+QCoro::Task<bool> ExpenseBillForm::saveBillPrepare() {
+    if (!anyMoney(bm.expenses)) {
+        Toast::show(QStringLiteral("没有录入任何") + expenseTypeName + QStringLiteral("项目的金额，无法保存"));
+        co_return false;
+    }
+    if (!anyMoney(bm.cash)) {
+        Toast::show(QStringLiteral("没有录入") + cashTypeName + QStringLiteral("金额，无法保存"));
+        co_return false;
+    }
+    const QString a = bm.getActionName(1);
+    const bool differ = bm.expenses.sum != bm.cash.sum;
+    if (!bm.tp.id && differ) {
+        co_await UiService::showTips(
+            QStringLiteral("提示"),
+            QStringLiteral("合计【") + expenseTypeName + QStringLiteral("金额】和合计【") + cashTypeName +
+                QStringLiteral("金额】不相等，不能入账！\n\n如果该笔") + expenseTypeName +
+                QStringLiteral("针对往来单位的，作为欠款挂应收账，请选择往来单位。"));
+        co_return false;
+    }
+    if (differ)
+        co_return co_await UiService::confirm(a + QStringLiteral("后，将更新财务收支信息，差额将计入【") +
+                                              bm.tp.name.value_or(QString()) + QStringLiteral("】往来账款，\n\n确认") + a +
+                                              QStringLiteral("吗?"));
+    co_return co_await UiService::confirm(a + QStringLiteral("后，将更新财务收支信息\n\n确认") + a + QStringLiteral("吗?"));
+}
+
+QCoro::Task<> ExpenseBillForm::saveWithStatus(int status) {
+    QPointer<ExpenseBillForm> self(this);
+    const bool go = co_await saveBillPrepare();
+    if (!self || !go || saving_)
+        co_return;
+    saving_ = true;
+    BM::SaveBillArgs args;
+    if (status == 1)
+        args.acName = bm.getActionName(1);
+    const bool ok = co_await bm.saveBill(status, std::move(args));
+    if (!self)
+        co_return;
+    saving_ = false;
+    if (!ok)
+        co_return;
+    co_await saveBillOkProcess(formArgs().billId, formArgs().onSavedBill);
+    if (self && status == 1)
+        redraw();
+}
+
+QCoro::Task<> ExpenseBillForm::rollbackToDraft() {
+    QPointer<ExpenseBillForm> self(this);
+    if (!Firm::data.modifyBill.isSet() || !*Firm::data.modifyBill) {
+        Toast::show(QStringLiteral("你没有权限修改为草稿"));
+        co_return;
+    }
+    const bool yes = co_await UiService::confirm(QStringLiteral("改为草稿后\n收支账务将进行还原!\n确认进行处理吗？"));
+    if (!self || !yes)
+        co_return;
+    const bool done = co_await bm.rollbackBill(bm.id);
+    if (self && done)
+        redraw();
+}
