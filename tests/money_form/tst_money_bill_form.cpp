@@ -279,13 +279,22 @@ private slots:
             QVERIFY(r.path != QLatin1String("bill/info"));
     }
 
-    // The posted receipt moves the debt, the open bills and the account by exactly itself.
+    // The posted receipt (payment) moves the customer's (supplier's) debt, the
+    // open bills and the account by exactly itself.
+    void postMovesLedger_data() {
+        QTest::addColumn<int>("typeId");
+        QTest::addColumn<double>("sign");
+        QTest::newRow("receipt") << 14 << 1.0;
+        QTest::newRow("payment") << 13 << -1.0;
+    }
     void postMovesLedger() {
+        QFETCH(int, typeId);
+        QFETCH(double, sign);
         MoneyHost h;
-        const int tp = h.partnerWithOpen({60, 30, 50});
+        const int tp = h.partnerWithOpen({60, 30, 50}, typeId == 14);
         const double cashBefore = h.money().balance(QStringLiteral("1001"));
         const double debtBefore = h.debtOf(tp);
-        MoneyBillForm *f = h.openForm(14, {.tpId = tp});
+        MoneyBillForm *f = h.openForm(typeId, {.tpId = tp});
         QVERIFY(f);
         typeMoney(f, "1001", "100");
         clickButton(f->autoButton());
@@ -297,7 +306,7 @@ private slots:
         QCOMPARE(h.dialogs.shown.first(), QStringLiteral("ask:确认") + caption + QStringLiteral("吗？"));
         QCOMPARE(h.openAmounts(tp), (QList<double>{40}));
         QCOMPARE(h.debtOf(tp), debtBefore - 100);
-        QCOMPARE(h.money().balance(QStringLiteral("1001")), cashBefore + 100);
+        QCOMPARE(h.money().balance(QStringLiteral("1001")), cashBefore + sign * 100);
         const int id = f->bm.effectBill.id.value_or(0);
         QVERIFY(id > 0);
         const Json stored = h.bills().find(id);
@@ -308,14 +317,14 @@ private slots:
         QTRY_VERIFY(!ModalRoute::top());
 
         // The next receipt lists what is left.
-        MoneyBillForm *next = h.openForm(14, {.tpId = tp});
+        MoneyBillForm *next = h.openForm(typeId, {.tpId = tp});
         QVERIFY(next);
         QCOMPARE(column(next->gridController2, "final_total"), (QList<double>{50}));
         QCOMPARE(column(next->gridController2, "cash_money"), (QList<double>{10}));
         FormRoutes::closeTab(next);
 
         // The posted receipt read back.
-        MoneyBillForm *posted = h.openForm(14, {.billId = id});
+        MoneyBillForm *posted = h.openForm(typeId, {.billId = id});
         QVERIFY(posted);
         QCOMPARE(posted->bm.status, 1);
         QVERIFY(!columnShown(posted->gridController2, QStringLiteral("select")));

@@ -104,6 +104,8 @@ QCoro::Task<bool> MoneyBillForm::loadBillData(std::optional<int> billId, int typ
     const bool ok = co_await BillFormState::loadBillData(billId, typeId, tpId);
     if (!self || !ok)
         co_return ok;
+    // The partner given by the opener shows in the picker.
+    headProvider.refresh();
     const bool posted = bm.status == 1;
     if (gridController2->isInited()) {
         gridController2->showOrHideColumn(QStringLiteral("select"), !posted);
@@ -321,7 +323,9 @@ QWidget *MoneyBillForm::billBody() {
     hl->addWidget(writeText_);
     autoButton_ = new ExIconButton({.text = textView(QStringLiteral("自动分摊"), {.fontSize = 13.6, .color = ThemeColor::highlight()}),
                                     .onPressed = [this] { autoAllocate(); },
-                                    .height = 26 - 6,
+                                    .padding = Insets::all(0),
+                                    .width = 80,
+                                    .height = 26,
                                     .backgroundColor = BillColor::firstButton(),
                                     .borderRadius = Radii::all(5)},
                                    header_);

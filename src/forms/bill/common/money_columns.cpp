@@ -56,7 +56,7 @@ FormGridColumns accountColumns(const QString &nameTitle, const QString &moneyTit
     auto fill = MosraColumn::make({.title = QStringLiteral("填充"), .field = QStringLiteral("is_select"),
                                    .type = MosraColumnType::dynamic(), .readOnly = true, .width = 45,
                                    .minWidth = 45, .titleTextAlign = MosraColumnTextAlign::center,
-                                   .enableEditingMode = false});
+                                   .enableDropToResize = false, .enableEditingMode = false});
     fill->cellPainter = [](QPainter &p, const QRectF &box, const MosraColumnRendererContext &ctx) {
         paintCheckMark(p, box, ctx.cell && ctx.cell->value().toBool());
     };
