@@ -28,6 +28,8 @@ SandboxWorld::SandboxWorld(const SandboxWorld &from, QObject *parent)
       modules(from.modules),
       attrTypes(from.attrTypes),
       attrs(from.attrs),
+      systemConfig(from.systemConfig),
+      billTypes(from.billTypes),
       firmName(from.firmName),
       firmId(from.firmId),
       today(from.today),
@@ -204,6 +206,8 @@ void SandboxWorld::swapContents(SandboxWorld &other) {
     swap(modules, other.modules);
     swap(attrTypes, other.attrTypes);
     swap(attrs, other.attrs);
+    swap(systemConfig, other.systemConfig);
+    swap(billTypes, other.billTypes);
     swap(firmName, other.firmName);
     swap(firmId, other.firmId);
     swap(today, other.today);
@@ -261,6 +265,42 @@ SandboxWorld::Json SandboxWorld::goodsPageRow(const Json &g) const {
 
 SandboxWorld::Json SandboxWorld::findIn(const Json &list, int id) { return sandboxFind(list, "id", id); }
 
+SandboxWorld::Json SandboxWorld::billType(int typeId) const { return sandboxFind(billTypes, "type_id", typeId); }
+
+int SandboxWorld::takeBillNumber(int typeId) {
+    for (auto &t : billTypes)
+        if (t.value("type_id", -1) == typeId) {
+            const int n = t.value("max_number", 1);
+            t["max_number"] = n + 1;
+            return n;
+        }
+    return 1;
+}
+
+void SandboxWorld::takeBusinessOf(const SandboxWorld &backup) {
+    stock_ = backup.stock_;
+    opening_ = backup.opening_;
+    bills_ = backup.bills_;
+    partners_ = backup.partners_;
+    money_ = backup.money_;
+    bind();
+}
+
+void SandboxWorld::clearBusiness() {
+    stock_ = SandboxStock();
+    opening_ = SandboxStock();
+    money_ = SandboxMoney();
+    bills_.forgetAll();
+    for (auto &p : partners_.partners_)
+        p["debt"] = 0.0;
+    partners_.accounts_ = Json::array();
+    partners_.openBills_ = Json::array();
+    partners_.accountAt_.clear();
+    partners_.openBillAt_.clear();
+    partners_.openingDebt_.clear();
+    bind();
+}
+
 void SandboxWorld::loadHandWritten() {
     const auto dataOf = [](const char *file) -> const Json & {
         const Json &d = sandboxData(QString::fromLatin1(file));
@@ -276,6 +316,8 @@ void SandboxWorld::loadHandWritten() {
     subjects = dataOf("subject/subjects.json");
     modules = dataOf("base/module.json");
     attrTypes = dataOf("base/attr_type.json");
+    systemConfig = dataOf("other/config_system.json");
+    billTypes = dataOf("bill/bill_config.json");
     // Every value of every attribute type, with the fuller record where the value list has one.
     const Json &known = dataOf("base/attr.json");
     attrs = Json::array();

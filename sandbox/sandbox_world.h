@@ -73,6 +73,10 @@ public:
     Json modules = Json::array();
     Json attrTypes = Json::array();
     Json attrs = Json::array();
+    // The firm's settings (other/config/system, in the keys the service answers
+    // them under) and each bill type's name, code prefix and running number.
+    Json systemConfig = Json::object();
+    Json billTypes = Json::array();
     QString firmName;
     int firmId = 10001;
     QDate today;
@@ -86,6 +90,17 @@ public:
 
     // The record of this id in one of the lists above; null when none.
     static Json findIn(const Json &list, int id);
+    // The configuration record of a bill type; null when there is none.
+    Json billType(int typeId) const;
+    // The running number the next bill of the type takes; it moves on by one.
+    int takeBillNumber(int typeId);
+
+    // A backup: the business of another copy of this firm (bills, stock, the
+    // partners with their accounts, the money accounts) replaces this one's.
+    void takeBusinessOf(const SandboxWorld &backup);
+    // The account set initialised: no bills, no stock, no debts, open bills or
+    // money; the master data stays.
+    void clearBusiness();
 
 private:
     friend class SandboxGenerator;

@@ -45,9 +45,7 @@ double cents(double v) { return std::round(v * 100) / 100; }
 // A record of the world's master data (warehouses, staff, shops); null for id 0 or none.
 Json record(const Json &list, int id) { return id ? SandboxWorld::findIn(list, id) : Json(); }
 
-Json billConfig(int typeId) {
-    return sandboxFind(sandboxData(QStringLiteral("bill/bill_config.json")).at("data"), "type_id", typeId);
-}
+
 
 QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
@@ -80,7 +78,7 @@ QString refusalOf(const SandboxWorld &world, const Json &body, const Json &store
     if (!body.is_object())
         return QStringLiteral("请求数据格式不正确");
     const int typeId = intOf(body, "type_id");
-    if (billConfig(typeId).is_null())
+    if (world.billType(typeId).is_null())
         return QStringLiteral("单据类型不正确");
     const int status = intOf(body, "status");
     if (!isInt(body, "status") || status < 0 || status > 2 || (status == 2 && typeId != 4))
@@ -252,7 +250,7 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
     const int id = isNew ? bills.newBillId() : intOf(body, "id");
     const QString date = QString::fromStdString(strOf(body, "date"));
     const Json user = sandboxFirmUser(world, r.account);
-    const Json config = billConfig(typeId);
+    const Json config = world.billType(typeId);
     const bool wasPosted = !stored.is_null() && stored.value("status", 0) >= 1;
 
     Json bill;
@@ -265,7 +263,7 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
     // Numbered like the bill type's configuration shows it: prefix, "MMdd", running number.
     bill["code"] = stored.is_null()
                      ? (QString::fromStdString(strOf(config, "prefix")) + date.mid(5, 2) + date.mid(8, 2)
-                        + QStringLiteral("%1").arg(bills.takeNumber(typeId, intOf(config, "max_number")), 5, 10,
+                        + QStringLiteral("%1").arg(world.takeBillNumber(typeId), 5, 10,
                                                    QChar(u'0')))
                            .toStdString()
                      : strOf(stored, "code");

@@ -125,24 +125,11 @@ void register_firm(SandboxServer &server) {
     forUser(GET, "sys/firm/info", [st](const SandboxRequest &r, const Json &user) {
         return SandboxReply::ok(firmInfo(*st, r.account, user));
     });
-    // The food shop keeps batches, the electronics shop serial numbers.
-    server.route(GET, QStringLiteral("other/config/system"), [world = &SandboxWorld::of(server)](const SandboxRequest &) {
-        Json config = sandboxData(QStringLiteral("other/config_system.json"));
-        if (world->firm() == SandboxWorld::Firm::food)
-            config["data"]["open_batch"] = true;
-        if (world->firm() == SandboxWorld::Firm::electronics)
-            config["data"]["open_sn"] = true;
-        if (config["data"].contains("firm_id"))
-            config["data"]["firm_id"] = world->firmId;
-        return SandboxReply::json(config);
-    });
     serve(GET, "other/config/mall", "other/config_mall.json");
     server.route(GET, QStringLiteral("other/config/default_bill_info"),
                  [world = &SandboxWorld::of(server)](const SandboxRequest &r) {
                      return SandboxReply::ok(defaultBillInfo(*world, r));
                  });
-    serve(GET, "other/config/default_goods_info", "other/default_goods.json");
-    serve(GET, "other/config/bill", "bill/bill_config.json");
     serve(GET, "sys/firm/goods_class", "other/sys_goods_class.json");
     serve(GET, "sys/firm/license", "other/firm_license.json");
     // Registration offers the trades before anyone is signed in.
@@ -165,15 +152,6 @@ void register_firm(SandboxServer &server) {
         return SandboxReply::ok();
     });
 
-    forUser(POST, "sys/firm/init", [&server](const SandboxRequest &r, const Json &user) {
-        if (!user.value("admin", false))
-            return SandboxReply::refusal(QStringLiteral("只有管理员才能初始化账套"));
-        const auto code = decrypt(QString::fromStdString(text(r.jsonBody(), "code")), server.options().aesKey,
-                                  server.options().aesIv);
-        if (!code || *code != r.account)
-            return SandboxReply::refusal(QStringLiteral("手机号码不正确"));
-        return SandboxReply::ok();
-    });
     // The demo firm's logo is in the object store from the start.
     SandboxCos &cos = SandboxCos::of(server);
     const Json &logo = sandboxData(QStringLiteral("other/firm_logo.json"));
