@@ -76,7 +76,7 @@ FormGridArgs ExpenseBillForm::subjectArgs() {
     a.mode = bm.editable ? MosraGridMode::normal : MosraGridMode::select;
     a.controller = gridController;
     a.loadData = [this](int, int) -> QCoro::Task<QList<FormRecord>> {
-        followBill(gridController);
+        followEditable(gridController);
         co_return money_columns::subjectRows(bm.expenses);
     };
     a.pageSize = 0;
@@ -104,7 +104,7 @@ FormGridArgs ExpenseBillForm::accountArgs() {
     a.mode = bm.editable ? MosraGridMode::normal : MosraGridMode::select;
     a.controller = gridController2;
     a.loadData = [this](int, int) -> QCoro::Task<QList<FormRecord>> {
-        followBill(gridController2);
+        followEditable(gridController2);
         co_return money_columns::subjectRows(bm.cash);
     };
     a.pageSize = 0;
@@ -159,23 +159,11 @@ void ExpenseBillForm::redraw() {
     BillFormState::redraw();
     if (subjectGrid_) {
         subjectGrid_->updateArgs(subjectArgs());
-        followBill(gridController);
+        followEditable(gridController);
     }
     if (accountGrid_) {
         accountGrid_->updateArgs(accountArgs());
-        followBill(gridController2);
-    }
-}
-
-void ExpenseBillForm::followBill(FormGridController *controller) {
-    if (!controller || !controller->isInited())
-        return;
-    if (MosraGridStateManager *sm = controller->stateManager()) {
-        const MosraGridMode mode = bm.editable ? MosraGridMode::normal : MosraGridMode::select;
-        if (sm->mode() != mode) {
-            sm->setGridMode(mode);
-            sm->notifyListeners();
-        }
+        followEditable(gridController2);
     }
 }
 
@@ -209,32 +197,17 @@ void ExpenseBillForm::fillAccount(const MosraRowPtr &row) {
 }
 
 QCoro::Task<> ExpenseBillForm::addSubject(bool account) {
-    QPointer<ExpenseBillForm> self(this);
     const QString parent = account ? QStringLiteral("10") : formArgs().typeId == 16 ? QStringLiteral("6003") : QStringLiteral("6403");
-    ToArgs window{.width = SubjectInfoPage::kAddWidth, .height = SubjectInfoPage::kAddHeight};
-    const std::any result = co_await FormRoutes::inst().to(new SubjectInfoPage(std::nullopt, parent), std::move(window));
-    if (!self)
-        co_return;
-    if (const auto *item = std::any_cast<SubjectItem>(&result)) {
-        SubjectModel &model = account ? bm.cash : bm.expenses;
-        model.items.append(std::make_shared<SubjectItem>(*item));
-        (account ? gridController2 : gridController)->appendRows({item->toJson()});
-    }
-}
-
-bool ExpenseBillForm::anyMoney(const SubjectModel &model) const {
-    for (const auto &item : model.items)
-        if (item->money.value_or(0) != 0)
-            return true;
-    return false;
+    co_await money_columns::addSubjectRow(this, account ? bm.cash : bm.expenses, account ? gridController2 : gridController,
+                                          parent);
 }
 
 QCoro::Task<bool> ExpenseBillForm::saveBillPrepare() {
-    if (!anyMoney(bm.expenses)) {
+    if (!money_columns::anyMoney(bm.expenses)) {
         Toast::show(QStringLiteral("没有录入任何") + expenseTypeName + QStringLiteral("项目的金额，无法保存"));
         co_return false;
     }
-    if (!anyMoney(bm.cash)) {
+    if (!money_columns::anyMoney(bm.cash)) {
         Toast::show(QStringLiteral("没有录入") + cashTypeName + QStringLiteral("金额，无法保存"));
         co_return false;
     }
@@ -277,14 +250,7 @@ QCoro::Task<> ExpenseBillForm::saveWithStatus(int status) {
 
 QCoro::Task<> ExpenseBillForm::rollbackToDraft() {
     QPointer<ExpenseBillForm> self(this);
-    if (!Firm::data.modifyBill.isSet() || !*Firm::data.modifyBill) {
-        Toast::show(QStringLiteral("你没有权限修改为草稿"));
-        co_return;
-    }
-    const bool yes = co_await UiService::confirm(QStringLiteral("改为草稿后\n收支账务将进行还原!\n确认进行处理吗？"));
-    if (!self || !yes)
-        co_return;
-    const bool done = co_await bm.rollbackBill(bm.id);
+    const bool done = co_await rollbackAsked();
     if (self && done)
-        redraw();
+        redraw(); // a draft now: the grids edit again
 }

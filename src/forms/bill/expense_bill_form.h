@@ -44,8 +44,6 @@ protected:
 private:
     FormGridArgs subjectArgs();
     FormGridArgs accountArgs();
-    void followBill(FormGridController *controller);
-    bool anyMoney(const SubjectModel &model) const;
 
     FormGridColumns subjectCols_;
     FormGridColumns moneyCols_;

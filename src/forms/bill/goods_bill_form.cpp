@@ -513,14 +513,7 @@ QCoro::Task<> GoodsBillForm::printLabels() {
 
 QCoro::Task<> GoodsBillForm::rollbackToDraft() {
     QPointer<GoodsBillForm> self(this);
-    if (!Firm::data.modifyBill.isSet() || !*Firm::data.modifyBill) {
-        Toast::show(QStringLiteral("你没有权限修改为草稿"));
-        co_return;
-    }
-    const bool yes = co_await UiService::confirm(QStringLiteral("改为草稿后\n收支账务将进行还原!\n确认进行处理吗？"));
-    if (!self || !yes)
-        co_return;
-    const bool done = co_await bm.rollbackBill(bm.id);
+    const bool done = co_await rollbackAsked();
     if (!self || !done)
         co_return;
     bm.saved = true;

@@ -161,7 +161,7 @@ FormGridArgs MoneyBillForm::moneyArgs() {
     a.mode = bm.editable ? MosraGridMode::normal : MosraGridMode::select;
     a.controller = gridController;
     a.loadData = [this](int, int) -> QCoro::Task<QList<FormRecord>> {
-        followBill(gridController);
+        followEditable(gridController);
         co_return money_columns::subjectRows(bm.cash);
     };
     a.pageSize = 0;
@@ -236,7 +236,7 @@ FormGridArgs MoneyBillForm::billArgs() {
     a.mode = bm.editable ? MosraGridMode::normal : MosraGridMode::select;
     a.controller = gridController2;
     a.loadData = [this](int, int) -> QCoro::Task<QList<FormRecord>> {
-        followBill(gridController2);
+        followEditable(gridController2);
         QList<FormRecord> rows;
         for (const TpAcntBillData &r : bm.writeOffBillList)
             rows.append(r.toJson());
@@ -359,26 +359,13 @@ void MoneyBillForm::redraw() {
     BillFormState::redraw();
     if (moneyGrid_) {
         moneyGrid_->updateArgs(moneyArgs());
-        followBill(gridController);
+        followEditable(gridController);
     }
     if (billGrid_) {
         billGrid_->updateArgs(billArgs());
-        followBill(gridController2);
+        followEditable(gridController2);
     }
     refreshHeader();
-}
-
-// The grid's mode follows the bill, also when it was laid out after the load.
-void MoneyBillForm::followBill(FormGridController *controller) {
-    if (!controller || !controller->isInited())
-        return;
-    if (MosraGridStateManager *sm = controller->stateManager()) {
-        const MosraGridMode mode = bm.editable ? MosraGridMode::normal : MosraGridMode::select;
-        if (sm->mode() != mode) {
-            sm->setGridMode(mode);
-            sm->notifyListeners();
-        }
-    }
 }
 
 void MoneyBillForm::dragPanel(double dx) {
@@ -585,28 +572,12 @@ void MoneyBillForm::takeWriteMoney(const MosraRowPtr &row, double money) {
 // ---- Accounts and saving
 
 QCoro::Task<> MoneyBillForm::addAccount() {
-    QPointer<MoneyBillForm> self(this);
-    ToArgs window{.width = SubjectInfoPage::kAddWidth, .height = SubjectInfoPage::kAddHeight};
-    const std::any result =
-        co_await FormRoutes::inst().to(new SubjectInfoPage(std::nullopt, QStringLiteral("10")), std::move(window));
-    if (!self)
-        co_return;
-    if (const auto *item = std::any_cast<SubjectItem>(&result)) {
-        bm.cash.items.append(std::make_shared<SubjectItem>(*item));
-        gridController->appendRows({item->toJson()});
-    }
-}
-
-bool MoneyBillForm::hasCashMoney() const {
-    for (const auto &item : bm.cash.items)
-        if (item->money.value_or(0) != 0)
-            return true;
-    return false;
+    co_await money_columns::addSubjectRow(this, bm.cash, gridController, QStringLiteral("10"));
 }
 
 QCoro::Task<> MoneyBillForm::saveWithStatus(int status) {
     QPointer<MoneyBillForm> self(this);
-    if (!hasCashMoney()) {
+    if (!money_columns::anyMoney(bm.cash)) {
         Toast::show(QStringLiteral("没有录入") + cashTypeName +
                     (status == 0 ? QStringLiteral("金额，无法保存") : QStringLiteral("金额，无法下单")));
         co_return;

@@ -87,11 +87,9 @@ protected:
 private:
     FormGridArgs moneyArgs();
     FormGridArgs billArgs();
-    void followBill(FormGridController *controller);
     void refreshHeader();
     TpAcntBillData *recordOf(const MosraRow &row);
     void rewriteRow(const MosraRowPtr &row, const TpAcntBillData &record);
-    bool hasCashMoney() const;
 
     FormGridColumns moneyCols_;
     FormGridColumns billCols_;

@@ -81,6 +81,11 @@ protected:
     virtual void redraw();
     // Opens the bill centre of this form's type as a new tab.
     void openBillCentre();
+    // The grid edits while the bill is editable and only selects otherwise,
+    // also when it was laid out after the bill had loaded.
+    void followEditable(FormGridController *controller);
+    // "改为草稿": the right, the question and the service's rollback; true when done.
+    QCoro::Task<bool> rollbackAsked();
     // An action button of the bill's button row, 120 × 34.
     static ExIconButton *actionButton(const QString &caption, std::function<void()> press, QColor fill,
                                       const TextStyle &style);

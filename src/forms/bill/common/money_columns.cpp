@@ -2,12 +2,16 @@
 
 #include "model/bill/bill_groups.h"
 #include "model/bill/subject_model.h"
+#include "pages/base/subject/subject_info_page.h"
+#include "widgets/routes/form_routes.h"
 #include "util/bill_theme.h"
 #include "util/pub_function.h"
 #include "widgets/ex_icon.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
 
 #include <QPainter>
+#include <QPointer>
+#include <any>
 
 namespace money_columns {
 
@@ -76,6 +80,25 @@ int indexOfCode(const SubjectModel &model, const QString &code) {
         if (model.items[i]->code.value_or(QString()) == code)
             return i;
     return -1;
+}
+
+bool anyMoney(const SubjectModel &model) {
+    for (const auto &item : model.items)
+        if (item->money.value_or(0) != 0)
+            return true;
+    return false;
+}
+
+QCoro::Task<> addSubjectRow(QWidget *form, SubjectModel &model, FormGridController *controller, QString parCode) {
+    QPointer<QWidget> self(form);
+    ToArgs window{.width = SubjectInfoPage::kAddWidth, .height = SubjectInfoPage::kAddHeight};
+    const std::any result = co_await FormRoutes::inst().to(new SubjectInfoPage(std::nullopt, parCode), std::move(window));
+    if (!self) // the form and its bill went meanwhile
+        co_return;
+    if (const auto *item = std::any_cast<SubjectItem>(&result)) {
+        model.items.append(std::make_shared<SubjectItem>(*item));
+        controller->appendRows({item->toJson()});
+    }
 }
 
 MosraRowPtr rowPtrOf(FormGridController *controller, const MosraRow &row) {

@@ -6,6 +6,7 @@
 
 class QPainter;
 class QRectF;
+class QWidget;
 class SubjectModel;
 
 // The pieces the money grids of the money and expense bill forms share: the
@@ -22,6 +23,11 @@ FormGridColumns accountColumns(const QString &nameTitle, const QString &moneyTit
 QList<FormRecord> subjectRows(const SubjectModel &model);
 // The index of the item of this code, -1 when none.
 int indexOfCode(const SubjectModel &model, const QString &code);
+// Does any item hold an amount other than 0?
+bool anyMoney(const SubjectModel &model);
+// "+" below the rows: a new subject under the parent code, made on the
+// service in a small window, joins the items and the grid.
+QCoro::Task<> addSubjectRow(QWidget *form, SubjectModel &model, FormGridController *controller, QString parCode);
 // The row of the grid that holds this cell's row.
 MosraRowPtr rowPtrOf(FormGridController *controller, const MosraRow &row);
 
