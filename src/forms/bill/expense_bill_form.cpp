@@ -99,33 +99,10 @@ FormGridArgs ExpenseBillForm::subjectArgs() {
 FormGridArgs ExpenseBillForm::accountArgs() {
     if (!moneyCols_)
         moneyCols_ = money_columns::accountColumns(cashTypeName + QStringLiteral("账户"), cashTypeName + QStringLiteral("金额"));
-    FormGridArgs a;
-    a.columns = moneyCols_;
-    a.mode = bm.editable ? MosraGridMode::normal : MosraGridMode::select;
-    a.controller = gridController2;
-    a.loadData = [this](int, int) -> QCoro::Task<QList<FormRecord>> {
-        followEditable(gridController2);
-        co_return money_columns::subjectRows(bm.cash);
-    };
-    a.pageSize = 0;
-    a.actions = {ActionColumn::number};
+    FormGridArgs a = money_columns::accountGridArgs(
+        bm, gridController2, moneyCols_, QStringLiteral("expense_bill_form_2"), [this] { followEditable(gridController2); },
+        [this](const MosraRowPtr &row) { fillAccount(row); });
     a.showSum = true;
-    a.saveConfigKey = QStringLiteral("expense_bill_form_2");
-    a.onChanged = [this](const MosraGridOnChangedEvent &e) {
-        if (!e.column || e.column->field != QLatin1String("money") || !e.row)
-            return;
-        const int at = money_columns::indexOfCode(bm.cash, money_columns::textOf(*e.row, "code"));
-        if (at < 0)
-            return;
-        bm.cash.setMoney(at, e.value.toDouble());
-        bm.refreshTotal();
-    };
-    a.onCellTap = [this](const MosraGridOnCellTapEvent &e) {
-        if (!e.cell || !e.cell->hasColumn() || e.cell->column().field != QLatin1String("is_select"))
-            return;
-        if (MosraRowPtr row = money_columns::rowPtrOf(gridController2, e.cell->row()))
-            fillAccount(row);
-    };
     if (bm.editable)
         a.onAddRow = [this] { (void)addSubject(true); };
     return a;

@@ -156,33 +156,9 @@ QList<QWidget *> MoneyBillForm::billButton() {
 FormGridArgs MoneyBillForm::moneyArgs() {
     if (!moneyCols_)
         moneyCols_ = money_columns::accountColumns(QStringLiteral("结算账户"), cashTypeName + QStringLiteral("金额"));
-    FormGridArgs a;
-    a.columns = moneyCols_;
-    a.mode = bm.editable ? MosraGridMode::normal : MosraGridMode::select;
-    a.controller = gridController;
-    a.loadData = [this](int, int) -> QCoro::Task<QList<FormRecord>> {
-        followEditable(gridController);
-        co_return money_columns::subjectRows(bm.cash);
-    };
-    a.pageSize = 0;
-    a.actions = {ActionColumn::number};
-    a.saveConfigKey = QStringLiteral("money_bill_form_1");
-    a.onChanged = [this](const MosraGridOnChangedEvent &e) {
-        if (!e.column || e.column->field != QLatin1String("money") || !e.row)
-            return;
-        const int at = money_columns::indexOfCode(bm.cash, money_columns::textOf(*e.row, "code"));
-        if (at < 0)
-            return;
-        bm.cash.setMoney(at, e.value.toDouble());
-        bm.refreshTotal();
-        gridController->updateRow(bm.cash.items[at]->toJson(), e.row);
-    };
-    a.onCellTap = [this](const MosraGridOnCellTapEvent &e) {
-        if (!e.cell || !e.cell->hasColumn() || e.cell->column().field != QLatin1String("is_select"))
-            return;
-        if (MosraRowPtr row = money_columns::rowPtrOf(gridController, e.cell->row()))
-            fillAccount(row);
-    };
+    FormGridArgs a = money_columns::accountGridArgs(
+        bm, gridController, moneyCols_, QStringLiteral("money_bill_form_1"), [this] { followEditable(gridController); },
+        [this](const MosraRowPtr &row) { fillAccount(row); });
     if (bm.editable)
         a.onAddRow = [this] { (void)addAccount(); };
     return a;

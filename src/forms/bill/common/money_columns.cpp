@@ -1,6 +1,7 @@
 #include "forms/bill/common/money_columns.h"
 
 #include "model/bill/bill_groups.h"
+#include "model/bill/bill_model.h"
 #include "model/bill/subject_model.h"
 #include "pages/base/subject/subject_info_page.h"
 #include "widgets/routes/form_routes.h"
@@ -66,6 +67,39 @@ FormGridColumns accountColumns(const QString &nameTitle, const QString &moneyTit
     };
     *cols << picture << name << money << fill;
     return cols;
+}
+
+FormGridArgs accountGridArgs(BM &bm, FormGridController *controller, FormGridColumns columns, QString saveConfigKey,
+                             std::function<void()> beforeLoad, std::function<void(const MosraRowPtr &)> fill) {
+    FormGridArgs a;
+    a.columns = std::move(columns);
+    a.mode = bm.editable ? MosraGridMode::normal : MosraGridMode::select;
+    a.controller = controller;
+    BM *bill = &bm;
+    a.loadData = [bill, beforeLoad](int, int) -> QCoro::Task<QList<FormRecord>> {
+        beforeLoad();
+        co_return subjectRows(bill->cash);
+    };
+    a.pageSize = 0;
+    a.actions = {ActionColumn::number};
+    a.saveConfigKey = std::move(saveConfigKey);
+    a.onChanged = [bill, controller](const MosraGridOnChangedEvent &e) {
+        if (!e.column || e.column->field != QLatin1String("money") || !e.row)
+            return;
+        const int at = indexOfCode(bill->cash, textOf(*e.row, "code"));
+        if (at < 0)
+            return;
+        bill->cash.setMoney(at, e.value.toDouble());
+        bill->refreshTotal();
+        controller->updateRow(bill->cash.items[at]->toJson(), e.row); // the mark follows the amount
+    };
+    a.onCellTap = [controller, fill](const MosraGridOnCellTapEvent &e) {
+        if (!e.cell || !e.cell->hasColumn() || e.cell->column().field != QLatin1String("is_select"))
+            return;
+        if (MosraRowPtr row = rowPtrOf(controller, e.cell->row()))
+            fill(row);
+    };
+    return a;
 }
 
 QList<FormRecord> subjectRows(const SubjectModel &model) {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "widgets/grid/form_grid/form_grid_controller.h"
+#include "widgets/grid/form_grid/form_grid.h"
 
 #include <QString>
 
+class BM;
 class QPainter;
 class QRectF;
 class QWidget;
@@ -19,6 +20,11 @@ int accountGlyph(const QString &code);
 void paintCheckMark(QPainter &p, const QRectF &box, bool on);
 // The account grid: "图", the account's name, its amount and "填充".
 FormGridColumns accountColumns(const QString &nameTitle, const QString &moneyTitle);
+// The account grid of a bill: every account at once, an amount typed goes to
+// its account, a tap on "填充" calls `fill` with the row; `beforeLoad` runs
+// before each load (the grid's mode follows the bill).
+FormGridArgs accountGridArgs(BM &bm, FormGridController *controller, FormGridColumns columns, QString saveConfigKey,
+                             std::function<void()> beforeLoad, std::function<void(const MosraRowPtr &)> fill);
 // The rows of a money model's items, in their order.
 QList<FormRecord> subjectRows(const SubjectModel &model);
 // The index of the item of this code, -1 when none.
