@@ -13,7 +13,9 @@
 #include "forms/base/attr/attr_list_form.h"
 #include "forms/base/sku/sku_list_form.h"
 #include "forms/base/sku/unit_list_form.h"
+#include "forms/bill/expense_bill_form.h"
 #include "forms/bill/goods_bill_form.h"
+#include "forms/bill/money_bill_form.h"
 #include "model/goods_info_model.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
@@ -159,6 +161,8 @@ const QHash<QString, BillFormBuilder> &FormRouteList::billForms() {
     // The editors not listed yet open goBillForm's own stand-in page.
     static const QHash<QString, BillFormBuilder> editors{
         {QStringLiteral("GoodsBillForm"), [](const BillFormArgs &args) -> QWidget * { return new GoodsBillForm(args); }},
+        {QStringLiteral("MoneyBillForm"), [](const BillFormArgs &args) -> QWidget * { return new MoneyBillForm(args); }},
+        {QStringLiteral("ExpenseBillForm"), [](const BillFormArgs &args) -> QWidget * { return new ExpenseBillForm(args); }},
     };
     return editors;
 }

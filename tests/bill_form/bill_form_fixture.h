@@ -254,7 +254,7 @@ inline QStringList captions(QWidget *row) {
             out << t->text();
     return out;
 }
-inline ExIconButton *button(GoodsBillForm *f, const QString &caption) { return buttonWithText(f->buttonRow(), caption); }
+inline ExIconButton *button(BillFormState *f, const QString &caption) { return buttonWithText(f->buttonRow(), caption); }
 inline bool columnShown(FormGridController *c, const QString &field) {
     for (const MosraColumnPtr &col : c->columns())
         if (col->field == field)

@@ -49,7 +49,6 @@ public:
     QCoro::Task<> rollbackToDraft();
     QCoro::Task<> deleteThisBill();
     QCoro::Task<> printLabels();
-    void printBill();
 
     FormGrid *goodsGrid() const { return grid1_; }
     FormGrid *productGrid() const { return grid2_; }
