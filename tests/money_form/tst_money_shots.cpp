@@ -1,4 +1,5 @@
 #include "money_fixture.h"
+#include "support/gallery.h"
 #include "forms/bill/expense_bill_form.h"
 #include "support/test_registry.h"
 
@@ -12,9 +13,7 @@ private slots:
     void cleanup() { gallery::useLook(false); }
 
     void shots_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        gallery::addLooks();
     }
     void shots() {
         QFETCH(bool, dark);
