@@ -2,6 +2,7 @@
 
 #include "util/bill_theme.h"
 #include "util/pub_function.h"
+#include "widgets/button/pressable.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QApplication>
