@@ -453,6 +453,8 @@ void GoodsInfoPage::closeWith(std::optional<GoodsListData> result) {
 // ---- Dragging and layout
 
 bool GoodsInfoPage::eventFilter(QObject *watched, QEvent *event) {
+    if (!scroll_)
+        return false; // still being built
     if (watched == holder_ && event->type() == QEvent::Resize) {
         placeContent();
         return false;
