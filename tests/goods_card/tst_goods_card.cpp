@@ -806,7 +806,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("url");
         QTest::newRow("stored name") << int(ImgSource::net) << "goods/10001/v.mp4"
-                                     << ImageUtils::imageUrl(QStringLiteral("goods/10001/v.mp4"));
+                                     << "delivery host";
         QTest::newRow("full address") << int(ImgSource::net) << "http://127.0.0.1:9/v.mp4" << "http://127.0.0.1:9/v.mp4";
         QTest::newRow("file") << int(ImgSource::file) << "/tmp/none.mp4" << "file:///tmp/none.mp4";
         QTest::newRow("nothing") << int(ImgSource::net) << "" << "";
@@ -816,19 +816,28 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, url);
         Screen screen;
-        auto t = Routes::inst().to(new GoodsVideoPage({.source = ImgSource(source), .path = path}));
+        // Not shown: nothing loads (the sandbox answering the address runs on this thread).
+        GoodsVideoPage page({.source = ImgSource(source), .path = path});
+        if (url == "delivery host")
+            url = ImageUtils::imageUrl(path);
+        QVERIFY(url.startsWith("http") || url.startsWith("file") || url.isEmpty());
+        QCOMPARE(page.player() != nullptr, !url.isEmpty());
+        QCOMPARE(page.source().toString(), url);
+        QVERIFY(drive::shows(&page, "商品视频"));
+    }
+    // Shown, it closes by its button; the player goes with it.
+    void shown() {
+        Screen screen;
+        auto t = Routes::inst().to(new GoodsVideoPage({.source = ImgSource::file, .path = "/tmp/none.mp4"}));
         auto *page = waitPage<GoodsVideoPage>();
         QVERIFY(page);
-        QCOMPARE(page->player() != nullptr, !url.isEmpty());
-        if (page->player())
-            QCOMPARE(page->player()->source().toString(), url);
-        QVERIFY(drive::shows(page, "商品视频"));
-        if (source == int(ImgSource::net) && !path.isEmpty()) {
-            screen.host->resize(480, 800);
-            shootTo(ModalRoute::top(), "video");
-        }
+        QPointer<QMediaPlayer> player(page->player());
+        QVERIFY(player);
+        QTRY_COMPARE(player->source().toString(), QString("file:///tmp/none.mp4"));
+        shootTo(ModalRoute::top(), "video");
         tapWhenReady(page->findChild<QWidget *>("closeButton"));
         QTRY_VERIFY(t.isReady());
+        QVERIFY(!player);
         QVERIFY(!topPage<GoodsVideoPage>());
     }
     void releasedOnLeave() {

@@ -13,6 +13,8 @@
 #include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoFrame>
@@ -46,12 +48,11 @@ GoodsVideoPage::GoodsVideoPage(VideoData video, QWidget *parent) : QWidget(paren
     l->addWidget(bar_);
     l->addStretch(1);
 
-    QUrl source;
     if (video.source == ImgSource::net && !video.path.isEmpty())
-        source = QUrl(videoUrl(video.path));
+        source_ = QUrl(videoUrl(video.path));
     else if (video.source == ImgSource::file && !video.path.isEmpty())
-        source = QUrl::fromLocalFile(video.path);
-    if (source.isEmpty())
+        source_ = QUrl::fromLocalFile(video.path);
+    if (source_.isEmpty())
         return; // nothing playable: the dark page alone
     player_ = std::make_unique<QMediaPlayer>();
     sink_ = std::make_unique<QVideoSink>();
@@ -67,7 +68,19 @@ GoodsVideoPage::GoodsVideoPage(VideoData video, QWidget *parent) : QWidget(paren
         UiService::closeLoading();
         player_->play();
     });
-    player_->setSource(source);
+}
+
+void GoodsVideoPage::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (started_ || !player_)
+        return;
+    started_ = true;
+    // Opening a source may take a while: after the page has shown.
+    QPointer<GoodsVideoPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->player_)
+            self->player_->setSource(self->source_);
+    });
 }
 
 GoodsVideoPage::~GoodsVideoPage() { release(); }

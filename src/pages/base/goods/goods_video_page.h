@@ -3,6 +3,7 @@
 #include "util/media.h"
 
 #include <QImage>
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 
@@ -19,6 +20,8 @@ public:
 
     // The player, none when the record gave no playable address or once closed.
     QMediaPlayer *player() const { return player_.get(); }
+    // What the player plays; it starts loading once the page shows.
+    QUrl source() const { return source_; }
     // Where a network video is fetched from: a full address as is, an object name under the delivery host.
     static QString videoUrl(const QString &address);
 
@@ -28,6 +31,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
@@ -35,6 +39,8 @@ private:
     std::unique_ptr<QMediaPlayer> player_;
     std::unique_ptr<QVideoSink> sink_;
     QImage frame_;
+    QUrl source_;
+    bool started_ = false;
     QWidget *bar_ = nullptr;
     bool ready_ = false;
 };
