@@ -493,11 +493,9 @@ private Q_SLOTS:
         for (const bool dark : {false, true}) {
             Screen screen;
             Screen::useLook(dark);
-            screen.host->resize(480, 900);
             const QString look = dark ? "dark" : "light";
             {
                 Card card({.id = idOf(pictured(screen)), .stockQty = 36});
-                ModalRoute::top()->window()->resize(480, 900);
                 shootTo(ModalRoute::top(), "card_picture_" + look);
                 card.tap("backButton");
                 QVERIFY(!card.result());
@@ -785,7 +783,6 @@ private Q_SLOTS:
             Screen screen;
             Screen::useLook(dark);
             SharePage share({.idList = someGoods(screen, 3)});
-            ModalRoute::top()->window()->resize(480, 900);
             shootTo(ModalRoute::top(), QString("share_") + (dark ? "dark" : "light"));
             share.page->leave();
             QTRY_VERIFY(share.task->isReady());

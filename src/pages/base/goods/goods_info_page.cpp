@@ -604,8 +604,8 @@ QWidget *GoodsInfoPage::priceBlock() {
     auto *grid = new QGridLayout(table);
     grid->setContentsMargins(1, 1, 0, 0);
     grid->setSpacing(0);
-    const TextStyle cellStyle = TST::normalPrimary();
-    const TextStyle priceStyle = TST::smallPrimaryBold();
+    const TextStyle cellStyle = TST::label();
+    const TextStyle priceStyle = TST::bodyBold();
     grid->addWidget(new gip::PriceCell(QStringLiteral("单位规格"), cellStyle, cellWidth, cellHeight, true), 0, 0);
     for (int c = 0; c < Firm::priceLevelList.size(); ++c)
         grid->addWidget(new gip::PriceCell(Firm::priceLevelList[c].name.get(), cellStyle, cellWidth, cellHeight, true), 0, c + 1);
@@ -622,7 +622,8 @@ QWidget *GoodsInfoPage::priceBlock() {
     side->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     side->setWidget(table);
     table->adjustSize();
-    side->setFixedHeight(table->sizeHint().height() + (table->sizeHint().width() > pageWidth ? 8 : 0));
+    side->setFixedHeight(table->sizeHint().height()
+                         + (table->sizeHint().width() > pageWidth ? side->horizontalScrollBar()->sizeHint().height() : 0));
     fillBackground(side->viewport(), ThemeColor::card());
     return side;
 }

@@ -107,7 +107,8 @@ GoodsSharePage::GoodsSharePage(GoodsShareArgs args, QWidget *parent)
     auto *ol = new QHBoxLayout(tools);
     ol->setContentsMargins(6, 4, 6, 4);
     auto *tips = new ExIconButton({.icon = gsp::kTipsIcon, .text = textView(QStringLiteral("提示语"), TST::body()),
-                                   .onPressed = [this] { (void)editGreeting(); }});
+                                   .onPressed = [this] { (void)editGreeting(); },
+                                   .infoStyle = ButtonInfoStyle::RIT});
     tips->setObjectName(QStringLiteral("tipsButton"));
     ol->addWidget(tips);
     ol->addStretch(1);
@@ -126,6 +127,7 @@ GoodsSharePage::GoodsSharePage(GoodsShareArgs args, QWidget *parent)
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(card_);
     fillBackground(scroll->viewport(), ThemeColor::scaffoldBackground());
 
@@ -133,10 +135,12 @@ GoodsSharePage::GoodsSharePage(GoodsShareArgs args, QWidget *parent)
     fillBackground(bottom, ThemeColor::card());
     auto *bl = new QHBoxLayout(bottom);
     auto *mini = new ExIconButton({.icon = gsp::kMiniProgIcon, .text = textView(QStringLiteral("分享小程序"), TST::body()),
-                                   .onPressed = [this] { (void)shareTo(QStringLiteral("miniProg")); }});
+                                   .onPressed = [this] { (void)shareTo(QStringLiteral("miniProg")); },
+                                   .infoStyle = ButtonInfoStyle::RIT});
     mini->setObjectName(QStringLiteral("miniProgButton"));
     auto *image = new ExIconButton({.icon = gsp::kImageIcon, .text = textView(QStringLiteral("分享图片"), TST::body()),
-                                    .onPressed = [this] { (void)shareTo(QStringLiteral("image")); }});
+                                    .onPressed = [this] { (void)shareTo(QStringLiteral("image")); },
+                                    .infoStyle = ButtonInfoStyle::RIT});
     image->setObjectName(QStringLiteral("imageButton"));
     bl->addWidget(mini, 1);
     bl->addWidget(image, 1);
@@ -519,7 +523,7 @@ QWidget *GoodsSharePage::goodsTile(int index) {
     LoadImage *picture = photo.isEmpty()
                              ? new LoadImage({.path = ENV::isDark ? QStringLiteral("none_goods_dark") : QStringLiteral("none_goods"),
                                               .source = ImgSource::asset, .height = 60, .fit = BoxFit::contain})
-                             : new LoadImage({.path = photo, .fit = BoxFit::fitWidth, .style = QString::fromLatin1(gsp::kPhotoStyle)});
+                             : new LoadImage({.path = photo, .height = 200, .fit = BoxFit::contain, .style = QString::fromLatin1(gsp::kPhotoStyle)});
     const int goodsId = g.id.get();
     auto *press = new gsp::SharePicture(picture, [this, goodsId] {
         for (int i = 0; i < goods_.size(); ++i)
