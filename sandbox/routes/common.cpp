@@ -67,7 +67,6 @@ void register_common(SandboxServer &server) {
         cos.store(name, codePicture());
         return SandboxReply::ok(text(name));
     });
-    });
 
     server.route(QStringLiteral("GET"), QStringLiteral("base/cloud/logistics"), [](const SandboxRequest &r) {
         const QString code = r.queryValue(QStringLiteral("code"));

@@ -760,10 +760,13 @@ private Q_SLOTS:
         QImage img(*ui.savePath);
         QVERIFY(!img.isNull());
         QCOMPARE(img.width(), share.page->captureArea()->width() * 5);
+        const int saves = screen.count("POST", "mina/share/save");
+        QCOMPARE(saves, 1); // the picture's share saved first
         auto mini = share.page->shareTo("miniProg");
         QVERIFY(asks("分享微信失败，请确认微信已安装或已打开"));
         answerQuestion(true);
         QTRY_VERIFY(mini.isReady());
+        QCOMPARE(screen.count("POST", "mina/share/save"), saves);
     }
 
     // A firm whose levels are all cost levels: the page says so and closes.

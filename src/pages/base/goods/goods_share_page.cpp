@@ -30,6 +30,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -485,6 +486,12 @@ QCoro::Task<> GoodsSharePage::shareTo(QString kind) {
         Toast::show(QString::fromUtf8(kNoCode));
         co_return;
     }
+    if (kind != QLatin1String("image")) {
+        // No WeChat SDK on the desktop: the share cannot succeed, so nothing is saved for it.
+        auto telling = showTipsDialog({.content = QStringLiteral("分享微信失败，请确认微信已安装或已打开")});
+        co_await telling;
+        co_return;
+    }
     auto saving = saveSharePrice();
     const bool ok = co_await saving;
     if (!self)
@@ -494,20 +501,14 @@ QCoro::Task<> GoodsSharePage::shareTo(QString kind) {
         co_await telling;
         co_return;
     }
-    if (kind == QLatin1String("image")) {
-        const QByteArray png = captureImageBytes(card_, 5);
-        if (png.isEmpty()) {
-            Toast::show(QStringLiteral("分享失败: ") + QStringLiteral("图片生成失败"));
-            co_return;
-        }
-        auto sharing = ImageUtils::shareBytesFile(png, QStringLiteral("share_") + QString::number(*sceneId_) + QStringLiteral(".png"),
-                                                  QStringLiteral("image/png"), QStringLiteral("生成推广码"));
-        co_await sharing;
+    const QByteArray png = captureImageBytes(card_, 5);
+    if (png.isEmpty()) {
+        Toast::show(QStringLiteral("分享失败: ") + QStringLiteral("图片生成失败"));
         co_return;
     }
-    // No WeChat SDK on the desktop: the share cannot succeed, and says so.
-    auto telling = showTipsDialog({.content = QStringLiteral("分享微信失败，请确认微信已安装或已打开")});
-    co_await telling;
+    auto sharing = ImageUtils::shareBytesFile(png, QStringLiteral("share_") + QString::number(*sceneId_) + QStringLiteral(".png"),
+                                              QStringLiteral("image/png"), QStringLiteral("生成推广码"));
+    co_await sharing;
 }
 
 // ---- Drawing
