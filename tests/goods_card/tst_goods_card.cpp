@@ -47,8 +47,12 @@ const Json &pictured(Shop &shop) {
                && !g.value("photo", std::string()).empty() && g.value("specs", Json::array()).size() >= 1;
     });
 }
+// The first goods without colours, its picture taken away in the store.
 const Json &unpictured(Shop &shop) {
-    return goodsWith(shop, [](const Json &g) { return g.value("photo", std::string()).empty(); });
+    const Json &g = goodsWith(shop, [](const Json &g) { return g.value("color", Json::array()).empty(); });
+    if (Json *stored = g.is_null() ? nullptr : shop.store().find(g.value("id", 0)))
+        (*stored)["photo"] = "";
+    return g;
 }
 int idOf(const Json &g) { return g.value("id", 0); }
 QString textAt(const Json &g, const char *key) { return QString::fromStdString(g.value(key, std::string())); }
