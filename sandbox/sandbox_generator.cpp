@@ -725,8 +725,7 @@ void makeGoods(Run &run) {
                 g["warn_days"] = kind.warnDays;
                 g["on_shelves"] = run.rng.chance(0.92);
                 g["comment"] = "";
-                // The chosen values by type, as base/goods/info and the filters read them
-                // (the brands and fabrics are the garment trade's).
+                // The chosen values by type, as base/goods/info and the filters read them.
                 const auto group = [&w](int typeId, int id, const char *name) {
                     const Json type = SandboxWorld::findIn(w.attrTypes, typeId);
                     return Json{{"type_id", typeId},
@@ -734,11 +733,15 @@ void makeGoods(Run &run) {
                                 {"attr_list", Json::array({Json{{"id", id}, {"name", name}}})}};
                 };
                 Json attrs = Json::array({group(31, brand.id, brand.name)});
+                QStringList attrIds{QString::number(brand.id)};
                 if (!kind.fabrics.empty()) {
                     const char *fabric = run.rng.pick(kind.fabrics);
                     attrs.push_back(group(32, sg::fabricId(fabric), fabric));
+                    attrIds << QString::number(sg::fabricId(fabric));
                 }
+                // The brands are garment brands: the sister firms' goods carry none.
                 g["attr"] = run.trade ? Json::array() : std::move(attrs);
+                g["attr_list"] = run.trade ? std::string() : attrIds.join(u',').toStdString();
                 if (run.rng.chance(0.3)) {
                     g["stock_min"] = run.rng.range(5, 20);
                     g["stock_max"] = run.rng.range(200, 600);
