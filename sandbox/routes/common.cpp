@@ -8,7 +8,8 @@
 #include <memory>
 
 // The shared calls of the client: home advertisements (the firm's routes
-// answer the home blocks, home.cpp the help list), mini-program codes, backups, parcel tracking, the cloud goods catalogue, the
+// answer the home blocks, home.cpp the help list), mini-program codes,
+// parcel tracking, the cloud goods catalogue, the
 // standard attributes and colour groups, and the version check.
 namespace {
 
@@ -23,17 +24,9 @@ QByteArray codePicture() {
     return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkaPj/HwAFgwJ/lDpUqQAAAABJRU5ErkJggg==");
 }
 
-struct CommonState {
-    QStringList backups;
-};
-
 } // namespace
 
 void register_common(SandboxServer &server) {
-    auto state = std::make_shared<CommonState>();
-    const Json kept = readData("other/backup_list.json");
-    for (const auto &b : kept["data"])
-        state->backups.append(QString::fromStdString(b.get<std::string>()));
     SandboxCos &cos = SandboxCos::of(server);
 
     server.route(QStringLiteral("GET"), QStringLiteral("home/block/ad"),
@@ -61,29 +54,6 @@ void register_common(SandboxServer &server) {
         data["stream"] = codePicture().toBase64().toStdString();
         data["id"] = text(r.queryValue(QStringLiteral("scene_id")));
         return SandboxReply::ok(data);
-    });
-
-    server.route(QStringLiteral("GET"), QStringLiteral("sys/firm/get_backup"), [state](const SandboxRequest &) {
-        Json out = Json::array();
-        for (const auto &b : state->backups)
-            out.push_back(text(b));
-        return SandboxReply::ok(out);
-    });
-    server.route(QStringLiteral("POST"), QStringLiteral("sys/firm/backup"), [state](const SandboxRequest &r) {
-        const Json body = r.jsonBody();
-        const std::string suffix = body.is_object() ? body.value("suffix", std::string()) : std::string();
-        if (suffix.size() != 4)
-            return SandboxReply::refusal(QStringLiteral("备份校验码不正确"));
-        state->backups.prepend(QStringLiteral("10001_%1.bak")
-                                   .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
-        return SandboxReply::ok();
-    });
-    server.route(QStringLiteral("POST"), QStringLiteral("sys/firm/restore"), [state](const SandboxRequest &r) {
-        const Json body = r.jsonBody();
-        const QString name = QString::fromStdString(body.is_object() ? body.value("file_name", std::string()) : "");
-        if (!state->backups.contains(name))
-            return SandboxReply::refusal(QStringLiteral("备份文件不存在：") + name);
-        return SandboxReply::ok();
     });
 
     server.route(QStringLiteral("GET"), QStringLiteral("base/cloud/logistics"), [](const SandboxRequest &r) {

@@ -1,6 +1,9 @@
 #include "forms/form_routes_list.h"
 
+#include "forms/base/price_level_form.h"
+#include "forms/base/subject/subject_list_form.h"
 #include "forms/base/tp/customer_list_form.h"
+#include "forms/base/tp/supplier_list_form.h"
 #include "forms/bill/bill_list_form.h"
 #include "forms/base/sku/unit_list_form.h"
 #include "forms/bill/goods_bill_form.h"
@@ -8,6 +11,10 @@
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
 #include "pages/config/help_center_page.h"
+#include "pages/config/bill_config_page.h"
+#include "pages/config/feedback_page.h"
+#include "pages/config/sys_backup_page.h"
+#include "pages/config/sys_config_page.h"
 #include "pages/unknown_page.h"
 #include "widgets/routes/preparing_page.h"
 
@@ -49,11 +56,11 @@ RouteTable makeTable() {
     RouteTable t;
     t.insert("/notfound", [](const RouteArgs &) -> QWidget * { return new UnknownPage(); });
     t.insert("/GoodsListForm", reading("GoodsListForm", [](const RouteArgs &a) { return reqIntArg(a, "mall"); }));
-    for (const char *s : {"WarehouseListForm", "SupplierListForm", "GoodsClassListForm",
-                          "AttrListForm", "PriceLevelForm", "ShopListForm", "StockQueryForm",
-                          "ExcelGoodsForm", "PriceTrackForm", "SysConfigPage", "BillConfigPage", "FinanceCashForm",
+    for (const char *s : {"WarehouseListForm", "GoodsClassListForm",
+                          "AttrListForm", "ShopListForm", "StockQueryForm",
+                          "ExcelGoodsForm", "PriceTrackForm", "FinanceCashForm",
                           "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm", "OwnerListForm",
-                          "SysBackupPage", "AccountInitPage", "FeedBackPage", "SaleTrendForm",
+                          "SaleTrendForm",
                           "CustomerTrendForm", "PerformanceForm", "MallHomeDesignPage", "MallSelectionDesignPage",
                           "MallGoodsDesignPage", "MallConfigPage", "MallShopInfoPage", "CouponListForm",
                           "LimitListForm", "ReachListForm", "SpecialListForm", "ShareListForm", "PointsInfoPage",
@@ -64,16 +71,19 @@ RouteTable makeTable() {
         return new PreparingPage(QStringLiteral("BatchExpQueryForm"), {{"warehouseId", 0}});
     });
     t.insert("/HelpCenterPage", [](const RouteArgs &) -> QWidget * { return new HelpCenterPage(); });
+    t.insert("/FeedBackPage", [](const RouteArgs &) -> QWidget * { return new FeedBackPage(); });
+    t.insert("/SysConfigPage", [](const RouteArgs &) -> QWidget * { return new SysConfigPage(); });
+    t.insert("/BillConfigPage", [](const RouteArgs &) -> QWidget * { return new BillConfigPage(); });
+    t.insert("/SysBackupPage", [](const RouteArgs &) -> QWidget * { return new SysBackupPage(); });
+    t.insert("/AccountInitPage", [](const RouteArgs &) -> QWidget * { return new AccountInitPage(); });
     t.insert("/UnitListForm", [](const RouteArgs &) -> QWidget * { return new UnitListForm(); });
     t.insert("/SkuListForm", reading("SkuListForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
     t.insert("/BillTotalForm", reading("BillTotalForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
     t.insert("/StatementListForm",
              reading("StatementListForm", [](const RouteArgs &a) { return reqIntArg(a, "tpType"); }));
-    t.insert("/SubjectListForm", reading("SubjectListForm", [](const RouteArgs &a) {
-                 ordered_json j = reqTextArg(a, "parCode");
-                 j.update(reqTextArg(a, "title"));
-                 return j;
-             }));
+    t.insert("/SubjectListForm", [](const RouteArgs &a) -> QWidget * {
+        return new SubjectListForm(routeArg::reqText(a, "parCode"), routeArg::reqText(a, "title"));
+    });
     for (auto [route, key] : {std::pair{"ExcelTpForm", "title"}, std::pair{"FinanceForm", "title"},
                               std::pair{"GoodsTotalListForm", "totalType"}})
         t.insert(QLatin1Char('/') + QString::fromUtf8(route),
@@ -90,6 +100,8 @@ RouteTable makeTable() {
     t.insert("/MoneyBillForm", reading("MoneyBillForm", [](const RouteArgs &a) { return billArgs(a, true); }));
     t.insert("/ExpenseBillForm", reading("ExpenseBillForm", [](const RouteArgs &a) { return billArgs(a, false); }));
     t.insert("/CustomerListForm", [](const RouteArgs &) -> QWidget * { return new CustomerListForm(); });
+    t.insert("/SupplierListForm", [](const RouteArgs &) -> QWidget * { return new SupplierListForm(); });
+    t.insert("/PriceLevelForm", [](const RouteArgs &) -> QWidget * { return new PriceLevelForm(); });
     // Opened with or without {apply: true}; the page reads no argument.
     t.insert("/WxCustomerApplyPage", [](const RouteArgs &) -> QWidget * { return new WxCustomerApplyPage(); });
     // Its arguments are read as it needs them; a wrong kind throws like the others.
