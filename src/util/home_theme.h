@@ -33,4 +33,10 @@ inline QColor playBadge() { return QColor::fromRgba(0x42000000); }
 inline QColor coverBadge() { return QColor::fromRgba(0x61FFFFFF); }
 // A translucent black disc behind the help strip's play mark.
 inline QColor stripBadge() { return QColor::fromRgba(0x66000000); }
+// The dashboard blocks: receipts beside sales, and the charts' edge lines.
+// The faint icon on the sales card: white at 5 %.
+inline QColor saleDecor() { return QColor::fromRgba(0x0DFFFFFF); }
+inline QColor receipts() { return QColor::fromRgba(0xFFEEA300); }
+inline QColor chartBottomEdge() { return QColor::fromRgba(0xFF353535); }
+inline QColor chartLeftEdge() { return QColor::fromRgba(0xFFBBBBBB); }
 } // namespace HomeColor
