@@ -85,16 +85,16 @@ Json saleTrend(const SandboxWorld &world, bool monthly, int size) {
     return out;
 }
 
-// The goods sold this month by amount ("total") or quantity ("qty"), ten at most.
+// The goods sold in the last 30 days by amount ("total") or quantity ("qty"), ten at most.
 Json goodsRank(const SandboxWorld &world, bool byQty) {
-    const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    const QString since = QDate::currentDate().addDays(-29).toString(Qt::ISODate);
     QHash<int, std::pair<double, double>> sold; // goods id: qty, total
     QList<int> order;
     for (const Json &bill : world.bills().stored()) {
-        if (!posted(bill) || intOf(bill, "type_id") != kSaleType || !billDay(bill).startsWith(month))
+        if (!posted(bill) || intOf(bill, "type_id") != kSaleType || billDay(bill) < since)
             continue;
-        for (const Json &g : bill.value("goods", Json::array())) {
-            const int id = intOf(g, "id");
+        for (const Json &g : bill.value("rows", Json::array())) {
+            const int id = intOf(g, "goods_id");
             if (!sold.contains(id))
                 order.append(id);
             sold[id].first += numOf(g, "qty");

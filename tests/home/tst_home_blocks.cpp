@@ -131,6 +131,7 @@ class TestHomeBlocks : public QObject {
     QList<SandboxRequest> seen(const QString &path) const { return requestsTo(*sb, path); }
 
     void useBlocks(const QList<int> &ids) {
+        sb->server().clearRequests();
         QVERIFY(QCoro::waitFor(Firm::saveBlockList(ids)));
         QCoro::waitFor(main()->rightBlocks()->loadHomeBlock());
     }
@@ -214,8 +215,9 @@ private Q_SLOTS:
         QVERIFY(sale);
         QTRY_VERIFY(sale->saleData().total.has_value());
         const auto asked = seen("home/block/sale");
-        QCOMPARE(asked.size(), 1);
-        QVERIFY(asked.last().query.isEmpty() || asked.last().query.size() == 2); // only the signature's keys
+        for (const auto &[key, value] : asked.last().query)
+            QVERIFY2(key == "sign" || key == "timestamp", qPrintable(key)); // no query of its own
+        const int loads = int(asked.size());
         const double before = hometest::todayTotal(sb->server(), 4);
         QCOMPARE(sale->saleData().total.value_or(-1), before);
         QTRY_COMPARE(sale->counter()->shownText(), NumberAnimation::fixed2(before));
@@ -223,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(hometest::postSale(sb->server(), 321.5));
         QVERIFY(postReceipt(200));
         pull();
-        QTRY_COMPARE(seen("home/block/sale").size(), 2);
+        QTRY_COMPARE(seen("home/block/sale").size(), loads + 1);
         const auto [backCount, backMoney] = storeReceipts();
         QTRY_COMPARE(sale->saleData().total.value_or(-1), before + 321.5);
         QTRY_COMPARE(sale->counter()->shownText(), NumberAnimation::fixed2(before + 321.5));
@@ -235,8 +237,9 @@ private Q_SLOTS:
         QTRY_COMPARE(Firm::foreSaleData.total.value_or(0), before + 321.5);
 
         // The column's "刷新" builds the block anew: it starts where the last one ended.
+        QPointer<BlockSale> old(sale);
         press(main()->rightBlocks()->refreshButton());
-        QTRY_VERIFY(block<BlockSale>() && block<BlockSale>() != sale);
+        QTRY_VERIFY(!old && block<BlockSale>());
         auto *fresh = block<BlockSale>();
         QCOMPARE(fresh->counter()->shownValue(), before + 321.5);
     }

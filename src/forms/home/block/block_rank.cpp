@@ -198,7 +198,7 @@ QCoro::Task<> BlockMyPerformance::loadData() {
     QPointer<BlockMyPerformance> self(this);
     const int gen = ++generation_;
     const QDateTime begin = begin_, end = end_;
-    auto loading = HomeModel::myPerformance(begin, end, period_ == QLatin1String("季") ? QStringLiteral("quarter")
+    auto loading = HomeModel::myPerformance(begin, end, period_ == QStringLiteral("季") ? QStringLiteral("quarter")
                                                                                       : QStringLiteral("month"));
     std::optional<MyPerformanceData> data = co_await loading;
     if (!self || gen != self->generation_ || !data)
@@ -213,7 +213,7 @@ QWidget *BlockMyPerformance::buildBody() {
     auto *col = block_rank::rankColumn(body, 6);
     tabs_ = new TextTabBar({.tabs = {QStringLiteral("月"), QStringLiteral("季")},
                             .onChanged = [this](int i) { choose(i); },
-                            .initIndex = period_ == QLatin1String("季") ? 1 : 0});
+                            .initIndex = period_ == QStringLiteral("季") ? 1 : 0});
     col->addLayout(block_rank::rankHead(QStringLiteral("我的业绩"), tabs_));
 
     auto *inner = new QWidget;
