@@ -3,6 +3,7 @@
 #include "sandbox_goods.h"
 #include "sandbox_money.h"
 #include "sandbox_server.h"
+#include "sandbox_stock.h"
 #include "sandbox_values.h"
 #include "sandbox_world.h"
 
@@ -141,6 +142,51 @@ Json myPerformance(const SandboxWorld &world, int ownerId, const QDate &from, co
     return Json{{"sale_list", list}, {"sum_total", blockCents(sum)}};
 }
 
+std::string blockNameIn(const Json &list, int id) {
+    const Json found = SandboxWorld::findIn(list, id);
+    return found.is_object() ? found.value("name", std::string()) : std::string();
+}
+
+// The stock by goods class and warehouse: quantity and value at the spec's cost.
+Json stockRatio(const SandboxWorld &world) {
+    struct Cell {
+        int classId = 0, whseId = 0;
+        double qty = 0, total = 0;
+    };
+    QList<Cell> cells;
+    QHash<QPair<int, int>, qsizetype> at;
+    for (const SandboxStock::Sku &sku : world.stock().allSkus()) {
+        if (sku.qty == 0)
+            continue;
+        const Json *goods = world.goods().find(sku.key.goodsId);
+        if (!goods)
+            continue;
+        double cost = 0;
+        for (const Json &spec : goods->value("specs", Json::array()))
+            if (intOf(spec, "id") == sku.key.specId) {
+                cost = sandboxPrice(spec.value("prices", Json::object()).value("1", Json())).value_or(0);
+                break;
+            }
+        const QPair<int, int> key(intOf(*goods, "class_id"), sku.key.whseId);
+        if (!at.contains(key)) {
+            at.insert(key, cells.size());
+            cells.append(Cell{.classId = key.first, .whseId = key.second});
+        }
+        Cell &c = cells[at.value(key)];
+        c.qty += sku.qty;
+        c.total += sku.qty * cost;
+    }
+    Json out = Json::array();
+    for (const Cell &c : cells)
+        out.push_back(Json{{"classId", c.classId},
+                           {"class_name", blockNameIn(world.goodsClasses, c.classId)},
+                           {"whse_id", c.whseId},
+                           {"whse_name", blockNameIn(world.warehouses, c.whseId)},
+                           {"stock_qty", c.qty},
+                           {"stock_total", blockCents(c.total)}});
+    return out;
+}
+
 } // namespace
 
 void register_home_block(SandboxServer &server) {
@@ -179,4 +225,7 @@ void register_home_block(SandboxServer &server) {
         const int owner = login ? intOf(*login, "owner_id") : 0;
         return SandboxReply::ok(myPerformance(*world, owner, begin->date(), end->date()));
     });
+
+    server.route(QStringLiteral("GET"), QStringLiteral("home/block/stock_ratio"),
+                 [world](const SandboxRequest &) { return SandboxReply::ok(stockRatio(*world)); });
 }

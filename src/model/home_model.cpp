@@ -48,3 +48,11 @@ QCoro::Task<std::optional<MyPerformanceData>> HomeModel::myPerformance(QDateTime
         co_return std::nullopt;
     co_return reply.payload().value_or(MyPerformanceData());
 }
+
+QCoro::Task<std::optional<QList<StockRatioData>>> HomeModel::stockRatio() {
+    FetchArgs args{.url = QStringLiteral("home/block/stock_ratio")};
+    const auto reply = co_await DioUtils::instance().fetch<StockRatioEntity>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    co_return reply.payload().value_or(QList<StockRatioData>());
+}

@@ -5,6 +5,7 @@
 #include "entity/home/goods_rank_entity.h"
 #include "entity/home/my_performance_entity.h"
 #include "entity/home/sale_trend_entity.h"
+#include "entity/home/stock_ratio_entity.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,6 +26,8 @@ public:
     // The sales and receipts of the last 30 days ("day") or 12 months
     // ("month"), newest first; none when the call failed.
     static QCoro::Task<std::optional<QList<SaleTrendData>>> saleTrend(QString dateType, int pageSize);
+    // The stock by goods class and warehouse; none when the call failed.
+    static QCoro::Task<std::optional<QList<StockRatioData>>> stockRatio();
     // The best-selling goods by "total" or "qty"; none when the call failed.
     static QCoro::Task<std::optional<QList<GoodsRankData>>> goodsRank(QString rankType);
     // The signed-in user's daily sales of a period ("month" or "quarter");

@@ -1,5 +1,6 @@
 #include "forms/home/block/block_rank.h"
 #include "forms/home/block/block_sale.h"
+#include "forms/home/block/block_stock.h"
 #include "forms/home/right_block_widget.h"
 #include "home_fixture.h"
 #include "sandbox_money.h"
@@ -70,6 +71,55 @@ private Q_SLOTS:
         QCOMPARE(empty.saleSum, 0.0);
         QCOMPARE(empty.highest, 10.0);
         QCOMPARE(empty.lowest, 0.0);
+    }
+
+    // Grouped by class or warehouse, of value or quantity; largest first, ten kept.
+    void stockGrouping_data() {
+        QTest::addColumn<QString>("totalType");
+        QTest::addColumn<QString>("classType");
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<double>("total");
+        QTest::newRow("amount by class") << "total" << "class" << 3 << QStringList{"裤", "衣"} << QList<double>{70, 40} << 110.0;
+        QTest::newRow("quantity by class") << "qty" << "class" << 3 << QStringList{"衣", "裤"} << QList<double>{5, 2} << 7.0;
+        QTest::newRow("amount by warehouse") << "total" << "stock" << 3 << QStringList{"总仓", "分仓"} << QList<double>{80, 30} << 110.0;
+        QStringList twelve;
+        QList<double> top;
+        for (int i = 12; i >= 3; --i) {
+            twelve << QStringLiteral("类%1").arg(i);
+            top << double(i);
+        }
+        QTest::newRow("twelve classes") << "total" << "class" << 12 << twelve << top << 78.0;
+        QTest::newRow("no rows") << "total" << "class" << 0 << QStringList{} << QList<double>{} << 0.0;
+    }
+    void stockGrouping() {
+        QFETCH(QString, totalType);
+        QFETCH(QString, classType);
+        QFETCH(int, rowCount);
+        auto row = [](const QString &cls, const QString &whse, double qty, double total) {
+            StockRatioData r;
+            r.className = cls;
+            r.whseName = whse;
+            r.stockQty = qty;
+            r.stockTotal = total;
+            return r;
+        };
+        QList<StockRatioData> rows;
+        if (rowCount == 3)
+            rows = {row("衣", "总仓", 3, 10), row("裤", "总仓", 2, 70), row("衣", "分仓", 2, 30)};
+        for (int i = 1; i <= 12 && rowCount == 12; ++i)
+            rows.append(row(QStringLiteral("类%1").arg(i), "总仓", 1, i));
+        const StockGrouping g = groupStockRows(rows, totalType, classType);
+        QStringList names;
+        QList<double> values;
+        for (const StockGroup &x : g.groups) {
+            names << x.name;
+            values << x.value;
+        }
+        QTEST(names, "names");
+        QTEST(values, "values");
+        QTEST(g.total, "total");
     }
 
     // The requested period's days up to today: never days of another period.
@@ -402,6 +452,43 @@ private Q_SLOTS:
                  QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)).toString(fmt));
     }
 
+    // The ring of the store's stock; the buttons regroup without a request and a reload resets them.
+    void stockRatio() {
+        useBlocks({204});
+        auto *ratio = block<BlockStockRatio>();
+        QTRY_VERIFY(!ratio->rows().isEmpty());
+        const auto &all = SandboxStock::of(sb->server()).allSkus();
+        double qty = 0;
+        for (const auto &sku : all)
+            qty += sku.qty;
+        double rowsQty = 0;
+        for (const auto &r : ratio->rows())
+            rowsQty += r.stockQty.value_or(0);
+        QCOMPARE(rowsQty, qty);
+        QVERIFY(ratio->grouping().groups.size() <= 10);
+        QCOMPARE(ratio->findChildren<QWidget *>(QStringLiteral("stockLegend")).size(), ratio->grouping().groups.size());
+        auto choice = [ratio](const char *text) {
+            for (auto *b : ratio->findChildren<ExIconButton *>(QStringLiteral("stockChoice")))
+                if (b->property("choice").toString() == QString::fromUtf8(text))
+                    return b;
+            return static_cast<ExIconButton *>(nullptr);
+        };
+        const int asked = int(seen("home/block/stock_ratio").size());
+        press(choice("数量"));
+        press(choice("仓库"));
+        QCOMPARE(ratio->totalType(), QStringLiteral("qty"));
+        QCOMPARE(ratio->classType(), QStringLiteral("stock"));
+        QCOMPARE(ratio->grouping().total, qty);
+        QCOMPARE(int(seen("home/block/stock_ratio").size()), asked);
+        pull();
+        QTRY_COMPARE(ratio->totalType(), QStringLiteral("total"));
+        QCOMPARE(ratio->classType(), QStringLiteral("class"));
+
+        press(ratio->findChild<TapBox *>(QStringLiteral("stockCard")));
+        QTRY_COMPARE(tabs()->count(), 2);
+        QCOMPARE(qobject_cast<PreparingPage *>(tabs()->page(1))->screenName(), QStringLiteral("StockQueryForm"));
+    }
+
     // The column with the blocks, light and dark, wide and at 260.
     void shots_data() {
         QTest::addColumn<bool>("dark");
@@ -418,7 +505,7 @@ private Q_SLOTS:
         app = std::make_unique<hometest::SignedInApp>(QSize(1440, 1000));
         QVERIFY(app->signIn());
         ThemeProvider::inst().setTheme(dark ? ThemeMode::dark : ThemeMode::light);
-        useBlocks({101, 202, 201, 212});
+        useBlocks({101, 202, 201, 212, 204});
         QTRY_VERIFY(block<BlockSale>()->saleData().total.has_value());
         QTRY_VERIFY(block<BlockSaleTrend>()->chartData().has_value());
         QTRY_VERIFY(block<BlockMyPerformance>()->sumTotal().has_value());

@@ -59,7 +59,10 @@ QWidget *labelled(const QString &label, const QString &figure) {
     auto *w = new QWidget;
     auto *l = rankColumn(w, 2);
     l->addWidget(textView(label, TST::caption()));
-    l->addWidget(textView(figure, {.fontSize = 12, .fontWeight = 700, .color = ThemeColor::text()}));
+    auto *f = new SuperRichText({}, figure,
+                                {.style = TextStyle{.fontSize = 12, .fontWeight = 700, .color = ThemeColor::text()},
+                                 .maxLines = 1, .overflow = TextOverflow::ellipsis, .softWrap = false});
+    l->addWidget(f);
     return w;
 }
 
@@ -224,6 +227,7 @@ QWidget *BlockMyPerformance::buildBody() {
         auto *chart = new QChart;
         chart->legend()->hide();
         chart->setBackgroundVisible(false);
+    chart->setPlotAreaBackgroundVisible(false);
         chart->setMargins(QMargins(0, 0, 0, 0));
         chart->setAnimationOptions(QChart::SeriesAnimations);
         chart->setAnimationDuration(150);
@@ -258,7 +262,7 @@ QWidget *BlockMyPerformance::buildBody() {
         auto *view = new QChartView(chart);
         view->setRenderHint(QPainter::Antialiasing);
         view->setFrameShape(QFrame::NoFrame);
-        view->setBackgroundBrush(Qt::NoBrush);
+        view->setBackgroundBrush(ThemeColor::card());
         view->setAttribute(Qt::WA_TransparentForMouseEvents);
         view->setObjectName(QStringLiteral("performanceChart"));
         view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -54,6 +54,12 @@ QWidget *saleCard(QWidget *inner) {
     return new DecoratedBox(inner, {.decoration = d, .padding = Insets::all(10), .margin = Insets::all(2)});
 }
 
+QFont axisFont() {
+    QFont f;
+    f.setPointSizeF(9 * 72.0 / 96);
+    return f;
+}
+
 void openTab(QWidget *screen, const QString &route, RouteArgs arguments) {
     auto opening = FormRoutes::newTab(screen, route, {.arguments = std::move(arguments)});
     Q_UNUSED(opening);
@@ -288,6 +294,7 @@ QWidget *BlockSaleTrend::buildBody() {
     auto *chart = new QChart;
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
+    chart->setPlotAreaBackgroundVisible(false);
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->setAnimationOptions(QChart::SeriesAnimations);
     chart->setAnimationDuration(300);
@@ -303,12 +310,16 @@ QWidget *BlockSaleTrend::buildBody() {
     y->setGridLineVisible(false);
     y->setLabelFormat(QStringLiteral("%.0f"));
     y->setLabelsColor(ThemeColor::hint());
+    y->setLabelsFont(block_sale::axisFont());
+    y->setTickCount(3);
     y->setLinePen(QPen(HomeColor::chartLeftEdge(), 1));
     auto *yRight = new QValueAxis;
     yRight->setRange(c.lowest, c.highest);
     yRight->setGridLineVisible(false);
     yRight->setLabelFormat(QStringLiteral("%.0f"));
     yRight->setLabelsColor(ThemeColor::hint());
+    yRight->setLabelsFont(block_sale::axisFont());
+    yRight->setTickCount(3);
     yRight->setLineVisible(false);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
@@ -332,8 +343,7 @@ QWidget *BlockSaleTrend::buildBody() {
     view->setRenderHint(QPainter::Antialiasing);
     view->setFixedHeight(200);
     view->setFrameShape(QFrame::NoFrame);
-    view->setStyleSheet(QString());
-    view->setBackgroundBrush(Qt::NoBrush);
+        view->setBackgroundBrush(ThemeColor::card());
     view->setAttribute(Qt::WA_TransparentForMouseEvents); // no response to pointer or touch
     view->setObjectName(QStringLiteral("trendChart"));
     chartView_ = view;

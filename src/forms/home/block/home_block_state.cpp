@@ -4,6 +4,7 @@
 #include "forms/home/block/block_multi_device.h"
 #include "forms/home/block/block_rank.h"
 #include "forms/home/block/block_sale.h"
+#include "forms/home/block/block_stock.h"
 #include "util/env.h"
 
 #include <QVBoxLayout>
@@ -38,6 +39,7 @@ QList<BlockItem> buildBlockList(const QList<BlockData> &blocks) {
         case 202: state = new BlockSaleTrend; break;
         case 201: state = new BlockGoodsRank; break;
         case 212: state = new BlockMyPerformance; break;
+        case 204: state = new BlockStockRatio; break;
         case 103: state = new BlockFeature; break;
         case 104:
             if (!ENV::isDesktopApp)
