@@ -511,7 +511,9 @@ private Q_SLOTS:
         QTRY_VERIFY(block<BlockMyPerformance>()->sumTotal().has_value());
         QTest::qWait(800); // the theme switch, the counter and the chart's animation
         QDir().mkpath(QStringLiteral("/tmp/shots/blocks"));
-        const QImage img = main()->rightBlocks()->grab().toImage();
+        // The whole list of blocks, also what lies below the visible part.
+        QWidget *list = main()->rightBlocks()->list()->widget();
+        const QImage img = list->grab().toImage();
         QVERIFY(gallery::notBlank(img));
         QVERIFY(img.save(QStringLiteral("/tmp/shots/blocks/column_%1_%2.png")
                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))

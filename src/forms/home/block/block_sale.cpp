@@ -228,6 +228,65 @@ bool BlockSale::eventFilter(QObject *o, QEvent *e) {
     return HomeBlockState::eventFilter(o, e);
 }
 
+QWidget *saleTrendChartView(const SaleTrendChartData &c) {
+    auto *chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setPlotAreaBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->setAnimationDuration(300);
+    chart->setAnimationEasingCurve(QEasingCurve::Linear);
+    auto *x = new QValueAxis;
+    x->setRange(0, std::max<qsizetype>(1, std::max(c.sales.size(), c.receipts.size()) - 1));
+    x->setLabelsVisible(false);
+    x->setGridLineVisible(false);
+    x->setTickCount(2);
+    x->setLinePen(QPen(HomeColor::chartBottomEdge(), 1));
+    auto *y = new QValueAxis;
+    y->setRange(c.lowest, c.highest);
+    y->setGridLineVisible(false);
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setLabelsColor(ThemeColor::hint());
+    y->setLabelsFont(block_sale::axisFont());
+    y->setTickCount(3);
+    y->setLinePen(QPen(HomeColor::chartLeftEdge(), 1));
+    auto *yRight = new QValueAxis;
+    yRight->setRange(c.lowest, c.highest);
+    yRight->setGridLineVisible(false);
+    yRight->setLabelFormat(QStringLiteral("%.0f"));
+    yRight->setLabelsColor(ThemeColor::hint());
+    yRight->setLabelsFont(block_sale::axisFont());
+    yRight->setTickCount(3);
+    yRight->setLineVisible(false);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    chart->addAxis(yRight, Qt::AlignRight);
+    auto addLine = [&](const QList<QPointF> &points, const QColor &colour, const char *name) {
+        if (points.isEmpty())
+            return; // a line without points is left out
+        auto *s = new QSplineSeries;
+        s->setObjectName(QString::fromUtf8(name));
+        s->append(points);
+        QPen pen(colour, 2);
+        pen.setCapStyle(Qt::RoundCap);
+        s->setPen(pen);
+        chart->addSeries(s);
+        s->attachAxis(x);
+        s->attachAxis(y);
+    };
+    addLine(c.sales, RGB::primary, "saleLine");
+    addLine(c.receipts, HomeColor::receipts(), "receiptLine");
+    auto *view = new QChartView(chart);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFixedHeight(200);
+    view->setFrameShape(QFrame::NoFrame);
+        view->setBackgroundBrush(ThemeColor::card());
+    view->setAttribute(Qt::WA_TransparentForMouseEvents); // no response to pointer or touch
+    view->setObjectName(QStringLiteral("trendChart"));
+    return view;
+}
+
 // ---- BlockSaleTrend
 
 BlockSaleTrend::BlockSaleTrend(QWidget *parent) : HomeBlockState(parent) {
@@ -291,61 +350,7 @@ QWidget *BlockSaleTrend::buildBody() {
     sums->addWidget(sumView(QStringLiteral("累计回款"), c.cashSum, HomeColor::receipts(), "trendCashSum"), 1);
     cardCol->addLayout(sums);
 
-    auto *chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setPlotAreaBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setAnimationOptions(QChart::SeriesAnimations);
-    chart->setAnimationDuration(300);
-    chart->setAnimationEasingCurve(QEasingCurve::Linear);
-    auto *x = new QValueAxis;
-    x->setRange(0, std::max<qsizetype>(1, std::max(c.sales.size(), c.receipts.size()) - 1));
-    x->setLabelsVisible(false);
-    x->setGridLineVisible(false);
-    x->setTickCount(2);
-    x->setLinePen(QPen(HomeColor::chartBottomEdge(), 1));
-    auto *y = new QValueAxis;
-    y->setRange(c.lowest, c.highest);
-    y->setGridLineVisible(false);
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    y->setLabelsColor(ThemeColor::hint());
-    y->setLabelsFont(block_sale::axisFont());
-    y->setTickCount(3);
-    y->setLinePen(QPen(HomeColor::chartLeftEdge(), 1));
-    auto *yRight = new QValueAxis;
-    yRight->setRange(c.lowest, c.highest);
-    yRight->setGridLineVisible(false);
-    yRight->setLabelFormat(QStringLiteral("%.0f"));
-    yRight->setLabelsColor(ThemeColor::hint());
-    yRight->setLabelsFont(block_sale::axisFont());
-    yRight->setTickCount(3);
-    yRight->setLineVisible(false);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    chart->addAxis(yRight, Qt::AlignRight);
-    auto addLine = [&](const QList<QPointF> &points, const QColor &colour, const char *name) {
-        if (points.isEmpty())
-            return; // a line without points is left out
-        auto *s = new QSplineSeries;
-        s->setObjectName(QString::fromUtf8(name));
-        s->append(points);
-        QPen pen(colour, 2);
-        pen.setCapStyle(Qt::RoundCap);
-        s->setPen(pen);
-        chart->addSeries(s);
-        s->attachAxis(x);
-        s->attachAxis(y);
-    };
-    addLine(c.sales, RGB::primary, "saleLine");
-    addLine(c.receipts, HomeColor::receipts(), "receiptLine");
-    auto *view = new QChartView(chart);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(200);
-    view->setFrameShape(QFrame::NoFrame);
-        view->setBackgroundBrush(ThemeColor::card());
-    view->setAttribute(Qt::WA_TransparentForMouseEvents); // no response to pointer or touch
-    view->setObjectName(QStringLiteral("trendChart"));
+    auto *view = saleTrendChartView(c);
     chartView_ = view;
     cardCol->addWidget(view);
 

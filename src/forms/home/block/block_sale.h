@@ -33,6 +33,8 @@ double bottom(double lowest);
 } // namespace SaleTrendAxis
 
 SaleTrendChartData saleTrendChart(const QList<SaleTrendData> &records);
+// The line chart of the figures, 200 high, answering no pointer.
+QWidget *saleTrendChartView(const SaleTrendChartData &data);
 
 // "今日销售金额": today's amount counting up, the bill count and the receipts.
 class BlockSale : public HomeBlockState {
