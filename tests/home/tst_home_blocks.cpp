@@ -513,7 +513,9 @@ private Q_SLOTS:
         QDir().mkpath(QStringLiteral("/tmp/shots/blocks"));
         // The whole list of blocks, also what lies below the visible part.
         QWidget *list = main()->rightBlocks()->list()->widget();
-        const QImage img = list->grab().toImage();
+        QWidget *last = main()->rightBlocks()->items().last().view;
+        const int bottom = last->mapTo(list, QPoint(0, last->height())).y() + 10;
+        const QImage img = list->grab(QRect(0, 0, list->width(), bottom)).toImage();
         QVERIFY(gallery::notBlank(img));
         QVERIFY(img.save(QStringLiteral("/tmp/shots/blocks/column_%1_%2.png")
                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))

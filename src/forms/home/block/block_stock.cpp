@@ -167,7 +167,8 @@ QWidget *BlockStockRatio::buildBody() {
         chart->setAnimationDuration(150);
         chart->setAnimationEasingCurve(QEasingCurve::Linear);
         auto *pie = new QPieSeries;
-        pie->setHoleSize(0.6);
+        pie->setPieSize(0.95);
+        pie->setHoleSize(0.55);
         const QList<double> sections = showingSections();
         for (int i = 0; i < sections.size(); ++i) {
             auto *slice = pie->append(QString(), sections[i]);
