@@ -489,6 +489,32 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<PreparingPage *>(tabs()->page(1))->screenName(), QStringLiteral("StockQueryForm"));
     }
 
+    // The staff account lacks the sales reports' rights: the taps open nothing.
+    void noRightOpensNothing() {
+        app.reset();
+        app = std::make_unique<hometest::SignedInApp>();
+        LoginForm *login = app->login();
+        QVERIFY(login);
+        clearEditor(login->accountEditor());
+        typeInto(login->accountEditor(), demo::staff);
+        QTRY_COMPARE(login->mode(), int(LoginForm::passwordLogin));
+        typeInto(login->passwordEditor(), demo::staffPassword);
+        QTest::keyClick(login->passwordEditor()->field(), Qt::Key_Return);
+        QVERIFY(waitForDialogWith("有他人正在用您的账号\n强制登录吗？"));
+        answerTop("确定");
+        QTRY_VERIFY(main());
+        main()->ensureBuilt();
+        useBlocks({101, 202, 201});
+        QTRY_VERIFY(block<BlockSale>()->saleData().total.has_value());
+        QTRY_VERIFY(!block<BlockGoodsRank>()->rows().isEmpty());
+        press(named<TapBox>(block<BlockSale>(), "saleCard"));
+        press(named<TapBox>(block<BlockSaleTrend>(), "trendCard"));
+        press(block<BlockGoodsRank>()->findChild<TapBox *>(QStringLiteral("rankMore")));
+        press(block<BlockGoodsRank>()->findChildren<TapBox *>(QStringLiteral("rankRow")).first());
+        QTest::qWait(300);
+        QCOMPARE(tabs()->count(), 1);
+    }
+
     // The column with the blocks, light and dark, wide and at 260.
     void shots_data() {
         QTest::addColumn<bool>("dark");

@@ -1,6 +1,7 @@
 #include "forms/home/block/block_rank.h"
 
 #include "forms/form_stand_ins.h"
+#include "forms/home/block/block_parts.h"
 #include "model/home_model.h"
 #include "util/date_utils.h"
 #include "util/home_theme.h"
@@ -17,8 +18,6 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
-#include <QChartView>
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QValueAxis>
@@ -28,41 +27,13 @@ namespace block_rank {
 
 using Json = nlohmann::ordered_json;
 
-QVBoxLayout *rankColumn(QWidget *w, int spacing) {
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
-
-QWidget *rankCard(QWidget *inner) {
-    BoxDecoration d;
-    d.color = ThemeColor::card();
-    d.radius = Radii::all(9);
-    d.shadows = {BoxShadow{.blurRadius = 5}};
-    return new DecoratedBox(inner, {.decoration = d, .padding = Insets::all(10), .margin = Insets::all(2)});
-}
-
-// The title row of a block: its bold title at the left, the tab bar at the right.
-QHBoxLayout *rankHead(const QString &title, TextTabBar *tabs) {
-    auto *head = new QHBoxLayout;
-    head->setContentsMargins(0, 0, 0, 0);
-    auto *t = textView(title, TST::contentBold());
-    t->setObjectName(QStringLiteral("blockTitle"));
-    head->addWidget(t, 1);
-    head->addWidget(tabs);
-    return head;
-}
-
 // A grey label over its bold figure.
 QWidget *labelled(const QString &label, const QString &figure) {
     auto *w = new QWidget;
-    auto *l = rankColumn(w, 2);
+    auto *l = BlockParts::column(w, 2);
     l->addWidget(textView(label, TST::caption()));
-    auto *f = new SuperRichText({}, figure,
-                                {.style = TextStyle{.fontSize = 12, .fontWeight = 700, .color = ThemeColor::text()},
-                                 .maxLines = 1, .overflow = TextOverflow::ellipsis, .softWrap = false});
-    l->addWidget(f);
+    // Written in full: a narrow column wraps a figure rather than hide part of it.
+    l->addWidget(textView(figure, {.fontSize = 12, .fontWeight = 700, .color = ThemeColor::text()}));
     return w;
 }
 
@@ -94,9 +65,7 @@ PerformanceBars performanceBars(const QDateTime &begin, const QDateTime &end, co
 
 // ---- BlockGoodsRank
 
-BlockGoodsRank::BlockGoodsRank(QWidget *parent) : HomeBlockState(parent) {
-    StateNotify::inst().listen(QStringLiteral("refreshHomePage"), this, [this](const QVariant &) { rebuild(); });
-}
+BlockGoodsRank::BlockGoodsRank(QWidget *parent) : HomeBlockState(parent) { BlockParts::followLook(this); }
 
 QCoro::Task<> BlockGoodsRank::loadData() {
     countLoad();
@@ -137,7 +106,7 @@ void BlockGoodsRank::tapMore() {
 
 QWidget *BlockGoodsRank::buildBody() {
     auto *body = new QWidget;
-    auto *col = block_rank::rankColumn(body, 6);
+    auto *col = BlockParts::column(body, 6);
     tabs_ = new TextTabBar({.tabs = {QStringLiteral("金额"), QStringLiteral("数量")},
                             .onChanged =
                                 [this](int i) {
@@ -145,10 +114,10 @@ QWidget *BlockGoodsRank::buildBody() {
                                     Q_UNUSED(l);
                                 },
                             .initIndex = kind_ == QLatin1String("qty") ? 1 : 0});
-    col->addLayout(block_rank::rankHead(QStringLiteral("销售排行"), tabs_));
+    col->addLayout(BlockParts::head(QStringLiteral("销售排行"), tabs_));
 
     auto *inner = new QWidget;
-    auto *rows = block_rank::rankColumn(inner, 6);
+    auto *rows = BlockParts::column(inner, 6);
     for (int i = 0; i < rows_.size(); ++i) {
         const GoodsRankData &g = rows_[i];
         auto *line = new QWidget;
@@ -159,7 +128,7 @@ QWidget *BlockGoodsRank::buildBody() {
         photo->setObjectName(QStringLiteral("rankPhoto"));
         h->addWidget(photo, 2);
         auto *names = new QWidget;
-        auto *nl = block_rank::rankColumn(names, 1);
+        auto *nl = BlockParts::column(names, 1);
         nl->addWidget(textView(g.code.value_or(QString()), TST::caption()));
         nl->addWidget(textView(g.name.value_or(QString()), {.fontSize = 12, .color = ThemeColor::text()}));
         h->addWidget(names, 5);
@@ -175,7 +144,7 @@ QWidget *BlockGoodsRank::buildBody() {
                             {.onPressed = [this] { tapMore(); }, .alignment = Qt::AlignCenter, .fill = false});
     more->setObjectName(QStringLiteral("rankMore"));
     rows->addWidget(more);
-    col->addWidget(block_rank::rankCard(inner));
+    col->addWidget(BlockParts::card(inner));
     return body;
 }
 
@@ -185,7 +154,7 @@ BlockMyPerformance::BlockMyPerformance(QWidget *parent) : HomeBlockState(parent)
     // At start: the last 30 days.
     end_ = TimeUtils::dayEnd();
     begin_ = end_.addDays(-30);
-    StateNotify::inst().listen(QStringLiteral("refreshHomePage"), this, [this](const QVariant &) { rebuild(); });
+    BlockParts::followLook(this);
 }
 
 void BlockMyPerformance::choose(int tab) {
@@ -213,11 +182,11 @@ QCoro::Task<> BlockMyPerformance::loadData() {
 
 QWidget *BlockMyPerformance::buildBody() {
     auto *body = new QWidget;
-    auto *col = block_rank::rankColumn(body, 6);
+    auto *col = BlockParts::column(body, 6);
     tabs_ = new TextTabBar({.tabs = {QStringLiteral("月"), QStringLiteral("季")},
                             .onChanged = [this](int i) { choose(i); },
                             .initIndex = period_ == QStringLiteral("季") ? 1 : 0});
-    col->addLayout(block_rank::rankHead(QStringLiteral("我的业绩"), tabs_));
+    col->addLayout(BlockParts::head(QStringLiteral("我的业绩"), tabs_));
 
     auto *inner = new QWidget;
     auto *row = new QHBoxLayout(inner);
@@ -255,16 +224,15 @@ QWidget *BlockMyPerformance::buildBody() {
         y->setLineVisible(false);
         y->setLabelFormat(QStringLiteral("%.0f"));
         y->setLabelsColor(ThemeColor::hint());
+        QFont small;
+        small.setPointSizeF(9 * 72.0 / 96);
+        y->setLabelsFont(small);
+        y->setTickCount(3);
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
         series->attachAxis(x);
         series->attachAxis(y);
-        auto *view = new QChartView(chart);
-        view->setRenderHint(QPainter::Antialiasing);
-        view->setFrameShape(QFrame::NoFrame);
-        view->setBackgroundBrush(ThemeColor::card());
-        view->setAttribute(Qt::WA_TransparentForMouseEvents);
-        view->setObjectName(QStringLiteral("performanceChart"));
+        QWidget *view = BlockParts::chartView(chart, 150, QStringLiteral("performanceChart"));
         view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         chartView_ = view;
         row->addWidget(view, 3);
@@ -272,9 +240,10 @@ QWidget *BlockMyPerformance::buildBody() {
         row->addStretch(3);
     }
     auto *figure = new QWidget;
-    auto *fl = block_rank::rankColumn(figure, 2);
-    auto *sum = textView(roundToTotal(sumTotal_.value_or(0)),
-                         {.fontSize = 13, .fontWeight = 700, .color = KitColor::positive()});
+    auto *fl = BlockParts::column(figure, 2);
+    auto *sum = new SuperRichText({}, roundToTotal(sumTotal_.value_or(0)),
+                                  {.style = TextStyle{.fontSize = 13, .fontWeight = 700, .color = KitColor::positive()},
+                                   .textAlign = Qt::AlignRight, .softWrap = false});
     sum->setObjectName(QStringLiteral("performanceSum"));
     fl->addStretch(1);
     fl->addWidget(sum, 0, Qt::AlignRight);
@@ -283,6 +252,6 @@ QWidget *BlockMyPerformance::buildBody() {
     figure->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(figure, 1);
     inner->setFixedHeight(100);
-    col->addWidget(block_rank::rankCard(inner));
+    col->addWidget(BlockParts::card(inner));
     return body;
 }

@@ -1,6 +1,7 @@
 #include "forms/home/block/block_sale.h"
 
 #include "forms/form_stand_ins.h"
+#include "forms/home/block/block_parts.h"
 #include "model/home_model.h"
 #include "util/date_utils.h"
 #include "util/firm.h"
@@ -17,8 +18,6 @@
 #include "widgets/text/super_rich_text.h"
 
 #include <QChart>
-#include <QChartView>
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QSplineSeries>
@@ -32,27 +31,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kDecorIcon = 58991;
 constexpr int kRefreshIcon = 59212;
-
-QVBoxLayout *saleColumn(QWidget *w, int spacing) {
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
-
-QWidget *saleTitle(const QString &text) {
-    auto *t = textView(text, TST::contentBold());
-    t->setObjectName(QStringLiteral("blockTitle"));
-    return t;
-}
-
-QWidget *saleCard(QWidget *inner) {
-    BoxDecoration d;
-    d.color = ThemeColor::card();
-    d.radius = Radii::all(9);
-    d.shadows = {BoxShadow{.blurRadius = 5}};
-    return new DecoratedBox(inner, {.decoration = d, .padding = Insets::all(10), .margin = Insets::all(2)});
-}
 
 QFont axisFont() {
     QFont f;
@@ -161,7 +139,7 @@ void BlockSale::tapReceipts() {
 QWidget *BlockSale::buildBody() {
     const QColor ink = ThemeColor::highlight();
     auto *inner = new QWidget;
-    auto *col = block_sale::saleColumn(inner, 6);
+    auto *col = BlockParts::column(inner, 6);
     auto *top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(textView(QStringLiteral("今日销售金额"), {.fontSize = 11, .color = ink}), 1);
@@ -230,13 +208,6 @@ bool BlockSale::eventFilter(QObject *o, QEvent *e) {
 
 QWidget *saleTrendChartView(const SaleTrendChartData &c) {
     auto *chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setPlotAreaBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setAnimationOptions(QChart::SeriesAnimations);
-    chart->setAnimationDuration(300);
-    chart->setAnimationEasingCurve(QEasingCurve::Linear);
     auto *x = new QValueAxis;
     x->setRange(0, std::max<qsizetype>(1, std::max(c.sales.size(), c.receipts.size()) - 1));
     x->setLabelsVisible(false);
@@ -277,21 +248,14 @@ QWidget *saleTrendChartView(const SaleTrendChartData &c) {
     };
     addLine(c.sales, RGB::primary, "saleLine");
     addLine(c.receipts, HomeColor::receipts(), "receiptLine");
-    auto *view = new QChartView(chart);
-    view->setRenderHint(QPainter::Antialiasing);
+    QWidget *view = BlockParts::chartView(chart, 300, QStringLiteral("trendChart"));
     view->setFixedHeight(200);
-    view->setFrameShape(QFrame::NoFrame);
-        view->setBackgroundBrush(ThemeColor::card());
-    view->setAttribute(Qt::WA_TransparentForMouseEvents); // no response to pointer or touch
-    view->setObjectName(QStringLiteral("trendChart"));
     return view;
 }
 
 // ---- BlockSaleTrend
 
-BlockSaleTrend::BlockSaleTrend(QWidget *parent) : HomeBlockState(parent) {
-    StateNotify::inst().listen(QStringLiteral("refreshHomePage"), this, [this](const QVariant &) { rebuild(); });
-}
+BlockSaleTrend::BlockSaleTrend(QWidget *parent) : HomeBlockState(parent) { BlockParts::followLook(this); }
 
 QCoro::Task<> BlockSaleTrend::loadData() {
     countLoad();
@@ -319,10 +283,7 @@ void BlockSaleTrend::tapChart() {
 
 QWidget *BlockSaleTrend::buildBody() {
     auto *body = new QWidget;
-    auto *col = block_sale::saleColumn(body, 6);
-    auto *head = new QHBoxLayout;
-    head->setContentsMargins(0, 0, 0, 0);
-    head->addWidget(block_sale::saleTitle(QStringLiteral("销售回款趋势")), 1);
+    auto *col = BlockParts::column(body, 6);
     tabs_ = new TextTabBar({.tabs = {QStringLiteral("日"), QStringLiteral("月")},
                             .onChanged =
                                 [this](int i) {
@@ -330,16 +291,15 @@ QWidget *BlockSaleTrend::buildBody() {
                                     Q_UNUSED(l);
                                 },
                             .initIndex = kind_ == QLatin1String("month") ? 1 : 0});
-    head->addWidget(tabs_);
-    col->addLayout(head);
+    col->addLayout(BlockParts::head(QStringLiteral("销售回款趋势"), tabs_));
 
     auto *inner = new QWidget;
-    auto *cardCol = block_sale::saleColumn(inner, 8);
+    auto *cardCol = BlockParts::column(inner, 8);
     auto *sums = new QHBoxLayout;
     const SaleTrendChartData c = chart_.value_or(SaleTrendChartData{.lowest = -1, .highest = 1});
     auto sumView = [](const QString &label, double v, const QColor &colour, const char *name) {
         auto *w = new QWidget;
-        auto *l = block_sale::saleColumn(w, 2);
+        auto *l = BlockParts::column(w, 2);
         l->addWidget(textView(label, TST::caption()), 0, Qt::AlignHCenter);
         auto *figure = textView(roundToTotal(v), {.fontSize = 14.2, .fontWeight = 700, .color = colour});
         figure->setObjectName(QString::fromUtf8(name));
@@ -354,7 +314,7 @@ QWidget *BlockSaleTrend::buildBody() {
     chartView_ = view;
     cardCol->addWidget(view);
 
-    auto *tap = new TapBox(block_sale::saleCard(inner), {.onPressed = [this] { tapChart(); }, .radius = Radii::all(9)});
+    auto *tap = new TapBox(BlockParts::card(inner), {.onPressed = [this] { tapChart(); }, .radius = Radii::all(9)});
     tap->setObjectName(QStringLiteral("trendCard"));
     col->addWidget(tap);
     return body;

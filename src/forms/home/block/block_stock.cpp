@@ -1,6 +1,7 @@
 #include "forms/home/block/block_stock.h"
 
 #include "forms/form_stand_ins.h"
+#include "forms/home/block/block_parts.h"
 #include "model/home_model.h"
 #include "util/home_theme.h"
 #include "util/pub_function.h"
@@ -12,8 +13,6 @@
 #include "widgets/text/super_rich_text.h"
 
 #include <QChart>
-#include <QChartView>
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QPieSeries>
@@ -21,17 +20,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
-
-namespace block_stock {
-
-QVBoxLayout *stockColumn(QWidget *w, int spacing) {
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
-
-} // namespace block_stock
 
 StockGrouping groupStockRows(const QList<StockRatioData> &rows, const QString &totalType, const QString &classType) {
     StockGrouping out;
@@ -58,9 +46,7 @@ StockGrouping groupStockRows(const QList<StockRatioData> &rows, const QString &t
     return out;
 }
 
-BlockStockRatio::BlockStockRatio(QWidget *parent) : HomeBlockState(parent) {
-    StateNotify::inst().listen(QStringLiteral("refreshHomePage"), this, [this](const QVariant &) { rebuild(); });
-}
+BlockStockRatio::BlockStockRatio(QWidget *parent) : HomeBlockState(parent) { BlockParts::followLook(this); }
 
 QCoro::Task<> BlockStockRatio::loadData() {
     countLoad();
@@ -106,16 +92,14 @@ void BlockStockRatio::tapCard() {
 
 QWidget *BlockStockRatio::buildBody() {
     auto *body = new QWidget;
-    auto *col = block_stock::stockColumn(body, 6);
-    auto *title = textView(QStringLiteral("库存分布"), TST::contentBold());
-    title->setObjectName(QStringLiteral("blockTitle"));
-    col->addWidget(title);
+    auto *col = BlockParts::column(body, 6);
+    col->addWidget(BlockParts::title(QStringLiteral("库存分布")));
 
     auto *inner = new QWidget;
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
     auto *legend = new QWidget;
-    auto *ll = block_stock::stockColumn(legend, 4);
+    auto *ll = BlockParts::column(legend, 4);
     for (int i = 0; i < grouping_.groups.size(); ++i) {
         const QColor colour = HomeColor::stockPalette(i);
         auto *line = new QHBoxLayout;
@@ -142,7 +126,7 @@ QWidget *BlockStockRatio::buildBody() {
     row->addWidget(legend, 3);
 
     auto *right = new QWidget;
-    auto *rl = block_stock::stockColumn(right, 2);
+    auto *rl = BlockParts::column(right, 2);
     auto choice = [this](const QString &text, bool chosen, std::function<void()> pick) {
         auto *b = new ExIconButton({.text = textView(text, chosen ? TextStyle{.fontSize = 13, .fontWeight = 700,
                                                                               .color = HomeColor::stockChosen()}
@@ -160,12 +144,6 @@ QWidget *BlockStockRatio::buildBody() {
     rl->addLayout(top);
     if (!rows_.isEmpty()) {
         auto *chart = new QChart;
-        chart->legend()->hide();
-        chart->setBackgroundVisible(false);
-        chart->setMargins(QMargins(0, 0, 0, 0));
-        chart->setAnimationOptions(QChart::SeriesAnimations);
-        chart->setAnimationDuration(150);
-        chart->setAnimationEasingCurve(QEasingCurve::Linear);
         auto *pie = new QPieSeries;
         pie->setPieSize(0.95);
         pie->setHoleSize(0.55);
@@ -178,12 +156,7 @@ QWidget *BlockStockRatio::buildBody() {
             slice->setBorderWidth(2);
         }
         chart->addSeries(pie);
-        auto *view = new QChartView(chart);
-        view->setRenderHint(QPainter::Antialiasing);
-        view->setFrameShape(QFrame::NoFrame);
-        view->setBackgroundBrush(ThemeColor::card());
-        view->setAttribute(Qt::WA_TransparentForMouseEvents);
-        view->setObjectName(QStringLiteral("stockRing"));
+        QWidget *view = BlockParts::chartView(chart, 150, QStringLiteral("stockRing"));
         view->setFixedHeight(160);
         rl->addWidget(view);
     } else {
@@ -198,12 +171,7 @@ QWidget *BlockStockRatio::buildBody() {
     right->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(right, 2);
 
-    BoxDecoration d;
-    d.color = ThemeColor::card();
-    d.radius = Radii::all(9);
-    d.shadows = {BoxShadow{.blurRadius = 5}};
-    auto *card = new DecoratedBox(inner, {.decoration = d, .padding = Insets::all(10), .margin = Insets::all(2)});
-    auto *tap = new TapBox(card, {.onPressed = [this] { tapCard(); }, .radius = Radii::all(9), .shade = false});
+    auto *tap = new TapBox(BlockParts::card(inner), {.onPressed = [this] { tapCard(); }, .radius = Radii::all(9), .shade = false});
     tap->setObjectName(QStringLiteral("stockCard"));
     col->addWidget(tap);
     return body;
