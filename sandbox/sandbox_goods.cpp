@@ -19,6 +19,58 @@ SandboxGoods &SandboxGoods::of(SandboxServer &server) { return SandboxWorld::of(
 SandboxGoods::Json &SandboxGoods::units() { return world_->units; }
 SandboxGoods::Json &SandboxGoods::attrTypes() { return world_->attrTypes; }
 SandboxGoods::Json &SandboxGoods::attrValues() { return world_->attrs; }
+SandboxGoods::Json &SandboxGoods::skuGroups() { return world_->skuGroups; }
+SandboxGoods::Json &SandboxGoods::stdSkuGroups() { return world_->stdSkuGroups; }
+
+int SandboxGoods::newSkuItemId() {
+    int last = 100; // above the items the generator gives goods
+    for (const auto &g : world_->skuGroups)
+        for (const auto &i : g.value("sku_list", Json::array()))
+            last = std::max(last, i.value("id", 0));
+    return last + 1;
+}
+
+std::string SandboxGoods::itemName(int typeId, int id) {
+    for (const auto &g : world_->skuGroups)
+        if (g.value("type_id", 0) == typeId)
+            for (const auto &i : g.value("sku_list", Json::array()))
+                if (i.value("id", 0) == id)
+                    return i.value("name", std::string());
+    return {};
+}
+
+SandboxGoods::Json SandboxGoods::ownItemOf(int typeId, int stdId) {
+    for (const auto &g : world_->skuGroups)
+        if (g.value("type_id", 0) == typeId)
+            for (const auto &i : g.value("sku_list", Json::array()))
+                if (i.value("std_id", 0) == stdId)
+                    return i;
+    std::string name;
+    for (const auto &g : world_->stdSkuGroups)
+        if (g.value("type_id", 0) == typeId)
+            for (const auto &i : g.value("sku_list", Json::array()))
+                if (i.value("std_id", 0) == stdId)
+                    name = i.value("name", std::string());
+    if (name.empty())
+        return Json();
+    Json *group = nullptr;
+    for (auto &g : world_->skuGroups)
+        if (g.value("type_id", 0) == typeId) {
+            group = &g;
+            break;
+        }
+    if (!group) {
+        int lastGroup = 0;
+        for (const auto &g : world_->skuGroups)
+            lastGroup = std::max(lastGroup, g.value("group_id", 0));
+        world_->skuGroups.push_back(
+            {{"type_id", typeId}, {"group_id", lastGroup + 1}, {"group_name", "标准库"}, {"sku_list", Json::array()}});
+        group = &world_->skuGroups.back();
+    }
+    Json item{{"id", newSkuItemId()}, {"std_id", stdId}, {"name", name}};
+    (*group)["sku_list"].push_back(item);
+    return item;
+}
 
 SandboxGoods::Json *SandboxGoods::find(int id) {
     const auto it = index_.constFind(id);

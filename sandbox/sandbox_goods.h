@@ -35,6 +35,17 @@ public:
     Json &units();
     Json &attrTypes();
     Json &attrValues();
+    // Colour and size groups, each with its "type_id" (2 colour, 1 size): the
+    // firm's own and the standard library's.
+    Json &skuGroups();
+    Json &stdSkuGroups();
+    // The firm's own item of a kind taken from this standard item, made (in
+    // the kind's first group) when the firm has none yet: {"id", "std_id", "name"};
+    // null for an unknown standard item.
+    Json ownItemOf(int typeId, int stdId);
+    // The name of an own item of a kind; empty when none has the id.
+    std::string itemName(int typeId, int id);
+    int newSkuItemId();
     // A goods created through base/goods/info (its record as that route keeps it),
     // in the catalogue's shape: the specs of its unit, no colours or sizes.
     void addCreated(const Json &record);

@@ -30,6 +30,8 @@ SandboxWorld::SandboxWorld(const SandboxWorld &from, QObject *parent)
       attrs(from.attrs),
       systemConfig(from.systemConfig),
       billTypes(from.billTypes),
+      skuGroups(from.skuGroups),
+      stdSkuGroups(from.stdSkuGroups),
       firmName(from.firmName),
       firmId(from.firmId),
       today(from.today),
@@ -208,6 +210,8 @@ void SandboxWorld::swapContents(SandboxWorld &other) {
     swap(attrs, other.attrs);
     swap(systemConfig, other.systemConfig);
     swap(billTypes, other.billTypes);
+    swap(skuGroups, other.skuGroups);
+    swap(stdSkuGroups, other.stdSkuGroups);
     swap(firmName, other.firmName);
     swap(firmId, other.firmId);
     swap(today, other.today);
@@ -333,6 +337,9 @@ void SandboxWorld::loadHandWritten() {
             attrs.push_back(std::move(value));
         }
     }
+    const Json &groups = sandboxData(QStringLiteral("base/sku_groups.json"));
+    skuGroups = groups.at("own");
+    stdSkuGroups = groups.at("standard");
     firmName = QStringLiteral("锦绣服饰");
     if (firm_ == Firm::food || firm_ == Firm::electronics)
         return; // a sister firm has goods, stock and partners of its own

@@ -25,8 +25,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Items of the standard library become the firm's own items under these ids.
-constexpr int kStdItemBase = 900000;
 constexpr int kMaxPhotos = 20;
 constexpr int kMaxItems = 100;
 constexpr int kMaxAttrValues = 500;
@@ -93,24 +91,34 @@ std::optional<SandboxReply> checkPrices(const Json &list, const QSet<int> &specs
     return std::nullopt;
 }
 
-// The name of a colour (2) or size (1) item of the firm's or the standard groups.
-std::string itemName(int id, bool standard) {
-    for (const auto &group : sandboxData(QStringLiteral("base/sku_group.json")).at("data"))
-        for (const auto &item : group.value("sku_list", Json::array()))
-            if (item.value(standard ? "std_id" : "id", 0) == id)
-                return item.value("name", std::string());
-    return (standard ? "标准" : "") + std::to_string(id);
-}
-
-// The chosen items of one kind: the goods' own ones it had, the others by name.
-Json itemsOf(const QList<int> &own, const QList<int> &standard, const Json &before) {
+// The chosen items of one kind (2 colours, 1 sizes): the goods' own ones it
+// had, the firm's others by their names; a standard item becomes an own item
+// of the firm (the one taken from it before, else a new one).
+std::optional<Json> itemsOf(SandboxGoods &store, int typeId, const QList<int> &own, const QList<int> &standard,
+                            const Json &before) {
     Json out = Json::array();
+    const auto add = [&out](Json item) {
+        for (const auto &o : out)
+            if (o.value("id", 0) == item.value("id", 0))
+                return;
+        out.push_back(std::move(item));
+    };
     for (int id : own) {
         Json item = sandboxFind(before, "id", id);
-        out.push_back(item.is_null() ? Json{{"id", id}, {"name", itemName(id, false)}} : item);
+        if (item.is_null()) {
+            const std::string name = store.itemName(typeId, id);
+            if (name.empty())
+                return std::nullopt;
+            item = Json{{"id", id}, {"name", name}};
+        }
+        add(std::move(item));
     }
-    for (int id : standard)
-        out.push_back({{"id", kStdItemBase + id}, {"std_id", id}, {"name", itemName(id, true)}});
+    for (int stdId : standard) {
+        Json item = store.ownItemOf(typeId, stdId);
+        if (item.is_null())
+            return std::nullopt;
+        add(Json{{"id", item["id"]}, {"name", item["name"]}});
+    }
     return out;
 }
 
@@ -145,8 +153,13 @@ std::variant<Json, SandboxReply> recordOf(SandboxGoods &store, const Json &body,
     const auto price = body.find("price");
     if (price != body.end() && !price->is_null() && !price->is_number())
         return SandboxReply::refusal(QStringLiteral("价格格式不正确"));
+    // A goods kept in its unit keeps its own specs (the hand-written goods
+    // number theirs apart from the unit's); a new unit brings the unit's.
+    const bool sameUnit = before.is_object() && before.value("unit_id", 0) == *unitId
+                          && !before.value("specs", Json::array()).empty();
+    const Json specSource = sameUnit ? before["specs"] : unit->value("spec_list", Json::array());
     QSet<int> specIds;
-    for (const auto &s : unit->value("spec_list", Json::array()))
+    for (const auto &s : specSource)
         specIds.insert(s.value("id", 0));
     const Json prices = body.contains("price_list") && !body["price_list"].is_null() ? body["price_list"] : Json::object();
     if (auto refused = checkPrices(prices, specIds))
@@ -197,10 +210,10 @@ std::variant<Json, SandboxReply> recordOf(SandboxGoods &store, const Json &body,
         (*group)["attr_list"].push_back({{"id", value["id"]}, {"name", value["name"]}});
     }
 
-    const int defaultSpecId = unit->value("default_spec_id", 0);
+    const int defaultSpecId = sameUnit ? before.value("default_spec_id", 0) : unit->value("default_spec_id", 0);
     Json specs = Json::array();
     std::string defaultSpecName;
-    for (const auto &s : unit->value("spec_list", Json::array())) {
+    for (const auto &s : specSource) {
         const int specId = s.value("id", 0);
         Json levels = Json::object();
         if (const auto typed = prices.find(std::to_string(specId)); typed != prices.end())
@@ -233,8 +246,12 @@ std::variant<Json, SandboxReply> recordOf(SandboxGoods &store, const Json &body,
     g["default_spec_id"] = defaultSpecId;
     g["default_spec_name"] = defaultSpecName;
     g["specs"] = std::move(specs);
-    g["color"] = itemsOf(*colors, *stdColors, g.value("color", Json::array()));
-    g["size"] = itemsOf(*sizes, *stdSizes, g.value("size", Json::array()));
+    const auto colorItems = itemsOf(store, 2, *colors, *stdColors, g.value("color", Json::array()));
+    const auto sizeItems = itemsOf(store, 1, *sizes, *stdSizes, g.value("size", Json::array()));
+    if (!colorItems || !sizeItems)
+        return SandboxReply::refusal(QStringLiteral("颜色尺码不存在"));
+    g["color"] = *colorItems;
+    g["size"] = *sizeItems;
     g["batch_state"] = keep("batch_state", false);
     g["exp_state"] = keep("exp_state", false);
     g["sn_state"] = keep("sn_state", false);

@@ -1,20 +1,25 @@
 #include "forms/form_routes_list.h"
 
+#include "forms/base/owner/owner_list_form.h"
 #include "forms/base/price_level_form.h"
 #include "forms/base/subject/subject_list_form.h"
 #include "forms/base/tp/customer_list_form.h"
 #include "forms/base/tp/supplier_list_form.h"
+#include "forms/base/warehouse/shop_list_form.h"
+#include "forms/base/warehouse/warehouse_list_form.h"
 #include "forms/bill/bill_list_form.h"
+#include "forms/base/attr/attr_list_form.h"
+#include "forms/base/sku/sku_list_form.h"
 #include "forms/base/sku/unit_list_form.h"
 #include "forms/bill/goods_bill_form.h"
 #include "model/goods_info_model.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
-#include "pages/config/help_center_page.h"
 #include "pages/config/bill_config_page.h"
 #include "pages/config/feedback_page.h"
 #include "pages/config/sys_backup_page.h"
 #include "pages/config/sys_config_page.h"
+#include "pages/config/help_center_page.h"
 #include "pages/unknown_page.h"
 #include "widgets/routes/preparing_page.h"
 
@@ -56,28 +61,53 @@ RouteTable makeTable() {
     RouteTable t;
     t.insert("/notfound", [](const RouteArgs &) -> QWidget * { return new UnknownPage(); });
     t.insert("/GoodsListForm", reading("GoodsListForm", [](const RouteArgs &a) { return reqIntArg(a, "mall"); }));
-    for (const char *s : {"WarehouseListForm", "GoodsClassListForm",
-                          "AttrListForm", "ShopListForm", "StockQueryForm",
-                          "ExcelGoodsForm", "PriceTrackForm", "FinanceCashForm",
-                          "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm", "OwnerListForm",
-                          "SaleTrendForm",
-                          "CustomerTrendForm", "PerformanceForm", "MallHomeDesignPage", "MallSelectionDesignPage",
-                          "MallGoodsDesignPage", "MallConfigPage", "MallShopInfoPage", "CouponListForm",
-                          "LimitListForm", "ReachListForm", "SpecialListForm", "ShareListForm", "PointsInfoPage",
-                          "MallQrCodePage", "SnTrackForm", "OverallTotalForm"})
+    // Screens not built yet: stand-ins that read no argument. One name a line, so a screen
+    // that gets built leaves by removing its line.
+    for (const char *s : {
+             "GoodsClassListForm",
+             "StockQueryForm",
+             "ExcelGoodsForm",
+             "PriceTrackForm",
+             "FinanceCashForm",
+             "CustTotalListForm",
+             "StockWarnListForm",
+             "GoodsJxcListForm",
+             "SaleTrendForm",
+             "CustomerTrendForm",
+             "PerformanceForm",
+             "MallHomeDesignPage",
+             "MallSelectionDesignPage",
+             "MallGoodsDesignPage",
+             "MallConfigPage",
+             "MallShopInfoPage",
+             "CouponListForm",
+             "LimitListForm",
+             "ReachListForm",
+             "SpecialListForm",
+             "ShareListForm",
+             "PointsInfoPage",
+             "MallQrCodePage",
+             "SnTrackForm",
+             "OverallTotalForm",
+         })
         t.insert(QLatin1Char('/') + QString::fromUtf8(s), plain(s));
     // Built with its one whole-number argument at 0, whatever the call gives.
     t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * {
         return new PreparingPage(QStringLiteral("BatchExpQueryForm"), {{"warehouseId", 0}});
     });
-    t.insert("/HelpCenterPage", [](const RouteArgs &) -> QWidget * { return new HelpCenterPage(); });
     t.insert("/FeedBackPage", [](const RouteArgs &) -> QWidget * { return new FeedBackPage(); });
     t.insert("/SysConfigPage", [](const RouteArgs &) -> QWidget * { return new SysConfigPage(); });
     t.insert("/BillConfigPage", [](const RouteArgs &) -> QWidget * { return new BillConfigPage(); });
     t.insert("/SysBackupPage", [](const RouteArgs &) -> QWidget * { return new SysBackupPage(); });
     t.insert("/AccountInitPage", [](const RouteArgs &) -> QWidget * { return new AccountInitPage(); });
+    t.insert("/WarehouseListForm", [](const RouteArgs &) -> QWidget * { return new WarehouseListForm(); });
+    t.insert("/ShopListForm", [](const RouteArgs &) -> QWidget * { return new ShopListForm(); });
+    t.insert("/OwnerListForm", [](const RouteArgs &) -> QWidget * { return new OwnerListForm(); });
+    t.insert("/AttrListForm", [](const RouteArgs &) -> QWidget * { return new AttrListForm(); });
+    t.insert("/HelpCenterPage", [](const RouteArgs &) -> QWidget * { return new HelpCenterPage(); });
     t.insert("/UnitListForm", [](const RouteArgs &) -> QWidget * { return new UnitListForm(); });
-    t.insert("/SkuListForm", reading("SkuListForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
+    t.insert("/SkuListForm",
+             [](const RouteArgs &a) -> QWidget * { return new SkuListForm(routeArg::reqInt(a, "typeId")); });
     t.insert("/BillTotalForm", reading("BillTotalForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
     t.insert("/StatementListForm",
              reading("StatementListForm", [](const RouteArgs &a) { return reqIntArg(a, "tpType"); }));

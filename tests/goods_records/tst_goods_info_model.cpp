@@ -92,8 +92,8 @@ private Q_SLOTS:
         m.codeCtrl = QStringLiteral("WY-2601");
         m.barcodeCtrl = QStringLiteral("6922222222225");
         m.selectUnitValue = unit;
-        m.setGoodsSku(GoodsInfoModel::kColor, {{.id = 101, .name = "黑色"}, {.stdId = 21, .name = "雾霾蓝"}});
-        m.setGoodsSku(GoodsInfoModel::kSize, {{.id = 201, .name = "M"}, {.id = 202, .name = "L"}});
+        m.setGoodsSku(GoodsInfoModel::kColor, {{.id = 11, .name = "黑色"}, {.stdId = 25, .name = "雾霾蓝"}});
+        m.setGoodsSku(GoodsInfoModel::kSize, {{.id = 21, .name = "M"}, {.id = 22, .name = "L"}});
         AttrData brand;
         brand.id = brandValue;
         brand.name = QStringLiteral("品牌值");
@@ -124,9 +124,9 @@ private Q_SLOTS:
         QCOMPARE(body["price"].dump(), std::string("59.0")); // the default level's price of the default spec
         QCOMPARE(body["price_list"].dump(),
                  QStringLiteral(R"({"%1":{"2":"59"},"%2":{"2":"1180"}})").arg(base).arg(boxSpec).toStdString());
-        QCOMPARE(body["color_list"].dump(), std::string("[101]"));
-        QCOMPARE(body["std_color_list"].dump(), std::string("[21]"));
-        QCOMPARE(body["size_list"].dump(), std::string("[201,202]"));
+        QCOMPARE(body["color_list"].dump(), std::string("[11]"));
+        QCOMPARE(body["std_color_list"].dump(), std::string("[25]"));
+        QCOMPARE(body["size_list"].dump(), std::string("[21,22]"));
         QCOMPARE(body["attr_list"].dump(),
                  QStringLiteral(R"([{"id":%1,"name":"品牌值","sort_id":null,"sys":null,"type_id":null,"std":null,"select":false}])")
                      .arg(brandValue).toStdString());

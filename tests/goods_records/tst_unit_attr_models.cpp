@@ -147,6 +147,8 @@ private Q_SLOTS:
     void topAndDelete() {
         Shop shop;
         const int type = Firm::attrTypeList.first().id.value_or(0);
+        // A value no goods holds, so that it can go.
+        QVERIFY(QCoro::waitFor(AttrModel::saveAttr(QStringLiteral("临时品牌"), type)));
         auto values = QCoro::waitFor(AttrModel::getAttrList({.typeId = type}));
         QVERIFY(values.size() >= 2);
         const int last = values.last().id.get();

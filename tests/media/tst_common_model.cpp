@@ -73,13 +73,13 @@ private Q_SLOTS:
         QTest::newRow("cloud goods") << "cloud" << "base/cloud/goods" << "barcode=6901234567892" << ""
                                      << "纯棉圆领短袖T恤 白色|59.0|sys/cloud/6901234567892.jpg|unset";
         QTest::newRow("std attrs, page 1") << "attr" << "base/std/attr" << "type_id=32&page=1&page_size=50&trade_id=2"
-                                           << "" << "15:纯棉";
+                                           << "" << "4:纯棉"; // a type of the firm: its own values
         QTest::newRow("std attrs, paged search") << "attrSearch" << "base/std/attr"
-                                                 << "type_id=32&page=2&page_size=2&trade_id=2&q=纶" << "" << "1:锦纶";
+                                                 << "type_id=34&page=2&page_size=1&trade_id=2&q=型" << "" << "1:O型";
         QTest::newRow("std attrs, empty search") << "attrEmptyQ" << "base/std/attr"
-                                                 << "type_id=33&page=1&page_size=1000&trade_id=2" << "" << "5:春季";
-        QTest::newRow("colour groups") << "colours" << "base/std/sku_group" << "type_id=1&trade_id=2" << ""
-                                       << "常用颜色:4|春夏流行色:2";
+                                                 << "type_id=34&page=1&page_size=1000&trade_id=2" << "" << "8:修身";
+        QTest::newRow("colour groups") << "colours" << "base/std/sku_group" << "type_id=2&trade_id=2" << ""
+                                       << "基础色:10|流行色:8";
     }
     void calls() {
         QFETCH(QString, call);
@@ -146,13 +146,13 @@ private Q_SLOTS:
             if (call == QLatin1String("attr"))
                 list = run(StdModel::loadAttrList(1, 32));
             else if (call == QLatin1String("attrSearch"))
-                list = run(StdModel::loadAttrList(2, 32, {.pageSize = 2, .q = QStringLiteral("纶")}));
+                list = run(StdModel::loadAttrList(2, 34, {.pageSize = 1, .q = QStringLiteral("型")}));
             else
-                list = run(StdModel::loadAttrList(1, 33, {.pageSize = 1000, .q = QString()}));
+                list = run(StdModel::loadAttrList(1, 34, {.pageSize = 1000, .q = QString()}));
             got = QString::number(list.size()) + QLatin1Char(':') + (list.isEmpty() ? QString() : *list.first().name);
         } else if (call == QLatin1String("colours")) {
             QStringList groups;
-            for (const auto &g : run(StdModel::loadColorGroupList(1)))
+            for (const auto &g : run(StdModel::loadColorGroupList(2)))
                 groups.append(*g.groupName + QLatin1Char(':') + QString::number(g.skuList.size()));
             got = groups.join(QLatin1Char('|'));
         }

@@ -68,7 +68,6 @@ private Q_SLOTS:
                                     << R"({"typeId":14,"tpId":3})";
         QTest::newRow("expense bill drops tpId") << "/ExpenseBillForm" << R"({"typeId":15,"tpId":3})" << true
                                                  << R"({"typeId":15})";
-        QTest::newRow("sku groups") << "/SkuListForm" << R"({"typeId":2})" << true << R"({"typeId":2})";
         QTest::newRow("sku groups without args") << "/SkuListForm" << "" << false << "";
         QTest::newRow("bill totals as text") << "/BillTotalForm" << R"({"typeId":"4"})" << false << "";
         QTest::newRow("statements") << "/StatementListForm" << R"({"tpType":1})" << true << R"({"tpType":1})";

@@ -1,0 +1,576 @@
+#include "edit_fixture.h"
+#include "media/media_fixture.h"
+#include "model/common_model.h"
+#include "pages/base/attribute/attr_info_page.h"
+#include "pages/base/goods/goods_edit_page.h"
+#include "pages/base/sku/sku_info_page.h"
+#include "pages/base/goods/select_attr_sheet_page.h"
+#include "pages/base/goods/select_sku_sheet_page.h"
+#include "pages/base/goods/select_unit_widget.h"
+#include "support/test_registry.h"
+#include "support/ui_recorder.h"
+#include "util/image_utils.h"
+#include "widgets/button/switch_button.h"
+#include "widgets/editor/click_item.h"
+#include "widgets/grid/price_grid/grid_editor.h"
+#include "widgets/list/goods_class_panel.h"
+#include "widgets/list/goods_class_sheet.h"
+#include "widgets/media/select_image.h"
+#include "widgets/text/super_rich_text.h"
+
+#include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace recordstest;
+using namespace edittest;
+
+namespace goodsedit_test {
+
+// The page opened as its openers open it; the page once its goods is loaded.
+struct EditPage {
+    std::optional<QCoro::Task<std::optional<GoodsListData>>> task;
+    GoodsEditPage *page = nullptr;
+    explicit EditPage(GoodsEditArgs args) {
+        task.emplace(GoodsEditPage::open(args));
+        page = waitPage<GoodsEditPage>();
+        [&] {
+            QVERIFY(page);
+            QTRY_VERIFY(page->loaded());
+        }();
+        QTest::qWait(20);
+    }
+    QString title() const { return page->findChild<SuperRichText *>("infoTitle")->text(); }
+    template <class W = QWidget>
+    W *find(const QString &name) const {
+        return page->findChild<W *>(name);
+    }
+    void click(const QString &name) {
+        QWidget *w = find(name);
+        QVERIFY2(w, qPrintable(name));
+        if (auto *c = qobject_cast<ClickItem *>(w))
+            w = c->valueArea();
+        tapWhenReady(w);
+        QTest::qWait(20);
+    }
+    QString value(const QString &clickItem) const {
+        auto *c = find<ClickItem>(clickItem);
+        return c && c->valueText() ? c->valueText()->text() : QString();
+    }
+    void flip(const QString &statusBar) {
+        auto *s = find<StatusBar>(statusBar);
+        QVERIFY2(s, qPrintable(statusBar));
+        tapWhenReady(s->switchView());
+        QTest::qWait(30);
+    }
+    bool on(const QString &statusBar) const { return find<StatusBar>(statusBar)->value(); }
+    // Types a price into the table under a spec and a price level.
+    void price(int specId, const QString &level, const QString &text) {
+        auto *unit = page->findChild<SelectUnitWidget *>();
+        QVERIFY(unit);
+        const auto &ctrl = page->priceCtrl();
+        int row = -1, column = -1;
+        for (int i = 0; i < ctrl.rows.size(); ++i)
+            if (ctrl.rows[i].key == QString::number(specId))
+                row = i;
+        for (int i = 0; i < ctrl.columns.size(); ++i)
+            if (ctrl.columns[i].key == level)
+                column = i;
+        QVERIFY(row > 0 && column > 0);
+        QWidget *cell = unit->gridEditor()->cell(row, column);
+        drive::click(cell, Qt::LeftButton, {}, cell->rect().center());
+        QTest::qWait(10);
+        TextEditor *editor = unit->gridEditor()->cellEditor();
+        QVERIFY(editor);
+        editor->field()->selectAll();
+        QTest::keyClick(editor->field(), Qt::Key_Backspace);
+        typeText(editor->field(), text);
+        QTest::keyClick(editor->field(), Qt::Key_Return);
+        QTest::qWait(10);
+    }
+    // What the page closed with; none (and the test fails) while it is open.
+    std::optional<std::optional<GoodsListData>> finish() {
+        [&] { QTRY_VERIFY(task->isReady()); }();
+        if (!task->isReady())
+            return std::nullopt;
+        return QCoro::waitFor(*task);
+    }
+};
+
+template <class P>
+P *sheet() {
+    P *p = waitPage<P>();
+    [&] { QVERIFY(p); }();
+    return p;
+}
+
+void chooseClass(const QString &top, const QString &second) {
+    GoodsClassSheet *s = nullptr;
+    [&] {
+        QTRY_VERIFY(ModalRoute::top() && (s = ModalRoute::top()->findChild<GoodsClassSheet *>()));
+        QTRY_VERIFY(s->panel()->isLoaded());
+    }();
+    for (auto [level, name] : {std::pair{0, top}, std::pair{1, second}}) {
+        GoodsClassColumn *c = s->panel()->column(level);
+        int at = -1;
+        for (int i = 0; i < c->rows().size(); ++i)
+            if (c->rows()[i].name == name)
+                at = i;
+        QVERIFY2(at >= 0, qPrintable(name));
+        drive::click(c->viewport(), Qt::LeftButton, {}, c->rowRect(at).center());
+        QTest::qWait(30);
+    }
+    if (ModalRoute::top() && ModalRoute::top()->findChild<GoodsClassSheet *>() == s)
+        tapWhenReady(s->okButton());
+    QTest::qWait(30);
+}
+
+int tagIndex(const TagBoard *board, int section, const QString &name) {
+    return int(board->sections().at(section).tags.indexOf(name));
+}
+
+QStringList ids(const Json &items) {
+    QStringList out;
+    for (const auto &i : items)
+        out.append(QString::fromStdString(i.value("name", std::string())));
+    return out;
+}
+
+} // namespace goodsedit_test
+
+namespace gtp = goodsedit_test;
+
+class TestGoodsEditPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A new goods typed on the page and saved with Alt+S: every field reaches
+    // the service, and the page opened by id shows them all.
+    void newGoodsSaved() {
+        Screen screen;
+        UiRecorder ui;
+        QTemporaryDir dir;
+        gtp::EditPage p({});
+        QCOMPARE(p.title(), QString("添加货品"));
+        QTRY_VERIFY(lineOf(p.page, "code")->hasFocus());
+        QCOMPARE(p.value("goodsClass"), Firm::defaultGoodsClass->name);
+        typeInto(p.page, "code", "WY-9001");
+        typeInto(p.page, "name", "加厚连帽卫衣");
+        typeInto(p.page, "barcode", "6970000000017");
+        p.click("goodsClass");
+        gtp::chooseClass("上装", "卫衣");
+        QTRY_COMPARE(p.value("goodsClass"), QString("卫衣"));
+        const int spec = Firm::defaultUnit->defaultSpecId.get();
+        p.price(spec, "2", "199");
+        p.price(spec, "1", "80");
+
+        // Two sizes of the firm's.
+        p.click("sku1");
+        auto *sizes = gtp::sheet<SelectSkuSheetPage>();
+        QTRY_VERIFY(sizes->loaded());
+        tap(sizes->board(), TagBoard::Part::tag, 0, gtp::tagIndex(sizes->board(), 0, "S"));
+        tap(sizes->board(), TagBoard::Part::tag, 0, gtp::tagIndex(sizes->board(), 0, "M"));
+        tapWhenReady(sizes->findChild<ExIconButton *>("confirm"));
+        QTRY_COMPARE(p.value("sku1"), QString("S,M"));
+        // An own and a standard colour.
+        p.click("sku2");
+        auto *colours = gtp::sheet<SelectSkuSheetPage>();
+        QTRY_VERIFY(colours->loaded());
+        tap(colours->board(), TagBoard::Part::tag, 0, gtp::tagIndex(colours->board(), 0, "黑色"));
+        const int std = colours->stdSection(1);
+        tap(colours->board(), TagBoard::Part::tag, std, gtp::tagIndex(colours->board(), std, "雾霾蓝"));
+        tapWhenReady(colours->findChild<ExIconButton *>("confirm"));
+        QTRY_COMPARE(p.value("sku2"), QString("黑色,雾霾蓝"));
+        // A brand picked, a fabric added on the spot.
+        p.click("attr31");
+        auto *brands = gtp::sheet<SelectAttrSheetPage>();
+        QTRY_VERIFY(brands->loaded());
+        tap(brands->board(), TagBoard::Part::tag, 0, gtp::tagIndex(brands->board(), 0, "森马"));
+        QTRY_COMPARE(p.value("attr31"), QString("森马"));
+        p.click("attr32");
+        auto *fabrics = gtp::sheet<SelectAttrSheetPage>();
+        QTRY_VERIFY(fabrics->loaded());
+        tap(fabrics->board(), TagBoard::Part::add, 0);
+        answerInput("摇粒绒");
+        QTRY_COMPARE(marked(fabrics->board(), 0), QStringList{"摇粒绒"});
+        tapWhenReady(fabrics->findChild<ExIconButton *>("confirm"));
+        QTRY_COMPARE(p.value("attr32"), QString("摇粒绒"));
+
+        p.flip("stockWarn");
+        QTRY_VERIFY(lineOf(p.page, "upperLimit"));
+        typeInto(p.page, "upperLimit", "300");
+        typeInto(p.page, "lowerLimit", "20");
+
+        ui.chosen = {mediatest::writeFile(dir, "front.png", mediatest::png(Qt::red))};
+        tapWhenReady(p.find<SelectImage>("mainPhoto")->emptyView()->findChild<ExIconButton *>());
+        QTRY_VERIFY(p.page->model()->photo.path.endsWith("front.png"));
+        ui.chosen = {mediatest::writeFile(dir, "d1.png", mediatest::png(Qt::green)),
+                     mediatest::writeFile(dir, "d2.png", mediatest::png(Qt::blue))};
+        p.click("addPhotos");
+        QTRY_COMPARE(p.page->model()->photoList.size(), 2);
+        ui.chosen = {mediatest::writeFile(dir, "clip.mp4", QByteArray(2048, 'v'))};
+        p.click("videoButton");
+        QTRY_VERIFY2(drive::shows(p.page, "点击可预览视频内容(clip.mp4) ..."),
+                     qPrintable(p.page->model()->video.path + "|" + screen.toasts.texts().join(";")
+                                + "|" + (p.find<SuperRichText>("videoNote") ? p.find<SuperRichText>("videoNote")->text() : "none")));
+        QVERIFY(drive::shows(p.page, "∽ 切换视频"));
+
+        altS(p.page);
+        const auto saved = p.finish();
+        QVERIFY(saved && *saved);
+        const int id = (*saved)->id.get();
+        const Json *g = screen.store().find(id);
+        QVERIFY(g);
+        QCOMPARE(QString::fromStdString((*g)["code"]), QString("WY-9001"));
+        QCOMPARE(QString::fromStdString((*g)["barcode"]), QString("6970000000017"));
+        QCOMPARE((*g)["class_id"].get<int>(), 16);
+        QCOMPARE(gtp::ids((*g)["size"]), (QStringList{"S", "M"}));
+        QCOMPARE(gtp::ids((*g)["color"]), (QStringList{"黑色", "雾霾蓝"}));
+        // The standard colour became an own item of the firm.
+        const int mist = (*g)["color"][1]["id"].get<int>();
+        QCOMPARE(QString::fromStdString(screen.store().itemName(2, mist)), QString("雾霾蓝"));
+        QCOMPARE((*g)["attr"].size(), size_t(2));
+        QVERIFY((*g)["stock_warn"] == Json(true));
+        QCOMPARE((*g)["upper_limit"].get<int>(), 300);
+        QCOMPARE((*g)["lower_limit"].get<int>(), 20);
+        QCOMPARE((*g)["specs"][0]["prices"]["2"].get<double>(), 199.0);
+        QCOMPARE((*g)["photo_list"].size(), size_t(2));
+        const QString photo = QString::fromStdString((*g)["photo"]);
+        const QString video = QString::fromStdString((*g)["video"]);
+        QVERIFY2(screen.cos().contains(photo), qPrintable(photo + " | " + screen.toasts.texts().join(";") + " | " + screen.cos().names().join(",")));
+        QVERIFY(video.endsWith(".mp4") && screen.cos().contains(video));
+        for (const auto &n : (*g)["photo_list"])
+            QVERIFY(screen.cos().contains(QString::fromStdString(n)));
+        // The goods list finds it by its code.
+        RequestArgs<> search{.url = QStringLiteral("base/goods/list"),
+                             .getParam = QueryParams{{"page", 1}, {"page_size", 20}, {"q", "WY-9001"}}};
+        const auto listed = nettest::call(std::move(search));
+        QVERIFY(listed.data && (*listed.data)["data"].size() == 1);
+        QCOMPARE((*listed.data)["data"][0]["id"].get<int>(), id);
+
+        // Opened by id, the page shows it all.
+        gtp::EditPage again({.goodsId = id});
+        QCOMPARE(again.title(), QString("货品详情"));
+        QCOMPARE(lineOf(again.page, "code")->text(), QString("WY-9001"));
+        QCOMPARE(lineOf(again.page, "name")->text(), QString("加厚连帽卫衣"));
+        QCOMPARE(again.value("goodsClass"), QString("卫衣"));
+        QCOMPARE(again.value("sku1"), QString("S,M"));
+        QCOMPARE(again.value("sku2"), QString("黑色,雾霾蓝"));
+        QCOMPARE(again.value("attr31"), QString("森马"));
+        QCOMPARE(again.value("attr32"), QString("摇粒绒"));
+        QVERIFY(again.on("stockWarn"));
+        QCOMPARE(lineOf(again.page, "upperLimit")->text(), QString("300"));
+        QCOMPARE(again.page->priceCtrl().data.find(QString::number(spec))->find("2")->toDouble(), 199.0);
+        QCOMPARE(again.page->model()->photo.name, photo);
+        QCOMPARE(again.page->model()->photoList.size(), 2);
+        QVERIFY(drive::shows(again.page, "点击可预览视频内容("));
+        // The stored video plays in the browser.
+        QList<QUrl> opened;
+        ImageUtils::setUrlOpenerForTest([&opened](const QUrl &u) {
+            opened.append(u);
+            return true;
+        });
+        again.click("videoArea");
+        QTRY_COMPARE(opened.size(), 1);
+        QVERIFY(opened.first().toString().contains(video));
+        ImageUtils::setUrlOpenerForTest({});
+        // Esc on an edited goods closes at once.
+        QTest::keyClick(lineOf(again.page, "name"), Qt::Key_Escape);
+        const auto closed = again.finish();
+        QVERIFY(closed && !*closed);
+    }
+
+    // A copy: "添加货品", the prices kept, no media; a POST with "id" null, and the
+    // duplicate question names the source.
+    void copy() {
+        Screen screen;
+        UiRecorder ui;
+        // A goods of the catalogue whose specs are its unit's.
+        const Json *found = nullptr;
+        for (const auto &g : screen.store().all())
+            if (g.value("unit_id", 0) == 1 && g["specs"][0].value("id", 0) == 1 && !g["color"].empty() && !found)
+                found = &g;
+        QVERIFY(found);
+        const Json source = *found;
+        const int sourceId = source["id"].get<int>();
+        gtp::EditPage p({.goodsId = sourceId, .isCopy = true});
+        QCOMPARE(p.title(), QString("添加货品"));
+        QVERIFY(!p.page->goodsId());
+        QCOMPARE(lineOf(p.page, "name")->text(), QString::fromStdString(source["name"]));
+        QVERIFY(!p.page->priceCtrl().data.isEmpty());
+        QVERIFY(p.page->model()->photo.name.isEmpty());
+        QVERIFY(p.page->model()->photoList.isEmpty());
+        QVERIFY(p.page->model()->video.video.isEmpty());
+        QVERIFY(drive::shows(p.page, "无视频"));
+        typeInto(p.page, "code", "COPY-1");
+        typeInto(p.page, "barcode", "");
+        altS(p.page);
+        QTRY_COMPARE(ui.questions.size(), 1);
+        QCOMPARE(ui.questions.first(), "当前录入的名称与【" + QString::fromStdString(source["name"]) + "】的名称重复，确认继续保存吗？");
+        const auto saved = p.finish();
+        QVERIFY2(saved && *saved, qPrintable(ui.tips.join(";") + screen.toasts.texts().join(";")));
+        const Json body = screen.lastBody("POST", "base/goods/info");
+        QVERIFY(body["id"].is_null());
+        QCOMPARE(QString::fromStdString(body["photo"]), QString());
+        QVERIFY(body["photo_list"].empty());
+        QCOMPARE(QString::fromStdString(body["video"]), QString());
+        // The source keeps its media.
+        QCOMPARE(screen.store().find(sourceId)->value("photo", std::string()), source.value("photo", std::string()));
+    }
+
+    // An edited goods of the catalogue: a PUT of its id, its specs and prices kept.
+    void editedGoods() {
+        Screen screen;
+        const Json source = screen.store().all().front();
+        const int id = source["id"].get<int>();
+        gtp::EditPage p({.goodsId = id});
+        typeInto(p.page, "name", "男士纯棉圆领T恤（新款）");
+        p.price(source["specs"][0]["id"].get<int>(), "2", "88");
+        altS(p.page);
+        const auto saved = p.finish();
+        QVERIFY(saved && *saved);
+        const Json *g = screen.store().find(id);
+        QCOMPARE(QString::fromStdString((*g)["name"]), QString("男士纯棉圆领T恤（新款）"));
+        QVERIFY((*g)["specs"][0]["id"] == source["specs"][0]["id"]);
+        QCOMPARE((*g)["specs"][0]["prices"]["2"].get<double>(), 88.0);
+        QCOMPARE((*g)["color"].size(), source["color"].size());
+    }
+
+    // A new goods from a chosen class starts in it.
+    void presetClass() {
+        Screen screen;
+        gtp::EditPage p({.classId = 16});
+        QCOMPARE(p.value("goodsClass"), QString("卫衣"));
+        QCOMPARE(p.page->model()->goodsClass().id.get(), 16);
+    }
+
+    // 保质期 switches 批次 on; 批次 off switches 保质期 off; 保质期 off leaves 批次.
+    void trackingSwitches() {
+        Screen screen;
+        gtp::EditPage p({});
+        p.flip("exp");
+        QTRY_VERIFY(p.on("batch") && p.on("exp"));
+        QVERIFY(lineOf(p.page, "expDays"));
+        p.flip("batch");
+        QTRY_VERIFY(!p.on("batch") && !p.on("exp"));
+        QVERIFY(!lineOf(p.page, "expDays"));
+        p.flip("exp");
+        QTRY_VERIFY(p.on("exp"));
+        p.flip("exp");
+        QTRY_VERIFY(!p.on("exp"));
+        QVERIFY(p.on("batch"));
+        QVERIFY(p.page->model()->batchState && !p.page->model()->expState);
+        p.flip("status");
+        QTRY_COMPARE(p.page->model()->status, 0);
+        QCOMPARE(p.find<StatusBar>("status")->statusText(), QString("停用"));
+    }
+
+    // Detail images: a tap selects, 置顶/置尾/删除 rearrange; "+ 添加更多" is gone at six.
+    void detailImages() {
+        Screen screen;
+        UiRecorder ui;
+        QTemporaryDir dir;
+        gtp::EditPage p({});
+        QVERIFY(p.find("photosEmpty"));
+        QStringList files;
+        for (int i = 0; i < 5; ++i)
+            files.append(mediatest::writeFile(dir, QString("p%1.png").arg(i), mediatest::png(QColor(40 * i, 10, 10))));
+        ui.chosen = files;
+        p.click("addPhotos");
+        QTRY_COMPARE(p.page->model()->photoList.size(), 5);
+        QVERIFY(p.find("addMore"));
+        const auto names = [&] {
+            QStringList out;
+            for (const auto &img : p.page->model()->photoList)
+                out.append(QFileInfo(img.path).baseName());
+            return out;
+        };
+        p.click("photo1");
+        QCOMPARE(p.page->selectedPhoto(), 1);
+        p.click("photoEnd");
+        QCOMPARE(names(), (QStringList{"p0", "p2", "p3", "p4", "p1"}));
+        p.click("photo2");
+        p.click("photoTop");
+        QCOMPARE(names(), (QStringList{"p3", "p0", "p2", "p4", "p1"}));
+        QCOMPARE(p.page->selectedPhoto(), 0); // the moved image stays selected
+        p.click("photo0"); // unselects
+        QCOMPARE(p.page->selectedPhoto(), -1);
+        p.click("photo0");
+        p.click("photoDelete");
+        QCOMPARE(names(), (QStringList{"p0", "p2", "p4", "p1"}));
+        ui.chosen = {files[0], files[1]};
+        p.click("addMore");
+        QTRY_COMPARE(p.page->model()->photoList.size(), 6);
+        QVERIFY(!p.find("addMore"));
+        screen.toasts.shown.clear();
+        p.click("addPhotos");
+        QTRY_COMPARE(screen.toasts.texts().value(0), QString("最多不超过0张图片, 请删除一些再添加"));
+        QCOMPARE(p.page->model()->photoList.size(), 6);
+    }
+
+    // A deleted video sends empty "video" and "video_thumbnail"; its objects go after the save.
+    void deletedVideo() {
+        Screen screen;
+        const int id = screen.createPlain("带视频的衬衫", "SP-V1");
+        screen.cos().store("goods/10001/v1.mp4", "video");
+        screen.cos().store("goods/10001/v1.jpg", "thumb");
+        Json *g = screen.store().find(id);
+        (*g)["video"] = "goods/10001/v1.mp4";
+        (*g)["video_thumbnail"] = "goods/10001/v1.jpg";
+        gtp::EditPage p({.goodsId = id});
+        QVERIFY(p.find("deleteVideo"));
+        p.click("deleteVideo");
+        QVERIFY(asks("确认删除视频吗？"));
+        answerQuestion(true);
+        QTRY_VERIFY(drive::shows(p.page, "无视频"));
+        altS(p.page);
+        QVERIFY(p.finish());
+        const Json body = screen.lastBody("PUT", "base/goods/info");
+        QCOMPARE(QString::fromStdString(body["video"]), QString());
+        QCOMPARE(QString::fromStdString(body["video_thumbnail"]), QString());
+        QTRY_VERIFY(!screen.cos().contains("goods/10001/v1.mp4"));
+        QVERIFY(!screen.cos().contains("goods/10001/v1.jpg"));
+    }
+
+    // A scanned code: an existing barcode loads that goods once confirmed; a
+    // public 69… code fills name, code and photo.
+    void fromBarcode() {
+        Screen screen;
+        const Json &known = screen.store().all().front();
+        const QString barcode = QString::fromStdString(known.value("barcode", std::string()));
+        QVERIFY(!barcode.isEmpty());
+        gtp::EditPage p({});
+        auto loading = p.page->addGoodsFromBarcode(barcode);
+        QVERIFY(asks("有货品的条码与此条码相同，是否立即加载？"));
+        answerQuestion(true);
+        QTRY_VERIFY(loading.isReady());
+        QCOMPARE(p.page->goodsId(), std::optional<int>(known["id"].get<int>()));
+        QCOMPARE(p.title(), QString("货品详情"));
+        QCOMPARE(lineOf(p.page, "name")->text(), QString::fromStdString(known["name"]));
+
+        gtp::EditPage fresh({});
+        const QString code = "6923456789017";
+        const auto cloud = QCoro::waitFor(CommonModel::getCloudGoods(code, true));
+        QVERIFY(cloud);
+        auto filling = fresh.page->addGoodsFromBarcode(code);
+        QTRY_VERIFY(filling.isReady());
+        QCOMPARE(lineOf(fresh.page, "barcode")->text(), code);
+        QCOMPARE(lineOf(fresh.page, "name")->text(), cloud->name.value_or(QString()));
+        QCOMPARE(lineOf(fresh.page, "code")->text(), cloud->code.value_or(QString()));
+        QCOMPARE(fresh.page->model()->photo.name, cloud->photo);
+        QVERIFY(!fresh.page->goodsId());
+    }
+
+    // Leaving: Esc asks on a new page even untouched; the barrier asks only once something is typed.
+    void leaving() {
+        Screen screen;
+        gtp::EditPage p({});
+        QTest::keyClick(lineOf(p.page, "code"), Qt::Key_Escape);
+        QVERIFY(asks("确认放弃输入的内容吗？"));
+        answerQuestion(false);
+        QVERIFY(!p.task->isReady());
+        QVERIFY(QCoro::waitFor(p.page->onWillPopScope())); // untouched: leaves without asking
+        typeInto(p.page, "name", "半成品");
+        auto leaving = p.page->onWillPopScope();
+        QVERIFY(asks("确认放弃输入的内容吗？"));
+        answerQuestion(false);
+        QCOMPARE(finished(leaving), std::optional<bool>(false));
+        QTest::keyClick(lineOf(p.page, "name"), Qt::Key_Escape);
+        answerQuestion(true);
+        const auto closed = p.finish();
+        QVERIFY(closed && !*closed);
+    }
+};
+
+// Pictures of the screens in both looks, under /tmp/shots/goodsedit, for people to look at.
+class TestGoodsEditShots : public QObject {
+    Q_OBJECT
+
+    static void shot(QWidget *w, const QString &name) {
+        QTest::qWait(150);
+        const QString dir = QStringLiteral("/tmp/shots/goodsedit");
+        QDir().mkpath(dir);
+        const QImage img = w->grab().toImage();
+        QVERIFY(!img.isNull());
+        QVERIFY(img.save(dir + '/' + name + ".png"));
+    }
+    static void closeAll() {
+        while (ModalRoute *top = ModalRoute::top())
+            top->close();
+        QTest::qWait(50);
+    }
+
+private Q_SLOTS:
+    void shots_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void shots() {
+        QFETCH(bool, dark);
+        const QString look = dark ? "dark" : "light";
+        Screen screen;
+        Screen::useLook(dark);
+        QWidget *win = screen.host.win.get();
+        {
+            gtp::EditPage p({});
+            shot(win, "edit_new_" + look);
+            closeAll();
+        }
+        int goodsId = 0;
+        for (const auto &g : screen.store().all())
+            if (!g["color"].empty() && !g["size"].empty() && !goodsId)
+                goodsId = g["id"].get<int>();
+        {
+            gtp::EditPage p({.goodsId = goodsId});
+            shot(win, "edit_loaded_" + look);
+            QScrollBar *bar = p.page->scrollController()->verticalScrollBar();
+            bar->setValue(bar->maximum() / 2);
+            shot(win, "edit_loaded_middle_" + look);
+            bar->setValue(bar->maximum());
+            shot(win, "edit_loaded_end_" + look);
+            closeAll();
+        }
+        {
+            auto task = SelectSkuSheetPage::open({2, SkuType::nameOf(2)}, {{.id = 11, .name = "黑色"}, {.stdId = 25, .name = "雾霾蓝"}});
+            auto *page = waitPage<SelectSkuSheetPage>();
+            QTRY_VERIFY(page->loaded());
+            shot(win, "colour_picker_" + look);
+            closeAll();
+        }
+        {
+            AttrData cotton;
+            cotton.id = 311;
+            AttrTypeData fabric;
+            for (const auto &t : Firm::attrTypeList)
+                if (t.id == 32)
+                    fabric = t;
+            auto task = SelectAttrSheetPage::open(fabric, {cotton});
+            auto *page = waitPage<SelectAttrSheetPage>();
+            QTRY_VERIFY(page->loaded());
+            shot(win, "value_sheet_" + look);
+            closeAll();
+            auto editing = AttrInfoPage::open(InfoAction::EDIT, fabric);
+            auto *editor = waitPage<AttrInfoPage>();
+            QTRY_VERIFY(!editor->values().isEmpty());
+            shot(win, "attr_editor_" + look);
+            closeAll();
+        }
+        {
+            const auto groups = QCoro::waitFor(SkuModel::loadGroupList(1, 1, 2, 1));
+            auto task = SkuInfoPage::open(groups.value(0), InfoAction::EDIT, 2, SkuType::nameOf(2), 640);
+            auto *page = waitPage<SkuInfoPage>();
+            QVERIFY(page);
+            shot(win, "group_editor_" + look);
+            closeAll();
+        }
+        Screen::useLook(false);
+    }
+};
+
+KELVO_TEST_CLASS(TestGoodsEditPage);
+KELVO_TEST_CLASS(TestGoodsEditShots);
+#include "tst_goods_edit_page.moc"
