@@ -9,3 +9,50 @@ QCoro::Task<std::optional<DesktopTotalData>> HomeModel::desktopTotal() {
         co_return std::nullopt;
     co_return reply.payload().value_or(DesktopTotalData());
 }
+
+QCoro::Task<std::optional<BlockSaleData>> HomeModel::blockSale() {
+    FetchArgs args{.url = QStringLiteral("home/block/sale")};
+    const auto reply = co_await DioUtils::instance().fetch<BlockSaleEntity>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    co_return reply.payload();
+}
+
+QCoro::Task<std::optional<QList<SaleTrendData>>> HomeModel::saleTrend(QString dateType, int pageSize) {
+    FetchArgs args{.url = QStringLiteral("home/block/sale_trend"),
+                   .getParam = QueryParams{{QStringLiteral("date_type"), dateType}, {QStringLiteral("page"), 1},
+                                           {QStringLiteral("page_size"), pageSize}}};
+    const auto reply = co_await DioUtils::instance().fetch<SaleTrendEntity>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    co_return reply.payload().value_or(QList<SaleTrendData>());
+}
+
+QCoro::Task<std::optional<QList<GoodsRankData>>> HomeModel::goodsRank(QString rankType) {
+    FetchArgs args{.url = QStringLiteral("home/block/goods_rank"),
+                   .getParam = QueryParams{{QStringLiteral("rank_type"), rankType}}};
+    const auto reply = co_await DioUtils::instance().fetch<GoodsRankEntity>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    co_return reply.payload().value_or(QList<GoodsRankData>());
+}
+
+QCoro::Task<std::optional<MyPerformanceData>> HomeModel::myPerformance(QDateTime begin, QDateTime end,
+                                                                       QString dateType) {
+    FetchArgs args{.url = QStringLiteral("home/block/my_performance"),
+                   .getParam = QueryParams{{QStringLiteral("begin_date"), begin},
+                                           {QStringLiteral("end_date"), end},
+                                           {QStringLiteral("date_type"), dateType}}};
+    const auto reply = co_await DioUtils::instance().fetch<MyPerformanceEntity>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    co_return reply.payload().value_or(MyPerformanceData());
+}
+
+QCoro::Task<std::optional<QList<StockRatioData>>> HomeModel::stockRatio() {
+    FetchArgs args{.url = QStringLiteral("home/block/stock_ratio")};
+    const auto reply = co_await DioUtils::instance().fetch<StockRatioEntity>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    co_return reply.payload().value_or(QList<StockRatioData>());
+}

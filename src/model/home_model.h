@@ -1,6 +1,14 @@
 #pragma once
 
+#include "entity/home/block_sale_entity.h"
 #include "entity/home/desktop_total_entity.h"
+#include "entity/home/goods_rank_entity.h"
+#include "entity/home/my_performance_entity.h"
+#include "entity/home/sale_trend_entity.h"
+#include "entity/home/stock_ratio_entity.h"
+
+#include <QDateTime>
+#include <QList>
 
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -13,4 +21,17 @@ public:
     // The business totals of the home tab; none when the call failed (the
     // client's toast has then shown why).
     static QCoro::Task<std::optional<DesktopTotalData>> desktopTotal();
+    // Today's sales and receipts; none when the call failed or the reply had no data.
+    static QCoro::Task<std::optional<BlockSaleData>> blockSale();
+    // The sales and receipts of the last 30 days ("day") or 12 months
+    // ("month"), newest first; none when the call failed.
+    static QCoro::Task<std::optional<QList<SaleTrendData>>> saleTrend(QString dateType, int pageSize);
+    // The stock by goods class and warehouse; none when the call failed.
+    static QCoro::Task<std::optional<QList<StockRatioData>>> stockRatio();
+    // The best-selling goods by "total" or "qty"; none when the call failed.
+    static QCoro::Task<std::optional<QList<GoodsRankData>>> goodsRank(QString rankType);
+    // The signed-in user's daily sales of a period ("month" or "quarter");
+    // none when the call failed, an empty record when the reply had no data.
+    static QCoro::Task<std::optional<MyPerformanceData>> myPerformance(QDateTime begin, QDateTime end,
+                                                                       QString dateType);
 };

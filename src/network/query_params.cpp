@@ -3,10 +3,14 @@
 #include "json/compact_json.h"
 #include "json/number_text.h"
 
+#include <QDateTime>
 #include <QUrl>
 #include <nlohmann/json.hpp>
 
 QueryValue::QueryValue(double value) : text_(kelvo::realQText(value)) {}
+
+QueryValue::QueryValue(const QDateTime &value)
+    : text_(value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))) {}
 
 QueryParams::QueryParams(std::initializer_list<std::pair<QString, QueryValue>> items) {
     for (const auto &[k, v] : items)

@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+class QDateTime;
+
 // One query value in its text form. Absent (key alone, "page") and the empty
 // text ("page=") stay distinct.
 class QueryValue {
@@ -20,6 +22,8 @@ public:
         requires(!std::same_as<I, bool>)
     QueryValue(I value) : text_(QString::number(value)) {}
     QueryValue(double value);
+    // Local date-time text with milliseconds: 2024-03-15 23:59:59.000.
+    QueryValue(const QDateTime &value);
     template <class T>
     QueryValue(const std::optional<T> &value) {
         if (value)

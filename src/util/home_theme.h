@@ -33,4 +33,17 @@ inline QColor playBadge() { return QColor::fromRgba(0x42000000); }
 inline QColor coverBadge() { return QColor::fromRgba(0x61FFFFFF); }
 // A translucent black disc behind the help strip's play mark.
 inline QColor stripBadge() { return QColor::fromRgba(0x66000000); }
+// The dashboard blocks: receipts beside sales, and the charts' edge lines.
+// The faint icon on the sales card: white at 5 %.
+inline QColor saleDecor() { return QColor::fromRgba(0x0DFFFFFF); }
+inline QColor receipts() { return QColor::fromRgba(0xFFEEA300); }
+inline QColor chartBottomEdge() { return QColor::fromRgba(0xFF353535); }
+inline QColor chartLeftEdge() { return QColor::fromRgba(0xFFBBBBBB); }
+// The stock distribution's groups by position, and its chosen button.
+inline QColor stockPalette(int i) {
+    static const unsigned colours[10] = {0xFF716DA3, 0xFFEEA300, 0xFF79B477, 0xFF4A8BC6, 0xFF9570E9,
+                                         0xFFFF8B8B, 0xFF9BAB29, 0xFF797B90, 0xFF60C8C8, 0xFFA09E6D};
+    return QColor::fromRgba(colours[((i % 10) + 10) % 10]);
+}
+inline QColor stockChosen() { return QColor::fromRgba(0xFF94D2F8); }
 } // namespace HomeColor

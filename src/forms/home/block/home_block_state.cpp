@@ -2,6 +2,9 @@
 
 #include "forms/home/block/block_guide.h"
 #include "forms/home/block/block_multi_device.h"
+#include "forms/home/block/block_rank.h"
+#include "forms/home/block/block_sale.h"
+#include "forms/home/block/block_stock.h"
 #include "util/env.h"
 
 #include <QVBoxLayout>
@@ -32,6 +35,11 @@ QList<BlockItem> buildBlockList(const QList<BlockData> &blocks) {
         BlockItem item{.id = b.id.value_or(0)};
         HomeBlockState *state = nullptr;
         switch (item.id) {
+        case 101: state = new BlockSale; break;
+        case 202: state = new BlockSaleTrend; break;
+        case 201: state = new BlockGoodsRank; break;
+        case 212: state = new BlockMyPerformance; break;
+        case 204: state = new BlockStockRatio; break;
         case 103: state = new BlockFeature; break;
         case 104:
             if (!ENV::isDesktopApp)

@@ -1,0 +1,231 @@
+#include "sandbox_accounts.h"
+#include "sandbox_bills.h"
+#include "sandbox_goods.h"
+#include "sandbox_money.h"
+#include "sandbox_server.h"
+#include "sandbox_stock.h"
+#include "sandbox_values.h"
+#include "sandbox_world.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <cmath>
+
+// The figures of the dashboard blocks, worked out from the firm's posted bills
+// and money movements at each request, so a bill posted a moment ago shows.
+namespace {
+
+using Json = nlohmann::ordered_json;
+using sandbox_json::intOf;
+using sandbox_json::numOf;
+using sandbox_json::textOf;
+
+constexpr int kSaleType = 4;
+constexpr int kReceiptType = 14;
+
+double blockCents(double v) { return std::round(v * 100) / 100; }
+
+QString billDay(const Json &bill) { return textOf(bill, "date").left(10); }
+
+bool posted(const Json &bill) { return intOf(bill, "status") >= 1; }
+
+Json todaySale(const SandboxWorld &world) {
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    int count = 0;
+    double qty = 0, total = 0;
+    for (const Json &bill : world.bills().stored()) {
+        if (!posted(bill) || intOf(bill, "type_id") != kSaleType || billDay(bill) != today)
+            continue;
+        ++count;
+        qty += numOf(bill, "qty");
+        total += numOf(bill, "final_total");
+    }
+    // Receipts: the money that receipt bills brought into the accounts today.
+    QSet<int> receipts;
+    double back = 0;
+    for (const SandboxMoneyMove &m : world.money().moves()) {
+        if (m.typeId != kReceiptType || m.date != today)
+            continue;
+        receipts.insert(m.billId);
+        back += m.money;
+    }
+    return Json{{"count", count}, {"qty", qty}, {"total", blockCents(total)},
+                {"back_count", int(receipts.size())}, {"back_total", blockCents(back)}};
+}
+
+// "day": the last 30 days, "month": the last 12 months, newest first.
+Json saleTrend(const SandboxWorld &world, bool monthly, int size) {
+    const QDate today = QDate::currentDate();
+    auto periodOf = [monthly](const QDate &d) {
+        return monthly ? d.toString(QStringLiteral("yyyy-MM")) : d.toString(Qt::ISODate);
+    };
+    QHash<QString, double> sales, cash;
+    for (const Json &bill : world.bills().stored())
+        if (posted(bill) && intOf(bill, "type_id") == kSaleType) {
+            const QDate d = QDate::fromString(billDay(bill), Qt::ISODate);
+            if (d.isValid())
+                sales[periodOf(d)] += numOf(bill, "final_total");
+        }
+    // Money received from customers: sales paid at once and receipt bills.
+    for (const SandboxMoneyMove &m : world.money().moves())
+        if (m.typeId == kSaleType || m.typeId == kReceiptType) {
+            const QDate d = QDate::fromString(m.date, Qt::ISODate);
+            if (d.isValid())
+                cash[periodOf(d)] += m.money;
+        }
+    Json out = Json::array();
+    for (int i = 0; i < size; ++i) {
+        const QDate d = monthly ? QDate(today.year(), today.month(), 1).addMonths(-i) : today.addDays(-i);
+        const QString key = periodOf(d);
+        out.push_back(Json{{"id", i + 1}, {"date", key.toStdString()}, {"sale_total", blockCents(sales.value(key))},
+                           {"cash_money", blockCents(cash.value(key))}});
+    }
+    return out;
+}
+
+// The goods sold in the last 30 days by amount ("total") or quantity ("qty"), ten at most.
+Json goodsRank(const SandboxWorld &world, bool byQty) {
+    const QString since = QDate::currentDate().addDays(-29).toString(Qt::ISODate);
+    QHash<int, std::pair<double, double>> sold; // goods id: qty, total
+    QList<int> order;
+    for (const Json &bill : world.bills().stored()) {
+        if (!posted(bill) || intOf(bill, "type_id") != kSaleType || billDay(bill) < since)
+            continue;
+        for (const Json &g : bill.value("rows", Json::array())) {
+            const int id = intOf(g, "goods_id");
+            if (!sold.contains(id))
+                order.append(id);
+            sold[id].first += numOf(g, "qty");
+            sold[id].second += numOf(g, "total");
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return byQty ? sold[a].first > sold[b].first : sold[a].second > sold[b].second;
+    });
+    Json out = Json::array();
+    for (int id : order.mid(0, 10)) {
+        const Json *goods = world.goods().find(id);
+        out.push_back(Json{{"id", id},
+                           {"code", goods ? goods->value("code", std::string()) : std::string()},
+                           {"name", goods ? goods->value("name", std::string()) : std::string()},
+                           {"photo", goods ? goods->value("photo", std::string()) : std::string()},
+                           {"qty", sold[id].first},
+                           {"total", blockCents(sold[id].second)}});
+    }
+    return out;
+}
+
+std::optional<QDateTime> queryTime(const SandboxRequest &r, const char *key) {
+    const QDateTime t = QDateTime::fromString(r.queryValue(QString::fromUtf8(key)), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return t.isValid() ? std::optional<QDateTime>(t) : std::nullopt;
+}
+
+// The signed-in user's sales per day of the period, and their sum.
+Json myPerformance(const SandboxWorld &world, int ownerId, const QDate &from, const QDate &to) {
+    QMap<QString, double> days;
+    double sum = 0;
+    for (const Json &bill : world.bills().stored()) {
+        if (!posted(bill) || intOf(bill, "type_id") != kSaleType || intOf(bill, "owner_id") != ownerId)
+            continue;
+        const QDate d = QDate::fromString(billDay(bill), Qt::ISODate);
+        if (!d.isValid() || d < from || d > to)
+            continue;
+        days[billDay(bill)] += numOf(bill, "final_total");
+        sum += numOf(bill, "final_total");
+    }
+    Json list = Json::array();
+    for (auto it = days.cbegin(); it != days.cend(); ++it)
+        list.push_back(Json{{"date", it.key().toStdString()}, {"total", blockCents(it.value())}});
+    return Json{{"sale_list", list}, {"sum_total", blockCents(sum)}};
+}
+
+std::string blockNameIn(const Json &list, int id) {
+    const Json found = SandboxWorld::findIn(list, id);
+    return found.is_object() ? found.value("name", std::string()) : std::string();
+}
+
+// The stock by goods class and warehouse: quantity and value at the spec's cost.
+Json stockRatio(const SandboxWorld &world) {
+    struct Cell {
+        int classId = 0, whseId = 0;
+        double qty = 0, total = 0;
+    };
+    QList<Cell> cells;
+    QHash<QPair<int, int>, qsizetype> at;
+    for (const SandboxStock::Sku &sku : world.stock().allSkus()) {
+        if (sku.qty == 0)
+            continue;
+        const Json *goods = world.goods().find(sku.key.goodsId);
+        if (!goods)
+            continue;
+        double cost = 0;
+        for (const Json &spec : goods->value("specs", Json::array()))
+            if (intOf(spec, "id") == sku.key.specId) {
+                cost = sandboxPrice(spec.value("prices", Json::object()).value("1", Json())).value_or(0);
+                break;
+            }
+        const QPair<int, int> key(intOf(*goods, "class_id"), sku.key.whseId);
+        if (!at.contains(key)) {
+            at.insert(key, cells.size());
+            cells.append(Cell{.classId = key.first, .whseId = key.second});
+        }
+        Cell &c = cells[at.value(key)];
+        c.qty += sku.qty;
+        c.total += sku.qty * cost;
+    }
+    Json out = Json::array();
+    for (const Cell &c : cells)
+        out.push_back(Json{{"classId", c.classId},
+                           {"class_name", blockNameIn(world.goodsClasses, c.classId)},
+                           {"whse_id", c.whseId},
+                           {"whse_name", blockNameIn(world.warehouses, c.whseId)},
+                           {"stock_qty", c.qty},
+                           {"stock_total", blockCents(c.total)}});
+    return out;
+}
+
+} // namespace
+
+void register_home_block(SandboxServer &server) {
+    const SandboxWorld *world = &SandboxWorld::of(server);
+
+    server.route(QStringLiteral("GET"), QStringLiteral("home/block/sale"),
+                 [world](const SandboxRequest &) { return SandboxReply::ok(todaySale(*world)); });
+
+    server.route(QStringLiteral("GET"), QStringLiteral("home/block/sale_trend"), [world](const SandboxRequest &r) {
+        const QString type = r.queryValue(QStringLiteral("date_type"));
+        if (type != QLatin1String("day") && type != QLatin1String("month"))
+            return SandboxReply::refusal(QStringLiteral("date_type 须为 day 或 month"));
+        bool ok = false;
+        const int asked = r.queryValue(QStringLiteral("page_size")).toInt(&ok);
+        const int size = ok && asked > 0 ? std::min(asked, type == QLatin1String("day") ? 90 : 24) : 0;
+        if (!size)
+            return SandboxReply::refusal(QStringLiteral("page_size 无效"));
+        return SandboxReply::ok(saleTrend(*world, type == QLatin1String("month"), size));
+    });
+
+    server.route(QStringLiteral("GET"), QStringLiteral("home/block/goods_rank"), [world](const SandboxRequest &r) {
+        const QString type = r.queryValue(QStringLiteral("rank_type"));
+        if (type != QLatin1String("total") && type != QLatin1String("qty"))
+            return SandboxReply::refusal(QStringLiteral("rank_type 须为 total 或 qty"));
+        return SandboxReply::ok(goodsRank(*world, type == QLatin1String("qty")));
+    });
+
+    server.route(QStringLiteral("GET"), QStringLiteral("home/block/my_performance"), [world](const SandboxRequest &r) {
+        const QString type = r.queryValue(QStringLiteral("date_type"));
+        const auto begin = queryTime(r, "begin_date"), end = queryTime(r, "end_date");
+        if (type != QLatin1String("month") && type != QLatin1String("quarter"))
+            return SandboxReply::refusal(QStringLiteral("date_type 须为 month 或 quarter"));
+        if (!begin || !end || *end < *begin)
+            return SandboxReply::refusal(QStringLiteral("时间范围无效"));
+        const auto login = sandboxLoginRecord(r.account);
+        const int owner = login ? intOf(*login, "owner_id") : 0;
+        return SandboxReply::ok(myPerformance(*world, owner, begin->date(), end->date()));
+    });
+
+    server.route(QStringLiteral("GET"), QStringLiteral("home/block/stock_ratio"),
+                 [world](const SandboxRequest &) { return SandboxReply::ok(stockRatio(*world)); });
+}
