@@ -75,18 +75,6 @@ void register_common(SandboxServer &server) {
         cos.store(name, codePicture());
         return SandboxReply::ok(text(name));
     });
-    server.route(QStringLiteral("POST"), QStringLiteral("mina/share/goods"), [](const SandboxRequest &r) {
-        const QString type = r.queryValue(QStringLiteral("share_type"));
-        const bool one = type == QLatin1String("1") && !r.queryValue(QStringLiteral("goods_id")).isEmpty();
-        const bool many = type == QLatin1String("2") && r.queryValue(QStringLiteral("goods_id_list")).contains(QLatin1Char(','));
-        if (!one && !many)
-            return SandboxReply::refusal(QStringLiteral("分享的商品不正确"));
-        Json data;
-        data["stream"] = codePicture().toBase64().toStdString();
-        data["id"] = text(r.queryValue(QStringLiteral("scene_id")));
-        return SandboxReply::ok(data);
-    });
-
     server.route(QStringLiteral("GET"), QStringLiteral("sys/firm/get_backup"), [state](const SandboxRequest &) {
         Json out = Json::array();
         for (const auto &b : state->backups)

@@ -34,6 +34,7 @@ constexpr struct {
     {58934, 0xe850}, // other account: account_balance_wallet
     {58936, 0xe835}, // unchecked: check_box_outline_blank
     {58938, 0xe84f}, // bank account: account_balance
+    {58941, 0xe042}, // reset: replay
     {58945, 0xe3c9}, // edit: edit
     {58946, 0xe5d8}, // move towards the start: arrow_upward
     {58947, 0xe5db}, // move towards the end: arrow_downward
@@ -66,6 +67,7 @@ constexpr struct {
     {59034, 0xe941}, // flow mark: arrow_right_alt
     {59038, 0xe8a1}, // any other account: payment
     {59040, 0xe53b}, // quantity mark: layers
+    {59045, 0xe0b7}, // share to a chat: chat
     {59049, 0xe02e}, // dotted add tile: library_add
     {59051, 0xe863}, // initialise: autorenew
     {59065, 0xe25a}, // move to the front: vertical_align_top
@@ -106,8 +108,10 @@ constexpr struct {
     {59285, 0xe237}, // align right: format_align_right
     {59286, 0xe236}, // align left: format_align_left
     {59287, 0xe234}, // align centre: format_align_center
+    {59289, 0xe3f4}, // share as a picture: image
     {59294, 0xe864}, // backup: backup
     {59297, 0xe5d2}, // drawer: menu
+    {59301, 0xe80d}, // share: share
     {59309, 0xe8b8}, // settings: settings
     {59310, 0xe3c5}, // portrait paper: crop_portrait
     {59311, 0xe415}, // print to PDF: picture_as_pdf
@@ -118,6 +122,7 @@ constexpr struct {
     {59322, 0xe5cd}, // close: close
     {59324, 0xe3ab}, // theme switch: brightness_6
     {59325, 0xe149}, // stock group: archive
+    {59326, 0xe14d}, // copy as new: content_copy
     {59327, 0xe2c8}, // pick a font file: folder_open
     {59328, 0xe0b8}, // close all: clear_all
     {59359, 0xe88e}, // about: info

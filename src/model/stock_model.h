@@ -1,0 +1,22 @@
+#pragma once
+
+#include "entity/report/goods_jxc_list_entity.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// The server client of the stock reports: static calls only, nothing kept
+// between them. A failed call shows the client's toast and gives an empty result.
+class StockModel {
+public:
+    // The purchase–sale–stock summary over [start, end]: one row per goods, of
+    // one goods when `goodsId` is given; "q" only when `searchStr` is given.
+    static QCoro::Task<QList<GoodsJxcListData>> getGoodsJxcList(QDateTime start, QDateTime end,
+                                                                std::optional<int> goodsId, int page, int pageSize,
+                                                                std::optional<QString> searchStr = std::nullopt);
+    // The standard text of a date-time in these queries: 2024-05-01 23:59:59.000.
+    static QString queryTime(const QDateTime &time);
+};

@@ -1,0 +1,119 @@
+#include "pages/base/goods/goods_video_page.h"
+
+#include "util/image_utils.h"
+#include "util/state_page/frame_parts.h"
+#include "util/theme.h"
+#include "util/ui_service.h"
+#include "widgets/button/ex_icon_button.h"
+#include "widgets/dialog/modal_route.h"
+#include "widgets/routes/routes.h"
+#include "widgets/text/super_rich_text.h"
+
+#include <QHBoxLayout>
+#include <QMediaPlayer>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+namespace goods_video_page {
+namespace {
+constexpr int kVideoBackIcon = 0xE7BA;
+constexpr int kVideoCloseIcon = 0xE620;
+} // namespace
+} // namespace goods_video_page
+
+GoodsVideoPage::GoodsVideoPage(VideoData video, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("GoodsVideoPage"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    bar_ = new QWidget(this);
+    auto *bl = new QHBoxLayout(bar_);
+    bl->setContentsMargins(0, 0, 0, 0);
+    const TextStyle light = TST::onPrimary(15);
+    auto *back = new ExIconButton({.icon = goods_video_page::kVideoBackIcon, .text = nullptr,
+                                   .onPressed = [this] { leave(); }, .color = light.color});
+    back->setObjectName(QStringLiteral("backButton"));
+    bl->addWidget(back);
+    bl->addWidget(textView(QStringLiteral("商品视频"), light), 1, Qt::AlignCenter);
+    auto *close = new ExIconButton({.icon = goods_video_page::kVideoCloseIcon, .text = nullptr,
+                                    .onPressed = [this] { leave(); }, .color = light.color});
+    close->setObjectName(QStringLiteral("closeButton"));
+    bl->addWidget(close);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(bar_);
+    l->addStretch(1);
+
+    QUrl source;
+    if (video.source == ImgSource::net && !video.path.isEmpty())
+        source = QUrl(videoUrl(video.path));
+    else if (video.source == ImgSource::file && !video.path.isEmpty())
+        source = QUrl::fromLocalFile(video.path);
+    if (source.isEmpty())
+        return; // nothing playable: the dark page alone
+    player_ = std::make_unique<QMediaPlayer>();
+    sink_ = std::make_unique<QVideoSink>();
+    player_->setVideoSink(sink_.get());
+    connect(sink_.get(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &f) {
+        frame_ = f.toImage();
+        update();
+    });
+    connect(player_.get(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
+        if (ready_ || (s != QMediaPlayer::LoadedMedia && s != QMediaPlayer::BufferedMedia))
+            return;
+        ready_ = true;
+        UiService::closeLoading();
+        player_->play();
+    });
+    player_->setSource(source);
+}
+
+GoodsVideoPage::~GoodsVideoPage() { release(); }
+
+QString GoodsVideoPage::videoUrl(const QString &address) {
+    return address.startsWith(QLatin1String("http")) ? address : ImageUtils::imageUrl(address);
+}
+
+void GoodsVideoPage::release() {
+    if (player_)
+        player_->stop();
+    player_.reset();
+    sink_.reset();
+}
+
+void GoodsVideoPage::togglePlay() {
+    if (!player_)
+        return;
+    if (player_->playbackState() == QMediaPlayer::PlayingState)
+        player_->pause();
+    else
+        player_->play();
+}
+
+void GoodsVideoPage::leave() {
+    release();
+    if (ModalRoute::of(this))
+        ModalRoute::closeOwn(this);
+    else
+        Routes::inst().back();
+}
+
+void GoodsVideoPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), KitColor::viewerBackdrop());
+    if (frame_.isNull())
+        return;
+    const QRect area = rect().adjusted(0, bar_->height(), 0, 0);
+    const QSize fitted = frame_.size().scaled(area.size(), Qt::KeepAspectRatio);
+    const QRect target(area.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(target, frame_);
+}
+
+void GoodsVideoPage::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() == Qt::LeftButton && e->position().y() > bar_->height())
+        togglePlay();
+    QWidget::mouseReleaseEvent(e);
+}
