@@ -3,6 +3,8 @@
 #include "forms/base/tp/customer_list_form.h"
 #include "forms/bill/bill_list_form.h"
 #include "forms/base/attr/attr_list_form.h"
+#include "forms/base/goods/goods_list_form.h"
+#include "forms/base/goods_class/goods_class_list_form.h"
 #include "forms/base/sku/sku_list_form.h"
 #include "forms/base/sku/unit_list_form.h"
 #include "forms/bill/goods_bill_form.h"
@@ -49,8 +51,10 @@ ordered_json billArgs(const RouteArgs &a, bool withTp) {
 RouteTable makeTable() {
     RouteTable t;
     t.insert("/notfound", [](const RouteArgs &) -> QWidget * { return new UnknownPage(); });
-    t.insert("/GoodsListForm", reading("GoodsListForm", [](const RouteArgs &a) { return reqIntArg(a, "mall"); }));
-    for (const char *s : {"WarehouseListForm", "SupplierListForm", "GoodsClassListForm",
+    t.insert("/GoodsListForm",
+             [](const RouteArgs &a) -> QWidget * { return new GoodsListForm(routeArg::reqInt(a, "mall")); });
+    t.insert("/GoodsClassListForm", [](const RouteArgs &) -> QWidget * { return new GoodsClassListForm(); });
+    for (const char *s : {"WarehouseListForm", "SupplierListForm",
                           "PriceLevelForm", "ShopListForm", "StockQueryForm",
                           "ExcelGoodsForm", "PriceTrackForm", "SysConfigPage", "BillConfigPage", "FinanceCashForm",
                           "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm", "OwnerListForm",

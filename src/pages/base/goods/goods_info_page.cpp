@@ -28,6 +28,7 @@
 #include "widgets/routes/preparing_page.h"
 #include "widgets/text/super_rich_text.h"
 
+#include <QTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
