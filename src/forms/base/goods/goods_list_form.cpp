@@ -351,67 +351,70 @@ QCoro::Task<> GoodsListClassPanel::nodeMenu(QString key) {
     }
 }
 
-QCoro::Task<> GoodsListClassPanel::addNewClass(QString key, bool child) {
+QCoro::Task<> GoodsListClassPanel::addOneClass(QString key, bool child, QString name) {
     QPointer<GoodsListClassPanel> self(this);
     const int classId = key.toInt();
-    // Names arrive while the dialog stays open; each is added in the order typed.
-    auto adding = std::make_shared<QList<QString>>();
-    auto running = std::make_shared<bool>(false);
-    std::function<QCoro::Task<>()> drain;
-    auto addOne = [self, classId, child, key](QString name) -> QCoro::Task<> {
-        if (child) {
-            auto making = GoodsClassModel::addClass(classId, name);
-            const auto made = co_await making;
-            if (!self || !made)
-                co_return;
-            if (QStandardItem *parent = self->node(key))
-                parent->appendRow(self->makeNode(*made));
-            self->classList_.append(*made);
-            co_return;
-        }
-        auto reading = GoodsClassModel::getClass(classId);
-        const auto current = co_await reading;
-        if (!self)
-            co_return;
-        if (!current) {
-            Toast::show(QStringLiteral("分类新增失败"));
-            co_return;
-        }
-        const int parId = current->parId.value_or(0);
-        auto making = GoodsClassModel::addClass(parId, name, classId);
+    if (child) {
+        auto making = GoodsClassModel::addClass(classId, name);
         const auto made = co_await making;
         if (!self || !made)
             co_return;
-        if (parId == 0) {
-            co_await self->loadClassList();
-            co_return;
-        }
-        self->classList_.append(*made);
-        QStandardItem *at = self->node(key);
-        QStandardItem *parent = at ? at->parent() : nullptr;
-        if (parent)
-            parent->insertRow(at->row() + 1, self->makeNode(*made));
-    };
-    drain = [adding, running, addOne]() -> QCoro::Task<> {
-        if (*running)
-            co_return;
-        *running = true;
-        while (!adding->isEmpty())
-            co_await addOne(adding->takeFirst());
-        *running = false;
-    };
-    auto onInput = [adding, drain](const QString &name) {
-        if (name.trimmed().isEmpty())
+        if (QStandardItem *parent = node(key))
+            parent->appendRow(makeNode(*made));
+        classList_.append(*made);
+        co_return;
+    }
+    auto reading = GoodsClassModel::getClass(classId);
+    const auto current = co_await reading;
+    if (!self)
+        co_return;
+    if (!current) {
+        Toast::show(QStringLiteral("分类新增失败"));
+        co_return;
+    }
+    const int parId = current->parId.value_or(0);
+    auto making = GoodsClassModel::addClass(parId, name, classId);
+    const auto made = co_await making;
+    if (!self || !made)
+        co_return;
+    if (parId == 0) {
+        // a new top-level class: the service's order
+        co_await loadClassList();
+        co_return;
+    }
+    classList_.append(*made);
+    QStandardItem *at = node(key);
+    if (at && at->parent())
+        at->parent()->insertRow(at->row() + 1, makeNode(*made));
+}
+
+QCoro::Task<> GoodsListClassPanel::drainNames() {
+    QPointer<GoodsListClassPanel> self(this);
+    if (addingNames_)
+        co_return;
+    addingNames_ = true;
+    while (self && !pendingNames_.isEmpty()) {
+        const PendingName next = pendingNames_.takeFirst();
+        co_await addOneClass(next.key, next.child, next.name);
+    }
+    if (self)
+        addingNames_ = false;
+}
+
+QCoro::Task<> GoodsListClassPanel::addNewClass(QString key, bool child) {
+    QPointer<GoodsListClassPanel> self(this);
+    // Names arrive while the dialog stays open; each is added in the order typed.
+    auto onInput = [self, key, child](const QString &name) {
+        if (!self || name.trimmed().isEmpty())
             return;
-        adding->append(name);
-        auto t = drain();
-        Q_UNUSED(t);
+        self->pendingNames_.append({key, child, name});
+        auto draining = self->drainNames();
+        Q_UNUSED(draining);
     };
     auto asking = showInputDialogContinue(onInput, textView(goods_list_form::kClassTitle, TST::primary()),
                                           {.maxLength = 100, .textAlign = Qt::AlignLeft});
-    const std::optional<QString> last = co_await asking;
-    if (last)
-        onInput(*last);
+    // "新增" hands its name to onInput too before closing with it.
+    co_await asking;
 }
 
 QCoro::Task<> GoodsListClassPanel::deleteClass(QString key) {
@@ -494,7 +497,7 @@ GoodsListForm::GoodsListForm(int mallMode, QWidget *parent)
          QStringLiteral("BatchEditTradeState")},
     };
     // Stand-ins until those pages are built: they carry what the pages get.
-    openBatchPage = [this](const BatchItem &item) -> QCoro::Task<bool> {
+    openBatchPage = [this](BatchItem item) -> QCoro::Task<bool> {
         const nlohmann::ordered_json args{{"allSelected", goodsModel_.allSelected},
                                           {"selectedCount", goodsModel_.selectedCount}};
         auto opening = FormRoutes::inst().to(new PreparingPage(item.page, args));

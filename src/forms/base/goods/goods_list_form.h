@@ -66,6 +66,13 @@ public:
     QSize sizeHint() const override;
 
 private:
+    struct PendingName {
+        QString key;
+        bool child = false;
+        QString name;
+    };
+    QCoro::Task<> addOneClass(QString key, bool child, QString name);
+    QCoro::Task<> drainNames();
     QStandardItem *makeNode(const GoodsClassData &c) const;
     ExIconButton *makeToggle();
     void recursiveChild(QStandardItem *parent, int parId, int depth);
@@ -73,6 +80,8 @@ private:
     void applyWidth();
 
     QList<GoodsClassData> classList_;
+    QList<PendingName> pendingNames_;
+    bool addingNames_ = false;
     QString classKey_;
     bool allCollapsed_ = false;
     double classWidth_;
@@ -107,7 +116,7 @@ public:
 
     // The bulk-edit and shelves pages until they are built: they get their
     // arguments and answer whether they changed anything.
-    std::function<QCoro::Task<bool>(const BatchItem &item)> openBatchPage;
+    std::function<QCoro::Task<bool>(BatchItem item)> openBatchPage;
     std::function<QCoro::Task<bool>(QList<GoodsListData> selected)> openShelvesForm;
 
     int mallMode() const { return mallMode_; }

@@ -301,51 +301,50 @@ QCoro::Task<> GoodsClassListForm::addOne(GoodsClassData a, bool child, bool atTo
     gridCtrl_->insertRows({rowOf(n)}, findNearNodeIndex(current));
 }
 
+QCoro::Task<> GoodsClassListForm::drainNames() {
+    QPointer<GoodsClassListForm> self(this);
+    if (adding_.running)
+        co_return;
+    adding_.running = true;
+    while (self && !adding_.names.isEmpty()) {
+        const QString name = adding_.names.takeFirst();
+        // The header's anchor is the last row when the first name arrives, kept for the next ones.
+        if (!adding_.anchor && !adding_.atTop) {
+            const QList<MosraRowPtr> rows = gridCtrl_->rows();
+            if (rows.isEmpty())
+                adding_.atTop = true;
+            else
+                adding_.anchor = classOf(*rows.last());
+        }
+        co_await addOne(adding_.anchor.value_or(GoodsClassData{}), adding_.child, adding_.atTop, name);
+    }
+    if (self)
+        adding_.running = false;
+}
+
 QCoro::Task<> GoodsClassListForm::insert(std::optional<int> rowIdx, bool child) {
     QPointer<GoodsClassListForm> self(this);
-    // The anchor is fixed by the first name; later names of the dialog go beside it too.
-    struct Adding {
-        std::optional<GoodsClassData> anchor;
-        bool atTop = false;
-        QList<QString> names;
-        bool running = false;
-    };
-    auto state = std::make_shared<Adding>();
+    if (adding_.running)
+        co_return;
+    adding_ = {};
+    adding_.child = child;
     if (rowIdx) {
         const QList<MosraRowPtr> rows = gridCtrl_->rows();
         if (*rowIdx < 0 || *rowIdx >= rows.size())
             co_return;
-        state->anchor = classOf(*rows.at(*rowIdx));
+        adding_.anchor = classOf(*rows.at(*rowIdx));
     }
-    auto drain = [self, state, child]() -> QCoro::Task<> {
-        if (state->running)
-            co_return;
-        state->running = true;
-        while (self && !state->names.isEmpty()) {
-            const QString name = state->names.takeFirst();
-            if (!state->anchor && !state->atTop) {
-                const QList<MosraRowPtr> rows = self->gridCtrl_->rows();
-                if (rows.isEmpty())
-                    state->atTop = true;
-                else
-                    state->anchor = classOf(*rows.last());
-            }
-            co_await self->addOne(state->anchor.value_or(GoodsClassData{}), child, state->atTop, name);
-        }
-        state->running = false;
-    };
-    auto onInput = [state, drain](const QString &name) {
-        if (name.trimmed().isEmpty())
+    auto onInput = [self](const QString &name) {
+        if (!self || name.trimmed().isEmpty())
             return;
-        state->names.append(name);
-        auto t = drain();
-        Q_UNUSED(t);
+        self->adding_.names.append(name);
+        auto draining = self->drainNames();
+        Q_UNUSED(draining);
     };
     auto asking = showInputDialogContinue(onInput, textView(goods_class_list_form::kNameTitle, TST::primary()),
                                           {.maxLength = 100, .textAlign = Qt::AlignLeft});
-    const std::optional<QString> last = co_await asking;
-    if (last)
-        onInput(*last);
+    // "新增" hands its name to onInput too before closing with it.
+    co_await asking;
 }
 
 QCoro::Task<> GoodsClassListForm::remove(int rowIdx) {

@@ -44,6 +44,17 @@ private:
     void onCellTap(const MosraGridOnCellTapEvent &e);
     QCoro::Task<> addOne(GoodsClassData anchor, bool child, bool atTop, QString name);
     void reload();
+    QCoro::Task<> drainNames();
+
+    // The names of one insert dialog, added one after the other beside one anchor.
+    struct Adding {
+        std::optional<GoodsClassData> anchor;
+        bool child = false;
+        bool atTop = false;
+        QList<QString> names;
+        bool running = false;
+    };
+    Adding adding_;
 
     FormGridColumns tabCols_;
     FormGridController *gridCtrl_;
