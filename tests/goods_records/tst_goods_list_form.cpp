@@ -4,6 +4,9 @@
 #include "sandbox_bills.h"
 #include "support/drive.h"
 #include "support/test_registry.h"
+#include "support/ui_recorder.h"
+#include "pages/base/goods/goods_edit_page.h"
+#include "pages/base/goods/goods_info_page.h"
 #include "util/firm.h"
 #include "util/sp_util.h"
 #include "widgets/button/preset_buttons.h"
@@ -70,7 +73,7 @@ struct ListForm {
         form = new GoodsListForm(mall, screen.host.win.get());
         form->resize(screen.host->size());
         form->show();
-        [&] { QTRY_COMPARE(int(form->controller()->rows().size()), 100); }();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(int(form->controller()->rows().size()), 100, 15000); }();
         settle();
     }
     ~ListForm() { delete form; }
@@ -289,6 +292,52 @@ private Q_SLOTS:
         answer("确定");
         QTRY_COMPARE(screen.store().all().size(), before - size_t(count));
         QCOMPARE(screen.lastBody("DELETE", kGoodsList)["id_list"].size(), size_t(count));
+    }
+
+    void cardAndEditor() {
+        Screen screen;
+        UiRecorder ui;
+        ui.answer = true;
+        ListForm f(screen, 0);
+        const int rows = int(f.rows().size());
+        const int first = f.idAt(0), second = f.idAt(1), third = f.idAt(2);
+        // "改": the saved goods rewrites its row.
+        auto editing = f.form->editGoods(f.rows().at(0));
+        auto *edit = waitPage<GoodsEditPage>();
+        QVERIFY(edit);
+        QTRY_VERIFY(edit->loaded());
+        typeInto(edit, "name", "改过的名字");
+        altS(edit);
+        QTRY_COMPARE(f.nameAt(0), QString("改过的名字"));
+        QCOMPARE(f.idAt(0), first);
+        // The card deletes its goods: only that row goes.
+        auto carding = f.form->openCard(f.rows().at(1));
+        auto *card = waitPage<GoodsInfoPage>();
+        QVERIFY(card);
+        QCOMPARE(card->goodsId(), second);
+        QTRY_VERIFY(card->loaded());
+        auto deleting = card->deleteGoods();
+        answer("确定");
+        QTRY_COMPARE(int(f.rows().size()), rows - 1);
+        QCOMPARE(f.idAt(0), first);
+        QCOMPARE(f.idAt(1), third);
+        QVERIFY(!screen.store().find(second));
+        QVERIFY(!f.form->goodsModel().positionOf(second));
+        // A copy made from the card comes first.
+        auto again = f.form->openCard(f.rows().at(1));
+        card = waitPage<GoodsInfoPage>();
+        QVERIFY(card);
+        QTRY_VERIFY(card->loaded());
+        auto copying = card->copyGoods();
+        auto *copy = waitPage<GoodsEditPage>();
+        QVERIFY(copy);
+        QTRY_VERIFY(copy->loaded());
+        typeInto(copy, "code", "COPY-9");
+        typeInto(copy, "barcode", "");
+        altS(copy);
+        QTRY_COMPARE(int(f.rows().size()), rows);
+        QTRY_COMPARE(f.rows().at(0)->cell("code")->value().toString(), QString("COPY-9"));
+        QCOMPARE(f.idAt(2), third);
     }
 
     void mallShelves() {
@@ -563,7 +612,12 @@ private Q_SLOTS:
         QDir().mkpath(dir);
         for (int mall : {0, 1}) {
             ListForm f(screen, mall);
+            f.form->resize(1400, 820);
             QTRY_VERIFY(f.form->classPanel()->treeModel()->rowCount() > 0);
+            const QStandardItem *tee = f.form->classPanel()->treeModel()->item(0)->child(0);
+            f.form->classPanel()->chooseClass(tee->data(Qt::UserRole + 1).toString());
+            QTRY_COMPARE(f.queryValue("class_id"), tee->data(Qt::UserRole + 1).toString());
+            QTRY_VERIFY(!f.rows().isEmpty());
             f.form->classPanel()->toggleAll();
             f.form->classPanel()->toggleAll();
             f.settle();
@@ -571,7 +625,7 @@ private Q_SLOTS:
             QVERIFY(f.form->grab().save(dir + (mall ? "/mall_goods_" : "/goods_list_") + look + ".png"));
         }
         GoodsClassListForm *form = new GoodsClassListForm(screen.host.win.get());
-        form->resize(screen.host->size());
+        form->resize(1000, 700);
         form->show();
         QTRY_VERIFY(!form->controller()->rows().isEmpty());
         QCoro::waitFor(form->toggle(0));

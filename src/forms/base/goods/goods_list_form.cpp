@@ -150,7 +150,7 @@ GoodsListClassPanel::GoodsListClassPanel(QWidget *parent)
     namespace glf = goods_list_form;
     setObjectName(QStringLiteral("goodsClassPanel"));
     auto *box = new QVBoxLayout(this);
-    box->setContentsMargins(6, 6, 6, 6);
+    box->setContentsMargins(6, 8, 6, 6);
     box->setSpacing(4);
     auto *head = new QHBoxLayout;
     head->setContentsMargins(4, 0, 0, 0);
@@ -202,11 +202,19 @@ GoodsListClassPanel::GoodsListClassPanel(QWidget *parent)
         }
     });
     box->addWidget(tree_, 1);
-    setAutoFillBackground(true);
-    QPalette pp = palette();
-    pp.setColor(QPalette::Window, ThemeColor::card());
-    setPalette(pp);
     applyWidth();
+}
+
+void GoodsListClassPanel::paintEvent(QPaintEvent *) {
+    if (width() <= 1)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    p.fillPath(box, ThemeColor::card());
+    p.setPen(QPen(ThemeColor::outline(), 1));
+    p.drawPath(box);
 }
 
 GoodsListClassPanel::~GoodsListClassPanel() = default;
@@ -487,6 +495,10 @@ QCoro::Task<> GoodsListClassPanel::renameClass(QString key) {
 GoodsListForm::GoodsListForm(int mallMode, QWidget *parent)
     : QWidget(parent), mallMode_(mallMode), tabCols_(buildColumns(mallMode)), gridCtrl_(new FormGridController(this)) {
     namespace lfp = list_form_parts;
+    setAutoFillBackground(true);
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, ThemeColor::scaffoldBackground());
+    setPalette(ground);
     batchItems_ = {
         {QStringLiteral("名称"), QStringLiteral("批量修改货品名称、编号、备注"), QStringLiteral("BatchEditName")},
         {QStringLiteral("启/停/删"), QStringLiteral("批量启用|停用|删除货品"), QStringLiteral("BatchEditStatus")},
@@ -743,7 +755,13 @@ void GoodsListForm::refreshRow(const GoodsListData &goods, const MosraRowPtr &ro
         goodsModel_.loadedGoods[*at] = goods;
         goodsModel_.loadedGoods[*at].selected = selected;
     }
-    gridCtrl_->updateRow(rowOf(goods), row);
+    // only the cells the record carries
+    FormRecord cells = FormRecord::object();
+    const FormRecord full = rowOf(goods);
+    for (auto it = full.begin(); it != full.end(); ++it)
+        if (!it->is_null())
+            cells[it.key()] = *it;
+    gridCtrl_->updateRow(cells, row);
 }
 
 void GoodsListForm::insertFirst(const GoodsListData &goods) {

@@ -65,6 +65,9 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    void paintEvent(QPaintEvent *) override;
+
 private:
     struct PendingName {
         QString key;

@@ -81,6 +81,10 @@ GoodsClassListForm::GoodsClassListForm(QWidget *parent)
     : QWidget(parent), tabCols_(std::make_shared<QList<MosraColumnPtr>>()), gridCtrl_(new FormGridController(this)) {
     namespace gclf = goods_class_list_form;
     namespace lfp = list_form_parts;
+    setAutoFillBackground(true);
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, ThemeColor::scaffoldBackground());
+    setPalette(ground);
     auto name = MosraColumn::make({.title = QStringLiteral("分类名称"), .field = gclf::kName, .readOnly = true,
                                    .width = 400, .enableColumnDrag = false, .enableSorting = false,
                                    .enableEditingMode = false});

@@ -458,7 +458,8 @@ bool GoodsInfoPage::eventFilter(QObject *watched, QEvent *event) {
         placeContent();
         return false;
     }
-    if (watched != scroll_->viewport())
+    // children added while the page is built reach here before the scroller exists
+    if (!scroll_ || watched != scroll_->viewport())
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
