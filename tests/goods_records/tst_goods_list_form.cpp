@@ -218,13 +218,16 @@ private Q_SLOTS:
         bare.id = 6;
         QVERIFY(!GoodsListForm::rowOf(bare).contains("lvl_" + std::to_string(first)));
         // The level column shows a zero as nothing.
-        for (const auto &c : *GoodsListForm::buildColumns(0))
+        const FormGridColumns cols = GoodsListForm::buildColumns(0);
+        for (const auto &c : *cols)
             if (c->field == "lvl_" + QString::number(second)) {
                 MosraCell zero(0.0), some(3.0);
                 QCOMPARE(c->formattedValueForDisplay(&zero), QString());
                 QVERIFY(!c->formattedValueForDisplay(&some).isEmpty());
             }
         GoodsListForm catalogue(0), mall(1);
+        // their class loads end before the sandbox does
+        QTRY_VERIFY(!catalogue.classPanel()->classList().isEmpty() && !mall.classPanel()->classList().isEmpty());
         QCOMPARE(catalogue.menuTitles(), (QStringList{"打印标签", "库存详情", "价格跟踪", "复制新增", "批量修改", "批量删除", "清空选择"}));
         QCOMPARE(mall.menuTitles(), (QStringList{"库存详情", "复制新增", "清空选择", "批量下架", "批量上架"}));
     }

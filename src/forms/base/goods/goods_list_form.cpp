@@ -687,29 +687,15 @@ FormGridColumns GoodsListForm::buildColumns(int mallMode) {
     return cols;
 }
 
-FormRecord GoodsListForm::rowOf(const GoodsListData &goods) {
-    FormRecord row = goods.toJson();
-    if (!goods.price)
-        return row;
-    for (const PriceLevelData &level : Firm::priceLevelList)
-        row[("lvl_" + QString::number(level.id.get())).toStdString()] = goods.levelPrice(level.id.get()).value_or(0);
-    return row;
-}
+FormRecord GoodsListForm::rowOf(const GoodsListData &goods) { return GoodsListModel::gridRow(goods); }
 
 QCoro::Task<QList<FormRecord>> GoodsListForm::loadPage(int page, int pageSize) {
     QPointer<GoodsListForm> self(this);
     auto loading = goodsModel_.loadPageData(page, pageSize, {.getPrice = true, .showClass = true});
     const QList<GoodsListData> goods = co_await loading;
-    QList<FormRecord> rows;
     if (!self)
-        co_return rows;
-    rows.reserve(goods.size());
-    goodsModel_.loadedGoods.reserve(goodsModel_.loadedGoods.size() + goods.size());
-    for (const GoodsListData &g : goods) {
-        goodsModel_.loadedGoods.append(g);
-        rows.append(rowOf(g));
-    }
-    co_return rows;
+        co_return QList<FormRecord>();
+    co_return goodsModel_.appendLoaded(goods);
 }
 
 void GoodsListForm::reload() {
