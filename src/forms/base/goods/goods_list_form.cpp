@@ -43,10 +43,10 @@ namespace goods_list_form {
 namespace {
 
 constexpr int kKeyRole = Qt::UserRole + 1;
-constexpr int kSelectedMarker = 0xE6D5; // beside the chosen class
-constexpr int kExpandAllIcon = 0xE603;
-constexpr int kCollapseAllIcon = 0xE622;
-constexpr int kClearIcon = 0xE65D;
+constexpr int kSelectedMarker = 58906; // a check mark beside the chosen class
+constexpr int kExpandAllIcon = 59266;  // every class collapsed: expand them
+constexpr int kCollapseAllIcon = 59265;
+constexpr int kClearIcon = 59136;
 const QString kClassTitle = QStringLiteral("请输入分类名称");
 
 // Shows a class label; the chosen class in the primary bold style on a tinted rounded ground.
