@@ -12,6 +12,17 @@ static void BM_GenerateGarmentShop(benchmark::State &state) {
 }
 BENCHMARK(BM_GenerateGarmentShop)->Unit(benchmark::kMillisecond);
 
+// The sister firms of the demo entry, made when an account of theirs first signs in.
+static void BM_GenerateSisterFirm(benchmark::State &state) {
+    const auto firm = state.range(0) == 0 ? SandboxWorld::Firm::food : SandboxWorld::Firm::electronics;
+    for (auto _ : state) {
+        auto world = SandboxWorld::make(firm, QDate(2026, 12, 17));
+        state.counters["goods"] = double(world->goods().all().size());
+        state.counters["bills"] = double(world->bills().documents().size());
+    }
+}
+BENCHMARK(BM_GenerateSisterFirm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 static void BM_CopyGarmentShop(benchmark::State &state) {
     const auto world = SandboxWorld::make(SandboxWorld::Firm::garment, QDate(2026, 12, 17));
     for (auto _ : state) {

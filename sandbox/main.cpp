@@ -20,7 +20,7 @@ int main(int argc, char **argv) {
     QCommandLineOption configOpt(QStringLiteral("config"), QStringLiteral("读取 security/ 设置的文件"), QStringLiteral("file"));
     QCommandLineOption hooksOpt(QStringLiteral("test-hooks"), QStringLiteral("开启测试钩子（sandbox/hooks/…）"));
     QCommandLineOption firmOpt(QStringLiteral("firm"),
-                               QStringLiteral("演示商户：garment（默认）或 large（十万货品的大商户，也可用环境变量 KELVO_SANDBOX_FIRM）"),
+                               QStringLiteral("演示商户：garment（默认）、food、electronics 或 large（十万货品的大商户）；也可用环境变量 KELVO_SANDBOX_FIRM"),
                                QStringLiteral("firm"));
     parser.addOption(portOpt);
     parser.addOption(cosPortOpt);

@@ -4,6 +4,8 @@
 #include "sandbox_stock.h"
 #include "sandbox_world.h"
 
+#include <QHash>
+#include <QSet>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -104,6 +106,97 @@ bool SandboxBills::holdsGoods(int goodsId) const {
     return false;
 }
 
+bool SandboxBills::movesDebt(int typeId) {
+    static const QList<int> types{13, 1, 2, 14, 4, 5};
+    return types.contains(typeId);
+}
+
+QStringList SandboxBills::serialsOf(const Json &detail) {
+    QStringList out;
+    const auto it = detail.find("sn_list");
+    if (it == detail.end())
+        return out;
+    if (it->is_string()) {
+        for (const QString &sn : QString::fromStdString(it->get<std::string>()).split(u',', Qt::SkipEmptyParts))
+            if (!sn.trimmed().isEmpty())
+                out.append(sn.trimmed());
+    } else if (it->is_array()) {
+        for (const auto &sn : *it)
+            if (sn.is_string() && !sn.get<std::string>().empty())
+                out.append(QString::fromStdString(sn.get<std::string>()));
+    }
+    return out;
+}
+
+std::optional<QString> SandboxBills::serialRefusal(const Json &bill) const {
+    if (!world_ || bill.value("status", 0) < 1)
+        return std::nullopt;
+    const int typeId = intOf(bill, "type_id");
+    if (typeId == 10)
+        return std::nullopt;
+    using Held = QHash<QString, SandboxStock::Key>;
+    // What one posted bill takes out (−1) and brings in (+1), number by number.
+    const auto movesOf = [this, typeId](const Json &b, Held &out, Held &in, QString *twice) {
+        static const Json kNone = Json::array();
+        const auto listAt = [](const Json &j, const char *key) -> const Json & {
+            const auto it = j.find(key);
+            return it != j.end() && it->is_array() ? *it : kNone;
+        };
+        QSet<QString> named;
+        for (const auto &row : listAt(b, "rows")) {
+            const int goodsId = intOf(row, "goods_id");
+            const Json *goods = std::as_const(world_->goods()).find(goodsId);
+            if (!goods || !goods->value("sn_state", false))
+                continue;
+            const int whseId = intOf(row, "whse_id") ? intOf(row, "whse_id") : intOf(b, "whse_id");
+            const int whseExId = intOf(row, "whse_ex_id") ? intOf(row, "whse_ex_id") : intOf(b, "whse_ex_id");
+            for (const auto &detail : listAt(row, "details")) {
+                const QStringList sns = serialsOf(detail);
+                for (const QString &sn : sns) {
+                    if (twice && named.contains(sn) && twice->isEmpty())
+                        *twice = sn;
+                    named.insert(sn);
+                }
+                const double qty = numOf(detail, "qty");
+                for (const Leg &leg : legsOf(typeId, row, whseId, whseExId)) {
+                    const SandboxStock::Key key{leg.whseId, goodsId, intOf(detail, "spec_id"), intOf(detail, "size_id"),
+                                                intOf(detail, "color_id")};
+                    for (const QString &sn : sns)
+                        (leg.direction * qty >= 0 ? in : out).insert(QString::number(goodsId) + u'|' + sn, key);
+                }
+            }
+        }
+    };
+    Held out, in, oldOut, oldIn;
+    QString twice;
+    movesOf(bill, out, in, &twice);
+    if (!twice.isEmpty())
+        return QStringLiteral("序列号重复：") + twice;
+    const Json stored = find(intOf(bill, "id"));
+    if (!stored.is_null() && stored.value("status", 0) >= 1)
+        movesOf(stored, oldOut, oldIn, nullptr);
+    const SandboxStock &stock = world_->stock();
+    // held once the stored version is undone: what it brought in leaves, what it took out is back
+    const auto heldAfterUndo = [&](const QString &k, const SandboxStock::Key &key) {
+        const bool now = stock.serials(key).contains(k.section(u'|', 1));
+        const bool broughtBefore = oldIn.contains(k) && oldIn.value(k) == key;
+        const bool takenBefore = oldOut.contains(k) && oldOut.value(k) == key;
+        return (now && !broughtBefore) || takenBefore;
+    };
+    for (auto it = out.constBegin(); it != out.constEnd(); ++it)
+        if (!heldAfterUndo(it.key(), *it))
+            return QStringLiteral("序列号不在库存中：") + it.key().section(u'|', 1);
+    for (auto it = in.constBegin(); it != in.constEnd(); ++it) {
+        if (out.contains(it.key()))
+            continue; // moved between warehouses
+        const QString sn = it.key().section(u'|', 1);
+        const auto at = stock.serialAt(it->goodsId, sn);
+        if ((at && heldAfterUndo(it.key(), *at)) || oldOut.contains(it.key()))
+            return QStringLiteral("序列号已在库存中：") + sn;
+    }
+    return std::nullopt;
+}
+
 void SandboxBills::post(const Json &bill, int sign) {
     if (bill.value("status", 0) < 1)
         return; // a draft moves nothing
@@ -119,11 +212,15 @@ void SandboxBills::post(const Json &bill, int sign) {
     for (const auto &row : listAt(bill, "rows")) {
         const int whseId = intOf(row, "whse_id") ? intOf(row, "whse_id") : intOf(bill, "whse_id");
         const int whseExId = intOf(row, "whse_ex_id") ? intOf(row, "whse_ex_id") : intOf(bill, "whse_ex_id");
+        const int goodsId = intOf(row, "goods_id");
+        // Serial numbers move with serial goods; a stock check counts them without moving any.
+        const Json *goods = world_ ? std::as_const(world_->goods()).find(goodsId) : nullptr;
+        const bool serialGoods = typeId != 10 && goods && goods->value("sn_state", false);
         for (const Leg &leg : legsOf(typeId, row, whseId, whseExId)) {
             for (const auto &detail : listAt(row, "details")) {
                 SandboxStockMove move;
                 move.billId = billId;
-                move.goodsId = intOf(row, "goods_id");
+                move.goodsId = goodsId;
                 move.whseId = leg.whseId;
                 move.specId = intOf(detail, "spec_id");
                 move.sizeId = intOf(detail, "size_id");
@@ -131,6 +228,8 @@ void SandboxBills::post(const Json &bill, int sign) {
                 const auto rateAt = detail.find("unit_rate");
                 const double rate = rateAt != detail.end() && rateAt->is_number() ? rateAt->get<double>() : 1.0;
                 const double factor = rate * leg.direction * sign;
+                if (serialGoods)
+                    move.sns = serialsOf(detail);
                 const Json &batchs = listAt(detail, "batchs");
                 if (batchs.empty()) {
                     move.qty = exact(numOf(detail, qtyKey) * factor);
@@ -142,20 +241,31 @@ void SandboxBills::post(const Json &bill, int sign) {
                     move.prodDate = textOf(batch, "prod_date");
                     move.qty = exact(numOf(batch, qtyKey) * factor);
                     moveStock(move);
+                    move.sns.clear(); // the serials go with the first batch
                 }
             }
         }
     }
-    static const QList<int> accountTypes{13, 1, 2, 3, 14, 4, 5, 6};
-    if (accountTypes.contains(typeId) && intOf(bill, "tp_id") && ledger_.post)
+    if (movesDebt(typeId) && intOf(bill, "tp_id") && ledger_.post)
         ledger_.post(bill, sign);
+    if (world_)
+        world_->money().post(bill, sign);
 }
 
 void SandboxBills::moveStock(const SandboxStockMove &move) {
-    if (move.qty == 0)
+    if (move.qty == 0 && move.sns.isEmpty())
         return;
     moves_.append(move);
     if (!world_)
+        return;
+    if (!move.sns.isEmpty()) {
+        const SandboxStock::Key key{move.whseId, move.goodsId, move.specId, move.sizeId, move.colorId};
+        if (move.qty >= 0)
+            world_->stock().addSerials(key, move.sns);
+        else
+            world_->stock().removeSerials(key, move.sns);
+    }
+    if (move.qty == 0)
         return;
     world_->stock().moveBase({.whseId = move.whseId,
                                         .goodsId = move.goodsId,

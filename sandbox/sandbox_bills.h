@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -22,6 +23,7 @@ struct SandboxStockMove {
     QString batchCode; // "" without batch
     QString prodDate;
     double qty = 0;
+    QStringList sns; // the serial numbers moved with it (serial goods)
     bool operator==(const SandboxStockMove &) const = default;
 };
 
@@ -40,7 +42,8 @@ struct SandboxPartnerLedger {
 // The bills the sandbox keeps, as bill/info gives them back. Storing a bill
 // takes the effects of its previous version off stock and accounts and puts
 // those of the new one on, so drafts move nothing and a posted bill moves
-// its goods and its partner's debt once. Part of the SandboxWorld: the
+// its goods (with their serial numbers), its partner's debt and the money
+// accounts of its money lines once. Orders move none of these. Part of the SandboxWorld: the
 // world's year of business went in through store() too.
 class SandboxBills {
 public:
@@ -94,6 +97,17 @@ public:
 
     // Every stored bill by id, oldest id first.
     const QMap<int, Json> &documents() const { return bills_; }
+
+    // The bill types that enter a partner's account: purchases and sales with
+    // their returns, payments and receipts (not orders).
+    static bool movesDebt(int typeId);
+    // The serial numbers of a bill's detail ("sn_list", a text joined by "," or a list).
+    static QStringList serialsOf(const Json &detail);
+    // Why a bill about to be stored cannot move its serial numbers (a number
+    // named twice, taken out of a warehouse that does not hold it, brought in
+    // while the firm holds it already); none when it can. The stored version
+    // of the same id counts as undone.
+    std::optional<QString> serialRefusal(const Json &bill) const;
 
 private:
     friend class SandboxWorld;

@@ -72,6 +72,7 @@ SandboxCos::SandboxCos(SandboxServer &server)
                 return;
             }
             objects_.insert(name, req.body());
+            removed_.remove(name);
             res.write(QHttpServerResponder::StatusCode::Ok);
             return;
         }
@@ -82,7 +83,7 @@ SandboxCos::SandboxCos(SandboxServer &server)
                           QHttpServerResponder::StatusCode::BadRequest);
                 return;
             }
-            if (!objects_.contains(name)) {
+            if (!made(name)) {
                 res.write(errorXml("NoSuchKey", QStringLiteral("对象不存在")), "application/xml",
                           QHttpServerResponder::StatusCode::NotFound);
                 return;
@@ -142,9 +143,23 @@ bool SandboxCos::verify(const QString &authorization, const QString &name, const
     return q.queryItemValue(QStringLiteral("q-signature")).toLatin1() == signature(name, method, start, end);
 }
 
+bool SandboxCos::made(const QString &name) const {
+    if (objects_.contains(name))
+        return true;
+    if (!maker_ || removed_.contains(name) || !isValidName(name))
+        return false;
+    QByteArray bytes = maker_(name);
+    if (bytes.isEmpty())
+        return false;
+    objects_.insert(name, std::move(bytes));
+    return true;
+}
+
 void SandboxCos::remove(const QStringList &names) {
-    for (const auto &n : names)
+    for (const auto &n : names) {
         objects_.remove(n);
+        removed_.insert(n);
+    }
 }
 
 void SandboxCos::dropNext(const QString &method, const QString &name) {

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QHttpServer;
@@ -36,8 +37,12 @@ public:
     QString sign(const QString &name, const QString &method) const;
     bool verify(const QString &authorization, const QString &name, const QString &method) const;
 
-    bool contains(const QString &name) const { return objects_.contains(name); }
-    QByteArray object(const QString &name) const { return objects_.value(name); }
+    bool contains(const QString &name) const { return made(name); }
+    QByteArray object(const QString &name) const { return made(name) ? objects_.value(name) : QByteArray(); }
+    // Objects made on first request (the demo firms' goods pictures): a name the
+    // store does not hold yet is asked of the maker; bytes it gives are stored.
+    using Maker = std::function<QByteArray(const QString &name)>;
+    void setMaker(Maker maker) { maker_ = std::move(maker); }
     QStringList names() const { return objects_.keys(); }
     void store(const QString &name, const QByteArray &bytes) { objects_.insert(name, bytes); }
     void remove(const QStringList &names);
@@ -55,12 +60,16 @@ public:
 
 private:
     QByteArray signature(const QString &name, const QString &method, qint64 start, qint64 end) const;
+    // Does the store hold the object, asking the maker for one it lacks?
+    bool made(const QString &name) const;
 
     SandboxServer &server_;
     std::unique_ptr<QHttpServer> http_;
     quint16 port_ = 0;
     QByteArray secret_;
-    QHash<QString, QByteArray> objects_;
+    mutable QHash<QString, QByteArray> objects_; // grows by what the maker draws
+    Maker maker_;
+    QSet<QString> removed_; // deleted by the client: not drawn again
     QSet<QString> drops_; // "PUT goods/1/a.jpg"
     QStringList requests_;
 };

@@ -5,7 +5,11 @@
 #include <QStringList>
 
 nlohmann::ordered_json sandboxFirmUser(const QString &account) {
-    return sandboxFind(sandboxData(QStringLiteral("firm/staff.json")).at("users"), "code", account.toStdString());
+    const auto &staff = sandboxData(QStringLiteral("firm/staff.json"));
+    auto user = sandboxFind(staff.at("users"), "code", account.toStdString());
+    if (user.is_null() && staff.contains("sister_users"))
+        user = sandboxFind(staff.at("sister_users"), "code", account.toStdString());
+    return user;
 }
 
 bool sandboxUserHasModule(const nlohmann::ordered_json &user, int id) {

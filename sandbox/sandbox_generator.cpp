@@ -1,7 +1,9 @@
 #include "sandbox_generator.h"
 
 #include "sandbox_data.h"
+#include "sandbox_pictures.h"
 
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -57,6 +59,9 @@ struct Kind {
     int costLo, costHi;         // purchase price range
     const char *codePrefix;
     std::vector<const char *> fabrics;
+    int expDays = 0;            // shelf life; above 0: goods kept in batches with production dates
+    int warnDays = 0;           // warned this many days before expiry
+    bool serial = false;        // every piece has its serial number
 };
 
 const std::vector<Named> kColours{{11, "黑色"}, {12, "白色"}, {13, "藏青"}, {14, "浅蓝"}, {15, "深蓝"},
@@ -105,6 +110,98 @@ int fabricId(const char *name) {
         if (QString::fromUtf8(f.name) == QString::fromUtf8(name))
             return f.id;
     return 0;
+}
+
+// A unit of a sister firm as base/unit/list gives it: a base spec and, when
+// `boxOf` is above 0, a box of that many.
+Json unitOf(int id, const char *name, int specId, const char *boxName = nullptr, int boxOf = 0) {
+    Json specs = Json::array({{{"id", specId}, {"name", name}, {"sort_id", 0}, {"unit_rate", 1.0}}});
+    QString names = QString::fromUtf8(name);
+    if (boxOf > 0) {
+        specs.push_back({{"id", specId + 1}, {"name", boxName}, {"sort_id", 1}, {"unit_rate", double(boxOf)}});
+        names += QStringLiteral(",%1(%2%3)").arg(QString::fromUtf8(boxName)).arg(boxOf).arg(QString::fromUtf8(name));
+    }
+    return {{"default_spec_id", specId}, {"id", id}, {"name", name}, {"spec_list", specs},
+            {"spec_names", names.toStdString()}, {"sys", false}, {"unit_type", boxOf > 0 ? 3 : 0}};
+}
+
+// A class of a three-level tree: id, name, parent, children, place among its siblings.
+Json classOf(int id, const char *name, int parent, int sons, int sort) {
+    return {{"id", id}, {"name", name}, {"par_id", parent}, {"son_count", sons}, {"sort_id", sort}, {"std_id", 0}};
+}
+
+// The sister firms of the demo entry: a food shop and an electronics shop, each
+// its own catalogue over the garment shop's staff, warehouses and accounts.
+struct Trade {
+    const char *firmName;
+    int firmId;
+    uint64_t seed;
+    std::vector<Kind> kinds;
+    std::vector<const char *> editions; // the later rounds' names
+    Json units;
+    Json classes;
+    std::vector<const char *> places;    // what the customers run
+    std::vector<const char *> suppliers;
+    const char *barcodePrefix;
+};
+
+const Trade &foodTrade() {
+    static const Trade trade{
+        "鲜丰食品", 10002, 0x6B656C766F2D4644ull,
+        {{111, {"每日坚果", "碧根果", "夏威夷果"}, 1, {}, false, 18, 45, "JG", {}, 180, 30},
+         {112, {"五香瓜子", "焦糖瓜子"}, 1, {}, false, 5, 12, "GZ", {}, 120, 20},
+         {121, {"苏打饼干", "夹心饼干", "全麦饼干"}, 3, {}, false, 6, 15, "BG", {}, 240, 30},
+         {122, {"原味薯片", "番茄味薯片"}, 1, {}, false, 4, 9, "SP", {}, 180, 30},
+         {211, {"鲜榨橙汁", "苹果汁", "NFC葡萄汁"}, 2, {}, false, 4, 12, "GS", {}, 270, 30},
+         {212, {"乌龙茶饮料", "茉莉花茶饮料"}, 2, {}, false, 3, 5, "CY", {}, 365, 45},
+         {221, {"全脂纯牛奶", "低脂牛奶"}, 3, {}, false, 3, 6, "NN", {}, 45, 10},
+         {222, {"原味酸奶", "草莓酸奶", "希腊酸奶"}, 3, {}, false, 3, 8, "SN", {}, 21, 5},
+         {311, {"生抽酱油", "山西老陈醋", "老抽酱油"}, 2, {}, false, 6, 15, "TW", {}, 540, 60},
+         {312, {"郫县豆瓣酱", "黄豆酱"}, 4, {}, false, 7, 16, "TJ", {}, 365, 45},
+         {32, {"东北大米", "高筋面粉"}, 1, {}, false, 25, 60, "MM", {}, 365, 30}},
+        {"家庭装", "量贩装", "礼盒装", "迷你装"},
+        Json::array({unitOf(1, "袋", 101, "箱", 24), unitOf(2, "瓶", 103, "箱", 12), unitOf(3, "盒", 105),
+                     unitOf(4, "罐", 106, "箱", 6)}),
+        Json::array({classOf(1, "休闲零食", 0, 2, 1), classOf(11, "坚果炒货", 1, 2, 1), classOf(111, "坚果", 11, 0, 1),
+                     classOf(112, "瓜子", 11, 0, 2), classOf(12, "膨化饼干", 1, 2, 2), classOf(121, "饼干", 12, 0, 1),
+                     classOf(122, "薯片", 12, 0, 2), classOf(2, "饮料乳品", 0, 2, 2), classOf(21, "饮料", 2, 2, 1),
+                     classOf(211, "果汁", 21, 0, 1), classOf(212, "茶饮", 21, 0, 2), classOf(22, "乳品", 2, 2, 2),
+                     classOf(221, "牛奶", 22, 0, 1), classOf(222, "酸奶", 22, 0, 2), classOf(3, "粮油调味", 0, 2, 3),
+                     classOf(31, "调味品", 3, 2, 1), classOf(311, "酱油醋", 31, 0, 1), classOf(312, "调味酱", 31, 0, 2),
+                     classOf(32, "米面", 3, 0, 2)}),
+        {"便利店", "超市", "食品店", "生鲜店", "小卖部"},
+        {"杭州味源食品有限公司", "浙江鲜达乳业有限公司", "宁波海港粮油批发部", "嘉兴坚果工坊", "绍兴酿造厂",
+         "温州饮品配送中心", "金华农产品合作社", "湖州零食批发城", "台州调味品商行", "上海联华食品供应链"},
+        "692100"};
+    return trade;
+}
+
+const Trade &electronicsTrade() {
+    static const Trade trade{
+        "极客数码", 10003, 0x6B656C766F2D454Cull,
+        {{111, {"5G智能手机", "拍照手机", "折叠屏手机"}, 2, {}, false, 900, 3500, "SJ", {}, 0, 0, true},
+         {112, {"老人手机", "学生功能机"}, 2, {}, false, 120, 300, "LR", {}, 0, 0, true},
+         {121, {"快充充电器", "氮化镓充电头"}, 3, {}, false, 15, 60, "CD", {}},
+         {122, {"Type-C数据线", "编织数据线"}, 3, {}, false, 5, 20, "SX", {}},
+         {21, {"轻薄笔记本", "游戏本", "商务笔记本"}, 1, {}, false, 2800, 6000, "BJ", {}, 0, 0, true},
+         {221, {"机械键盘", "静音键盘"}, 1, {}, false, 60, 300, "JP", {}},
+         {222, {"无线鼠标", "游戏鼠标"}, 3, {}, false, 30, 150, "SB", {}},
+         {311, {"降噪蓝牙耳机", "运动蓝牙耳机"}, 4, {}, false, 90, 600, "EJ", {}, 0, 0, true},
+         {312, {"入耳式耳机"}, 4, {}, false, 10, 40, "YX", {}},
+         {321, {"智能手表", "儿童手表"}, 1, {}, false, 300, 1500, "SW", {}, 0, 0, true}},
+        {"Pro", "Max", "青春版", "旗舰版"},
+        Json::array({unitOf(1, "台", 201), unitOf(2, "部", 202), unitOf(3, "个", 203, "盒", 10), unitOf(4, "副", 205)}),
+        Json::array({classOf(1, "手机通讯", 0, 2, 1), classOf(11, "手机", 1, 2, 1), classOf(111, "智能手机", 11, 0, 1),
+                     classOf(112, "功能机", 11, 0, 2), classOf(12, "手机配件", 1, 2, 2), classOf(121, "充电器", 12, 0, 1),
+                     classOf(122, "数据线", 12, 0, 2), classOf(2, "电脑办公", 0, 2, 2), classOf(21, "笔记本", 2, 0, 1),
+                     classOf(22, "外设", 2, 2, 2), classOf(221, "键盘", 22, 0, 1), classOf(222, "鼠标", 22, 0, 2),
+                     classOf(3, "影音穿戴", 0, 2, 3), classOf(31, "耳机", 3, 2, 1), classOf(311, "蓝牙耳机", 31, 0, 1),
+                     classOf(312, "有线耳机", 31, 0, 2), classOf(32, "智能穿戴", 3, 1, 2), classOf(321, "智能手表", 32, 0, 1)}),
+        {"数码店", "手机店", "电脑城", "通讯店"},
+        {"深圳华强北电子批发", "东莞智造科技有限公司", "杭州数联供应链", "广州天河通讯器材", "上海电脑配件城",
+         "宁波音频科技", "苏州穿戴设备厂", "义乌数码小商品行"},
+        "693500"};
+    return trade;
 }
 
 Json namedList(const std::vector<Named> &all, int count, Rng &rng) {
@@ -167,6 +264,8 @@ struct Scale {
     int others = 1;          // the other bills of a day, times
     bool full = true;        // false: bills without the names their ids give (the large firm's memory)
     int skusPerLine = 4;     // at most, in a line of goods
+    double salesShare = 1;   // the share of days with sales (a sister firm's quieter year)
+    double otherShare = 1;   // the share of days with the other bills
 };
 
 // The state of one run of the generator.
@@ -184,6 +283,9 @@ struct Run {
     int nextPartId = 100001;
     QHash<int, int> numbers;     // running number per bill type
     QHash<int, std::vector<int>> openOf; // partner → its trade bills that may still be open, oldest first
+    const sg::Trade *trade = nullptr;    // a sister firm's; none for the garment shop and the large firm
+    QHash<int, QStringList> sold;        // serial goods → numbers sold and not returned
+    int serialNo = 1;
 };
 
 // The item of a list whose `key` is `id`, in place; null when none.
@@ -229,6 +331,7 @@ struct Line {
         sg::Sku sku;
         double qty;
         QString batch, prodDate;
+        QStringList sns = {};
     };
     std::vector<Part> parts;
     double price;
@@ -242,9 +345,98 @@ constexpr std::pair<const char *, const char *> kRowFromGoods[] = {
     {"goods_unit_type", "unit_type"}, {"batch_state", "batch_state"}, {"sn_state", "sn_state"},
     {"default_spec_name", "default_spec_name"}};
 
+// Batches and serial numbers for the lines of tracked goods, as the shop would
+// enter them: what comes in from outside gets a new batch or new numbers, what
+// goes out (or moves) takes the oldest batch with stock or numbers held in the
+// warehouse, a sale return brings back numbers sold before. A part the stock
+// cannot serve shrinks or goes; orders and drafts choose like the rest.
+void track(Run &run, int typeId, int status, int whseId, int whseExId, const QDate &day, std::vector<Line> &lines) {
+    SandboxWorld &w = run.world;
+    QHash<QString, double> takenBatch;  // "whse/goods/code|date" → taken by this bill
+    QSet<QString> takenSns;
+    const bool moving = typeId == 1 || typeId == 2 || typeId == 4 || typeId == 5 || typeId == 7 || typeId == 8
+                        || typeId == 9 || typeId == 10 || typeId == 11;
+    for (Line &line : lines) {
+        const sg::Json *g = w.goods().find(line.goodsId);
+        const bool batches = g && g->value("batch_state", false);
+        const bool serials = g && g->value("sn_state", false);
+        if (!moving || (!batches && !serials))
+            continue;
+        const bool product = typeId == 11 && line.expand;
+        const bool fresh = typeId == 1 || typeId == 8 || product;          // new to the firm
+        const bool outOf = typeId == 2 || typeId == 4 || typeId == 9 || typeId == 7 || (typeId == 11 && !product);
+        const int from = whseId;
+        const QString code = QString::fromStdString(g->value("code", std::string()));
+        std::vector<Line::Part> kept;
+        for (Line::Part p : line.parts) {
+            const SandboxStock::Key key{from, line.goodsId, p.sku.specId, p.sku.sizeId, p.sku.colorId};
+            if (serials) {
+                if (typeId == 10)
+                    continue; // a count of serial goods is made by numbers, not here
+                QStringList sns;
+                if (fresh) {
+                    for (int i = 0; i < int(p.qty); ++i)
+                        sns << QStringLiteral("%1%2%3").arg(code, day.toString(QStringLiteral("yyMM"))).arg(run.serialNo++, 5, 10, QChar(u'0'));
+                } else {
+                    const QStringList pool = outOf ? w.stock().serials(key) : run.sold.value(line.goodsId);
+                    for (const QString &sn : pool)
+                        if (sns.size() < int(p.qty) && !takenSns.contains(sn))
+                            sns << sn;
+                }
+                if (sns.isEmpty())
+                    continue;
+                for (const QString &sn : sns)
+                    takenSns.insert(sn);
+                if (status >= 1 && typeId == 4)
+                    run.sold[line.goodsId] << sns;
+                if (status >= 1 && typeId == 5)
+                    run.sold[line.goodsId].removeIf([&](const QString &sn) { return sns.contains(sn); });
+                p.qty = sns.size();
+                p.sns = sns;
+            }
+            if (batches) {
+                const int expDays = g->value("exp_days", 0);
+                if (fresh) {
+                    p.batch = code + day.toString(QStringLiteral("yyMMdd"));
+                    p.prodDate = day.addDays(-run.rng.range(1, std::max(1, std::min(20, expDays / 4))))
+                                     .toString(QStringLiteral("yyyy-MM-dd"));
+                } else if (typeId == 5) {
+                    // back into the newest batch of the goods
+                    const auto held = w.stock().batches(0, line.goodsId);
+                    if (held.isEmpty())
+                        continue;
+                    p.batch = held.back().code;
+                    p.prodDate = held.back().prodDate;
+                } else {
+                    bool found = false;
+                    for (const SandboxStock::Batch &b : w.stock().batches(from, line.goodsId)) {
+                        const QString at = QStringLiteral("%1/%2/%3|%4").arg(from).arg(line.goodsId).arg(b.code, b.prodDate);
+                        const double left = b.qty - takenBatch.value(at);
+                        if (b.key.specId != p.sku.specId || left < 1 || (typeId == 10 && left < 3))
+                            continue;
+                        if (outOf)
+                            p.qty = std::min(p.qty, std::floor(left));
+                        takenBatch[at] += outOf ? p.qty : 0;
+                        p.batch = b.code;
+                        p.prodDate = b.prodDate;
+                        found = true;
+                        break;
+                    }
+                    if (!found)
+                        continue;
+                }
+            }
+            kept.push_back(std::move(p));
+        }
+        line.parts = std::move(kept);
+    }
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const Line &l) { return l.parts.empty(); }), lines.end());
+}
+
 sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, int whseId, int whseExId, int ownerId,
-                  const std::vector<Line> &lines, double cash, int source = 0, int id = 0, const QString &code = {}) {
+                  std::vector<Line> lines, double cash, int source = 0, int id = 0, const QString &code = {}) {
     using sg::Json;
+    track(run, typeId, status, whseId, whseExId, day, lines);
     SandboxWorld &w = run.world;
     const bool full = run.scale.full;
     const int billId = id ? id : run.nextBillId++;
@@ -305,6 +497,8 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
                                   {"stock_batch_id", nullptr}});
             if (full || !batchs.empty())
                 d["batchs"] = std::move(batchs);
+            if (full || !p.sns.isEmpty())
+                d["sn_list"] = p.sns.join(u',').toStdString();
             rowQty += p.qty;
             details.push_back(d.take());
         }
@@ -439,7 +633,7 @@ sg::Json makeExpense(Run &run, int typeId, const QDate &day, int ownerId) {
         if (s.value("par_code", std::string()) == par)
             items.push_back(s);
     Json bill = makeBill(run, typeId, day, 1, 0, 0, 0, ownerId, {}, 0);
-    const double money = typeId == 15 ? run.rng.range(50, 3000) : run.rng.range(20, 800);
+    const double money = sg::cents((typeId == 15 ? run.rng.range(50, 3000) : run.rng.range(20, 800)) * (run.trade ? 0.3 : 1.0));
     bill["cash_money"] = money;
     bill["final_total"] = money;
     bill["total"] = money;
@@ -455,12 +649,14 @@ sg::Json makeExpense(Run &run, int typeId, const QDate &day, int ownerId) {
     return bill;
 }
 
-// The large firm's many customers: names, telephones, levels and a little opening debt.
+// The generated customers (the large firm's many, a sister firm's few): names,
+// telephones, levels and a little opening debt.
 void makeCustomers(Run &run) {
     static const std::vector<const char *> surnames{"王", "李", "张", "刘", "陈", "杨", "赵", "黄", "周", "吴", "徐", "孙"};
-    static const std::vector<const char *> places{"服饰", "精品店", "童装店", "鞋店", "潮牌店", "女装店", "男装馆"};
+    static const std::vector<const char *> garmentPlaces{"服饰", "精品店", "童装店", "鞋店", "潮牌店", "女装店", "男装馆"};
     static const std::vector<const char *> cities{"杭州", "宁波", "温州", "绍兴", "嘉兴", "湖州", "金华", "台州"};
-    int id = 100001;
+    const std::vector<const char *> &places = run.trade ? run.trade->places : garmentPlaces;
+    int id = run.trade ? 2 : 100001; // a sister firm's customers follow its walk-in customer
     for (int i = 0; i < run.scale.customers; ++i, ++id) {
         const std::string name = std::string(run.rng.pick(cities)) + run.rng.pick(surnames)
                                  + QStringLiteral("记%1号").arg(i + 1).toStdString() + run.rng.pick(places);
@@ -476,7 +672,7 @@ void makeCustomers(Run &run) {
                    {"owner_id", run.rng.range(1, 5)},
                    {"status", 1},
                    {"sys", false},
-                   {"tel", QStringLiteral("139%1").arg(10000000 + i, 8, 10, QChar(u'0')).toStdString()},
+                   {"tel", QStringLiteral("%1%2").arg(run.trade ? 137 : 139).arg(10000000 + i, 8, 10, QChar(u'0')).toStdString()},
                    {"type", 1}};
         run.world.partners().add(std::move(p), run.rng.chance(0.2) ? run.rng.range(100, 5000) : 0.0);
         run.customers.push_back(id);
@@ -489,22 +685,27 @@ void makeGoods(Run &run) {
     int id = 10001; // above the hand-written goods and those the client creates (3001 on)
     int barcode = 100001;
     for (int round = 0; int(run.goodsIds.size()) < run.scale.goods; ++round) {
-        for (const sg::Kind &kind : sg::garmentKinds()) {
+        for (const sg::Kind &kind : run.trade ? run.trade->kinds : sg::garmentKinds()) {
             for (const char *stem : kind.names) {
                 if (int(run.goodsIds.size()) >= run.scale.goods)
                     break;
                 const sg::Named &brand = run.rng.pick(sg::kBrands);
+                const std::vector<const char *> *editions = run.trade ? &run.trade->editions : nullptr;
                 const Json unit = SandboxWorld::findIn(w.units, kind.unitId);
                 const double cost = run.rng.range(kind.costLo, kind.costHi);
                 Json g;
                 g["id"] = id;
                 g["code"] = QStringLiteral("%1%2").arg(QString::fromLatin1(kind.codePrefix)).arg(id).toStdString();
                 // later rounds are the next seasons' styles of the same kinds
-                g["name"] = round == 0 ? std::string(brand.name) + stem
+                g["name"] = editions ? (round == 0 ? std::string(stem)
+                                        : std::string(stem) + " " + (*editions)[size_t(round - 1) % editions->size()]
+                                              + (round > int(editions->size()) ? std::to_string(round) : std::string()))
+                            : round == 0 ? std::string(brand.name) + stem
                             : round < 26 ? std::string(brand.name) + stem + QStringLiteral("%1款").arg(QChar(u'A' + round)).toStdString()
                                          : std::string(brand.name) + stem + QStringLiteral("%1号款").arg(round).toStdString();
-                g["barcode"] = run.rng.chance(0.9) ? sg::ean13("690688", barcode++) : std::string();
-                g["photo"] = "";
+                g["barcode"] = run.rng.chance(0.9) ? sg::ean13(run.trade ? run.trade->barcodePrefix : "690688", barcode++)
+                                                   : std::string();
+                g["photo"] = sandbox_pictures::keyOf(w.firmId, QString::fromStdString(g["code"].get<std::string>())).toStdString();
                 g["class_id"] = kind.classId;
                 g["unit_id"] = kind.unitId;
                 g["unit_name"] = unit.value("name", std::string());
@@ -517,11 +718,11 @@ void makeGoods(Run &run) {
                 g["color"] = kind.colours ? sg::namedList(sg::kColours, run.rng.range(2, 4), run.rng) : Json::array();
                 g["size"] = kind.sizes.empty() ? Json::array()
                                                : sg::namedList(kind.sizes, run.rng.range(3, int(kind.sizes.size())), run.rng);
-                g["batch_state"] = false;
-                g["exp_state"] = false;
-                g["sn_state"] = false;
-                g["exp_days"] = 0;
-                g["warn_days"] = 0;
+                g["batch_state"] = kind.expDays > 0;
+                g["exp_state"] = kind.expDays > 0;
+                g["sn_state"] = kind.serial;
+                g["exp_days"] = kind.expDays;
+                g["warn_days"] = kind.warnDays;
                 g["on_shelves"] = run.rng.chance(0.92);
                 g["comment"] = "";
                 // The chosen values by type, as base/goods/info and the filters read them.
@@ -531,8 +732,9 @@ void makeGoods(Run &run) {
                                 {"type_name", type.is_null() ? std::string() : type.value("name", std::string())},
                                 {"attr_list", Json::array({Json{{"id", id}, {"name", name}}})}};
                 };
-                Json attrs = Json::array({group(31, brand.id, brand.name)});
-                if (!kind.fabrics.empty()) {
+                // the brands are garment brands
+                Json attrs = run.trade ? Json::array() : Json::array({group(31, brand.id, brand.name)});
+                if (!run.trade && !kind.fabrics.empty()) {
                     const char *fabric = run.rng.pick(kind.fabrics);
                     attrs.push_back(group(32, sg::fabricId(fabric), fabric));
                 }
@@ -551,12 +753,35 @@ void makeGoods(Run &run) {
 // The stock the business starts the year with, SKU by SKU.
 void openStock(Run &run) {
     SandboxWorld &w = run.world;
+    const QDate before = run.today.addDays(-365);
     for (const int id : run.goodsIds) {
-        for (const sg::Sku &sku : sg::skusOf(*w.goods().find(id))) {
-            const SandboxStock::Key key{1, id, sku.specId, sku.sizeId, sku.colorId};
-            w.stock().add(key, run.rng.range(20, 60));
+        const sg::Json &g = *w.goods().find(id);
+        const bool batches = g.value("batch_state", false);
+        const bool serials = g.value("sn_state", false);
+        const int expDays = g.value("exp_days", 0);
+        const QString code = QString::fromStdString(g.value("code", std::string()));
+        const auto put = [&](const SandboxStock::Key &key, int qty) {
+            w.stock().add(key, qty);
+            if (batches) { // one or two batches made before the year began
+                const int first = qty > 4 && run.rng.chance(0.5) ? qty / 2 : qty;
+                for (int part = 0, left = qty; left > 0; ++part) {
+                    const int n = part == 0 ? first : left;
+                    const QDate made = before.addDays(-run.rng.range(1, std::max(2, expDays / 3)));
+                    w.stock().addBatch(key, code + made.toString(QStringLiteral("yyMMdd")), made.toString(QStringLiteral("yyyy-MM-dd")), n);
+                    left -= n;
+                }
+            }
+            if (serials) {
+                QStringList sns;
+                for (int i = 0; i < qty; ++i)
+                    sns << QStringLiteral("%1%2%3").arg(code, before.toString(QStringLiteral("yyMM"))).arg(run.serialNo++, 5, 10, QChar(u'0'));
+                w.stock().addSerials(key, sns);
+            }
+        };
+        for (const sg::Sku &sku : sg::skusOf(g)) {
+            put({1, id, sku.specId, sku.sizeId, sku.colorId}, serials ? run.rng.range(4, 12) : run.rng.range(20, 60));
             if (run.rng.chance(0.6))
-                w.stock().add({2, id, sku.specId, sku.sizeId, sku.colorId}, run.rng.range(3, 15));
+                put({2, id, sku.specId, sku.sizeId, sku.colorId}, run.rng.range(3, serials ? 6 : 15));
         }
     }
 }
@@ -580,7 +805,45 @@ std::vector<Line> pickLines(Run &run, int count, int levelKey, int qtyLo, int qt
     return lines;
 }
 
+// The settlement account a bill's cash goes through: the till, WeChat or Alipay
+// at the counter, the bank or the till for trade and money bills.
+const sg::Json &accountFor(Run &run, bool retail, bool paying) {
+    static const sg::Json none = sg::Json::object();
+    std::vector<const sg::Json *> accounts;
+    for (const auto &s : run.world.subjects)
+        if (s.value("par_code", std::string()) == "10")
+            accounts.push_back(&s);
+    if (accounts.empty())
+        return none;
+    const size_t n = accounts.size();
+    const size_t at = retail   ? size_t(run.rng.pick(std::vector<int>{0, 0, 2, 3}))
+                      : paying ? size_t(run.rng.chance(0.85) ? 1 : 0) // the shop pays from the bank
+                               : size_t(run.rng.chance(0.6) ? 1 : 0);
+    return *accounts[std::min(at, n - 1)];
+}
+
+// Every bill whose cash moves an account names it in a money line, as the client saves one.
+void addMoneyLine(Run &run, sg::Json &bill) {
+    const int typeId = bill.value("type_id", 0);
+    const double cash = bill.value("cash_money", 0.0);
+    if (SandboxMoney::direction(typeId) == 0 || cash == 0 || !SandboxMoney::accountLines(bill).isEmpty())
+        return;
+    const auto tp = bill.find("tp_id");
+    const bool retail = typeId == 4 && tp != bill.end() && tp->is_number_integer() && tp->get<int>() == run.walkIn;
+    const sg::Json &account = accountFor(run, retail, SandboxMoney::direction(typeId) < 0);
+    if (account.empty())
+        return;
+    if (!bill.contains("subject") || !bill["subject"].is_array())
+        bill["subject"] = sg::Json::array();
+    bill["subject"].push_back({{"id", run.nextPartId++},
+                               {"name", account.value("name", std::string())},
+                               {"code", account.value("code", std::string())},
+                               {"money", cash},
+                               {"link_id", account.value("link_id", sg::Json())}});
+}
+
 void post(Run &run, sg::Json bill) {
+    addMoneyLine(run, bill);
     const int typeId = bill.value("type_id", 0);
     const int id = bill.value("id", 0);
     const int tpId = bill["tp_id"].is_number() ? bill["tp_id"].get<int>() : 0;
@@ -594,7 +857,17 @@ void post(Run &run, sg::Json bill) {
 // The hand-written open bills: the same ids, codes, dates and amounts, now with goods lines.
 void handWrittenOpenBills(Run &run, std::vector<std::pair<QDate, sg::Json>> &out) {
     using sg::Json;
-    for (const auto &b : sandboxData(QStringLiteral("partner/open_bills.json"))) {
+    const Json &written = sandboxData(QStringLiteral("partner/open_bills.json"));
+    const auto dateOf = [](const Json &b) {
+        return QDate::fromString(QString::fromStdString(b.value("date", std::string())), QStringLiteral("yyyy-MM-dd"));
+    };
+    // The file's days keep their distances; the newest falls three weeks before the start day.
+    QDate newest;
+    for (const auto &b : written)
+        if (dateOf(b).isValid() && (!newest.isValid() || dateOf(b) > newest))
+            newest = dateOf(b);
+    const qint64 shift = newest.isValid() ? newest.daysTo(run.today) - 21 : 0;
+    for (const auto &b : written) {
         const int typeId = b.value("type_id", 0);
         const double finalTotal = b.value("final_total", 0.0);
         std::vector<Line> lines = pickLines(run, 1, typeId == 1 ? 1 : 3, 1, 3);
@@ -609,10 +882,13 @@ void handWrittenOpenBills(Run &run, std::vector<std::pair<QDate, sg::Json>> &out
             lastQty += p.qty;
         const double rest = finalTotal - (sum - lastQty * last.price);
         last.price = std::round(rest / lastQty * 1e6) / 1e6;
-        const QDate day = QDate::fromString(QString::fromStdString(b.value("date", std::string())), QStringLiteral("yyyy-MM-dd"));
+        const QDate day = dateOf(b).addDays(shift);
+        // the code carries the day and the id: prefix, "yyyyMMdd", id
+        const QString written = QString::fromStdString(b.value("code", std::string()));
+        const QString code = written.left(std::max<qsizetype>(0, written.size() - 13)) + day.toString(QStringLiteral("yyyyMMdd"))
+                             + QString::number(b.value("id", 0));
         Json bill = makeBill(run, typeId, day, b.value("status", 1), b.value("tp_id", 0), 1, 0, typeId == 1 ? 3 : 2,
-                             lines, b.value("cash_money", 0.0), 0, b.value("id", 0),
-                             QString::fromStdString(b.value("code", std::string())));
+                             lines, b.value("cash_money", 0.0), 0, b.value("id", 0), code);
         bill["total"] = finalTotal;
         bill["final_total"] = finalTotal;
         bill["cash_money"] = b.value("cash_money", 0.0);
@@ -625,7 +901,8 @@ void yearOfBusiness(Run &run) {
     using sg::Json;
     SandboxWorld &w = run.world;
     std::vector<std::pair<QDate, Json>> handWritten;
-    handWrittenOpenBills(run, handWritten);
+    if (!run.trade)
+        handWrittenOpenBills(run, handWritten);
     std::stable_sort(handWritten.begin(), handWritten.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     size_t nextHand = 0;
@@ -636,7 +913,8 @@ void yearOfBusiness(Run &run) {
         while (nextHand < handWritten.size() && handWritten[nextHand].first <= day)
             post(run, std::move(handWritten[nextHand++].second));
         const bool weekend = day.dayOfWeek() >= 6;
-        const int sales = run.rng.range(run.scale.salesLo + weekend, run.scale.salesHi + weekend);
+        const int sales = run.rng.chance(run.scale.salesShare)
+                              ? run.rng.range(run.scale.salesLo + weekend, run.scale.salesHi + weekend) : 0;
         for (int i = 0; i < sales; ++i) {
             const bool retail = run.rng.chance(0.35);
             const int tp = retail ? run.walkIn : run.rng.pick(run.customers);
@@ -653,7 +931,7 @@ void yearOfBusiness(Run &run) {
             const int source = run.rng.chance(0.06) ? 2 : 0;
             post(run, makeBill(run, 4, day, status, tp, whse, 0, owner, lines, cash, source));
         }
-        for (int again = 0; again < run.scale.others; ++again) {
+        for (int again = 0; again < run.scale.others && run.rng.chance(run.scale.otherShare); ++again) {
             if (run.rng.chance(0.3)) {
                 const int tp = run.rng.pick(run.customers);
                 post(run, makeBill(run, 5, day, 1, tp, 1, 0, run.rng.pick(sellers), pickLines(run, 1, 3, 1, 2), 0));
@@ -735,19 +1013,94 @@ void showcaseBills(Run &run) {
     post(run, makeBill(run, 11, run.today.addDays(-3), 1, 0, 1, 1, 3, assembly, 0));
 }
 
+// What a sister firm shows off: the food shop a batch bought long ago that
+// expires within its warning days and a batch found past its expiry; the
+// electronics shop a sale of numbered goods today.
+void sisterShowcase(Run &run) {
+    SandboxWorld &w = run.world;
+    const int supplier = run.suppliers.empty() ? 0 : run.suppliers.front();
+    int fresh = 0, keeping = 0, numbered = 0;
+    for (const int id : run.goodsIds) {
+        const sg::Json &g = *w.goods().find(id);
+        const int days = g.value("exp_days", 0);
+        if (!fresh && days > 0 && days <= 45)
+            fresh = id;
+        if (!keeping && days >= 180)
+            keeping = id;
+        if (!numbered && g.value("sn_state", false))
+            numbered = id;
+    }
+    const auto lineOf = [&](int id, double qty, int level, const QString &batch = {}, const QString &prodDate = {}) {
+        const sg::Json &g = *w.goods().find(id);
+        const sg::Json *spec = itemOf(g.at("specs"), g.at("default_spec_id").get<int>());
+        Line line{id, {{sg::skusOf(g).front(), qty, batch, prodDate}}, spec ? spec->at("prices").value(std::to_string(level), 0.0) : 0.0};
+        return std::vector<Line>{line};
+    };
+    if (fresh) {
+        const sg::Json &g = *w.goods().find(fresh);
+        const int days = g.value("exp_days", 0), warn = g.value("warn_days", 0);
+        const QDate made = run.today.addDays(-(days - std::max(1, warn / 2)));
+        post(run, makeBill(run, 1, made.addDays(1), 1, supplier, 1, 0, 3,
+                           lineOf(fresh, 30, 1, QString::fromStdString(g.value("code", std::string())) + made.toString(QStringLiteral("yyMMdd")) + QStringLiteral("N"),
+                                  made.toString(QStringLiteral("yyyy-MM-dd"))), 0));
+    }
+    if (keeping) {
+        const sg::Json &g = *w.goods().find(keeping);
+        const QDate made = run.today.addDays(-(g.value("exp_days", 0) + 15));
+        post(run, makeBill(run, 8, run.today.addDays(-2), 1, 0, 2, 0, 3,
+                           lineOf(keeping, 6, 1, QString::fromStdString(g.value("code", std::string())) + made.toString(QStringLiteral("yyMMdd")) + QStringLiteral("X"),
+                                  made.toString(QStringLiteral("yyyy-MM-dd"))), 0));
+    }
+    if (numbered)
+        post(run, makeBill(run, 4, run.today, 1, run.customers.empty() ? run.walkIn : run.customers.front(), 1, 0, 2,
+                           lineOf(numbered, 2, 3), 0));
+}
+
 } // namespace sandbox_generator
 
 void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
+    using sandbox_generator::Json;
     world_.today = today;
+    world_.firm_ = firm;
     world_.loadHandWritten();
+    const sandbox_generator::Trade *trade = firm == SandboxWorld::Firm::food          ? &sandbox_generator::foodTrade()
+                                            : firm == SandboxWorld::Firm::electronics ? &sandbox_generator::electronicsTrade()
+                                                                                      : nullptr;
     sandbox_generator::Scale scale;
     if (firm == SandboxWorld::Firm::large)
         scale = {.goods = 100000, .customers = 20000, .salesLo = 340, .salesHi = 380, .others = 100, .full = false,
                  .skusPerLine = 2};
-    sandbox_generator::Run run(world_, 0x6B656C766F2D3232ull, today, scale);
+    if (trade)
+        scale = {.goods = 60, .customers = 40, .salesLo = 0, .salesHi = 1, .skusPerLine = 1, .salesShare = 0.42,
+                 .otherShare = 0.18};
+    sandbox_generator::Run run(world_, trade ? trade->seed : 0x6B656C766F2D3232ull, today, scale);
+    run.trade = trade;
     if (firm == SandboxWorld::Firm::large) {
         run.nextBillId = 1000001; // clear of the hand-written bills and of those the client saves
         run.nextPartId = 10000001;
+    }
+    if (trade) {
+        world_.firmName = QString::fromUtf8(trade->firmName);
+        world_.firmId = trade->firmId;
+        world_.units = trade->units;
+        world_.goodsClasses = trade->classes;
+        world_.staff = Json::array();
+        for (const auto &u : sandboxData(QStringLiteral("firm/staff.json")).value("sister_users", Json::array()))
+            if (u.value("firm_id", 0) == trade->firmId)
+                world_.staff.push_back(u);
+        // the walk-in customer as every firm has it, and the trade's suppliers
+        for (const auto &c : sandboxData(QStringLiteral("partner/customers.json")))
+            if (c.value("sys", false))
+                world_.partners_.add(c, 0);
+        int id = 301;
+        for (const char *name : trade->suppliers) {
+            Json p{{"birthday", ""}, {"comment", ""}, {"create_time", "2024-03-01 09:00:00"}, {"debt", 0.0},
+                   {"discount", 1.0}, {"id", id}, {"img", ""}, {"level_id", 1}, {"name", name}, {"owner_id", 1},
+                   {"status", 1}, {"sys", false}, {"tel", QStringLiteral("0571-8%1").arg(6600000 + id).toStdString()},
+                   {"type", 0}};
+            world_.partners_.add(std::move(p), run.rng.chance(0.5) ? run.rng.range(500, 8000) : 0.0);
+            ++id;
+        }
     }
     for (const auto &p : world_.partners().all()) {
         const int id = p.value("id", 0);
@@ -758,12 +1111,36 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
         else
             run.suppliers.push_back(id);
     }
+    // What the accounts held before the year: the till, the bank, the two wallets.
+    const double openScale = firm == SandboxWorld::Firm::large ? 100 : firm == SandboxWorld::Firm::electronics ? 3 : 1;
+    const std::pair<const char *, double> openings[] = {{"1001", 6000}, {"1002", 180000}, {"1003", 3500}, {"1004", 2500}};
+    for (const auto &[code, money] : openings)
+        world_.money_.setOpeningBalance(QString::fromLatin1(code), money * openScale);
+    // the hand-written goods without a picture get a drawn one too
+    for (const auto &g : std::vector<Json>(world_.goods().all()))
+        if (g.value("photo", std::string()).empty())
+            if (Json *own = world_.goods().find(g.value("id", 0)))
+                (*own)["photo"] = sandbox_pictures::keyOf(world_.firmId, QString::fromStdString(g.value("code", std::string()))).toStdString();
     sandbox_generator::makeCustomers(run);
     sandbox_generator::makeGoods(run);
     sandbox_generator::openStock(run);
     world_.opening_ = world_.stock_;
     sandbox_generator::yearOfBusiness(run);
-    sandbox_generator::showcaseBills(run);
+    if (trade)
+        sandbox_generator::sisterShowcase(run);
+    else
+        sandbox_generator::showcaseBills(run);
+    // The accounts opened with enough that the year never overdrew one.
+    QHash<QString, double> running, lowest;
+    for (const SandboxMoneyMove &m : world_.money_.moves()) {
+        running[m.code] += m.money;
+        lowest[m.code] = std::min(lowest.value(m.code), running[m.code]);
+    }
+    for (auto it = lowest.constBegin(); it != lowest.constEnd(); ++it) {
+        const double opening = world_.money_.openingBalance(it.key());
+        if (opening + *it < 1000)
+            world_.money_.setOpeningBalance(it.key(), std::ceil((1000 - *it) / 1000) * 1000);
+    }
     // The year is in the bills and the opening stock; the movement log starts with the sandbox.
     world_.bills_.moves_.clear();
 }

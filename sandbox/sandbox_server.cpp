@@ -216,6 +216,14 @@ SandboxReply SandboxServer::dispatch(const SandboxRequest &incoming) {
     SandboxRequest request = incoming;
     if (auto refused = checkAccess(request, it != routes_.constEnd() ? it->access : Access::token))
         return finish(*refused);
+    // what the scope set up is undone however the handler ends
+    struct Leave {
+        std::function<void()> leave;
+        ~Leave() {
+            if (leave)
+                leave();
+        }
+    } scoped{scope_ && !request.account.isEmpty() ? scope_(request) : std::function<void()>()};
     try {
         if (over != overlays_.constEnd())
             for (const Overlay &o : *over)

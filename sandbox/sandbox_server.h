@@ -81,6 +81,11 @@ public:
     // accounts (the firms registered in the run) without touching another's routes.
     using Overlay = std::function<std::optional<SandboxReply>(const SandboxRequest &)>;
     void overlay(const QString &method, const QString &path, Overlay handler);
+    // Runs around the handler of every signed-in request; the function it
+    // returns (if any) runs once the handler has answered. Lets the world
+    // serve each account the firm it belongs to.
+    using Scope = std::function<std::function<void()>(const SandboxRequest &)>;
+    void setScope(Scope scope) { scope_ = std::move(scope); }
     const Options &options() const { return options_; }
     SandboxTokens &tokens() { return tokens_; }
 
@@ -123,6 +128,7 @@ private:
     quint16 port_ = 0;
     QHash<QString, Route> routes_; // "GET sys/login/app"
     QHash<QString, QList<Overlay>> overlays_;
+    Scope scope_;
     QList<SandboxRequest> requests_;
     SandboxTokens tokens_;
     Hooks<SandboxReply> answers_;

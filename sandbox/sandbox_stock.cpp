@@ -74,26 +74,32 @@ void SandboxStock::moveBase(const Key &key, double baseQty, const QString &batch
 }
 
 QStringList SandboxStock::serials(const Key &key) const {
-    for (const auto &[k, sns] : serials_)
-        if (k == key)
-            return sns;
-    return {};
+    const qsizetype at = serialIndex_.value(key, -1);
+    return at < 0 ? QStringList() : serials_[at].second;
 }
 
 void SandboxStock::addSerials(const Key &key, const QStringList &sns) {
-    for (auto &[k, held] : serials_) {
-        if (k == key) {
-            for (const QString &sn : sns)
-                if (!held.contains(sn))
-                    held.append(sn);
-            return;
-        }
+    qsizetype at = serialIndex_.value(key, -1);
+    if (at < 0) {
+        at = serials_.size();
+        serialIndex_.insert(key, at);
+        serials_.append({key, {}});
     }
-    serials_.append({key, sns});
+    QStringList &held = serials_[at].second;
+    for (const QString &sn : sns)
+        if (!held.contains(sn))
+            held.append(sn);
 }
 
 void SandboxStock::removeSerials(const Key &key, const QStringList &sns) {
-    for (auto &[k, held] : serials_)
-        if (k == key)
-            held.removeIf([&](const QString &sn) { return sns.contains(sn); });
+    const qsizetype at = serialIndex_.value(key, -1);
+    if (at >= 0)
+        serials_[at].second.removeIf([&](const QString &sn) { return sns.contains(sn); });
+}
+
+std::optional<SandboxStock::Key> SandboxStock::serialAt(int goodsId, const QString &sn) const {
+    for (const auto &[key, held] : serials_)
+        if (key.goodsId == goodsId && held.contains(sn))
+            return key;
+    return std::nullopt;
 }

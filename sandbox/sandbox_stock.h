@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class SandboxServer;
 class SandboxWorld;
@@ -62,13 +63,18 @@ public:
     void moveBase(const Key &key, double baseQty, const QString &batchCode = QString(),
                   const QString &prodDate = QString());
 
+    // The serial numbers held of a SKU in its warehouse, in the order they came in.
     QStringList serials(const Key &key) const;
     void addSerials(const Key &key, const QStringList &sns);
     void removeSerials(const Key &key, const QStringList &sns);
+    // Where a serial number is held now; none when no warehouse holds it.
+    std::optional<Key> serialAt(int goodsId, const QString &sn) const;
 
     // Every SKU row and batch held, zero or not, in the order first stocked.
     const QList<Sku> &allSkus() const { return skus_; }
     const QList<Batch> &allBatches() const { return batches_; }
+    // Every SKU that holds or held serial numbers, with those it holds now.
+    const QList<QPair<Key, QStringList>> &allSerials() const { return serials_; }
 
 private:
     friend class SandboxWorld;
@@ -80,6 +86,7 @@ private:
     QList<Batch> batches_;
     QHash<int, QList<qsizetype>> batchesOfGoods_;
     QList<QPair<Key, QStringList>> serials_;
+    QHash<Key, qsizetype> serialIndex_;
     int nextSkuId_ = 120001;
     int nextBatchId_ = 7001;
 };

@@ -5,6 +5,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 // Values of request bodies as the client sends them.
 
@@ -64,3 +65,20 @@ inline QString textOf(const nlohmann::ordered_json &j, const char *key) {
     return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 } // namespace sandbox_json
+
+// Listed partners and records: newest first (by creation time, then by id),
+// and one page (from 1) of them, each written by `row`.
+inline bool sandboxNewerFirst(const nlohmann::ordered_json &a, const nlohmann::ordered_json &b) {
+    const QString ca = sandbox_json::textOf(a, "create_time"), cb = sandbox_json::textOf(b, "create_time");
+    return ca != cb ? ca > cb : a.value("id", 0) > b.value("id", 0);
+}
+
+template <class Row>
+nlohmann::ordered_json sandboxPage(const std::vector<const nlohmann::ordered_json *> &found, int page, int pageSize,
+                                   Row row) {
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (size_t i = size_t(std::max(page - 1, 0)) * size_t(std::max(pageSize, 0));
+         i < found.size() && rows.size() < size_t(pageSize); ++i)
+        rows.push_back(row(*found[i]));
+    return rows;
+}

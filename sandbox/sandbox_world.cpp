@@ -1,11 +1,15 @@
 #include "sandbox_world.h"
 
+#include "sandbox_accounts.h"
 #include "sandbox_data.h"
+#include "sandbox_cos.h"
 #include "sandbox_generator.h"
+#include "sandbox_pictures.h"
 #include "sandbox_server.h"
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <map>
 #include <memory>
 
@@ -26,13 +30,18 @@ SandboxWorld::SandboxWorld(const SandboxWorld &from, QObject *parent)
       attrs(from.attrs),
       skuGroups(from.skuGroups),
       stdSkuGroups(from.stdSkuGroups),
+      systemConfig(from.systemConfig),
+      billTypes(from.billTypes),
       firmName(from.firmName),
+      firmId(from.firmId),
       today(from.today),
       goods_(from.goods_),
       stock_(from.stock_),
       opening_(from.opening_),
       bills_(from.bills_),
-      partners_(from.partners_) {
+      partners_(from.partners_),
+      money_(from.money_),
+      firm_(from.firm_) {
     bind();
 }
 
@@ -77,20 +86,222 @@ std::unique_ptr<SandboxWorld> SandboxWorld::make(Firm firm, const QDate &today) 
     return world;
 }
 
+namespace sandbox_world {
+
+const QString kLiveName = QStringLiteral("world");
+
+sandbox_pictures::Trade tradeOf(SandboxWorld::Firm firm) {
+    switch (firm) {
+    case SandboxWorld::Firm::food: return sandbox_pictures::Trade::food;
+    case SandboxWorld::Firm::electronics: return sandbox_pictures::Trade::electronics;
+    default: return sandbox_pictures::Trade::garment;
+    }
+}
+
+bool showsPicture(const SandboxWorld::Json &goods, const std::string &name) {
+    if (goods.value("photo", std::string()) == name)
+        return true;
+    const auto list = goods.find("photo_list");
+    if (list != goods.end() && list->is_array())
+        for (const auto &p : *list)
+            if (p.is_string() && p.get<std::string>() == name)
+                return true;
+    return false;
+}
+
+// The picture of a goods of one of the sandbox's firms, drawn once per process.
+QByteArray pictureOf(SandboxServer &server, const QString &name) {
+    static QMutex lock;
+    static auto *drawn = new QHash<QString, QByteArray>; // kept to the end of the process
+    {
+        QMutexLocker locked(&lock);
+        if (const auto it = drawn->constFind(name); it != drawn->constEnd())
+            return *it;
+    }
+    const std::string wanted = name.toStdString();
+    for (const SandboxWorld *world : server.findChildren<SandboxWorld *>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (const auto &g : world->goods().all()) {
+            if (!showsPicture(g, wanted))
+                continue;
+            const QByteArray bytes = sandbox_pictures::draw(tradeOf(world->firm()), g, name.section(u'.', -1).toLower());
+            QMutexLocker locked(&lock);
+            drawn->insert(name, bytes);
+            return bytes;
+        }
+    }
+    return {};
+}
+
+QString nameOf(SandboxWorld::Firm firm) {
+    switch (firm) {
+    case SandboxWorld::Firm::food: return QStringLiteral("world:food");
+    case SandboxWorld::Firm::electronics: return QStringLiteral("world:electronics");
+    case SandboxWorld::Firm::large: return QStringLiteral("world:large");
+    case SandboxWorld::Firm::garment: break;
+    }
+    return QStringLiteral("world:garment");
+}
+
+} // namespace sandbox_world
+
 SandboxWorld &SandboxWorld::of(SandboxServer &server) {
-    if (auto *world = server.findChild<SandboxWorld *>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto *world = server.findChild<SandboxWorld *>(sandbox_world::kLiveName, Qt::FindDirectChildrenOnly))
         return *world;
     const Firm firm = firmNamed(server.options().firm);
-    if (firm == Firm::large) {
-        // made for its one sandbox: a kept prototype would hold the large firm twice
-        SandboxWorld *world = make(firm, QDate::currentDate()).release();
-        world->setParent(&server);
+    SandboxWorld *world = nullptr;
+    if (firm == Firm::large) // made for its one sandbox: a kept prototype would hold the large firm twice
+        world = make(firm, QDate::currentDate()).release();
+    else
+        world = new SandboxWorld(prototype(firm));
+    world->setParent(&server);
+    world->setObjectName(sandbox_world::kLiveName);
+    SandboxCos::of(server).setMaker([&server](const QString &name) { return sandbox_world::pictureOf(server, name); });
+    // A request of a sister firm's account runs with that firm in the world the routes hold.
+    server.setScope([&server](const SandboxRequest &r) -> std::function<void()> {
+        const std::optional<Firm> firm = firmOfAccount(r.account);
+        SandboxWorld &live = of(server);
+        if (!firm || *firm == live.firm_)
+            return {};
+        SandboxWorld *other = &of(server, *firm);
+        live.swapContents(*other);
+        return [&live, other] { live.swapContents(*other); };
+    });
+    return *world;
+}
+
+SandboxWorld &SandboxWorld::of(SandboxServer &server, Firm firm) {
+    SandboxWorld &live = of(server);
+    if (firm == live.firm_)
+        return live;
+    const QString name = sandbox_world::nameOf(firm);
+    if (auto *world = server.findChild<SandboxWorld *>(name, Qt::FindDirectChildrenOnly))
         return *world;
+    SandboxWorld *world = firm == Firm::large ? make(firm, QDate::currentDate()).release()
+                                              : new SandboxWorld(prototype(firm));
+    world->setParent(&server);
+    world->setObjectName(name);
+    return *world;
+}
+
+std::optional<SandboxWorld::Firm> SandboxWorld::firmOfAccount(const QString &account) {
+    if (account.isEmpty())
+        return std::nullopt;
+    const auto record = sandboxLoginRecord(account);
+    const int firmId = record ? record->value("firm_id", 0) : 0;
+    if (firmId == 10002)
+        return Firm::food;
+    if (firmId == 10003)
+        return Firm::electronics;
+    return std::nullopt;
+}
+
+void SandboxWorld::swapContents(SandboxWorld &other) {
+    using std::swap;
+    swap(units, other.units);
+    swap(warehouses, other.warehouses);
+    swap(shops, other.shops);
+    swap(staff, other.staff);
+    swap(owners, other.owners);
+    swap(goodsClasses, other.goodsClasses);
+    swap(priceLevels, other.priceLevels);
+    swap(subjects, other.subjects);
+    swap(modules, other.modules);
+    swap(attrTypes, other.attrTypes);
+    swap(attrs, other.attrs);
+    swap(systemConfig, other.systemConfig);
+    swap(billTypes, other.billTypes);
+    swap(firmName, other.firmName);
+    swap(firmId, other.firmId);
+    swap(today, other.today);
+    swap(goods_, other.goods_);
+    swap(stock_, other.stock_);
+    swap(opening_, other.opening_);
+    swap(bills_, other.bills_);
+    swap(partners_, other.partners_);
+    swap(money_, other.money_);
+    swap(firm_, other.firm_);
+    bind();
+    other.bind();
+}
+
+std::vector<const SandboxWorld::Json *> SandboxWorld::goodsOfClass(int classId) const {
+    QSet<int> classes;
+    if (classId != 0) {
+        if (findIn(goodsClasses, classId).is_null())
+            return {};
+        classes.insert(classId);
+        // the tree is flat, parents first: one pass takes every descendant
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const auto &c : goodsClasses)
+                if (classes.contains(c.value("par_id", 0)) && !classes.contains(c.value("id", 0)))
+                    grew = classes.insert(c.value("id", 0)) != classes.end();
+        }
     }
-    return *new SandboxWorld(prototype(firm), &server);
+    std::vector<const Json *> out;
+    for (const Json &g : goods_.all())
+        if (classId == 0 || classes.contains(g.value("class_id", 0)))
+            out.push_back(&g);
+    return out;
+}
+
+SandboxWorld::Json SandboxWorld::goodsPageRow(const Json &g) const {
+    const int id = g.value("id", 0);
+    double price = 0;
+    const Json spec = sandboxFind(g.value("specs", Json::array()), "id", g.value("default_spec_id", Json()));
+    if (spec.is_object() && spec.contains("prices"))
+        price = spec["prices"].value("2", 0.0);
+    double qty = 0;
+    for (const SandboxStock::Sku &s : stock_.skus(0, id))
+        qty += s.qty * goods_.unitRate(id, s.key.specId);
+    Json row;
+    row["id"] = id;
+    row["code"] = g.value("code", std::string());
+    row["name"] = g.value("name", std::string());
+    row["unit_name"] = g.value("unit_name", std::string());
+    row["price"] = price;
+    row["qty"] = qty;
+    row["remark"] = g.value("comment", std::string());
+    return row;
 }
 
 SandboxWorld::Json SandboxWorld::findIn(const Json &list, int id) { return sandboxFind(list, "id", id); }
+
+SandboxWorld::Json SandboxWorld::billType(int typeId) const { return sandboxFind(billTypes, "type_id", typeId); }
+
+int SandboxWorld::takeBillNumber(int typeId) {
+    for (auto &t : billTypes)
+        if (t.value("type_id", -1) == typeId) {
+            const int n = t.value("max_number", 1);
+            t["max_number"] = n + 1;
+            return n;
+        }
+    return 1;
+}
+
+void SandboxWorld::takeBusinessOf(const SandboxWorld &backup) {
+    stock_ = backup.stock_;
+    opening_ = backup.opening_;
+    bills_ = backup.bills_;
+    partners_ = backup.partners_;
+    money_ = backup.money_;
+    bind();
+}
+
+void SandboxWorld::clearBusiness() {
+    stock_ = SandboxStock();
+    opening_ = SandboxStock();
+    money_ = SandboxMoney();
+    bills_.forgetAll();
+    for (auto &p : partners_.partners_)
+        p["debt"] = 0.0;
+    partners_.accounts_ = Json::array();
+    partners_.openBills_ = Json::array();
+    partners_.accountAt_.clear();
+    partners_.openBillAt_.clear();
+    partners_.openingDebt_.clear();
+    bind();
+}
 
 void SandboxWorld::loadHandWritten() {
     const auto dataOf = [](const char *file) -> const Json & {
@@ -107,6 +318,8 @@ void SandboxWorld::loadHandWritten() {
     subjects = dataOf("subject/subjects.json");
     modules = dataOf("base/module.json");
     attrTypes = dataOf("base/attr_type.json");
+    systemConfig = dataOf("other/config_system.json");
+    billTypes = dataOf("bill/bill_config.json");
     // Every value of every attribute type, with the fuller record where the value list has one.
     const Json &known = dataOf("base/attr.json");
     attrs = Json::array();
@@ -126,6 +339,8 @@ void SandboxWorld::loadHandWritten() {
     skuGroups = groups.at("own");
     stdSkuGroups = groups.at("standard");
     firmName = QStringLiteral("锦绣服饰");
+    if (firm_ == Firm::food || firm_ == Firm::electronics)
+        return; // a sister firm has goods, stock and partners of its own
 
     for (const auto &g : sandboxData(QStringLiteral("bill_goods/goods.json")).at("goods"))
         goods_.add(g);

@@ -2,6 +2,7 @@
 
 #include "sandbox_bills.h"
 #include "sandbox_goods.h"
+#include "sandbox_money.h"
 #include "sandbox_partners.h"
 #include "sandbox_stock.h"
 
@@ -10,6 +11,8 @@
 #include <QString>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
 
 class SandboxServer;
 
@@ -25,8 +28,15 @@ public:
     enum class Firm { garment, food, electronics, large };
 
     // The world of a sandbox, made on first use: a copy of the firm its
-    // options name (the garment shop unless told otherwise).
+    // options name (the garment shop unless told otherwise). Routes hold on to
+    // it; while a request of a sister firm's account runs, it holds that firm.
     static SandboxWorld &of(SandboxServer &server);
+    // The world of one firm served by this sandbox (the sister firms of the
+    // demo entry are made on first use), as it stands between requests.
+    static SandboxWorld &of(SandboxServer &server, Firm firm);
+    // The firm an account signs in to, by its login record; none for the
+    // sandbox's own firm and for firms registered in the run.
+    static std::optional<Firm> firmOfAccount(const QString &account);
     // The firm as generated, made once per process; `today` is the day the
     // business runs up to (the sandbox's start day).
     static const SandboxWorld &prototype(Firm firm);
@@ -45,8 +55,11 @@ public:
     const SandboxBills &bills() const { return bills_; }
     SandboxPartners &partners() { return partners_; }
     const SandboxPartners &partners() const { return partners_; }
-    // The stock before the first bill: per SKU (and batch) in the spec's units.
+    SandboxMoney &money() { return money_; }
+    const SandboxMoney &money() const { return money_; }
+    // The stock before the first bill: per SKU (and batch, and serial) in the spec's units.
     const SandboxStock &openingStock() const { return opening_; }
+    Firm firm() const { return firm_; }
 
     // Master data, each a JSON list in the shape its route answers.
     Json units = Json::array();
@@ -64,16 +77,41 @@ public:
     // ids, and the trade's standard library, whose items carry only "std_id".
     Json skuGroups = Json::array();
     Json stdSkuGroups = Json::array();
+    // The firm's settings (other/config/system, in the keys the service answers
+    // them under) and each bill type's name, code prefix and running number.
+    Json systemConfig = Json::object();
+    Json billTypes = Json::array();
     QString firmName;
+    int firmId = 10001;
     QDate today;
+
+    // The goods of a class and of every class under it, in catalogue order
+    // (class 0: every goods; an unknown class: none).
+    std::vector<const Json *> goodsOfClass(int classId) const;
+    // The row base/goods/page gives of a goods: id, code, name, unit name,
+    // retail price of its default spec, stock in every warehouse, remark.
+    Json goodsPageRow(const Json &goods) const;
 
     // The record of this id in one of the lists above; null when none.
     static Json findIn(const Json &list, int id);
+    // The configuration record of a bill type; null when there is none.
+    Json billType(int typeId) const;
+    // The running number the next bill of the type takes; it moves on by one.
+    int takeBillNumber(int typeId);
+
+    // A backup: the business of another copy of this firm (bills, stock, the
+    // partners with their accounts, the money accounts) replaces this one's.
+    void takeBusinessOf(const SandboxWorld &backup);
+    // The account set initialised: no bills, no stock, no debts, open bills or
+    // money; the master data stays.
+    void clearBusiness();
 
 private:
     friend class SandboxGenerator;
     explicit SandboxWorld(QObject *parent = nullptr);
     void bind(); // the stores reach each other through this world
+    // Trades everything this world holds with another one (the stores stay bound to their world).
+    void swapContents(SandboxWorld &other);
     // The hand-written firm of sandbox/data (what the generator grows from).
     void loadHandWritten();
 
@@ -82,4 +120,6 @@ private:
     SandboxStock opening_;
     SandboxBills bills_;
     SandboxPartners partners_;
+    SandboxMoney money_;
+    Firm firm_ = Firm::garment;
 };

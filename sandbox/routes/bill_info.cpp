@@ -45,9 +45,7 @@ double cents(double v) { return std::round(v * 100) / 100; }
 // A record of the world's master data (warehouses, staff, shops); null for id 0 or none.
 Json record(const Json &list, int id) { return id ? SandboxWorld::findIn(list, id) : Json(); }
 
-Json billConfig(int typeId) {
-    return sandboxFind(sandboxData(QStringLiteral("bill/bill_config.json")).at("data"), "type_id", typeId);
-}
+
 
 QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
@@ -56,10 +54,10 @@ double debtEffect(const Json &bill) {
     if (bill.is_null() || bill.value("status", 0) < 1)
         return 0;
     const int typeId = intOf(bill, "type_id");
+    if (!SandboxBills::movesDebt(typeId))
+        return 0; // orders and stock bills owe nothing
     if (kMoneyTypes.contains(typeId))
         return -numOf(bill, "cash_money");
-    if (!kTradeTypes.contains(typeId))
-        return 0;
     const double sign = typeId == 2 || typeId == 5 ? -1 : 1;
     return sign * (numOf(bill, "final_total") - numOf(bill, "cash_money"));
 }
@@ -80,7 +78,7 @@ QString refusalOf(const SandboxWorld &world, const Json &body, const Json &store
     if (!body.is_object())
         return QStringLiteral("请求数据格式不正确");
     const int typeId = intOf(body, "type_id");
-    if (billConfig(typeId).is_null())
+    if (world.billType(typeId).is_null())
         return QStringLiteral("单据类型不正确");
     const int status = intOf(body, "status");
     if (!isInt(body, "status") || status < 0 || status > 2 || (status == 2 && typeId != 4))
@@ -166,7 +164,7 @@ Json rowOf(SandboxWorld &world, const Json &line, int billId, int billWhse, int 
     Json row;
     row["id"] = rowId;
     row["bill_id"] = billId;
-    row["firm_id"] = 10001;
+    row["firm_id"] = world.firmId;
     row["goods_id"] = goodsId;
     row["goods_name"] = strOf(line, "name");
     row["goods_code"] = strOf(line, "code");
@@ -207,7 +205,7 @@ Json rowOf(SandboxWorld &world, const Json &line, int billId, int billWhse, int 
         d["id"] = keep.contains(skuId) ? skuId : bills.newPartId();
         d["bill_id"] = billId;
         d["row_id"] = rowId;
-        d["firm_id"] = 10001;
+        d["firm_id"] = world.firmId;
         d["goods_id"] = goodsId;
         for (const char *key : {"spec_id", "size_id", "color_id"})
             d[key] = intOf(item, key);
@@ -252,12 +250,12 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
     const int id = isNew ? bills.newBillId() : intOf(body, "id");
     const QString date = QString::fromStdString(strOf(body, "date"));
     const Json user = sandboxFirmUser(r.account);
-    const Json config = billConfig(typeId);
+    const Json config = world.billType(typeId);
     const bool wasPosted = !stored.is_null() && stored.value("status", 0) >= 1;
 
     Json bill;
     bill["id"] = id;
-    bill["firm_id"] = 10001;
+    bill["firm_id"] = world.firmId;
     bill["type_id"] = typeId;
     bill["status"] = status;
     bill["settle"] = settleOf(typeId, numOf(body, "final_total"), numOf(body, "cash_money"));
@@ -265,7 +263,7 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
     // Numbered like the bill type's configuration shows it: prefix, "MMdd", running number.
     bill["code"] = stored.is_null()
                      ? (QString::fromStdString(strOf(config, "prefix")) + date.mid(5, 2) + date.mid(8, 2)
-                        + QStringLiteral("%1").arg(bills.takeNumber(typeId, intOf(config, "max_number")), 5, 10,
+                        + QStringLiteral("%1").arg(world.takeBillNumber(typeId), 5, 10,
                                                    QChar(u'0')))
                            .toStdString()
                      : strOf(stored, "code");
@@ -348,6 +346,9 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
             rows.push_back(rowOf(world, line, id, whseId, whseExId, keep));
     }
     bill["rows"] = std::move(rows);
+
+    if (const auto refused = bills.serialRefusal(bill))
+        return SandboxReply::refusal(*refused);
 
     Json out;
     out["id"] = id;

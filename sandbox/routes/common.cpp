@@ -1,18 +1,15 @@
 #include "sandbox_cos.h"
 #include "sandbox_data.h"
-#include "sandbox_goods.h"
 #include "sandbox_server.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QStringList>
-#include <algorithm>
 #include <memory>
-#include <vector>
 
 // The shared calls of the client: help, home advertisements (the firm's
 // routes answer the home blocks),
-// mini-program codes, backups, parcel tracking, the cloud goods catalogue, the
+// mini-program codes, parcel tracking, the cloud goods catalogue, the
 // standard attributes and colour groups, and the version check.
 namespace {
 
@@ -27,17 +24,9 @@ QByteArray codePicture() {
     return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkaPj/HwAFgwJ/lDpUqQAAAABJRU5ErkJggg==");
 }
 
-struct CommonState {
-    QStringList backups;
-};
-
 } // namespace
 
 void register_common(SandboxServer &server) {
-    auto state = std::make_shared<CommonState>();
-    const Json kept = readData("other/backup_list.json");
-    for (const auto &b : kept["data"])
-        state->backups.append(QString::fromStdString(b.get<std::string>()));
     SandboxCos &cos = SandboxCos::of(server);
 
     server.route(QStringLiteral("GET"), QStringLiteral("other/help/list"), [](const SandboxRequest &r) {
@@ -75,28 +64,6 @@ void register_common(SandboxServer &server) {
         cos.store(name, codePicture());
         return SandboxReply::ok(text(name));
     });
-    server.route(QStringLiteral("GET"), QStringLiteral("sys/firm/get_backup"), [state](const SandboxRequest &) {
-        Json out = Json::array();
-        for (const auto &b : state->backups)
-            out.push_back(text(b));
-        return SandboxReply::ok(out);
-    });
-    server.route(QStringLiteral("POST"), QStringLiteral("sys/firm/backup"), [state](const SandboxRequest &r) {
-        const Json body = r.jsonBody();
-        const std::string suffix = body.is_object() ? body.value("suffix", std::string()) : std::string();
-        if (suffix.size() != 4)
-            return SandboxReply::refusal(QStringLiteral("备份校验码不正确"));
-        state->backups.prepend(QStringLiteral("10001_%1.bak")
-                                   .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
-        return SandboxReply::ok();
-    });
-    server.route(QStringLiteral("POST"), QStringLiteral("sys/firm/restore"), [state](const SandboxRequest &r) {
-        const Json body = r.jsonBody();
-        const QString name = QString::fromStdString(body.is_object() ? body.value("file_name", std::string()) : "");
-        if (!state->backups.contains(name))
-            return SandboxReply::refusal(QStringLiteral("备份文件不存在：") + name);
-        return SandboxReply::ok();
-    });
 
     server.route(QStringLiteral("GET"), QStringLiteral("base/cloud/logistics"), [](const SandboxRequest &r) {
         const QString code = r.queryValue(QStringLiteral("code"));
@@ -114,45 +81,39 @@ void register_common(SandboxServer &server) {
         return SandboxReply::ok(table[code]);
     });
 
-    // A type of the firm lists its own values with their own ids (those a goods
-    // holds and base/attr/list adds); another type the trade's standard names.
-    SandboxGoods *goods = &SandboxGoods::of(server);
-    server.route(QStringLiteral("GET"), QStringLiteral("base/std/attr"), [goods](const SandboxRequest &r) {
-        const int typeId = r.queryValue(QStringLiteral("type_id")).toInt();
+    server.route(QStringLiteral("GET"), QStringLiteral("base/std/attr"), [](const SandboxRequest &r) {
+        const std::string type = text(r.queryValue(QStringLiteral("type_id")));
         const int page = r.queryValue(QStringLiteral("page")).toInt();
         const int size = r.queryValue(QStringLiteral("page_size")).toInt();
         if (page < 1 || size < 1 || r.queryValue(QStringLiteral("trade_id")).isEmpty())
             return SandboxReply::refusal(QStringLiteral("分页参数不正确"));
         const QString q = r.queryValue(QStringLiteral("q"));
-        const auto matches = [&q](const Json &name) {
-            return q.isEmpty() || QString::fromStdString(name.get<std::string>()).contains(q);
-        };
+        const Json table = readData("base/std_attr.json");
         Json all = Json::array();
-        if (!sandboxFind(goods->attrTypes(), "id", typeId).is_null()) {
-            std::vector<Json> own;
-            for (const auto &v : goods->attrValues())
-                if (v.value("type_id", 0) == typeId && matches(v.value("name", Json(""))))
-                    own.push_back(v);
-            std::stable_sort(own.begin(), own.end(),
-                             [](const Json &a, const Json &b) { return a.value("sort_id", 0) < b.value("sort_id", 0); });
-            for (auto &v : own)
-                all.push_back(std::move(v));
-        } else {
-            const Json table = readData("base/std_attr.json");
-            const std::string type = std::to_string(typeId);
-            int i = 0;
-            for (const auto &n : table.contains(type) ? table[type] : Json::array()) {
-                ++i;
-                if (!matches(n))
-                    continue;
-                all.push_back({{"id", typeId * 100 + i}, {"name", n}, {"sort_id", i - 1}, {"sys", true},
-                               {"type_id", typeId}, {"std", true}});
-            }
+        int i = 0;
+        for (const auto &n : table.contains(type) ? table[type] : Json::array()) {
+            ++i;
+            const QString name = QString::fromStdString(n.get<std::string>());
+            if (!q.isEmpty() && !name.contains(q))
+                continue;
+            Json a;
+            a["id"] = std::stoi(type) * 100 + i;
+            a["name"] = n;
+            a["sort_id"] = i - 1;
+            a["sys"] = true;
+            a["type_id"] = std::stoi(type);
+            a["std"] = true;
+            all.push_back(a);
         }
         Json out = Json::array();
         for (int k = (page - 1) * size; k < int(all.size()) && k < page * size; ++k)
-            out.push_back(all[size_t(k)]);
+            out.push_back(all[k]);
         return SandboxReply::ok(out);
+    });
+    server.route(QStringLiteral("GET"), QStringLiteral("base/std/sku_group"), [](const SandboxRequest &r) {
+        if (r.queryValue(QStringLiteral("type_id")).isEmpty() || r.queryValue(QStringLiteral("trade_id")).isEmpty())
+            return SandboxReply::refusal(QStringLiteral("缺少属性类型"));
+        return SandboxReply::ok(readData("base/sku_group.json")["data"]);
     });
 
     // The version check: the release of the platform, its installer in the object store.

@@ -1,6 +1,7 @@
 #include "sandbox_partners.h"
 #include "sandbox_server.h"
 #include "sandbox_data.h"
+#include "sandbox_values.h"
 #include "sandbox_world.h"
 
 #include <QDateTime>
@@ -214,13 +215,9 @@ struct CustomerRoutes {
                 return custNumber(*a, "debt") > custNumber(*b, "debt");
             if (desc == QLatin1String("name"))
                 return custText(*a, "name") > custText(*b, "name");
-            const QString ca = custText(*a, "create_time"), cb = custText(*b, "create_time");
-            return ca != cb ? ca > cb : a->value("id", 0) > b->value("id", 0);
+            return sandboxNewerFirst(*a, *b);
         });
-        Json rows = Json::array();
-        for (size_t i = size_t(page - 1) * size_t(pageSize); i < found.size() && rows.size() < size_t(pageSize); ++i)
-            rows.push_back(row(*found[i]));
-        return SandboxReply::ok(rows);
+        return SandboxReply::ok(sandboxPage(found, page, pageSize, [this](const Json &p) { return row(p); }));
     }
 
     SandboxReply save(const SandboxRequest &r) {
@@ -316,7 +313,8 @@ struct CustomerRoutes {
             if (!p)
                 return SandboxReply::refusal(QStringLiteral("往来单位不存在：%1").arg(id));
             if (p->value("sys", false))
-                return SandboxReply::refusal(QStringLiteral("系统默认零售客户不能删除"));
+                return SandboxReply::refusal(p->value("type", 1) == 1 ? QStringLiteral("系统默认零售客户不能删除")
+                                                                     : QStringLiteral("系统默认供应商不能删除"));
             if (hasTrading(id))
                 return SandboxReply::refusal(QStringLiteral("【%1】已有单据，不能删除").arg(custText(*p, "name")));
         }

@@ -61,8 +61,9 @@ Json firmInfo(const FirmState &st, const QString &account, const Json &user) {
                             "login", "view_cost_price", "modify_sale_price", "modify_bill", "view_other_bill",
                             "attr_list", "tp_label_list", "whse_list", "shop_list"})
         info[key] = user.at(key);
-    if (user.contains("firm_name")) // the demo entry's own name
-        info["firm_name"] = user["firm_name"];
+    for (const char *key : {"firm_name", "firm_id", "trade_id", "trade_name"}) // a demo entry's or sister firm's own
+        if (user.contains(key))
+            info[key] = user[key];
     for (const auto &[key, value] : st.firm.items())
         info[key] = value;
     if (st.userNames.contains(account))
@@ -124,14 +125,11 @@ void register_firm(SandboxServer &server) {
     forUser(GET, "sys/firm/info", [st](const SandboxRequest &r, const Json &user) {
         return SandboxReply::ok(firmInfo(*st, r.account, user));
     });
-    serve(GET, "other/config/system", "other/config_system.json");
     serve(GET, "other/config/mall", "other/config_mall.json");
     server.route(GET, QStringLiteral("other/config/default_bill_info"),
                  [world = &SandboxWorld::of(server)](const SandboxRequest &r) {
                      return SandboxReply::ok(defaultBillInfo(*world, r));
                  });
-    serve(GET, "other/config/default_goods_info", "other/default_goods.json");
-    serve(GET, "other/config/bill", "bill/bill_config.json");
     serve(GET, "sys/firm/goods_class", "other/sys_goods_class.json");
     serve(GET, "sys/firm/license", "other/firm_license.json");
     // Registration offers the trades before anyone is signed in.
@@ -154,15 +152,6 @@ void register_firm(SandboxServer &server) {
         return SandboxReply::ok();
     });
 
-    forUser(POST, "sys/firm/init", [&server](const SandboxRequest &r, const Json &user) {
-        if (!user.value("admin", false))
-            return SandboxReply::refusal(QStringLiteral("只有管理员才能初始化账套"));
-        const auto code = decrypt(QString::fromStdString(text(r.jsonBody(), "code")), server.options().aesKey,
-                                  server.options().aesIv);
-        if (!code || *code != r.account)
-            return SandboxReply::refusal(QStringLiteral("手机号码不正确"));
-        return SandboxReply::ok();
-    });
     // The demo firm's logo is in the object store from the start.
     SandboxCos &cos = SandboxCos::of(server);
     const Json &logo = sandboxData(QStringLiteral("other/firm_logo.json"));

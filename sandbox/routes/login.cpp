@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <memory>
 
@@ -32,6 +33,7 @@ struct LoginState {
     QHash<QString, qint64> verified; // "account|type" -> when it was checked
     QString code;                    // the one code the sandbox sends
     QString defaultZone;
+    QSet<int> cancelledFirms;        // firms cancelled in this run: their accounts sign in no more
 };
 
 qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
@@ -126,6 +128,34 @@ bool recentlyVerified(const LoginState &st, const QString &account) {
     return false;
 }
 
+bool verifiedFor(const LoginState &st, const QString &account, const QString &type) {
+    const qint64 at = st.verified.value(key(account, type), 0);
+    return at && now() - at <= kVerifiedLifeMs;
+}
+
+// The firm's main account: the smallest code of its administrators (a mobile number before an e-mail).
+QString mainCodeOf(const LoginState &st, int firm) {
+    QString main;
+    for (auto it = st.accounts.constBegin(); it != st.accounts.constEnd(); ++it)
+        if (it->record.value("firm_id", -1) == firm && it->record.value("admin", false)
+            && (main.isEmpty() || it.key() < main))
+            main = it.key();
+    return main;
+}
+
+bool cancelled(const LoginState &st, const Json &record) {
+    return st.cancelledFirms.contains(record.value("firm_id", 0));
+}
+
+SandboxReply cancelledRefusal() { return SandboxReply::refusal(QStringLiteral("该商户已注销，账号无法再登录")); }
+
+// The account whose bearer token a request carries, on routes that do not require one.
+std::optional<QString> bearerAccount(SandboxServer &server, const SandboxRequest &r) {
+    const QString auth = r.headers.value(QStringLiteral("authorization"));
+    const QString bearer = QStringLiteral("Bearer ");
+    return auth.startsWith(bearer) ? server.tokens().accountOf(auth.mid(bearer.size())) : std::nullopt;
+}
+
 void forgetVerified(LoginState &st, const QString &account) {
     for (auto it = st.verified.begin(); it != st.verified.end();)
         it = it.key().startsWith(account + QLatin1Char('|')) ? st.verified.erase(it) : std::next(it);
@@ -214,6 +244,8 @@ void register_login(SandboxServer &server) {
             } else {
                 return SandboxReply::refusal(QStringLiteral("请输入密码"));
             }
+            if (cancelled(*st, it->record))
+                return cancelledRefusal();
             if (!it->record.value("login", false))
                 return SandboxReply::refusal(QStringLiteral("该账号已被停用，请联系管理员"));
             const QString device = text(body, "device_id");
@@ -276,10 +308,11 @@ void register_login(SandboxServer &server) {
         },
         sig);
 
-    // A reset needs a code checked for this very account a short while ago.
+    // A reset needs a code checked for this very account a short while ago, or
+    // the bearer token of that same account (a signed-in user changing his own).
     server.route(
         QStringLiteral("POST"), QStringLiteral("sys/login/reset_password"),
-        [st, decrypt](const SandboxRequest &r) {
+        [st, decrypt, &server](const SandboxRequest &r) {
             const auto info = decrypt(text(r.jsonBody(), "info"));
             const Json parsed = info ? Json::parse(info->toStdString(), nullptr, false) : Json();
             const QString code = text(parsed, "code");
@@ -289,7 +322,11 @@ void register_login(SandboxServer &server) {
             auto it = st->accounts.find(code);
             if (it == st->accounts.end())
                 return SandboxReply::refusal(QStringLiteral("该账号尚未注册"));
-            if (!recentlyVerified(*st, code))
+            const auto signedInAs = bearerAccount(server, r);
+            const bool own = signedInAs && *signedInAs == code;
+            if (!own && signedInAs && !recentlyVerified(*st, code))
+                return SandboxReply::refusal(QStringLiteral("只能修改当前登录账号的密码"));
+            if (!own && !recentlyVerified(*st, code))
                 return SandboxReply::refusal(QStringLiteral("请先获取并验证验证码"));
             if (!goodPassword(password))
                 return SandboxReply::refusal(QStringLiteral("密码必须包含字母、数字，至少6个字符"));
@@ -309,16 +346,28 @@ void register_login(SandboxServer &server) {
 
     server.route(QStringLiteral("GET"), QStringLiteral("sys/login/main_code"), [st](const SandboxRequest &r) {
         const auto me = sandboxLoginRecord(r.account);
-        const int firm = me ? me->value("firm_id", 0) : 0;
-        QString main; // the smallest code of the firm's administrators: a mobile number before an e-mail
-        for (auto it = st->accounts.constBegin(); it != st->accounts.constEnd(); ++it)
-            if (it->record.value("firm_id", -1) == firm && it->record.value("admin", false)
-                && (main.isEmpty() || it.key() < main))
-                main = it.key();
+        const QString main = mainCodeOf(*st, me ? me->value("firm_id", 0) : 0);
         return main.isEmpty() ? SandboxReply::refusal(QStringLiteral("没有找到主账号"))
                               : SandboxReply::ok(main.toStdString());
     });
 
-    server.route(QStringLiteral("POST"), QStringLiteral("sys/register/cancel_register"),
-                 [](const SandboxRequest &) { return SandboxReply::ok(); });
+    // Only an administrator, with a "restore" code checked for the firm's main
+    // account a short while ago, and a reason. The firm's accounts are refused afterwards.
+    server.route(QStringLiteral("POST"), QStringLiteral("sys/register/cancel_register"), [st](const SandboxRequest &r) {
+        const auto me = st->accounts.constFind(r.account);
+        if (me == st->accounts.constEnd())
+            return SandboxReply::refusal(QStringLiteral("账号不存在或已停用"));
+        if (!me->record.value("admin", false))
+            return SandboxReply::refusal(QStringLiteral("只有管理员才能注销商户"));
+        const int firm = me->record.value("firm_id", 0);
+        const QString main = mainCodeOf(*st, firm);
+        if (main.isEmpty() || !verifiedFor(*st, main, QStringLiteral("restore")))
+            return SandboxReply::refusal(QStringLiteral("请先获取并验证主账号的验证码"));
+        const Json body = r.jsonBody();
+        if (text(body, "reason_tips").trimmed().isEmpty())
+            return SandboxReply::refusal(QStringLiteral("请输入注销原因"));
+        st->cancelledFirms.insert(firm);
+        forgetVerified(*st, main);
+        return SandboxReply::ok();
+    });
 }

@@ -39,6 +39,8 @@ SandboxReply tpList(const PartnerState &s, const SandboxRequest &r) {
     QList<int> kinds;
     for (const QString &k : r.queryValue(QStringLiteral("type_list")).split(u',', Qt::SkipEmptyParts))
         kinds << k.toInt();
+    if (r.hasQuery(QStringLiteral("type"))) // one kind, as the supplier pickers ask
+        kinds << intQuery(r, "type");
     Json found = Json::array();
     for (const auto &p : s.all()) {
         if (r.hasQuery(QStringLiteral("id")) && p.value("id", 0) != id)

@@ -1,4 +1,5 @@
 #include "sandbox_data.h"
+#include "sandbox_partners.h"
 #include "sandbox_server.h"
 #include "sandbox_world.h"
 
@@ -7,6 +8,7 @@
 // renamed by the client stay for the life of the server.
 //   GET  base/price/level   every level
 //   POST base/price/level   {"id" (null: a new level), "name", "type"} → the saved level alone
+//   DELETE base/price/level {"id"}: refuses the system levels and a level a customer has
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -64,6 +66,26 @@ SandboxReply saveLevel(Json &levels, const SandboxRequest &r) {
     return SandboxReply::ok(Json::array({saved}));
 }
 
+SandboxReply deleteLevel(Json &levels, const SandboxPartners &partners, const SandboxRequest &r) {
+    const Json body = r.jsonBody();
+    if (!body.is_object() || !body.contains("id") || !body["id"].is_number_integer())
+        return SandboxReply::refusal(QStringLiteral("参数错误"));
+    const int id = body["id"].get<int>();
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i].value("id", 0) != id)
+            continue;
+        const QString name = text(levels[i], "name");
+        if (levels[i].value("sys", false))
+            return SandboxReply::refusal(QStringLiteral("系统报价类型【%1】不能删除").arg(name));
+        for (const auto &p : partners.all())
+            if (p.value("type", -1) == 1 && p.value("level_id", Json()) == Json(id))
+                return SandboxReply::refusal(QStringLiteral("报价类型【%1】已有客户使用，不能删除").arg(name));
+        levels.erase(levels.begin() + long(i));
+        return SandboxReply::ok();
+    }
+    return SandboxReply::refusal(QStringLiteral("报价类型不存在"));
+}
+
 } // namespace
 
 void register_price_level(SandboxServer &server) {
@@ -72,4 +94,7 @@ void register_price_level(SandboxServer &server) {
                  [levels](const SandboxRequest &) { return SandboxReply::ok(*levels); });
     server.route(QStringLiteral("POST"), QStringLiteral("base/price/level"),
                  [levels](const SandboxRequest &r) { return saveLevel(*levels, r); });
+    const SandboxPartners *partners = &SandboxPartners::of(server);
+    server.route(QStringLiteral("DELETE"), QStringLiteral("base/price/level"),
+                 [levels, partners](const SandboxRequest &r) { return deleteLevel(*levels, *partners, r); });
 }

@@ -1,6 +1,9 @@
 #include "forms/form_routes_list.h"
 
+#include "forms/base/price_level_form.h"
+#include "forms/base/subject/subject_list_form.h"
 #include "forms/base/tp/customer_list_form.h"
+#include "forms/base/tp/supplier_list_form.h"
 #include "forms/bill/bill_list_form.h"
 #include "forms/base/attr/attr_list_form.h"
 #include "forms/base/goods/goods_list_form.h"
@@ -11,6 +14,10 @@
 #include "model/goods_info_model.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
+#include "pages/config/bill_config_page.h"
+#include "pages/config/feedback_page.h"
+#include "pages/config/sys_backup_page.h"
+#include "pages/config/sys_config_page.h"
 #include "pages/unknown_page.h"
 #include "widgets/routes/preparing_page.h"
 
@@ -54,11 +61,11 @@ RouteTable makeTable() {
     t.insert("/GoodsListForm",
              [](const RouteArgs &a) -> QWidget * { return new GoodsListForm(routeArg::reqInt(a, "mall")); });
     t.insert("/GoodsClassListForm", [](const RouteArgs &) -> QWidget * { return new GoodsClassListForm(); });
-    for (const char *s : {"WarehouseListForm", "SupplierListForm",
-                          "PriceLevelForm", "ShopListForm", "StockQueryForm",
-                          "ExcelGoodsForm", "PriceTrackForm", "SysConfigPage", "BillConfigPage", "FinanceCashForm",
+    for (const char *s : {"WarehouseListForm",
+                          "ShopListForm", "StockQueryForm",
+                          "ExcelGoodsForm", "PriceTrackForm", "FinanceCashForm",
                           "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm", "OwnerListForm",
-                          "HelpCenterPage", "SysBackupPage", "AccountInitPage", "FeedBackPage", "SaleTrendForm",
+                          "HelpCenterPage", "SaleTrendForm",
                           "CustomerTrendForm", "PerformanceForm", "MallHomeDesignPage", "MallSelectionDesignPage",
                           "MallGoodsDesignPage", "MallConfigPage", "MallShopInfoPage", "CouponListForm",
                           "LimitListForm", "ReachListForm", "SpecialListForm", "ShareListForm", "PointsInfoPage",
@@ -69,17 +76,20 @@ RouteTable makeTable() {
         return new PreparingPage(QStringLiteral("BatchExpQueryForm"), {{"warehouseId", 0}});
     });
     t.insert("/AttrListForm", [](const RouteArgs &) -> QWidget * { return new AttrListForm(); });
+    t.insert("/FeedBackPage", [](const RouteArgs &) -> QWidget * { return new FeedBackPage(); });
+    t.insert("/SysConfigPage", [](const RouteArgs &) -> QWidget * { return new SysConfigPage(); });
+    t.insert("/BillConfigPage", [](const RouteArgs &) -> QWidget * { return new BillConfigPage(); });
+    t.insert("/SysBackupPage", [](const RouteArgs &) -> QWidget * { return new SysBackupPage(); });
+    t.insert("/AccountInitPage", [](const RouteArgs &) -> QWidget * { return new AccountInitPage(); });
     t.insert("/UnitListForm", [](const RouteArgs &) -> QWidget * { return new UnitListForm(); });
     t.insert("/SkuListForm",
              [](const RouteArgs &a) -> QWidget * { return new SkuListForm(routeArg::reqInt(a, "typeId")); });
     t.insert("/BillTotalForm", reading("BillTotalForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
     t.insert("/StatementListForm",
              reading("StatementListForm", [](const RouteArgs &a) { return reqIntArg(a, "tpType"); }));
-    t.insert("/SubjectListForm", reading("SubjectListForm", [](const RouteArgs &a) {
-                 ordered_json j = reqTextArg(a, "parCode");
-                 j.update(reqTextArg(a, "title"));
-                 return j;
-             }));
+    t.insert("/SubjectListForm", [](const RouteArgs &a) -> QWidget * {
+        return new SubjectListForm(routeArg::reqText(a, "parCode"), routeArg::reqText(a, "title"));
+    });
     for (auto [route, key] : {std::pair{"ExcelTpForm", "title"}, std::pair{"FinanceForm", "title"},
                               std::pair{"GoodsTotalListForm", "totalType"}})
         t.insert(QLatin1Char('/') + QString::fromUtf8(route),
@@ -96,6 +106,8 @@ RouteTable makeTable() {
     t.insert("/MoneyBillForm", reading("MoneyBillForm", [](const RouteArgs &a) { return billArgs(a, true); }));
     t.insert("/ExpenseBillForm", reading("ExpenseBillForm", [](const RouteArgs &a) { return billArgs(a, false); }));
     t.insert("/CustomerListForm", [](const RouteArgs &) -> QWidget * { return new CustomerListForm(); });
+    t.insert("/SupplierListForm", [](const RouteArgs &) -> QWidget * { return new SupplierListForm(); });
+    t.insert("/PriceLevelForm", [](const RouteArgs &) -> QWidget * { return new PriceLevelForm(); });
     // Opened with or without {apply: true}; the page reads no argument.
     t.insert("/WxCustomerApplyPage", [](const RouteArgs &) -> QWidget * { return new WxCustomerApplyPage(); });
     // Its arguments are read as it needs them; a wrong kind throws like the others.

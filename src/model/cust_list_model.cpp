@@ -1,5 +1,6 @@
 #include "model/cust_list_model.h"
 
+#include "model/tp_model.h"
 #include "network/dio_utils.h"
 #include "util/date_utils.h"
 
@@ -79,21 +80,4 @@ QCoro::Task<QList<CustomerData>> CustListModel::loadCustomerList(int page, int p
     co_return result;
 }
 
-QCoro::Task<bool> CustListModel::deleteCust(QList<int> ids) {
-    if (ids.isEmpty())
-        co_return false;
-    bool result = false;
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (int id : ids)
-        list.push_back(id);
-    nlohmann::ordered_json body;
-    body["id_list"] = list;
-    RequestArgs<> args{
-        .method = Method::DELETE,
-        .url = QStringLiteral("base/tp/list"),
-        .postParam = std::move(body),
-        .onSuccess = [&result](std::optional<nlohmann::ordered_json>, int) { result = true; },
-    };
-    co_await DioUtils::instance().requestNetwork<>(std::move(args));
-    co_return result;
-}
+QCoro::Task<bool> CustListModel::deleteCust(QList<int> ids) { co_return co_await TpModel::deleteTp(std::move(ids)); }

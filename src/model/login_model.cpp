@@ -245,14 +245,12 @@ QCoro::Task<std::optional<int>> LoginModel::verifySmsCode(QString code, QString 
     co_return std::nullopt;
 }
 
-QCoro::Task<> LoginModel::cancelRegister(QString reason) {
-    RequestArgs<> args{
-        .method = Method::POST,
-        .url = QStringLiteral("sys/register/cancel_register"),
-        .postParam = Json{{"reason", 0}, {"reason_tips", reason.toStdString()}},
-        .onSuccess = [](std::optional<Json>, int) {},
-    };
-    co_await DioUtils::instance().requestNetwork(std::move(args));
+QCoro::Task<bool> LoginModel::cancelRegister(QString reason) {
+    FetchArgs args{.method = Method::POST,
+                   .url = QStringLiteral("sys/register/cancel_register"),
+                   .postParam = Json{{"reason", 0}, {"reason_tips", reason.toStdString()}}};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    co_return reply.ok();
 }
 
 QCoro::Task<bool> LoginModel::LoginProcess(LoginResult result) {

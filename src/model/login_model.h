@@ -49,7 +49,8 @@ public:
     // 0 valid, -1 expired, -2 wrong, another code for other failures; none when
     // the texts were refused before sending.
     static QCoro::Task<std::optional<int>> verifySmsCode(QString code, QString smsCode, QString type);
-    static QCoro::Task<> cancelRegister(QString reason);
+    // True when the service cancelled the firm; a refusal has shown its message.
+    static QCoro::Task<bool> cancelRegister(QString reason);
 
     // Turns a sign-in reply into the signed-in state; true when the caller
     // shall open the main screen. Every false after a reply has been told.

@@ -67,3 +67,16 @@ QCoro::Task<std::optional<PriceLevelData>> PriceLevelModel::postLevel(std::optio
         Firm::priceLevelList.append(*saved);
     co_return saved;
 }
+
+QCoro::Task<bool> PriceLevelModel::deleteLevel(int id) {
+    nlohmann::ordered_json body;
+    body["id"] = id;
+    FetchArgs args{.method = Method::DELETE, .url = QStringLiteral("base/price/level"), .postParam = std::move(body)};
+    const auto reply = co_await DioUtils::instance().fetch<PriceLevelEntity>(std::move(args));
+    if (!reply.ok())
+        co_return false;
+    Firm::priceLevelList.removeIf([id](const PriceLevelData &l) { return l.id.raw() == id; });
+    if (Firm::defaultPriceLevel && Firm::defaultPriceLevel->id.raw() == id)
+        Firm::defaultPriceLevel.reset();
+    co_return true;
+}

@@ -19,4 +19,8 @@ public:
     // Firm::priceLevelList; none when the question is cancelled or left empty
     // (nothing is sent) or the save fails (its message is shown).
     static QCoro::Task<std::optional<PriceLevelData>> postLevel(std::optional<PriceLevelData> level = std::nullopt);
+
+    // True when the service deleted the level; it then leaves Firm::priceLevelList
+    // too, so no screen offers it any more. A refusal is shown and changes nothing.
+    static QCoro::Task<bool> deleteLevel(int id);
 };

@@ -74,3 +74,22 @@ QCoro::Task<TpModel::BindSearch> TpModel::findBindTp(QString tel) {
         out.tp = *it;
     co_return out;
 }
+
+QCoro::Task<bool> TpModel::deleteTp(QList<int> ids) {
+    if (ids.isEmpty())
+        co_return false;
+    bool result = false;
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (int id : ids)
+        list.push_back(id);
+    nlohmann::ordered_json body;
+    body["id_list"] = list;
+    RequestArgs<> args{
+        .method = Method::DELETE,
+        .url = QStringLiteral("base/tp/list"),
+        .postParam = std::move(body),
+        .onSuccess = [&result](std::optional<nlohmann::ordered_json>, int) { result = true; },
+    };
+    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    co_return result;
+}

@@ -27,6 +27,8 @@ public:
                                                               std::optional<QDateTime> endTime = {},
                                                               std::optional<QDateTime> startTime = {});
     static QCoro::Task<std::optional<AcntTotalData>> loadAccountTotal(int tpId);
+    // Deletes partners of either kind; true when the service deleted them.
+    static QCoro::Task<bool> deleteTp(QList<int> ids);
     // The existing customer with this telephone number, as the service sends it.
     static QCoro::Task<std::optional<nlohmann::ordered_json>> searchBindTp(QString tel);
     // The same search telling a failed call (answered false) from "no such customer".

@@ -26,6 +26,11 @@ const KeyDef kKeys[] = {
     {"security/sign_salt", "KELVO_SIGN_SALT", &AppConfig::signSalt, true, KeyDef::Text16},
     {"wechat/mini_program", "KELVO_WX_MINI_PROGRAM", &AppConfig::wxMiniProgram, false, KeyDef::Plain},
     {"wechat/fallback_page", "KELVO_WX_FALLBACK_PAGE", &AppConfig::wxFallbackPage, false, KeyDef::Plain},
+    {"service/web_site", "KELVO_WEB_SITE", &AppConfig::webSite, false, KeyDef::Host},
+    {"service/telephone", "KELVO_SERVICE_TEL", &AppConfig::serviceTel, false, KeyDef::Plain},
+    {"service/email", "KELVO_CONTACT_EMAIL", &AppConfig::contactEmail, false, KeyDef::Plain},
+    {"service/footer_maker", "KELVO_FOOTER_MAKER", &AppConfig::footerMaker, false, KeyDef::Plain},
+    {"service/footer_rights", "KELVO_FOOTER_RIGHTS", &AppConfig::footerRights, false, KeyDef::Plain},
 };
 
 bool isAsciiAlnum(const QString &s) {

@@ -313,11 +313,11 @@ QCoro::Task<bool> Firm::updateFirm(UpdateFirmArgs args) {
     co_return co_await succeeds(std::move(call));
 }
 
-QCoro::Task<> Firm::updateFirmTrade(int tradeId) {
+QCoro::Task<bool> Firm::updateFirmTrade(int tradeId) {
     Json body = Json::object();
     body["trade_id"] = tradeId;
-    RequestArgs<> args{.method = Method::POST, .url = QStringLiteral("sys/firm/trade"), .postParam = std::move(body)};
-    co_await DioUtils::instance().requestNetwork(std::move(args));
+    FetchArgs call{.method = Method::POST, .url = QStringLiteral("sys/firm/trade"), .postParam = std::move(body)};
+    co_return co_await succeeds(std::move(call));
 }
 
 ModuleData Firm::findModule(const QString &name, const std::optional<Json> &arguments) {

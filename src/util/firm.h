@@ -82,7 +82,8 @@ public:
     // Wipes the firm's bills, stock and finance data on the server.
     static QCoro::Task<bool> initFirm(QString code);
     static QCoro::Task<bool> updateFirm(UpdateFirmArgs args);
-    static QCoro::Task<> updateFirmTrade(int tradeId);
+    // True when the server took the trade.
+    static QCoro::Task<bool> updateFirmTrade(int tradeId);
 
     // The first module that serves route `name` with `arguments`; an empty one
     // without id when none does.

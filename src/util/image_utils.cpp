@@ -305,6 +305,14 @@ QCoro::Task<> ImageUtils::shareBytesFile(QByteArray bytes, QString fileName, QSt
     co_await telling;
 }
 
+bool ImageUtils::launchTel(const QString &number) {
+    QString digits;
+    for (QChar c : number)
+        if (c.isDigit() || c == u'+' || c == u'-')
+            digits.append(c);
+    return !digits.isEmpty() && launchUrl(QUrl(QStringLiteral("tel:") + digits));
+}
+
 bool ImageUtils::launchUrl(const QUrl &url) { return openUrl(url); }
 
 void ImageUtils::openHttpUrl(const QString &path) {

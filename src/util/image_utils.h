@@ -69,6 +69,8 @@ public:
     static void openHttpUrl(const QString &path);
     // Opens an address with the platform (or the test's opener); false when it cannot.
     static bool launchUrl(const QUrl &url);
+    // Dials a number ("tel:" with its digits, "+" and "-" only); false when the platform cannot.
+    static bool launchTel(const QString &number);
     // Throws std::runtime_error("不能打开文件 " + address) when the platform refuses.
     static void openFileUrl(const QString &path);
     // The bytes at an address, or none after the toast "解析网络图片失败！".

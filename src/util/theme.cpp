@@ -20,6 +20,11 @@ void RGB::apply(int palette, bool dark) {
     lightPrimary = QColor::fromRgba(dark ? r.lightDark : r.light);
 }
 
+QColor RGB::paletteColor(int palette, bool dark) {
+    const PaletteRow &r = kPalettes[(palette >= 0 && palette < kPaletteCount) ? palette : 0];
+    return QColor::fromRgba(dark ? r.primaryDark : r.primary);
+}
+
 void ENV::resetDarkValue() {
     // Values outside 0..2 are read as the default (only the settings pages write them).
     const qint64 mode = SpUtil::getInt(QStringLiteral("sysThemeMode")).value_or(0);

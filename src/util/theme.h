@@ -25,6 +25,8 @@ public:
     static constexpr int kPaletteCount = 3;
     // Sets the three colours from palette 0..2 (another index: 0) in the light or dark look.
     static void apply(int palette, bool dark);
+    // The primary colour of palette 0..2 in a look (what the palette's swatch shows).
+    static QColor paletteColor(int palette, bool dark);
 };
 
 // Colour roles of the current look (light or dark by ENV::isDark).

@@ -353,7 +353,8 @@ private Q_SLOTS:
         QCOMPARE(Firm::data.firmName, QString()); // the firm page updates it, not the call
         UpdateFirmArgs empty{.name = QString()};
         QVERIFY(!QCoro::waitFor(Firm::updateFirm(empty)));
-        QCoro::waitFor(Firm::updateFirmTrade(2));
+        QVERIFY(QCoro::waitFor(Firm::updateFirmTrade(2)));
+        QVERIFY(!QCoro::waitFor(Firm::updateFirmTrade(999)));
         QVERIFY(QCoro::waitFor(Firm::loadFirmInfo()));
         QCOMPARE(Firm::data.firmName, QStringLiteral("锦绣服饰旗舰店"));
         QCOMPARE(Firm::data.userName, QStringLiteral("王总"));

@@ -12,6 +12,7 @@
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 #include "grid_engine/grid_fixture.h"
+#include "sandbox_world.h"
 
 #include <QApplication>
 #include <QTest>
@@ -73,6 +74,11 @@ struct Spec {
     FormGridRowMenuBuilder rowMenu{};
 };
 
+// The classes the tests page through: 上装 held to 120 goods (two full pages
+// of 50 and a short one), 下装 to exactly 100 (two full pages, then an empty one).
+constexpr int kTopsClass = 1, kTopsCount = 120;
+constexpr int kBottomsClass = 2, kBottomsCount = 100;
+
 // A signed-in user and a shown form holding one form grid over the sandbox.
 struct Sandbox {
     TestSandbox sb;
@@ -82,6 +88,45 @@ struct Sandbox {
         gridtest::useDecimals(2, 2, 2, false);
         nettest::signIn(sb);
         SpUtil::remove(QStringLiteral("goods_list_form")); // no layout left by an earlier case
+        keepGoods(kTopsClass, kTopsCount);
+        keepGoods(kBottomsClass, kBottomsCount);
+    }
+    // The firm of this sandbox holds exactly `count` goods in the class: its
+    // first ones, and copies of the first with new ids and codes when it has fewer.
+    void keepGoods(int classId, int count) {
+        SandboxWorld &world = SandboxWorld::of(sb.server());
+        auto goods = world.goodsOfClass(classId);
+        QVERIFY(!goods.empty());
+        const Json first = *goods.front(); // adding moves the catalogue
+        for (int n = int(goods.size()); n < count; ++n) {
+            Json copy = first;
+            copy["id"] = world.goods().newId();
+            copy["code"] = QStringLiteral("FX%1%2").arg(classId).arg(n, 4, 10, QChar(u'0')).toStdString();
+            copy["name"] = copy["name"].get<std::string>() + QStringLiteral("%1号").arg(n).toStdString();
+            world.goods().add(std::move(copy));
+        }
+        goods = world.goodsOfClass(classId);
+        QList<int> extra;
+        for (size_t i = size_t(count); i < goods.size(); ++i)
+            extra.append(goods[i]->value("id", 0));
+        for (const int id : extra)
+            world.goods().remove(id);
+    }
+    // The rows base/goods/page gives of a class, every page, in order.
+    QList<Json> rows(int classId) {
+        const SandboxWorld &world = SandboxWorld::of(sb.server());
+        QList<Json> out;
+        for (const Json *g : world.goodsOfClass(classId))
+            out.append(world.goodsPageRow(*g));
+        return out;
+    }
+    QString codeAt(int classId, int index) { return QString::fromStdString(rows(classId).value(index).value("code", std::string())); }
+    // How many of the class's first `count` goods have `word` in their name.
+    int namedAmongFirst(int classId, int count, const QString &word) {
+        int n = 0;
+        for (const Json &r : rows(classId).mid(0, count))
+            n += QString::fromStdString(r.value("name", std::string())).contains(word);
+        return n;
     }
     int goodsRequests() {
         int n = 0;

@@ -53,7 +53,7 @@ private slots:
         f.click(kFormGridModifyField, 4);
         QCOMPARE(f.modifies.size(), 1);
         QCOMPARE(f.modifies[0].second, 4);
-        QCOMPARE(text(f.modifies[0].first, "code"), QStringLiteral("SY0005"));
+        QCOMPARE(text(f.modifies[0].first, "code"), s.codeAt(kTopsClass, 4));
     }
 
     void deleteHandsOverTheRow() {
@@ -62,7 +62,7 @@ private slots:
         QVERIFY(f.waitRows(50));
         f.click(kFormGridDelField, 3);
         QCOMPARE(f.deletes.size(), 1);
-        QCOMPARE(text(f.deletes[0], "code"), QStringLiteral("SY0004"));
+        QCOMPARE(text(f.deletes[0], "code"), s.codeAt(kTopsClass, 3));
     }
 
     void doubleTapSkipsActionColumns() {
@@ -77,7 +77,7 @@ private slots:
         f.settle();
         QCOMPARE(f.doubleTaps.size(), 1);
         QCOMPARE(f.doubleTaps[0].second, 6);
-        QCOMPARE(text(f.doubleTaps[0].first, "code"), QStringLiteral("SY0007"));
+        QCOMPARE(text(f.doubleTaps[0].first, "code"), s.codeAt(kTopsClass, 6));
     }
 
     // The action cells show their icons and the row-number title its button;

@@ -16,32 +16,33 @@ private slots:
         QVERIFY(f.waitRows(100));
         QVERIFY(!f.controller->isLastPage());
         f.scrollToEnd();
-        QVERIFY(f.waitRows(120));
+        QVERIFY(f.waitRows(kTopsCount));
         QVERIFY(f.controller->isLastPage());
         QVERIFY(f.sm().lastPage());
         QCOMPARE(s.goodsRequests(), 3);
-        // rows numbered 1–120 in grid order
+        // rows numbered 1–120 in grid order, the sandbox's goods of the class in its order
         const auto rows = f.controller->rows();
         for (int i = 0; i < rows.size(); ++i)
             QCOMPARE(rows[i]->cell(kFormGridRowNumberField)->value().toInt(), i + 1);
-        QCOMPARE(text(rows.last(), "code"), QStringLiteral("SY0120"));
+        QCOMPARE(text(rows.last(), "code"), s.codeAt(kTopsClass, kTopsCount - 1));
+        QCOMPARE(text(rows.first(), "code"), s.codeAt(kTopsClass, 0));
         // after the last page scrolling loads nothing more
         f.scrollToEnd();
         QVERIFY(f.waitIdle());
         QCOMPARE(s.goodsRequests(), 3);
-        QCOMPARE(f.rowCount(), 120);
+        QCOMPARE(f.rowCount(), kTopsCount);
     }
 
     void exactMultipleKeepsAskingWithoutLastPage() {
         Sandbox s;
-        Form f({.classId = 2});
+        Form f({.classId = kBottomsClass});
         QVERIFY(f.waitRows(50));
         f.scrollToEnd();
         QVERIFY(f.waitRows(100));
         f.scrollToEnd();
         QVERIFY(f.waitIdle());
         QCOMPARE(s.goodsRequests(), 3); // the third answers nothing
-        QCOMPARE(f.rowCount(), 100);
+        QCOMPARE(f.rowCount(), kBottomsCount);
         QVERIFY(!f.controller->isLastPage());
         QCOMPARE(f.controller->page(), 3);
     }
@@ -70,10 +71,9 @@ private slots:
         QVERIFY(f.waitRows(100));
         QCOMPARE(int(f.columns->size()), 3 + 4 + 3);
         const Json back = gridRowMap(*f.controller->rows()[2]);
-        QCOMPARE(back["id"].get<int>(), 1003);
-        QCOMPARE(back["code"].get<std::string>(), std::string("SY0003"));
+        const Json third = s.rows(kTopsClass)[2];
+        QVERIFY(back["id"] == third["id"] && back["code"] == third["code"] && back["remark"] == third["remark"]);
         QVERIFY(back["price"].is_number_float());
-        QCOMPARE(back["remark"].get<std::string>(), std::string("新款"));
     }
 
     // A refresh clears every row, also those the filter hides, so nothing comes back twice.
@@ -83,7 +83,9 @@ private slots:
         QVERIFY(f.waitRows(50));
         f.sm().setFilterWithFilterRows({FilterHelper::createFilterRow({.columnField = "name", .filterValue = "衬衫"})});
         f.settle();
-        QCOMPARE(f.rowCount(), 10); // every fifth goods is a shirt
+        const int shirts = s.namedAmongFirst(kTopsClass, 50, QStringLiteral("衬衫"));
+        QVERIFY(shirts > 0 && shirts < 50);
+        QCOMPARE(f.rowCount(), shirts);
         int before = -1, after = -1;
         f.controller->init({.onRefreshed = [&] { after = f.rowCount(); },
                             .onRefresh = [&] { before = f.rowCount(); },
@@ -91,7 +93,7 @@ private slots:
                             .saveConfigKey = "goods_list_form", .stateManager = &f.sm()});
         QCoro::waitFor(f.controller->buildGridData(true));
         f.settle();
-        QCOMPARE(before, 10);
+        QCOMPARE(before, shirts);
         QVERIFY(after > 0);
         QCOMPARE(int(f.sm().refRows().originalLength()), 50); // nothing came back twice
         QSet<QString> codes;
@@ -104,13 +106,13 @@ private slots:
     void rowOperationsRenumber() {
         Sandbox s;
         Form f({.classId = 1, .pageSize = 0});
-        QVERIFY(f.waitRows(120));
+        QVERIFY(f.waitRows(kTopsCount));
         f.controller->deleteRow(f.controller->rows().mid(115));
         f.settle();
         QCOMPARE(f.rowCount(), 115);
         f.controller->deleteRow({f.controller->rows()[1]});
         QCOMPARE(f.controller->rows()[1]->cell(kFormGridRowNumberField)->value().toInt(), 2);
-        QCOMPARE(text(f.controller->rows()[1], "code"), QStringLiteral("SY0003"));
+        QCOMPARE(text(f.controller->rows()[1], "code"), s.codeAt(kTopsClass, 2));
         f.controller->appendRows({Json{{"code", "SY9001"}, {"name", "新衬衫"}}});
         QCOMPARE(f.controller->rows().last()->cell(kFormGridRowNumberField)->value().toInt(), 115);
         f.controller->insertRows({Json{{"code", "SY9000"}}}, 0);

@@ -284,15 +284,16 @@ private slots:
         QTRY_VERIFY(ModalRoute::top()); // the tips naming the place
         const XlsxSheet sheet = XlsxSheet::read(path);
         QVERIFY(sheet.ok);
-        // blank line, header, 10 shirts, blank line (blank lines hold no cell)
-        QCOMPARE(sheet.rowCount, 12);
+        // blank line, header, the shirts, blank line (blank lines hold no cell)
+        const int shirts = s.namedAmongFirst(kTopsClass, 50, QStringLiteral("衬衫"));
+        QCOMPARE(sheet.rowCount, shirts + 2);
         QVERIFY(!sheet.at("A1"));
         QCOMPARE(sheet.at("A2")->value.toString(), QStringLiteral("编号"));
         QCOMPARE(sheet.at("B2")->value.toString(), QStringLiteral("单价"));
         QCOMPARE(sheet.at("C2")->value.toString(), QStringLiteral("库存"));
         QVERIFY(!sheet.at("D2"));
         const auto rows = f.controller->rows();
-        QCOMPARE(rows.size(), 10);
+        QCOMPARE(rows.size(), shirts);
         for (int i = 0; i < rows.size(); ++i) {
             const QString n = QString::number(i + 3);
             QVERIFY(sheet.at("A" + n) && sheet.at("C" + n));
@@ -309,7 +310,10 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             bytes = file.readAll();
         }
-        QVERIFY(!bytes.contains("59.5"));
+        // no price the mask hides is written anywhere
+        for (const Json &r : s.rows(kTopsClass).mid(0, 50))
+            if (QString::fromStdString(r.value("name", std::string())).contains(QStringLiteral("衬衫")))
+                QVERIFY(!bytes.contains("<v>" + QByteArray::number(r.value("price", 0.0)) + "</v>"));
     }
 
     void exportOfNothing() {

@@ -6,6 +6,7 @@
 #include "util/app_config.h"
 #include "util/credential_store.h"
 #include "util/firm.h"
+#include "sandbox_world.h"
 
 #include <QFile>
 #include <QTest>
@@ -351,6 +352,34 @@ private Q_SLOTS:
         QCOMPARE(savedAccounts(), QStringList{demo::admin});
         QVERIFY(!SpUtil::getBool("rememberState"));
         QCOMPARE(SpUtil::getString("accessToken").value_or(""), Firm::data.token->token.value());
+    }
+
+    // Each trade's demo entry opens that trade's demo firm, with its goods kept as the trade needs.
+    void demoOfEachTradeEntersItsFirm_data() {
+        QTest::addColumn<int>("trade");
+        QTest::addColumn<bool>("batches");
+        QTest::addColumn<bool>("serials");
+        QTest::newRow("garment") << 1 << false << false;
+        QTest::newRow("food") << 2 << true << false;
+        QTest::newRow("electronics") << 3 << false << true;
+    }
+    void demoOfEachTradeEntersItsFirm() {
+        QFETCH(int, trade);
+        QFETCH(bool, batches);
+        QFETCH(bool, serials);
+        UiRecorder dialogs;
+        const auto r = QCoro::waitFor(LoginModel::loginDemo(trade));
+        QCOMPARE(r.retCode, 1);
+        QVERIFY(QCoro::waitFor(LoginModel::LoginProcess(r)));
+        QVERIFY(Firm::data.demo);
+        QCOMPARE(*Firm::data.tradeId, trade);
+        const SandboxWorld &world = SandboxWorld::of(sb->server(), trade == 2   ? SandboxWorld::Firm::food
+                                                                   : trade == 3 ? SandboxWorld::Firm::electronics
+                                                                                : SandboxWorld::Firm::garment);
+        QCOMPARE(Firm::data.firmName, world.firmName);
+        QVERIFY(Firm::config);
+        QCOMPARE(*Firm::config->openBatch, batches);
+        QCOMPARE(*Firm::config->openSn, serials);
     }
 
     void demoOfUnknownTradeIsRefused() {

@@ -8,6 +8,9 @@
 #include "util/audio_util.h"
 #include "util/image_utils.h"
 
+#include <QDate>
+#include <QRegularExpression>
+
 using namespace mediatest;
 
 namespace {
@@ -63,7 +66,8 @@ private Q_SLOTS:
                                    << "" << "s1";
         QTest::newRow("three goods") << "goodsCode3" << "mina/share/goods"
                                      << "owner_id=31&scene_id=s3&share_type=2&goods_id_list=12,15,20" << "" << "s3";
-        QTest::newRow("backups") << "backups" << "sys/firm/get_backup" << "" << "" << "10001_20240318_023000.bak";
+        QTest::newRow("backups") << "backups" << "sys/firm/get_backup" << "" << ""
+                                 << QDate::currentDate().addDays(-1).toString("yyyyMMdd") + "_023000_8000.bak";
         QTest::newRow("logistics") << "logistics" << "base/cloud/logistics" << "code=75312345678901" << ""
                                    << "中通快递|75312345678901|4";
         QTest::newRow("cloud goods") << "cloud" << "base/cloud/goods" << "barcode=6901234567892" << ""
@@ -188,15 +192,19 @@ private Q_SLOTS:
         QCOMPARE(ui.loading, QStringList{"正在备份数据，请稍后..."});
         QCOMPARE(ui.closedLoading, 1);
         const QString newest = QCoro::waitFor(CommonModel::getBackupList()).value(0);
-        QVERIFY(newest.startsWith(QLatin1String("10001_")));
+        QVERIFY2(QRegularExpression("^\\d{8}_\\d{6}_5678\\.bak$").match(newest).hasMatch(), qPrintable(newest));
 
+        // Only an administrator restores.
+        QVERIFY(!QCoro::waitFor(CommonModel::RestoreDb(newest)));
+        QCOMPARE(toasts.texts().last(), QStringLiteral("只有管理员才能还原账套"));
+        nettest::signIn(s.sandbox, QStringLiteral("13800138000"));
         QVERIFY(QCoro::waitFor(CommonModel::RestoreDb(newest)));
         QCOMPARE(bodyOf(s, QStringLiteral("sys/firm/restore")), QStringLiteral(R"({"file_name":")") + newest + "\"}");
         // A refusal: the box goes, the server's message stays up.
         toasts.shown.clear();
         QVERIFY(!QCoro::waitFor(CommonModel::RestoreDb(QStringLiteral("nope.bak"))));
         QCOMPARE(ui.loading.last(), QStringLiteral("正在还原数据，请稍后..."));
-        QCOMPARE(ui.closedLoading, 3);
+        QCOMPARE(ui.closedLoading, 4);
         QCOMPARE(toasts.texts(), QStringList{"备份文件不存在：nope.bak"});
         DioUtils::setLimitTimeOutForTest(30000);
     }

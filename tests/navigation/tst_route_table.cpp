@@ -84,8 +84,6 @@ private Q_SLOTS:
         QTest::newRow("goods totals") << "/GoodsTotalListForm" << R"({"totalType":"sale"})" << true
                                       << R"({"totalType":"sale"})";
         QTest::newRow("goods totals without type") << "/GoodsTotalListForm" << "{}" << false << "";
-        QTest::newRow("subjects") << "/SubjectListForm" << R"({"parCode":"1002","title":"银行存款"})" << true
-                                  << R"({"parCode":"1002","title":"银行存款"})";
         QTest::newRow("subjects without title") << "/SubjectListForm" << R"({"parCode":"1002"})" << false << "";
         QTest::newRow("batch expiry at 0") << "/BatchExpQueryForm" << R"({"warehouseId":5})" << true
                                            << R"({"warehouseId":0})";

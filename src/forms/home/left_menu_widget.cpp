@@ -1,5 +1,9 @@
 #include "forms/home/left_menu_widget.h"
 
+#include "pages/config/about_page.h"
+#include "pages/config/feedback_page.h"
+#include "pages/config/firm_info_page.h"
+
 #include "forms/bill/bill_list_form.h"
 
 #include "forms/login/login_parts.h"
@@ -127,11 +131,8 @@ LeftMenuWidget::LeftMenuWidget(QWidget *parent) : QWidget(parent), overlay_(new 
     bl->setContentsMargins(0, 0, 0, 0);
     bl->addStretch(1);
     auto *logo = new ExImageButton({.asset = QStringLiteral("assets/images/logo.png"), .size = 55, .onPressed = [] {
-                                        const auto it = Routes::routesList.constFind(QStringLiteral("/AboutPage"));
-                                        if (it != Routes::routesList.constEnd()) {
-                                            auto t = FormRoutes::inst().to((*it)(std::nullopt));
-                                            Q_UNUSED(t);
-                                        }
+                                        auto t = FormRoutes::inst().to(new AboutPage());
+                                        Q_UNUSED(t);
                                     }});
     logo->setObjectName(QStringLiteral("menuLogo"));
     bl->addWidget(logo, 0, Qt::AlignHCenter);
@@ -228,15 +229,13 @@ QWidget *LeftMenuWidget::buildPanel(int area) {
                 const QString label = QString::fromUtf16(e.page);
                 w = button(label, {.fontSize = 14.2, .color = ThemeColor::onSurface()},
                            [this, label] {
-                               const QString route = label == QStringLiteral("当前版本")   ? QStringLiteral("FirmInfoPage")
-                                                     : label == QStringLiteral("意见反馈") ? QStringLiteral("FeedBackPage")
-                                                                                           : QStringLiteral("AboutPage");
-                               const auto it = Routes::routesList.constFind(QLatin1Char('/') + route);
-                               if (it != Routes::routesList.constEnd()) {
-                                   auto t = FormRoutes::inst().to((*it)(std::nullopt),
-                                                                  {.barrierDismissible = route == QStringLiteral("FirmInfoPage")});
-                                   Q_UNUSED(t);
-                               }
+                               // The three fixed pages are no modules: they open directly.
+                               const bool firm = label == QStringLiteral("当前版本");
+                               QWidget *page = firm ? static_cast<QWidget *>(new FirmInfoPage())
+                                               : label == QStringLiteral("意见反馈") ? static_cast<QWidget *>(new FeedBackPage())
+                                                                                     : new AboutPage();
+                               auto t = FormRoutes::inst().to(page, {.barrierDismissible = firm});
+                               Q_UNUSED(t);
                                closeMenu();
                            });
                 static_cast<ExIconButton *>(w)->setObjectName(QStringLiteral("pageEntry"));

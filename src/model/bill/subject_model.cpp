@@ -33,6 +33,7 @@ QCoro::Task<std::optional<SubjectItem>> saveSubject(Method method, QueryParams q
     const auto info = reply.payload();
     item.code = info ? info->code.value_or(QString()) : QString();
     item.name = name;
+    item.sys = info ? info->sys : std::nullopt;
     co_return item;
 }
 
@@ -84,6 +85,7 @@ QCoro::Task<> SubjectModel::loadSubjectList(QString code, std::optional<QString>
         auto item = std::make_shared<SubjectItem>();
         item->code = ls.code;
         item->name = ls.name;
+        item->sys = ls.sys;
         if (ls.linkId)
             item->linkId = int(*ls.linkId);
         items.append(std::move(item));

@@ -18,6 +18,8 @@ struct SubjectItem {
     std::optional<double> money = 0.0;
     std::optional<int> linkId;
     bool isSelect = false;
+    // The service's system flag as listed; not part of the item's map.
+    std::optional<bool> sys;
 
     nlohmann::ordered_json toJson() const;
     // "is_select" must be there; a map without it throws std::invalid_argument.

@@ -3,6 +3,7 @@
 #include "forms/login/login_parts.h"
 #include "model/login_model.h"
 #include "pages/login/select_trade_page.h"
+#include "util/code_count_down.h"
 #include "util/toast.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/dialog_function.h"
@@ -61,17 +62,12 @@ void told(const QString &message) { Toast::show(message, {.duration = 5000, .pos
 RegisterPage::RegisterPage(QWidget *parent)
     : InfoPageState(parent), accountCtrl_(new TextController(QString(), this)),
       codeCtrl_(new TextController(QString(), this)), passwordCtrl_(new TextController(QString(), this)),
-      repeatCtrl_(new TextController(QString(), this)), countDown_(new QTimer(this)) {
+      repeatCtrl_(new TextController(QString(), this)), countDown_(new CodeCountDown(this)) {
     setObjectName(QStringLiteral("RegisterPage"));
-    countDown_->setInterval(1000);
-    connect(countDown_, &QTimer::timeout, this, [this] {
-        const int index = ticks_++;
-        seconds_ = std::max(0, tickCount_ - 1 - index);
-        if (seconds_ == 0)
-            countDown_->stop();
-        redraw();
-    });
+    connect(countDown_, &CodeCountDown::ticked, this, [this] { redraw(); });
 }
+
+int RegisterPage::secondsLeft() const { return countDown_->secondsLeft(); }
 
 QList<QWidget *> RegisterPage::buildHeaderActions() { return {closeButton(this)}; }
 
@@ -193,9 +189,9 @@ void RegisterPage::redraw() {
     }
     codeAsk_->setVisible(!codeSent_);
     codeWait_->setVisible(codeSent_);
-    setButtonText(codeWait_, QStringLiteral("等待%1秒").arg(seconds_));
+    setButtonText(codeWait_, QStringLiteral("等待%1秒").arg(countDown_->secondsLeft()));
 
-    register_page::tint(codeLabel_, seconds_ > 0 || verified_ ? ThemeColor::text() : KitColor::secondaryText());
+    register_page::tint(codeLabel_, countDown_->secondsLeft() > 0 || verified_ ? ThemeColor::text() : KitColor::secondaryText());
     for (auto [label, editor] : {std::pair{passwordLabel_, password_}, std::pair{repeatLabel_, repeat_}}) {
         register_page::tint(label, verified_ ? ThemeColor::text() : KitColor::secondaryText());
         editor->field()->setEnabled(verified_);
@@ -220,7 +216,7 @@ void RegisterPage::accountSubmitted() {
 }
 
 void RegisterPage::requestCode() {
-    if (!(isTel_ || isEmail_) || seconds_ > 0 || asking_)
+    if (!(isTel_ || isEmail_) || countDown_->secondsLeft() > 0 || asking_)
         return;
     asking_ = true;
     [](QPointer<RegisterPage> self) -> QCoro::Task<> {
@@ -243,19 +239,11 @@ void RegisterPage::requestCode() {
             Toast::show(QStringLiteral("已向注册的") + (tel ? QStringLiteral("手机：") : QStringLiteral("邮箱地址："))
                         + account + QStringLiteral("发送了验证码，请输入里面的验证码"));
             self->code_->field()->setFocus();
-            self->tickCount_ = tel ? 60 : 120;
-            self->startCountDown();
+            // Reads 59 (119) from the send on, so no second code can be asked for before the first tick.
+            self->countDown_->start(CodeCountDown::ticksFor(tel));
         }
         self->redraw();
     }(QPointer<RegisterPage>(this));
-}
-
-void RegisterPage::startCountDown() {
-    countDown_->stop();
-    ticks_ = 0;
-    // Reads 59 (119) from the send on, so no second code can be asked for before the first tick.
-    seconds_ = tickCount_ - 1;
-    countDown_->start();
 }
 
 void RegisterPage::checkCode(const QString &code) {

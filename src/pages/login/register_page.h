@@ -4,7 +4,7 @@
 
 class ExIconButton;
 class QLabel;
-class QTimer;
+class CodeCountDown;
 class TextController;
 class TextEditor;
 
@@ -25,7 +25,7 @@ public:
     bool codeButtonShown() const { return codeShown_; }
     ExIconButton *nextButton() const;
     QLabel *codeLabel() const { return codeLabel_; }
-    int secondsLeft() const { return seconds_; }
+    int secondsLeft() const;
     bool codeSent() const { return codeSent_; }
     bool verified() const { return verified_; }
 
@@ -43,7 +43,6 @@ private:
     void accountChanged(const QString &text);
     void accountSubmitted();
     void checkCode(const QString &code);
-    void startCountDown();
     void redraw();
 
     TextController *accountCtrl_;
@@ -65,11 +64,8 @@ private:
     bool isTel_ = false;
     bool isEmail_ = false;
     bool codeShown_ = false;
-    int seconds_ = 0;
     bool codeSent_ = false;
     bool verified_ = false;
     bool asking_ = false;
-    QTimer *countDown_;
-    int ticks_ = 0;
-    int tickCount_ = 0;
+    CodeCountDown *countDown_;
 };

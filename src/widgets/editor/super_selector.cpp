@@ -422,3 +422,20 @@ void SuperSelector::rebuildRecents() {
     }
     recents_->setVisible(l->count() > 0);
 }
+
+QString markSearched(const QString &text, const QString &searched) {
+    if (searched.isEmpty())
+        return text;
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at; (at = text.indexOf(searched, from, Qt::CaseInsensitive)) >= 0; from = at + searched.size())
+        out += text.mid(from, at - from) + QStringLiteral("┋") + text.mid(at, searched.size()) + QStringLiteral("┋");
+    return out + text.mid(from);
+}
+
+QWidget *selectorRow(const QString &lead, const QString &name, const QString &searched) {
+    auto *text = new SuperRichText({MarkerText{QStringLiteral("┋"), {.fontWeight = 700, .color = KitColor::positive()}}},
+                                   markSearched(lead + name, searched),
+                                   {.style = TST::label(), .maxLines = 2, .overflow = TextOverflow::ellipsis});
+    return new FlexList({text}, FlexListArgs{.axis = FlexAxis::column, .padding = Insets::symmetric(10, 8)});
+}

@@ -30,6 +30,12 @@ struct SuperSelectorArgs {
     bool showRecent = true;
 };
 
+// `text` with every place of `searched` between "┋" markers (case ignored).
+QString markSearched(const QString &text, const QString &searched);
+// A row of a selector's list: a leading text (code or telephone) and the name,
+// at most two lines, the typed text marked bold in the warning colour.
+QWidget *selectorRow(const QString &lead, const QString &name, const QString &searched);
+
 // A screen that finds one server record by typing, scanning or from the
 // recent picks: it pages through one list endpoint with the typed text, and
 // closes with the picked record (the row as the server sent it) unless

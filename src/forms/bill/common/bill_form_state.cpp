@@ -1,5 +1,7 @@
 #include "forms/bill/common/bill_form_state.h"
 
+#include "pages/config/bill_config_page.h"
+
 #include "forms/bill/bill_list_form.h"
 #include "forms/bill/common/bill_head_state_image.h"
 #include "forms/bill/common/bill_save_ok_widget.h"
@@ -172,10 +174,9 @@ QWidget *BillFormState::buildTitleRow() {
         {59224, "单据配置",
          [this] {
              const auto it = Firm::billConfigList.constFind(bm.typeId);
-             nlohmann::ordered_json config =
-                 it != Firm::billConfigList.constEnd() ? it->toJson() : nlohmann::ordered_json::object();
-             auto t = FormRoutes::inst().to(
-                 new PreparingPage(QStringLiteral("BillConfigInfoPage"), nlohmann::ordered_json{{"config", config}}));
+             if (it == Firm::billConfigList.constEnd())
+                 return;
+             auto t = FormRoutes::inst().to(new BillConfigInfoPage(*it));
              Q_UNUSED(t);
          }},
         {59312, "上一张单据", [this] { stepList(-1); }},

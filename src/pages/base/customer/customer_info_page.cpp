@@ -1,6 +1,6 @@
 #include "pages/base/customer/customer_info_page.h"
 
-#include "pages/base/customer/customer_page_parts.h"
+#include "pages/base/tp/tp_page_parts.h"
 #include "model/cust_address_model.h"
 #include "model/owner_model.h"
 #include "pages/base/customer/info_address_page.h"
@@ -13,7 +13,6 @@
 #include "util/toast.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/button/switch_button.h"
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/modal_route.h"
@@ -25,44 +24,27 @@
 #include "widgets/list/list_sheet.h"
 #include "widgets/media/select_image.h"
 #include "widgets/routes/form_routes.h"
-#include "widgets/routes/preparing_page.h"
 #include "widgets/text/super_rich_text.h"
 #include "widgets/layout/wrap_layout.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace customer_info_page {
 namespace {
 
-constexpr int kCallIcon = 58923;
 constexpr int kAddIcon = 59104;
 constexpr int kArrowIcon = 59148;
-
-QWidget *band(const QString &text) {
-    auto *box = new QWidget;
-    customer_pages::fillWith(box, ThemeColor::secondaryHeader());
-    auto *l = new QHBoxLayout(box);
-    l->setContentsMargins(10, 6, 10, 6);
-    l->addWidget(textView(text, {.fontSize = 12, .color = ThemeColor::hint()}));
-    return box;
-}
-
-QWidget *titled(const QString &title) { return textView(title, {.fontSize = 14.2, .color = ThemeColor::text()}); }
-
-RowBorder rowLine() { return RowBorder::below(BorderSide{.color = ThemeColor::dividerLine(), .width = 1}); }
-
-QString countText(const std::optional<int> &v) { return QString::number(v.value_or(0)); }
 
 } // namespace
 } // namespace customer_info_page
 
 using namespace customer_info_page;
+using tp_pages::band;
+using tp_pages::rowLine;
+using tp_pages::titled;
 
 CustomerInfoPage::CustomerInfoPage(std::optional<CustomerData> data, bool continueAdd, QWidget *parent)
     : InfoPageState(parent), data_(std::move(data)), continueAdd_(continueAdd),
@@ -70,11 +52,11 @@ CustomerInfoPage::CustomerInfoPage(std::optional<CustomerData> data, bool contin
       debt_(new TextController(model.debtCtrl, this)), discount_(new TextController(QString(), this)),
       comment_(new TextController(QString(), this)) {
     setObjectName(QStringLiteral("CustomerInfoPage"));
-    connect(name_, &TextController::textChanged, this, [this](const QString &t) { model.nameCtrl = t; });
-    connect(tel_, &TextController::textChanged, this, [this](const QString &t) { model.telCtrl = t; });
-    connect(debt_, &TextController::textChanged, this, [this](const QString &t) { model.debtCtrl = t; });
-    connect(discount_, &TextController::textChanged, this, [this](const QString &t) { model.discountCtrl = t; });
-    connect(comment_, &TextController::textChanged, this, [this](const QString &t) { model.commentCtrl = t; });
+    tp_pages::bindText(this, name_, &model.nameCtrl);
+    tp_pages::bindText(this, tel_, &model.telCtrl);
+    tp_pages::bindText(this, debt_, &model.debtCtrl);
+    tp_pages::bindText(this, discount_, &model.discountCtrl);
+    tp_pages::bindText(this, comment_, &model.commentCtrl);
 }
 
 QCoro::Task<> CustomerInfoPage::loadData() {
@@ -94,29 +76,20 @@ QCoro::Task<> CustomerInfoPage::loadData() {
 }
 
 void CustomerInfoPage::syncTexts() {
-    const std::pair<TextController *, QString *> pairs[] = {{name_, &model.nameCtrl},
-                                                            {tel_, &model.telCtrl},
-                                                            {debt_, &model.debtCtrl},
-                                                            {discount_, &model.discountCtrl},
-                                                            {comment_, &model.commentCtrl}};
-    for (const auto &[ctrl, text] : pairs)
-        if (ctrl->text() != *text)
-            ctrl->setText(*text);
+    tp_pages::syncTexts({{name_, &model.nameCtrl},
+                         {tel_, &model.telCtrl},
+                         {debt_, &model.debtCtrl},
+                         {discount_, &model.discountCtrl},
+                         {comment_, &model.commentCtrl}});
 }
 
 QWidget *CustomerInfoPage::buildBody() {
-    body_ = new QWidget;
-    customer_pages::fillWith(body_, ThemeColor::scaffoldBackground());
-    rows_ = new QVBoxLayout(body_);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(0);
+    body_ = tp_pages::rowsBody(&rows_);
     rebuild();
     return body_;
 }
 
-QWidget *CustomerInfoPage::row(const QString &title) const {
-    return body_ ? body_->findChild<QWidget *>(QStringLiteral("row:") + title) : nullptr;
-}
+QWidget *CustomerInfoPage::row(const QString &title) const { return tp_pages::findRow(body_, title); }
 
 QWidget *CustomerInfoPage::addressRow(int index) const {
     return body_ ? body_->findChild<QWidget *>(QStringLiteral("address:%1").arg(index)) : nullptr;
@@ -125,14 +98,9 @@ QWidget *CustomerInfoPage::addressRow(int index) const {
 void CustomerInfoPage::rebuild() {
     if (!rows_)
         return;
-    customer_pages::clearRows(rows_);
+    tp_pages::clearRows(rows_);
     nameInput_ = nullptr;
-    auto add = [this](QWidget *w, const QString &name = QString()) {
-        if (!name.isEmpty())
-            w->setObjectName(QStringLiteral("row:") + name);
-        rows_->addWidget(w);
-        return w;
-    };
+    auto add = [this](QWidget *w, const QString &name = QString()) { return tp_pages::addRow(rows_, w, name); };
     auto click = [&](const QString &title, std::optional<QString> value, std::function<void()> onTap,
                      QWidget *valueWidget = nullptr, std::optional<TextStyle> style = {}) {
         return add(new ClickItem({.onTap = std::move(onTap),
@@ -143,12 +111,8 @@ void CustomerInfoPage::rebuild() {
                                   .valueStyle = style}),
                    title);
     };
-    auto editor = [&](const QString &title, TextController *ctrl, ItemEditorArgs args) {
-        args.title = titled(title);
-        args.controller = ctrl;
-        auto *e = new ItemEditor(std::move(args));
-        add(e, title);
-        return e;
+    auto editor = [this](const QString &title, TextController *ctrl, ItemEditorArgs args) {
+        return tp_pages::editorRow(rows_, title, ctrl, std::move(args));
     };
 
     add(band(QStringLiteral("基本信息")));
@@ -165,22 +129,11 @@ void CustomerInfoPage::rebuild() {
                               {.style = TextStyle{.fontSize = 14.2, .fontWeight = 700, .color = RGB::primary}});
     nameInput_ = name->editor()->input();
 
-    QWidget *call = nullptr;
-    if (!model.telCtrl.isEmpty()) {
-        const QString number = model.telCtrl;
-        call = new ExIconButton({.icon = kCallIcon, .text = nullptr, .onPressed = [number] {
-                                     static const QRegularExpression keep(QStringLiteral("[^0-9+]"));
-                                     const QUrl url(QStringLiteral("tel:") + QString(number).remove(keep));
-                                     QDesktopServices::openUrl(url);
-                                 },
-                                 .color = RGB::primary});
-        call->setObjectName(QStringLiteral("callButton"));
-    }
+    QWidget *call = model.telCtrl.isEmpty() ? nullptr : tp_pages::callButton(model.telCtrl);
     editor(QStringLiteral("电话"), tel_, {.keyboardType = KeyboardType::phone, .suffix = call});
 
     const auto &t = model.acntTotal;
-    const bool trading = t && (t->billCount.value_or(0) >= 1 || t->acntCount.value_or(0) >= 1);
-    if (!trading) {
+    if (!tp_pages::trading(t)) {
         editor(QStringLiteral("期初欠款"), debt_,
                {.keyboardType = KeyboardType::decimal,
                 .decimalPlaces = Firm::config ? std::optional<int>(Firm::config->decimalTotal.get()) : std::nullopt});
@@ -201,10 +154,7 @@ void CustomerInfoPage::rebuild() {
         l->addWidget(receipt);
         click(QStringLiteral("累计欠款"), std::nullopt, {}, value);
     }
-    const QString trade = QStringLiteral("交易") + countText(t ? t->billCount : std::nullopt) + QStringLiteral("单")
-                          + roundToTotal(t ? t->billTotal.value_or(0) : 0.0) + QStringLiteral("元，收款")
-                          + countText(t ? t->acntCount : std::nullopt) + QStringLiteral("笔")
-                          + roundToTotal(t ? t->acntTotal.value_or(0) : 0.0) + QStringLiteral("元");
+    const QString trade = tp_pages::tradeText(t) + QStringLiteral("，") + tp_pages::settleText(t, QStringLiteral("收款"));
     click(QStringLiteral("交易信息"), trade, [this] { openStatement(); }, nullptr,
           TextStyle{.fontSize = 13, .color = BillListColor::orange()});
     click(QStringLiteral("报价类型"), model.priceLevel ? model.priceLevel->name.get() : QString(),
@@ -237,25 +187,7 @@ void CustomerInfoPage::rebuild() {
           [this] { pickBirthday(); });
     click(QStringLiteral("业绩归属"), model.ownerName, [this] { pickOwner(); });
     click(QStringLiteral("商城积分"), QString::number(model.points), {});
-    {
-        auto *box = new QWidget;
-        auto *l = new QHBoxLayout(box);
-        l->setContentsMargins(10, 8, 10, 8);
-        auto *title = titled(QStringLiteral("状态"));
-        title->setFixedWidth(80);
-        l->addWidget(title);
-        auto *label = textView(model.status ? QStringLiteral("启用") : QStringLiteral("停用"),
-                               {.fontSize = 13.6, .color = ThemeColor::text()});
-        l->addWidget(label);
-        l->addStretch();
-        auto *sw = new FSwitch({.value = model.status, .onChanged = [this, label](bool on) {
-                                    model.status = on;
-                                    label->setText(on ? QStringLiteral("启用") : QStringLiteral("停用"));
-                                }});
-        sw->setObjectName(QStringLiteral("statusSwitch"));
-        l->addWidget(sw);
-        add(box, QStringLiteral("状态"));
-    }
+    add(tp_pages::statusRow(&model.status), QStringLiteral("状态"));
     {
         auto *head = new QWidget;
         auto *l = new QHBoxLayout(head);
@@ -443,16 +375,7 @@ QCoro::Task<> CustomerInfoPage::pickOwner() {
     rebuild();
 }
 
-QCoro::Task<> CustomerInfoPage::openStatement() {
-    StatementListData d;
-    d.id = id;
-    d.name = name_->text();
-    d.type = 1;
-    QWidget *screen = statementMaker ? statementMaker(d)
-                                     : new PreparingPage(QStringLiteral("StatementDetailForm"), d.toJson());
-    ScaffoldDialogArgs frame{.title = QStringLiteral("交易明细"), .width = 1000};
-    co_await showScaffoldDialog<bool>(screen, std::move(frame));
-}
+QCoro::Task<> CustomerInfoPage::openStatement() { co_await tp_pages::openStatement(id, name_->text(), 1); }
 
 QCoro::Task<> CustomerInfoPage::goReceipt() {
     const std::optional<int> tpId = id;
@@ -461,12 +384,7 @@ QCoro::Task<> CustomerInfoPage::goReceipt() {
     co_await FormRoutes::goBillForm(14, std::move(args));
 }
 
-void CustomerInfoPage::close(std::any result) {
-    if (ModalRoute::of(this))
-        ModalRoute::closeOwn(this, std::move(result));
-    else
-        FormRoutes::inst().back(std::move(result));
-}
+void CustomerInfoPage::close(std::any result) { tp_pages::closePage(this, std::move(result)); }
 
 void CustomerInfoPage::onSaveInfo() { save(); }
 
@@ -492,14 +410,12 @@ QCoro::Task<> CustomerInfoPage::save() {
         co_return;
     saved = result;
     if (!id && continueAdd_) {
-        if (!continued) {
-            const bool more = co_await showConfirmDialog(QStringLiteral("客户保存成功！是否继续添加？"));
-            if (!self)
-                co_return;
-            if (!more) {
-                close(*saved);
-                co_return;
-            }
+        const bool more = co_await tp_pages::wantsNext(continued, QStringLiteral("客户保存成功！是否继续添加？"));
+        if (!self)
+            co_return;
+        if (!more) {
+            close(*saved);
+            co_return;
         }
         continued = true;
         if (QScrollArea *s = scrollController())

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "entity/base/customer_entity.h"
-#include "entity/report/statement_list_entity.h"
 #include "model/cust_info_model.h"
 #include "util/state_page/info_page_state.h"
 
 #include <QPointer>
-#include <functional>
 #include <optional>
 
 class ClickItem;
@@ -20,10 +18,6 @@ class CustomerInfoPage : public InfoPageState {
 public:
     explicit CustomerInfoPage(std::optional<CustomerData> data = std::nullopt, bool continueAdd = true,
                               QWidget *parent = nullptr);
-
-    // Builds the statement screen "交易明细" shows; installed by the statements'
-    // screens (until then a stand-in carrying the record).
-    static inline std::function<QWidget *(const StatementListData &)> statementMaker;
 
     CustInfoModel model;
     std::optional<int> id;

@@ -1,6 +1,6 @@
 #include "pages/base/customer/customer_list_filter.h"
 
-#include "pages/base/customer/customer_page_parts.h"
+#include "pages/base/tp/tp_page_parts.h"
 #include "model/cust_label_model.h"
 #include "util/firm.h"
 #include "util/theme.h"
@@ -124,7 +124,7 @@ void CustomerListFilter::toggle(QList<int> &ids, int id) {
 
 void CustomerListFilter::rebuild() {
     using namespace customer_list_filter;
-    customer_pages::clearRows(rows_);
+    tp_pages::clearRows(rows_);
     const char *titles[] = {"欠款范围", "累计交易金额", "累计交易笔数", "未交易天数", "折扣范围"};
     for (int i = 0; i < 5; ++i)
         rows_->addWidget(new ScopeEditor({.title = heading(QString::fromUtf8(titles[i])),

@@ -1,6 +1,6 @@
 #include "pages/base/customer/info_address_page.h"
 
-#include "pages/base/customer/customer_page_parts.h"
+#include "pages/base/tp/tp_page_parts.h"
 #include "model/cust_address_model.h"
 #include "util/bill_list_theme.h"
 #include "util/theme.h"
@@ -45,7 +45,7 @@ InfoAddressPage::InfoAddressPage(CustomerAddressData a, std::optional<int> tpId,
 
 QWidget *InfoAddressPage::buildBody() {
     auto *body = new QWidget;
-    customer_pages::fillWith(body, ThemeColor::scaffoldBackground());
+    tp_pages::fillWith(body, ThemeColor::scaffoldBackground());
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 6, 0, 6);
     col->setSpacing(0);

@@ -1,6 +1,6 @@
 #include "pages/base/customer/info_label_page.h"
 
-#include "pages/base/customer/customer_page_parts.h"
+#include "pages/base/tp/tp_page_parts.h"
 #include "model/cust_label_model.h"
 #include "util/theme.h"
 #include "util/toast.h"
@@ -79,7 +79,7 @@ QWidget *InfoLabelPage::addChip(const QString &group) const {
 
 QWidget *InfoLabelPage::buildBody() {
     body_ = new QWidget;
-    customer_pages::fillWith(body_, ThemeColor::scaffoldBackground());
+    tp_pages::fillWith(body_, ThemeColor::scaffoldBackground());
     rows_ = new QVBoxLayout(body_);
     rows_->setContentsMargins(10, 10, 10, 10);
     rows_->setSpacing(10);
@@ -90,7 +90,7 @@ QWidget *InfoLabelPage::buildBody() {
 void InfoLabelPage::rebuild() {
     if (!rows_)
         return;
-    customer_pages::clearRows(rows_);
+    tp_pages::clearRows(rows_);
     auto *note = textView(QStringLiteral("    客户属性（标签）可按你的需求任意设置，例如根据客户的个性，地域，消费特点进行设置，一个客户可选择多个属性."),
                           {.fontSize = 12, .color = ThemeColor::hint()});
     rows_->addWidget(note);
@@ -98,7 +98,7 @@ void InfoLabelPage::rebuild() {
         const QString group = g.typeName.value_or(QString());
         auto *card = new QWidget;
         card->setObjectName(QStringLiteral("group:") + group);
-        customer_pages::fillWith(card, ThemeColor::card());
+        tp_pages::fillWith(card, ThemeColor::card());
         auto *col = new QVBoxLayout(card);
         col->setContentsMargins(10, 8, 10, 8);
         col->addWidget(textView(group, {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()}));

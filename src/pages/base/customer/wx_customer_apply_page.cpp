@@ -3,7 +3,7 @@
 #include "model/tp_model.h"
 #include "network/dio_utils.h"
 #include "pages/base/customer/customer_info_page.h"
-#include "pages/base/customer/customer_page_parts.h"
+#include "pages/base/tp/tp_page_parts.h"
 #include "util/bill_list_theme.h"
 #include "util/date_utils.h"
 #include "util/firm.h"
@@ -48,7 +48,7 @@ using namespace wx_customer_apply_page;
 
 WxCustomerApplyPage::WxCustomerApplyPage(QWidget *parent) : ListPageState<CustomerApplyData>(parent) {
     setObjectName(QStringLiteral("WxCustomerApplyPage"));
-    customer_pages::fillWith(this, ThemeColor::scaffoldBackground());
+    tp_pages::fillWith(this, ThemeColor::scaffoldBackground());
     // Without the mall's settings no answer can carry the new customers' level.
     if (!Firm::mallConfig)
         emptyWidget = QStringLiteral("未读取到商城设置，无法处理访客申请");

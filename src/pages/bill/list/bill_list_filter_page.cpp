@@ -44,20 +44,9 @@ QString jsonText(const Json &j, const char *key) {
     return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
 }
 
-// The searched text marked in every place it occurs.
-QString markedText(const QString &text, const QString &searched) {
-    if (searched.isEmpty())
-        return text;
-    QString out;
-    qsizetype from = 0;
-    for (qsizetype at; (at = text.indexOf(searched, from, Qt::CaseInsensitive)) >= 0; from = at + searched.size())
-        out += text.mid(from, at - from) + QStringLiteral("┋") + text.mid(at, searched.size()) + QStringLiteral("┋");
-    return out + text.mid(from);
-}
-
 QWidget *pickerRow(const QString &lead, const QString &name, const QString &searched) {
     auto *text = new SuperRichText({MarkerText{QStringLiteral("┋"), {.fontWeight = 700, .color = BillListColor::orange()}}},
-                                   markedText(lead + name, searched),
+                                   markSearched(lead + name, searched),
                                    {.style = TextStyle{.fontSize = 13.6, .color = ThemeColor::text()},
                                     .maxLines = 2,
                                     .overflow = TextOverflow::ellipsis});

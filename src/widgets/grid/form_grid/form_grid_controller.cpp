@@ -205,6 +205,11 @@ again:
         refresh = true;
         goto again;
     }
+    // Without paging the one load is the whole list.
+    if (pageSize_ <= 0) {
+        isLastPage_ = true;
+        stateManager_->setLastPage(true);
+    }
     if (!records.isEmpty()) {
         addRecordColumns(records.first());
         page_ += 1;
@@ -213,7 +218,7 @@ again:
             stateManager_->prependRows(built);
         else
             stateManager_->appendRows(built);
-        isLastPage_ = records.size() < pageSize_;
+        isLastPage_ = pageSize_ <= 0 || records.size() < pageSize_;
         stateManager_->setLastPage(isLastPage_);
     }
     if (refresh && onRefreshed_)
