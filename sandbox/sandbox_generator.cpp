@@ -725,20 +725,20 @@ void makeGoods(Run &run) {
                 g["warn_days"] = kind.warnDays;
                 g["on_shelves"] = run.rng.chance(0.92);
                 g["comment"] = "";
-                // The chosen values by type, as base/goods/info and the filters read them.
+                // The chosen values by type, as base/goods/info and the filters read them
+                // (the brands and fabrics are the garment trade's).
                 const auto group = [&w](int typeId, int id, const char *name) {
                     const Json type = SandboxWorld::findIn(w.attrTypes, typeId);
                     return Json{{"type_id", typeId},
                                 {"type_name", type.is_null() ? std::string() : type.value("name", std::string())},
                                 {"attr_list", Json::array({Json{{"id", id}, {"name", name}}})}};
                 };
-                // the brands are garment brands
-                Json attrs = run.trade ? Json::array() : Json::array({group(31, brand.id, brand.name)});
-                if (!run.trade && !kind.fabrics.empty()) {
+                Json attrs = Json::array({group(31, brand.id, brand.name)});
+                if (!kind.fabrics.empty()) {
                     const char *fabric = run.rng.pick(kind.fabrics);
                     attrs.push_back(group(32, sg::fabricId(fabric), fabric));
                 }
-                g["attr"] = std::move(attrs);
+                g["attr"] = run.trade ? Json::array() : std::move(attrs);
                 if (run.rng.chance(0.3)) {
                     g["stock_min"] = run.rng.range(5, 20);
                     g["stock_max"] = run.rng.range(200, 600);

@@ -82,3 +82,11 @@ nlohmann::ordered_json sandboxPage(const std::vector<const nlohmann::ordered_jso
         rows.push_back(row(*found[i]));
     return rows;
 }
+
+// The record of a JSON list with this "id", to change in place; none when absent.
+inline nlohmann::ordered_json *sandboxAt(nlohmann::ordered_json &list, int id) {
+    for (auto &record : list)
+        if (sandbox_json::intOf(record, "id") == id)
+            return &record;
+    return nullptr;
+}

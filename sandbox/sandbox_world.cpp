@@ -28,10 +28,10 @@ SandboxWorld::SandboxWorld(const SandboxWorld &from, QObject *parent)
       modules(from.modules),
       attrTypes(from.attrTypes),
       attrs(from.attrs),
-      skuGroups(from.skuGroups),
-      stdSkuGroups(from.stdSkuGroups),
       systemConfig(from.systemConfig),
       billTypes(from.billTypes),
+      skuGroups(from.skuGroups),
+      stdSkuGroups(from.stdSkuGroups),
       firmName(from.firmName),
       firmId(from.firmId),
       today(from.today),
@@ -210,6 +210,8 @@ void SandboxWorld::swapContents(SandboxWorld &other) {
     swap(attrs, other.attrs);
     swap(systemConfig, other.systemConfig);
     swap(billTypes, other.billTypes);
+    swap(skuGroups, other.skuGroups);
+    swap(stdSkuGroups, other.stdSkuGroups);
     swap(firmName, other.firmName);
     swap(firmId, other.firmId);
     swap(today, other.today);

@@ -73,14 +73,14 @@ public:
     Json modules = Json::array();
     Json attrTypes = Json::array();
     Json attrs = Json::array();
-    // Colour (type_id 2) and size (1) groups: the firm's own, with their items'
-    // ids, and the trade's standard library, whose items carry only "std_id".
-    Json skuGroups = Json::array();
-    Json stdSkuGroups = Json::array();
     // The firm's settings (other/config/system, in the keys the service answers
     // them under) and each bill type's name, code prefix and running number.
     Json systemConfig = Json::object();
     Json billTypes = Json::array();
+    // Colour (type_id 2) and size (1) groups: the firm's own, with their items'
+    // ids, and the trade's standard library, whose items carry only "std_id".
+    Json skuGroups = Json::array();
+    Json stdSkuGroups = Json::array();
     QString firmName;
     int firmId = 10001;
     QDate today;

@@ -23,7 +23,6 @@
 //   POST bill/batch_print    prt_page, prt_page_size; {id_list, select_all} → [{id, type_id}] of that page
 // and the look-ups of the bill list's filter:
 //   GET  base/goods/list     page, page_size, q (code, name or barcode) → goods of the catalogue
-//   GET  base/owner/list     → the staff;  GET base/shop/list → the shops
 namespace bill_centre_route {
 namespace {
 
@@ -292,9 +291,4 @@ void register_bill_centre(SandboxServer &server) {
     const SandboxGoods &goods = SandboxGoods::of(server);
     server.route(QStringLiteral("GET"), QStringLiteral("base/goods/list"),
                  [&goods](const SandboxRequest &r) { return bill_centre_route::goodsList(goods, r); });
-    for (const auto &[path, file] : {std::pair{"base/owner/list", "base/owner.json"}, std::pair{"base/shop/list", "base/shop_list.json"}}) {
-        const QString data = QString::fromLatin1(file);
-        server.route(QStringLiteral("GET"), QString::fromLatin1(path),
-                     [data](const SandboxRequest &) { return SandboxReply::ok(sandboxData(data).at("data")); });
-    }
 }

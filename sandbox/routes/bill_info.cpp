@@ -249,7 +249,7 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
     const int status = intOf(body, "status");
     const int id = isNew ? bills.newBillId() : intOf(body, "id");
     const QString date = QString::fromStdString(strOf(body, "date"));
-    const Json user = sandboxFirmUser(r.account);
+    const Json user = sandboxFirmUser(world, r.account);
     const Json config = world.billType(typeId);
     const bool wasPosted = !stored.is_null() && stored.value("status", 0) >= 1;
 

@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <memory>
 
-// The shared calls of the client: help, home advertisements (the firm's
-// routes answer the home blocks),
-// mini-program codes, parcel tracking, the cloud goods catalogue, the
+// The shared calls of the client: home advertisements (the firm's routes
+// answer the home blocks, home.cpp the help list), mini-program codes, parcel
+// tracking, the cloud goods catalogue, the
 // standard attributes and colour groups, and the version check.
 namespace {
 
@@ -28,26 +28,6 @@ QByteArray codePicture() {
 
 void register_common(SandboxServer &server) {
     SandboxCos &cos = SandboxCos::of(server);
-
-    server.route(QStringLiteral("GET"), QStringLiteral("other/help/list"), [](const SandboxRequest &r) {
-        const QString q = r.queryValue(QStringLiteral("q"));
-        const QString type = r.queryValue(QStringLiteral("type_name"));
-        Json out = Json::array();
-        const Json help = readData("other/help.json");
-        for (auto group : help["data"]) {
-            if (!type.isEmpty() && group["type_name"].get<std::string>() != text(type))
-                continue;
-            Json items = Json::array();
-            for (const auto &item : group["items"])
-                if (q.isEmpty() || QString::fromStdString(item["title"].get<std::string>()).contains(q))
-                    items.push_back(item);
-            if (items.empty())
-                continue;
-            group["items"] = items;
-            out.push_back(group);
-        }
-        return SandboxReply::ok(out);
-    });
 
     server.route(QStringLiteral("GET"), QStringLiteral("home/block/ad"),
                  [](const SandboxRequest &) { return SandboxReply::ok(readData("other/sys_ad.json")["data"]); });

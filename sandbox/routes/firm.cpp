@@ -61,6 +61,8 @@ Json firmInfo(const FirmState &st, const QString &account, const Json &user) {
                             "login", "view_cost_price", "modify_sale_price", "modify_bill", "view_other_bill",
                             "attr_list", "tp_label_list", "whse_list", "shop_list"})
         info[key] = user.at(key);
+    if (user.contains("user_id"))
+        info["user_id"] = user["user_id"];
     for (const char *key : {"firm_name", "firm_id", "trade_id", "trade_name"}) // a demo entry's or sister firm's own
         if (user.contains(key))
             info[key] = user[key];
@@ -113,8 +115,8 @@ void register_firm(SandboxServer &server) {
     // Routes that need the signed-in user of the firm.
     const auto forUser = [&server, st](const QString &method, const char *path,
                                        std::function<SandboxReply(const SandboxRequest &, const Json &)> handle) {
-        server.route(method, QString::fromLatin1(path), [handle](const SandboxRequest &r) {
-            const Json user = sandboxFirmUser(r.account);
+        server.route(method, QString::fromLatin1(path), [handle, world = &SandboxWorld::of(server)](const SandboxRequest &r) {
+            const Json user = sandboxFirmUser(*world, r.account);
             return user.is_null() ? noUser() : handle(r, user);
         });
     };

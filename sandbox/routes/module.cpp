@@ -39,8 +39,9 @@ void register_module(SandboxServer &server) {
     auto st = std::make_shared<OftenState>();
     const Json *modules = &SandboxWorld::of(server).modules;
 
-    server.route(QStringLiteral("GET"), QStringLiteral("sys/module/list"), [st, modules](const SandboxRequest &r) {
-        const Json user = sandboxFirmUser(r.account);
+    const SandboxWorld *world = &SandboxWorld::of(server);
+    server.route(QStringLiteral("GET"), QStringLiteral("sys/module/list"), [st, modules, world](const SandboxRequest &r) {
+        const Json user = sandboxFirmUser(*world, r.account);
         if (user.is_null())
             return SandboxReply::refusal(QStringLiteral("账号不存在或已停用"));
         bool digits = false;

@@ -1,9 +1,12 @@
 #include "forms/form_routes_list.h"
 
+#include "forms/base/owner/owner_list_form.h"
 #include "forms/base/price_level_form.h"
 #include "forms/base/subject/subject_list_form.h"
 #include "forms/base/tp/customer_list_form.h"
 #include "forms/base/tp/supplier_list_form.h"
+#include "forms/base/warehouse/shop_list_form.h"
+#include "forms/base/warehouse/warehouse_list_form.h"
 #include "forms/bill/bill_list_form.h"
 #include "forms/base/attr/attr_list_form.h"
 #include "forms/base/goods/goods_list_form.h"
@@ -18,6 +21,7 @@
 #include "pages/config/feedback_page.h"
 #include "pages/config/sys_backup_page.h"
 #include "pages/config/sys_config_page.h"
+#include "pages/config/help_center_page.h"
 #include "pages/unknown_page.h"
 #include "widgets/routes/preparing_page.h"
 
@@ -61,26 +65,49 @@ RouteTable makeTable() {
     t.insert("/GoodsListForm",
              [](const RouteArgs &a) -> QWidget * { return new GoodsListForm(routeArg::reqInt(a, "mall")); });
     t.insert("/GoodsClassListForm", [](const RouteArgs &) -> QWidget * { return new GoodsClassListForm(); });
-    for (const char *s : {"WarehouseListForm",
-                          "ShopListForm", "StockQueryForm",
-                          "ExcelGoodsForm", "PriceTrackForm", "FinanceCashForm",
-                          "CustTotalListForm", "StockWarnListForm", "GoodsJxcListForm", "OwnerListForm",
-                          "HelpCenterPage", "SaleTrendForm",
-                          "CustomerTrendForm", "PerformanceForm", "MallHomeDesignPage", "MallSelectionDesignPage",
-                          "MallGoodsDesignPage", "MallConfigPage", "MallShopInfoPage", "CouponListForm",
-                          "LimitListForm", "ReachListForm", "SpecialListForm", "ShareListForm", "PointsInfoPage",
-                          "MallQrCodePage", "SnTrackForm", "OverallTotalForm"})
+    // Screens not built yet: stand-ins that read no argument. One name a line, so a screen
+    // that gets built leaves by removing its line.
+    for (const char *s : {
+             "StockQueryForm",
+             "ExcelGoodsForm",
+             "PriceTrackForm",
+             "FinanceCashForm",
+             "CustTotalListForm",
+             "StockWarnListForm",
+             "GoodsJxcListForm",
+             "SaleTrendForm",
+             "CustomerTrendForm",
+             "PerformanceForm",
+             "MallHomeDesignPage",
+             "MallSelectionDesignPage",
+             "MallGoodsDesignPage",
+             "MallConfigPage",
+             "MallShopInfoPage",
+             "CouponListForm",
+             "LimitListForm",
+             "ReachListForm",
+             "SpecialListForm",
+             "ShareListForm",
+             "PointsInfoPage",
+             "MallQrCodePage",
+             "SnTrackForm",
+             "OverallTotalForm",
+         })
         t.insert(QLatin1Char('/') + QString::fromUtf8(s), plain(s));
     // Built with its one whole-number argument at 0, whatever the call gives.
     t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * {
         return new PreparingPage(QStringLiteral("BatchExpQueryForm"), {{"warehouseId", 0}});
     });
-    t.insert("/AttrListForm", [](const RouteArgs &) -> QWidget * { return new AttrListForm(); });
     t.insert("/FeedBackPage", [](const RouteArgs &) -> QWidget * { return new FeedBackPage(); });
     t.insert("/SysConfigPage", [](const RouteArgs &) -> QWidget * { return new SysConfigPage(); });
     t.insert("/BillConfigPage", [](const RouteArgs &) -> QWidget * { return new BillConfigPage(); });
     t.insert("/SysBackupPage", [](const RouteArgs &) -> QWidget * { return new SysBackupPage(); });
     t.insert("/AccountInitPage", [](const RouteArgs &) -> QWidget * { return new AccountInitPage(); });
+    t.insert("/WarehouseListForm", [](const RouteArgs &) -> QWidget * { return new WarehouseListForm(); });
+    t.insert("/ShopListForm", [](const RouteArgs &) -> QWidget * { return new ShopListForm(); });
+    t.insert("/OwnerListForm", [](const RouteArgs &) -> QWidget * { return new OwnerListForm(); });
+    t.insert("/AttrListForm", [](const RouteArgs &) -> QWidget * { return new AttrListForm(); });
+    t.insert("/HelpCenterPage", [](const RouteArgs &) -> QWidget * { return new HelpCenterPage(); });
     t.insert("/UnitListForm", [](const RouteArgs &) -> QWidget * { return new UnitListForm(); });
     t.insert("/SkuListForm",
              [](const RouteArgs &a) -> QWidget * { return new SkuListForm(routeArg::reqInt(a, "typeId")); });

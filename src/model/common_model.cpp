@@ -52,12 +52,19 @@ QCoro::Task<QList<HelpData>> CommonModel::getHelpList(HelpQuery query) {
     co_return listOf(e);
 }
 
-QCoro::Task<QList<BlockData>> CommonModel::loadBlockList() {
+QCoro::Task<std::optional<QList<BlockData>>> CommonModel::fetchBlockList() {
     const QueryParams params{{QStringLiteral("user_id"), Firm::data.userId},
                              {QStringLiteral("trade_id"), Firm::data.tradeId.raw()}};
     auto reply = requestEntity<BlockEntity>(QStringLiteral("home/block/list"), params);
     const auto e = co_await reply;
+    if (!e || e->retCode.value_or(-1) < 0)
+        co_return std::nullopt;
     co_return listOf(e);
+}
+
+QCoro::Task<QList<BlockData>> CommonModel::loadBlockList() {
+    auto fetching = fetchBlockList();
+    co_return (co_await fetching).value_or(QList<BlockData>());
 }
 
 QCoro::Task<QList<SysAdData>> CommonModel::loadAdList() {

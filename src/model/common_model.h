@@ -24,6 +24,8 @@ public:
     };
     static QCoro::Task<QList<HelpData>> getHelpList(HelpQuery query = {});
     static QCoro::Task<QList<BlockData>> loadBlockList();
+    // The same, but none when the call failed, so a failure keeps what is shown.
+    static QCoro::Task<std::optional<QList<BlockData>>> fetchBlockList();
     static QCoro::Task<QList<SysAdData>> loadAdList();
     // The object name of the mini-program code of a page; "" when the reply has
     // none, none when the request failed.

@@ -2,6 +2,7 @@
 
 #include "entity/base/id_entity.h"
 #include "network/dio_utils.h"
+#include "util/toast.h"
 
 // A GET whose reply becomes the envelope E; none after the client's error toast.
 template <class E>
@@ -9,6 +10,20 @@ QCoro::Task<std::optional<E>> requestEntity(QString url, QueryParams params = Qu
     FetchArgs args{.url = std::move(url), .getParam = std::move(params)};
     auto reply = co_await DioUtils::instance().fetch<E>(std::move(args));
     co_return std::move(reply.data);
+}
+
+// A master-data save: the reply's envelope E on success (its list may be empty),
+// none after a refusal or failure, whose message is an ordinary toast.
+template <class E>
+QCoro::Task<std::optional<E>> postEntity(QString url, nlohmann::ordered_json body) {
+    FetchArgs args{.method = Method::POST, .url = std::move(url), .postParam = std::move(body), .toastFailure = false};
+    auto reply = co_await DioUtils::instance().fetch<E>(std::move(args));
+    if (!reply.ok()) {
+        if (reply.failure)
+            Toast::show(reply.failure->msg.value_or(QString()));
+        co_return std::nullopt;
+    }
+    co_return reply.data.value_or(E());
 }
 
 // A call whose reply names one id in its data (an IdEntity): that id; none after

@@ -3,6 +3,7 @@
 #include "entity/base/whse_entity.h"
 
 #include <QList>
+#include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -17,4 +18,10 @@ public:
 
     // Empty when the call fails.
     static QCoro::Task<QList<WhseData>> loadList(WhseListArgs args = {});
+    // The saved warehouse; none with an empty name or when the save failed. A
+    // service that accepts without sending the record back still saved it:
+    // the warehouse as sent is given then.
+    static QCoro::Task<std::optional<WhseData>> saveWhseInfo(std::optional<int> id, QString name, bool status,
+                                                             QString tel);
+    static QCoro::Task<bool> deleteData(int id);
 };

@@ -6,6 +6,7 @@
 #include "util/theme.h"
 
 #include <QColor>
+#include <QString>
 
 namespace BillColor {
 // Gift lines and stock losses.
@@ -34,4 +35,23 @@ inline QColor plainButton() { return ThemeColor::secondaryHeader(); }
 inline QColor searchMark() { return QColor::fromRgba(0xFFEEA300); }
 inline QColor barcodeText() { return QColor::fromRgba(0xFFEEA300); }
 inline QColor barcodeFocusFill() { return QColor::fromRgba(ENV::isDark ? 0x40EEA300 : 0x26EEA300); }
+// The partner's debt in the head's history line.
+inline QColor debt() { return QColor::fromRgba(0xFFEEA300); }
+// "补货" and "按单退货", and the earlier quantity and price of the re-buy page.
+inline QColor rebuy() { return KitColor::gift(); }
+inline QColor returnByBill() { return QColor::fromRgba(0xFFBE73CC); }
+// A negative stock on the re-buy page, and the typed text marked in its goods picker.
+inline QColor negativeStock() { return QColor::fromRgba(0xFFFB7135); }
+// The goods filter caption of the re-buy page.
+inline QColor filterCaption() { return QColor::fromRgba(0xFFEEA300); }
+// The settlement accounts' icons: cash amber, bank green, third blue, others grey.
+inline QColor accountIcon(const QString &code) {
+    if (code == QLatin1String("1001"))
+        return QColor::fromRgba(0xFFEEA300);
+    if (code == QLatin1String("1002"))
+        return KitColor::gift();
+    if (code == QLatin1String("1003"))
+        return QColor::fromRgba(0xFF2196F3);
+    return KitColor::secondaryText();
+}
 } // namespace BillColor

@@ -278,13 +278,13 @@ QCoro::Task<std::optional<FirmLicenseData>> Firm::loadLicense() {
     co_return std::nullopt;
 }
 
-QCoro::Task<> Firm::saveBlockList(QList<int> ids) {
+QCoro::Task<bool> Firm::saveBlockList(QList<int> ids) {
     Json body = Json::object();
     body["id_list"] = Json::array();
     for (int id : ids)
         body["id_list"].push_back(id);
-    RequestArgs<> args{.method = Method::POST, .url = QStringLiteral("home/block/list"), .postParam = std::move(body)};
-    co_await DioUtils::instance().requestNetwork(std::move(args));
+    FetchArgs args{.method = Method::POST, .url = QStringLiteral("home/block/list"), .postParam = std::move(body)};
+    co_return co_await succeeds(std::move(args));
 }
 
 QCoro::Task<bool> Firm::initFirm(QString code) {

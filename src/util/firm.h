@@ -78,7 +78,8 @@ public:
     static QCoro::Task<QList<SysGoodsClassData>> loadSysClassType();
     // None when the request fails or nothing was submitted yet.
     static QCoro::Task<std::optional<FirmLicenseData>> loadLicense();
-    static QCoro::Task<> saveBlockList(QList<int> ids);
+    // True when the server stored the choice.
+    static QCoro::Task<bool> saveBlockList(QList<int> ids);
     // Wipes the firm's bills, stock and finance data on the server.
     static QCoro::Task<bool> initFirm(QString code);
     static QCoro::Task<bool> updateFirm(UpdateFirmArgs args);

@@ -24,7 +24,9 @@ constexpr struct {
     {58890, 0xe245}, // double width: format_size
     {58891, 0xe3c3}, // landscape paper: crop_landscape
     {58900, 0xe88f}, // "other" row: info_outline
+    {58905, 0xe5cf}, // a folded group: expand_more
     {58906, 0xe5ca}, // confirm, check mark: check
+    {58909, 0xe5ce}, // an unfolded group: expand_less
     {58912, 0xe5cd}, // cancel: close
     {58914, 0xe148}, // add (outlined): add_circle_outline
     {58916, 0xe945}, // splitter handle: drag_indicator

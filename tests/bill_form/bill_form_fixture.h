@@ -5,6 +5,7 @@
 #include "forms/bill/goods_bill_form.h"
 #include "forms/form_routes_list.h"
 #include "sandbox_goods.h"
+#include "support/gallery.h"
 #include "support/toast_recorder.h"
 #include "support/ui_recorder.h"
 #include "util/bill_theme.h"
@@ -20,6 +21,7 @@
 #include "widgets/shell/toast_host.h"
 #include "widgets/widget_helpers.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QTabBar>
 #include <QTest>
@@ -140,6 +142,17 @@ public:
     FormTabHost *tabs;
     ToastHost *toastHost;
 };
+
+// The host's window as a PNG file under `dir`, for people to look at. The
+// loading notices end through the toast layer, which the recorder stands for.
+inline void saveShot(BillFormHost &h, const QString &dir, const QString &name) {
+    h.toastHost->cancelAll();
+    QTest::qWait(80);
+    QDir().mkpath(dir);
+    const QImage img = h.win->grab().toImage();
+    QVERIFY(!img.isNull());
+    QVERIFY(img.save(dir + "/" + name + ".png"));
+}
 
 // ---- Bills of the demo firm, saved over HTTP as the client saves them
 

@@ -2,7 +2,6 @@
 #include "forms/bill/common/bill_save_ok_widget.h"
 #include "support/test_registry.h"
 
-#include <QDir>
 
 using namespace billform;
 
@@ -10,33 +9,14 @@ using namespace billform;
 // /tmp/shots/billform/ for people to look at.
 namespace {
 
-QString shotDir() {
-    const QString dir = QStringLiteral("/tmp/shots/billform");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void useLook(bool dark) {
-    ENV::isDark = dark;
-    RGB::apply(0, dark);
-}
-
-void save(BillFormHost &h, const QString &name) {
-    QWidget *w = h.win.get();
-    // The loading notices end through the toast layer, which the recorder stands for here.
-    h.toastHost->cancelAll();
-    QTest::qWait(60);
-    const QImage img = w->grab().toImage();
-    QVERIFY(!img.isNull());
-    QVERIFY(img.save(shotDir() + "/" + name + ".png"));
-}
+void save(BillFormHost &h, const QString &name) { saveShot(h, QStringLiteral("/tmp/shots/billform"), name); }
 
 } // namespace
 
 class TestBillFormShots : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { useLook(false); }
+    void cleanup() { gallery::useLook(false); }
 
     void shots_data() {
         QTest::addColumn<bool>("dark");
@@ -46,7 +26,7 @@ private slots:
     void shots() {
         QFETCH(bool, dark);
         const QString look = dark ? "dark" : "light";
-        useLook(dark);
+        gallery::useLook(dark);
         BillFormHost h;
         h.win->setPalette(QPalette(ThemeColor::scaffoldBackground()));
 

@@ -1,6 +1,7 @@
 #include "screen_fixture.h"
 #include "forms/base/goods/goods_list_form.h"
 #include "forms/base/goods_class/goods_class_list_form.h"
+#include "forms/form_routes_list.h"
 #include "sandbox_bills.h"
 #include "support/drive.h"
 #include "support/test_registry.h"
@@ -24,6 +25,7 @@
 #include <QTreeView>
 
 using namespace recordstest;
+using nlohmann::ordered_json;
 
 namespace {
 
@@ -201,6 +203,18 @@ private Q_SLOTS:
         for (const PriceLevelData &level : Firm::priceLevelList)
             QVERIFY(names.contains("lvl_" + QString::number(level.id.get())));
         QCOMPARE(names.mid(0, 5), (QStringList{"photo", "code", "name", "unit_name", "class_name"}));
+    }
+
+    void routes() {
+        Shop shop;
+        const RouteTable &table = FormRouteList::pageRoutes();
+        std::unique_ptr<QWidget> mall(table.value("/GoodsListForm")(ordered_json{{"mall", 1}}));
+        auto *form = qobject_cast<GoodsListForm *>(mall.get());
+        QVERIFY(form);
+        QCOMPARE(form->mallMode(), 1);
+        std::unique_ptr<QWidget> tree(table.value("/GoodsClassListForm")(std::nullopt));
+        QVERIFY(qobject_cast<GoodsClassListForm *>(tree.get()));
+        QTRY_VERIFY(!form->classPanel()->classList().isEmpty());
     }
 
     void levelCellsAndMenus() {

@@ -53,7 +53,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("result");
-        QTest::newRow("help, no search") << "help" << "other/help/list" << "" << "" << "2:商品,销售";
+        QTest::newRow("help, no search") << "help" << "other/help/list" << "" << "" << "3:商品,销售,电脑端";
         QTest::newRow("help, search and type") << "helpSearch" << "other/help/list" << "q=导入&type_name=商品" << ""
                                                << "1:商品";
         QTest::newRow("blocks") << "blocks" << "home/block/list" << "user_id=7&trade_id=2" << "" << "101,102,105";

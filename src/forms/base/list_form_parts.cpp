@@ -1,5 +1,7 @@
 #include "forms/base/list_form_parts.h"
 
+#include "forms/base/base_list_head.h"
+
 #include "util/theme.h"
 #include "widgets/button/preset_buttons.h"
 #include "widgets/text/super_rich_text.h"
@@ -18,13 +20,7 @@ MosraColumnPtr list_form_parts::column(const QString &title, const QString &fiel
 
 QHBoxLayout *list_form_parts::head(const QString &title, const QString &note, FormGridController *ctrl,
                                    const QString &printTitle, AddBaseButton *add) {
-    auto *top = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(textView(title, TST::headline()));
-    titles->addWidget(textView(note, TST::note()));
-    top->addLayout(titles);
-    top->addStretch(1);
+    QHBoxLayout *top = baseListHead(title, note);
     top->addWidget(new PrintReportButton({.controller = ctrl, .title = printTitle}));
     top->addSpacing(10);
     top->addWidget(add);

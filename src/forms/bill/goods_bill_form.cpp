@@ -1,5 +1,7 @@
 #include "forms/bill/goods_bill_form.h"
 
+#include "forms/bill/common/bill_footer_widgets.h"
+#include "forms/bill/common/bill_form_widgets.h"
 #include "forms/bill/common/goods_bill_columns.h"
 #include "model/bill/bill_groups.h"
 #include "model/bill_list_model.h"
@@ -131,13 +133,66 @@ QCoro::Task<bool> GoodsBillForm::loadBillData(std::optional<int> billId, int typ
 // ---- Head, body and footer
 
 QList<QWidget *> GoodsBillForm::billHeaders() {
-    // The partner, warehouse, staff, shop and remark entries plug in here.
-    return {};
+    const int typeId = formArgs().typeId;
+    QList<QWidget *> out;
+    auto partnerChanged = [this](bool ownGroup) {
+        return [this, ownGroup](TpData partner) {
+            // A cleared partner: the head and the footer (address, debt) follow.
+            if (!partner.id) {
+                headProvider.refresh();
+                footerProvider.refresh();
+                return;
+            }
+            (void)changePartner(std::move(partner), ownGroup);
+        };
+    };
+    if (BillGroup::isSale(typeId))
+        out << new ComboCustomer(typeId, bm, headProvider, partnerChanged(true), [this] { afterRebuy(); });
+    if (BillGroup::isPurchase(typeId))
+        out << new ComboSupplier(typeId, bm, headProvider, partnerChanged(true));
+    out << new ComboWarehouse(typeId, bm, headProvider, [this] { rewriteAllRows(); });
+    if (typeId == 7)
+        out << new ComboWarehouseEx(bm, headProvider);
+    out << new ComboOwner(bm, headProvider) << new ComboShop(bm, headProvider) << new BillCommentEditor(bm, headProvider);
+    return out;
 }
 
 QList<QWidget *> GoodsBillForm::billFooter() {
-    // The attachment, discount, debt, cash, delivery and other entries plug in here.
-    return {};
+    const int typeId = formArgs().typeId;
+    QList<QWidget *> out{new BillAttachWidget(bm, footerProvider)};
+    if (BillGroup::trade.contains(typeId)) {
+        out << new BillDiscountWidget(bm, footerProvider, [this](double rate, double round) { changeBillDiscount(rate, round); });
+        out << new BillDebtWidget(bm, footerProvider) << new BillCashWidget(typeId, bm, footerProvider);
+    }
+    if (BillGroup::isSale(typeId))
+        out << new CustomerAddressWidget(bm, footerProvider) << new BillCourierWidget(bm, footerProvider)
+            << new BillDeliveryWidget(bm, footerProvider);
+    out << new BillOtherInfoWidget(bm, footerProvider);
+    return out;
+}
+
+// Goods placed from earlier bills: the grid and the footer from the bill again.
+void GoodsBillForm::afterRebuy() {
+    QPointer<GoodsBillForm> self(this);
+    [](QPointer<GoodsBillForm> f) -> QCoro::Task<> {
+        if (!f)
+            co_return;
+        f->bm.refreshTotal();
+        f->footerProvider.refresh();
+        co_await f->gridController->buildGridData();
+        if (f)
+            f->gridController->setFocus(0);
+    }(self);
+}
+
+// Every row of both grids from its line (a new warehouse's id and stock).
+void GoodsBillForm::rewriteAllRows() {
+    QList<const CartGoods *> lines;
+    for (const auto &line : bm.cartGoodsList)
+        lines.append(line.get());
+    updateCartGoodsRows(gridController, lines);
+    if (bm.typeId == 11)
+        updateCartGoodsRows(gridController2, lines);
 }
 
 QWidget *GoodsBillForm::makeCorner(bool expand) {
@@ -215,6 +270,7 @@ QWidget *GoodsBillForm::billBody() {
     corner1_ = makeCorner(false);
     grid1_ = new FormGrid(gridArgs(false), body_);
     grid1_->setObjectName(QStringLiteral("goodsGrid"));
+    grid1_->installEventFilter(this);
     goodsColumn->addWidget(grid1_, 1);
     row->addLayout(goodsColumn, 1);
     if (assembly) {
@@ -231,12 +287,20 @@ QWidget *GoodsBillForm::billBody() {
         corner2_ = makeCorner(true);
         grid2_ = new FormGrid(gridArgs(true), productColumn_);
         grid2_->setObjectName(QStringLiteral("productGrid"));
+        grid2_->installEventFilter(this);
         productLayout->addWidget(grid2_, 1);
         row->addWidget(productColumn_);
     }
     refreshCorner(false);
     refreshCorner(true);
     return body_;
+}
+
+// The corner stays at the bottom left however the head and footer resize the grid.
+bool GoodsBillForm::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize && (watched == grid1_ || watched == grid2_))
+        refreshCorner(watched == grid2_);
+    return BillFormState::eventFilter(watched, event);
 }
 
 void GoodsBillForm::dragExpand(double dx) {

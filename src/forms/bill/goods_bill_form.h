@@ -36,6 +36,10 @@ public:
     QCoro::Task<> changePartner(TpData partner, bool ownGroup);
     // A whole-bill discount rate and rounding-off chosen in the footer.
     void changeBillDiscount(double rate, double round);
+    // Goods placed from earlier bills: the grid and footer follow the bill.
+    void afterRebuy();
+    // Every row of both grids rewritten from its line.
+    void rewriteAllRows();
 
     // The checks of every row before a save; true when each passed or the
     // user accepted each question.
@@ -86,6 +90,7 @@ protected:
     QList<QWidget *> billButton() override;
     QCoro::Task<bool> saveDraft() override;
     void redraw() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QCoro::Task<> prepare();

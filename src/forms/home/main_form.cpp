@@ -1,6 +1,10 @@
 #include "forms/home/main_form.h"
 
+#include "forms/home/flow_widget.h"
+#include "forms/home/help_widget.h"
 #include "forms/home/left_menu_widget.h"
+#include "forms/home/right_block_widget.h"
+#include "forms/home/top_total_widget.h"
 #include "forms/login/login_form.h"
 #include "forms/login/login_parts.h"
 #include "pages/login/register_page.h"
@@ -82,8 +86,27 @@ void MainForm::enter() {
 
 void MainForm::addFormTabs() {
     // Every main window starts with the home tab alone; the newest host is the one the navigator drives.
-    auto *home = new Panel([] { return ThemeColor::card(); }, Radii{0, 10, 10, 10});
+    // The home tab: totals, flow charts and help in a column at the left, the block column at the right.
+    auto *home = new QWidget;
     home->setObjectName(QStringLiteral("homeTab"));
+    auto *homeRow = new QHBoxLayout(home);
+    homeRow->setContentsMargins(0, 0, 0, 0);
+    homeRow->setSpacing(0);
+    auto *column = new Panel([] { return ThemeColor::card(); }, Radii{0, 10, 10, 10});
+    column->setObjectName(QStringLiteral("homeColumn"));
+    auto *cl = new QVBoxLayout(column);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->setSpacing(0);
+    topTotal_ = new TopTotalWidget;
+    flow_ = new FlowWidget;
+    help_ = new HelpWidget;
+    cl->addWidget(topTotal_);
+    cl->addWidget(flow_, 1);
+    cl->addSpacing(10);
+    cl->addWidget(help_);
+    homeRow->addWidget(column, 1);
+    rightBlocks_ = new RightBlockWidget;
+    homeRow->addWidget(rightBlocks_);
     tabs_ = new FormTabHost(home);
     tabs_->setObjectName(QStringLiteral("tabHost"));
     tabs_->setCurrentIndex(0);

@@ -5,8 +5,12 @@
 #include <QPointer>
 
 class ExIconButton;
+class FlowWidget;
 class FormTabHost;
+class HelpWidget;
 class LeftMenuWidget;
+class RightBlockWidget;
+class TopTotalWidget;
 
 // The desktop main window every sign-in opens: the title strip, the left
 // module menu, the tab host with the home tab, and the status bar.
@@ -22,6 +26,11 @@ public:
     FormTabHost *tabHost() const { return tabs_; }
     ExIconButton *closeAllButton() const { return closeAll_; }
     LeftMenuWidget *leftMenu() const { return menu_; }
+    // The pieces of the home tab.
+    TopTotalWidget *topTotal() const { return topTotal_; }
+    FlowWidget *flow() const { return flow_; }
+    HelpWidget *help() const { return help_; }
+    RightBlockWidget *rightBlocks() const { return rightBlocks_; }
 
     // Closes every closable tab after "确认关闭所有打开的页面？".
     void closeAllTabs();
@@ -49,6 +58,10 @@ private:
     FormTabHost *tabs_ = nullptr;
     ExIconButton *closeAll_ = nullptr;
     LeftMenuWidget *menu_ = nullptr;
+    TopTotalWidget *topTotal_ = nullptr;
+    FlowWidget *flow_ = nullptr;
+    HelpWidget *help_ = nullptr;
+    RightBlockWidget *rightBlocks_ = nullptr;
     bool initialised_ = false;
     QPointer<QWidget> closeWatched_;
 };

@@ -141,6 +141,7 @@ void BM::clearData() {
     cash.refreshMoney();
     expenses.refreshMoney();
     cartGoodsList.clear();
+    rebuyRowLines.clear();
     id = 0;
     status = 0;
     source = 0;

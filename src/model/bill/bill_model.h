@@ -15,6 +15,7 @@
 #include "util/media.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -100,6 +101,9 @@ public:
     QList<BillGoodsData> goodsInfoList;
     int lastAutoId = 0;
     QList<std::shared_ptr<CartGoods>> cartGoodsList;
+    // Lines taken from a partner's earlier bills: the earlier line's id → the
+    // id of the line it became here, so that taking it again replaces that line.
+    QHash<int, int> rebuyRowLines;
     nlohmann::ordered_json originJson = nlohmann::ordered_json::object();
 
     const WhseData &warehouseEx() const { return warehouseEx_; }

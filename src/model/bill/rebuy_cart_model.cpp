@@ -28,6 +28,9 @@ void CartModel::saveToBill() {
     for (const auto &line : goodsList)
         if (!line->skuList.isEmpty())
             bm->addCartGoods(line);
+    for (auto it = rowLines_.cbegin(); it != rowLines_.cend(); ++it)
+        if (const std::shared_ptr<CartGoods> line = it.value().lock(); line && !line->skuList.isEmpty())
+            bm->rebuyRowLines.insert(it.key(), line->autoId);
     bm->refreshTotal();
 }
 
@@ -48,8 +51,14 @@ std::shared_ptr<CartGoods> CartModel::findAddCartGoodsByRowId(const BillGoodsDat
     if (std::shared_ptr<CartGoods> known = lineOfRow(rowId))
         return known;
     std::shared_ptr<CartGoods> line = putFirst(bm->buildCartGoods(goods, false));
-    if (line)
-        rowLines_.insert(rowId, line);
+    if (!line)
+        return line;
+    rowLines_.insert(rowId, line);
+    // The earlier line taken into the bill before keeps its place there.
+    if (const auto known = bm->rebuyRowLines.constFind(rowId); known != bm->rebuyRowLines.constEnd())
+        for (const auto &l : bm->cartGoodsList)
+            if (l->autoId == *known)
+                line->autoId = *known;
     return line;
 }
 

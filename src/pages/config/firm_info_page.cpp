@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <chrono>
+#include <qcoro/qcorotimer.h>
 
 namespace firm_info_page {
 
@@ -283,15 +285,23 @@ QCoro::Task<> FirmInfoPage::changeTrade() {
         self->redraw();
 }
 
+// A logo change waits for the one still running, so none is dropped; false when the page went meanwhile.
+QCoro::Task<bool> FirmInfoPage::waitForLogo(QPointer<FirmInfoPage> self) {
+    while (self && self->logoBusy_)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    co_return bool(self);
+}
+
 // Uploads the new picture, points the firm at it and only then deletes the old
 // one; a refused update deletes the new picture instead and shows the old again.
 QCoro::Task<> FirmInfoPage::logoPicked() {
     QPointer<FirmInfoPage> self(this);
-    if (logoBusy_)
+    const ImgData picked = logo_;
+    if (!co_await waitForLogo(self))
         co_return;
     logoBusy_ = true;
     const QString old = Firm::data.logo;
-    ImgData upload = logo_;
+    ImgData upload = picked;
     upload.name.clear(); // the old object stays until the firm no longer names it
     const auto stored = co_await ImageUtils::upLoadImage(upload, QStringLiteral("firm"));
     bool done = false;
@@ -309,14 +319,16 @@ QCoro::Task<> FirmInfoPage::logoPicked() {
     if (!self)
         co_return;
     logoBusy_ = false;
+    // The picker shows the firm's logo again in place: a question it may have open stays.
     logo_ = ImgData::fromName(Firm::data.logo);
-    redraw();
+    if (logoPicker_)
+        logoPicker_->refresh();
 }
 
 // Takes the logo off the firm first, then deletes the picture.
 QCoro::Task<> FirmInfoPage::logoRemoved() {
     QPointer<FirmInfoPage> self(this);
-    if (logoBusy_)
+    if (!co_await waitForLogo(self))
         co_return;
     logoBusy_ = true;
     const QString old = Firm::data.logo;
@@ -332,8 +344,10 @@ QCoro::Task<> FirmInfoPage::logoRemoved() {
     if (!self)
         co_return;
     logoBusy_ = false;
+    // The picker shows the firm's logo again in place: a question it may have open stays.
     logo_ = ImgData::fromName(Firm::data.logo);
-    redraw();
+    if (logoPicker_)
+        logoPicker_->refresh();
 }
 
 void FirmInfoPage::switchAccount() {

@@ -3,6 +3,8 @@
 #include "util/media.h"
 #include "util/state_page/info_page_state.h"
 
+#include <QPointer>
+
 class QVBoxLayout;
 class SelectImage;
 
@@ -33,6 +35,7 @@ protected:
 private:
     QCoro::Task<> logoPicked();
     QCoro::Task<> logoRemoved();
+    static QCoro::Task<bool> waitForLogo(QPointer<FirmInfoPage> self);
 
     ImgData logo_;
     QVBoxLayout *rows_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPixmapCache>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -140,10 +141,17 @@ void SearchButton::resizeEvent(QResizeEvent *) {
 QPixmap ExImageButton::loadAsset(const QString &path) {
     if (QFileInfo(path).isAbsolute())
         return QPixmap(path);
+    // The program's own pictures are decoded once: screens such as the home
+    // tab's charts show the same module pictures many times over.
+    const QString key = QStringLiteral("asset:") + path;
+    QPixmap kept;
+    if (QPixmapCache::find(key, &kept))
+        return kept;
     const QString res = QStringLiteral(":/") + path;
-    if (QFile::exists(res))
-        return QPixmap(res);
-    return QPixmap(QCoreApplication::applicationDirPath() + QLatin1Char('/') + path);
+    kept = QFile::exists(res) ? QPixmap(res) : QPixmap(QCoreApplication::applicationDirPath() + QLatin1Char('/') + path);
+    if (!kept.isNull())
+        QPixmapCache::insert(key, kept);
+    return kept;
 }
 
 QPixmap ExImageButton::tinted(const QPixmap &pixmap, const QColor &color) {

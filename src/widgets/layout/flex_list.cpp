@@ -2,6 +2,7 @@
 
 #include "util/theme.h"
 
+#include <QLayout>
 #include <QPainter>
 #include <cmath>
 
@@ -166,6 +167,13 @@ QWidget *sizedBox(double width, double height, QWidget *parent) {
     auto *w = new QWidget(parent);
     w->setFixedSize(int(std::lround(width)), int(std::lround(height)));
     return w;
+}
+
+void clearLayout(QLayout *layout) {
+    while (QLayoutItem *it = layout->takeAt(0)) {
+        delete it->widget();
+        delete it;
+    }
 }
 
 QWidget *lineBox(Qt::Orientation orientation, const QColor &color, int thickness) {

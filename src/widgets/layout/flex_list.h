@@ -4,6 +4,8 @@
 #include "widgets/layout/flex_layout.h"
 
 #include <QWidget>
+
+class QLayout;
 #include <functional>
 #include <limits>
 #include <optional>
@@ -103,5 +105,7 @@ public:
 
 // An empty box of a fixed size (the gaps between views).
 QWidget *sizedBox(double width, double height, QWidget *parent = nullptr);
+// Takes every item out of a layout, deleting the items and their widgets.
+void clearLayout(QLayout *layout);
 // A thin line across (horizontal) or down (vertical) its parent.
 QWidget *lineBox(Qt::Orientation orientation, const QColor &color, int thickness = 1);

@@ -389,6 +389,11 @@ QCoro::Task<> BottomDataSheet::edit(int index) {
 
 void BottomDataSheet::reload() { (void)loadPage(true); }
 
+void BottomDataSheet::setDataList(detail::AnyList list) {
+    localData_ = std::move(list);
+    reload();
+}
+
 Insets BottomDataSheet::listInsets() const {
     Insets in = args_.style.padding;
     const int inset = args_.style.showAdd && args_.style.addAtBottom ? 40 : args_.style.noBottomPadding ? 0 : 10;

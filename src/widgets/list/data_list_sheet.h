@@ -81,6 +81,8 @@ public:
 
     // Loads a page; with `reset` from page 1 again, whatever load is under way.
     QCoro::Task<> loadPage(bool reset);
+    // A held list in a new order (or with other records): shown again from page 1, the choices kept.
+    void setDataList(detail::AnyList list);
 
     // The views.
     LazyList *grid() const { return grid_; }

@@ -102,6 +102,10 @@ QImage LoadImage::placeholder() {
     return assetImage(ENV::isDark ? QStringLiteral("none_goods_dark") : QStringLiteral("none_goods"));
 }
 
+QImage LoadImage::holderImage() const {
+    return args_.holderName.isEmpty() ? placeholder() : assetImage(args_.holderName);
+}
+
 LoadImage::LoadImage(LoadImageArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
     connect(&NetImageCache::instance(), &NetImageCache::finished, this, &LoadImage::netFinished);
     rebuild();
@@ -134,12 +138,12 @@ void LoadImage::rebuild() {
         switch (NetImageCache::instance().request(url_, &img)) {
         case NetImageCache::State::ready: show_(Shown::picture, img); break;
         case NetImageCache::State::failed: show_(Shown::failedBox, {}); break;
-        case NetImageCache::State::loading: show_(Shown::placeholder, placeholder()); break;
+        case NetImageCache::State::loading: show_(Shown::placeholder, holderImage()); break;
         }
     } else if (args_.source == ImgSource::asset && !args_.path.isEmpty()) {
         show_(Shown::picture, assetImage(args_.path, args_.format));
     } else {
-        show_(Shown::placeholder, placeholder());
+        show_(Shown::placeholder, holderImage());
     }
 }
 
@@ -183,7 +187,7 @@ void LoadImage::netFinished(const QString &url, const QImage &image) {
 QSizeF LoadImage::contentSize() const {
     QSizeF natural = picture_.isNull() ? QSizeF() : QSizeF(picture_.size());
     if (shown_ == Shown::placeholder || shown_ == Shown::failedBox)
-        natural = QSizeF(placeholder().size());
+        natural = QSizeF(holderImage().size());
     return fittedSize(natural, args_.width, args_.height);
 }
 
@@ -198,6 +202,7 @@ void LoadImage::paintEvent(QPaintEvent *) {
     if (shown_ == Shown::nothing)
         return;
     QPainter p(this);
+    p.setOpacity(args_.opacity);
     const QRectF box = args_.padding.shrink(QRectF(rect()));
     QPainterPath clip;
     if (args_.corners)
@@ -217,8 +222,8 @@ void LoadImage::paintEvent(QPaintEvent *) {
     case Shown::picture: {
         const bool asset = args_.source == ImgSource::asset || (args_.path.isEmpty() && !args_.bytes);
         if (opacity_ < 1) {
-            paintPicture(p, box, placeholder(), BoxFit::contain, clip);
-            p.setOpacity(opacity_);
+            paintPicture(p, box, holderImage(), BoxFit::contain, clip);
+            p.setOpacity(opacity_ * args_.opacity);
         }
         paintPicture(p, box, picture_, asset ? BoxFit::contain : args_.fit, clip, &scaled_);
         return;

@@ -31,6 +31,8 @@ struct LoadImageArgs {
     std::optional<Radii> corners;           // corners one by one, over `radius`
     Insets padding;
     bool preview = false; // hovering shows a large preview
+    QString holderName;   // the placeholder asset; "": the goods placeholder of the look
+    double opacity = 1;   // the whole view drawn at this opacity
 };
 
 // The picture view of every screen.
@@ -76,6 +78,7 @@ private:
     void closePreview();
     void rebuild();
     void show_(Shown shown, const QImage &image);
+    QImage holderImage() const;
     void netFinished(const QString &url, const QImage &image);
     QSizeF contentSize() const;
 

@@ -21,6 +21,7 @@
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/grid/mosra_grid/model/mosra_column_type.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/list/list_sheet.h"
 #include "widgets/mouse_keyboard_control.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
@@ -169,13 +170,7 @@ GoodsListClassPanel::GoodsListClassPanel(QWidget *parent)
     tools->addWidget(clear_);
     head->addWidget(tools_);
     box->addLayout(head);
-    auto *line = new QFrame(this);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette lp = line->palette();
-    lp.setColor(QPalette::Window, ThemeColor::divider());
-    line->setPalette(lp);
-    box->addWidget(line);
+    box->addWidget(lineBox(Qt::Horizontal, ThemeColor::divider()));
 
     tree_ = new QTreeView(this);
     tree_->setObjectName(QStringLiteral("classTree"));

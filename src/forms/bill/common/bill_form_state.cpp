@@ -208,6 +208,9 @@ void BillFormState::refreshHead() {
     QWidget *old = titleRow_;
     titleRow_ = buildTitleRow();
     delete headColumn->replaceWidget(old, titleRow_); // the old item is ours to free
+    // Shown at once, not on the layout's queued call: no pass without it,
+    // which would resize the grid (and end a cell's editing) for a moment.
+    titleRow_->show();
     old->hide();
     old->deleteLater();
     stamp_->update();
@@ -222,6 +225,7 @@ void BillFormState::redraw() {
     buttons_ = bill_form_state::wrapRow(billButton(), 10, 10, this);
     buttons_->setObjectName(QStringLiteral("billButtons"));
     delete column_->replaceWidget(old, buttons_);
+    buttons_->show();
     old->hide();
     old->deleteLater();
     footerProvider.refresh();

@@ -1,0 +1,198 @@
+#include "sandbox_bills.h"
+#include "sandbox_data.h"
+#include "sandbox_server.h"
+#include "sandbox_values.h"
+#include "sandbox_world.h"
+
+#include <algorithm>
+
+// The firm's staff, one store (the world's owners) that sys/firm/info reads too:
+//   GET    base/owner/list        → every staff record
+//   POST   base/owner/list        a record (id null: a new one) → [the saved record]
+//   DELETE base/owner/list        {id} → refused for the administrator and staff named by bills
+//   GET    base/owner/user_list   → the staff with a user account
+//   GET    report/performance/list start_time, end_time, desc → one row per staff member
+namespace owner_route {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using sandbox_json::intOf;
+using sandbox_json::numOf;
+using sandbox_json::textOf;
+
+// The keys a save may change, with the value a new record starts from.
+const std::pair<const char *, Json> kOwnerDefaults[] = {
+    {"action_list", ""},      {"admin", false},       {"auto_register", false},  {"avatar", ""},
+    {"code", ""},             {"email", ""},          {"login", false},          {"modify_bill", true},
+    {"modify_sale_price", true}, {"module_list", ""}, {"block_list", "101,102,105,104,103"},
+    {"name", ""},             {"attr_list", ""},      {"tp_label_list", ""},     {"whse_list", ""},
+    {"shop_list", ""},        {"nick_name", ""},      {"open_id", ""},           {"shop_id", 0},
+    {"shop_name", ""},        {"status", 1},          {"sys", false},            {"tel", ""},
+    {"user_id", 0},           {"view_cost_price", true}, {"view_other_bill", true}};
+
+const char *const kSavedKeys[] = {"shop_id",     "name",        "code",          "tel",       "admin",
+                                  "login",       "view_cost_price", "modify_sale_price", "modify_bill",
+                                  "view_other_bill", "module_list", "block_list",  "attr_list", "tp_label_list",
+                                  "whse_list",   "shop_list",   "status"};
+
+int nextId(const Json &list, const char *key) {
+    int top = 0;
+    for (const auto &o : list)
+        top = std::max(top, intOf(o, key));
+    return top + 1;
+}
+
+SandboxReply save(SandboxWorld &world, const SandboxRequest &r) {
+    const Json body = r.jsonBody();
+    if (!body.is_object())
+        return SandboxReply::refusal(QStringLiteral("请求内容无效"));
+    const bool isNew = !body.contains("id") || body["id"].is_null();
+    Json *stored = isNew ? nullptr : sandboxAt(world.owners, intOf(body, "id"));
+    if (!isNew && !stored)
+        return SandboxReply::refusal(QStringLiteral("员工不存在"));
+    if (textOf(body, "name").isEmpty())
+        return SandboxReply::refusal(QStringLiteral("员工名称不能为空"));
+    const bool login = body.value("login", stored ? stored->value("login", false) : false);
+    const QString code = body.contains("code") ? textOf(body, "code") : stored ? textOf(*stored, "code") : QString();
+    if (login && code.isEmpty())
+        return SandboxReply::refusal(QStringLiteral("登录账号不能为空"));
+    if (login)
+        for (const auto &o : world.owners)
+            if (&o != stored && o.value("login", false) && textOf(o, "code") == code)
+                return SandboxReply::refusal(QStringLiteral("登录账号【%1】已被员工【%2】使用").arg(code, textOf(o, "name")));
+    const int shopId = body.contains("shop_id") ? intOf(body, "shop_id") : stored ? intOf(*stored, "shop_id") : 0;
+    const Json shop = SandboxWorld::findIn(world.shops, shopId);
+    if (shop.is_null())
+        return SandboxReply::refusal(QStringLiteral("所属店铺不存在"));
+
+    Json record = stored ? *stored : Json::object();
+    if (!stored) {
+        record["id"] = nextId(world.owners, "id");
+        for (const auto &[key, value] : kOwnerDefaults)
+            record[key] = value;
+    }
+    for (const char *key : kSavedKeys)
+        if (body.contains(key) && !body[key].is_null())
+            record[key] = body[key];
+    record["shop_name"] = shop.value("name", std::string());
+    // A new login gets a user account behind it.
+    if (login && intOf(record, "user_id") == 0)
+        record["user_id"] = std::max(nextId(world.owners, "user_id"), 20001);
+    if (stored)
+        *stored = record;
+    else
+        world.owners.push_back(record);
+    return SandboxReply::ok(Json::array({record}));
+}
+
+bool namedByBills(const SandboxBills &bills, int ownerId) {
+    for (const auto &b : bills.stored())
+        if (intOf(b, "owner_id") == ownerId || intOf(b, "maker_id") == ownerId)
+            return true;
+    return false;
+}
+
+SandboxReply remove(SandboxWorld &world, const SandboxRequest &r) {
+    const Json body = r.jsonBody();
+    const int id = body.is_object() ? intOf(body, "id") : 0;
+    const Json *stored = sandboxAt(world.owners, id);
+    if (!stored)
+        return SandboxReply::refusal(QStringLiteral("员工不存在"));
+    if (stored->value("admin", false) || stored->value("sys", false))
+        return SandboxReply::refusal(QStringLiteral("管理员不能删除"));
+    if (namedByBills(world.bills(), id))
+        return SandboxReply::refusal(QStringLiteral("员工【%1】已有单据，不能删除").arg(textOf(*stored, "name")));
+    sandboxEraseIf(world.owners, [id](const Json &o) { return intOf(o, "id") == id; });
+    return SandboxReply::ok();
+}
+
+Json userList(const SandboxWorld &world) {
+    Json out = Json::array();
+    for (const auto &o : world.owners) {
+        if (intOf(o, "user_id") == 0)
+            continue;
+        Json u = Json::object();
+        u["action_list"] = o.value("action_list", "");
+        u["admin"] = o.value("admin", false);
+        u["avatar"] = o.value("avatar", "");
+        u["block_list"] = o.value("block_list", "");
+        u["code"] = o.value("code", "");
+        u["email"] = o.value("email", "");
+        u["name"] = o.value("name", "");
+        u["id"] = intOf(o, "user_id");
+        u["login"] = o.value("login", false);
+        u["modify_bill"] = o.value("modify_bill", false);
+        u["modify_sale_price"] = o.value("modify_sale_price", false);
+        u["module_list"] = o.value("module_list", "");
+        u["nick_name"] = o.value("nick_name", "");
+        u["open_id"] = o.value("open_id", "");
+        u["view_cost_price"] = o.value("view_cost_price", false);
+        u["view_other_bill"] = o.value("view_other_bill", false);
+        out.push_back(std::move(u));
+    }
+    return out;
+}
+
+// Posted bills of each staff member in the period: sales (4), sale returns (5)
+// and receipts (14). Profit is taken as sales less returns: the store keeps no cost.
+SandboxReply performance(const SandboxWorld &world, const SandboxRequest &r) {
+    static const char *const sorts[] = {"sale_total", "sale_qty", "profit", "sale_bill_count", "back_total",
+                                        "return_money"};
+    const QString desc = r.queryValue(QStringLiteral("desc"));
+    if (std::none_of(std::begin(sorts), std::end(sorts), [&](const char *s) { return desc == QLatin1String(s); }))
+        return SandboxReply::refusal(QStringLiteral("排序字段无效"));
+    const QString from = r.queryValue(QStringLiteral("start_time")).left(10);
+    const QString to = r.queryValue(QStringLiteral("end_time")).left(10);
+    Json rows = Json::array();
+    for (const auto &o : world.owners) {
+        const int id = intOf(o, "id");
+        double sale = 0, qty = 0, back = 0, money = 0;
+        int count = 0;
+        for (const auto &b : world.bills().stored()) {
+            const QString day = textOf(b, "date").left(10);
+            if (intOf(b, "owner_id") != id || intOf(b, "status") < 1 || (!from.isEmpty() && day < from)
+                || (!to.isEmpty() && day > to))
+                continue;
+            switch (intOf(b, "type_id")) {
+            case 4:
+                sale += numOf(b, "final_total");
+                qty += numOf(b, "qty");
+                money += numOf(b, "cash_money");
+                ++count;
+                break;
+            case 5: back += numOf(b, "final_total"); break;
+            case 14: money += numOf(b, "final_total"); break;
+            default: break;
+            }
+        }
+        const auto cents = [](double v) { return std::round(v * 100) / 100; };
+        rows.push_back({{"back_total", cents(back)},
+                        {"id", id},
+                        {"name", o.value("name", "")},
+                        {"profit", cents(sale - back)},
+                        {"return_money", cents(money)},
+                        {"sale_bill_count", count},
+                        {"sale_qty", qty},
+                        {"sale_total", cents(sale)}});
+    }
+    const std::string key = desc.toStdString();
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&key](const Json &a, const Json &b) { return a[key].get<double>() > b[key].get<double>(); });
+    return SandboxReply::ok(rows);
+}
+
+} // namespace
+} // namespace owner_route
+
+void register_owner(SandboxServer &server) {
+    SandboxWorld *world = &SandboxWorld::of(server);
+    const QString list = QStringLiteral("base/owner/list");
+    server.route(QStringLiteral("GET"), list, [world](const SandboxRequest &) { return SandboxReply::ok(world->owners); });
+    server.route(QStringLiteral("POST"), list, [world](const SandboxRequest &r) { return owner_route::save(*world, r); });
+    server.route(QStringLiteral("DELETE"), list,
+                 [world](const SandboxRequest &r) { return owner_route::remove(*world, r); });
+    server.route(QStringLiteral("GET"), QStringLiteral("base/owner/user_list"),
+                 [world](const SandboxRequest &) { return SandboxReply::ok(owner_route::userList(*world)); });
+    server.route(QStringLiteral("GET"), QStringLiteral("report/performance/list"),
+                 [world](const SandboxRequest &r) { return owner_route::performance(*world, r); });
+}

@@ -1,0 +1,58 @@
+#include "forms/home/block/home_block_state.h"
+
+#include "forms/home/block/block_guide.h"
+#include "forms/home/block/block_multi_device.h"
+#include "util/env.h"
+
+#include <QVBoxLayout>
+
+HomeBlockState::HomeBlockState(QWidget *parent) : QWidget(parent) {
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+}
+
+void HomeBlockState::start() {
+    rebuild();
+    auto loading = loadData();
+    Q_UNUSED(loading);
+}
+
+void HomeBlockState::rebuild() {
+    if (body_)
+        delete body_;
+    body_ = buildBody();
+    if (body_)
+        layout()->addWidget(body_);
+}
+
+QList<BlockItem> buildBlockList(const QList<BlockData> &blocks) {
+    QList<BlockItem> items;
+    for (const BlockData &b : blocks) {
+        BlockItem item{.id = b.id.value_or(0)};
+        HomeBlockState *state = nullptr;
+        switch (item.id) {
+        case 103: state = new BlockFeature; break;
+        case 104:
+            if (!ENV::isDesktopApp)
+                state = new BlockHelp;
+            break;
+        case 105: item.view = new BlockStart; break;
+        case 106: item.view = new BlockMultiDevice; break;
+        case 500: state = new BlockAd; break;
+        default: break; // the business blocks come with their own screens
+        }
+        if (state) {
+            state->start();
+            item.view = state;
+            item.blockKey = state;
+        }
+        if (!item.view) {
+            item.view = new QWidget; // the empty entry: shows nothing, still counts
+            item.view->setFixedHeight(0);
+        }
+        item.view->setProperty("blockId", item.id);
+        items.append(item);
+    }
+    return items;
+}
