@@ -1,11 +1,14 @@
 #include "sandbox_cos.h"
 #include "sandbox_data.h"
+#include "sandbox_goods.h"
 #include "sandbox_server.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 // The shared calls of the client: home advertisements (the firm's routes
 // answer the home blocks, home.cpp the help list), mini-program codes, parcel
@@ -61,39 +64,45 @@ void register_common(SandboxServer &server) {
         return SandboxReply::ok(table[code]);
     });
 
-    server.route(QStringLiteral("GET"), QStringLiteral("base/std/attr"), [](const SandboxRequest &r) {
-        const std::string type = text(r.queryValue(QStringLiteral("type_id")));
+    // A type of the firm lists its own values with their own ids (those a goods
+    // holds and base/attr/list adds); another type the trade's standard names.
+    SandboxGoods *goods = &SandboxGoods::of(server);
+    server.route(QStringLiteral("GET"), QStringLiteral("base/std/attr"), [goods](const SandboxRequest &r) {
+        const int typeId = r.queryValue(QStringLiteral("type_id")).toInt();
         const int page = r.queryValue(QStringLiteral("page")).toInt();
         const int size = r.queryValue(QStringLiteral("page_size")).toInt();
         if (page < 1 || size < 1 || r.queryValue(QStringLiteral("trade_id")).isEmpty())
             return SandboxReply::refusal(QStringLiteral("分页参数不正确"));
         const QString q = r.queryValue(QStringLiteral("q"));
-        const Json table = readData("base/std_attr.json");
+        const auto matches = [&q](const Json &name) {
+            return q.isEmpty() || QString::fromStdString(name.get<std::string>()).contains(q);
+        };
         Json all = Json::array();
-        int i = 0;
-        for (const auto &n : table.contains(type) ? table[type] : Json::array()) {
-            ++i;
-            const QString name = QString::fromStdString(n.get<std::string>());
-            if (!q.isEmpty() && !name.contains(q))
-                continue;
-            Json a;
-            a["id"] = std::stoi(type) * 100 + i;
-            a["name"] = n;
-            a["sort_id"] = i - 1;
-            a["sys"] = true;
-            a["type_id"] = std::stoi(type);
-            a["std"] = true;
-            all.push_back(a);
+        if (!sandboxFind(goods->attrTypes(), "id", typeId).is_null()) {
+            std::vector<Json> own;
+            for (const auto &v : goods->attrValues())
+                if (v.value("type_id", 0) == typeId && matches(v.value("name", Json(""))))
+                    own.push_back(v);
+            std::stable_sort(own.begin(), own.end(),
+                             [](const Json &a, const Json &b) { return a.value("sort_id", 0) < b.value("sort_id", 0); });
+            for (auto &v : own)
+                all.push_back(std::move(v));
+        } else {
+            const Json table = readData("base/std_attr.json");
+            const std::string type = std::to_string(typeId);
+            int i = 0;
+            for (const auto &n : table.contains(type) ? table[type] : Json::array()) {
+                ++i;
+                if (!matches(n))
+                    continue;
+                all.push_back({{"id", typeId * 100 + i}, {"name", n}, {"sort_id", i - 1}, {"sys", true},
+                               {"type_id", typeId}, {"std", true}});
+            }
         }
         Json out = Json::array();
         for (int k = (page - 1) * size; k < int(all.size()) && k < page * size; ++k)
-            out.push_back(all[k]);
+            out.push_back(all[size_t(k)]);
         return SandboxReply::ok(out);
-    });
-    server.route(QStringLiteral("GET"), QStringLiteral("base/std/sku_group"), [](const SandboxRequest &r) {
-        if (r.queryValue(QStringLiteral("type_id")).isEmpty() || r.queryValue(QStringLiteral("trade_id")).isEmpty())
-            return SandboxReply::refusal(QStringLiteral("缺少属性类型"));
-        return SandboxReply::ok(readData("base/sku_group.json")["data"]);
     });
 
     // The version check: the release of the platform, its installer in the object store.

@@ -213,8 +213,12 @@ private Q_SLOTS:
         QVERIFY(form);
         QCOMPARE(form->mallMode(), 1);
         std::unique_ptr<QWidget> tree(table.value("/GoodsClassListForm")(std::nullopt));
-        QVERIFY(qobject_cast<GoodsClassListForm *>(tree.get()));
+        auto *classes = qobject_cast<GoodsClassListForm *>(tree.get());
+        QVERIFY(classes);
+        classes->show();
+        form->show();
         QTRY_VERIFY(!form->classPanel()->classList().isEmpty());
+        QTRY_VERIFY(!classes->controller()->rows().isEmpty() && !form->controller()->rows().isEmpty());
     }
 
     void levelCellsAndMenus() {
