@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -135,6 +137,56 @@ void BM_FilterNumberRange(benchmark::State &state) {
 }
 BENCHMARK(BM_FilterContainsText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterNumberRange)->Unit(benchmark::kMillisecond);
+
+// The peer: Qt's stock item model behind a sort/filter proxy, holding the
+// same rows' values.
+struct PeerFixture {
+    QStandardItemModel model;
+    QSortFilterProxyModel proxy;
+    PeerFixture() {
+        const auto cols = makeColumns();
+        const auto rows = makeRows(cols, kRows, 7);
+        model.setColumnCount(int(cols.size()));
+        model.setRowCount(int(rows.size()));
+        for (int r = 0; r < int(rows.size()); ++r)
+            for (int c = 0; c < int(cols.size()); ++c)
+                model.setItem(r, c, new QStandardItem(rows[r]->cell(cols[c]->field)->value().toString()));
+        proxy.setSourceModel(&model);
+    }
+};
+
+PeerFixture &peer() {
+    static PeerFixture f;
+    return f;
+}
+
+void BM_PeerSortByText(benchmark::State &state) {
+    PeerFixture &f = peer();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.proxy.sort(-1);
+        state.ResumeTiming();
+        f.proxy.sort(0, Qt::AscendingOrder);
+    }
+    f.proxy.sort(-1);
+}
+BENCHMARK(BM_PeerSortByText)->Unit(benchmark::kMillisecond);
+
+void BM_PeerFilterContainsText(benchmark::State &state) {
+    PeerFixture &f = peer();
+    f.proxy.setFilterKeyColumn(0);
+    int shown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.proxy.setFilterFixedString(QString());
+        state.ResumeTiming();
+        f.proxy.setFilterFixedString(QStringLiteral("可乐12"));
+        shown = f.proxy.rowCount();
+    }
+    state.counters["rows_shown"] = double(shown);
+    f.proxy.setFilterFixedString(QString());
+}
+BENCHMARK(BM_PeerFilterContainsText)->Unit(benchmark::kMillisecond);
 
 void BM_Append1000Rows(benchmark::State &state) {
     Fixture &f = shared();

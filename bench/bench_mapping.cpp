@@ -6,6 +6,7 @@
 #include "json/record_io.h"
 #include "network/base_entity.h"
 
+#include <QJsonDocument>
 #include <benchmark/benchmark.h>
 #include <random>
 #include <simdjson.h>
@@ -241,5 +242,19 @@ static void BM_SimdjsonParseOnly(benchmark::State &state) {
     count(state);
 }
 BENCHMARK(BM_SimdjsonParseOnly)->Unit(benchmark::kMillisecond);
+
+// The peer: Qt's own parser, parsing alone (no records made).
+static void BM_QJsonDocumentParseOnly(benchmark::State &state) {
+    const QByteArray bytes = replyBytes();
+    for (auto _ : state) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject())
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(doc);
+    }
+    count(state);
+}
+BENCHMARK(BM_QJsonDocumentParseOnly)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

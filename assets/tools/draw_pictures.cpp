@@ -496,6 +496,34 @@ void demoFirmLogo(const QString &out) {
 
 } // namespace
 
+// A sheet of rows and columns with a green header band: the fill-in step of
+// the Excel imports.
+void spreadsheet(const QString &out) {
+    QImage img = canvas(200, 150);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF sheet(10, 10, 180, 130);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    p.drawRoundedRect(sheet, 8, 8);
+    p.setBrush(QColor(0x1F, 0x9D, 0x55));
+    p.drawRoundedRect(QRectF(10, 10, 180, 26), 8, 8);
+    p.drawRect(QRectF(10, 26, 180, 10));
+    p.setPen(QPen(QColor(0xC8, 0xD6, 0xCC), 1.5));
+    for (int r = 1; r < 5; ++r)
+        p.drawLine(QPointF(10, 36 + r * 21), QPointF(190, 36 + r * 21));
+    for (int c = 1; c < 4; ++c)
+        p.drawLine(QPointF(10 + c * 45, 36), QPointF(10 + c * 45, 140));
+    p.setPen(QPen(QColor(0x1F, 0x9D, 0x55), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(sheet, 8, 8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xE8, 0xF5, 0xEC));
+    p.drawRect(QRectF(56, 58, 44, 20));
+    p.end();
+    img.save(out);
+}
+
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("images");
@@ -505,6 +533,7 @@ int main(int argc, char **argv) {
     closeIcon(dir + "/update_ic_close.png");
     deleteBadge(dir + "/delete.png");
     modulePictures(dir + "/home");
+    spreadsheet(dir + "/home/excel.png");
     programLogo(dir + "/logo.png");
     if (argc > 2)
         demoFirmLogo(QString::fromLocal8Bit(argv[2]));

@@ -61,9 +61,7 @@ Json firmInfo(const FirmState &st, const QString &account, const Json &user) {
                             "login", "view_cost_price", "modify_sale_price", "modify_bill", "view_other_bill",
                             "attr_list", "tp_label_list", "whse_list", "shop_list"})
         info[key] = user.at(key);
-    if (user.contains("user_id"))
-        info["user_id"] = user["user_id"];
-    for (const char *key : {"firm_name", "firm_id", "trade_id", "trade_name"}) // a demo entry's or sister firm's own
+    for (const char *key : {"user_id", "firm_name", "firm_id", "trade_id", "trade_name"}) // a demo entry's or sister firm's own
         if (user.contains(key))
             info[key] = user[key];
     for (const auto &[key, value] : st.firm.items())

@@ -88,6 +88,9 @@ SandboxReply accountBill(const PartnerState &s, const SandboxRequest &r) {
         const QString day = text(b, "date");
         if ((!start.isEmpty() && day < start) || (!end.isEmpty() && day > end))
             continue;
+        // Written off in full: nothing left to settle.
+        if (std::round((b.value("final_total", 0.0) - b.value("cash_money", 0.0)) * 100) == 0)
+            continue;
         Json row;
         for (const char *key : {"cash_money", "code", "date", "final_total", "id", "settle", "status", "type_id"})
             row[key] = b[key];

@@ -1,5 +1,7 @@
 #include "forms/form_routes_list.h"
 
+#include "forms/base/excel/excel_goods_form.h"
+#include "forms/base/excel/excel_tp_form.h"
 #include "forms/base/owner/owner_list_form.h"
 #include "forms/base/price_level_form.h"
 #include "forms/base/subject/subject_list_form.h"
@@ -13,7 +15,9 @@
 #include "forms/base/goods_class/goods_class_list_form.h"
 #include "forms/base/sku/sku_list_form.h"
 #include "forms/base/sku/unit_list_form.h"
+#include "forms/bill/expense_bill_form.h"
 #include "forms/bill/goods_bill_form.h"
+#include "forms/bill/money_bill_form.h"
 #include "model/goods_info_model.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
@@ -69,7 +73,6 @@ RouteTable makeTable() {
     // that gets built leaves by removing its line.
     for (const char *s : {
              "StockQueryForm",
-             "ExcelGoodsForm",
              "PriceTrackForm",
              "FinanceCashForm",
              "CustTotalListForm",
@@ -117,7 +120,12 @@ RouteTable makeTable() {
     t.insert("/SubjectListForm", [](const RouteArgs &a) -> QWidget * {
         return new SubjectListForm(routeArg::reqText(a, "parCode"), routeArg::reqText(a, "title"));
     });
-    for (auto [route, key] : {std::pair{"ExcelTpForm", "title"}, std::pair{"FinanceForm", "title"},
+    t.insert("/ExcelGoodsForm", [](const RouteArgs &) -> QWidget * { return new ExcelGoodsForm(); });
+    // An absent title gives the supplier layout (any title but "客户" does), named as such.
+    t.insert("/ExcelTpForm", [](const RouteArgs &a) -> QWidget * {
+        return new ExcelTpForm(routeArg::optText(a, "title").value_or(QStringLiteral("供应商")));
+    });
+    for (auto [route, key] : {std::pair{"FinanceForm", "title"},
                               std::pair{"GoodsTotalListForm", "totalType"}})
         t.insert(QLatin1Char('/') + QString::fromUtf8(route),
                  reading(route, [key](const RouteArgs &a) { return reqTextArg(a, key); }));
@@ -156,6 +164,8 @@ const QHash<QString, BillFormBuilder> &FormRouteList::billForms() {
     // The editors not listed yet open goBillForm's own stand-in page.
     static const QHash<QString, BillFormBuilder> editors{
         {QStringLiteral("GoodsBillForm"), [](const BillFormArgs &args) -> QWidget * { return new GoodsBillForm(args); }},
+        {QStringLiteral("MoneyBillForm"), [](const BillFormArgs &args) -> QWidget * { return new MoneyBillForm(args); }},
+        {QStringLiteral("ExpenseBillForm"), [](const BillFormArgs &args) -> QWidget * { return new ExpenseBillForm(args); }},
     };
     return editors;
 }

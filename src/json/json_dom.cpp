@@ -207,18 +207,46 @@ struct JsonDocument::Impl {
     simdjson::dom::parser parser;
 };
 
-JsonDocument::JsonDocument() : impl_(std::make_unique<Impl>()) {}
+namespace {
+// A parser that grew beyond this for one huge reply is not kept for the next.
+constexpr std::size_t kKeptParserCapacity = std::size_t(64) << 20;
+} // namespace
+
+// This thread's parser, free when nothing but this slot holds it. A fresh
+// parser per reply cost more than the parsing itself: its buffers (about 15
+// bytes per input byte) were faulted in anew every time.
+std::shared_ptr<JsonDocument::Impl> &JsonDocument::spareParser() {
+    thread_local std::shared_ptr<Impl> spare;
+    return spare;
+}
+
+JsonDocument::JsonDocument(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 JsonDocument::~JsonDocument() = default;
 
 std::shared_ptr<const JsonDocument> JsonDocument::parse(const char *data, std::size_t size, std::size_t maxDepth) {
-    std::shared_ptr<JsonDocument> doc(new JsonDocument());
-    auto &parser = doc->impl_->parser;
-    if (parser.allocate(std::max<std::size_t>(size, 64), maxDepth) != simdjson::SUCCESS)
-        return nullptr;
+    auto &spare = spareParser();
+    std::shared_ptr<Impl> impl;
+    if (spare && spare.use_count() == 1)
+        impl = spare;
+    else
+        impl = std::make_shared<Impl>();
+    auto &parser = impl->parser;
+    if (parser.capacity() < size || parser.max_depth() != maxDepth) {
+        if (parser.allocate(std::max<std::size_t>({size, parser.capacity(), 64}), maxDepth) != simdjson::SUCCESS) {
+            if (impl == spare)
+                spare.reset();
+            return nullptr;
+        }
+    }
     simdjson::dom::element root;
-    if (parser.parse(data, size, true).get(root) != simdjson::SUCCESS)
+    const bool ok = parser.parse(data, size, true).get(root) == simdjson::SUCCESS;
+    if (parser.capacity() <= kKeptParserCapacity)
+        spare = impl;
+    else if (impl == spare)
+        spare.reset();
+    if (!ok)
         return nullptr;
-    return doc;
+    return std::shared_ptr<const JsonDocument>(new JsonDocument(std::move(impl)));
 }
 
 JsonDomValue JsonDocument::root() const {

@@ -107,7 +107,8 @@ private:
     JsonDomValue at_;
 };
 
-// A parsed reply; owns what its values point into.
+// A parsed reply; owns what its values point into. Parsing reuses one parser
+// per thread (its buffers stay mapped), unless a document it made still lives.
 class JsonDocument {
 public:
     // Null when simdjson refuses the text (not JSON, nested deeper than
@@ -119,8 +120,9 @@ public:
 
 private:
     struct Impl;
-    JsonDocument();
-    std::unique_ptr<Impl> impl_;
+    explicit JsonDocument(std::shared_ptr<Impl> impl);
+    static std::shared_ptr<Impl> &spareParser();
+    std::shared_ptr<Impl> impl_;
 };
 
 } // namespace kelvo

@@ -147,13 +147,9 @@ QCoro::Task<QList<BillListData>> BillListModel::loadBillListPage(int page, int p
     // Only a list page names the set of bills the counting and batch work act on.
     if (!args.billId)
         params = query;
-    QList<BillListData> rows;
-    RequestArgs<BillListEntity> request{
-        .url = QStringLiteral("bill/list"),
-        .getParam = std::move(query),
-        .onSuccess = [&](std::optional<BillListEntity> reply, int) { rows = bill_list_model::completeRows(reply); },
-    };
-    co_await DioUtils::instance().requestNetwork<BillListEntity>(std::move(request));
+    FetchArgs request{.url = QStringLiteral("bill/list"), .getParam = std::move(query)};
+    const auto reply = co_await DioUtils::instance().fetch<BillListEntity>(std::move(request));
+    const QList<BillListData> rows = reply.ok() ? bill_list_model::completeRows(reply.data) : QList<BillListData>();
     if (self) {
         loading = false;
         loadingProvider->refresh();
@@ -212,24 +208,13 @@ QCoro::Task<> BillListModel::loadBillList(bool refresh, std::optional<BillTypeId
 }
 
 QCoro::Task<std::optional<int>> BillListModel::countBills_() {
-    std::optional<int> count;
-    RequestArgs<> request{
-        .url = QStringLiteral("bill/count"),
-        .getParam = params,
-        .onSuccess =
-            [&](std::optional<nlohmann::ordered_json> reply, int) {
-                if (!reply || !reply->is_object())
-                    return;
-                const auto data = reply->find("data");
-                if (data == reply->end() || !data->is_object())
-                    return;
-                const auto value = data->find("count");
-                if (value != data->end())
-                    count = JsonConvert::convert<int>(*value);
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<>(std::move(request));
-    co_return count;
+    FetchArgs request{.url = QStringLiteral("bill/count"), .getParam = params};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(request));
+    const nlohmann::ordered_json *data = replyData(reply);
+    if (!data)
+        co_return std::nullopt;
+    const auto value = data->find("count");
+    co_return value == data->end() ? std::nullopt : JsonConvert::convert<int>(*value);
 }
 
 QCoro::Task<int> BillListModel::loadBillCount() {
@@ -349,6 +334,16 @@ Json replyData(const std::optional<Json> &reply) {
     return (*reply)["data"];
 }
 
+// A batch call over the list's query: no time-out, its failure told by the caller.
+FetchArgs batchCall(const QString &url, Json body, const QueryParams &query) {
+    return FetchArgs{.method = Method::POST,
+                     .url = url,
+                     .postParam = std::move(body),
+                     .getParam = query,
+                     .limitTimeOut = false,
+                     .toastFailure = false};
+}
+
 Json idArray(const QList<int> &ids) {
     Json out = Json::array();
     for (int id : ids)
@@ -372,27 +367,18 @@ QCoro::Task<bool> BillListModel::deleteBill(int billId) {
 QCoro::Task<std::optional<nlohmann::ordered_json>> BillListModel::copyBill(int billId) {
     using bill_list_batch::Json;
     UiService::showLoading(QStringLiteral("请稍后..."));
-    std::optional<Json> made;
-    bool refused = false;
-    QString failure;
-    RequestArgs<> args{
-        .method = Method::POST,
-        .url = QStringLiteral("bill/copy"),
-        .postParam = Json{{"id", billId}},
-        .limitTimeOut = false,
-        .onSuccess = [&](std::optional<Json> reply, int) { made = bill_list_batch::replyData(reply); },
-        .onErr =
-            [&](std::optional<int>, std::optional<QString> msg) {
-                refused = true;
-                failure = msg.value_or(QString());
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    FetchArgs args{.method = Method::POST,
+                   .url = QStringLiteral("bill/copy"),
+                   .postParam = Json{{"id", billId}},
+                   .limitTimeOut = false,
+                   .toastFailure = false};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
     UiService::closeLoading();
     Toast::cancelToast();
-    if (refused)
-        UiService::showTips(QString(), failure);
-    if (!made || !made->is_object())
+    if (reply.failure)
+        UiService::showTips(QString(), reply.failureText());
+    const Json made = reply.ok() ? bill_list_batch::replyData(reply.data) : Json();
+    if (!made.is_object())
         co_return std::nullopt;
     co_return made;
 }
@@ -435,29 +421,21 @@ QCoro::Task<QList<int>> BillListModel::batchProcessBill(int dstStatus) {
     }
     QPointer<BillListModel> self(this);
     UiService::showLoading(bill_list_batch::kBatchBusy);
-    std::optional<Json> reply;
-    QString failure;
-    RequestArgs<> args{
-        .method = Method::POST,
-        .url = QStringLiteral("bill/batch_process"),
-        .postParam = Json{{"dst_status", dstStatus}, {"id_list", bill_list_batch::idArray(ids)}, {"select_all", selectAll}},
-        .getParam = params,
-        .limitTimeOut = false,
-        .onSuccess = [&](std::optional<Json> data, int) { reply = data ? std::move(data) : Json::object(); },
-        .onErr = [&](std::optional<int>, std::optional<QString> msg) { failure = msg.value_or(QString()); },
-    };
-    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    FetchArgs args = bill_list_batch::batchCall(
+        QStringLiteral("bill/batch_process"),
+        Json{{"dst_status", dstStatus}, {"id_list", bill_list_batch::idArray(ids)}, {"select_all", selectAll}}, params);
+    const auto done = co_await DioUtils::instance().fetch<>(std::move(args));
     UiService::closeLoading();
-    if (!reply) {
+    if (!done.ok()) {
         UiService::showMarkedTips({.heading = QStringLiteral("提示"),
-                                   .text = QStringLiteral("批量处理失败!...\n\n┋") + failure + QStringLiteral("┋"),
+                                   .text = QStringLiteral("批量处理失败!...\n\n┋") + done.failureText() + QStringLiteral("┋"),
                                    .mark = MarkedTipsArgs::Mark::red,
                                    .fontSize = 13,
                                    .centred = false});
         co_return QList<int>();
     }
-    const int processCount = bill_list_batch::dataCount(reply, "process_count");
-    const int sendCount = bill_list_batch::dataCount(reply, "send_count");
+    const int processCount = bill_list_batch::dataCount(done.data, "process_count");
+    const int sendCount = bill_list_batch::dataCount(done.data, "send_count");
     QString text = QStringLiteral("批量处理完成！其中\n下单完成 %1 张").arg(processCount);
     if (sendCount > 0)
         text += QStringLiteral("\n发货完成 %1 张").arg(sendCount);
@@ -482,23 +460,16 @@ QCoro::Task<bool> BillListModel::batchMergeBill(QList<int> ids, int dstTypeId) {
     using bill_list_batch::Json;
     QPointer<BillListModel> self(this);
     UiService::showLoading(bill_list_batch::kBatchBusy);
-    std::optional<Json> made;
-    QString failure;
-    RequestArgs<> args{
-        .method = Method::POST,
-        .url = QStringLiteral("bill/batch_merge"),
-        .postParam = Json{{"dst_type_id", dstTypeId}, {"id_list", bill_list_batch::idArray(ids)}, {"select_all", selectAll}},
-        .getParam = params,
-        .limitTimeOut = false,
-        .onSuccess = [&](std::optional<Json> reply, int) { made = bill_list_batch::replyData(reply); },
-        .onErr = [&](std::optional<int>, std::optional<QString> msg) { failure = msg.value_or(QString()); },
-    };
-    co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    FetchArgs args = bill_list_batch::batchCall(
+        QStringLiteral("bill/batch_merge"),
+        Json{{"dst_type_id", dstTypeId}, {"id_list", bill_list_batch::idArray(ids)}, {"select_all", selectAll}}, params);
+    const auto merged = co_await DioUtils::instance().fetch<>(std::move(args));
     UiService::closeLoading();
-    if (!made) {
-        UiService::showTips(failure, QString());
+    if (!merged.ok()) {
+        UiService::showTips(merged.failureText(), QString());
         co_return false;
     }
+    const std::optional<Json> made = bill_list_batch::replyData(merged.data);
     const std::optional<int> typeId =
         made->is_object() && made->contains("type_id") ? JsonConvert::convert<int>((*made)["type_id"]) : std::nullopt;
     const QString code = made->is_object() && made->contains("code")
@@ -515,20 +486,14 @@ QCoro::Task<QList<BatchPrintBillData>> BillListModel::getBatchPrintBill(int page
     using bill_list_batch::Json;
     params.set(QStringLiteral("prt_page"), page);
     params.set(QStringLiteral("prt_page_size"), bill_list_batch::kPrintPageSize);
-    QList<BatchPrintBillData> bills;
-    RequestArgs<BatchPrintBillEntity> args{
+    FetchArgs args{
         .method = Method::POST,
         .url = QStringLiteral("bill/batch_print"),
         .postParam = Json{{"id_list", bill_list_batch::idArray(selectedIds())}, {"select_all", selectAll}},
         .getParam = params,
-        .onSuccess =
-            [&](std::optional<BatchPrintBillEntity> reply, int) {
-                if (reply && reply->data)
-                    bills = *reply->data;
-            },
     };
-    co_await DioUtils::instance().requestNetwork<BatchPrintBillEntity>(std::move(args));
-    co_return bills;
+    const auto reply = co_await DioUtils::instance().fetch<BatchPrintBillEntity>(std::move(args));
+    co_return reply.payload().value_or(QList<BatchPrintBillData>());
 }
 
 void BillListModel::shareBill(int billId) {

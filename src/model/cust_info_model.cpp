@@ -188,21 +188,13 @@ QCoro::Task<std::optional<CustomerData>> CustInfoModel::saveCustomerInfo(std::op
             co_return std::nullopt;
         }
     }
-    bool saved = false;
+    FetchArgs args{.method = Method::POST, .url = QStringLiteral("base/customer/list"), .postParam = saveBody(id)};
+    const auto reply = co_await DioUtils::instance().fetch<CustomerEntity>(std::move(args));
+    const auto records = reply.payload();
     std::optional<CustomerData> result;
-    RequestArgs<CustomerEntity> args{
-        .method = Method::POST,
-        .url = QStringLiteral("base/customer/list"),
-        .postParam = saveBody(id),
-        .onSuccess =
-            [&](std::optional<CustomerEntity> reply, int) {
-                saved = true;
-                if (reply && reply->data && !reply->data->isEmpty())
-                    result = reply->data->first();
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<CustomerEntity>(std::move(args));
-    if (!saved) {
+    if (records && !records->isEmpty())
+        result = records->first();
+    if (!reply.ok()) {
         if (!uploads.isEmpty())
             TencentCos::instance().remove(uploads.names());
         img = before;

@@ -78,20 +78,14 @@ QCoro::Task<bool> GoodsClassModel::editClass(int id, QString name) {
 }
 
 QCoro::Task<QString> GoodsClassModel::delClass(int id) {
-    QString result;
     nlohmann::ordered_json body;
     body["id"] = id;
-    RequestArgs<> args{
-        .method = Method::DELETE,
-        .url = kList,
-        .postParam = std::move(body),
-        .onErr =
-            [&](std::optional<int>, std::optional<QString> msg) {
-                result = msg.value_or(QString()).isEmpty() ? QStringLiteral("删除失败！") : *msg;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork<>(std::move(args));
-    co_return result;
+    FetchArgs args{.method = Method::DELETE, .url = kList, .postParam = std::move(body), .toastFailure = false};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    if (!reply.failure)
+        co_return QString();
+    const QString msg = reply.failureText();
+    co_return msg.isEmpty() ? QStringLiteral("删除失败！") : msg;
 }
 
 QCoro::Task<> GoodsClassModel::topClass(int id, int parId) {

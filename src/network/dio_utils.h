@@ -61,6 +61,8 @@ struct Fetched {
     bool answered = false; // the service answered with success
 
     bool ok() const { return answered; }
+    // The failure's message; empty without one.
+    QString failureText() const { return failure ? failure->msg.value_or(QString()) : QString(); }
     // The payload of a reply envelope (its `data`), when there is one.
     auto payload() const {
         using P = std::remove_cvref_t<decltype(*data->data)>;

@@ -1,5 +1,6 @@
 #include "util/file_share.h"
 
+#include "util/safe_name.h"
 #include "util/ui_service.h"
 
 #include <QSaveFile>
@@ -7,7 +8,10 @@
 
 QCoro::Task<std::optional<QString>> FileShare::shareBytesFile(QByteArray bytes, QString fileName, QString mimeType,
                                                               QString title) {
-    auto asking = UiService::saveFile({.suggestedName = fileName, .title = title, .mimeType = mimeType});
+    // Names come from server texts (type names, bill codes, periods).
+    SaveFileArgs ask{.suggestedName = safeFileName(fileName, QStringLiteral("export")), .title = title,
+                     .mimeType = mimeType};
+    auto asking = UiService::saveFile(std::move(ask));
     const std::optional<QString> path = co_await asking;
     if (!path || path->isEmpty())
         co_return std::nullopt;

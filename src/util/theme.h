@@ -93,6 +93,15 @@ public:
     static QColor cartLineText(int cartState);
 };
 
+// The Excel exchange: the three import steps and the refused-rows notices.
+namespace ExcelColor {
+inline QColor stepDownload() { return QColor::fromRgba(0xFFEEA300); }
+inline QColor stepFill() { return QColor::fromRgba(0xFF4EC993); }
+inline QColor stepUpload() { return QColor::fromRgba(0xFF4A9BEE); }
+inline QColor refused() { return QColor::fromRgba(0xFFFF8C00); } // the orange line and marked counts
+inline QColor upload() { return QColor::fromRgba(0xFF4EC993); }  // the green upload button
+} // namespace ExcelColor
+
 // Fixed colours of the widget kit, the same in both looks.
 namespace KitColor {
 inline QColor secondaryText() { return QColor::fromRgba(0xFF999999); }

@@ -84,3 +84,59 @@ QCoro::Task<> UiService::showMarkedTips(MarkedTipsArgs args) {
         co_await task;
     }
 }
+
+QCoro::Task<> UiPresenter::showUploadOutcome(UploadOutcomeArgs args) {
+    QString text = args.summary;
+    if (!args.failure.isEmpty())
+        text += QLatin1Char('\n') + args.failure;
+    auto tips = showTips(QString(), text);
+    co_await tips;
+}
+
+QCoro::Task<std::optional<QString>> UiPresenter::showBillImportDialog(std::function<bool(const QString &)> accept) {
+    OpenFilesArgs ask{.kind = FileKind::any};
+    auto picking = openFiles(std::move(ask));
+    const QStringList chosen = co_await picking;
+    if (chosen.isEmpty() || !accept(chosen.first()))
+        co_return std::nullopt;
+    co_return chosen.first();
+}
+
+QCoro::Task<> UiPresenter::showImportSummary(ImportSummaryArgs args) {
+    QString text = args.text.remove(QChar(0x250B));
+    for (const QString &f : args.failures)
+        text += QLatin1Char('\n') + f;
+    auto tips = showTips(args.title, text);
+    co_await tips;
+}
+
+void UiPresenter::showProgress(const QString &text, int maximum) {
+    showLoading(text);
+    setLoadingProgress(0, maximum, text);
+}
+
+QCoro::Task<> UiService::showUploadOutcome(UploadOutcomeArgs args) {
+    if (g_uiPresenter) {
+        auto task = g_uiPresenter->showUploadOutcome(std::move(args));
+        co_await task;
+    }
+}
+
+QCoro::Task<std::optional<QString>> UiService::showBillImportDialog(std::function<bool(const QString &)> accept) {
+    if (!g_uiPresenter)
+        co_return std::nullopt;
+    auto task = g_uiPresenter->showBillImportDialog(std::move(accept));
+    co_return co_await task;
+}
+
+QCoro::Task<> UiService::showImportSummary(ImportSummaryArgs args) {
+    if (g_uiPresenter) {
+        auto task = g_uiPresenter->showImportSummary(std::move(args));
+        co_await task;
+    }
+}
+
+void UiService::showProgress(const QString &text, int maximum) {
+    if (g_uiPresenter)
+        g_uiPresenter->showProgress(text, maximum);
+}

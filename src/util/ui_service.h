@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -51,6 +52,25 @@ struct MarkedTipsArgs {
     bool centred = true;
 };
 
+// The outcome of an import that the service ran: the summary line, and when
+// rows were refused an orange line with a button that saves them (pressed as
+// often as wanted) and, optionally, a button that closes the dialog.
+struct UploadOutcomeArgs {
+    QString summary;
+    QString failure;  // "": no orange line and no buttons
+    QString saveText; // the save button
+    QString backText; // "": no such button
+    std::function<void()> onSave;
+};
+
+// The end of an import the client ran: a marked summary ("┋" runs bold in
+// orange) over the messages of the refused rows, one per line, in red.
+struct ImportSummaryArgs {
+    QString title;
+    QString text;
+    QStringList failures;
+};
+
 // Dialogs that core code opens: the platform's file pickers, questions, the tips
 // dialog and the loading box. The widget layer installs the presenter at start-up;
 // tests install their own.
@@ -77,6 +97,18 @@ public:
     virtual QCoro::Task<> showRouteTips(RouteTipsArgs args);
     // Not overridden: the plain tips dialog with the markers dropped.
     virtual QCoro::Task<> showMarkedTips(MarkedTipsArgs args);
+    // Not overridden: the plain tips dialog with both lines.
+    virtual QCoro::Task<> showUploadOutcome(UploadOutcomeArgs args);
+    // The bill-line import dialog: its upload button picks a file and hands
+    // its path to `accept`, which reads it (false: unreadable, the dialog stays
+    // open). The accepted path, none when the user gave up. Not overridden:
+    // the file picker alone.
+    virtual QCoro::Task<std::optional<QString>> showBillImportDialog(std::function<bool(const QString &)> accept);
+    // Not overridden: the plain tips dialog.
+    virtual QCoro::Task<> showImportSummary(ImportSummaryArgs args);
+    // A box with a value bar that blocks all input until closeLoading();
+    // setLoadingProgress moves it. Not overridden: the loading box.
+    virtual void showProgress(const QString &text, int maximum);
 };
 
 class UiService {
@@ -99,4 +131,8 @@ public:
     static void setLoadingProgress(int value, int maximum, const QString &text);
     static QCoro::Task<> showRouteTips(RouteTipsArgs args);
     static QCoro::Task<> showMarkedTips(MarkedTipsArgs args);
+    static QCoro::Task<> showUploadOutcome(UploadOutcomeArgs args);
+    static QCoro::Task<std::optional<QString>> showBillImportDialog(std::function<bool(const QString &)> accept);
+    static QCoro::Task<> showImportSummary(ImportSummaryArgs args);
+    static void showProgress(const QString &text, int maximum);
 };

@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
@@ -127,8 +128,11 @@ std::optional<QString> UpgradeUtil::getAppFile(const QString &url, const QString
     const QString dir = getDownloadDirPath();
     if (dir.isEmpty())
         return std::nullopt;
-    const QString name = safeFileName(getTempFileName(url), QStringLiteral("KelvoSetup.exe"));
-    return dir + QLatin1Char('/') + safeFileName(ver, QStringLiteral("update")) + QLatin1Char('/') + name;
+    // A download is named by the last segment of its address and version alone.
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    const QString name = safeFileName(getTempFileName(url).section(separators, -1), QStringLiteral("KelvoSetup.exe"));
+    return dir + QLatin1Char('/') + safeFileName(ver.section(separators, -1), QStringLiteral("update")) + QLatin1Char('/')
+           + name;
 }
 
 void UpgradeUtil::installAPP(const QString &path) {

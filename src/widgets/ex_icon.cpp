@@ -52,6 +52,7 @@ constexpr struct {
     {58995, 0xef6b}, // QR code: qr_code
     {58998, 0xe25b}, // wrap long text: wrap_text
     {58999, 0xe14e}, // cut long text: content_cut
+    {59003, 0xe24d}, // the Excel import steps' buttons: insert_drive_file
     {59007, 0xe7fb}, // staff: people
     {59010, 0xe151}, // bill stamp, draft: drafts
     {59011, 0xe168}, // bill stamp, into stock: move_to_inbox

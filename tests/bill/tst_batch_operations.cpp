@@ -145,7 +145,7 @@ private Q_SLOTS:
         const auto list = QCoro::waitFor(line.loadGoodsBatchInfo(1));
         QCOMPARE(sent(sb, "goods_id"), QString("2180"));
         QCOMPARE(sent(sb, "whse_id"), QString("1"));
-        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.size(), 3); // two of the bottle, one of the box
         QCOMPARE(line.batchStockList, list);
         QCOMPARE(list[0].code, QString("HL240315"));
         QCOMPARE(list[0].prodDate, QString("2024-03-15"));
@@ -161,7 +161,7 @@ private Q_SLOTS:
 
         // A saved bill moves the stock the look-up answers.
         SandboxStock::of(sb.server()).addBatch({1, 2180, 51}, "HL240315", "2024-03-15", -36);
-        QCOMPARE(QCoro::waitFor(line.loadGoodsBatchInfo(1)).size(), 1);
+        QCOMPARE(QCoro::waitFor(line.loadGoodsBatchInfo(1)).size(), 2);
         QCOMPARE(QCoro::waitFor(line.loadGoodsBatchInfo(2)).size(), 1);
         QCOMPARE(*line.batchStockList[0].qty, 12.0);
 

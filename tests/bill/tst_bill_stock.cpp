@@ -216,8 +216,8 @@ private Q_SLOTS:
             << QStringList{"1 总仓 168 38 6384", "2 中山路门店仓 13 38 494", "3 次品仓 2 38 76"};
         // 68 pieces at 65 and 2 packs of 5 at 320.
         QTest::newRow("two specs") << 2053 << QStringList{"1 总仓 78 64.87 5060"};
-        // 36 at 12.5, 48 at 12 and a new batch of 24 at cost 12.5.
-        QTest::newRow("batches") << 2180 << QStringList{"1 总仓 108 12.28 1326", "2 中山路门店仓 12 12.5 150"};
+        // 36 at 12.5, 48 at 12, a new batch of 24 at cost 12.5 and 3 boxes of 24 at 288.
+        QTest::newRow("batches") << 2180 << QStringList{"1 总仓 180 12.17 2190", "2 中山路门店仓 12 12.5 150"};
         QTest::newRow("goods without stock") << 2107 << QStringList{};
     }
     void stockPerWarehouse() {
@@ -248,7 +248,8 @@ private Q_SLOTS:
                                    << QStringList{"w1 34/21/11 15 65 975", "w1 34/22/11 20 65 1300",
                                                   "w1 34/23/11 6 65 390",  "w1 34/22/16 18 65 1170",
                                                   "w1 34/23/16 9 65 585",  "w1 35/22/11 2 320 640"};
-        QTest::newRow("batches at their prices") << 2180 << 1 << QStringList{"w1 51/0/0 84 12.21 1026"};
+        QTest::newRow("batches at their prices")
+            << 2180 << 1 << QStringList{"w1 51/0/0 84 12.21 1026", "w1 52/0/0 3 288 864"};
         QTest::newRow("warehouse without the goods") << 2170 << 2 << QStringList{};
     }
     void stockPerSku() {

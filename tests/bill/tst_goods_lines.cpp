@@ -129,9 +129,9 @@ private Q_SLOTS:
         QCOMPARE(hoodie->getStockQty(11, 22, 35), 1.0);
         QCOMPARE(hoodie->stockQty, 73.0);
         const auto spray = add(bm, 2180);
-        QCOMPARE(spray->stockQty, 78.0);
+        QCOMPARE(spray->stockQty, 150.0); // 78 bottles and 3 boxes of 24
         const auto batches = QCoro::waitFor(spray->loadGoodsBatchInfo(1));
-        QCOMPARE(batches.size(), 2);
+        QCOMPARE(batches.size(), 3);
         QCOMPARE(*batches[1].qty, 42.0);
     }
 

@@ -1,4 +1,5 @@
 #include "bill_centre_fixture.h"
+#include "support/gallery.h"
 #include "model/common_model.h"
 #include "pages/bill/info/courier_info_page.h"
 #include "pages/bill/list/bill_batch_merge_page.h"
@@ -43,9 +44,7 @@ private Q_SLOTS:
     void cleanup() { useCentreLook(false); }
 
     void shots_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        gallery::addLooks();
     }
     void shots() {
         QFETCH(bool, dark);

@@ -1,4 +1,5 @@
 #include "entries_fixture.h"
+#include "support/gallery.h"
 #include "forms/bill/info/cash_list_form.h"
 #include "forms/bill/info/expense_info_form.h"
 #include "model/tp_model.h"
@@ -22,9 +23,7 @@ private slots:
     void cleanup() { gallery::useLook(false); }
 
     void shots_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        gallery::addLooks();
     }
     void shots() {
         QFETCH(bool, dark);

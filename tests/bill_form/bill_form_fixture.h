@@ -83,6 +83,7 @@ public:
         Firm::data.admin = true;
         Firm::data.modifyBill = true;
         Firm::data.viewCostPrice = true;
+        Firm::data.tradeId = 1; // garments: colour × size lines get their grid
         TpData customer;
         customer.id = 1;
         customer.name = QStringLiteral("零售客户");
@@ -253,7 +254,7 @@ inline QStringList captions(QWidget *row) {
             out << t->text();
     return out;
 }
-inline ExIconButton *button(GoodsBillForm *f, const QString &caption) { return buttonWithText(f->buttonRow(), caption); }
+inline ExIconButton *button(BillFormState *f, const QString &caption) { return buttonWithText(f->buttonRow(), caption); }
 inline bool columnShown(FormGridController *c, const QString &field) {
     for (const MosraColumnPtr &col : c->columns())
         if (col->field == field)

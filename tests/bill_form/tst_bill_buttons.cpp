@@ -12,16 +12,16 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("opened");
         QTest::addColumn<QStringList>("buttons");
-        QTest::newRow("new sale") << 4 << 0 << false << QStringList{"打印", "存草稿", "下单", "发货"};
-        QTest::newRow("sale draft") << 4 << 0 << true << QStringList{"打印", "删除单据", "存草稿", "下单", "发货"};
-        QTest::newRow("sale ordered") << 4 << 1 << true << QStringList{"打印", "改为草稿", "发货"};
-        QTest::newRow("sale shipped") << 4 << 2 << true << QStringList{"打印", "改为草稿"};
-        QTest::newRow("new sale return") << 5 << 0 << false << QStringList{"打印", "存草稿", "退货入库"};
-        QTest::newRow("sale return posted") << 5 << 1 << true << QStringList{"打印", "改为草稿"};
-        QTest::newRow("new purchase") << 1 << 0 << false << QStringList{"打印", "打印标签", "存草稿", "进货入库"};
-        QTest::newRow("purchase posted") << 1 << 1 << true << QStringList{"打印", "打印标签", "改为草稿"};
-        QTest::newRow("new transfer") << 7 << 0 << false << QStringList{"打印", "存草稿", "调拨"};
-        QTest::newRow("transfer posted") << 7 << 1 << true << QStringList{"打印", "改为草稿"};
+        QTest::newRow("new sale") << 4 << 0 << false << QStringList{"打印", "导出excel", "excel导入", "存草稿", "下单", "发货"};
+        QTest::newRow("sale draft") << 4 << 0 << true << QStringList{"打印", "导出excel", "excel导入", "删除单据", "存草稿", "下单", "发货"};
+        QTest::newRow("sale ordered") << 4 << 1 << true << QStringList{"打印", "导出excel", "改为草稿", "发货"};
+        QTest::newRow("sale shipped") << 4 << 2 << true << QStringList{"打印", "导出excel", "改为草稿"};
+        QTest::newRow("new sale return") << 5 << 0 << false << QStringList{"打印", "导出excel", "excel导入", "存草稿", "退货入库"};
+        QTest::newRow("sale return posted") << 5 << 1 << true << QStringList{"打印", "导出excel", "改为草稿"};
+        QTest::newRow("new purchase") << 1 << 0 << false << QStringList{"打印", "打印标签", "导出excel", "excel导入", "存草稿", "进货入库"};
+        QTest::newRow("purchase posted") << 1 << 1 << true << QStringList{"打印", "打印标签", "导出excel", "改为草稿"};
+        QTest::newRow("new transfer") << 7 << 0 << false << QStringList{"打印", "导出excel", "excel导入", "存草稿", "调拨"};
+        QTest::newRow("transfer posted") << 7 << 1 << true << QStringList{"打印", "导出excel", "改为草稿"};
     }
     void buttonsByState() {
         QFETCH(int, typeId);

@@ -1,4 +1,5 @@
 #include "bill_form_fixture.h"
+#include "support/gallery.h"
 #include "forms/bill/common/bill_save_ok_widget.h"
 #include "support/test_registry.h"
 
@@ -19,9 +20,7 @@ private slots:
     void cleanup() { gallery::useLook(false); }
 
     void shots_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        gallery::addLooks();
     }
     void shots() {
         QFETCH(bool, dark);

@@ -25,7 +25,7 @@ private slots:
         QVERIFY(!f->toolButton(BillFormState::next)->isEnabled());
         QCOMPARE(f->stateImage()->codePoint(), 0);
         QVERIFY(f->findChild<QWidget *>("barcodeInput")->isVisible());
-        QCOMPARE(captions(f->buttonRow()), (QStringList{"打印", "存草稿", "下单", "发货"}));
+        QCOMPARE(captions(f->buttonRow()), (QStringList{"打印", "导出excel", "excel导入", "存草稿", "下单", "发货"}));
     }
 
     // One row per SKU, or per batch of a SKU with batches, in line order.
@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(f->stateImage()->color(), RGB::primary);
         QCOMPARE(f->stateImage()->codePoint(), 59013);
         QVERIFY(!ExIcon::glyph(f->stateImage()->codePoint()).isNull());
-        QCOMPARE(captions(f->buttonRow()), (QStringList{"打印", "改为草稿", "发货"}));
+        QCOMPARE(captions(f->buttonRow()), (QStringList{"打印", "导出excel", "改为草稿", "发货"}));
 
         h.dialogs.questions.clear();
         clickButton(button(f, "改为草稿"));

@@ -250,6 +250,11 @@ private slots:
             key(Qt::Key_Down);
             key(Qt::Key_Return);
             QVERIFY(waitUntil([&] { return f->searchGoodsList().first().code == code; }));
+            // a goods of several SKUs opens its dialog: closed unsaved
+            if (waitUntil([] { return ModalRoute::top() != nullptr; }, 1000)) {
+                ModalRoute::top()->dismiss();
+                QVERIFY(waitUntil([] { return ModalRoute::top() == nullptr; }));
+            }
         }
         QCOMPARE(f->searchGoodsList().size(), 50);
         QCOMPARE(f->searchGoodsList()[1].code, QString("W2402"));

@@ -1,4 +1,5 @@
 #include "grid_entry_fixture.h"
+#include "support/gallery.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -29,9 +30,7 @@ private slots:
         RGB::apply(0, false);
     }
     void shots_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        gallery::addLooks();
     }
     void shots() {
         QFETCH(bool, dark);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/gallery.h"
+
 #include "customers/customer_fixture.h"
 #include "navigation/nav_fixture.h"
 #include "widgets/widget_helpers.h"
@@ -63,11 +65,7 @@ inline bool answer(bool yes, QString *question = nullptr) {
 }
 
 // The two looks a screenshot test runs in (column "dark").
-inline void looks() {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
-}
+inline void looks() { gallery::addLooks(); }
 
 inline void useLook(bool dark) {
     ENV::isDark = dark;

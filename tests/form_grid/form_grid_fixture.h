@@ -220,6 +220,8 @@ struct Form {
     }
     // Scrolls the body to its end, as dragging the scrollbar down does.
     void scrollToEnd() const {
+        // The extent of rows just added is known once the view has laid them out, as its next paint would.
+        view()->flushChanges();
         sm().scroll()->vertical->jumpTo(sm().scroll()->maxScrollVertical());
         settle();
     }

@@ -2,7 +2,7 @@
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "support/ui_recorder.h"
-#include "xlsx_reader.h"
+#include "sandbox_xlsx.h"
 
 #include <QDir>
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "widgets/editor/text_editor.h"
 #include "widgets/grid/form_grid/form_grid_config_dialog.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
-#include "xlsx_reader.h"
+#include "sandbox_xlsx.h"
 #include "widgets/grid/mosra_grid/helper/filter_helper.h"
 #include "widgets/media/widget_ui_presenter.h"
 

@@ -93,15 +93,7 @@ inline void clearField(QLineEdit *f) {
     QTest::keyClick(f, Qt::Key_Backspace);
 }
 
-// A text of the dialog on top reads `text`.
-inline bool dialogShows(const QString &text) {
-    if (!ModalRoute::top())
-        return false;
-    for (auto *t : ModalRoute::top()->findChildren<SuperRichText *>())
-        if (t->text() == text)
-            return true;
-    return false;
-}
+using drive::dialogShows;
 
 // The panel shown in a window, loaded from the sandbox.
 struct PanelHost {

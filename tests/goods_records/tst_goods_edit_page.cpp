@@ -1,4 +1,5 @@
 #include "edit_fixture.h"
+#include "support/gallery.h"
 #include "media/media_fixture.h"
 #include "model/common_model.h"
 #include "pages/base/attribute/attr_info_page.h"
@@ -505,9 +506,7 @@ class TestGoodsEditShots : public QObject {
 
 private Q_SLOTS:
     void shots_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        gallery::addLooks();
     }
     void shots() {
         QFETCH(bool, dark);

@@ -1,4 +1,5 @@
 #include "screen_fixture.h"
+#include "support/gallery.h"
 #include "forms/base/sku/unit_list_form.h"
 #include "model/goods_info_model.h"
 #include "pages/base/goods/select_unit_widget.h"
@@ -540,9 +541,7 @@ class TestUnitShots : public QObject {
 private Q_SLOTS:
     void cleanupTestCase() { Screen::useLook(false); }
     void shots_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        gallery::addLooks();
     }
     void shots() {
         QFETCH(bool, dark);

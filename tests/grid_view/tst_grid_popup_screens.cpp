@@ -1,6 +1,7 @@
 // Pictures of the grid's pop-ups in the light and the dark look, written
 // under the build folder for people to look at.
 #include "grid_popup_fixture.h"
+#include "support/gallery.h"
 #include "support/test_registry.h"
 #include "util/theme.h"
 
@@ -59,9 +60,7 @@ void save(const QImage &img, const QString &name, bool dark) {
 class TestGridPopupScreens : public QObject {
     Q_OBJECT
     static void looks() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        gallery::addLooks();
     }
 
 private Q_SLOTS:

@@ -2,6 +2,7 @@
 // filter row and the footer) in the light and the dark look, checked at the
 // places that show whether the parts stand where they should.
 #include "grid_view_fixture.h"
+#include "support/gallery.h"
 #include "support/drive.h"
 #include "support/test_registry.h"
 #include "util/theme.h"
@@ -36,9 +37,7 @@ class TestGridViewScreens : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void picture_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        gallery::addLooks();
     }
     void picture() {
         QFETCH(bool, dark);

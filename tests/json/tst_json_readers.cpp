@@ -232,6 +232,46 @@ private Q_SLOTS:
         QFETCH(bool, parses);
         QCOMPARE(bool(parsed(json)), parses);
     }
+
+    // Parsers are reused per thread: a document still held keeps its values
+    // while others are parsed, and a reused parser keeps its depth limit apart.
+    void heldDocumentsSurviveLaterParses() {
+        const auto first = parsed(R"({"id": 1, "name": "first"})");
+        const auto second = parsed(R"({"id": 2, "name": "second, longer than the first"})");
+        auto third = parsed(R"([1, 2, 3])");
+        QCOMPARE(ReaderItem::fromDom(first->root()).name, QString("first"));
+        QCOMPARE(ReaderItem::fromDom(second->root()).name, QString("second, longer than the first"));
+        QCOMPARE(third->root().size(), std::size_t(3));
+        third.reset();
+        QVERIFY(!parsed("{\"a\": [1, 2"));
+        const QByteArray deep = QByteArray(600, '[') + QByteArray(600, ']');
+        QVERIFY(kelvo::JsonDocument::parse(deep.constData(), std::size_t(deep.size()), 1024));
+        QVERIFY(!kelvo::JsonDocument::parse(deep.constData(), std::size_t(deep.size()), 512));
+        QCOMPARE(ReaderItem::fromDom(parsed(R"({"name": "after"})")->root()).name, QString("after"));
+        QCOMPARE(ReaderItem::fromDom(first->root()).id, std::optional<int>(1));
+    }
+
+    // Rows reading a text their previous row read share it; what they read is
+    // the same as each row converting its own, across documents too.
+    void repeatedTextsReadAlike() {
+        const QString long32 = QString(32, 'x'), long33 = QString(33, 'x');
+        const QStringList names{"件", "件", "", "件", long32, long32, long33, long33, "件尺", "件", "a"};
+        QStringList seen;
+        for (int round = 0; round < 2; ++round) {
+            QByteArray json = "[";
+            for (const QString &n : names)
+                json += "{\"name\": \"" + n.toUtf8() + "\"}, {\"name\": null}, {\"name\": 5},";
+            json += "{}]";
+            const auto items = JsonConvert::fromJsonAsT<QList<ReaderItem>>(parsed(json)->root());
+            QVERIFY(items);
+            QCOMPARE(items->size(), names.size() * 3 + 1);
+            for (int i = 0; i < names.size(); ++i) {
+                QCOMPARE((*items)[i * 3].name, names[i]);
+                QCOMPARE((*items)[i * 3 + 1].name, QString());
+                QCOMPARE((*items)[i * 3 + 2].name, QString("5"));
+            }
+        }
+    }
 };
 
 KELVO_TEST_CLASS(TestJsonReaders);

@@ -138,6 +138,18 @@ private Q_SLOTS:
         QCOMPARE(tabs()->currentIndex(), 0);
     }
 
+    // A main window gone before its first build (signed out at once, the
+    // program quitting) takes its tab host with it.
+    void windowGoneBeforeItsBuildLeavesNoTabs() {
+        auto *m = new MainForm;
+        QPointer<FormTabHost> tabs = m->tabHost();
+        QPointer<ExIconButton> closeAll = m->closeAllButton();
+        QVERIFY(tabs && closeAll);
+        delete m;
+        QVERIFY(!tabs);
+        QVERIFY(!closeAll);
+    }
+
     void closingATabSelectsTheOneBefore_data() {
         QTest::addColumn<int>("closed");
         QTest::addColumn<QStringList>("left");

@@ -282,7 +282,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         ui.savePath = dir.filePath(QStringLiteral("out.xlsx"));
         QCoro::waitFor(ImageUtils::shareBytesFile("sheet", QStringLiteral("../../报表/库存.xlsx"), {}, QStringLiteral("导出")));
-        QCOMPARE(ui.suggested, QStringList{"库存.xlsx"});
+        // the whole text stays one name inside the chosen folder
+        QCOMPARE(ui.suggested, QStringList{"_.._报表_库存.xlsx"});
         QFile f(*ui.savePath);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("sheet"));

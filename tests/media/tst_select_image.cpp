@@ -20,15 +20,6 @@ using mediatest::UiRecorder;
 
 namespace {
 
-bool routeShows(const QString &text) {
-    if (!ModalRoute::top())
-        return false;
-    for (auto *t : ModalRoute::top()->findChildren<SuperRichText *>())
-        if (t->text() == text)
-            return true;
-    return false;
-}
-
 void answer(const QString &text) {
     QTRY_VERIFY(ModalRoute::top() && buttonWithText(ModalRoute::top(), text));
     clickButton(buttonWithText(ModalRoute::top(), text));
@@ -136,7 +127,7 @@ private Q_SLOTS:
 
         // The badge asks first.
         clickButton(view->deleteBadge());
-        QTRY_VERIFY(routeShows("确认删除图片吗？"));
+        QTRY_VERIFY(drive::dialogShows("确认删除图片吗？"));
         answer("放弃");
         QTRY_VERIFY(!ModalRoute::top());
         QVERIFY(!record.path.isEmpty());

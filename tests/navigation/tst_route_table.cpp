@@ -77,9 +77,6 @@ private Q_SLOTS:
         QTest::newRow("finance") << "/FinanceForm" << R"({"title":"利润表"})" << true << R"({"title":"利润表"})";
         QTest::newRow("finance without title") << "/FinanceForm" << "{}" << false << "";
         QTest::newRow("finance with number title") << "/FinanceForm" << R"({"title":3})" << false << "";
-        QTest::newRow("excel partners") << "/ExcelTpForm" << R"({"title":"导入客户"})" << true
-                                        << R"({"title":"导入客户"})";
-        QTest::newRow("excel partners without title") << "/ExcelTpForm" << "" << false << "";
         QTest::newRow("goods totals") << "/GoodsTotalListForm" << R"({"totalType":"sale"})" << true
                                       << R"({"totalType":"sale"})";
         QTest::newRow("goods totals without type") << "/GoodsTotalListForm" << "{}" << false << "";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/dialog/modal_route.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,16 @@ inline bool shows(QWidget *root, const QString &text) {
             return true;
     for (auto *l : root->findChildren<QLabel *>())
         if (l->isVisibleTo(root) && l->text().contains(text))
+            return true;
+    return false;
+}
+
+// Whether the route on top (a dialog, a sheet) has a text that reads exactly `text`.
+inline bool dialogShows(const QString &text) {
+    if (!ModalRoute::top())
+        return false;
+    for (auto *t : ModalRoute::top()->findChildren<SuperRichText *>())
+        if (t->text() == text)
             return true;
     return false;
 }

@@ -21,6 +21,13 @@ struct Look {
 };
 inline constexpr Look kLooks[] = {{"light", false}, {"dark", true}};
 
+// The two looks as the rows of a test's data table (column "dark").
+inline void addLooks() {
+    QTest::addColumn<bool>("dark");
+    for (const Look &l : kLooks)
+        QTest::newRow(l.name) << l.dark;
+}
+
 inline void useLook(bool dark) {
     ENV::isDark = dark;
     RGB::apply(0, dark);

@@ -46,6 +46,14 @@ public:
         }
         co_return yes;
     }
+    QCoro::Task<std::optional<QString>> askText(AskTextArgs args) override {
+        shown << "text:" + args.title;
+        textAsked.append(args);
+        std::optional<QString> typed;
+        if (!texts.isEmpty())
+            typed = texts.takeFirst();
+        co_return typed;
+    }
     void showLoading(const QString &title) override {
         shown << "loading:" + title;
         loading.append(title);
@@ -65,9 +73,22 @@ public:
         co_return;
     }
 
+    QCoro::Task<> showUploadOutcome(UploadOutcomeArgs args) override {
+        shown << "outcome:" + args.summary + (args.failure.isEmpty() ? QString() : "|" + args.failure);
+        outcomes.append(args);
+        co_return;
+    }
+    QCoro::Task<> showImportSummary(ImportSummaryArgs args) override {
+        shown << "summary:" + args.text;
+        summaries.append(args);
+        co_return;
+    }
+
     // The script.
     bool answer = true;
     std::deque<bool> answers; // taken first, one per question
+    QList<std::optional<QString>> texts; // what text questions get, in turn; then none
+    QList<AskTextArgs> textAsked;
     QStringList chosen;
     std::optional<QString> savePath;
 
@@ -81,6 +102,8 @@ public:
     QList<OpenFilesArgs> asked;
     QList<SaveFileArgs> saveAsked;
     QStringList suggested;
+    QList<UploadOutcomeArgs> outcomes;
+    QList<ImportSummaryArgs> summaries;
 
 private:
     UiPresenter *previous_;

@@ -111,6 +111,11 @@ private Q_SLOTS:
         auto task = showDrawerDialog(new QWidget);
         auto *strip = ModalRoute::top()->findChild<QWidget *>("drawerStrip");
         QCOMPARE(strip->width(), 60);
+        // A press that ends beside the strip is no tap.
+        QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(10, 10));
+        drive::release(strip, Qt::LeftButton, {}, QPoint(100, 10));
+        QVERIFY(!task.isReady());
+        QCOMPARE(ModalRoute::top()->findChild<QWidget *>("drawerStrip"), strip);
         drive::click(strip, Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(task.isReady());
         QCOMPARE(QCoro::waitFor(task), std::nullopt);

@@ -1,5 +1,6 @@
 #include "support/drive.h"
 #include "support/test_registry.h"
+#include "util/state_page/window_controls.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/list/tap_box.h"
 
@@ -124,6 +125,39 @@ private Q_SLOTS:
         QTest::keyClick(b, Qt::Key_Return);
         QCOMPARE(calls.clicks, 0);
         QVERIFY(!b->isDown());
+    }
+
+    // The caption buttons act after the mouse event; the close button may
+    // delete the very window that holds it.
+    void captionButtons_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("minimise") << QString("windowMinimize");
+        QTest::newRow("maximise") << QString("windowMaximize");
+        QTest::newRow("close") << QString("windowClose");
+    }
+    void captionButtons() {
+        QFETCH(QString, button);
+        QPointer<QWidget> win = new QWidget;
+        win->setAttribute(Qt::WA_DeleteOnClose);
+        auto *controls = new WindowControls(Qt::black, win);
+        win->resize(300, 100);
+        controls->setGeometry(0, 0, 3 * WindowControls::kButtonWidth, 45);
+        win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win.data()));
+        QWidget *b = controls->findChild<QWidget *>(button);
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        QVERIFY(win && win->isVisible() && !win->isMaximized()); // nothing inside the mouse event
+        drive::settle();
+        if (button == "windowClose") {
+            QTRY_VERIFY(!win);
+            return;
+        }
+        if (button == "windowMaximize")
+            QTRY_VERIFY(win->isMaximized());
+        else
+            QTRY_VERIFY(win->isMinimized());
+        delete win.data();
     }
 };
 

@@ -521,6 +521,8 @@ private Q_SLOTS:
         Grid g(420);
         g.tap(1, 2);
         QTRY_VERIFY(g.field() && g.field()->hasFocus());
+        // The field takes its text whole once more on the turn after the focus; typing then replaces it.
+        QTest::qWait(0);
         QTest::keyClicks(g.field(), "8.5");
         QTest::qWait(30);
         const QString dir = QCoreApplication::applicationDirPath() + "/../gallery";

@@ -52,17 +52,6 @@ void dropFocus() {
         f->clearFocus();
 }
 
-ExIconButton *actionButton(const QString &caption, std::function<void()> press, QColor fill, TextStyle style) {
-    auto *b = new ExIconButton({.text = textView(caption, style),
-                                .onPressed = std::move(press),
-                                .width = 120 - 6,
-                                .height = 34 - 6,
-                                .backgroundColor = fill,
-                                .borderRadius = Radii::all(5)});
-    b->setObjectName(caption);
-    return b;
-}
-
 } // namespace
 } // namespace goods_bill_form
 
@@ -245,6 +234,7 @@ FormGridArgs GoodsBillForm::gridArgs(bool expand) {
     a.onCellSubmitted = [this, expand](const MosraGridOnCellSubmittedEvent &e) { onCellSubmit(e, expand); };
     a.onFocusedCell = [this, expand](const MosraGridOnFocusedCellEvent &e) { onCellFocused(e, expand); };
     a.onDelete = [this, controller](const MosraRowPtr &row) { deleteBillRow(controller, row); };
+    a.rowMenuBuilder = [this, controller](const MosraRowPtr &row) { return rightClickMenus(row, controller); };
     a.onRowDoubleTap = [this, expand](const MosraRowPtr &row, int, const MosraColumnPtr &column) {
         onRowDoubleTap(row, column, expand);
     };
@@ -484,28 +474,25 @@ QList<QWidget *> GoodsBillForm::billButton() {
     const TextStyle plain{.fontSize = 13.6, .color = ThemeColor::text()};
     const QColor plainFill = BillColor::plainButton();
     QList<QWidget *> out;
-    out << goods_bill_form::actionButton(QStringLiteral("打印"), [this] { printBill(); }, plainFill, plain);
+    out << actionButton(QStringLiteral("打印"), [this] { printBill(); }, plainFill, plain);
     if (typeId == 1)
-        out << goods_bill_form::actionButton(QStringLiteral("打印标签"), [this] { (void)printLabels(); }, plainFill, plain);
+        out << actionButton(QStringLiteral("打印标签"), [this] { (void)printLabels(); }, plainFill, plain);
+    out << actionButton(QStringLiteral("导出excel"), [this] { (void)exportExcel(); }, plainFill, plain);
+    if (bm.editable)
+        out << actionButton(QStringLiteral("excel导入"), [this] { (void)importExcel(); }, plainFill, plain);
     if (bm.status != 0)
-        out << goods_bill_form::actionButton(QStringLiteral("改为草稿"), [this] { (void)rollbackToDraft(); }, plainFill, plain);
+        out << actionButton(QStringLiteral("改为草稿"), [this] { (void)rollbackToDraft(); }, plainFill, plain);
     else if (formArgs().billId)
-        out << goods_bill_form::actionButton(QStringLiteral("删除单据"), [this] { (void)deleteThisBill(); }, plainFill, plain);
+        out << actionButton(QStringLiteral("删除单据"), [this] { (void)deleteThisBill(); }, plainFill, plain);
     if (bm.editable && bm.status == 0) {
-        out << goods_bill_form::actionButton(bm.getActionName(0), [this] { (void)saveWithStatus(0); }, BillColor::draftButton(), plain);
-        out << goods_bill_form::actionButton(bm.getActionName(1), [this] { (void)saveWithStatus(1); }, BillColor::firstButton(),
+        out << actionButton(bm.getActionName(0), [this] { (void)saveWithStatus(0); }, BillColor::draftButton(), plain);
+        out << actionButton(bm.getActionName(1), [this] { (void)saveWithStatus(1); }, BillColor::firstButton(),
                             {.fontSize = 14.2, .color = ThemeColor::highlight()});
     }
     if (typeId == 4 && (bm.status == 0 || bm.status == 1))
-        out << goods_bill_form::actionButton(bm.getActionName(2), [this] { (void)saveWithStatus(2); }, BillColor::secondButton(),
+        out << actionButton(bm.getActionName(2), [this] { (void)saveWithStatus(2); }, BillColor::secondButton(),
                             {.fontSize = 14.2, .color = ThemeColor::text()});
     return out;
-}
-
-void GoodsBillForm::printBill() {
-    auto t = FormRoutes::inst().to(new PreparingPage(QStringLiteral("PrintBillForm"), nlohmann::ordered_json{{"bill", bm.toJson()}}),
-                                   {.maxWindow = true});
-    Q_UNUSED(t);
 }
 
 QCoro::Task<> GoodsBillForm::printLabels() {
@@ -530,14 +517,7 @@ QCoro::Task<> GoodsBillForm::printLabels() {
 
 QCoro::Task<> GoodsBillForm::rollbackToDraft() {
     QPointer<GoodsBillForm> self(this);
-    if (!Firm::data.modifyBill.isSet() || !*Firm::data.modifyBill) {
-        Toast::show(QStringLiteral("你没有权限修改为草稿"));
-        co_return;
-    }
-    const bool yes = co_await UiService::confirm(QStringLiteral("改为草稿后\n收支账务将进行还原!\n确认进行处理吗？"));
-    if (!self || !yes)
-        co_return;
-    const bool done = co_await bm.rollbackBill(bm.id);
+    const bool done = co_await rollbackAsked();
     if (!self || !done)
         co_return;
     bm.saved = true;

@@ -49,7 +49,6 @@ public:
     QCoro::Task<> rollbackToDraft();
     QCoro::Task<> deleteThisBill();
     QCoro::Task<> printLabels();
-    void printBill();
 
     FormGrid *goodsGrid() const { return grid1_; }
     FormGrid *productGrid() const { return grid2_; }
@@ -79,8 +78,27 @@ public:
     static constexpr int kSettleMs = 200;
     bool isSaving() const { return saving_; }
 
+    // ---- The row menu and the line dialogs (goods_line_dialogs.cpp)
+    QList<QWidget *> rightClickMenus(const MosraRowPtr &row, FormGridController *controller);
+    void toggleGift(FormGridController *controller, const MosraRowPtr &row);
+    QCoro::Task<> showPriceTrack(MosraRowPtr row);
+    // The spec or colour × size dialog of the row's line, or of a new line of
+    // the goods on the entry row.
+    QCoro::Task<> selectGoodsSku(FormGridController *controller, MosraRowPtr row, int goodsId, bool expand);
+    QCoro::Task<> onSelectBatch(FormGridController *controller, MosraRowPtr row);
+    QCoro::Task<> onSelectSn(FormGridController *controller, MosraRowPtr row, bool expand);
+    // The widths the two dialogs open with in a window this wide.
+    static double skuDialogWidth(const CartGoods &line, double windowWidth);
+    static double specDialogWidth(const CartGoods &line);
+    // Whether the line gets the colour × size grid rather than the spec list.
+    static bool usesSkuGrid(const CartGoods &line);
+
     static constexpr int kMaxSearchGoods = 50;
     static constexpr double kMaxLabels = 500;
+
+    // The bill's lines from a workbook, and the bill to a workbook.
+    QCoro::Task<bool> importExcel();
+    QCoro::Task<> exportExcel();
 
 protected:
     void initData() override;
@@ -107,6 +125,8 @@ private:
     void afterLineEdit(CartGoods &line, bool expand);
     void insertLineRow(FormGridController *controller, const CartGoods &line, const GoodsSku &sku, int at);
     void rememberPick(const BillGoodsData &goods);
+    // The line's rows replaced by one per SKU (or batch) in SKU order, at `at`.
+    void replaceLineRows(FormGridController *controller, CartGoods &line, int at);
     void settleSearch(bool expand);
     QWidget *makeBarcodeInput(bool expand, QWidget *parent);
     // Asked before the grid handles a key; false stops the grid's own handling.

@@ -175,8 +175,10 @@ QCoro::Task<> GoodsBillForm::addBarCodeGoods(bool expand, BillGoodsData goods) {
     if (!target)
         target = rows.last();
     const int at = int(rows.indexOf(target));
-    if (manySkus(goods.specCount, goods.colorCount, goods.sizeCount))
-        co_return; // the spec or colour-size dialog comes with the line dialogs
+    if (manySkus(goods.specCount, goods.colorCount, goods.sizeCount)) {
+        co_await selectGoodsSku(controller, target, *goods.id, expand);
+        co_return;
+    }
     auto adding = bm.findAddGoods(expand, lineId, *goods.id);
     std::shared_ptr<CartGoods> line = co_await adding;
     if (!self || !line)
@@ -354,9 +356,9 @@ QCoro::Task<> GoodsBillForm::addSelectGoods(bool expand, BillGoodsData goods) {
     const int at = int(rows.indexOf(target));
     const int autoId = intOf(*target, "auto_id");
     if (manySkus(goods.specCount, goods.colorCount, goods.sizeCount)) {
-        // The spec or colour-size dialog comes with the line dialogs.
         adding_ = false;
         rememberPick(goods);
+        co_await selectGoodsSku(controller, target, *goods.id, expand);
         co_return;
     }
     auto finding = bm.findAddGoods(expand, autoId, *goods.id);
@@ -623,7 +625,7 @@ bool GoodsBillForm::onGridKey(const MosraKeyManagerEvent &event, bool expand) {
         return false; // the grid's own Enter would move the cursor off the delete cell
     }
     if (event.event.key == Qt::Key_Insert && row) {
-        // The serial-number dialog comes with the line dialogs.
+        (void)onSelectSn(controller, row, expand);
         return true;
     }
     if (event.isDown() && overlay_) {
@@ -690,14 +692,32 @@ void GoodsBillForm::onRowDoubleTap(const MosraRowPtr &row, const MosraColumnPtr 
     if (!row || !column || isEmptyRow(*row))
         return;
     const QString &field = column->field;
-    if (!expand && field == QLatin1String("stock_qty")) {
-        if (intOf(*row, "whse_id") == 0)
-            return;
+    FormGridController *controller = controllerOf(expand);
+    const bool skus = manySkus(intOf(*row, "spec_count"), intOf(*row, "color_count"), intOf(*row, "size_count"));
+    const bool skuColumn = field == QLatin1String("spec_name") || field == QLatin1String("color_name") ||
+                           field == QLatin1String("size_name");
+    if (expand) {
+        if (skus && skuColumn)
+            (void)selectGoodsSku(controller, row, intOf(*row, "id"), true);
+        return;
+    }
+    if (field == QLatin1String("stock_qty") && intOf(*row, "whse_id") != 0) {
         const nlohmann::ordered_json args{{"id", intOf(*row, "id")}, {"whse_id", intOf(*row, "whse_id")}};
         auto t = FormRoutes::newTab(new PreparingPage(QStringLiteral("StockQueryInfoForm"), args),
                                     QStringLiteral("StockQueryInfoForm"));
         Q_UNUSED(t);
+        return;
     }
-    // The batch, serial-number and spec dialogs of the other columns come
-    // with the line dialogs.
+    const bool batchColumn = field == QLatin1String("batch_code") || field == QLatin1String("prod_date") ||
+                             field == QLatin1String("exp_date");
+    if (valueOf(*row, QStringLiteral("batch_state")).toBool() && batchColumn) {
+        (void)onSelectBatch(controller, row);
+        return;
+    }
+    if (valueOf(*row, QStringLiteral("sn_state")).toBool() && field == QLatin1String("sku_sn_list")) {
+        (void)onSelectSn(controller, row, false);
+        return;
+    }
+    if (skus && (skuColumn || isCodeOrName(field)))
+        (void)selectGoodsSku(controller, row, intOf(*row, "id"), false);
 }

@@ -2,6 +2,7 @@
 
 #include "util/bill_theme.h"
 #include "util/pub_function.h"
+#include "widgets/button/pressable.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QApplication>
@@ -38,9 +39,9 @@ QString marked(const QString &s, const QString &text) {
 }
 
 // One goods of the list: a focusable row that a press or Enter picks.
-class Entry : public QWidget {
+class Entry : public Pressable {
 public:
-    Entry(std::function<void()> pick, QWidget *parent) : QWidget(parent), pick_(std::move(pick)) {
+    Entry(std::function<void()> pick, QWidget *parent) : Pressable(parent), pick_(std::move(pick)) {
         setFocusPolicy(Qt::StrongFocus);
         setFixedHeight(kEntryHeight);
         setCursor(Qt::PointingHandCursor);
@@ -55,15 +56,12 @@ protected:
     }
     void focusInEvent(QFocusEvent *) override { update(); }
     void focusOutEvent(QFocusEvent *) override { update(); }
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            pick_();
-    }
+    bool hasClick() const override { return bool(pick_); }
+    void click() override { call(pick_); }
+    // Enter picks; Space stays with the search text.
     void keyPressEvent(QKeyEvent *e) override {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-            pick_();
+            call(pick_);
         else
             QWidget::keyPressEvent(e);
     }

@@ -107,7 +107,8 @@ void MainForm::addFormTabs() {
     homeRow->addWidget(column, 1);
     rightBlocks_ = new RightBlockWidget;
     homeRow->addWidget(rightBlocks_);
-    tabs_ = new FormTabHost(home);
+    // Ours until the body takes it: a window gone before its first build still deletes it.
+    tabs_ = new FormTabHost(home, this);
     tabs_->setObjectName(QStringLiteral("tabHost"));
     tabs_->setCurrentIndex(0);
     closeAll_ = new ExIconButton({.icon = 59328, .text = nullptr, .onPressed = [this] { closeAllTabs(); },

@@ -328,8 +328,10 @@ QCoro::Task<> BM::refreshTpAccount() {
     if (!tp.id || !BillGroup::tpAccount.contains(typeId))
         co_return;
     QPointer<BM> self(this);
-    const std::optional<AcntTotalData> account = co_await TpModel::loadAccountTotal(*tp.id);
-    if (!self)
+    const int asked = *tp.id;
+    const std::optional<AcntTotalData> account = co_await TpModel::loadAccountTotal(asked);
+    // Another partner chosen meanwhile: its own load answers for it.
+    if (!self || tp.id != asked)
         co_return;
     tpAccount = account;
     if (status == 0) {
@@ -373,6 +375,7 @@ QCoro::Task<> BM::refreshWriteOffBill(std::optional<QDateTime> startTime, std::o
         Toast::show(QStringLiteral("请先选择客户"));
         co_return;
     }
+    const quint64 generation = ++writeOffGeneration_;
     if (status != 0) {
         writeOffBillList.clear();
         for (const auto &w : writeOffList) {
@@ -389,10 +392,14 @@ QCoro::Task<> BM::refreshWriteOffBill(std::optional<QDateTime> startTime, std::o
         co_return;
     }
     QPointer<BM> self(this);
-    QList<TpAcntBillData> open = co_await TpModel::loadAccountBill(*tp.id, typeId == 14 ? 0 : 1, endTime, startTime);
-    if (!self)
+    const int asked = *tp.id;
+    QList<TpAcntBillData> open = co_await TpModel::loadAccountBill(asked, typeId == 14 ? 0 : 1, endTime, startTime);
+    if (!self || generation != writeOffGeneration_ || tp.id != asked)
         co_return;
     writeOffBillList = std::move(open);
+    // The balance shows what stays open, before any write-off too.
+    for (auto &row : writeOffBillList)
+        row.unTotal = (BillMath::dec(row.finalTotal) - BillMath::dec(row.cashMoney) - BillMath::dec(row.writeMoney)).toDouble();
     for (const auto &w : writeOffList) {
         for (auto &row : writeOffBillList) {
             if (!row.id || row.id != w.writeBillId)

@@ -133,7 +133,8 @@ public:
     QCoro::Task<> refreshTpAccount();
     // The customer's addresses; the one with this id, else the default one.
     QCoro::Task<> refreshCustAddress(std::optional<int> addressId = {});
-    // The rows of a money bill's write-off grid.
+    // The rows of a money bill's write-off grid. A reply that a newer load
+    // (another partner or range) overtook changes nothing.
     QCoro::Task<> refreshWriteOffBill(std::optional<QDateTime> startTime = {}, std::optional<QDateTime> endTime = {});
 
     // ---- Saving, loading, partner changes and the print map
@@ -212,4 +213,6 @@ public:
 private:
     WhseData warehouseEx_;
     double billDebt_ = 0;
+    // Each write-off load's number: a reply to an older partner or range is dropped.
+    quint64 writeOffGeneration_ = 0;
 };

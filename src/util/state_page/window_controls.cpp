@@ -1,6 +1,7 @@
 #include "util/state_page/window_controls.h"
 
 #include "util/theme.h"
+#include "widgets/button/pressable.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@
 namespace {
 
 // One caption button, its sign drawn in thin lines like the system's own.
-class CaptionButton : public QWidget {
+class CaptionButton : public Pressable {
 public:
     enum Kind { minimize, maximize, restore, close };
 
@@ -24,7 +25,6 @@ public:
         setObjectName(QString::fromLatin1(name));
         setFixedWidth(WindowControls::kButtonWidth);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        setAttribute(Qt::WA_Hover);
         refreshTip();
     }
     void setKind(Kind kind) {
@@ -38,7 +38,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const bool hot = underMouse();
+        const bool hot = isHovered();
         if (hot)
             p.fillRect(rect(), kind_ == close ? ThemeColor::error() : ThemeColor::buttonOverlay());
         p.setPen(QPen(kind_ == close && hot ? QColor(Qt::white) : color_, 1.2));
@@ -59,15 +59,8 @@ protected:
             break;
         }
     }
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
-    void mousePressEvent(QMouseEvent *e) override { pressed_ = e->button() == Qt::LeftButton; }
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        const bool tap = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-        pressed_ = false;
-        if (tap && action_)
-            action_();
-    }
+    bool hasClick() const override { return bool(action_); }
+    void click() override { call(action_); }
 
 private:
     void refreshTip() {
@@ -77,7 +70,6 @@ private:
     Kind kind_;
     QColor color_;
     std::function<void()> action_;
-    bool pressed_ = false;
 };
 
 Qt::CursorShape cursorFor(Qt::Edges e) {

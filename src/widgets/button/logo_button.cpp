@@ -9,7 +9,6 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QImageReader>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <algorithm>
@@ -52,7 +51,7 @@ double ovalFit(const QSizeF &textSize, const QSizeF &box) {
 
 } // namespace
 
-LogoButton::LogoButton(LogoButtonArgs args, QWidget *parent) : QWidget(parent), args_(args) {
+LogoButton::LogoButton(LogoButtonArgs args, QWidget *parent) : Pressable(parent), args_(args) {
     setObjectName(QStringLiteral("LogoButton"));
     setFixedSize(sizeHint());
     if (args_.editable)
@@ -113,22 +112,6 @@ void LogoButton::paintEvent(QPaintEvent *) {
     p.setFont(f);
     p.setPen(KitColor::secondaryText());
     p.drawText(box, Qt::AlignCenter, text);
-}
-
-void LogoButton::mousePressEvent(QMouseEvent *e) {
-    pressed_ = args_.editable && e->button() == Qt::LeftButton;
-    e->setAccepted(pressed_);
-}
-
-void LogoButton::mouseReleaseEvent(QMouseEvent *e) {
-    const bool tap = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    pressed_ = false;
-    if (!tap) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    (void)pickLogo();
 }
 
 QCoro::Task<> LogoButton::pickLogo() {

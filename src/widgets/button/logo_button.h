@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/media.h"
+#include "widgets/button/pressable.h"
 
 #include <QString>
 #include <QWidget>
@@ -17,7 +18,7 @@ struct LogoButtonArgs {
 
 // The signed-in firm's logo, round. Where editable, a tap picks a picture
 // that becomes the firm's logo in the object store and on the server.
-class LogoButton : public QWidget {
+class LogoButton : public Pressable {
     Q_OBJECT
 public:
     explicit LogoButton(LogoButtonArgs args, QWidget *parent = nullptr);
@@ -47,8 +48,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
+    bool canPress() const override { return args_.editable; }
+    bool hasClick() const override { return true; }
+    void click() override { (void)pickLogo(); }
 
 private:
     LogoButtonArgs args_;
@@ -56,5 +58,4 @@ private:
     std::optional<QString> status_;
     LoadImage *picture_ = nullptr;
     bool saving_ = false;
-    bool pressed_ = false;
 };

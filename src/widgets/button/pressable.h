@@ -53,10 +53,10 @@ protected:
     // Whether Enter and Space press it while it has the focus.
     virtual bool pressesByKey() const { return false; }
     virtual bool hasClick() const = 0;
-    virtual bool hasLongPress() const = 0;
+    virtual bool hasLongPress() const { return false; }
     // Each hook reads its callback afresh; the widget may be gone once it returns.
     virtual void click() = 0;
-    virtual void longPress() = 0;
+    virtual void longPress() {}
 
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;

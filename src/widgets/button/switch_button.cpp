@@ -14,7 +14,7 @@
 
 RoundCheckBox::RoundCheckBox(bool value, QColor borderColor, QColor checkedColor, std::function<void(bool)> onChanged,
                              QWidget *parent)
-    : QWidget(parent), value_(value), border_(borderColor), checked_(checkedColor), onChanged_(std::move(onChanged)) {
+    : Pressable(parent), value_(value), border_(borderColor), checked_(checkedColor), onChanged_(std::move(onChanged)) {
     setFixedSize(20, 20);
     setCursor(Qt::PointingHandCursor);
 }
@@ -45,18 +45,9 @@ void RoundCheckBox::paintEvent(QPaintEvent *) {
     }
 }
 
-void RoundCheckBox::mousePressEvent(QMouseEvent *e) {
-    if (e->button() != Qt::LeftButton)
-        e->ignore();
-}
-
-void RoundCheckBox::mouseReleaseEvent(QMouseEvent *e) {
-    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) {
-        e->ignore();
-        return;
-    }
-    if (onChanged_)
-        onChanged_(!value_);
+void RoundCheckBox::click() {
+    const auto fn = onChanged_;
+    fn(!value_);
 }
 
 // ---- ExCheckBox ----

@@ -18,7 +18,7 @@ class FlexList;
 
 // The round check control: a white check on `checkedColor` when checked, only
 // the outline otherwise. A press reports the negated value.
-class RoundCheckBox : public QWidget {
+class RoundCheckBox : public Pressable {
     Q_OBJECT
 public:
     RoundCheckBox(bool value, QColor borderColor, QColor checkedColor, std::function<void(bool)> onChanged,
@@ -29,8 +29,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
+    bool hasClick() const override { return bool(onChanged_); }
+    void click() override;
 
 private:
     bool value_;

@@ -5,6 +5,7 @@
 #include "util/provider/window_provider.h"
 #include "util/toast.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/button/pressable.h"
 #include "widgets/paint/decorated_box.h"
 #include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
@@ -16,8 +17,9 @@
 
 namespace {
 
-// A filled page; presses on its bare parts close the route when allowed.
-class TapPage : public QWidget {
+// A filled page; a tap on its bare parts closes the route when allowed. Its
+// presses never reach what lies under the page.
+class TapPage : public Pressable {
 public:
     TapPage(QColor fill, bool tapCloses) : fill_(fill), tapCloses_(tapCloses) {}
 
@@ -26,11 +28,8 @@ protected:
         if (fill_.alpha() > 0)
             QPainter(this).fillRect(rect(), fill_);
     }
-    void mousePressEvent(QMouseEvent *e) override {
-        e->accept();
-        if (tapCloses_)
-            ModalRoute::closeOwn(this);
-    }
+    bool hasClick() const override { return tapCloses_; }
+    void click() override { ModalRoute::closeOwn(this); }
 
 private:
     QColor fill_;

@@ -12,7 +12,6 @@
 #include "widgets/text/super_rich_text.h"
 
 #include <QDateTime>
-#include <QMouseEvent>
 #include <exception>
 
 namespace {
@@ -119,7 +118,7 @@ QList<QWidget *> codeNameParts(const CodeNameWidgetArgs &a) {
 // ---- GoodsImageWidget ----
 
 GoodsImageWidget::GoodsImageWidget(GoodsImageWidgetArgs args, QWidget *parent)
-    : QWidget(parent), args_(std::move(args)) {
+    : Pressable(parent), args_(std::move(args)) {
     setObjectName(QStringLiteral("GoodsImageWidget"));
     image_ = new LoadImage({.path = args_.url.value_or(QString()),
                             .width = args_.size,
@@ -140,20 +139,7 @@ QString GoodsImageWidget::previewUrl() const {
     return ImageUtils::imageUrl(args_.url, QString::fromLatin1(ImageUtils::kWebp));
 }
 
-void GoodsImageWidget::mousePressEvent(QMouseEvent *e) {
-    pressed_ = e->button() == Qt::LeftButton && !previewUrl().isEmpty();
-    e->setAccepted(pressed_);
-}
-
-void GoodsImageWidget::mouseReleaseEvent(QMouseEvent *e) {
-    const bool tap = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    pressed_ = false;
-    if (!tap) {
-        e->ignore();
-        return;
-    }
-    ImageViewer::open(previewUrl());
-}
+void GoodsImageWidget::click() { ImageViewer::open(previewUrl()); }
 
 // ---- GoodsPriceWidget ----
 

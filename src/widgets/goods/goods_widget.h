@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/text_style.h"
+#include "widgets/button/pressable.h"
 #include "widgets/paint/box_decoration.h"
 #include "widgets/layout/flex_list.h"
 
@@ -23,7 +24,7 @@ struct GoodsImageWidgetArgs {
 
 // A goods photo of the store, square with rounded corners, the goods
 // placeholder without one; a tap opens it full size.
-class GoodsImageWidget : public QWidget {
+class GoodsImageWidget : public Pressable {
     Q_OBJECT
 public:
     explicit GoodsImageWidget(GoodsImageWidgetArgs args, QWidget *parent = nullptr);
@@ -32,13 +33,13 @@ public:
     QString previewUrl() const;
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
+    bool canPress() const override { return !previewUrl().isEmpty(); }
+    bool hasClick() const override { return true; }
+    void click() override;
 
 private:
     GoodsImageWidgetArgs args_;
     LoadImage *image_;
-    bool pressed_ = false;
 };
 
 struct GoodsPriceWidgetArgs {

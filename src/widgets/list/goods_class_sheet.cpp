@@ -5,6 +5,7 @@
 #include "util/toast.h"
 #include "widgets/paint/box_decoration.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/button/pressable.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
@@ -19,8 +20,8 @@ namespace {
 constexpr int kClassSheetCheck = 58906;
 
 // The phone layout's page: the card between a clear strip and a dark backdrop;
-// a press on either closes the sheet without a choice.
-class PhoneSheetPage : public QWidget {
+// a tap on either closes the sheet without a choice.
+class PhoneSheetPage : public Pressable {
 public:
     PhoneSheetPage(GoodsClassSheet *card, ClassSheetArgs args) : card_(card), args_(args) { card->setParent(this); }
 
@@ -39,10 +40,8 @@ protected:
                                  : QRect(0, 0, width(), card.top());
         p.fillRect(backdrop, KitColor::barrier());
     }
-    void mousePressEvent(QMouseEvent *e) override {
-        e->accept();
-        ModalRoute::closeOwn(this);
-    }
+    bool hasClick() const override { return true; }
+    void click() override { ModalRoute::closeOwn(this); }
 
 private:
     GoodsClassSheet *card_;

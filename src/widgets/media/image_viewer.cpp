@@ -2,6 +2,7 @@
 
 #include "util/image_utils.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/button/pressable.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/ex_icon.h"
 #include "widgets/media/select_image.h"
@@ -23,10 +24,10 @@ constexpr int kViewerChevron = 59148;
 constexpr int kViewerArrowBox = 48;
 
 // A round paging arrow; `back` points it to the left.
-class PageArrow : public QWidget {
+class PageArrow : public Pressable {
 public:
     PageArrow(bool back, std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent), back_(back), onTap_(std::move(onTap)) {
+        : Pressable(parent), back_(back), onTap_(std::move(onTap)) {
         setFixedSize(kViewerArrowBox, kViewerArrowBox);
         setCursor(Qt::PointingHandCursor);
     }
@@ -44,11 +45,8 @@ protected:
         }
         ExIcon::paint(p, QRectF(rect()), kViewerChevron, Qt::white, 32);
     }
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
-            onTap_();
-    }
+    bool hasClick() const override { return bool(onTap_); }
+    void click() override { call(onTap_); }
 
 private:
     bool back_;

@@ -4,6 +4,7 @@
 #include "util/image_utils.h"
 #include "util/theme.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/button/pressable.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/list/data_list_sheet.h"
@@ -32,10 +33,10 @@ bool isLeftPress(QEvent *e) {
 }
 
 // A picture of the program's own as a button.
-class AssetButton : public QWidget {
+class AssetButton : public Pressable {
 public:
     AssetButton(const QString &name, int size, std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent), image_(LoadImage::assetImage(name)), onTap_(std::move(onTap)) {
+        : Pressable(parent), image_(LoadImage::assetImage(name)), onTap_(std::move(onTap)) {
         setFixedSize(size, size);
         setCursor(Qt::PointingHandCursor);
     }
@@ -45,11 +46,8 @@ protected:
         QPainter p(this);
         paintPicture(p, QRectF(rect()), image_, BoxFit::contain, std::nullopt, &scaled_);
     }
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
-            onTap_();
-    }
+    bool hasClick() const override { return bool(onTap_); }
+    void click() override { call(onTap_); }
 
 private:
     QImage image_;
@@ -387,14 +385,14 @@ QCoro::Task<> SelectFullWidthImage::pick() {
 // ---- SelectImageList ----
 
 // One photo of the list: the thumbnail, and the badge over its top right corner.
-class ImageCell : public QWidget {
+class ImageCell : public Pressable {
 public:
     static constexpr int kOverhang = 4;
     static constexpr int kBadge = 16;
     static constexpr int kGap = 5;
 
     ImageCell(std::function<void(ImageCell *)> onTap, std::function<void(ImageCell *)> onDelete, QWidget *parent)
-        : QWidget(parent), onTap_(std::move(onTap)) {
+        : Pressable(parent), onTap_(std::move(onTap)) {
         const int side = SelectImageList::kThumb;
         setFixedSize(side + kGap, side + kOverhang);
         thumb = new LoadImage({}, this);
@@ -408,11 +406,10 @@ public:
     int photoIndex = -1;
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && thumb->geometry().contains(e->position().toPoint()))
-            onTap_(this);
-    }
+    // Only the picture opens the viewer; the rest of the cell is the badge's room.
+    QRect pressRect() const override { return thumb->geometry(); }
+    bool hasClick() const override { return bool(onTap_); }
+    void click() override { onTap_(this); }
 
 private:
     std::function<void(ImageCell *)> onTap_;

@@ -4,6 +4,7 @@
 #include "util/bill_list_theme.h"
 #include "util/upgrade_util.h"
 #include "widgets/dialog/dialog_function.h"
+#include "widgets/dialog/excel_dialogs.h"
 #include "widgets/dialog/input_dialog.h"
 #include "widgets/dialog/loading_dialog.h"
 #include "widgets/dialog/modal_route.h"
@@ -125,11 +126,36 @@ void WidgetUiPresenter::closeLoading() {
     if (loading_)
         loading_->deleteLater();
     loading_ = nullptr;
+    if (progress_)
+        progress_->close();
+    progress_ = nullptr;
 }
 
 void WidgetUiPresenter::setLoadingProgress(int value, int maximum, const QString &text) {
+    if (progress_)
+        progress_->setProgress(value, maximum, text);
     if (loading_)
         loading_->setProgress(value, maximum, text);
+}
+
+void WidgetUiPresenter::showProgress(const QString &text, int maximum) {
+    closeLoading();
+    progress_ = BlockingProgress::open(text, maximum);
+}
+
+QCoro::Task<> WidgetUiPresenter::showUploadOutcome(UploadOutcomeArgs args) {
+    auto showing = ExcelDialogs::showUploadOutcome(std::move(args));
+    co_await showing;
+}
+
+QCoro::Task<std::optional<QString>> WidgetUiPresenter::showBillImportDialog(std::function<bool(const QString &)> accept) {
+    auto showing = ExcelDialogs::showBillImportDialog(std::move(accept));
+    co_return co_await showing;
+}
+
+QCoro::Task<> WidgetUiPresenter::showImportSummary(ImportSummaryArgs args) {
+    auto showing = ExcelDialogs::showImportSummary(std::move(args));
+    co_await showing;
 }
 
 // The notice with one button that leads to the screen where the cause can be

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+class BlockingProgress;
 class LoadingDialog;
 class QFileDialog;
 
@@ -21,6 +22,10 @@ public:
     void setLoadingProgress(int value, int maximum, const QString &text) override;
     QCoro::Task<> showRouteTips(RouteTipsArgs args) override;
     QCoro::Task<> showMarkedTips(MarkedTipsArgs args) override;
+    QCoro::Task<> showUploadOutcome(UploadOutcomeArgs args) override;
+    QCoro::Task<std::optional<QString>> showBillImportDialog(std::function<bool(const QString &)> accept) override;
+    QCoro::Task<> showImportSummary(ImportSummaryArgs args) override;
+    void showProgress(const QString &text, int maximum) override;
 
     // The name filters offered for a kind of file.
     static QStringList nameFilters(FileKind kind);
@@ -32,4 +37,5 @@ public:
 
 private:
     QPointer<LoadingDialog> loading_;
+    QPointer<BlockingProgress> progress_;
 };

@@ -39,6 +39,15 @@ std::optional<int> optInt(const RouteArgs &args, const char *key) {
     return asInt(*v, key);
 }
 
+std::optional<QString> optText(const RouteArgs &args, const char *key) {
+    const auto *v = find(args, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        fail(key, "a text");
+    return QString::fromStdString(v->get<std::string>());
+}
+
 QString reqText(const RouteArgs &args, const char *key) {
     const auto *v = find(args, key);
     if (!v || !v->is_string())

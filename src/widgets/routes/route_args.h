@@ -21,4 +21,5 @@ namespace routeArg {
 int reqInt(const RouteArgs &args, const char *key);
 std::optional<int> optInt(const RouteArgs &args, const char *key);
 QString reqText(const RouteArgs &args, const char *key);
+std::optional<QString> optText(const RouteArgs &args, const char *key);
 } // namespace routeArg

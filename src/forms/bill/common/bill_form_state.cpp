@@ -9,6 +9,8 @@
 #include "util/bill_theme.h"
 #include "util/firm.h"
 #include "util/toast.h"
+#include "util/ui_service.h"
+#include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/dialog/dialog_function.h"
@@ -286,6 +288,49 @@ QCoro::Task<> BillFormState::openNextBill(int billId, int typeId) {
     GoBillArgs next{.billId = billId, .nextBillList = nextBillList, .onSavedBill = args_.onSavedBill};
     FormRoutes::closeTab(this);
     co_await FormRoutes::goBillForm(typeId, std::move(next));
+}
+
+void BillFormState::followEditable(FormGridController *controller) {
+    if (!controller || !controller->isInited())
+        return;
+    if (MosraGridStateManager *sm = controller->stateManager()) {
+        const MosraGridMode mode = bm.editable ? MosraGridMode::normal : MosraGridMode::select;
+        if (sm->mode() != mode) {
+            sm->setGridMode(mode);
+            sm->notifyListeners();
+        }
+    }
+}
+
+QCoro::Task<bool> BillFormState::rollbackAsked() {
+    QPointer<BillFormState> self(this);
+    if (!Firm::data.modifyBill.isSet() || !*Firm::data.modifyBill) {
+        Toast::show(QStringLiteral("你没有权限修改为草稿"));
+        co_return false;
+    }
+    const bool yes = co_await UiService::confirm(QStringLiteral("改为草稿后\n收支账务将进行还原!\n确认进行处理吗？"));
+    if (!self || !yes)
+        co_return false;
+    const bool done = co_await bm.rollbackBill(bm.id);
+    co_return self && done;
+}
+
+void BillFormState::printBill() {
+    auto t = FormRoutes::inst().to(new PreparingPage(QStringLiteral("PrintBillForm"), nlohmann::ordered_json{{"bill", bm.toJson()}}),
+                                   {.maxWindow = true});
+    Q_UNUSED(t);
+}
+
+ExIconButton *BillFormState::actionButton(const QString &caption, std::function<void()> press, QColor fill,
+                                          const TextStyle &style) {
+    auto *b = new ExIconButton({.text = textView(caption, style),
+                                .onPressed = std::move(press),
+                                .width = 120 - 6,
+                                .height = 34 - 6,
+                                .backgroundColor = fill,
+                                .borderRadius = Radii::all(5)});
+    b->setObjectName(caption);
+    return b;
 }
 
 void BillFormState::openBillCentre() {

@@ -3,6 +3,7 @@
 #include "forms/bill/common/bill_form_providers.h"
 #include "model/bill/bill_list_item.h"
 #include "model/bill/bill_model.h"
+#include "util/text_style.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/routes/form_tab_host.h"
 
@@ -51,6 +52,9 @@ public:
     // True when the form may be left; asks when the bill holds unsaved changes.
     QCoro::Task<bool> isExit() override;
 
+    // "打印": the bill's print preview as a maximised window.
+    void printBill();
+
     // The tool buttons: config, previous, next and history.
     enum Tool { config, previous, next, history };
     ExIconButton *toolButton(Tool tool) const;
@@ -77,6 +81,14 @@ protected:
     virtual void redraw();
     // Opens the bill centre of this form's type as a new tab.
     void openBillCentre();
+    // The grid edits while the bill is editable and only selects otherwise,
+    // also when it was laid out after the bill had loaded.
+    void followEditable(FormGridController *controller);
+    // "改为草稿": the right, the question and the service's rollback; true when done.
+    QCoro::Task<bool> rollbackAsked();
+    // An action button of the bill's button row, 120 × 34.
+    static ExIconButton *actionButton(const QString &caption, std::function<void()> press, QColor fill,
+                                      const TextStyle &style);
 
     void resizeEvent(QResizeEvent *e) override;
     void paintEvent(QPaintEvent *e) override;

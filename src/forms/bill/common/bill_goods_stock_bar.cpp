@@ -17,6 +17,11 @@ BillGoodsStockBar::BillGoodsStockBar(BillGoodsStockBarArgs args, QWidget *parent
     setObjectName(QStringLiteral("billGoodsStockBar"));
     if (args_.whseId != 0)
         marked_ = args_.whseId;
+    // The line may leave the bill before a late stock reply: keep what the chips need.
+    if (args_.goods) {
+        goodsId_ = args_.goods->id;
+        unitName_ = args_.goods->unitName;
+    }
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -62,9 +67,9 @@ BillGoodsStockBar::BillGoodsStockBar(BillGoodsStockBarArgs args, QWidget *parent
 
 QCoro::Task<> BillGoodsStockBar::load() {
     QPointer<BillGoodsStockBar> self(this);
-    if (!args_.goods)
+    if (!goodsId_)
         co_return;
-    QList<GoodsStockDistributeData> rows = co_await BM::loadBillGoodsStockList(args_.goods->id);
+    QList<GoodsStockDistributeData> rows = co_await BM::loadBillGoodsStockList(*goodsId_);
     if (!self)
         co_return;
     rows_ = std::move(rows);
@@ -76,7 +81,7 @@ void BillGoodsStockBar::rebuildChips() {
     for (ExIconButton *c : chips_)
         c->deleteLater();
     chips_.clear();
-    const QString unit = args_.goods ? args_.goods->unitName : QString();
+    const QString unit = unitName_;
     for (const GoodsStockDistributeData &row : rows_) {
         const int id = row.whseId.value_or(0);
         const bool marked = marked_ && *marked_ == id;

@@ -37,7 +37,9 @@ private:
     QCoro::Task<> load();
     void rebuildChips();
 
-    BillGoodsStockBarArgs args_;
+    BillGoodsStockBarArgs args_; // its goods is read only while the bar is made
+    std::optional<int> goodsId_;
+    QString unitName_;
     QList<GoodsStockDistributeData> rows_;
     std::optional<int> marked_;
     QHBoxLayout *chipRow_ = nullptr;

@@ -1,13 +1,13 @@
 #include "widgets/grid/price_grid/grid_editor.h"
 
 #include "util/theme.h"
+#include "widgets/button/pressable.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/list/measure.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,9 +19,9 @@ namespace price_grid {
 
 // One cell: its content placed by the column's alignment within its padding,
 // with a line above (header cells) and below, and a tap.
-class GridCell : public QWidget {
+class GridCell : public Pressable {
 public:
-    explicit GridCell(QWidget *parent = nullptr) : QWidget(parent) {}
+    explicit GridCell(QWidget *parent = nullptr) : Pressable(parent) {}
 
     std::function<void()> onTap;
 
@@ -87,16 +87,8 @@ protected:
             p.fillRect(QRect(0, height() - 1, width(), 1), color_);
     }
     void resizeEvent(QResizeEvent *) override { place(); }
-    void mousePressEvent(QMouseEvent *e) override {
-        pressed_ = e->button() == Qt::LeftButton;
-        e->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        const bool tap = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-        pressed_ = false;
-        if (tap && onTap)
-            onTap();
-    }
+    bool hasClick() const override { return bool(onTap); }
+    void click() override { call(onTap); }
 
 private:
     void place() {
@@ -122,7 +114,6 @@ private:
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     bool above_ = false, below_ = false;
     QColor color_;
-    bool pressed_ = false;
 };
 
 } // namespace price_grid

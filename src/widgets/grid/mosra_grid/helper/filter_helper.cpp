@@ -4,6 +4,7 @@
 #include "widgets/grid/mosra_grid/helper/mosra_value.h"
 
 #include <QHash>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -55,9 +56,30 @@ void textOf(const MosraCell *cell, CellText &out) {
     out.own = MosraValue::text(cell->value());
 }
 
+// The case-sensitive search of a short text: Qt's general search prepares
+// hashes first, which costs more than the whole search in a cell's text.
+bool filterContainsExact(QStringView base, QStringView search) {
+    const qsizetype m = search.size();
+    if (m == 0)
+        return true;
+    const qsizetype last = base.size() - m;
+    if (last < 0)
+        return false;
+    if (last > 256)
+        return base.contains(search, Qt::CaseSensitive);
+    const char16_t *h = base.utf16();
+    const char16_t *n = search.utf16();
+    const char16_t first = n[0];
+    for (qsizetype i = 0; i <= last; ++i)
+        if (h[i] == first && std::equal(n + 1, n + m, h + i + 1))
+            return true;
+    return false;
+}
+
 bool textMatch(MosraFilterType::Kind kind, QStringView base, QStringView search, Qt::CaseSensitivity cs) {
     switch (kind) {
-    case MosraFilterType::Contains: return base.contains(search, cs);
+    case MosraFilterType::Contains:
+        return cs == Qt::CaseSensitive ? filterContainsExact(base, search) : base.contains(search, cs);
     case MosraFilterType::Equals: return base.compare(search, cs) == 0;
     case MosraFilterType::StartsWith: return base.startsWith(search, cs);
     case MosraFilterType::EndsWith: return base.endsWith(search, cs);

@@ -8,6 +8,15 @@
 #include <stdexcept>
 #include <vector>
 
+// Elements held by pointer are fetched ahead while the filter runs over the
+// list: on big lists each test otherwise waits for its element's memory.
+template <class E>
+inline void filteredListPrefetch(const E &) {}
+template <class T>
+inline void filteredListPrefetch(const std::shared_ptr<T> &p) {
+    __builtin_prefetch(p.get());
+}
+
 struct FilteredListRange {
     int from = 0;
     int to = 0; // exclusive
@@ -281,7 +290,10 @@ private:
         if (!filter_)
             return;
         const auto &list = *original_;
-        for (qsizetype i = 0; i < list.size(); ++i) {
+        constexpr qsizetype ahead = 16;
+        for (qsizetype i = 0, n = list.size(); i < n; ++i) {
+            if (i + ahead < n)
+                filteredListPrefetch(list[i + ahead]);
             if (filter_(list[i])) {
                 filtered_.append(list[i]);
                 filteredPos_.push_back(i);

@@ -6,7 +6,7 @@
 #include <QDateTime>
 
 bool MosraValue::isWholeNumber(const QVariant &v) {
-    switch (v.metaType().id()) {
+    switch (typeIdOf(v)) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -22,7 +22,7 @@ bool MosraValue::isWholeNumber(const QVariant &v) {
 }
 
 bool MosraValue::isReal(const QVariant &v) {
-    const int id = v.metaType().id();
+    const int id = typeIdOf(v);
     return id == QMetaType::Double || id == QMetaType::Float;
 }
 
@@ -33,7 +33,7 @@ QString MosraValue::text(const QVariant &v) {
         return *s;
     if (isReal(v))
         return kelvo::realQText(v.toDouble());
-    switch (v.metaType().id()) {
+    switch (typeIdOf(v)) {
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QMetaType::QDate:

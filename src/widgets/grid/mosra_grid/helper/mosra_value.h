@@ -7,6 +7,10 @@
 // are the few facts about them the whole engine agrees on.
 namespace MosraValue {
 
+// The value's type id, read inline: QVariant::metaType() is a call into Qt,
+// and filtering and sorting ask it of every cell.
+inline int typeIdOf(const QVariant &v) { return v.data_ptr().typeId(); }
+
 // No value: an invalid variant or a null pointer.
 inline bool isNone(const QVariant &v) { return v.isNull(); }
 
@@ -26,7 +30,7 @@ bool equals(const QVariant &a, const QVariant &b);
 
 // The real a number holds, read without a conversion for the common kinds.
 inline double real(const QVariant &v) {
-    switch (v.metaType().id()) {
+    switch (typeIdOf(v)) {
     case QMetaType::Double: return *static_cast<const double *>(v.constData());
     case QMetaType::Int: return *static_cast<const int *>(v.constData());
     case QMetaType::LongLong: return double(*static_cast<const qlonglong *>(v.constData()));
@@ -36,7 +40,7 @@ inline double real(const QVariant &v) {
 
 // The QString held by a text value, without copying; nullptr for other kinds.
 inline const QString *stringIf(const QVariant &v) {
-    return v.metaType().id() == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
+    return typeIdOf(v) == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
 }
 
 } // namespace MosraValue

@@ -826,13 +826,17 @@ void MosraGrid::handleRowsPress(QMouseEvent *e, MosraStackName) {
     // a double click is told at the second press, within 300 ms on the same cell
     const qint64 now = clock_.elapsed();
     const quint64 tag = p->cellPtr ? p->cellPtr->key() : 0;
-    if (sm_->onRowDoubleTap && lastPressMs_ && now - *lastPressMs_ < 300 && tag == lastPressTag_)
+    const bool doubleTap = sm_->onRowDoubleTap && lastPressMs_ && now - *lastPressMs_ < 300 && tag == lastPressTag_;
+    if (doubleTap)
         postCellGesture(MosraGridGestureType::onDoubleTap, hit->rowIdx, hit->column, e->globalPosition());
     lastPressMs_ = now;
     lastPressTag_ = tag;
     p->kind = Press::cell;
     press_ = std::move(p);
-    longPress_.start();
+    // The second press of a double click is no long press: its dialog may
+    // take the release, and the menu would open over it.
+    if (!doubleTap)
+        longPress_.start();
 }
 
 void MosraGrid::handleTitlePress(QMouseEvent *e, MosraStackName) {

@@ -4,7 +4,6 @@
 #include "widgets/grid/mosra_grid/model/mosra_grid_configuration.h"
 #include "widgets/ex_icon.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -31,7 +30,7 @@ void MosraGlyph::paint(QPainter &p, const QRectF &box, char16_t glyph, const QCo
 }
 
 MosraGlyphButton::MosraGlyphButton(MosraGlyphButtonArgs args, QWidget *parent)
-    : QWidget(parent), args_(std::move(args)) {
+    : Pressable(parent), args_(std::move(args)) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
 }
@@ -46,15 +45,3 @@ void MosraGlyphButton::paintEvent(QPaintEvent *) {
     MosraGlyph::paint(p, QRectF(rect()), args_.glyph, args_.color, args_.size, args_.degrees);
 }
 
-void MosraGlyphButton::mousePressEvent(QMouseEvent *e) {
-    pressed_ = e->button() == Qt::LeftButton;
-    e->accept();
-}
-
-void MosraGlyphButton::mouseReleaseEvent(QMouseEvent *e) {
-    const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    pressed_ = false;
-    e->accept();
-    if (click && args_.onPressed)
-        args_.onPressed();
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/button/pressable.h"
+
 #include <QColor>
 #include <QFont>
 #include <QWidget>
@@ -40,7 +42,7 @@ struct MosraGlyphButtonArgs {
 
 // A flat button of one glyph; it never takes the keyboard focus, so the
 // field or grid beside it keeps it.
-class MosraGlyphButton : public QWidget {
+class MosraGlyphButton : public Pressable {
     Q_OBJECT
 public:
     explicit MosraGlyphButton(MosraGlyphButtonArgs args, QWidget *parent = nullptr);
@@ -50,10 +52,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
+    bool hasClick() const override { return bool(args_.onPressed); }
+    void click() override { call(args_.onPressed); }
 
 private:
     MosraGlyphButtonArgs args_;
-    bool pressed_ = false;
 };

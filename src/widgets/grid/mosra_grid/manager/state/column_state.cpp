@@ -5,7 +5,6 @@
 #include "widgets/grid/mosra_grid/helper/mosra_value.h"
 
 #include <QDate>
-#include <deque>
 
 // ---- queries
 
@@ -237,12 +236,13 @@ void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descen
         MosraCell *cell = lookup(*all[i]);
         if (!cell || !cell->hasColumn())
             continue;
-        cell->valueForSorting();
+        if (!cell->hasSortValue())
+            cell->valueForSorting(); // its copy is not needed: read in place below
         const QVariant &v = cell->sortValue();
         if (v.isNull())
             continue;
         values[size_t(i)] = &v;
-        allDays = allDays && v.metaType().id() == QMetaType::QDate;
+        allDays = allDays && MosraValue::typeIdOf(v) == QMetaType::QDate;
     }
     std::vector<qsizetype> order, nones;
     order.reserve(values.size());
@@ -269,19 +269,60 @@ void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descen
         }
         sortKeyed(keyed);
     } else {
-        std::deque<QString> texts; // texts of values that hold none of their own
-        std::vector<std::pair<QStringView, qsizetype>> keyed;
+        // The texts are copied side by side and the first four code units of
+        // each packed into one number: most comparisons end on that number,
+        // and the rest read memory that lies together instead of cells
+        // scattered over the heap. Ties go by position, which gives what a
+        // stable sort gives.
+        struct TextKey {
+            quint64 head;
+            quint32 at;
+            quint32 length;
+            qsizetype index;
+        };
+        std::vector<char16_t> chars;
+        std::vector<TextKey> keyed;
         keyed.reserve(values.size());
+        QString own;
         for (size_t i = 0; i < values.size(); ++i) {
             if (!values[i]) {
                 nones.push_back(qsizetype(i));
                 continue;
             }
             const QString *s = MosraValue::stringIf(*values[i]);
-            keyed.emplace_back(s ? QStringView(*s) : QStringView(texts.emplace_back(MosraValue::text(*values[i]))),
-                               qsizetype(i));
+            if (!s) {
+                own = MosraValue::text(*values[i]);
+                s = &own;
+            }
+            const auto *u = reinterpret_cast<const char16_t *>(s->utf16());
+            const qsizetype n = s->size();
+            quint64 head = 0;
+            for (qsizetype k = 0; k < 4; ++k)
+                head = (head << 16) | (k < n ? quint64(u[k]) : 0);
+            keyed.push_back({head, quint32(chars.size()), quint32(n), qsizetype(i)});
+            chars.insert(chars.end(), u, u + n);
         }
-        sortKeyed(keyed);
+        const char16_t *base = chars.data();
+        const auto textOf = [base](const TextKey &k) { return QStringView(base + k.at, qsizetype(k.length)); };
+        const auto byText = [&](const TextKey &a, const TextKey &b) {
+            if (a.head != b.head)
+                return a.head < b.head ? -1 : 1;
+            if (a.length <= 4 && b.length <= 4 && a.length == b.length)
+                return 0;
+            return textOf(a).compare(textOf(b));
+        };
+        if (descending)
+            std::sort(keyed.begin(), keyed.end(), [&](const TextKey &a, const TextKey &b) {
+                const int c = byText(a, b);
+                return c != 0 ? c > 0 : a.index < b.index;
+            });
+        else
+            std::sort(keyed.begin(), keyed.end(), [&](const TextKey &a, const TextKey &b) {
+                const int c = byText(a, b);
+                return c != 0 ? c < 0 : a.index < b.index;
+            });
+        for (const TextKey &k : keyed)
+            order.push_back(k.index);
     }
     order.insert(descending ? order.end() : order.begin(), nones.begin(), nones.end());
     refRows_.reorder(order);

@@ -25,7 +25,7 @@ void MosraGridStateManager::setFilter(std::function<bool(const MosraRowPtr &)> f
         // filter is set again.
         auto firstPass = std::make_shared<bool>(true);
         refRows_.setFilter([filter = std::move(filter), firstPass](const MosraRowPtr &r) {
-            if (*firstPass)
+            if (*firstPass && r->state != MosraRowState::none)
                 r->state = MosraRowState::none;
             return r->state != MosraRowState::none || filter(r);
         });

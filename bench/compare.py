@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Runs benchmarks (CPU time) of one or more builds alternately, round after round, and
+prints medians and ratios with the machine's load (the machine is shared, so
+only figures of the same run compare).
+
+  bench/compare.py --rounds 3 -b BM_SortByText -b BM_PeerSortByText \\
+      before=/tmp/before/bench_grid_engine after=build-rel/bench/bench_grid_engine
+
+Every benchmark runs in every program in turn within each round; the first
+program is the base of the ratios, and with --peer NAME each figure is also
+divided by the same program's NAME figure of the same round.
+"""
+import argparse
+import json
+import os
+import statistics
+import subprocess
+
+
+def run_once(program, bench, min_time):
+    out = subprocess.run(
+        [program, f"--benchmark_filter=^{bench}$", "--benchmark_format=json", f"--benchmark_min_time={min_time}"],
+        check=True, capture_output=True, text=True).stdout
+    runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+    if not runs:
+        return None
+    b = runs[0]
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+    extra = {k: v for k, v in b.items() if k not in (
+        "name", "family_index", "per_family_instance_index", "run_name", "run_type", "repetitions",
+        "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit")}
+    # CPU time: on a loaded machine the wall time mostly measures the others
+    return {"ms": b["cpu_time"] * scale, "wall_ms": b["real_time"] * scale, **{k: v for k, v in extra.items() if isinstance(v, (int, float))}}
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--min-time", default="0.5")
+    ap.add_argument("-b", "--bench", action="append", required=True)
+    ap.add_argument("--peer", help="a benchmark each figure is also compared with, per program and round")
+    ap.add_argument("programs", nargs="+", help="label=path")
+    args = ap.parse_args()
+    programs = [p.split("=", 1) if "=" in p else (os.path.basename(p), p) for p in args.programs]
+    benches = list(dict.fromkeys(args.bench + ([args.peer] if args.peer else [])))
+    results = {}  # (bench, label) -> list of per-round dicts
+    loads = []
+    for r in range(args.rounds):
+        loads.append(os.getloadavg()[0])
+        for bench in benches:
+            for label, path in programs:
+                res = run_once(path, bench, args.min_time)
+                if res:
+                    results.setdefault((bench, label), []).append(res)
+        print(f"round {r + 1}/{args.rounds} done, load {loads[-1]:.1f}", flush=True)
+
+    print(f"\nload average (1 min) at the rounds' start: {', '.join(f'{l:.1f}' for l in loads)}")
+    print(f"{'benchmark':32} {'program':10} {'cpu ms':>10} {'MB/s':>8} {'vs ' + programs[0][0]:>10}"
+          f"{'  vs peer' if args.peer else ''}  other")
+    for bench in benches:
+        for label, _ in programs:
+            rows = results.get((bench, label))
+            if not rows:
+                continue
+            ms = statistics.median(x["ms"] for x in rows)
+            base = results.get((bench, programs[0][0]))
+            ratio = statistics.median(x["ms"] for x in base) / ms if base else float("nan")
+            mbs = [x["bytes_per_second"] / 1e6 for x in rows if "bytes_per_second" in x]
+            line = f"{bench:32} {label:10} {ms:10.2f} {statistics.median(mbs) if mbs else float('nan'):8.1f} {ratio:9.2f}x"
+            if args.peer:
+                peer = results.get((args.peer, label))
+                if peer:
+                    # per round, the peer's time over ours: above 1 is faster than the peer
+                    per = [p["ms"] / x["ms"] for x, p in zip(rows, peer)]
+                    line += f" {statistics.median(per):7.2f}x"
+            others = sorted({k for x in rows for k in x} - {"ms", "bytes_per_second", "items_per_second"})
+            line += "  " + " ".join(f"{k}={statistics.median(x[k] for x in rows if k in x):.4g}" for k in others)
+            print(line)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "entity/base/tp_entity.h"
+#include "entity/report/price_track_detail_entity.h"
+
+#include <QList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// The tracked prices of goods per partner.
+class PriceTrackModel {
+public:
+    PriceTrackModel() = delete;
+
+    // One record per goods, partner and price level, in the server's order;
+    // without a partner those of every partner, without a goods those of
+    // every goods. Empty when there is none or the call fails.
+    static QCoro::Task<QList<PriceTrackDetailData>> loadDetailData(std::optional<int> goodsId, int page, int pageSize,
+                                                                   std::optional<TpData> tp);
+};
