@@ -21,7 +21,7 @@ QCoro::Task<bool> send(Method method, QString url, nlohmann::ordered_json body) 
     RequestArgs<> args{.method = method,
                        .url = std::move(url),
                        .postParam = std::move(body),
-                       .onSuccess = [&accepted](std::optional<Map>, int) { accepted = true; }};
+                       .onSuccess = [&accepted](std::optional<nlohmann::ordered_json>, int) { accepted = true; }};
     co_await DioUtils::instance().requestNetwork<>(std::move(args));
     co_return accepted;
 }
