@@ -1,4 +1,3 @@
-#include "sandbox_data.h"
 #include "sandbox_server.h"
 #include "sandbox_world.h"
 
@@ -21,21 +20,22 @@ using Json = nlohmann::ordered_json;
 constexpr int kMaxDepth = 3;
 
 struct ClassState {
+    SandboxWorld &world;
     Json &classes; // the world's class tree
-    QSet<int> classesWithGoods;
     int lastId = 0;
 
-    explicit ClassState(SandboxWorld &world) : classes(world.goodsClasses) {
+    explicit ClassState(SandboxWorld &w) : world(w), classes(w.goodsClasses) {
         for (const auto &c : classes)
             lastId = std::max(lastId, c.value("id", 0));
-        // Classes that hold goods may not be deleted, like on the real service.
+    }
+
+    // Classes that goods of the catalogue use now: those may not be deleted, like on the real service.
+    QSet<int> classesWithGoods() const {
+        QSet<int> used;
         for (const auto &g : world.goods().all())
             if (g.contains("class_id") && g["class_id"].is_number_integer())
-                classesWithGoods.insert(g["class_id"].get<int>());
-        for (const char *file : {"base/goods_list.json", "base/goods_info.json"})
-            for (const auto &g : sandboxData(QString::fromLatin1(file)).at("data"))
-                if (g.contains("class_id") && g["class_id"].is_number_integer())
-                    classesWithGoods.insert(g["class_id"].get<int>());
+                used.insert(g["class_id"].get<int>());
+        return used;
     }
 
     Json *find(int id) {
@@ -205,7 +205,7 @@ SandboxReply remove(ClassState &s, const SandboxRequest &r) {
         return SandboxReply::refusal(QStringLiteral("分类不存在"));
     QSet<int> subtree;
     s.collect(*id, subtree);
-    if (subtree.intersects(s.classesWithGoods))
+    if (subtree.intersects(s.classesWithGoods()))
         return SandboxReply::refusal(QStringLiteral("该分类或其下级分类已有货品，不能删除"));
     Json kept = Json::array();
     for (auto &c : s.classes)

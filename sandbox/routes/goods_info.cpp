@@ -1,3 +1,5 @@
+#include "sandbox_stock.h"
+#include "sandbox_goods_row.h"
 #include "sandbox_data.h"
 #include "sandbox_goods.h"
 #include "sandbox_server.h"
@@ -334,6 +336,15 @@ Json infoOf(const SandboxGoods &store, const Json &g) {
     return info;
 }
 
+// The saved goods as the list shows it, so the opener can rewrite its row.
+Json savedRow(SandboxServer &server, const SandboxGoods &store, int id) {
+    const Json *g = store.find(id);
+    if (!g)
+        return Json{{"id", id}};
+    const int whse = sandboxData(QStringLiteral("other/config_system.json")).at("data").value("default_whse_id", 0);
+    return sandboxGoodsListRow(*g, SandboxStock::of(server), whse, true);
+}
+
 } // namespace
 
 void register_goods_info(SandboxServer &server) {
@@ -345,7 +356,7 @@ void register_goods_info(SandboxServer &server) {
             list.push_back(infoOf(*store, *g));
         return SandboxReply::ok(list);
     });
-    server.route(QStringLiteral("POST"), info, [store](const SandboxRequest &r) {
+    server.route(QStringLiteral("POST"), info, [store, &server](const SandboxRequest &r) {
         const Json body = r.jsonBody();
         if (!body.is_object())
             return SandboxReply::refusal(QStringLiteral("请求参数格式不正确"));
@@ -354,9 +365,9 @@ void register_goods_info(SandboxServer &server) {
         if (auto *refused = std::get_if<SandboxReply>(&made))
             return *refused;
         store->put(std::get<Json>(std::move(made)));
-        return SandboxReply::ok(Json{{"id", id}});
+        return SandboxReply::ok(savedRow(server, *store, id));
     });
-    server.route(QStringLiteral("PUT"), info, [store](const SandboxRequest &r) {
+    server.route(QStringLiteral("PUT"), info, [store, &server](const SandboxRequest &r) {
         const Json body = r.jsonBody();
         const auto id = body.is_object() ? intOf(body, "id") : std::nullopt;
         const Json *before = id ? store->find(*id) : nullptr;
@@ -366,7 +377,7 @@ void register_goods_info(SandboxServer &server) {
         if (auto *refused = std::get_if<SandboxReply>(&made))
             return *refused;
         store->put(std::get<Json>(std::move(made)));
-        return SandboxReply::ok(Json{{"id", *id}});
+        return SandboxReply::ok(savedRow(server, *store, *id));
     });
 
     server.route(QStringLiteral("GET"), QStringLiteral("base/goods/barcode"), [store](const SandboxRequest &r) {

@@ -2,6 +2,7 @@
 #include "sandbox_data.h"
 #include "sandbox_firm.h"
 #include "sandbox_goods.h"
+#include "sandbox_goods_row.h"
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
 #include "sandbox_values.h"
@@ -215,6 +216,30 @@ struct ListQuery {
 };
 
 Json rowOf(const Json &g, const SandboxStock &stock, int whseId, bool withPrices) {
+    return sandboxGoodsListRow(g, stock, whseId, withPrices);
+}
+
+// "1,2,x" → {1, 2}; none when a piece is no whole number.
+std::optional<QList<int>> idText(const QString &text) {
+    QList<int> ids;
+    for (const QString &piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        ids.append(piece.trimmed().toInt(&ok));
+        if (!ok)
+            return std::nullopt;
+    }
+    return ids;
+}
+
+SandboxReply badQuery(const QString &key) {
+    return SandboxReply::refusal(QStringLiteral("查询参数不正确：") + key);
+}
+
+} // namespace
+
+nlohmann::ordered_json sandboxGoodsListRow(const nlohmann::ordered_json &g, const SandboxStock &stock, int whseId,
+                                           bool withPrices) {
+    using Json = nlohmann::ordered_json;
     Json row;
     row["id"] = g["id"];
     row["code"] = g.value("code", std::string());
@@ -251,24 +276,6 @@ Json rowOf(const Json &g, const SandboxStock &stock, int whseId, bool withPrices
     }
     return row;
 }
-
-// "1,2,x" → {1, 2}; none when a piece is no whole number.
-std::optional<QList<int>> idText(const QString &text) {
-    QList<int> ids;
-    for (const QString &piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        ids.append(piece.trimmed().toInt(&ok));
-        if (!ok)
-            return std::nullopt;
-    }
-    return ids;
-}
-
-SandboxReply badQuery(const QString &key) {
-    return SandboxReply::refusal(QStringLiteral("查询参数不正确：") + key);
-}
-
-} // namespace
 
 void register_goods_list(SandboxServer &server) {
     SandboxGoods *goods = &SandboxGoods::of(server);

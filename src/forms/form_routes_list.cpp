@@ -11,6 +11,8 @@
 #include "forms/base/warehouse/warehouse_list_form.h"
 #include "forms/bill/bill_list_form.h"
 #include "forms/base/attr/attr_list_form.h"
+#include "forms/base/goods/goods_list_form.h"
+#include "forms/base/goods_class/goods_class_list_form.h"
 #include "forms/base/sku/sku_list_form.h"
 #include "forms/base/sku/unit_list_form.h"
 #include "forms/bill/expense_bill_form.h"
@@ -64,11 +66,12 @@ ordered_json billArgs(const RouteArgs &a, bool withTp) {
 RouteTable makeTable() {
     RouteTable t;
     t.insert("/notfound", [](const RouteArgs &) -> QWidget * { return new UnknownPage(); });
-    t.insert("/GoodsListForm", reading("GoodsListForm", [](const RouteArgs &a) { return reqIntArg(a, "mall"); }));
+    t.insert("/GoodsListForm",
+             [](const RouteArgs &a) -> QWidget * { return new GoodsListForm(routeArg::reqInt(a, "mall")); });
+    t.insert("/GoodsClassListForm", [](const RouteArgs &) -> QWidget * { return new GoodsClassListForm(); });
     // Screens not built yet: stand-ins that read no argument. One name a line, so a screen
     // that gets built leaves by removing its line.
     for (const char *s : {
-             "GoodsClassListForm",
              "StockQueryForm",
              "PriceTrackForm",
              "FinanceCashForm",

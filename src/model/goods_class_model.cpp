@@ -15,9 +15,15 @@ QCoro::Task<QList<GoodsClassData>> fetchClasses(std::optional<QueryParams> query
 }
 
 // A change whose answer nobody reads; a refusal goes to the client's toast.
-QCoro::Task<> send(Method method, QString url, nlohmann::ordered_json body) {
-    RequestArgs<> args{.method = method, .url = std::move(url), .postParam = std::move(body)};
+// True when the service accepted it; a refusal shows the standard toast.
+QCoro::Task<bool> send(Method method, QString url, nlohmann::ordered_json body) {
+    bool accepted = false;
+    RequestArgs<> args{.method = method,
+                       .url = std::move(url),
+                       .postParam = std::move(body),
+                       .onSuccess = [&accepted](std::optional<nlohmann::ordered_json>, int) { accepted = true; }};
     co_await DioUtils::instance().requestNetwork<>(std::move(args));
+    co_return accepted;
 }
 
 } // namespace
@@ -63,12 +69,12 @@ QCoro::Task<std::optional<GoodsClassData>> GoodsClassModel::addClass(int parId, 
     co_return std::nullopt;
 }
 
-QCoro::Task<> GoodsClassModel::editClass(int id, QString name) {
+QCoro::Task<bool> GoodsClassModel::editClass(int id, QString name) {
     nlohmann::ordered_json body;
     body["id"] = id;
     body["name"] = name.toStdString();
     auto sending = send(Method::PUT, kList, std::move(body));
-    co_await sending;
+    co_return co_await sending;
 }
 
 QCoro::Task<QString> GoodsClassModel::delClass(int id) {

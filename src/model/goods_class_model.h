@@ -24,7 +24,8 @@ public:
     // refusal is shown in a tips dialog and gives none.
     static QCoro::Task<std::optional<GoodsClassData>> addClass(int parId, QString name,
                                                                std::optional<int> currId = std::nullopt);
-    static QCoro::Task<> editClass(int id, QString name);
+    // True when the service accepted the name.
+    static QCoro::Task<bool> editClass(int id, QString name);
     // Deletes the class with its whole subtree: "" when the service did,
     // else its message ("删除失败！" when it gives none). Shows nothing itself.
     static QCoro::Task<QString> delClass(int id);

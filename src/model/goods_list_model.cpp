@@ -31,6 +31,26 @@ QCoro::Task<std::optional<int>> goodsIdOf(QString url, QueryParams query) {
 
 } // namespace
 
+nlohmann::ordered_json GoodsListModel::gridRow(const GoodsListData &goods) {
+    nlohmann::ordered_json row = goods.toJson();
+    if (!goods.price)
+        return row;
+    for (const PriceLevelData &level : Firm::priceLevelList)
+        row["lvl_" + std::to_string(level.id.get())] = goods.levelPrice(level.id.get()).value_or(0);
+    return row;
+}
+
+QList<nlohmann::ordered_json> GoodsListModel::appendLoaded(const QList<GoodsListData> &page) {
+    QList<nlohmann::ordered_json> rows;
+    rows.reserve(page.size());
+    loadedGoods.reserve(loadedGoods.size() + page.size());
+    for (const GoodsListData &g : page) {
+        loadedGoods.append(g);
+        rows.append(gridRow(g));
+    }
+    return rows;
+}
+
 std::optional<qsizetype> GoodsListModel::positionOf(int goodsId) const {
     const auto valid = [&](qsizetype at) { return at < loadedGoods.size() && loadedGoods[at].id.get() == goodsId; };
     if (const auto it = positions_.constFind(goodsId); it != positions_.constEnd() && valid(*it))

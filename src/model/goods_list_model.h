@@ -65,6 +65,13 @@ public:
     // The rows the owner loaded, in load order; their "selected" flags are the selection.
     QList<GoodsListData> loadedGoods;
 
+    // A grid row of a goods: its record's keys plus "lvl_" + level id per price
+    // level of the firm holding that level's price (0 without one); a record
+    // that came without prices gets no level keys.
+    static nlohmann::ordered_json gridRow(const GoodsListData &goods);
+    // Appends a loaded page and gives its grid rows.
+    QList<nlohmann::ordered_json> appendLoaded(const QList<GoodsListData> &page);
+
     // The position of a goods in `loadedGoods`; none when it is not loaded.
     std::optional<qsizetype> positionOf(int goodsId) const;
 

@@ -72,7 +72,6 @@ private Q_SLOTS:
         QTest::newRow("bill totals as text") << "/BillTotalForm" << R"({"typeId":"4"})" << false << "";
         QTest::newRow("statements") << "/StatementListForm" << R"({"tpType":1})" << true << R"({"tpType":1})";
         QTest::newRow("statements without args") << "/StatementListForm" << "{}" << false << "";
-        QTest::newRow("goods list") << "/GoodsListForm" << R"({"mall":0})" << true << R"({"mall":0})";
         QTest::newRow("goods list as text") << "/GoodsListForm" << R"({"mall":"1"})" << false << "";
         QTest::newRow("goods list without args") << "/GoodsListForm" << "" << false << "";
         QTest::newRow("finance") << "/FinanceForm" << R"({"title":"利润表"})" << true << R"({"title":"利润表"})";

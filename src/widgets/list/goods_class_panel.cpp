@@ -410,8 +410,8 @@ QCoro::Task<> GoodsClassPanel::rename(int id) {
         co_return;
     const QString name = text->trimmed();
     auto sending = GoodsClassModel::editClass(id, name);
-    co_await sending;
-    if (!self)
+    const bool saved = co_await sending;
+    if (!self || !saved)
         co_return;
     if (GoodsClassData *renamed = find(id)) {
         renamed->name = name;

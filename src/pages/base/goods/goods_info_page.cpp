@@ -28,6 +28,7 @@
 #include "widgets/routes/preparing_page.h"
 #include "widgets/text/super_rich_text.h"
 
+#include <QTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -460,7 +461,8 @@ bool GoodsInfoPage::eventFilter(QObject *watched, QEvent *event) {
         placeContent();
         return false;
     }
-    if (watched != scroll_->viewport())
+    // children added while the page is built reach here before the scroller exists
+    if (!scroll_ || watched != scroll_->viewport())
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

@@ -3,6 +3,7 @@
 #include "entity/base/goods_list_entity.h"
 #include "entity/base/price_level_entity.h"
 #include "entity/report/goods_jxc_list_entity.h"
+#include "entity/base/price_level_entity.h"
 #include "model/goods_info_model.h"
 
 #include <QDateTime>

@@ -27,6 +27,7 @@
 #include "widgets/tabBar/text_tab_bar.h"
 #include "widgets/text/super_rich_text.h"
 
+#include <QTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>

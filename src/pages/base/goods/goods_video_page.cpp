@@ -9,6 +9,7 @@
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
 
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QMediaPlayer>
 #include <QMouseEvent>
