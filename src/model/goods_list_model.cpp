@@ -124,7 +124,10 @@ QCoro::Task<QList<GoodsListData>> GoodsListModel::loadPageData(int page, int pag
                 rows = std::move(reply->data);
         },
     };
+    const auto alive = life_.watch();
     co_await DioUtils::instance().requestNetwork<GoodsListEntity>(std::move(request));
+    if (alive.expired())
+        co_return rows;
     if (allSelected)
         for (auto &row : rows)
             row.selected = true;
@@ -144,8 +147,11 @@ QCoro::Task<> GoodsListModel::setSelect(SetSelectArgs args) {
             selectedCount = 0;
             co_return;
         }
+        const auto alive = life_.watch();
         auto counting = countOrNone_();
         const auto count = co_await counting;
+        if (alive.expired())
+            co_return;
         if (!count) {
             // Without the count a bulk edit would apply to every goods under
             // "0 selected": select-all stays off.

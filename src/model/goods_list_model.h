@@ -4,6 +4,7 @@
 #include "entity/base/goods_list_entity.h"
 #include "entity/bill/bill_goods_attr_entity.h"
 #include "network/query_params.h"
+#include "util/life_token.h"
 #include "util/linked_map.h"
 
 #include <QDate>
@@ -101,4 +102,5 @@ private:
     int markedCount_() const;
 
     mutable QHash<int, qsizetype> positions_;
+    LifeToken life_; // a list form closed while its page loads: the reply writes nowhere
 };

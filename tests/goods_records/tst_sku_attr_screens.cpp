@@ -349,9 +349,10 @@ private Q_SLOTS:
         auto *page = waitPage<SelectAttrSheetPage>();
         QTRY_VERIFY(page->loaded());
         QVERIFY(!page->findChild<ExButton *>("selectAll"));
+        const qsizetype shown = page->values().size(); // the page is gone once the tap closed it
         tap(page->board(), TagBoard::Part::tag, 0, 1);
         const auto got = finished(tapped);
-        QCOMPARE(sat::valueNames(got.value().value()), QStringList{page->values().size() > 1 ? "以纯" : ""});
+        QCOMPARE(sat::valueNames(got.value().value()), QStringList{shown > 1 ? "以纯" : ""});
         auto added = SelectAttrSheetPage::open(brand, {});
         page = waitPage<SelectAttrSheetPage>();
         QTRY_VERIFY(page->loaded());
