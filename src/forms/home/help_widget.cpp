@@ -42,7 +42,7 @@ HelpWidget::HelpWidget(QWidget *parent) : QWidget(parent) {
     // Loads once; nothing reloads it. A new look redraws what is held.
     StateNotify::inst().listen(QStringLiteral("refreshHomePage"), this, [this](const QVariant &) {
         auto *heading = textView(QStringLiteral("帮助中心"), TST::contentBold());
-        title_->layout()->replaceWidget(heading_, heading);
+        delete title_->layout()->replaceWidget(heading_, heading); // the old item is ours to free
         delete heading_;
         heading_ = heading;
         showItems();

@@ -321,7 +321,7 @@ void GoodsListClassPanel::toggleAll() {
         tree_->expandAll();
     // the icon shows the state: the button is made again
     ExIconButton *next = makeToggle();
-    tools_->layout()->replaceWidget(toggle_, next);
+    delete tools_->layout()->replaceWidget(toggle_, next); // the old item is ours to free
     toggle_->deleteLater();
     toggle_ = next;
 }
