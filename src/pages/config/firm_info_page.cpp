@@ -203,49 +203,42 @@ void FirmInfoPage::redraw() {
     rows_->addStretch(1);
 }
 
-QCoro::Task<> FirmInfoPage::editFirmName() {
-    QPointer<FirmInfoPage> self(this);
-    InputDialogArgs args{.iniValue = Firm::data.firmName, .maxLength = 50};
-    const auto typed = co_await showInputDialog(input(QStringLiteral("请输入您的公司名或店铺名")), std::move(args));
-    if (!typed)
+namespace firm_info_page {
+
+// One text of the firm asked for and sent on its own; `store` takes it into
+// Firm::data once the server accepted it, then the page redraws.
+QCoro::Task<> editText(QPointer<FirmInfoPage> page, QString title, QString current, int maxLength, bool allowEmpty,
+                       std::optional<QString> UpdateFirmArgs::*field, std::function<void(const QString &)> store) {
+    InputDialogArgs args{.iniValue = current, .maxLength = maxLength};
+    const auto typed = co_await showInputDialog(input(title), std::move(args));
+    if (!typed || (!allowEmpty && typed->isEmpty()))
         co_return;
-    UpdateFirmArgs update{.name = *typed};
+    UpdateFirmArgs update;
+    update.*field = *typed;
     const bool done = co_await Firm::updateFirm(std::move(update));
     if (!done)
         co_return;
-    Firm::data.firmName = *typed;
-    if (self)
-        self->redraw();
+    store(*typed);
+    if (page)
+        page->redraw();
+}
+
+} // namespace firm_info_page
+
+QCoro::Task<> FirmInfoPage::editFirmName() {
+    return editText(this, QStringLiteral("请输入您的公司名或店铺名"), Firm::data.firmName, 50, true, &UpdateFirmArgs::name,
+                    [](const QString &t) { Firm::data.firmName = t; });
 }
 
 QCoro::Task<> FirmInfoPage::editTel() {
-    QPointer<FirmInfoPage> self(this);
-    InputDialogArgs args{.iniValue = Firm::data.tel.value_or(QString()), .maxLength = 20};
-    const auto typed = co_await showInputDialog(input(QStringLiteral("请输入您商户的联系方式")), std::move(args));
-    if (!typed)
-        co_return;
-    UpdateFirmArgs update{.tel = *typed};
-    const bool done = co_await Firm::updateFirm(std::move(update));
-    if (!done)
-        co_return;
-    Firm::data.tel = *typed;
-    if (self)
-        self->redraw();
+    return editText(this, QStringLiteral("请输入您商户的联系方式"), Firm::data.tel.value_or(QString()), 20, true,
+                    &UpdateFirmArgs::tel, [](const QString &t) { Firm::data.tel = t; });
 }
 
+// An empty user name is not sent.
 QCoro::Task<> FirmInfoPage::editUserName() {
-    QPointer<FirmInfoPage> self(this);
-    InputDialogArgs args{.iniValue = Firm::data.userName, .maxLength = 20};
-    const auto typed = co_await showInputDialog(input(QStringLiteral("请输入我的名称")), std::move(args));
-    if (!typed || typed->isEmpty())
-        co_return;
-    UpdateFirmArgs update{.userName = *typed};
-    const bool done = co_await Firm::updateFirm(std::move(update));
-    if (!done)
-        co_return;
-    Firm::data.userName = *typed;
-    if (self)
-        self->redraw();
+    return editText(this, QStringLiteral("请输入我的名称"), Firm::data.userName, 20, false, &UpdateFirmArgs::userName,
+                    [](const QString &t) { Firm::data.userName = t; });
 }
 
 QCoro::Task<> FirmInfoPage::changeTrade() {
