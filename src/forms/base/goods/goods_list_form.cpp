@@ -1,9 +1,11 @@
 #include "forms/base/goods/goods_list_form.h"
 
+#include "forms/base/goods/goods_shelves_form.h"
 #include "forms/base/list_form_parts.h"
 #include "model/goods_class_model.h"
 #include "pages/base/goods/goods_edit_page.h"
 #include "pages/base/goods/goods_info_page.h"
+#include "pages/base/goods/goods_list_filter.h"
 #include "util/firm.h"
 #include "util/sp_util.h"
 #include "util/theme.h"
@@ -512,11 +514,8 @@ GoodsListForm::GoodsListForm(int mallMode, QWidget *parent)
         const bool *changed = std::any_cast<bool>(&result);
         co_return changed && *changed;
     };
-    openShelvesForm = [](QList<GoodsListData> selected) -> QCoro::Task<bool> {
-        nlohmann::ordered_json ids = nlohmann::ordered_json::array();
-        for (const auto &g : selected)
-            ids.push_back(g.id.get());
-        auto opening = showScaffoldDialog<bool>(new PreparingPage(QStringLiteral("GoodsShelvesForm"), {{"goods", ids}}));
+    openShelvesForm = [this](QList<GoodsListData> selected) -> QCoro::Task<bool> {
+        auto opening = showScaffoldDialog<bool>(new GoodsShelvesForm(std::move(selected), &goodsModel_));
         const std::optional<bool> result = co_await opening;
         co_return result.value_or(false);
     };
@@ -700,8 +699,7 @@ void GoodsListForm::reload() {
 
 QCoro::Task<> GoodsListForm::openFilter() {
     QPointer<GoodsListForm> self(this);
-    // The filter panel comes with the bulk edits; until then its stand-in.
-    auto opening = showScaffoldDialog<bool>(new PreparingPage(QStringLiteral("GoodsListFilter")), {.width = 400});
+    auto opening = showScaffoldDialog<bool>(new GoodsListFilter(&goodsModel_.filterValues), {.width = 400});
     const std::optional<bool> applied = co_await opening;
     if (self && applied)
         reload();
