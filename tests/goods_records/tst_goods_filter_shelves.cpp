@@ -358,6 +358,59 @@ private Q_SLOTS:
         QCOMPARE(data.attrChoices.keys().first(), QString::number(typeA)); // the server's order of types
     }
 
+    // Each kind of value alone narrows the sandbox's answer to the goods it names.
+    void eachValueNarrowsTheList_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("stock at least 50") << "minStock";
+        QTest::newRow("stock at most 0") << "maxStock";
+        QTest::newRow("停用") << "disabled";
+        QTest::newRow("未上架") << "offShelves";
+    }
+    void eachValueNarrowsTheList() {
+        using namespace filtershelves;
+        QFETCH(QString, kind);
+        Screen screen;
+        SandboxGoods &store = screen.store();
+        QList<int> disabled;
+        for (size_t i = 3; i < store.all().size() && disabled.size() < 2; i += 7) {
+            disabled.append(store.all()[i].value("id", 0));
+            (*store.find(disabled.last()))["status"] = 0;
+        }
+        GoodsListModel model;
+        std::optional<QCoro::Task<std::optional<bool>>> task;
+        GoodsListFilter *panel = openFilterOn(&model.filterValues, task);
+        QVERIFY(panel);
+        if (kind == "minStock")
+            typeRange(panel, "库存范围", "50", "");
+        else if (kind == "maxStock")
+            typeRange(panel, "库存范围", "", "0");
+        else if (kind == "disabled")
+            press(panel->tag("状态", "停用"));
+        else
+            press(panel->tag("上架商城", "未上架"));
+        press(panel->applyButton());
+        QTRY_VERIFY(task->isReady());
+        auto loading = model.loadPageData(1, 500);
+        const QList<GoodsListData> rows = QCoro::waitFor(std::move(loading));
+        QVERIFY(!rows.isEmpty());
+        QList<int> ids;
+        for (const GoodsListData &row : rows) {
+            ids.append(row.id.get());
+            if (kind == "minStock")
+                QVERIFY(row.stockQty.value_or(0) >= 50);
+            else if (kind == "maxStock")
+                QVERIFY(row.stockQty.value_or(0) <= 0);
+            else if (kind == "offShelves")
+                QVERIFY(!row.onShelves);
+        }
+        if (kind == "disabled") {
+            std::sort(ids.begin(), ids.end());
+            std::sort(disabled.begin(), disabled.end());
+            QCOMPARE(ids, disabled);
+        }
+        QVERIFY(int(rows.size()) < int(store.all().size()));
+    }
+
     // A level with one bound typed is sent with the other as ""; one with none is left out.
     void priceBounds_data() {
         QTest::addColumn<QString>("min");
@@ -385,9 +438,17 @@ private Q_SLOTS:
         QTRY_VERIFY(task->isReady());
         QCOMPARE(model.filterValues.levelPriceRanges.size(), sent == "<none>" ? 0 : 1);
         // The list request of the model carries it, and the sandbox answers it.
-        auto loading = model.loadPageData(1, 50);
+        auto loading = model.loadPageData(1, 100, {.getPrice = true});
         const QList<GoodsListData> rows = QCoro::waitFor(std::move(loading));
         QVERIFY(!rows.isEmpty());
+        for (const GoodsListData &row : rows) {
+            double price = 0;
+            for (const auto &p : row.price.value_or(QList<GoodsListDataPrice>()))
+                if (p.priceId == *wholesale.id)
+                    price = p.price.value_or(0);
+            QVERIFY2((min.isEmpty() || price >= min.toDouble()) && (max.isEmpty() || price <= max.toDouble()),
+                     qPrintable(QString::number(price)));
+        }
         QString value = "<none>";
         for (const auto &p : screen.lastQuery("GET", kList))
             if (p.first == "price_list")
@@ -456,7 +517,9 @@ private Q_SLOTS:
         QVERIFY(drive::shows(form, "起订量："));
         QCOMPARE(form->moqEditor()->editor()->field()->placeholderText(), QString("不输入代表不限制"));
         press(form->confirmButton());
+        press(form->confirmButton()); // while the first is sent: nothing more
         QTRY_VERIFY(!ModalRoute::top());
+        QTest::qWait(50);
         QCOMPARE(screen.count("POST", kShelves), 1);
         const Json body = screen.lastBody("POST", kShelves);
         QCOMPARE(QString::fromStdString(body.dump()),
