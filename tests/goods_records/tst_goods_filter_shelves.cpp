@@ -358,6 +358,26 @@ private Q_SLOTS:
         QCOMPARE(data.attrChoices.keys().first(), QString::number(typeA)); // the server's order of types
     }
 
+    // Attribute types that fail to load: the client's toast, no attribute section, the rest applies.
+    void attributeTypesFailing() {
+        using namespace filtershelves;
+        Screen screen;
+        screen.refuseNext("GET", "base/attr/package", "属性加载失败");
+        GoodsListDrawerData data;
+        std::optional<QCoro::Task<std::optional<bool>>> task;
+        GoodsListFilter *panel = openFilterOn(&data, task);
+        QVERIFY(panel);
+        QVERIFY(screen.toasts.texts().contains("属性加载失败"));
+        QVERIFY(panel->attrTypes().isEmpty());
+        const QString firstType = QString::fromStdString(screen.store().attrTypes()[0].value("name", std::string()));
+        QVERIFY(!drive::shows(panel, firstType));
+        press(panel->tag("上架商城", "未上架"));
+        press(panel->applyButton());
+        QTRY_VERIFY(task->isReady());
+        QCOMPARE(data.shelvesChoice, 0);
+        QVERIFY(data.attrChoices.isEmpty());
+    }
+
     // Each kind of value alone narrows the sandbox's answer to the goods it names.
     void eachValueNarrowsTheList_data() {
         QTest::addColumn<QString>("kind");
