@@ -3,6 +3,7 @@
 #include <QString>
 
 class QDateTime;
+struct StatementListData;
 class QWidget;
 
 // The report screens that built screens open before those screens exist: each
@@ -21,4 +22,14 @@ QWidget *saleTrendForm();
 // The totals of one goods of a kind, titled by the goods.
 QWidget *goodsTotalInfoForm(const QString &totalType, int goodsId, const QString &name, const QString &code,
                             const QString &photo);
+// The customer reports: the trend (desktop and phone), the customers behind a
+// trend figure or the coming birthdays, the statements of customers (tpType 1)
+// or suppliers (0) and one partner's statement.
+QWidget *customerTrendForm();
+QWidget *customerTrendPage();
+QWidget *customerTrendDetailPage(const QString &dateType, const QString &date, const QString &type);
+QWidget *statementListForm(int tpType);
+QWidget *statementListPage(int type);
+QWidget *statementDetailForm(const StatementListData &partner);
+QWidget *statementDetailPage(const StatementListData &partner);
 } // namespace FormStandIns

@@ -56,3 +56,32 @@ QCoro::Task<std::optional<QList<StockRatioData>>> HomeModel::stockRatio() {
         co_return std::nullopt;
     co_return reply.payload().value_or(QList<StockRatioData>());
 }
+
+QCoro::Task<std::optional<QList<CustDebtData>>> HomeModel::customerDebt() {
+    FetchArgs args{.url = QStringLiteral("home/block/customer_debt")};
+    const auto reply = co_await DioUtils::instance().fetch<CustDebtEntity>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    co_return reply.payload().value_or(QList<CustDebtData>());
+}
+
+QCoro::Task<std::optional<QList<CustomerLostData>>> HomeModel::customerLost(QDateTime start, QDateTime end) {
+    FetchArgs args{.url = QStringLiteral("home/block/customer_lost"),
+                   .getParam = QueryParams{{QStringLiteral("start_time"), start},
+                                           {QStringLiteral("end_time"), end},
+                                           {QStringLiteral("page"), 1},
+                                           {QStringLiteral("page_size"), 5}}};
+    const auto reply = co_await DioUtils::instance().fetch<CustomerLostEntity>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    co_return reply.payload().value_or(QList<CustomerLostData>());
+}
+
+QCoro::Task<std::optional<QList<CustomerBirthdayData>>> HomeModel::customerBirthday() {
+    FetchArgs args{.url = QStringLiteral("home/block/customer_birthday"),
+                   .getParam = QueryParams{{QStringLiteral("page"), 1}, {QStringLiteral("page_size"), 5}}};
+    const auto reply = co_await DioUtils::instance().fetch<CustomerBirthdayEntity>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    co_return reply.payload().value_or(QList<CustomerBirthdayData>());
+}

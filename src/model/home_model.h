@@ -1,11 +1,14 @@
 #pragma once
 
 #include "entity/home/block_sale_entity.h"
+#include "entity/home/cust_debt_entity.h"
+#include "entity/home/customer_lost_entity.h"
 #include "entity/home/desktop_total_entity.h"
 #include "entity/home/goods_rank_entity.h"
 #include "entity/home/my_performance_entity.h"
 #include "entity/home/sale_trend_entity.h"
 #include "entity/home/stock_ratio_entity.h"
+#include "entity/report/customer_birthday_entity.h"
 
 #include <QDateTime>
 #include <QList>
@@ -34,4 +37,10 @@ public:
     // none when the call failed, an empty record when the reply had no data.
     static QCoro::Task<std::optional<MyPerformanceData>> myPerformance(QDateTime begin, QDateTime end,
                                                                        QString dateType);
+    // The customers who owe money; none when the call failed, empty when the reply had no data.
+    static QCoro::Task<std::optional<QList<CustDebtData>>> customerDebt();
+    // The first five customers without trade since `start`; none when the call failed.
+    static QCoro::Task<std::optional<QList<CustomerLostData>>> customerLost(QDateTime start, QDateTime end);
+    // The first five customers whose birthday is near; none when the call failed.
+    static QCoro::Task<std::optional<QList<CustomerBirthdayData>>> customerBirthday();
 };

@@ -39,6 +39,14 @@ inline QColor saleDecor() { return QColor::fromRgba(0x0DFFFFFF); }
 inline QColor receipts() { return QColor::fromRgba(0xFFEEA300); }
 inline QColor chartBottomEdge() { return QColor::fromRgba(0xFF353535); }
 inline QColor chartLeftEdge() { return QColor::fromRgba(0xFFBBBBBB); }
+// The customer blocks: new, active new and active old customers in the trend
+// (dormant ones in the primary colour), its tooltip ground (black at 67 %), the
+// birthday line.
+inline QColor trendNew() { return QColor::fromRgba(0xFF3BD26B); }
+inline QColor trendActiveNew() { return QColor::fromRgba(0xFFEEA300); }
+inline QColor trendActiveOld() { return QColor::fromRgba(0xFFFB7135); }
+inline QColor trendTip() { return QColor::fromRgba(0xAA000000); }
+inline QColor birthday() { return QColor::fromRgba(0xFF94D2F8); }
 // The stock distribution's groups by position, and its chosen button.
 inline QColor stockPalette(int i) {
     static const unsigned colours[10] = {0xFF716DA3, 0xFFEEA300, 0xFF79B477, 0xFF4A8BC6, 0xFF9570E9,

@@ -18,6 +18,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QValueAxis>

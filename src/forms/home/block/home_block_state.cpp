@@ -1,5 +1,6 @@
 #include "forms/home/block/home_block_state.h"
 
+#include "forms/home/block/block_customer.h"
 #include "forms/home/block/block_guide.h"
 #include "forms/home/block/block_multi_device.h"
 #include "forms/home/block/block_rank.h"
@@ -40,6 +41,10 @@ QList<BlockItem> buildBlockList(const QList<BlockData> &blocks) {
         case 201: state = new BlockGoodsRank; break;
         case 212: state = new BlockMyPerformance; break;
         case 204: state = new BlockStockRatio; break;
+        case 207: state = new BlockCustomerDebt; break;
+        case 208: state = new BlockCustomerTrend; break;
+        case 209: state = new BlockCustomerLost; break;
+        case 210: state = new BlockCustomerBirthday; break;
         case 103: state = new BlockFeature; break;
         case 104:
             if (!ENV::isDesktopApp)
