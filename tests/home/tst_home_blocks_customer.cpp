@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QValueAxis>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -552,7 +553,10 @@ private Q_SLOTS:
 
         tabs()->setCurrentIndex(0);
         const CustDebtData first = debt->rows().first();
-        press(all(debt, "debtRow").first());
+        // Through the window, where the user clicks.
+        QWidget *row = all(debt, "debtRow").first();
+        drive::click(row->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                     row->mapTo(row->window(), QPoint(20, row->height() / 2)));
         QTRY_COMPARE(tabs()->count(), 3);
         QCOMPARE(tabs()->tabText(2), QStringLiteral("客户对账"));
         auto *statement = qobject_cast<PreparingPage *>(tabs()->page(2));
@@ -641,6 +645,96 @@ private Q_SLOTS:
         press(all(debt, "debtRow").first());
         QTRY_COMPARE(qobject_cast<PreparingPage *>(tabs()->page(1))->screenName(), QStringLiteral("StatementDetailForm"));
         QCOMPARE(tabs()->count(), 2);
+    }
+
+    // The pointer over a bar shows its tooltip; a press on the chart opens the
+    // trend report as a press on the card does (through the window, as a user's).
+    void trendPointer() {
+        useBlocks({208});
+        auto *trend = block<BlockCustomerTrend>();
+        QTRY_VERIFY(!trend->points().isEmpty());
+        QTest::qWait(300); // the bars' animation
+        auto *view = static_cast<QChartView *>(trend->chartView());
+        const int i = int(trend->points().size()) - 1;
+        const QPointF bar = view->chart()->mapToPosition(QPointF(i, trend->points()[i].lazyCount / 2));
+        const QPoint at = view->mapFromScene(bar);
+        QTest::mouseMove(view->viewport(), at);
+        QTRY_VERIFY(trend->tip() && trend->tip()->isVisible());
+        QCOMPARE(shown(trend->tip(), "trendTipText"), CustomerTrendChart::tipText(trend->points()[i]));
+        QWindow *window = view->window()->windowHandle();
+        drive::click(window, Qt::LeftButton, Qt::NoModifier, view->viewport()->mapTo(view->window(), at));
+        QTRY_COMPARE(tabs()->count(), 2);
+        QCOMPARE(tabs()->tabText(1), QStringLiteral("客户趋势"));
+        // And on the figures above the chart.
+        tabs()->setCurrentIndex(0);
+        QWidget *date = trend->findChild<QWidget *>("trendDate");
+        drive::click(window, Qt::LeftButton, Qt::NoModifier, date->mapTo(date->window(), date->rect().center()));
+        QTRY_COMPARE(tabs()->currentIndex(), 1);
+    }
+
+    // The phone layout opens its pages in floating windows.
+    void phoneTargets() {
+        useBlocks({208, 207, 209});
+        auto *trend = block<BlockCustomerTrend>();
+        auto *debt = block<BlockCustomerDebt>();
+        auto *lost = block<BlockCustomerLost>();
+        QTRY_VERIFY(!trend->points().isEmpty() && !debt->rows().isEmpty());
+        ENV::isDesktopApp = false;
+        auto expect = [&](const std::function<void()> &tap, const char *screen, const Json &arguments) {
+            tap();
+            auto *page = waitForForm<PreparingPage>();
+            QVERIFY2(page, screen);
+            QCOMPARE(page->screenName(), QString::fromUtf8(screen));
+            QVERIFY2(page->arguments() == arguments, page->arguments().dump().c_str());
+            closeWindows();
+        };
+        StatementListData first;
+        first.id = debt->rows().first().id;
+        first.name = debt->rows().first().name;
+        first.type = 1;
+        expect([&] { trend->tapCard(); }, "CustomerTrendPage", Json::object());
+        expect([&] { debt->tapRow(0); }, "StatementDetailPage", first.toJson());
+        expect([&] { debt->tapMore(); }, "StatementListPage", Json{{"type", 1}});
+        expect([&] { lost->tapMore(); }, "CustomerTrendDetailPage", Json{{"dateType", "days"}, {"date", "60"}, {"type", "lazy"}});
+        ENV::isDesktopApp = true;
+        QCOMPARE(tabs()->count(), 1);
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("query");
+        QTest::addColumn<bool>("answered");
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        QTest::newRow("trend without date_type") << "home/block/cust_trend" << QStringList{} << false;
+        QTest::newRow("trend by day") << "home/block/cust_trend" << QStringList{"date_type", "day"} << false;
+        QTest::newRow("trend by quarter") << "home/block/cust_trend" << QStringList{"date_type", "quarter"} << true;
+        QTest::newRow("lost, end before start")
+            << "home/block/customer_lost"
+            << QStringList{"start_time", day + " 10:00:00.000", "end_time", day + " 09:59:59.000", "page", "1", "page_size", "5"}
+            << false;
+        QTest::newRow("lost without times") << "home/block/customer_lost" << QStringList{"page", "1", "page_size", "5"} << false;
+        QTest::newRow("lost, a day") << "home/block/customer_lost"
+                                     << QStringList{"start_time", day + " 00:00:00.000", "end_time", day + " 23:59:59.000",
+                                                    "page", "1", "page_size", "5"}
+                                     << true;
+        QTest::newRow("lost, page 0") << "home/block/customer_lost"
+                                      << QStringList{"start_time", day + " 00:00:00.000", "end_time", day + " 23:59:59.000",
+                                                     "page", "0", "page_size", "5"}
+                                      << false;
+        QTest::newRow("birthdays without paging") << "home/block/customer_birthday" << QStringList{} << false;
+        QTest::newRow("birthdays") << "home/block/customer_birthday" << QStringList{"page", "1", "page_size", "5"} << true;
+    }
+    // The sandbox refuses what the service would.
+    void refusals() {
+        QFETCH(QString, path);
+        QFETCH(QStringList, query);
+        QFETCH(bool, answered);
+        QueryParams params;
+        for (int i = 0; i + 1 < query.size(); i += 2)
+            params.set(query[i], query[i + 1]);
+        FetchArgs args{.url = path, .getParam = std::move(params), .toastFailure = false};
+        const auto reply = QCoro::waitFor(DioUtils::instance().fetch<>(std::move(args)));
+        QCOMPARE(reply.ok(), answered);
     }
 
     // The four blocks, light and dark, wide and at 260.

@@ -229,6 +229,14 @@ bool BlockCustomerTrend::eventFilter(QObject *o, QEvent *e) {
         QMetaObject::invokeMethod(this, [this] { fitBars(); }, Qt::QueuedConnection);
     if (o == chartView_ && e->type() == QEvent::Leave)
         showTip(-1);
+    // The chart keeps the pointer's moves for its tooltip; presses go on to the card.
+    auto *view = qobject_cast<QChartView *>(chartView_.data());
+    if (view && o == view->viewport()
+        && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease
+            || e->type() == QEvent::MouseButtonDblClick)) {
+        e->ignore();
+        return true;
+    }
     return HomeBlockState::eventFilter(o, e);
 }
 
@@ -371,11 +379,12 @@ QWidget *BlockCustomerTrend::buildBody() {
         series->attachAxis(x);
         series->attachAxis(y);
         QWidget *view = BlockParts::chartView(chart, 150, QStringLiteral("customerTrendChart"));
-        // The bars answer the pointer with their tooltip; a press still reaches the card.
+        // The bars answer the pointer with their tooltip.
         view->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         view->setMouseTracking(true);
         view->setFixedHeight(200);
         view->installEventFilter(this);
+        static_cast<QChartView *>(view)->viewport()->installEventFilter(this);
         chartView_ = view;
         cardCol->addWidget(view);
     }

@@ -39,7 +39,9 @@ QWidget *BlockParts::card(QWidget *inner) {
     d.color = ThemeColor::card();
     d.radius = Radii::all(9);
     d.shadows = {BoxShadow{.blurRadius = 5}};
-    return new DecoratedBox(inner, {.decoration = d, .padding = Insets::all(10), .margin = Insets::all(2)});
+    // A press on the card goes on to what holds it (the tap box of a card that opens a report).
+    return new DecoratedBox(inner, {.decoration = d, .padding = Insets::all(10), .margin = Insets::all(2),
+                                    .takesPresses = false});
 }
 
 QWidget *BlockParts::chartView(QChart *chart, int animationMs, const QString &name) {
