@@ -334,6 +334,7 @@ private Q_SLOTS:
         QCOMPARE(shown(trend, "trendActiveOld"), QStringLiteral("活跃老客数：-1"));
         QCOMPARE(shown(trend, "blockTitle"), QStringLiteral("客户趋势 (共0家)"));
         // The bar's tooltip: its period and three counts.
+        QTRY_VERIFY(trend->chartView() && trend->chartView()->isVisible());
         trend->showTip(0);
         QVERIFY(trend->tip() && trend->tip()->isVisible());
         QCOMPARE(shown(trend->tip(), "trendTipText"), QStringLiteral("2024-01\n新增：2\n活跃：15\n沉寂：10"));
