@@ -4,6 +4,7 @@
 #include "forms/home/block/block_stock_warn.h"
 #include "forms/home/right_block_widget.h"
 #include "home_fixture.h"
+#include "model/home_model.h"
 #include "model/login_model.h"
 #include "sandbox_money.h"
 #include "sandbox_stock_warn.h"
@@ -337,6 +338,23 @@ private Q_SLOTS:
         for (int i = 0; i < todays.size(); ++i)
             QCOMPARE(owners->rows()[i].saleTotal.get(), todays[i].saleTotal.get());
 
+        // The pull asks for the period last chosen; a period without sales shows no rows and 0.
+        int n = int(seen("report/performance/list").size()) + 1;
+        press(owners->tabs()->tabButtons().at(2));
+        QTRY_COMPARE(seen("report/performance/list").size(), n);
+        QTest::qWait(100);
+        pull();
+        QTRY_COMPARE(seen("report/performance/list").size(), n + 1);
+        QCOMPARE(seen("report/performance/list").last().queryValue("start_time"),
+                 moretest::dayText(QDate(today.year(), today.month(), 1), false));
+        sb->server().answerNext("GET", "report/performance/list", SandboxReply::ok(Json::array()));
+        press(owners->tabs()->tabButtons().at(0));
+        QTRY_VERIFY(owners->rows().isEmpty());
+        QCOMPARE(textIn(owners, "ownerTotal"), "￥" + roundToTotal(0));
+        QVERIFY(owners->findChildren<TapBox *>("ownerRow").isEmpty());
+        press(owners->tabs()->tabButtons().at(3));
+        QTRY_VERIFY(!owners->rows().isEmpty());
+
         // A row opens its staff member's figures of the period in a floating page; "更多" the report.
         press(owners->findChildren<TapBox *>("ownerRow").first());
         auto *info = waitForForm<PreparingPage>();
@@ -378,6 +396,10 @@ private Q_SLOTS:
         }
         QCOMPARE(shownUpper, upper.mid(0, 10));
         QCOMPARE(shownLower, lower.mid(0, 10));
+        // The totals strip counts the same warnings.
+        const auto totals = QCoro::waitFor(HomeModel::desktopTotal());
+        QVERIFY(totals);
+        QCOMPARE(totals->warnCount, std::optional<int>(int(expected.size())));
         QCOMPARE(warn->findChildren<TapBox *>("upperRow").size(), warn->upperRows().size());
         QCOMPARE(warn->findChildren<TapBox *>("lowerRow").size(), warn->lowerRows().size());
         QCOMPARE(warn->findChild<TapBox *>("upperMore") != nullptr, warn->upperRows().size() >= 5);
