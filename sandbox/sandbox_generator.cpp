@@ -742,9 +742,11 @@ void makeGoods(Run &run) {
                 // The brands are garment brands: the sister firms' goods carry none.
                 g["attr"] = run.trade ? Json::array() : std::move(attrs);
                 g["attr_list"] = run.trade ? std::string() : attrIds.join(u',').toStdString();
+                // The stock warning, in the keys base/goods/info keeps it under.
                 if (run.rng.chance(0.3)) {
-                    g["stock_min"] = run.rng.range(5, 20);
-                    g["stock_max"] = run.rng.range(200, 600);
+                    g["stock_warn"] = true;
+                    g["lower_limit"] = run.rng.range(5, 20);
+                    g["upper_limit"] = run.rng.range(200, 600);
                 }
                 w.goods().add(std::move(g));
                 run.goodsIds.push_back(id++);

@@ -4,6 +4,7 @@
 #include "sandbox_goods.h"
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
+#include "sandbox_stock_warn.h"
 #include "sandbox_values.h"
 #include "sandbox_world.h"
 
@@ -69,14 +70,12 @@ Json desktopTotal(const SandboxWorld &world) {
                 pay += cash;
         }
     }
-    // Stock: every SKU at its spec's cost, and the goods outside their limits.
+    // Stock: every SKU at its spec's cost, and the goods outside their limits in a warehouse.
     double stockTotal = 0, stockQty = 0;
-    QHash<int, double> perGoods;
     for (const SandboxStock::Sku &sku : world.stock().allSkus()) {
         if (sku.qty == 0)
             continue;
         stockQty += sku.qty;
-        perGoods[sku.key.goodsId] += sku.qty;
         const Json *goods = world.goods().find(sku.key.goodsId);
         if (!goods)
             continue;
@@ -86,15 +85,7 @@ Json desktopTotal(const SandboxWorld &world) {
                 break;
             }
     }
-    int warn = 0;
-    for (const Json &goods : world.goods().all()) {
-        if (!goods.contains("stock_min") && !goods.contains("stock_max"))
-            continue;
-        const double qty = perGoods.value(intOf(goods, "id"));
-        if ((goods.contains("stock_min") && qty < numOf(goods, "stock_min"))
-            || (goods.contains("stock_max") && qty > numOf(goods, "stock_max")))
-            ++warn;
-    }
+    const int warn = int(sandboxStockWarnings(world).size());
     Json data = Json::object();
     data["today_pur_total"] = homeCents(pur[0]);
     data["yesterday_pur_total"] = homeCents(pur[1]);

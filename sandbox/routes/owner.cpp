@@ -4,6 +4,7 @@
 #include "sandbox_values.h"
 #include "sandbox_world.h"
 
+#include <QDate>
 #include <algorithm>
 
 // The firm's staff, one store (the world's owners) that sys/firm/info reads too:
@@ -11,7 +12,7 @@
 //   POST   base/owner/list        a record (id null: a new one) → [the saved record]
 //   DELETE base/owner/list        {id} → refused for the administrator and staff named by bills
 //   GET    base/owner/user_list   → the staff with a user account
-//   GET    report/performance/list start_time, end_time, desc → one row per staff member
+//   GET    report/performance/list start_time, end_time, desc, page, page_size → one row per staff member
 namespace owner_route {
 namespace {
 
@@ -138,11 +139,26 @@ Json userList(const SandboxWorld &world) {
 SandboxReply performance(const SandboxWorld &world, const SandboxRequest &r) {
     static const char *const sorts[] = {"sale_total", "sale_qty", "profit", "sale_bill_count", "back_total",
                                         "return_money"};
-    const QString desc = r.queryValue(QStringLiteral("desc"));
+    // Without a sort the rows come by sales amount (the home block sends none).
+    const QString desc = r.hasQuery(QStringLiteral("desc")) ? r.queryValue(QStringLiteral("desc")) : QStringLiteral("sale_total");
     if (std::none_of(std::begin(sorts), std::end(sorts), [&](const char *s) { return desc == QLatin1String(s); }))
         return SandboxReply::refusal(QStringLiteral("排序字段无效"));
     const QString from = r.queryValue(QStringLiteral("start_time")).left(10);
     const QString to = r.queryValue(QStringLiteral("end_time")).left(10);
+    for (const QString &day : {from, to})
+        if (!day.isEmpty() && !QDate::fromString(day, Qt::ISODate).isValid())
+            return SandboxReply::refusal(QStringLiteral("时间格式不正确"));
+    if (!from.isEmpty() && !to.isEmpty() && to < from)
+        return SandboxReply::refusal(QStringLiteral("时间范围无效"));
+    int page = 1, pageSize = 0; // no page size: every row
+    if (r.hasQuery(QStringLiteral("page_size"))) {
+        bool ok = false, pageOk = true;
+        pageSize = r.queryValue(QStringLiteral("page_size")).toInt(&ok);
+        if (r.hasQuery(QStringLiteral("page")))
+            page = r.queryValue(QStringLiteral("page")).toInt(&pageOk);
+        if (!ok || !pageOk || pageSize <= 0 || page <= 0)
+            return SandboxReply::refusal(QStringLiteral("分页参数无效"));
+    }
     Json rows = Json::array();
     for (const auto &o : world.owners) {
         const int id = intOf(o, "id");
@@ -178,6 +194,12 @@ SandboxReply performance(const SandboxWorld &world, const SandboxRequest &r) {
     const std::string key = desc.toStdString();
     std::stable_sort(rows.begin(), rows.end(),
                      [&key](const Json &a, const Json &b) { return a[key].get<double>() > b[key].get<double>(); });
+    if (pageSize > 0) {
+        Json shown = Json::array();
+        for (size_t i = size_t(page - 1) * size_t(pageSize); i < rows.size() && shown.size() < size_t(pageSize); ++i)
+            shown.push_back(rows[i]);
+        return SandboxReply::ok(shown);
+    }
     return SandboxReply::ok(rows);
 }
 

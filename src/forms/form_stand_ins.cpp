@@ -4,7 +4,34 @@
 #include "pages/base/tp/tp_page_parts.h"
 #include "widgets/routes/preparing_page.h"
 
+#include "entity/report/finance_total_entity.h"
+#include "entity/report/performance_entity.h"
+
 #include <QDateTime>
+
+namespace form_stand_ins {
+std::string timeText(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString(); }
+
+// The record as its page reads it; a figure the reply lacked stays null rather than throw.
+nlohmann::ordered_json performanceJson(const PerformanceData &d) {
+    const auto req = [](const auto &member) -> nlohmann::ordered_json {
+        if (!member.isSet())
+            return nullptr;
+        if constexpr (std::is_same_v<std::decay_t<decltype(member.get())>, QString>)
+            return member.get().toStdString();
+        else
+            return member.get();
+    };
+    return {{"back_total", req(d.backTotal)},
+            {"id", d.id ? nlohmann::ordered_json(*d.id) : nlohmann::ordered_json()},
+            {"name", req(d.name)},
+            {"profit", req(d.profit)},
+            {"return_money", req(d.returnMoney)},
+            {"sale_bill_count", req(d.saleBillCount)},
+            {"sale_qty", req(d.saleQty)},
+            {"sale_total", req(d.saleTotal)}};
+}
+} // namespace form_stand_ins
 
 QWidget *FormStandIns::billTotalForm(int typeId) {
     return new PreparingPage(QStringLiteral("BillTotalForm"), {{"typeId", typeId}});
@@ -12,7 +39,41 @@ QWidget *FormStandIns::billTotalForm(int typeId) {
 
 QWidget *FormStandIns::stockQueryForm() { return new PreparingPage(QStringLiteral("StockQueryForm")); }
 
+QWidget *FormStandIns::stockQueryInfoForm(int goodsId, int whseId) {
+    return new PreparingPage(QStringLiteral("StockQueryInfoForm"), {{"goodsId", goodsId}, {"whseId", whseId}});
+}
+
+QWidget *FormStandIns::stockQueryInfoPage(int goodsId, int whseId) {
+    return new PreparingPage(QStringLiteral("StockQueryInfoPage"), {{"goodsId", goodsId}, {"whseId", whseId}});
+}
+
+QWidget *FormStandIns::stockWarnListForm(const QString &warnType) {
+    return new PreparingPage(QStringLiteral("StockWarnListForm"), {{"warnType", warnType.toStdString()}});
+}
+
+QWidget *FormStandIns::batchExpQueryPage(int expState) {
+    return new PreparingPage(QStringLiteral("BatchExpQueryPage"), {{"expState", expState}});
+}
+
 QWidget *FormStandIns::financeCashForm() { return new PreparingPage(QStringLiteral("FinanceCashForm")); }
+
+QWidget *FormStandIns::financeDetailForm(const FinanceTotalData &subject, const QDateTime &start, const QDateTime &end,
+                                         int shopId) {
+    return new PreparingPage(QStringLiteral("FinanceDetailForm"),
+                             {{"data", subject.toJson()},
+                              {"startTime", form_stand_ins::timeText(start)},
+                              {"endTime", form_stand_ins::timeText(end)},
+                              {"shopId", shopId}});
+}
+
+QWidget *FormStandIns::performanceForm() { return new PreparingPage(QStringLiteral("PerformanceForm")); }
+
+QWidget *FormStandIns::performanceInfoPage(const PerformanceData &data, const QDateTime &start, const QDateTime &end) {
+    return new PreparingPage(QStringLiteral("PerformanceInfoPage"),
+                             {{"data", form_stand_ins::performanceJson(data)},
+                              {"startTime", form_stand_ins::timeText(start)},
+                              {"endTime", form_stand_ins::timeText(end)}});
+}
 
 QWidget *FormStandIns::goodsTotalListForm(const QString &totalType, bool today) {
     return new PreparingPage(QStringLiteral("GoodsTotalListForm"),

@@ -5,6 +5,8 @@
 class QDateTime;
 struct StatementListData;
 class QWidget;
+struct FinanceTotalData;
+struct PerformanceData;
 
 // The report screens that built screens open before those screens exist: each
 // a PreparingPage carrying the arguments the screen will get, so a later
@@ -13,7 +15,19 @@ namespace FormStandIns {
 // The totals of one bill type (1 purchase, 4 sale …).
 QWidget *billTotalForm(int typeId);
 QWidget *stockQueryForm();
+// The stock of one goods: the tab (warehouse 0: none chosen) and the floating page of one warehouse.
+QWidget *stockQueryInfoForm(int goodsId, int whseId);
+QWidget *stockQueryInfoPage(int goodsId, int whseId);
+// The goods above ("upper") or below ("lower") their stock limits.
+QWidget *stockWarnListForm(const QString &warnType);
+// The batches of an expiry state (1: near or past expiry).
+QWidget *batchExpQueryPage(int expState);
 QWidget *financeCashForm();
+// The ledger of one account subject over a period, of one shop (0: every shop).
+QWidget *financeDetailForm(const FinanceTotalData &subject, const QDateTime &start, const QDateTime &end, int shopId);
+QWidget *performanceForm();
+// One staff member's figures of a period, item by item.
+QWidget *performanceInfoPage(const PerformanceData &data, const QDateTime &start, const QDateTime &end);
 // The goods totals of one kind ("销售" …), on today when `today` is set.
 QWidget *goodsTotalListForm(const QString &totalType, bool today);
 // The receipts ("P") or sales of a period, item by item.

@@ -85,3 +85,40 @@ QCoro::Task<std::optional<QList<CustomerBirthdayData>>> HomeModel::customerBirth
         co_return std::nullopt;
     co_return reply.payload().value_or(QList<CustomerBirthdayData>());
 }
+
+QCoro::Task<std::optional<QList<PerformanceData>>> HomeModel::ownerSale(QDateTime start, QDateTime end) {
+    FetchArgs args{.url = QStringLiteral("report/performance/list"),
+                   .getParam = QueryParams{{QStringLiteral("start_time"), start},
+                                           {QStringLiteral("end_time"), end},
+                                           {QStringLiteral("page"), 1},
+                                           {QStringLiteral("page_size"), 5}}};
+    const auto reply = co_await DioUtils::instance().fetch<PerformanceEntity>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    co_return reply.payload().value_or(QList<PerformanceData>());
+}
+
+QCoro::Task<std::optional<GoodsStockWarnData>> HomeModel::goodsStockWarn() {
+    FetchArgs args{.url = QStringLiteral("home/block/goods_stock_warn")};
+    const auto reply = co_await DioUtils::instance().fetch<GoodsStockWarnEntity>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    co_return reply.payload();
+}
+
+QCoro::Task<std::optional<QList<GoodsExpWarnData>>> HomeModel::goodsExpWarn() {
+    FetchArgs args{.url = QStringLiteral("home/block/goods_exp_warn")};
+    const auto reply = co_await DioUtils::instance().fetch<GoodsExpWarnEntity>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    co_return reply.payload();
+}
+
+QCoro::Task<std::optional<QList<MoneyAccountData>>> HomeModel::moneyAccount(QDateTime start, QDateTime end) {
+    FetchArgs args{.url = QStringLiteral("home/block/money_account"),
+                   .getParam = QueryParams{{QStringLiteral("start_time"), start}, {QStringLiteral("end_time"), end}}};
+    const auto reply = co_await DioUtils::instance().fetch<MoneyAccountEntity>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    co_return reply.payload().value_or(QList<MoneyAccountData>());
+}

@@ -4,11 +4,15 @@
 #include "entity/home/cust_debt_entity.h"
 #include "entity/home/customer_lost_entity.h"
 #include "entity/home/desktop_total_entity.h"
+#include "entity/home/goods_exp_warn_entity.h"
 #include "entity/home/goods_rank_entity.h"
+#include "entity/home/goods_stock_warn_entity.h"
+#include "entity/home/money_account_entity.h"
 #include "entity/home/my_performance_entity.h"
 #include "entity/home/sale_trend_entity.h"
 #include "entity/home/stock_ratio_entity.h"
 #include "entity/report/customer_birthday_entity.h"
+#include "entity/report/performance_entity.h"
 
 #include <QDateTime>
 #include <QList>
@@ -43,4 +47,14 @@ public:
     static QCoro::Task<std::optional<QList<CustomerLostData>>> customerLost(QDateTime start, QDateTime end);
     // The first five customers whose birthday is near; none when the call failed.
     static QCoro::Task<std::optional<QList<CustomerBirthdayData>>> customerBirthday();
+    // The five best-selling staff members of a period; none when the call
+    // failed, empty when the reply had no data.
+    static QCoro::Task<std::optional<QList<PerformanceData>>> ownerSale(QDateTime start, QDateTime end);
+    // The goods outside their stock limits; none when the call failed or the reply had no data.
+    static QCoro::Task<std::optional<GoodsStockWarnData>> goodsStockWarn();
+    // The batches near or past expiry; none when the call failed or the reply had no data.
+    static QCoro::Task<std::optional<QList<GoodsExpWarnData>>> goodsExpWarn();
+    // Each money account's receipts and payments between the two times; none
+    // when the call failed, empty when the reply had no data.
+    static QCoro::Task<std::optional<QList<MoneyAccountData>>> moneyAccount(QDateTime start, QDateTime end);
 };

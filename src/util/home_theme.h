@@ -7,6 +7,7 @@
 #include "util/theme.h"
 
 #include <QColor>
+#include <QString>
 
 namespace HomeColor {
 // A totals tile: the figures' colour and its ground in the light and dark look.
@@ -54,4 +55,26 @@ inline QColor stockPalette(int i) {
     return QColor::fromRgba(colours[((i % 10) + 10) % 10]);
 }
 inline QColor stockChosen() { return QColor::fromRgba(0xFF94D2F8); }
+// The stock warnings: the quantity beside its limit (the limit in stockChosen).
+inline QColor stockWarnQty() { return QColor::fromRgba(0xFFDF719F); }
+// The expiry warnings' day text: past expiry, and due or still to come.
+inline QColor expiryPast() { return QColor::fromRgba(0xFFBE73CC); }
+inline QColor expiryComing() { return QColor::fromRgba(0xFFEEA300); }
+// The staff shares' rings: the share on its track.
+inline QColor shareRing() { return QColor::fromRgba(0xFFEEA300); }
+inline QColor shareTrack() { return QColor::fromRgba(0xFFDFDFDF); }
+// A money account card's gradient by its subject code: cash, bank, WeChat, any other.
+struct Gradient {
+    QColor from;
+    QColor to;
+};
+inline Gradient moneyCard(const QString &subjectCode) {
+    if (subjectCode == QLatin1String("1001"))
+        return {QColor::fromRgba(0xFFF89B01), QColor::fromRgba(0xFFE67E00)};
+    if (subjectCode == QLatin1String("1002"))
+        return {QColor::fromRgba(0xFF64BD39), QColor::fromRgba(0xFF54B425)};
+    if (subjectCode == QLatin1String("1003"))
+        return {QColor::fromRgba(0xFF298EE0), QColor::fromRgba(0xFF1B94D6)};
+    return {QColor::fromRgba(0xFF434341), QColor::fromRgba(0xFF515151)};
+}
 } // namespace HomeColor

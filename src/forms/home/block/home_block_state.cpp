@@ -2,10 +2,13 @@
 
 #include "forms/home/block/block_customer.h"
 #include "forms/home/block/block_guide.h"
+#include "forms/home/block/block_money_account.h"
 #include "forms/home/block/block_multi_device.h"
+#include "forms/home/block/block_owner_sale.h"
 #include "forms/home/block/block_rank.h"
 #include "forms/home/block/block_sale.h"
 #include "forms/home/block/block_stock.h"
+#include "forms/home/block/block_stock_warn.h"
 #include "util/env.h"
 
 #include <QVBoxLayout>
@@ -45,6 +48,10 @@ QList<BlockItem> buildBlockList(const QList<BlockData> &blocks) {
         case 208: state = new BlockCustomerTrend; break;
         case 209: state = new BlockCustomerLost; break;
         case 210: state = new BlockCustomerBirthday; break;
+        case 203: state = new BlockOwnerSale; break;
+        case 205: state = new BlockGoodsStockWarn; break;
+        case 206: state = new BlockGoodsExpWarn; break;
+        case 211: state = new BlockMoneyAccount; break;
         case 103: state = new BlockFeature; break;
         case 104:
             if (!ENV::isDesktopApp)
