@@ -1,4 +1,5 @@
 #include "edit_fixture.h"
+#include "forms/base/goods/goods_list_form.h"
 #include "model/goods_info_model.h"
 #include "model/goods_list_model.h"
 #include "pages/base/goods/batch_edit_attr.h"
@@ -343,6 +344,35 @@ private Q_SLOTS:
         QVERIFY(!r.page->saving());
         r.saveConfirmed();
         QVERIFY(closedWithTrue(r));
+
+        // A reply code above 0 is a success too: the page closes and says so.
+        Opened<BatchEditName> above(again);
+        above.type("tail", "y");
+        b.server().answerNext("POST", "base/goods/batch_edit_name", SandboxReply::refusal("已提交", 1));
+        above.saveConfirmed();
+        QVERIFY(closedWithTrue(above));
+        QCOMPARE(b.toasts.texts().last(), QString("货品批量修改成功！"));
+    }
+
+    // The goods list's six entries open the six pages on its own model.
+    void openedFromTheGoodsList() {
+        Screen screen;
+        auto *form = new GoodsListForm(0, screen.host.win.get());
+        form->resize(screen.host->size());
+        form->show();
+        QTRY_COMPARE_WITH_TIMEOUT(int(form->controller()->rows().size()), 100, 15000);
+        const QStringList titles{"批量修改名称", "批量修改货品状态", "批量修改货品分类",
+                                 "批量修改货品属性", "批量修改货品价格", "批量修改商品业务状态"};
+        QCOMPARE(form->batchItems().size(), titles.size());
+        for (int i = 0; i < titles.size(); ++i) {
+            auto opening = form->openBatchPage(form->batchItems()[i]);
+            BatchEditFrame *page = waitPage<BatchEditFrame>();
+            QVERIFY(page);
+            QCOMPARE(page->findChild<SuperRichText *>("infoTitle")->text(), titles[i]);
+            ModalRoute::closeOwn(page);
+            QCOMPARE(finished(opening), std::optional<bool>(false));
+        }
+        delete form;
     }
 
     void status_data() {
