@@ -132,6 +132,13 @@ struct Opened {
         drive::typeText(e->field(), text);
         QTest::qWait(10);
     }
+    // Chooses a price level's operation from its menu, as the user does.
+    void operation(int level, int op) {
+        tapWhenReady(find<MenuButton>(QStringLiteral("operation%1").arg(level))->button());
+        [&] { QTRY_VERIFY(ModalRoute::top()->findChild<QWidget *>("menu")); }();
+        tapWhenReady(ModalRoute::top()->findChild<QWidget *>(QStringLiteral("menuEntry%1").arg(op)));
+        [&] { QTRY_VERIFY(!ModalRoute::top()->findChild<QWidget *>("menu")); }();
+    }
     // The texts of the named views inside the preview, top to bottom.
     QStringList previewTexts(const QString &name = {}) const {
         QStringList out;
@@ -592,7 +599,7 @@ private Q_SLOTS:
         for (int i = 0; i < std::min<int>(20, int(b.idList().size())); ++i)
             asked.append(QString::number(b.idList()[size_t(i)].get<int>()));
         QCOMPARE(b.lastQuery("GET", "base/price/list"), (Query{{"id_list", asked.join(",")}}));
-        o.page->setCalcType(1, 2);
+        o.operation(1, 2);
         o.type("value1", "0.8");
         o.type("value2", "5");
         o.type("value3", "3");
@@ -658,10 +665,9 @@ private Q_SLOTS:
         Opened<BatchEditPrice> o(model);
         QTRY_COMPARE(o.page->previewPrices().size(), 2);
         QVERIFY(o.previewTexts("will").isEmpty()); // no level previewed yet
-        tapWhenReady(o.find<MenuButton>("operation1")->button());
-        QTRY_VERIFY(ModalRoute::top()->findChild<QWidget *>("menu"));
-        tapWhenReady(ModalRoute::top()->findChild<QWidget *>(QStringLiteral("menuEntry%1").arg(op)));
-        QTRY_COMPARE(o.page->calcTypeList()[1], op);
+        o.operation(1, op);
+        QCOMPARE(o.page->calcTypeList()[1], op);
+        QCOMPARE(o.find<MenuButton>("operation1")->labelText(), BatchEditPrice::kOperations[op]);
         QCOMPARE(o.find<SuperRichText>("wasTitle")->text(), QString("原零售价"));
         QCOMPARE(o.find<SuperRichText>("willTitle")->text(), QString("新零售价"));
         if (!value.isEmpty())
@@ -678,9 +684,7 @@ private Q_SLOTS:
             answerQuestion(false);
         }
         // Dividing by 0 is refused before asking.
-        tapWhenReady(o.find<MenuButton>("operation1")->button());
-        QTRY_VERIFY(ModalRoute::top()->findChild<QWidget *>("menu"));
-        tapWhenReady(ModalRoute::top()->findChild<QWidget *>("menuEntry3"));
+        o.operation(1, 3);
         o.type("value1", "0");
         QCOMPARE(o.previewTexts("will"), (QStringList{"0", "0"}));
         o.save();
@@ -802,7 +806,7 @@ private Q_SLOTS:
             {
                 Opened<BatchEditPrice> o(b.model);
                 QTRY_VERIFY(!o.page->previewPrices().isEmpty());
-                o.page->setCalcType(1, 2);
+                o.operation(1, 2);
                 o.type("value1", "0.8");
                 shootTop("batch_price_" + look);
                 ModalRoute::closeOwn(o.page);
