@@ -764,6 +764,81 @@ private Q_SLOTS:
         finished(o.task);
     }
 
+    // What the service refuses, over HTTP: nothing changes then.
+    void serviceRules_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body"); // "ID": the test goods' id
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("no goods") << "batch_edit_status" << R"({"edit_all":false,"id_list":[],"dst_status":0})" << "请选择货品";
+        QTest::newRow("unknown goods") << "batch_edit_status" << R"({"edit_all":false,"id_list":[987654],"dst_status":0})"
+                                       << "货品不存在：987654";
+        QTest::newRow("status 2") << "batch_edit_status" << R"({"edit_all":false,"id_list":[ID],"dst_status":2})" << "货品状态不正确";
+        QTest::newRow("class unknown") << "batch_edit_class" << R"({"edit_all":false,"id_list":[ID],"dst_class_id":9999})"
+                                       << "货品分类不存在：9999";
+        QTest::newRow("name target") << "batch_edit_name"
+                                     << R"({"edit_type":"barcode","id_list":[ID],"edit_all":false,"head_str":"a","tail_str":"","replace_src":"","replace_dst":""})"
+                                     << "修改目标不正确";
+        QTest::newRow("code taken") << "batch_edit_name"
+                                    << R"({"edit_type":"code","id_list":[ID],"edit_all":false,"head_str":"","tail_str":"","replace_src":"GZ-1","replace_dst":"GZ-2"})"
+                                    << "货号【GZ-2】已被货品【规则乙】使用";
+        QTest::newRow("divide by 0") << "batch_edit_price"
+                                     << R"({"id_list":[ID],"edit_all":false,"default_price_level":2,"price_data":[{"level_id":2,"calc_type":3,"calc_value":0}]})"
+                                     << "除数不能为0";
+        QTest::newRow("level unknown") << "batch_edit_price"
+                                       << R"({"id_list":[ID],"edit_all":false,"default_price_level":2,"price_data":[{"level_id":77,"calc_type":0,"calc_value":1}]})"
+                                       << "报价类型不存在：77";
+        QTest::newRow("days negative") << "batch_edit_trade_state"
+                                       << R"({"edit_all":false,"id_list":[ID],"batch_state":false,"exp_state":false,"sn_state":false,"exp_days":-1,"warn_days":0,"stock_warn":false,"upper_limit":null,"lower_limit":null})"
+                                       << "天数须为0或以上的整数";
+        QTest::newRow("attr unknown") << "batch_edit_attr" << R"({"id_list":[ID],"edit_all":false,"goods_attr":[{"id":999}]})"
+                                      << "辅助属性不存在";
+    }
+    void serviceRules() {
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        QFETCH(QString, refusal);
+        Shop shop;
+        const int id = shop.createPlain(QStringLiteral("规则甲"), QStringLiteral("GZ-1"));
+        QVERIFY(id && shop.createPlain(QStringLiteral("规则乙"), QStringLiteral("GZ-2")));
+        const Json was = *shop.store().find(id);
+        RequestArgs<> args{.method = Method::POST,
+                           .url = "base/goods/" + path,
+                           .postParam = Json::parse(body.replace("ID", QString::number(id)).toStdString())};
+        const auto r = nettest::call(std::move(args));
+        QCOMPARE(r.errors, 1);
+        QCOMPARE(r.msg.value_or(QString()), refusal);
+        QVERIFY(*shop.store().find(id) == was);
+    }
+
+    // Prices are rounded half away from zero to the firm's price decimals, on their decimal value.
+    void serviceRounding() {
+        Shop shop;
+        const int id = shop.createPlain(QStringLiteral("规则丙"), QStringLiteral("GZ-3"), 10.05);
+        QVERIFY(id);
+        const auto priceOf = [&](const char *level) {
+            const Json &g = *shop.store().find(id);
+            for (const auto &s : g["specs"])
+                if (s.value("id", 0) == g.value("default_spec_id", 0))
+                    return s["prices"].value(level, -1.0);
+            return -1.0;
+        };
+        RequestArgs<> args{.method = Method::POST,
+                           .url = "base/goods/batch_edit_price",
+                           .postParam = Json{{"id_list", {id}}, {"edit_all", false}, {"default_price_level", 2},
+                                             {"price_data", {Json{{"level_id", 2}, {"calc_type", 2}, {"calc_value", 0.5}},
+                                                             Json{{"level_id", 3}, {"calc_type", 1}, {"calc_value", 99}}}}}};
+        QCOMPARE(nettest::call(std::move(args)).successes, 1);
+        QCOMPARE(priceOf("2"), 5.03); // 10.05 × 0.5 = 5.025
+        QCOMPARE(priceOf("3"), 0.0);  // the goods had no wholesale price: from its default price, not below 0
+        QCOMPARE(shop.store().find(id)->value("def_price", 0.0), 5.03);
+        RequestArgs<> list{.url = "base/price/list", .getParam = QueryParams{{"id_list", QString::number(id)}}};
+        const auto listed = nettest::call(std::move(list));
+        QCOMPARE(listed.successes, 1);
+        const Json &row = (*listed.data)["data"][0];
+        QCOMPARE(row.value("name", std::string()), std::string("规则丙"));
+        QVERIFY(row["price"][0] == (Json{{"price", 5.03}, {"price_level_id", 2}, {"spec_id", row["price"][0]["spec_id"]}}));
+    }
+
     // Each page as the user sees it, light and dark.
     void shots() {
         for (bool dark : {false, true}) {
