@@ -13,6 +13,7 @@
 #include "sandbox_bills.h"
 #include "support/test_registry.h"
 #include "widgets/button/switch_button.h"
+#include "support/ui_recorder.h"
 #include "widgets/editor/click_item.h"
 #include "widgets/list/data_list_sheet.h"
 #include "widgets/list/goods_class_panel.h"
@@ -319,6 +320,7 @@ private Q_SLOTS:
     // A second Alt+S while the request runs sends nothing more; a refusal keeps the page open.
     void oneSaveAtATime() {
         Bulk b(false);
+        UiRecorder ui;
         Opened<BatchEditName> o(b.model);
         o.type("tail", "尾");
         b.server().delayNext("POST", "base/goods/batch_edit_name", 600);
@@ -326,11 +328,14 @@ private Q_SLOTS:
         QVERIFY(asks(QStringLiteral("确认进行批量修改吗？")));
         answerQuestion(true);
         QTRY_COMPARE(b.count("POST", "base/goods/batch_edit_name"), 1);
+        QCOMPARE(ui.loading, QStringList{"请稍后..."}); // the waiting box stands while the request runs
+        QCOMPARE(ui.shown.last(), QString("loading:请稍后..."));
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : o.page, Qt::Key_S, Qt::AltModifier);
         QTest::qWait(50);
         QVERIFY(ModalRoute::top() == ModalRoute::of(o.page)); // no second question
         QVERIFY(closedWithTrue(o));
+        QCOMPARE(ui.shown.last(), QString("close"));
         QCOMPARE(b.count("POST", "base/goods/batch_edit_name"), 1);
         int tails = 0;
         for (const auto &g : b.store().all())
@@ -560,6 +565,36 @@ private Q_SLOTS:
                         seasons.append(textOf(v, "name"));
             return seasons == QStringList{"秋冬"};
         });
+    }
+
+    // The value sheet loads the type's values and adds one on the spot.
+    void attrValueSheet() {
+        Bulk b(false);
+        Opened<BatchEditAttr> o(b.model);
+        tapWhenReady(o.find<ClickItem>("attr32")->valueArea());
+        auto *sheet = waitPage<BottomDataSheet>();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->loadedCount() > 0);
+        QCOMPARE(b.lastQuery("GET", "base/std/attr").first(), (QPair<QString, QString>{"type_id", "32"}));
+        const Query asked = b.lastQuery("GET", "base/std/attr");
+        QVERIFY(asked.contains(QPair<QString, QString>{"page_size", "50"}));
+        QVERIFY(std::any_of(asked.cbegin(), asked.cend(), [](const auto &p) { return p.first == "trade_id"; }));
+        QWidget *add = nullptr;
+        QTRY_VERIFY((add = sheet->findChild<QWidget *>("sheetAddCell")));
+        clickButton(add);
+        QVERIFY(asks(QStringLiteral("请输入面料名称")));
+        answerInput("摇粒绒");
+        QTRY_COMPARE(b.count("POST", "base/attr/list"), 1);
+        QTRY_VERIFY(std::any_of(sheet->chosen().cbegin(), sheet->chosen().cend(), [](const std::any &a) {
+            return std::any_cast<AttrData>(a).name == QString("摇粒绒");
+        }));
+        tapWhenReady(sheet->headerButton(QStringLiteral("sheetConfirm")));
+        QTRY_VERIFY(drive::shows(o.find("attr32"), "摇粒绒"));
+        const Json sent = o.page->requestBody();
+        QCOMPARE(sent["goods_attr"].size(), size_t(1));
+        QCOMPARE(textOf(sent["goods_attr"][0], "name"), QString("摇粒绒"));
+        ModalRoute::closeOwn(o.page);
+        finished(o.task);
     }
 
     // No choice: only the envelope; a refusal is told in a tips dialog and the page stays.
