@@ -2,6 +2,7 @@
 #include "sandbox_data.h"
 #include "sandbox_firm.h"
 #include "sandbox_goods.h"
+#include "sandbox_goods_query.h"
 #include "sandbox_goods_row.h"
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
@@ -275,6 +276,18 @@ nlohmann::ordered_json sandboxGoodsListRow(const nlohmann::ordered_json &g, cons
         row["price"] = std::move(prices);
     }
     return row;
+}
+
+std::vector<int> sandboxGoodsOfQuery(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock,
+                                     QString &bad) {
+    const ListQuery query(r);
+    bad = query.bad;
+    std::vector<int> ids;
+    if (!bad.isEmpty())
+        return ids;
+    for (const auto *g : query.select(goods, stock))
+        ids.push_back(g->value("id", 0));
+    return ids;
 }
 
 void register_goods_list(SandboxServer &server) {

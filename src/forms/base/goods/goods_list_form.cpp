@@ -3,6 +3,7 @@
 #include "forms/base/goods/goods_shelves_form.h"
 #include "forms/base/list_form_parts.h"
 #include "model/goods_class_model.h"
+#include "pages/base/goods/batch_edit_frame.h"
 #include "pages/base/goods/goods_edit_page.h"
 #include "pages/base/goods/goods_info_page.h"
 #include "pages/base/goods/goods_list_filter.h"
@@ -505,14 +506,9 @@ GoodsListForm::GoodsListForm(int mallMode, QWidget *parent)
         {QStringLiteral("业务状态"), QStringLiteral("批量启用库存预警、批次、保质期、序列号等"),
          QStringLiteral("BatchEditTradeState")},
     };
-    // Stand-ins until those pages are built: they carry what the pages get.
     openBatchPage = [this](BatchItem item) -> QCoro::Task<bool> {
-        const nlohmann::ordered_json args{{"allSelected", goodsModel_.allSelected},
-                                          {"selectedCount", goodsModel_.selectedCount}};
-        auto opening = FormRoutes::inst().to(new PreparingPage(item.page, args));
-        const std::any result = co_await opening;
-        const bool *changed = std::any_cast<bool>(&result);
-        co_return changed && *changed;
+        auto opening = BatchEditFrame::open(BatchEditFrame::create(item.page, &goodsModel_));
+        co_return co_await opening;
     };
     openShelvesForm = [this](QList<GoodsListData> selected) -> QCoro::Task<bool> {
         auto opening = showScaffoldDialog<bool>(new GoodsShelvesForm(std::move(selected), &goodsModel_));
