@@ -33,3 +33,7 @@ QWidget *FormStandIns::goodsTotalInfoForm(const QString &totalType, int goodsId,
                              {{"totalType", totalType.toStdString()}, {"id", goodsId}, {"name", name.toStdString()},
                               {"code", code.toStdString()}, {"photo", photo.toStdString()}});
 }
+
+QWidget *FormStandIns::stockQueryInfoForm(int goodsId, int whseId) {
+    return new PreparingPage(QStringLiteral("StockQueryInfoForm"), {{"goodsId", goodsId}, {"whseId", whseId}});
+}

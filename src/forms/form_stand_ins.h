@@ -21,4 +21,6 @@ QWidget *saleTrendForm();
 // The totals of one goods of a kind, titled by the goods.
 QWidget *goodsTotalInfoForm(const QString &totalType, int goodsId, const QString &name, const QString &code,
                             const QString &photo);
+// The stock of one goods in one warehouse (0: every warehouse).
+QWidget *stockQueryInfoForm(int goodsId, int whseId);
 } // namespace FormStandIns

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -34,4 +35,7 @@ public:
     // none when the call failed, an empty record when the reply had no data.
     static QCoro::Task<std::optional<MyPerformanceData>> myPerformance(QDateTime begin, QDateTime end,
                                                                        QString dateType);
+    // The firm's hits for a text, grouped by kind in the reply's key order;
+    // none for a blank text (nothing sent) and after a failed call (toast shown).
+    static QCoro::Task<std::optional<nlohmann::ordered_json>> homeSearch(QString str);
 };
