@@ -7,7 +7,7 @@
 #include <algorithm>
 
 // The firm's warehouses:
-//   GET    base/warehouse/list  id → all of them, or the one asked
+//   GET    base/warehouse/list  id → the one asked; q, page, page_size → those that match, one page when asked
 //   POST   base/warehouse/list  {id (null: new), name, tel, status} → [the saved warehouse]
 //   DELETE base/warehouse/list  {id_list} → refused for the default warehouse and one holding stock
 namespace warehouse_route {
@@ -76,6 +76,25 @@ SandboxReply remove(SandboxWorld &world, const SandboxRequest &r) {
     return SandboxReply::ok();
 }
 
+// All warehouses, or those whose name or phone holds "q", one page of them when
+// "page" is given (20 a page unless "page_size" says).
+nlohmann::ordered_json listed(const nlohmann::ordered_json &all, const SandboxRequest &r) {
+    const QString q = r.queryValue(QStringLiteral("q")).trimmed();
+    std::vector<const Json *> found;
+    for (const auto &w : all)
+        if (q.isEmpty() || textOf(w, "name").contains(q, Qt::CaseInsensitive) || textOf(w, "tel").contains(q))
+            found.push_back(&w);
+    if (!r.hasQuery(QStringLiteral("page"))) {
+        Json out = Json::array();
+        for (const Json *w : found)
+            out.push_back(*w);
+        return out;
+    }
+    const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
+    const int asked = r.queryValue(QStringLiteral("page_size")).toInt();
+    return sandboxPage(found, page, asked > 0 ? std::min(asked, 200) : 20, [](const Json &w) { return w; });
+}
+
 } // namespace
 } // namespace warehouse_route
 
@@ -85,7 +104,7 @@ void register_warehouse(SandboxServer &server) {
     server.route(QStringLiteral("GET"), list, [world](const SandboxRequest &r) {
         const auto &all = world->warehouses;
         if (!r.hasQuery(QStringLiteral("id")))
-            return SandboxReply::ok(all);
+            return SandboxReply::ok(warehouse_route::listed(all, r));
         bool digits = false;
         const int id = r.queryValue(QStringLiteral("id")).toInt(&digits);
         if (!digits)

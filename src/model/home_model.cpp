@@ -1,6 +1,7 @@
 #include "model/home_model.h"
 
 #include "network/dio_utils.h"
+#include "util/firm.h"
 
 QCoro::Task<std::optional<DesktopTotalData>> HomeModel::desktopTotal() {
     FetchArgs args{.url = QStringLiteral("home/block/desktop_total")};
@@ -121,4 +122,23 @@ QCoro::Task<std::optional<QList<MoneyAccountData>>> HomeModel::moneyAccount(QDat
     if (!reply.ok())
         co_return std::nullopt;
     co_return reply.payload().value_or(QList<MoneyAccountData>());
+}
+
+QCoro::Task<std::optional<nlohmann::ordered_json>> HomeModel::homeSearch(QString str) {
+    if (str.trimmed().isEmpty())
+        co_return std::nullopt;
+    const bool sn = Firm::config && Firm::config->openSn.isSet() && Firm::config->openSn.get();
+    const bool batch = Firm::config && Firm::config->openBatch.isSet() && Firm::config->openBatch.get();
+    // The text as typed, blanks and all.
+    FetchArgs args{.url = QStringLiteral("home/search/list"),
+                   .getParam = QueryParams{{QStringLiteral("str"), str},
+                                           {QStringLiteral("open_sn"), sn},
+                                           {QStringLiteral("open_batch"), batch}}};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    const nlohmann::ordered_json *data = replyData(reply);
+    if (!data || !data->is_object())
+        co_return nlohmann::ordered_json::object();
+    co_return *data;
 }

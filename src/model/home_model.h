@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QList>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -57,4 +58,7 @@ public:
     // Each money account's receipts and payments between the two times; none
     // when the call failed, empty when the reply had no data.
     static QCoro::Task<std::optional<QList<MoneyAccountData>>> moneyAccount(QDateTime start, QDateTime end);
+    // The firm's hits for a text, grouped by kind in the reply's key order;
+    // none for a blank text (nothing sent) and after a failed call (toast shown).
+    static QCoro::Task<std::optional<nlohmann::ordered_json>> homeSearch(QString str);
 };

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <qcoro/qcorotimer.h>
+#include <utility>
 
 namespace {
 
@@ -229,8 +230,11 @@ std::optional<QStringList> SpUtil::getStringList(const QString &key) { return re
 bool SpUtil::putStringList(const QString &key, const QStringList &list) { return writeList(key, list); }
 
 void SpUtil::saveRecentMap(const Map &map, QList<Map> &list) {
-    const auto idOf = [](const Map &m) { return m.contains("id") ? m.at("id") : Map(); };
-    const Map id = idOf(map);
+    // One record is one "id" within one group ("key"): bill 5 is not goods 5.
+    const auto idOf = [](const Map &m) {
+        return std::pair(m.contains("key") ? m.at("key") : Map(), m.contains("id") ? m.at("id") : Map());
+    };
+    const auto id = idOf(map);
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (idOf(list[i]) == id) {
             list.removeAt(i);
@@ -238,7 +242,7 @@ void SpUtil::saveRecentMap(const Map &map, QList<Map> &list) {
         }
     }
     list.prepend(map);
-    if (list.size() > 20)
+    while (list.size() > 20)
         list.removeLast();
     putObjectList(QStringLiteral("searchHomeItem"), list);
 }

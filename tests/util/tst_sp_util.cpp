@@ -128,6 +128,15 @@ private Q_SLOTS:
         SpUtil::saveRecentMap(Map{{"name", "a"}}, noIds);
         SpUtil::saveRecentMap(Map{{"name", "b"}}, noIds);
         QCOMPARE(noIds.size(), 1);
+        // the same id in another group is another record; the same group and id is the same one
+        QList<Map> groups;
+        SpUtil::saveRecentMap(Map{{"key", "货品"}, {"id", 5}}, groups);
+        SpUtil::saveRecentMap(Map{{"key", "单据"}, {"id", 5}}, groups);
+        QCOMPARE(groups.size(), 2);
+        SpUtil::saveRecentMap(Map{{"key", "货品"}, {"id", 5}, {"name", "again"}}, groups);
+        QCOMPARE(groups.size(), 2);
+        QCOMPARE(groups.first().value("name", std::string()), std::string("again"));
+        QCOMPARE(groups.last().value("key", std::string()), std::string("单据"));
         QVERIFY(SpUtil::clearRecentObject());
         QCOMPARE(SpUtil::getObjectList("searchHomeItem")->size(), 0);
     }

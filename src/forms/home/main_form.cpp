@@ -2,6 +2,7 @@
 
 #include "forms/home/flow_widget.h"
 #include "forms/home/help_widget.h"
+#include "forms/home/home_search_page.h"
 #include "forms/home/left_menu_widget.h"
 #include "forms/home/right_block_widget.h"
 #include "forms/home/top_total_widget.h"
@@ -207,7 +208,12 @@ QWidget *MainForm::title() {
         {.icon = 59260,
          .text = new SuperRichText({}, QStringLiteral("查找档案、单据、模块等...  "),
                                    {.style = TextStyle{.fontSize = 13, .color = ThemeColor::hint()}, .softWrap = false}),
-         .onPressed = [] { openFloating(QStringLiteral("HomeSearchPage")); },
+         // Not a named route: the page opens by itself, at the default size.
+         .onPressed =
+             [] {
+                 auto opening = FormRoutes::inst().to(new HomeSearchPage());
+                 Q_UNUSED(opening);
+             },
          .infoStyle = ButtonInfoStyle::RIT,
          .padding = Insets::symmetric(8, 2),
          .iconSize = 18,

@@ -119,9 +119,11 @@ void LazyList::relayout() {
     const int width = viewport()->width();
     if (width != lastWidth_) {
         lastWidth_ = width;
+        // Rows in sight stay built: measure them again at the new width now,
+        // or they keep the estimate until they are dropped.
         if (!args_.rowHeight)
-            for (int r : built_.keys())
-                heights_[r] = -1;
+            for (auto it = built_.cbegin(); it != built_.cend(); ++it)
+                heights_[it.key()] = measure(it.value());
     }
     for (int pass = 0; pass < 6; ++pass) {
         again_ = false;
