@@ -122,7 +122,3 @@ QWidget *FormStandIns::statementDetailForm(const StatementListData &partner) {
 QWidget *FormStandIns::statementDetailPage(const StatementListData &partner) {
     return new PreparingPage(QStringLiteral("StatementDetailPage"), partner.toJson());
 }
-
-QWidget *FormStandIns::stockQueryInfoForm(int goodsId, int whseId) {
-    return new PreparingPage(QStringLiteral("StockQueryInfoForm"), {{"goodsId", goodsId}, {"whseId", whseId}});
-}

@@ -46,6 +46,4 @@ QWidget *statementListForm(int tpType);
 QWidget *statementListPage(int type);
 QWidget *statementDetailForm(const StatementListData &partner);
 QWidget *statementDetailPage(const StatementListData &partner);
-// The stock of one goods in one warehouse (0: every warehouse).
-QWidget *stockQueryInfoForm(int goodsId, int whseId);
 } // namespace FormStandIns
