@@ -167,7 +167,7 @@ QWidget *BlockMoneyAccount::buildBody() {
         icon->setObjectName(QStringLiteral("moneyIcon"));
         grid->addWidget(icon, 0, 0, Qt::AlignRight | Qt::AlignBottom);
         grid->addWidget(content, 0, 0);
-        auto *card = new DecoratedBox(face, {.decoration = d, .margin = Insets::all(2)});
+        auto *card = new DecoratedBox(face, {.decoration = d, .margin = Insets::all(2), .takesPresses = false});
         auto *tap = new TapBox(card, {.onPressed = [this, i] { tapCard(i); }, .shade = false});
         tap->setObjectName(QStringLiteral("moneyCard"));
         tap->setProperty("subjectCode", code);

@@ -188,7 +188,9 @@ QWidget *BlockSale::buildBody() {
     BoxDecoration d;
     d.radius = Radii::all(10);
     d.gradient = LinearGradient{.colors = {bottom, topRight}, .begin = {0.5, 1}, .end = {1, 0}};
-    auto *card = new DecoratedBox(inner, {.decoration = d, .padding = Insets::all(12), .margin = Insets::all(2)});
+    // A press on the card goes on to its tap.
+    auto *card = new DecoratedBox(inner, {.decoration = d, .padding = Insets::all(12), .margin = Insets::all(2),
+                                          .takesPresses = false});
     auto *tap = new TapBox(card, {.onPressed = [this] { tapCard(); }, .radius = Radii::all(10)});
     tap->setObjectName(QStringLiteral("saleCard"));
     tap->setFixedHeight(150);
