@@ -449,9 +449,8 @@ private Q_SLOTS:
         QVERIFY(built);
         QCOMPARE(dump(*asked), dump(Json{{"title", title.toStdString()}, {"parCode", parCode.toStdString()}}));
         QVERIFY(toasts.texts().isEmpty());
-        // Only a parent the firm's modules list opens a tab (the navigator's rule).
-        const bool listed = parCode == "10";
-        QTRY_COMPARE(tabs()->tabText(tabs()->currentIndex()) == title, listed);
+        // Every income, expense or settlement parent opens its kind's module as a tab.
+        QTRY_COMPARE(tabs()->tabText(tabs()->currentIndex()), title);
     }
 
     // "最近搜索" shows 10 of 12 stored texts; a hit opened from a new text stores

@@ -489,8 +489,21 @@ QCoro::Task<> HomeSearchPage::goModule(Json hit) {
             Toast::show(QStringLiteral("内部科目不能打开"));
             co_return;
         }
-        const RouteArgs arguments = Json{{"title", title.toStdString()}, {"parCode", parCode.toStdString()}};
-        auto opening = routes.toNamed(QStringLiteral("SubjectListForm"), arguments);
+        // The list opens under the hit's parent; the module (its right and tab
+        // title) is the one of that kind of subject, which lists only the top code.
+        const RouteBuilder builder = Routes::routesList.value(QStringLiteral("/SubjectListForm"));
+        if (!builder) {
+            Toast::show(QString::fromUtf8(FormRoutes::kNotFound));
+            co_return;
+        }
+        QWidget *screen = nullptr;
+        try {
+            screen = builder(Json{{"title", title.toStdString()}, {"parCode", parCode.toStdString()}});
+        } catch (const RouteArgumentError &) {
+            co_return;
+        }
+        auto opening = FormRoutes::newTab(screen, QStringLiteral("SubjectListForm"),
+                                          {.arguments = Json{{"title", title.toStdString()}}});
         co_await opening;
     } else if (key == QStringLiteral("店铺")) {
         auto opening = routes.toNamed(QStringLiteral("ShopListForm"));
