@@ -2,6 +2,7 @@
 #include "forms/home/block/block_sale.h"
 #include "forms/home/block/block_stock.h"
 #include "forms/home/right_block_widget.h"
+#include "block_harness.h"
 #include "home_fixture.h"
 #include "sandbox_money.h"
 #include "support/gallery.h"
@@ -170,28 +171,11 @@ private Q_SLOTS:
 };
 
 // The blocks on the home tab after a real sign-in, driven against the sandbox.
-class TestHomeBlocks : public QObject {
+class TestHomeBlocks : public hometest::BlockHarness {
     Q_OBJECT
 
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<hometest::SignedInApp> app;
 
-    MainForm *main() const { return app ? app->main() : nullptr; }
-    FormTabHost *tabs() const { return main()->tabHost(); }
-    QList<SandboxRequest> seen(const QString &path) const { return requestsTo(*sb, path); }
 
-    void useBlocks(const QList<int> &ids) {
-        sb->server().clearRequests();
-        QVERIFY(QCoro::waitFor(Firm::saveBlockList(ids)));
-        QCoro::waitFor(main()->rightBlocks()->loadHomeBlock());
-    }
-    template <class T>
-    T *block() const {
-        for (const BlockItem &i : main()->rightBlocks()->items())
-            if (auto *b = qobject_cast<T *>(i.view))
-                return b;
-        return nullptr;
-    }
     template <class T>
     static T *named(QWidget *in, const char *name) {
         return in->findChild<T *>(QString::fromUtf8(name));
@@ -202,14 +186,6 @@ class TestHomeBlocks : public QObject {
             if (auto *box = named<QWidget>(in, name))
                 t = box->findChild<SuperRichText *>();
         return t ? t->text() : QString();
-    }
-    void pull() {
-        QWidget *viewport = main()->rightBlocks()->list()->viewport();
-        for (int i = 0; i < 2; ++i) {
-            QWheelEvent e(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(viewport, &e);
-        }
     }
     // A receipt of the default customer into the cash account.
     bool postReceipt(double money) {
@@ -252,10 +228,7 @@ private Q_SLOTS:
         app = std::make_unique<hometest::SignedInApp>();
         QVERIFY(app->signIn());
     }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void cleanup() { stop(); }
 
     // Today's figures come from the store; a posted sale and receipt show
     // after the pull; after "刷新" the new block counts on from them.
@@ -494,19 +467,7 @@ private Q_SLOTS:
 
     // The staff account lacks the sales reports' rights: the taps open nothing.
     void noRightOpensNothing() {
-        app.reset();
-        app = std::make_unique<hometest::SignedInApp>();
-        LoginForm *login = app->login();
-        QVERIFY(login);
-        clearEditor(login->accountEditor());
-        typeInto(login->accountEditor(), demo::staff);
-        QTRY_COMPARE(login->mode(), int(LoginForm::passwordLogin));
-        typeInto(login->passwordEditor(), demo::staffPassword);
-        QTest::keyClick(login->passwordEditor()->field(), Qt::Key_Return);
-        QVERIFY(waitForDialogWith("有他人正在用您的账号\n强制登录吗？"));
-        answerTop("确定");
-        QTRY_VERIFY(main());
-        main()->ensureBuilt();
+        signInStaff();
         useBlocks({101, 202, 201});
         QTRY_VERIFY(block<BlockSale>()->saleData().total.has_value());
         QTRY_VERIFY(!block<BlockGoodsRank>()->rows().isEmpty());
@@ -529,10 +490,7 @@ private Q_SLOTS:
     void shots() {
         QFETCH(bool, dark);
         QFETCH(int, width);
-        app.reset();
-        SpUtil::putDouble(QStringLiteral("mainFormRightWidth"), width);
-        app = std::make_unique<hometest::SignedInApp>(QSize(1440, 1000));
-        QVERIFY(app->signIn());
+        QVERIFY(restartAt(width));
         ThemeProvider::inst().setTheme(dark ? ThemeMode::dark : ThemeMode::light);
         useBlocks({101, 202, 201, 212, 204});
         QTRY_VERIFY(block<BlockSale>()->saleData().total.has_value());

@@ -1,6 +1,7 @@
 #include "entity/report/statement_list_entity.h"
 #include "forms/home/block/block_customer.h"
 #include "forms/home/right_block_widget.h"
+#include "block_harness.h"
 #include "home_fixture.h"
 #include "pages/base/customer/customer_info_page.h"
 #include "sandbox_partners.h"
@@ -104,30 +105,13 @@ private Q_SLOTS:
 };
 
 // The customer blocks on the home tab after a real sign-in, against the sandbox.
-class TestCustomerBlocks : public QObject {
+class TestCustomerBlocks : public hometest::BlockHarness {
     Q_OBJECT
 
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<hometest::SignedInApp> app;
     QList<QUrl> opened;
 
-    MainForm *main() const { return app ? app->main() : nullptr; }
-    FormTabHost *tabs() const { return main()->tabHost(); }
-    QList<SandboxRequest> seen(const QString &path) const { return requestsTo(*sb, path); }
     SandboxWorld &world() const { return SandboxWorld::of(sb->server()); }
 
-    void useBlocks(const QList<int> &ids) {
-        sb->server().clearRequests();
-        QVERIFY(QCoro::waitFor(Firm::saveBlockList(ids)));
-        QCoro::waitFor(main()->rightBlocks()->loadHomeBlock());
-    }
-    template <class T>
-    T *block() const {
-        for (const BlockItem &i : main()->rightBlocks()->items())
-            if (auto *b = qobject_cast<T *>(i.view))
-                return b;
-        return nullptr;
-    }
     static QString shown(QWidget *in, const char *name) {
         auto *t = in->findChild<SuperRichText *>(QString::fromUtf8(name));
         return t ? t->shownText() : QStringLiteral("<none>");
@@ -141,14 +125,6 @@ class TestCustomerBlocks : public QObject {
     template <class T = TapBox>
     static QList<T *> all(QWidget *in, const char *name) {
         return in->findChildren<T *>(QString::fromUtf8(name));
-    }
-    void pull() {
-        QWidget *viewport = main()->rightBlocks()->list()->viewport();
-        for (int i = 0; i < 2; ++i) {
-            QWheelEvent e(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(viewport, &e);
-        }
     }
     static QChart *chartOf(BlockCustomerTrend *t) { return static_cast<QChartView *>(t->chartView())->chart(); }
     static QList<QBarSet *> setsOf(BlockCustomerTrend *t) {
@@ -215,21 +191,6 @@ class TestCustomerBlocks : public QObject {
             if (!r->isClosed())
                 r->close();
         QTRY_VERIFY(!openWindow());
-    }
-    void signInStaff() {
-        app.reset();
-        app = std::make_unique<hometest::SignedInApp>();
-        LoginForm *login = app->login();
-        QVERIFY(login);
-        clearEditor(login->accountEditor());
-        typeInto(login->accountEditor(), demo::staff);
-        QTRY_COMPARE(login->mode(), int(LoginForm::passwordLogin));
-        typeInto(login->passwordEditor(), demo::staffPassword);
-        QTest::keyClick(login->passwordEditor()->field(), Qt::Key_Return);
-        QVERIFY(waitForDialogWith("有他人正在用您的账号\n强制登录吗？"));
-        answerTop("确定");
-        QTRY_VERIFY(main());
-        main()->ensureBuilt();
     }
 
 private Q_SLOTS:
@@ -749,10 +710,7 @@ private Q_SLOTS:
     void shots() {
         QFETCH(bool, dark);
         QFETCH(int, width);
-        app.reset();
-        SpUtil::putDouble(QStringLiteral("mainFormRightWidth"), width);
-        app = std::make_unique<hometest::SignedInApp>(QSize(1440, 1000));
-        QVERIFY(app->signIn());
+        QVERIFY(restartAt(width));
         ThemeProvider::inst().setTheme(dark ? ThemeMode::dark : ThemeMode::light);
         birthdaysIn({{5, 1}, {6, 2}, {7, 3}});
         useBlocks({208, 207, 209, 210});

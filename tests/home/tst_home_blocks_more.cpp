@@ -3,6 +3,7 @@
 #include "forms/home/block/block_owner_sale.h"
 #include "forms/home/block/block_stock_warn.h"
 #include "forms/home/right_block_widget.h"
+#include "block_harness.h"
 #include "home_fixture.h"
 #include "model/home_model.h"
 #include "model/login_model.h"
@@ -158,29 +159,12 @@ private Q_SLOTS:
 };
 
 // The stock, staff and money blocks on the home tab, driven against the sandbox.
-class TestMoreBlocks : public QObject {
+class TestMoreBlocks : public hometest::BlockHarness {
     Q_OBJECT
 
     using Json = nlohmann::ordered_json;
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<hometest::SignedInApp> app;
 
-    MainForm *main() const { return app ? app->main() : nullptr; }
-    FormTabHost *tabs() const { return main()->tabHost(); }
-    QList<SandboxRequest> seen(const QString &path) const { return requestsTo(*sb, path); }
 
-    void useBlocks(const QList<int> &ids) {
-        sb->server().clearRequests();
-        QVERIFY(QCoro::waitFor(Firm::saveBlockList(ids)));
-        QCoro::waitFor(main()->rightBlocks()->loadHomeBlock());
-    }
-    template <class T>
-    T *block() const {
-        for (const BlockItem &i : main()->rightBlocks()->items())
-            if (auto *b = qobject_cast<T *>(i.view))
-                return b;
-        return nullptr;
-    }
     static QString textIn(QWidget *in, const QString &name) {
         auto *t = in->findChild<SuperRichText *>(name);
         if (!t)
@@ -193,14 +177,6 @@ class TestMoreBlocks : public QObject {
         for (auto *t : in->findChildren<SuperRichText *>())
             out << t->text();
         return out;
-    }
-    void pull() {
-        QWidget *viewport = main()->rightBlocks()->list()->viewport();
-        for (int i = 0; i < 2; ++i) {
-            QWheelEvent e(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(viewport, &e);
-        }
     }
     bool postReceipt(double money, const char *code = "1001") {
         Json body{{"type_id", 14}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
@@ -216,21 +192,6 @@ class TestMoreBlocks : public QObject {
         return reply.ok() ? 1 : -1;
     }
     PreparingPage *tabPage(int i) const { return qobject_cast<PreparingPage *>(tabs()->page(i)); }
-    void signInStaff() {
-        app.reset();
-        app = std::make_unique<hometest::SignedInApp>();
-        LoginForm *login = app->login();
-        QVERIFY(login);
-        clearEditor(login->accountEditor());
-        typeInto(login->accountEditor(), demo::staff);
-        QTRY_COMPARE(login->mode(), int(LoginForm::passwordLogin));
-        typeInto(login->passwordEditor(), demo::staffPassword);
-        QTest::keyClick(login->passwordEditor()->field(), Qt::Key_Return);
-        QVERIFY(waitForDialogWith("有他人正在用您的账号\n强制登录吗？"));
-        answerTop("确定");
-        QTRY_VERIFY(main());
-        main()->ensureBuilt();
-    }
     // The food shop's demo firm, whose batches expire.
     void signInFood() {
         app.reset();
@@ -249,15 +210,9 @@ class TestMoreBlocks : public QObject {
 private Q_SLOTS:
     void initTestCase() { QCoro::waitFor(ENV::initEnvironment()); }
     void init() {
-        sb = std::make_unique<TestSandbox>();
-        SpUtil::putDouble(QStringLiteral("mainFormRightWidth"), 300);
-        app = std::make_unique<hometest::SignedInApp>();
-        QVERIFY(app->signIn());
+        startSignedIn();
     }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void cleanup() { stop(); }
 
     // Today's five best staff members as the store has them; each period asks
     // for its own bounds; a late reply of an earlier period is dropped.
