@@ -8,6 +8,7 @@
 #include "forms/login/login_form.h"
 #include "login/login_fixture.h"
 #include "support/drive.h"
+#include "widgets/editor/text_editor.h"
 #include "widgets/routes/routes.h"
 
 #include <QApplication>
