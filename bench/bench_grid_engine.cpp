@@ -10,7 +10,9 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <benchmark/benchmark.h>
+#include <fstream>
 #include <malloc.h>
+#include <string>
 
 namespace {
 
@@ -33,34 +35,37 @@ QList<MosraColumnPtr> makeColumns() {
     return cols;
 }
 
-// Rows as a server list gives them: names, codes, prices mostly at the
-// firm's places, whole quantities, dates.
+// One row's values as a server list gives them: names, codes, prices mostly
+// at the firm's places, whole quantities, dates.
+QVariantList makeValues(QRandomGenerator &rng, qsizetype width) {
+    static const QStringList words{"螺丝", "面粉", "可乐", "毛巾", "电池", "钢笔", "茶叶", "Apple", "USB线"};
+    static const QStringList levels{"低", "中", "高"};
+    QVariantList v;
+    v.reserve(width);
+    for (int i = 0; i < 8; ++i)
+        v.append(words[rng.bounded(int(words.size()))] + QString::number(rng.bounded(100000)));
+    for (int i = 0; i < 6; ++i) {
+        const int cents = int(rng.bounded(10'000'000));
+        // one value in ten carries more places than the firm shows
+        v.append(rng.bounded(10) == 0 ? cents / 1000.0 : cents / 100.0);
+    }
+    for (int i = 0; i < 4; ++i)
+        v.append(int(rng.bounded(10000)));
+    v.append(QDate(2023, 1, 1).addDays(rng.bounded(730)).toString("yyyy-MM-dd"));
+    v.append(levels[rng.bounded(3)]);
+    return v;
+}
+
 QList<MosraRowPtr> makeRows(const QList<MosraColumnPtr> &cols, int count, quint32 seed) {
     QRandomGenerator rng(seed);
     QStringList fields;
     for (const auto &c : cols)
         fields.append(c->field);
     const auto schema = MosraRowFields::of(fields);
-    static const QStringList words{"螺丝", "面粉", "可乐", "毛巾", "电池", "钢笔", "茶叶", "Apple", "USB线"};
-    static const QStringList levels{"低", "中", "高"};
     QList<MosraRowPtr> rows;
     rows.reserve(count);
-    for (int r = 0; r < count; ++r) {
-        QVariantList v;
-        v.reserve(fields.size());
-        for (int i = 0; i < 8; ++i)
-            v.append(words[rng.bounded(int(words.size()))] + QString::number(rng.bounded(100000)));
-        for (int i = 0; i < 6; ++i) {
-            const int cents = int(rng.bounded(10'000'000));
-            // one value in ten carries more places than the firm shows
-            v.append(rng.bounded(10) == 0 ? cents / 1000.0 : cents / 100.0);
-        }
-        for (int i = 0; i < 4; ++i)
-            v.append(int(rng.bounded(10000)));
-        v.append(QDate(2023, 1, 1).addDays(rng.bounded(730)).toString("yyyy-MM-dd"));
-        v.append(levels[rng.bounded(3)]);
-        rows.append(MosraRow::create(schema, v));
-    }
+    for (int r = 0; r < count; ++r)
+        rows.append(MosraRow::create(schema, makeValues(rng, fields.size())));
     return rows;
 }
 
@@ -99,6 +104,71 @@ void BM_Load(benchmark::State &state) {
     state.counters["bytes_per_cell"] = double(bytes) / (double(kRows) * 20);
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Peak memory of holding the list: the process's resident peak is reset, the
+// rows are made as a reply's records would be and handed over, and what the
+// peak rose by is read. Each program run measures once (compare.py runs one
+// benchmark per process, so the heap starts fresh).
+long statusKiB(const char *key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string k = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(k, 0) == 0)
+            return std::stol(line.substr(k.size()));
+    return -1;
+}
+
+template <class Build>
+void peakBench(benchmark::State &state, Build build) {
+    double peak = 0, held = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5"; // the resident peak starts again from now
+        const long before = statusKiB("VmRSS");
+        const size_t heapBefore = mallinfo2().uordblks;
+        auto kept = build();
+        benchmark::DoNotOptimize(kept.get());
+        peak = double(statusKiB("VmHWM") - before) / 1024;
+        held = double(mallinfo2().uordblks - heapBefore) / (1024 * 1024);
+        state.PauseTiming();
+        kept.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MiB"] = peak;
+    state.counters["held_MiB"] = held;
+}
+
+void BM_PeakMemory100kRows(benchmark::State &state) {
+    const auto cols = makeColumns();
+    peakBench(state, [&] {
+        QList<MosraRowPtr> rows = makeRows(cols, kRows, 1);
+        auto sm = std::make_unique<MosraGridStateManager>(MosraGridStateManagerArgs{.columns = cols, .rows = rows});
+        rows.clear();
+        return sm;
+    });
+}
+BENCHMARK(BM_PeakMemory100kRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same values in Qt's stock item model (its items hold their values as
+// they are, under the display role).
+void BM_PeerPeakMemory100kRows(benchmark::State &state) {
+    const auto cols = makeColumns();
+    peakBench(state, [&] {
+        auto model = std::make_unique<QStandardItemModel>(kRows, int(cols.size()));
+        QRandomGenerator rng(1);
+        for (int r = 0; r < kRows; ++r) {
+            const QVariantList v = makeValues(rng, cols.size());
+            for (int c = 0; c < int(v.size()); ++c) {
+                auto *item = new QStandardItem;
+                item->setData(v[c], Qt::DisplayRole);
+                model->setItem(r, c, item);
+            }
+        }
+        return model;
+    });
+}
+BENCHMARK(BM_PeerPeakMemory100kRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void sortBench(benchmark::State &state, const QString &field) {
     Fixture &f = shared();

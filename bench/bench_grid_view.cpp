@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableView>
 #include <QImage>
@@ -108,6 +109,36 @@ void BM_PageScroll(benchmark::State &state) {
     sm.scroll()->vertical->jumpTo(0);
 }
 BENCHMARK(BM_PageScroll)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The same pages when the program gets its idle turn between two presses (as
+// it does between a user's key presses or wheel notches): what is timed is
+// the paint; the idle work is reported apart, per page.
+void BM_PageScrollAfterIdle(benchmark::State &state) {
+    MosraGrid &g = *world().grid;
+    MosraGridStateManager &sm = *g.stateManager();
+    const QRectF body = g.partRect(MosraStackName::bodyRows);
+    QImage img(body.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    double offset = 0, idle = 0;
+    qint64 pages = 0;
+    for (auto _ : state) {
+        offset += body.height();
+        if (offset > 90000 * 31)
+            offset = 0;
+        sm.scroll()->bodyRowsVertical->position()->setPixels(offset);
+        paintBody(g, img);
+        benchmark::DoNotOptimize(img.constBits());
+        state.PauseTiming();
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::processEvents();
+        idle += double(t.nsecsElapsed()) / 1e6;
+        ++pages;
+        state.ResumeTiming();
+    }
+    state.counters["idle_ms_per_page"] = pages ? idle / double(pages) : 0;
+    sm.scroll()->vertical->jumpTo(0);
+}
+BENCHMARK(BM_PageScrollAfterIdle)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_EditKeystroke(benchmark::State &state) {
     MosraGrid &g = *world().grid;

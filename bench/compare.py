@@ -21,6 +21,8 @@ def run_once(program, bench, min_time):
     out = subprocess.run(
         [program, f"--benchmark_filter=^{bench}$", "--benchmark_format=json", f"--benchmark_min_time={min_time}"],
         check=True, capture_output=True, text=True).stdout
+    if not out.strip():
+        return None  # a program without this benchmark (an older build)
     runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
     if not runs:
         return None

@@ -98,6 +98,51 @@ QString cellText(const MosraRow &r, const QString &field) {
     return c ? MosraValue::text(c->value()) : QString();
 }
 
+// Values for typed columns: numbers, number texts, words, dates right and
+// wrong, select items and none, so that compare values, parse failures,
+// rounding at hand-over and missing values all occur.
+QVariant randomTypedValue(QRandomGenerator &rng) {
+    static const QVariantList pool{QVariant(), 0, 7, -3, 12.5, 12.504, 0.125, 7.0, "7", "12.5", "-3", "", "many",
+                                   "2024-03-01", "2023-12-31", "2024-02-30", "2024-03-01 10:00:00", "低", "中", "高",
+                                   "顶", QDate(2024, 1, 5)};
+    return pool[rng.bounded(int(pool.size()))];
+}
+
+// What the grid holds as a cell's sort value: the type's compare value of
+// the value the rows were handed over with, unless hand-over rounding or a
+// later edit changed the value; then the formatter's result (a present value
+// of a formatted column) or the compare value of the new value.
+QVariant expectedSortValue(const MosraColumn &c, const MosraCell &cell, bool changed) {
+    if (changed && c.formatter && !cell.value().isNull())
+        return c.formatter(cell);
+    return c.type->makeCompareValue(cell.value());
+}
+
+// A stable sort by the column type's own comparison: the order the grid
+// gives, ties in their earlier order, rows without a value first (last
+// when descending).
+QList<MosraRow *> plainTypedSort(const QList<MosraRowPtr> &rows, const MosraColumn &c,
+                                 const QHash<const MosraCell *, QVariant> &expected, bool descending) {
+    QList<MosraRow *> nones;
+    std::vector<std::pair<QVariant, MosraRow *>> keyed;
+    for (const auto &r : rows) {
+        const MosraCell *cell = r->cell(c.field);
+        const QVariant v = cell ? expected.value(cell) : QVariant();
+        if (v.isNull())
+            nones.append(r.get());
+        else
+            keyed.emplace_back(v, r.get());
+    }
+    const MosraColumnType &type = *c.type;
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
+        return descending ? type.compare(b.first, a.first) < 0 : type.compare(a.first, b.first) < 0;
+    });
+    QList<MosraRow *> out;
+    for (const auto &k : keyed)
+        out.append(k.second);
+    return descending ? out + nones : nones + out;
+}
+
 } // namespace
 
 class TestGridSortFilterRandom : public QObject {
@@ -124,6 +169,76 @@ private Q_SLOTS:
             }
             g.sm->sortBySortIdx();
             QCOMPARE(shownRows(*g.sm), plainTextSort(rows, "no such field", false));
+        }
+    }
+
+    void typedSortsMatchTheTypesCompare() {
+        QRandomGenerator rng(4603);
+        // the formatters read the cell alone; one hides some values as the stock query does
+        const auto counted = [](const MosraCell &c) -> QVariant {
+            const QString t = MosraValue::text(c.value());
+            return t.size() % 3 == 0 ? QVariant(QStringLiteral("***")) : QVariant(t + QStringLiteral("件"));
+        };
+        const auto doubled = [](const MosraCell &c) -> QVariant { return MosraValue::text(c.value()) + "0"; };
+        for (int round = 0; round < 40; ++round) {
+            QList<MosraColumnPtr> cols{
+                column("i", MosraColumnType::integer()),
+                column("d", MosraColumnType::decimal({.decimalPoint = 2})),
+                column("day", MosraColumnType::date()),
+                column("lv", MosraColumnType::select({"低", "中", "高"})),
+                MosraColumn::make({.field = "fi", .type = MosraColumnType::integer(), .formatter = counted}),
+                MosraColumn::make({.field = "fd", .type = MosraColumnType::decimal({.decimalPoint = 1}),
+                                   .formatter = doubled}),
+                MosraColumn::make({.field = "ft", .formatter = doubled}),
+            };
+            const QStringList fields = fieldsOf(cols);
+            QList<QVariantList> values;
+            const int count = 1 + int(rng.bounded(300));
+            for (int r = 0; r < count; ++r) {
+                QVariantList v;
+                for (qsizetype c = 0; c < fields.size(); ++c)
+                    v.append(randomTypedValue(rng));
+                values.append(v);
+            }
+            QList<MosraRowPtr> rows = rowsOf(fields, values);
+            // some rows lack the date and the formatted text column
+            const auto narrow = MosraRowFields::of({"i", "d", "lv", "fi", "fd"});
+            for (int r = 3; r < count; r += 7)
+                rows[r] = MosraRow::create(narrow, {values[r][0], values[r][1], values[r][3], values[r][4], values[r][5]});
+            Grid g({.columns = cols, .rows = rows});
+            QHash<const MosraCell *, QVariant> expected;
+            const auto note = [&](const MosraColumn &c, const MosraCell &cell, bool changed) {
+                expected.insert(&cell, expectedSortValue(c, cell, changed));
+            };
+            for (qsizetype r = 0; r < rows.size(); ++r)
+                for (const auto &c : cols)
+                    if (const MosraCell *cell = rows[r]->cell(c->field)) {
+                        const QVariant &before = values[r][fields.indexOf(c->field)]; // narrow rows too
+                        note(*c, *cell, !MosraValue::equals(before, cell->value()));
+                    }
+            for (int step = 0; step < 6; ++step) {
+                const MosraColumnPtr &col = cols[rng.bounded(int(cols.size()))];
+                QList<MosraRowPtr> current = g.sm->refRows().toList();
+                const bool descending = rng.bounded(2);
+                if (descending)
+                    g.sm->sortDescending(col);
+                else
+                    g.sm->sortAscending(col);
+                QCOMPARE(shownRows(*g.sm), plainTypedSort(current, *col, expected, descending));
+                // edits between sorts: an equal value keeps the cached sort value, another drops it
+                for (int e = 0; e < 10; ++e) {
+                    MosraRow &row = *rows[rng.bounded(int(rows.size()))];
+                    const MosraColumnPtr &c = cols[rng.bounded(int(cols.size()))];
+                    MosraCell *cell = row.cell(c->field);
+                    if (!cell)
+                        continue;
+                    const QVariant v = randomTypedValue(rng);
+                    if (MosraValue::equals(cell->value(), v))
+                        continue;
+                    cell->setValue(v);
+                    note(*c, *cell, true);
+                }
+            }
         }
     }
 

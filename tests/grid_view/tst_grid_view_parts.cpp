@@ -76,6 +76,37 @@ private Q_SLOTS:
         }
     }
 
+    // The page a scroll heads to is readied at idle (texts fitted, shaped and
+    // drawn as pictures); painting it shows what a grid that readied nothing
+    // shows, going down and up, on whole and on half pixels, after a cell of
+    // the readied page changed.
+    void readiedPagesPaintTheSamePixels_data() {
+        QTest::addColumn<double>("step");
+        QTest::newRow("whole pixels") << 31.0 * 5;
+        QTest::newRow("half pixels") << 31.0 * 5 + 0.5;
+    }
+    void readiedPagesPaintTheSamePixels() {
+        QFETCH(double, step);
+        ViewGrid readied({.rows = 200}), cold({.rows = 200});
+        for (ViewGrid *g : {&readied, &cold})
+            g->settle();
+        double offset = 0;
+        for (int k = 0; k < 8; ++k) {
+            offset += k < 5 ? step : -step;
+            if (k == 2) // a cell of the page readied last changes before it is shown
+                for (ViewGrid *g : {&readied, &cold})
+                    g->sm().refRows()[12]->cell("name")->setValue(QStringLiteral("刚改的名称"));
+            for (const auto part : {MosraStackName::bodyRows, MosraStackName::leftFrozenRows}) {
+                readied.sm().scroll()->bodyRowsVertical->position()->setPixels(offset);
+                const QImage shown = paintedPart(*readied.grid, part);
+                readied.settle(); // the idle turn readies the next page
+                cold.sm().scroll()->bodyRowsVertical->position()->setPixels(offset);
+                cold.grid->setConfiguration(cold.sm().configuration()); // forgets every text
+                QCOMPARE(shown, paintedPart(*cold.grid, part));
+            }
+        }
+    }
+
     // A grid that painted its cells shows, after they changed, what a grid
     // that forgot every painted text shows.
     void shownTextsFollowTheirCells_data() {

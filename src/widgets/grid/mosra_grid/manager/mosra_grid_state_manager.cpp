@@ -167,10 +167,19 @@ const QList<MosraRowPtr> &MosraGridStateManager::initializeRows(const QList<Mosr
             formatted.push_back(c.get());
     const bool numberRows = args.forceApplySortIdx || !rows.first()->sortIdx.has_value();
 
-    // Cell index of each column, once per field list.
+    // Cell index of each column, once per field list; the rows' new links,
+    // once per field list and earlier links (cells no column covers keep
+    // theirs; of two columns of one field the later wins).
     const MosraRowFields *fields = nullptr;
     std::vector<int> cellOf(size_t(columns.size()));
     std::vector<int> formattedCellOf(formatted.size());
+    struct Links {
+        const MosraRowFields *fields;
+        MosraCellLinksPtr before; // held, so that no later links take its address
+        MosraCellLinksPtr after;
+    };
+    std::vector<Links> made;
+    qsizetype last = -1;
     int counter = args.start;
     for (const MosraRowPtr &row : rows) {
         if (row->fields().get() != fields) {
@@ -179,16 +188,28 @@ const QList<MosraRowPtr> &MosraGridStateManager::initializeRows(const QList<Mosr
                 cellOf[size_t(j)] = fields->indexOf(columns[j]->field);
             for (size_t j = 0; j < formatted.size(); ++j)
                 formattedCellOf[j] = fields->indexOf(formatted[j]->field);
+            last = -1;
         }
-        for (qsizetype j = 0; j < columns.size(); ++j) {
-            const int ci = cellOf[size_t(j)];
-            if (ci < 0)
-                continue; // a row without this column's cell
-            MosraColumn *column = columns[j].get();
-            MosraCell &cell = row->cellAt(ci);
-            cell.link(column, row.get());
-            cell.setSortValue(column->type->makeCompareValue(cell.value()));
+        const MosraCellLinksPtr &before = row->links();
+        if (last < 0 || made[size_t(last)].fields != fields || made[size_t(last)].before != before) {
+            last = -1;
+            for (size_t k = 0; k < made.size(); ++k)
+                if (made[k].fields == fields && made[k].before == before)
+                    last = qsizetype(k);
+            if (last < 0) {
+                auto links = before ? std::make_shared<MosraCellLinks>(*before) : std::make_shared<MosraCellLinks>();
+                links->resize(size_t(row->cellCount()), nullptr);
+                for (qsizetype j = 0; j < columns.size(); ++j)
+                    if (cellOf[size_t(j)] >= 0)
+                        (*links)[size_t(cellOf[size_t(j)])] = columns[j].get();
+                made.push_back({fields, before, std::move(links)});
+                last = qsizetype(made.size()) - 1;
+            }
         }
+        row->setLinks(made[size_t(last)].after);
+        for (qsizetype j = 0; j < columns.size(); ++j)
+            if (const int ci = cellOf[size_t(j)]; ci >= 0)
+                row->cellAt(ci).setSortValueToCompareValue();
         for (size_t j = 0; j < formatted.size(); ++j)
             if (formattedCellOf[j] >= 0)
                 formatCell(*formatted[j], row->cellAt(formattedCellOf[j]));

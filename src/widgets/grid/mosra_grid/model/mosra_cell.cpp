@@ -5,9 +5,11 @@
 #include "widgets/grid/mosra_grid/model/mosra_key.h"
 #include "widgets/grid/mosra_grid/model/mosra_row.h"
 
+#include <algorithm>
 #include <stdexcept>
 
-MosraCell::MosraCell(QVariant value) : key_(mosraNewId()), hasSortValue_(0), value_(std::move(value)) {}
+MosraCell::MosraCell(QVariant value)
+    : key_(mosraNewId()), sortCache_(quint64(SortCache::none)), value_(std::move(value)) {}
 
 void MosraCell::setValue(const QVariant &value) {
     if (MosraValue::equals(value_, value))
@@ -16,27 +18,58 @@ void MosraCell::setValue(const QVariant &value) {
     dropSortValue();
 }
 
+int MosraCell::indexInRow() const { return row_->indexOfCell(this); }
+
+bool MosraCell::hasColumn() const { return row_ && row_->columnOfCell(indexInRow()); }
+
 MosraColumn &MosraCell::column() const {
-    if (!column_)
+    MosraColumn *c = row_ ? row_->columnOfCell(indexInRow()) : nullptr;
+    if (!c)
         throw std::logic_error("MosraCell: column read before the row was handed to a grid");
-    return *column_;
+    return *c;
 }
 
 MosraRow &MosraCell::row() const {
-    if (!row_)
+    if (!hasColumn())
         throw std::logic_error("MosraCell: row read before the row was handed to a grid");
     return *row_;
 }
 
+QVariant MosraCell::sortValue() const {
+    switch (SortCache(sortCache_)) {
+    case SortCache::compareValue: return column().type->makeCompareValue(value_);
+    case SortCache::kept: {
+        const QVariant *v = row_ ? row_->keptSortValue(indexInRow()) : nullptr;
+        return v ? *v : QVariant();
+    }
+    case SortCache::none: break;
+    }
+    return {};
+}
+
+void MosraCell::setSortValue(QVariant v) {
+    if (!row_)
+        throw std::logic_error("MosraCell: a sort value kept outside a row");
+    row_->keepSortValue(indexInRow(), std::move(v));
+    setSortCache(SortCache::kept);
+}
+
+void MosraCell::dropSortValue() {
+    if (sortCache_ == quint64(SortCache::kept) && row_)
+        row_->dropKeptSortValue(indexInRow());
+    setSortCache(SortCache::none);
+}
+
 QVariant MosraCell::valueForSorting() {
-    if (hasSortValue_)
-        return sortValue_;
+    if (hasSortValue())
+        return sortValue();
     MosraColumn &col = column();
-    if (col.formatter && !value_.isNull())
+    if (col.formatter && !value_.isNull()) {
         setSortValue(col.formatter(*this));
-    else
-        setSortValue(col.type->makeCompareValue(value_));
-    return sortValue_;
+        return sortValue();
+    }
+    setSortValueToCompareValue();
+    return col.type->makeCompareValue(value_);
 }
 
 // ---- row
@@ -54,8 +87,45 @@ MosraRowFields::MosraRowFields(const QStringList &names) : names_(names) {
 MosraRow::MosraRow(MosraRowFieldsPtr fields, QVariantList values) : fields_(std::move(fields)), key_(mosraNewId()) {
     const int n = fields_->count();
     cells_.reserve(size_t(n));
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         cells_.emplace_back(i < values.size() ? std::move(values[i]) : QVariant());
+        cells_.back().setHolder(this);
+    }
+}
+
+void MosraRow::unlink() {
+    links_.reset();
+    keptSortValues_.reset();
+    for (MosraCell &c : cells_)
+        c.dropSortValue();
+}
+
+const QVariant *MosraRow::keptSortValue(int i) const {
+    if (keptSortValues_)
+        for (const auto &[at, v] : *keptSortValues_)
+            if (at == i)
+                return &v;
+    return nullptr;
+}
+
+void MosraRow::keepSortValue(int i, QVariant v) {
+    if (!keptSortValues_)
+        keptSortValues_ = std::make_unique<std::vector<std::pair<int, QVariant>>>();
+    for (auto &[at, kept] : *keptSortValues_)
+        if (at == i) {
+            kept = std::move(v);
+            return;
+        }
+    keptSortValues_->emplace_back(i, std::move(v));
+}
+
+void MosraRow::dropKeptSortValue(int i) {
+    if (!keptSortValues_)
+        return;
+    auto &kept = *keptSortValues_;
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [i](const auto &e) { return e.first == i; }), kept.end());
+    if (kept.empty())
+        keptSortValues_.reset();
 }
 
 MosraRowPtr MosraRow::create(MosraRowFieldsPtr fields, QVariantList values) {

@@ -6,7 +6,10 @@ struct MosraColumn;
 class MosraRow;
 
 // One cell of a row. Lives inside its row; its column and row are linked when
-// the row is handed to a grid.
+// the row is handed to a grid. A grid holds millions of these, so a cell keeps
+// only its value and its row: its column is found through the row's links, and
+// a cached sort value that is the type's compare value of the cell's value is
+// kept as a mark and made again when read (it follows from the value alone).
 class MosraCell {
 public:
     explicit MosraCell(QVariant value = {});
@@ -20,7 +23,7 @@ public:
     // An equal value changes nothing; another one drops the cached sort value.
     void setValue(const QVariant &value);
 
-    bool hasColumn() const { return column_ != nullptr; }
+    bool hasColumn() const;
     // Reading these before the row was handed to a grid is a programming error.
     MosraColumn &column() const;
     MosraRow &row() const;
@@ -30,31 +33,33 @@ public:
     QVariant valueForSorting();
 
     // Engine internals.
-    void link(MosraColumn *column, MosraRow *row) {
-        column_ = column;
-        row_ = row;
+    enum class SortCache : quint8 { none, compareValue, kept };
+    bool hasSortValue() const { return sortCache_ != quint64(SortCache::none); }
+    // The cached sort value (none when there is none).
+    QVariant sortValue() const;
+    // The cache is the column type's compare value of the current value.
+    bool sortsByCompareValue() const { return sortCache_ == quint64(SortCache::compareValue); }
+    void setSortValue(QVariant v);
+    void setSortValueToCompareValue() {
+        if (sortCache_ == quint64(SortCache::kept))
+            dropSortValue();
+        setSortCache(SortCache::compareValue);
     }
-    bool hasSortValue() const { return hasSortValue_; }
-    const QVariant &sortValue() const { return sortValue_; }
-    void setSortValue(QVariant v) {
-        sortValue_ = std::move(v);
-        hasSortValue_ = true;
-    }
-    void dropSortValue() {
-        sortValue_.clear();
-        hasSortValue_ = false;
-    }
+    void dropSortValue();
     // Stores without the equality test and keeps nothing cached.
     void replaceValue(QVariant v) {
         value_ = std::move(v);
         dropSortValue();
     }
+    // The row that holds this cell; set by the row.
+    void setHolder(MosraRow *row) { row_ = row; }
 
 private:
-    quint64 key_ : 63;
-    quint64 hasSortValue_ : 1;
+    void setSortCache(SortCache c) { sortCache_ = quint64(c); }
+    int indexInRow() const;
+
+    quint64 key_ : 62;
+    quint64 sortCache_ : 2;
     QVariant value_;
-    QVariant sortValue_;
-    MosraColumn *column_ = nullptr;
     MosraRow *row_ = nullptr;
 };

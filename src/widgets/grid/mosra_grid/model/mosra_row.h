@@ -34,6 +34,11 @@ private:
 };
 using MosraRowFieldsPtr = std::shared_ptr<const MosraRowFields>;
 
+// The column each cell of a row is linked to, by cell index (nullptr: none).
+// Rows handed to a grid together share one of these.
+using MosraCellLinks = std::vector<MosraColumn *>;
+using MosraCellLinksPtr = std::shared_ptr<const MosraCellLinks>;
+
 // One row: a cell per field, in field order. Rows are shared by the form and
 // the grid and never copied: cells point back to their row.
 class MosraRow {
@@ -57,6 +62,20 @@ public:
     const QString &fieldAt(int i) const { return fields_->names()[i]; }
     const MosraRowFieldsPtr &fields() const { return fields_; }
 
+    // Engine internals: the cells' columns, and the sort values kept for
+    // cells whose cache is not their compare value (a formatter's result).
+    const MosraCellLinksPtr &links() const { return links_; }
+    void setLinks(MosraCellLinksPtr links) { links_ = std::move(links); }
+    // No cell is linked any more, nor keeps a sort value.
+    void unlink();
+    MosraColumn *columnOfCell(int i) const {
+        return links_ && size_t(i) < links_->size() ? (*links_)[size_t(i)] : nullptr;
+    }
+    int indexOfCell(const MosraCell *cell) const { return int(cell - cells_.data()); }
+    const QVariant *keptSortValue(int i) const;
+    void keepSortValue(int i, QVariant v);
+    void dropKeptSortValue(int i);
+
     std::optional<int> sortIdx;
     bool checked = false;
     MosraRowState state = MosraRowState::none;
@@ -64,6 +83,8 @@ public:
 private:
     MosraRowFieldsPtr fields_;
     std::vector<MosraCell> cells_;
+    MosraCellLinksPtr links_;
+    std::unique_ptr<std::vector<std::pair<int, QVariant>>> keptSortValues_;
     quint64 key_;
 };
 

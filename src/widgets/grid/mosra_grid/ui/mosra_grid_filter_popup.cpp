@@ -98,8 +98,7 @@ MosraGridFilterPopup::~MosraGridFilterPopup() {
     // the filter rows outlive the pop-up's columns their cells were linked to
     for (const QList<MosraRowPtr> *rows : {&rows_, &seen_})
         for (const MosraRowPtr &r : *rows)
-            for (int i = 0; i < r->cellCount(); ++i)
-                r->cellAt(i).link(nullptr, nullptr);
+            r->unlink();
 }
 
 ModalRoute *MosraGridFilterPopup::route() const { return route_; }

@@ -14,6 +14,8 @@
 
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QTextLayout>
 #include <QPixmap>
 #include <QPainterPath>
@@ -803,7 +805,7 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
     }
     // elsewhere the text's glyphs, shaped once
     if (!ct->shaped)
-        shape(*ct, p);
+        shape(*ct, p.font(), p.layoutDirection());
     if (ct->runs.isEmpty()) {
         p.drawText(baseline, ct->shown);
         return;
@@ -833,16 +835,16 @@ bool MosraGridParts::fitText(CachedText &ct, double width) {
 }
 
 // The glyphs where drawing the text at a baseline of 0 puts them.
-void MosraGridParts::shape(CachedText &ct, const QPainter &p) const {
+void MosraGridParts::shape(CachedText &ct, const QFont &font, Qt::LayoutDirection direction) const {
     ct.shaped = true;
     ct.runs.clear();
     for (const QChar c : ct.shown)
         if (c.category() == QChar::Other_Control)
             return; // tabs and breaks: drawn as text every time
-    QTextLayout layout(ct.shown, p.font());
+    QTextLayout layout(ct.shown, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(p.layoutDirection());
+    option.setTextDirection(direction);
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -912,6 +914,118 @@ void MosraGridParts::dropTextPictures() {
     pictureCount_ = 0;
 }
 
+void MosraGridParts::scheduleReadying(MosraPartSide side, int first, int last) {
+    const int s = int(side);
+    // the page past the screen's end in the way the rows moved (down at first)
+    const bool up = lastFirstRow_[size_t(s)] >= 0 && first < lastFirstRow_[size_t(s)];
+    lastFirstRow_[size_t(s)] = first;
+    const int page = last - first + 1;
+    const int from = up ? std::max(0, first - page) : last + 1;
+    const int to = up ? first - 1 : last + page;
+    if (to < from)
+        return;
+    // the latest paint's page is the one readied
+    readyRange_[size_t(s)] = {from, to};
+    if (readying_[size_t(s)])
+        return;
+    readying_[size_t(s)] = true;
+    QPointer<MosraGrid> g(&grid_);
+    QTimer::singleShot(0, &grid_, [this, g, side] {
+        if (!g)
+            return;
+        readying_[size_t(side)] = false;
+        const auto [a, b] = readyRange_[size_t(side)];
+        readyRows(side, a, b);
+    });
+}
+
+void MosraGridParts::readyRows(MosraPartSide side, int first, int last) {
+    const QRectF area = layout[rowsPart(side)];
+    const int n = int(sm_.refRows().length());
+    last = std::min(last, n - 1);
+    if (area.isEmpty() || first > last || sm_.disposed())
+        return;
+    const MosraGridStyleConfig &st = sm_.style();
+    if (st.rowColor.alpha() != 255 || sm_.isDraggingRow())
+        return; // no cell of such rows is painted from a picture
+    const double hOff = horizontalOffset(side);
+    const QList<MosraColumnPtr> cols = columnsOf(side);
+    const MosraVisibleRange range =
+        mosraVisibleRange(cols, hOff, area.width(), [](const MosraColumnPtr &c) { return c->startPosition; },
+                          [](const MosraColumnPtr &c) { return c->width; });
+    if (range.last < range.first)
+        return;
+    const QFont cellFont = font(st.cellTextStyle);
+    const Qt::LayoutDirection direction = grid_.layoutDirection();
+    // pictures where the last paint stood on whole pixels, as the next one likely does
+    const bool pictures = pixelAligned_ && hOff == std::floor(hOff) && area.left() == std::floor(area.left());
+    const QFontMetricsF metrics(cellFont);
+    const QFontMetricsF *before = cellMetrics_;
+    cellMetrics_ = &metrics;
+    // room for the readied pictures, without dropping them halfway
+    const qsizetype cells = qsizetype(last - first + 1) * (range.last - range.first + 1);
+    if (pictures && pictureCount_ + cells > std::max<qsizetype>(2048, 3 * cellsPainted_))
+        dropTextPictures();
+    const int rule = Firm::config && Firm::config->decimalEndZero.isSet() ? int(*Firm::config->decimalEndZero) : -1;
+    if (rule != shownRule_ || textCache_.size() > 20000 || shownCells_.size() > 20000) {
+        cellMetrics_ = before;
+        return; // the next paint starts the stores again
+    }
+    for (int c = range.first; c <= range.last; ++c) {
+        const MosraColumnPtr &column = cols[c];
+        if (column->formatter || column->enableRowChecked || column->renderer || column->cellPainter ||
+            column->type->kind() == MosraColumnTypeKind::image)
+            continue; // painted otherwise, or their texts are not kept by cell
+        MosraFieldLookup lookup(column->field);
+        const QRectF r(area.left() + column->startPosition - hOff, 0, column->width, st.rowHeight);
+        const bool picture = pictures && r.left() == std::floor(r.left()) && r.width() == std::floor(r.width()) &&
+                             r.height() == std::floor(r.height());
+        const QRectF content = cellContentRect(r, *column, false);
+        const Qt::Alignment h = mosraTextAlignValue(column->textAlign) & Qt::AlignHorizontal_Mask;
+        bool toRight = h & Qt::AlignRight;
+        if (sm_.isRTL() && !(h & Qt::AlignAbsolute) && !(h & Qt::AlignHCenter))
+            toRight = !toRight;
+        const QRect room(0, 0, int(r.width()) - (st.enableCellBorderVertical ? 1 : 0), int(r.height()));
+        for (int i = first; i <= last; ++i) {
+            MosraCell *cell = lookup(*sm_.refRows()[i]);
+            if (!cell || sm_.currentCell() == cell)
+                continue;
+            // as the paint makes it, and counted as painted once
+            ShownCell &shown = shownCells_[cell];
+            const QVariant &v = cell->value();
+            if (!shown.type || shown.type != column->type.get() || shown.value.metaType() != v.metaType() ||
+                shown.value != v) {
+                const QString text = column->formattedValueForDisplay(cell);
+                CachedText *ct = nullptr;
+                if (!text.isEmpty()) {
+                    auto [it, added] = textCache_.try_emplace(text);
+                    if (added)
+                        it->second.full = text;
+                    ct = &it->second;
+                }
+                shown.text = ct;
+                shown.value = v;
+                shown.type = column->type.get();
+                shown.paints = 1;
+            }
+            CachedText *ct = shown.text;
+            if (!ct)
+                continue;
+            fitText(*ct, content.width());
+            if (!ct->shaped)
+                shape(*ct, cellFont, direction); // what a paint off whole pixels draws
+            if (!picture)
+                continue;
+            double x = toRight ? content.right() - ct->width : content.left();
+            if (h & Qt::AlignHCenter)
+                x = content.center().x() - ct->width / 2;
+            const QPointF baseline(x, content.center().y() + (metrics.ascent() - metrics.descent()) / 2);
+            textPicture(*ct, r, baseline, st.rowColor, st.cellTextStyle.color, room, cellFont);
+        }
+    }
+    cellMetrics_ = before;
+}
+
 void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &clip) {
     const QRectF area = layout[rowsPart(side)];
     if (area.isEmpty())
@@ -964,6 +1078,9 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
             shownCells_.clear();
             shownRule_ = rule;
         }
+        // a screen's cells and the page readied next to it go in without growing the table
+        if (shownCells_.capacity() < 4096)
+            shownCells_.reserve(4096);
         // a few screens' worth is kept; past that it starts again (a paint adds one screen at most)
         if (textCache_.size() > 20000)
             clearTextCache(); // the shown cells point into the texts
@@ -1003,6 +1120,8 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
             paintCell(p, cr, cell, column, row, i, bg);
         }
     }
+    if (n > 0 && last >= first)
+        scheduleReadying(side, first, last);
     // the extra last row
     if (side != MosraPartSide::right) {
         const double y = area.top() + n * rh - vOff;

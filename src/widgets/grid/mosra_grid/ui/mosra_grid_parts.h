@@ -157,12 +157,21 @@ private:
     void paintCheckbox(QPainter &p, const QRectF &box, std::optional<bool> value);
     quint64 rowsLook(MosraPartSide side) const;
     double titleTop() const; // top of the title bands
+    // After a paint of rows, the page the scroll heads to is readied when the
+    // program is idle: its texts formatted, fitted and shaped (and drawn as
+    // pictures on the plain row colour where the paints stand on whole
+    // pixels), so that painting it draws kept glyphs or copies pictures.
+    void scheduleReadying(MosraPartSide side, int first, int last);
+    void readyRows(MosraPartSide side, int first, int last);
+    std::array<int, 3> lastFirstRow_{{-1, -1, -1}};
+    std::array<bool, 3> readying_{{false, false, false}};
+    std::array<std::pair<int, int>, 3> readyRange_{};
 
     MosraGrid &grid_;
     MosraGridStateManager &sm_;
     mutable QHash<quint64, QFont> fonts_;
     const QFontMetricsF *cellMetrics_ = nullptr; // of the cell font, while rows paint
-    bool pixelAligned_ = false; // while rows paint: cells stand on whole device pixels
+    bool pixelAligned_ = false; // in the last paint of rows: cells stood on whole device pixels
     // A cell text drawn at one place of a cell on one background: the cell's
     // pixels around the line, so drawing it again copies opaque pixels.
     struct TextPicture {
@@ -185,7 +194,7 @@ private:
     };
     // Laid out for `width`, or again when it no longer fits; true when just laid out.
     bool fitText(CachedText &text, double width);
-    void shape(CachedText &text, const QPainter &p) const;
+    void shape(CachedText &text, const QFont &font, Qt::LayoutDirection direction) const;
     const TextPicture *textPicture(CachedText &text, const QRectF &cell, const QPointF &at, const QColor &background,
                                    const QColor &pen, const QRect &room, const QFont &font);
     std::unordered_map<QString, CachedText> textCache_; // cell texts as drawn, by their full text

@@ -5,6 +5,7 @@
 #include "widgets/grid/mosra_grid/helper/mosra_value.h"
 
 #include <QDate>
+#include <deque>
 
 // ---- queries
 
@@ -229,23 +230,60 @@ void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descen
     const MosraColumnType &type = *column->type;
     const QList<MosraRowPtr> &all = refRows_.originalRef();
     MosraFieldLookup lookup(column->field);
-    // Each row's sort value, once; none is kept apart and sorts first.
-    std::vector<const QVariant *> values(size_t(all.size()), nullptr);
-    bool allDays = type.kind() == MosraColumnTypeKind::date;
+    // Each row's sort value, once; none is kept apart and sorts first. A
+    // cell whose cached sort value is its compare value is read in place
+    // where that value is the cell's own (or, in a decimal column, orders
+    // as the cell's own value does).
+    const MosraColumnTypeKind kind = type.kind();
+    const auto valueIsCompareValue = [](const MosraColumnType &t) {
+        const MosraColumnTypeKind k = t.kind();
+        return k != MosraColumnTypeKind::integer && k != MosraColumnTypeKind::decimal && k != MosraColumnTypeKind::date;
+    };
+    const bool byNumber = type.ordersByNumber();
+    std::vector<qsizetype> order, nones;
+    order.reserve(size_t(all.size()));
+    std::vector<std::pair<double, qsizetype>> numbers; // when ordered by number
+    std::vector<const QVariant *> values;              // otherwise
+    std::deque<QVariant> made; // sort values that are not the cells' own
+    if (byNumber)
+        numbers.reserve(size_t(all.size()));
+    else
+        values.assign(size_t(all.size()), nullptr);
+    bool allDays = kind == MosraColumnTypeKind::date;
     for (qsizetype i = 0; i < all.size(); ++i) {
         MosraCell *cell = lookup(*all[i]);
-        if (!cell || !cell->hasColumn())
+        const MosraColumn *linked = cell ? all[i]->columnOfCell(all[i]->indexOfCell(cell)) : nullptr;
+        if (!linked) {
+            if (byNumber)
+                nones.push_back(i);
             continue;
-        if (!cell->hasSortValue())
-            cell->valueForSorting(); // its copy is not needed: read in place below
-        const QVariant &v = cell->sortValue();
-        if (v.isNull())
+        }
+        const QVariant *v = nullptr;
+        if (!cell->hasSortValue()) {
+            v = &made.emplace_back(cell->valueForSorting());
+        } else if (cell->sortsByCompareValue() && valueIsCompareValue(*linked->type)) {
+            v = &cell->value();
+        } else if (byNumber && cell->sortsByCompareValue() && linked->type.get() == &type &&
+                   kind == MosraColumnTypeKind::decimal) {
+            numbers.emplace_back(type.orderNumber(cell->value()), i); // a real's compare value orders as the value
             continue;
-        values[size_t(i)] = &v;
-        allDays = allDays && MosraValue::typeIdOf(v) == QMetaType::QDate;
+        } else {
+            v = &made.emplace_back(cell->sortValue());
+        }
+        if (v->isNull()) {
+            if (byNumber)
+                nones.push_back(i);
+            continue;
+        }
+        if (byNumber) {
+            numbers.emplace_back(type.orderNumber(*v), i);
+            if (!made.empty() && v == &made.back())
+                made.pop_back(); // read: not needed any more
+            continue;
+        }
+        values[size_t(i)] = v;
+        allDays = allDays && MosraValue::typeIdOf(*v) == QMetaType::QDate;
     }
-    std::vector<qsizetype> order, nones;
-    order.reserve(values.size());
     // Keys are made once per row and compared plainly, so the order is a
     // strict weak one; stable, so equal values keep their order.
     auto sortKeyed = [&](auto &keyed) {
@@ -256,7 +294,9 @@ void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descen
         for (const auto &k : keyed)
             order.push_back(k.second);
     };
-    if (type.ordersByNumber() || allDays) {
+    if (byNumber) {
+        sortKeyed(numbers);
+    } else if (allDays) {
         // Dates order by their text, which is the order of the day numbers.
         std::vector<std::pair<double, qsizetype>> keyed;
         keyed.reserve(values.size());
@@ -264,8 +304,7 @@ void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descen
             if (!values[i])
                 nones.push_back(qsizetype(i));
             else
-                keyed.emplace_back(allDays ? double(values[i]->toDate().toJulianDay()) : type.orderNumber(*values[i]),
-                                   qsizetype(i));
+                keyed.emplace_back(double(values[i]->toDate().toJulianDay()), qsizetype(i));
         }
         sortKeyed(keyed);
     } else {

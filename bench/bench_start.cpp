@@ -1,0 +1,201 @@
+// What a user waits for before working: the program's start to the first
+// painted frame of the login window (the real root view, offscreen), and the
+// sign-in from the login card's Return to the first painted frame of the main
+// window, against the in-process sandbox on loopback (the sign-in's own road:
+// the zone, the login, the firm's loads and the main window).
+#include "app/my_app.h"
+#include "forms/home/main_form.h"
+#include "forms/login/login_form.h"
+#include "login/login_fixture.h"
+#include "support/drive.h"
+#include "widgets/editor/text_editor.h"
+#include "widgets/routes/routes.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+QElapsedTimer g_sinceMain;
+
+QWidget *screenShown() { return Routes::navigator() ? Routes::navigator()->currentWidget() : nullptr; }
+
+// Notes the first paint of a widget under `root` (the root itself included).
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget *root = nullptr) : root_(root) { qApp->installEventFilter(this); }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+    void watch(QWidget *root) {
+        root_ = root;
+        painted_ = false;
+    }
+    bool painted() const { return painted_; }
+    // Runs the event loop until the watched view was painted (false after `ms`).
+    bool wait(int ms = 10000) {
+        QElapsedTimer t;
+        t.start();
+        while (!painted_ && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return painted_;
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Paint && root_ && !painted_) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (w && (w == root_ || root_->isAncestorOf(w)))
+                painted_ = true;
+        }
+        return false;
+    }
+
+private:
+    QWidget *root_ = nullptr;
+    bool painted_ = false;
+};
+
+bool waitFor(const std::function<bool()> &done, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+bool g_environment = false;
+void initEnvironmentOnce() {
+    if (!g_environment)
+        QCoro::waitFor(ENV::initEnvironment());
+    g_environment = true;
+}
+
+// As the program starts (after its QApplication): the environment, the root
+// view built, shown and painted with the login card. Once per process, as a
+// start is; compare.py runs every benchmark in a process of its own.
+void BM_StartUpToFirstPaint(benchmark::State &state) {
+    double fromMain = 0;
+    for (auto _ : state) {
+        FirstPaint paint;
+        initEnvironmentOnce();
+        auto app = std::make_unique<MyApp>();
+        paint.watch(app.get());
+        app->resize(1280, 800);
+        app->show();
+        if (!paint.wait()) {
+            state.SkipWithError("the root view was never painted");
+            return;
+        }
+        fromMain = double(g_sinceMain.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        if (!qobject_cast<LoginForm *>(screenShown()))
+            state.SkipWithError("no login card");
+        app.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["from_main_ms"] = fromMain; // the QApplication's own start included
+}
+BENCHMARK(BM_StartUpToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
+
+// A root view built again in a running program (warm: fonts and pictures loaded).
+void BM_RootViewRebuiltToFirstPaint(benchmark::State &state) {
+    initEnvironmentOnce();
+    FirstPaint paint;
+    for (auto _ : state) {
+        auto app = std::make_unique<MyApp>();
+        paint.watch(app.get());
+        app->resize(1280, 800);
+        app->show();
+        if (!paint.wait()) {
+            state.SkipWithError("the root view was never painted");
+            return;
+        }
+        state.PauseTiming();
+        app.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RootViewRebuiltToFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime()->UseRealTime();
+
+void typeInto(QLineEdit *field, const QString &text) {
+    field->setFocus();
+    field->selectAll();
+    drive::typeText(field, text);
+}
+
+// The administrator signs in on a fresh device state; what is timed runs
+// from the Return in the password field to the main window's first paint.
+// The sandbox runs in this process on other threads, so the CPU time is the
+// process's.
+void BM_SignInToMainWindow(benchmark::State &state) {
+    initEnvironmentOnce();
+    TestSandbox sb;
+    FirstPaint paint;
+    int signedIn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        forgetDevice();
+        auto app = std::make_unique<MyApp>();
+        app->resize(1280, 800);
+        app->show();
+        QApplication::setActiveWindow(app.get());
+        auto *login = qobject_cast<LoginForm *>(screenShown());
+        if (!login || !waitFor([&] { return login->accountEditor() != nullptr; })) {
+            state.SkipWithError("no login card");
+            return;
+        }
+        typeInto(login->accountEditor()->field(), demo::admin);
+        if (!waitFor([&] { return login->mode() == LoginForm::passwordLogin; })) {
+            state.SkipWithError("the account was not found");
+            return;
+        }
+        QLineEdit *password = login->passwordEditor()->field();
+        typeInto(password, demo::adminPassword);
+        QCoreApplication::processEvents();
+        paint.watch(nullptr);
+        state.ResumeTiming();
+
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(password, &enter);
+        if (!waitFor([] { return qobject_cast<MainForm *>(screenShown()) != nullptr; })) {
+            state.SkipWithError("the main window never came");
+            return;
+        }
+        auto *main = qobject_cast<MainForm *>(screenShown());
+        paint.watch(main);
+        if (!paint.wait()) {
+            state.SkipWithError("the main window was never painted");
+            return;
+        }
+
+        state.PauseTiming();
+        ++signedIn;
+        app.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["signed_in"] = signedIn;
+}
+BENCHMARK(BM_SignInToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv) {
+    g_sinceMain.start();
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
