@@ -2,6 +2,7 @@
 #include "home_fixture.h"
 #include "login/form_helpers.h"
 #include "pages/config/help_video_page.h"
+#include "sandbox_cos.h"
 #include "support/drive.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVideoWidget>
 
 namespace videotest {
 
@@ -32,6 +34,46 @@ inline std::unique_ptr<HelpVideoPage> shownPage(const QString &video) {
     page->show();
     (void)QTest::qWaitForWindowExposed(page.get());
     return page;
+}
+
+// A tiny real video: one second of uncompressed 32 x 18 frames in an AVI.
+inline QByteArray tinyAvi() {
+    constexpr quint32 w = 32, h = 18, frames = 10, frameBytes = w * h * 3;
+    auto u32 = [](QByteArray &b, quint32 v) { b.append(reinterpret_cast<const char *>(&v), 4); };
+    auto u16 = [](QByteArray &b, quint16 v) { b.append(reinterpret_cast<const char *>(&v), 2); };
+    auto chunk = [&](const char *id, const QByteArray &body) {
+        QByteArray c(id, 4);
+        u32(c, quint32(body.size()));
+        return c + body;
+    };
+    auto list = [&](const char *type, const QByteArray &body) { return chunk("LIST", QByteArray(type, 4) + body); };
+    QByteArray avih;
+    for (quint32 v : {100000u, frameBytes * 10, 0u, 0x10u, frames, 0u, 1u, frameBytes, w, h, 0u, 0u, 0u, 0u})
+        u32(avih, v);
+    QByteArray strh("vidsDIB ", 8);
+    for (quint32 v : {0u, 0u, 0u, 1u, 10u, 0u, frames, frameBytes, 0xFFFFFFFFu, 0u})
+        u32(strh, v);
+    for (quint16 v : {quint16(0), quint16(0), quint16(w), quint16(h)})
+        u16(strh, v);
+    QByteArray strf;
+    u32(strf, 40);
+    u32(strf, w);
+    u32(strf, h);
+    u16(strf, 1);
+    u16(strf, 24);
+    for (quint32 v : {0u, frameBytes, 0u, 0u, 0u, 0u})
+        u32(strf, v);
+    QByteArray movi("movi", 4), idx;
+    for (quint32 f = 0; f < frames; ++f) {
+        QByteArray pixels(int(frameBytes), char(f * 25));
+        idx += QByteArray("00db", 4);
+        u32(idx, 0x10);
+        u32(idx, quint32(movi.size()));
+        u32(idx, frameBytes);
+        movi += chunk("00db", pixels);
+    }
+    const QByteArray hdrl = list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+    return chunk("RIFF", QByteArray("AVI ", 4) + hdrl + chunk("LIST", movi) + chunk("idx1", idx));
 }
 
 } // namespace videotest
@@ -110,6 +152,19 @@ private Q_SLOTS:
         QVERIFY(page->player());
         QTRY_VERIFY_WITH_TIMEOUT(showsErrorMark(page.get()), 15000);
         QVERIFY(!page->failure().isEmpty());
+    }
+
+    // A video the back end can decode plays: the picture replaces the spinner.
+    void playableVideoPlays() {
+        SandboxCos::of(sb->server()).store(QStringLiteral("sys/help/tiny.avi"), tinyAvi());
+        auto page = shownPage(QStringLiteral("tiny.avi"));
+        QVERIFY(page->player());
+        auto *view = page->findChild<QVideoWidget *>();
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 15000);
+        QVERIFY2(!page->failed(), qPrintable(page->failure()));
+        QTRY_VERIFY(page->player()->position() > 0 || page->player()->mediaStatus() == QMediaPlayer::EndOfMedia);
+        QVERIFY(!page->findChild<QWidget *>(QStringLiteral("videoError"))->isVisible());
     }
 
     // Closed while the player still loads, or shown again: one player, no crash.
