@@ -17,6 +17,7 @@ constexpr struct {
     char16_t glyph;
 } kGlyphs[] = {
     {57677, 0xe14d}, // copy to the clipboard: content_copy
+    {57911, 0xe000}, // a video that cannot play: error
     {58883, 0xe15d}, // decrease: remove_circle_outline
     {58887, 0xe8ff}, // widen a field: zoom_in
     {58888, 0xe900}, // narrow a field: zoom_out

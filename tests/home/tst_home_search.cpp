@@ -94,18 +94,6 @@ struct SearchDriver {
     }
 };
 
-// The player of a help video cannot start on the test machines (no media
-// back end): its page is opened and read, and its showing (which starts the
-// player) is held back.
-class HoldVideoPlayer : public QObject {
-public:
-    HoldVideoPlayer() { qApp->installEventFilter(this); }
-    ~HoldVideoPlayer() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject *o, QEvent *e) override {
-        return e->type() == QEvent::Show && qobject_cast<HelpVideoPage *>(o);
-    }
-};
-
 inline QString dump(const Json &j) { return QString::fromStdString(j.dump()); }
 inline QString dump(const QList<Json> &list) {
     QStringList out;
@@ -330,7 +318,6 @@ private Q_SLOTS:
             query << QStringLiteral("id=%1").arg(record);
         }
         ToastRecorder toasts;
-        HoldVideoPlayer holdPlayer;
         HomeSearchPage *page = d->open();
         answerNextSearch(Json{{group.toStdString(), Json::array({h})}});
         QVERIFY(d->search(page, "查"));
@@ -393,6 +380,9 @@ private Q_SLOTS:
             else if (auto *p = qobject_cast<HelpVideoPage *>(s)) {
                 QCOMPARE(p->shownTitle(), "新建商品");
                 QVERIFY(p->source().endsWith("sys/help/goods_new.mp4"));
+                // Really shown: the sandbox's stand-in clip cannot play, so the error mark.
+                QTRY_VERIFY(p->isVisible());
+                QTRY_VERIFY_WITH_TIMEOUT(p->failed(), 15000);
             }
             QCOMPARE(held, record);
         } else {
