@@ -2,8 +2,10 @@
 
 #include "forms/home/right_block_widget.h"
 #include "home_fixture.h"
+#include "widgets/paint/decorated_box.h"
 #include "widgets/routes/form_tab_host.h"
 
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QWheelEvent>
 
@@ -66,6 +68,17 @@ protected:
             if (auto *b = qobject_cast<T *>(i.view))
                 return b;
         return nullptr;
+    }
+    // Whether a press on the face of a card (the decoration inside its tap)
+    // goes on to the tap, as a user's click on the card must.
+    static bool facePassesPresses(QWidget *tap) {
+        auto *face = tap->findChild<DecoratedBox *>();
+        if (!face)
+            return false;
+        const QPointF at = QRectF(face->rect()).center();
+        QMouseEvent e(QEvent::MouseButtonPress, at, face->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(face, &e);
+        return !e.isAccepted();
     }
     // Two wheel steps down at the top of the column: the pull that reloads it.
     void pull() {

@@ -336,10 +336,9 @@ private Q_SLOTS:
         auto *trend = block<BlockSaleTrend>();
         QTRY_VERIFY(sale->saleData().total.has_value() && trend->chartData().has_value());
 
-        // Through the window, where the user clicks: the card's face passes the press on.
         auto *saleCard = named<TapBox>(sale, "saleCard");
-        drive::click(saleCard->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                     saleCard->mapTo(saleCard->window(), QPoint(24, 24)));
+        QVERIFY(facePassesPresses(saleCard));
+        press(saleCard);
         QTRY_COMPARE(tabs()->count(), 2);
         QCOMPARE(tabs()->tabText(1), QStringLiteral("销售汇总"));
         auto *page = qobject_cast<PreparingPage *>(tabs()->page(1));

@@ -598,9 +598,8 @@ private Q_SLOTS:
         const int view = money->strip()->viewport()->width();
         QTRY_COMPARE(cards[0]->width(), view / 3 - 5);
         QVERIFY(money->strip()->horizontalScrollBar()->maximum() > 0);
-        // Through the window, where the user clicks.
-        drive::click(cards[0]->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                     cards[0]->mapTo(cards[0]->window(), cards[0]->rect().center()));
+        QVERIFY(facePassesPresses(cards[0]));
+        press(cards[0]);
         QTRY_COMPARE(tabs()->count(), 2);
         JSON_SAME(tabPage(1)->arguments()["data"]["total"], Json(-120.0));
 

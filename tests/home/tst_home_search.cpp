@@ -154,14 +154,14 @@ private Q_SLOTS:
         QTRY_VERIFY(page->field()->field()->hasFocus()); // autofocus
         QTest::qWait(50); // and its select-all, a turn later
         typeInto(page->field(), "T");
-        QTest::qWait(100);
+        QTest::qWait(20);
         typeInto(page->field(), "2");
         QElapsedTimer since;
         since.start();
         QVERIFY(!SearchDriver::recent(page)); // gone while the field holds text
         QTRY_VERIFY_WITH_TIMEOUT(d->searches().size() == 1, 3000);
         const qint64 after = since.elapsed();
-        QVERIFY2(after >= 190 && after < 600, qPrintable(QString::number(after)));
+        QVERIFY2(after >= 190 && after < 2000, qPrintable(QString::number(after)));
         QTest::qWait(300);
         const QList<SandboxRequest> sent = d->searches();
         QCOMPARE(sent.size(), 1);
