@@ -74,6 +74,22 @@ private slots:
         QCOMPARE(GoodsBillForm::skuDialogWidth(*j.line, 900), 750.0);
     }
 
+    // A cell clicked before the first size cell's half second keeps the keyboard.
+    void earlyClickKeepsTheCell() {
+        BillFormHost h;
+        JeansDialog j(h);
+        clickGridCell(j.grid(), "hand_qty", 1);
+        QCOMPARE(currentField(j.c()), QString("hand_qty"));
+        QTest::qWait(600); // past the dialog's late focus
+        QCOMPARE(currentField(j.c()), QString("hand_qty"));
+        QCOMPARE(currentRow(j.c()), 1);
+        QTest::keyClicks(focused(), "2");
+        settle();
+        key(Qt::Key_Tab);
+        QCOMPARE(j.sizes(1), QList<double>({2, 2, 2, 2}));
+        QCOMPARE(j.sizes(0), QList<double>({3, 1, 2, 0}));
+    }
+
     // Rows go by colour id, not the goods' colour order; sizes keep its order.
     void order() {
         BillFormHost h;

@@ -127,9 +127,15 @@ BillSelectSkuForm::BillSelectSkuForm(CartGoods &goods, BM &bm, QWidget *parent)
         billSelectFooter(QStringLiteral("操作说明：右边可批量增减或按手输入；或复制一行数量，其他行点击粘贴。"),
                          {priceEditor_, billSelectSaveButton(this, [this] { saveData(); })}));
     BillSelectHead::fitWindow(this);
+    // A cell the user already clicked or moved to keeps the keyboard: the
+    // late focus is for a dialog nobody has touched yet.
     QTimer::singleShot(500, this, [self] {
-        if (self && self->gridController_->isInited())
-            self->gridController_->setFocus(2);
+        if (!self || !self->gridController_->isInited())
+            return;
+        const MosraGridStateManager *sm = self->gridController_->stateManager();
+        if (sm && sm->currentCell())
+            return;
+        self->gridController_->setFocus(2);
     });
 }
 
