@@ -17,6 +17,7 @@ using Json = nlohmann::ordered_json;
 SandboxGoods &SandboxGoods::of(SandboxServer &server) { return SandboxWorld::of(server).goods(); }
 
 SandboxGoods::Json &SandboxGoods::units() { return world_->units; }
+const SandboxGoods::Json &SandboxGoods::classes() const { return world_->goodsClasses; }
 SandboxGoods::Json &SandboxGoods::attrTypes() { return world_->attrTypes; }
 SandboxGoods::Json &SandboxGoods::attrValues() { return world_->attrs; }
 SandboxGoods::Json &SandboxGoods::skuGroups() { return world_->skuGroups; }

@@ -39,6 +39,8 @@ public:
     // firm's own and the standard library's.
     Json &skuGroups();
     Json &stdSkuGroups();
+    // The firm's goods class tree (base/goods_class/list records, flat, parents first).
+    const Json &classes() const;
     // The firm's own item of a kind taken from this standard item, made (in
     // the kind's first group) when the firm has none yet: {"id", "std_id", "name"};
     // null for an unknown standard item.

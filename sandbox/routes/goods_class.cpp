@@ -1,6 +1,7 @@
 #include "sandbox_server.h"
 #include "sandbox_world.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <memory>
@@ -21,12 +22,19 @@ constexpr int kMaxDepth = 3;
 
 struct ClassState {
     SandboxWorld &world;
-    Json &classes; // the world's class tree
-    int lastId = 0;
+    Json &classes; // the world's class tree (a sister firm's while its request runs)
 
-    explicit ClassState(SandboxWorld &w) : world(w), classes(w.goodsClasses) {
+    QHash<int, int> issued; // per firm, the last id given out: a deleted class's id is not reused
+
+    explicit ClassState(SandboxWorld &w) : world(w), classes(w.goodsClasses) {}
+
+    // Counted per firm from the tree the request sees: one number for the
+    // sandbox would clash with a sister firm's classes.
+    int newId() {
+        int &last = issued[int(world.firm())];
         for (const auto &c : classes)
-            lastId = std::max(lastId, c.value("id", 0));
+            last = std::max(last, c.value("id", 0));
+        return ++last;
     }
 
     // Classes that goods of the catalogue use now: those may not be deleted, like on the real service.
@@ -157,7 +165,7 @@ SandboxReply add(ClassState &s, const SandboxRequest &r) {
         at = std::find_if(siblings.begin(), siblings.end(), [&](Json *c) { return c->value("id", 0) == *currId; });
     const auto position = at == siblings.end() ? siblings.size() : size_t(at - siblings.begin()) + 1;
     Json made;
-    made["id"] = ++s.lastId;
+    made["id"] = s.newId();
     made["name"] = name->toStdString();
     made["par_id"] = *parId;
     made["son_count"] = 0;

@@ -292,7 +292,7 @@ Json infoOf(const SandboxGoods &store, const Json &g) {
     };
     QString className;
     int classParId = g.value("class_par_id", 0);
-    for (const auto &c : sandboxData(QStringLiteral("base/goods_class_tree.json")))
+    for (const auto &c : store.classes())
         if (c.value("id", 0) == g.value("class_id", 0)) {
             className = textOf(c, "name");
             classParId = c.value("par_id", 0);
@@ -342,7 +342,7 @@ Json savedRow(SandboxServer &server, const SandboxGoods &store, int id) {
     if (!g)
         return Json{{"id", id}};
     const int whse = sandboxData(QStringLiteral("other/config_system.json")).at("data").value("default_whse_id", 0);
-    return sandboxGoodsListRow(*g, SandboxStock::of(server), whse, true);
+    return sandboxGoodsListRow(*g, store.classes(), SandboxStock::of(server), whse, true);
 }
 
 } // namespace

@@ -38,10 +38,9 @@ QString textOf(const Json &j, const char *key) {
     return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
-// The class and every class under it.
-QSet<int> classTree(int classId) {
+// The class and every class under it, in the world's tree (classes added in the run too).
+QSet<int> classTree(const Json &tree, int classId) {
     QSet<int> out{classId};
-    const Json &tree = sandboxData(QStringLiteral("base/goods_class_tree.json"));
     for (bool grew = true; grew;) {
         grew = false;
         for (const auto &c : tree)
@@ -53,8 +52,8 @@ QSet<int> classTree(int classId) {
     return out;
 }
 
-QString className(int classId) {
-    for (const auto &c : sandboxData(QStringLiteral("base/goods_class_tree.json")))
+QString className(const Json &tree, int classId) {
+    for (const auto &c : tree)
         if (c.value("id", 0) == classId)
             return textOf(c, "name");
     return {};
@@ -103,11 +102,11 @@ struct ListQuery {
     std::string sortField = "create_time";
     bool ascending = false;
 
-    explicit ListQuery(const SandboxRequest &r) {
+    ListQuery(const SandboxRequest &r, const Json &classTreeOf) {
         whseId = r.queryValue(QStringLiteral("whse_id")).toInt();
         q = r.queryValue(QStringLiteral("q")).trimmed();
         if (r.hasQuery(QStringLiteral("class_id")))
-            classes = classTree(r.queryValue(QStringLiteral("class_id")).toInt());
+            classes = classTree(classTreeOf, r.queryValue(QStringLiteral("class_id")).toInt());
         const auto json = [&](const char *key, Json &into) {
             if (!r.hasQuery(QString::fromLatin1(key)))
                 return;
@@ -216,8 +215,8 @@ struct ListQuery {
     }
 };
 
-Json rowOf(const Json &g, const SandboxStock &stock, int whseId, bool withPrices) {
-    return sandboxGoodsListRow(g, stock, whseId, withPrices);
+Json rowOf(const Json &g, const Json &classes, const SandboxStock &stock, int whseId, bool withPrices) {
+    return sandboxGoodsListRow(g, classes, stock, whseId, withPrices);
 }
 
 // "1,2,x" → {1, 2}; none when a piece is no whole number.
@@ -238,8 +237,8 @@ SandboxReply badQuery(const QString &key) {
 
 } // namespace
 
-nlohmann::ordered_json sandboxGoodsListRow(const nlohmann::ordered_json &g, const SandboxStock &stock, int whseId,
-                                           bool withPrices) {
+nlohmann::ordered_json sandboxGoodsListRow(const nlohmann::ordered_json &g, const nlohmann::ordered_json &classes,
+                                           const SandboxStock &stock, int whseId, bool withPrices) {
     using Json = nlohmann::ordered_json;
     Json row;
     row["id"] = g["id"];
@@ -247,7 +246,7 @@ nlohmann::ordered_json sandboxGoodsListRow(const nlohmann::ordered_json &g, cons
     row["name"] = g.value("name", std::string());
     row["unit_name"] = g.value("unit_name", std::string());
     row["class_id"] = g.value("class_id", 0);
-    row["class_name"] = className(g.value("class_id", 0)).toStdString();
+    row["class_name"] = className(classes, g.value("class_id", 0)).toStdString();
     row["barcode"] = g.value("barcode", std::string());
     row["photo"] = g.value("photo", std::string());
     row["def_price"] = g.value("def_price", 0.0);
@@ -280,7 +279,7 @@ nlohmann::ordered_json sandboxGoodsListRow(const nlohmann::ordered_json &g, cons
 
 std::vector<int> sandboxGoodsOfQuery(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock,
                                      QString &bad) {
-    const ListQuery query(r);
+    const ListQuery query(r, goods.classes());
     bad = query.bad;
     std::vector<int> ids;
     if (!bad.isEmpty())
@@ -297,7 +296,7 @@ void register_goods_list(SandboxServer &server) {
     const QString list = QStringLiteral("base/goods/list");
 
     server.route(QStringLiteral("GET"), list, [goods, stock](const SandboxRequest &r) {
-        const ListQuery query(r);
+        const ListQuery query(r, goods->classes());
         if (!query.bad.isEmpty())
             return badQuery(query.bad);
         const int page = r.queryValue(QStringLiteral("page")).toInt();
@@ -308,17 +307,17 @@ void register_goods_list(SandboxServer &server) {
         const auto found = query.select(*goods, *stock);
         Json rows = Json::array();
         for (qsizetype i = qsizetype(page - 1) * size; i < qsizetype(found.size()) && i < qsizetype(page) * size; ++i)
-            rows.push_back(rowOf(*found[i], *stock, query.whseId, prices));
+            rows.push_back(rowOf(*found[i], goods->classes(), *stock, query.whseId, prices));
         return SandboxReply::ok(rows);
     });
     server.route(QStringLiteral("GET"), QStringLiteral("base/goods/count"), [goods, stock](const SandboxRequest &r) {
-        const ListQuery query(r);
+        const ListQuery query(r, goods->classes());
         if (!query.bad.isEmpty())
             return badQuery(query.bad);
         return SandboxReply::ok(Json{{"count", query.select(*goods, *stock).size()}});
     });
     server.route(QStringLiteral("GET"), QStringLiteral("base/goods/all_id_list"), [goods, stock](const SandboxRequest &r) {
-        const ListQuery query(r);
+        const ListQuery query(r, goods->classes());
         if (!query.bad.isEmpty())
             return badQuery(query.bad);
         Json ids = Json::array();
@@ -351,7 +350,7 @@ void register_goods_list(SandboxServer &server) {
         if (!limited.isEmpty()) {
             classes = QSet<int>();
             for (const QString &c : limited.split(QLatin1Char(','), Qt::SkipEmptyParts))
-                *classes += classTree(c.toInt());
+                *classes += classTree(goods->classes(), c.toInt());
         }
         Json out = Json::array();
         for (int id : *ids)
@@ -371,7 +370,7 @@ void register_goods_list(SandboxServer &server) {
             return SandboxReply::refusal(QStringLiteral("起订量格式不正确"));
         std::vector<Json *> targets;
         if (body["edit_all"].get<bool>()) {
-            const ListQuery query(r);
+            const ListQuery query(r, goods->classes());
             if (!query.bad.isEmpty())
                 return badQuery(query.bad);
             for (const Json *g : query.select(*goods, *stock))

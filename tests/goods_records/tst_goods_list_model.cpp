@@ -1,8 +1,10 @@
 #include "records_fixture.h"
 #include "model/goods_list_model.h"
 #include "sandbox_bills.h"
+#include "sandbox_world.h"
 #include "support/test_registry.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace recordstest;
@@ -247,6 +249,95 @@ private Q_SLOTS:
     }
 
     // A staff member limited to some classes may use only their goods.
+    // Classes made in the run (the class panel's routes) name and filter the
+    // goods like the firm's own: the list reads the world's class tree.
+    void classesOfTheRunNameAndFilterTheGoods() {
+        Shop shop;
+        const auto classCall = [](Method method, Json body) {
+            RequestArgs<> args{.method = method, .url = QStringLiteral("base/goods_class/list"), .postParam = std::move(body)};
+            return nettest::call(std::move(args));
+        };
+        const auto addClass = [&](const char *name, int parId) {
+            const auto made = classCall(Method::POST, Json{{"par_id", parId}, {"name", name}, {"ret_value", true}});
+            return made.successes == 1 && made.data ? (*made.data)["data"][0].value("id", 0) : 0;
+        };
+        const int top = addClass("运行大类", 0);
+        const int sub = addClass("运行小类", top);
+        const int spare = addClass("运行空类", top);
+        QVERIFY(top && sub && spare);
+        const int id = shop.createGoods(Json{{"name", "分类新款"}, {"code", "FL-1"}, {"unit_id", *Firm::defaultUnit->id},
+                                             {"class_id", sub}, {"class_par_id", top}});
+        QVERIFY(id);
+        const auto rows = [](const char *path, QueryParams extra) {
+            QueryParams q{{"page", 1}, {"page_size", 20}, {"q", "分类新款"}};
+            for (const auto &p : extra.items())
+                q.set(p.key, p.value.value_or(QString()));
+            RequestArgs<> args{.url = QString::fromLatin1(path), .getParam = q};
+            const auto got = nettest::call(std::move(args));
+            return got.data ? (*got.data)["data"] : Json();
+        };
+        const auto listed = [&](QueryParams extra = {}) {
+            QList<int> ids;
+            for (const auto &r : rows("base/goods/list", extra))
+                ids.append(r.value("id", 0));
+            return ids;
+        };
+        QCOMPARE(rows("base/goods/list", {})[0].value("class_name", std::string()), "运行小类");
+        QCOMPARE(rows("base/goods/info", {{"id", id}})[0].value("class_name", std::string()), "运行小类");
+        // A parent's filter takes its sub-classes, in the list, the count and select-all.
+        QCOMPARE(listed({{"class_id", top}}), QList<int>{id});
+        QCOMPARE(listed({{"class_id", sub}}), QList<int>{id});
+        QVERIFY(listed({{"class_id", spare}}).isEmpty());
+        QCOMPARE(rows("base/goods/count", {{"class_id", top}}).value("count", 0), 1);
+        QVERIFY(rows("base/goods/all_id_list", {{"class_id", top}}) == Json::array({id}));
+
+        // Renamed and deleted classes show as they stand now.
+        QCOMPARE(classCall(Method::PUT, Json{{"id", sub}, {"name", "改名小类"}}).successes, 1);
+        QCOMPARE(rows("base/goods/list", {})[0].value("class_name", std::string()), "改名小类");
+        QCOMPARE(rows("base/goods/info", {{"id", id}})[0].value("class_name", std::string()), "改名小类");
+        QCOMPARE(classCall(Method::DELETE, Json{{"id", spare}}).successes, 1);
+        QVERIFY(listed({{"class_id", spare}}).isEmpty());
+        QCOMPARE(listed({{"class_id", top}}), QList<int>{id});
+        // A class added after a deletion takes a number of its own, not the deleted one's.
+        const int again = addClass("再建小类", top);
+        QVERIFY(again > spare);
+        QVERIFY(listed({{"class_id", again}}).isEmpty());
+    }
+
+    // A sister firm's account sees its own firm's classes: names in its goods
+    // list, and a class it adds lands in its tree under a number free there.
+    void aSisterFirmListsItsOwnClasses() {
+        Shop shop;
+        const auto pair = shop.server().tokens().issue(QStringLiteral("13800138100")); // the food shop
+        SpUtil::putString(QStringLiteral("accessToken"), pair.accessToken);
+        const SandboxWorld &food = SandboxWorld::of(shop.server(), SandboxWorld::Firm::food);
+        const auto nameIn = [](const Json &classes, int id) {
+            return SandboxWorld::findIn(classes, id).value("name", std::string());
+        };
+        RequestArgs<> page{.url = kList, .getParam = QueryParams{{"page", 1}, {"page_size", 50}}};
+        const auto listed = nettest::call(std::move(page));
+        QVERIFY(listed.data);
+        const Json rows = (*listed.data)["data"];
+        QVERIFY(!rows.empty());
+        for (const auto &r : rows) {
+            QVERIFY(!r.value("class_name", std::string()).empty());
+            QCOMPARE(r.value("class_name", std::string()), nameIn(food.goodsClasses, r.value("class_id", 0)));
+        }
+
+        QSet<int> before;
+        for (const auto &c : food.goodsClasses)
+            before.insert(c.value("id", 0));
+        RequestArgs<> add{.method = Method::POST, .url = QStringLiteral("base/goods_class/list"),
+                          .postParam = Json{{"par_id", 0}, {"name", "食品新类"}, {"ret_value", true}}};
+        const auto made = nettest::call(std::move(add));
+        QVERIFY(made.data);
+        const int id = (*made.data)["data"][0].value("id", 0);
+        QVERIFY(id && !before.contains(id));
+        QCOMPARE(nameIn(food.goodsClasses, id), "食品新类");
+        for (const auto &c : SandboxWorld::of(shop.server()).goodsClasses)
+            QVERIFY(c.value("name", std::string()) != "食品新类");
+    }
+
     void powerOfALimitedUser() {
         Shop shop;
         const int mine = shop.createPlain(QStringLiteral("本类款"), "BL-1");
