@@ -72,12 +72,13 @@ protected:
     // Whether a press on the face of a card (the decoration inside its tap)
     // goes on to the tap, as a user's click on the card must.
     static bool facePassesPresses(QWidget *tap) {
-        auto *face = tap->findChild<DecoratedBox *>();
+        auto *face = tap->findChild<DecoratedBox *>(QString(), Qt::FindDirectChildrenOnly);
         if (!face)
             return false;
         const QPointF at = QRectF(face->rect()).center();
         QMouseEvent e(QEvent::MouseButtonPress, at, face->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(face, &e);
+        // To the face alone: the application would hand an ignored press on to the tap.
+        static_cast<QObject *>(face)->event(&e);
         return !e.isAccepted();
     }
     // Two wheel steps down at the top of the column: the pull that reloads it.
