@@ -18,6 +18,10 @@ constexpr struct {
 } kGlyphs[] = {
     {57677, 0xe14d}, // copy to the clipboard: content_copy
     {57911, 0xe000}, // a video that cannot play: error
+    {58059, 0xe5d0}, // full screen: fullscreen
+    {58060, 0xe5d1}, // leave full screen: fullscreen_exit
+    {58492, 0xe034}, // pause a video: pause
+    {58571, 0xe037}, // play a video on: play_arrow
     {58883, 0xe15d}, // decrease: remove_circle_outline
     {58887, 0xe8ff}, // widen a field: zoom_in
     {58888, 0xe900}, // narrow a field: zoom_out

@@ -10,6 +10,7 @@
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/shell/theme_provider.h"
+#include "widgets/text/super_rich_text.h"
 
 #include <QMediaPlayer>
 #include <QPointer>
@@ -24,7 +25,8 @@ namespace videotest {
 inline bool showsErrorMark(HelpVideoPage *page) {
     auto *mark = page->findChild<QWidget *>(QStringLiteral("videoError"));
     return page->failed() && mark && mark->isVisible() && drive::shows(mark, "视频无法播放")
-        && !page->findChild<QWidget *>(QStringLiteral("videoLoading"))->isVisible();
+        && !page->findChild<QWidget *>(QStringLiteral("videoLoading"))->isVisible()
+        && !page->findChild<QWidget *>(QStringLiteral("videoControls"))->isVisible();
 }
 
 // A page on screen by itself, as its floating window shows it.
@@ -36,9 +38,9 @@ inline std::unique_ptr<HelpVideoPage> shownPage(const QString &video) {
     return page;
 }
 
-// A tiny real video: one second of uncompressed 32 x 18 frames in an AVI.
-inline QByteArray tinyAvi() {
-    constexpr quint32 w = 32, h = 18, frames = 10, frameBytes = w * h * 3;
+// A tiny real video: uncompressed 32 x 18 frames at ten a second in an AVI.
+inline QByteArray tinyAvi(quint32 frames = 10) {
+    constexpr quint32 w = 32, h = 18, frameBytes = w * h * 3;
     auto u32 = [](QByteArray &b, quint32 v) { b.append(reinterpret_cast<const char *>(&v), 4); };
     auto u16 = [](QByteArray &b, quint16 v) { b.append(reinterpret_cast<const char *>(&v), 2); };
     auto chunk = [&](const char *id, const QByteArray &body) {
@@ -65,7 +67,7 @@ inline QByteArray tinyAvi() {
         u32(strf, v);
     QByteArray movi("movi", 4), idx;
     for (quint32 f = 0; f < frames; ++f) {
-        QByteArray pixels(int(frameBytes), char(f * 25));
+        QByteArray pixels(int(frameBytes), char(f * 25 % 256));
         idx += QByteArray("00db", 4);
         u32(idx, 0x10);
         u32(idx, quint32(movi.size()));
@@ -152,6 +154,9 @@ private Q_SLOTS:
         QVERIFY(page->player());
         QTRY_VERIFY_WITH_TIMEOUT(showsErrorMark(page.get()), 15000);
         QVERIFY(!page->failure().isEmpty());
+        page->setFullScreen(true); // nothing to show full screen
+        QVERIFY(!page->isFullScreen());
+        QVERIFY(!page->playerArea()->isWindow());
     }
 
     // A video the back end can decode plays: the picture replaces the spinner.
@@ -165,6 +170,85 @@ private Q_SLOTS:
         QVERIFY2(!page->failed(), qPrintable(page->failure()));
         QTRY_VERIFY(page->player()->position() > 0 || page->player()->mediaStatus() == QMediaPlayer::EndOfMedia);
         QVERIFY(!page->findChild<QWidget *>(QStringLiteral("videoError"))->isVisible());
+    }
+
+    // The controls drive the player and follow it: play and pause swap their
+    // mark, the times and the bar follow the position, the bar seeks.
+    void controlsDriveThePlayer() {
+        SandboxCos::of(sb->server()).store(QStringLiteral("sys/help/tiny10.avi"), tinyAvi(100)); // ten seconds
+        auto page = shownPage(QStringLiteral("tiny10.avi"));
+        QMediaPlayer *player = page->player();
+        QVERIFY(player);
+        auto *controls = page->findChild<QWidget *>(QStringLiteral("videoControls"));
+        auto *play = page->findChild<QWidget *>(QStringLiteral("videoPlay"));
+        auto *pause = page->findChild<QWidget *>(QStringLiteral("videoPause"));
+        auto *position = page->findChild<SuperRichText *>(QStringLiteral("videoPosition"));
+        auto *duration = page->findChild<SuperRichText *>(QStringLiteral("videoDuration"));
+        auto *bar = page->findChild<QWidget *>(QStringLiteral("videoProgress"));
+        QTRY_VERIFY_WITH_TIMEOUT(controls->isVisible(), 15000);
+        QVERIFY2(!page->failed(), qPrintable(page->failure()));
+        // Playing at once: the pause mark shows.
+        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        QVERIFY(pause->isVisible() && !play->isVisible());
+        QTRY_VERIFY(player->duration() >= 9000);
+        QTRY_COMPARE(duration->text(), HelpVideoPage::timeText(player->duration()));
+        QVERIFY(duration->isVisible() && duration->text() != "00:00");
+        QTRY_VERIFY(player->position() >= 1000);
+        press(pause);
+        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        QVERIFY(play->isVisible() && !pause->isVisible());
+        QTest::qWait(200);
+        const qint64 at = player->position();
+        QCOMPARE(position->text(), HelpVideoPage::timeText(at));
+        QVERIFY(position->isVisible() && position->text().startsWith("00:0"));
+        press(play);
+        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        QVERIFY(pause->isVisible() && !play->isVisible());
+        QTRY_VERIFY(player->position() > at + 300);
+        QTRY_COMPARE(position->text(), HelpVideoPage::timeText(player->position()));
+        press(pause);
+        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        QVERIFY2(!page->failed(), qPrintable(page->failure()));
+        // Light and dark, paused.
+        QDir().mkpath(QStringLiteral("/tmp/shots/video"));
+        for (bool dark : {false, true}) {
+            ThemeProvider::inst().setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+            QTest::qWait(100);
+            const QImage img = page->grab().toImage();
+            QVERIFY(gallery::notBlank(img));
+            QVERIFY(img.save(QStringLiteral("/tmp/shots/video/controls_%1.png").arg(dark ? "dark" : "light")));
+        }
+        ThemeProvider::inst().setTheme(ThemeMode::light);
+        // A press at three quarters of the bar seeks to about 7.5 seconds.
+        QVERIFY(player->isSeekable());
+        press(bar, QPoint(bar->width() * 3 / 4, bar->height() / 2));
+        QTRY_VERIFY(player->position() >= 7000 && player->position() <= 8000);
+        QTRY_COMPARE(position->text(), QStringLiteral("00:07"));
+        QCOMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        // Reading from the new place needs ranged reads, which the sandbox's media host lacks.
+    }
+
+    // Full screen makes the player area a screen-filling window and back.
+    void fullScreenToggles() {
+        SandboxCos::of(sb->server()).store(QStringLiteral("sys/help/tiny10.avi"), tinyAvi(100));
+        auto page = shownPage(QStringLiteral("tiny10.avi"));
+        auto *controls = page->findChild<QWidget *>(QStringLiteral("videoControls"));
+        QTRY_VERIFY_WITH_TIMEOUT(controls->isVisible(), 15000);
+        auto *enter = page->findChild<QWidget *>(QStringLiteral("videoFullScreen"));
+        auto *leave = page->findChild<QWidget *>(QStringLiteral("videoLeaveFullScreen"));
+        QWidget *area = page->playerArea();
+        QVERIFY(enter->isVisible() && !leave->isVisible());
+        press(enter);
+        QVERIFY(page->isFullScreen());
+        QTRY_VERIFY(area->isWindow() && area->isFullScreen() && area->isVisible());
+        QVERIFY(leave->isVisible() && !enter->isVisible());
+        QVERIFY(page->findChild<QVideoWidget *>()->isVisible());
+        press(leave);
+        QVERIFY(!page->isFullScreen());
+        QTRY_VERIFY(!area->isWindow() && area->isVisible());
+        QCOMPARE(area->window(), page.get());
+        QVERIFY(enter->isVisible() && !leave->isVisible());
+        QVERIFY(area->geometry().bottom() <= page->height());
     }
 
     // Closed while the player still loads, or shown again: one player, no crash.

@@ -3,6 +3,7 @@
 #include "util/image_utils.h"
 #include "util/state_page/frame_parts.h"
 #include "util/theme.h"
+#include "widgets/button/ex_icon_button.h"
 #include "widgets/circular_progress.h"
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/ex_icon.h"
@@ -12,7 +13,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
+#include <QHBoxLayout>
 #include <QJsonObject>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QMediaFormat>
 #include <QMediaPlayer>
 #include <QPluginLoader>
@@ -24,6 +28,11 @@
 namespace {
 
 constexpr int kErrorIcon = 57911;
+constexpr int kPlayIcon = 58571;
+constexpr int kPauseIcon = 58492;
+constexpr int kFullIcon = 58059;
+constexpr int kLeaveFullIcon = 58060;
+const QColor kMarkColor = QColor(0x35, 0x35, 0x35);
 
 // Qt Multimedia ends the program when it finds no back end plugin (none
 // installed, or QT_MEDIA_BACKEND naming one that is not): look before it does.
@@ -54,6 +63,63 @@ QWidget *centred(QWidget *content) {
 
 } // namespace
 
+// The progress bar: 5 high with a round handle; a press or drag seeks.
+class VideoProgressBar : public QWidget {
+public:
+    std::function<void(qint64)> onSeek;
+
+    VideoProgressBar() {
+        setObjectName(QStringLiteral("videoProgress"));
+        setFixedHeight(kAbove + kBar + kAbove);
+        setCursor(Qt::PointingHandCursor);
+    }
+    void setRange(qint64 duration) {
+        duration_ = qMax<qint64>(0, duration);
+        update();
+    }
+    void setValue(qint64 ms) {
+        value_ = ms;
+        update();
+    }
+    qint64 value() const { return value_; }
+    qint64 duration() const { return duration_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF bar(kHandle, kAbove, width() - 2 * kHandle, kBar);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xD8, 0xD8, 0xD8));
+        p.drawRoundedRect(bar, kRadius, kRadius);
+        const double part = duration_ > 0 ? qBound(0.0, double(value_) / double(duration_), 1.0) : 0;
+        QRectF done = bar;
+        done.setWidth(bar.width() * part);
+        p.setBrush(kMarkColor);
+        p.drawRoundedRect(done, kRadius, kRadius);
+        p.drawEllipse(QPointF(done.right(), bar.center().y()), kHandle, kHandle);
+    }
+    void mousePressEvent(QMouseEvent *e) override { seekTo(e->position().x()); }
+    void mouseMoveEvent(QMouseEvent *e) override {
+        if (e->buttons() & Qt::LeftButton)
+            seekTo(e->position().x());
+    }
+
+private:
+    static constexpr int kAbove = 10, kBar = 5;
+    static constexpr double kHandle = 3.3, kRadius = 4;
+
+    void seekTo(double x) {
+        if (duration_ <= 0 || !onSeek)
+            return;
+        const double part = qBound(0.0, (x - kHandle) / qMax(1.0, width() - 2 * kHandle), 1.0);
+        onSeek(qint64(part * double(duration_)));
+    }
+
+    qint64 duration_ = 0;
+    qint64 value_ = 0;
+};
+
 bool HelpVideoPage::mediaCanPlay() {
     // The GStreamer back end crashes while making a player when GStreamer's
     // base plugins are missing; it then decodes no format at all either.
@@ -74,6 +140,11 @@ HelpVideoPage::HelpVideoPage(QString video, std::optional<QString> title, QWidge
     auto *titleBar = new MouseMovedTitle(heading, Insets::all(10));
     l->addWidget(titleBar);
 
+    area_ = new QWidget;
+    area_->setObjectName(QStringLiteral("videoPlayer"));
+    auto *al = new QVBoxLayout(area_);
+    al->setContentsMargins(0, 0, 0, 0);
+    al->setSpacing(0);
     auto *stage = new QWidget;
     stage->setObjectName(QStringLiteral("videoStage"));
     stage->setAutoFillBackground(true);
@@ -98,7 +169,88 @@ HelpVideoPage::HelpVideoPage(QString video, std::optional<QString> title, QWidge
     error_->setObjectName(QStringLiteral("videoError"));
     stage_->addWidget(error_);
     stage_->setCurrentWidget(spinner_);
-    l->addWidget(stage, 1);
+    al->addWidget(stage, 1);
+
+    // Portrait controls: play or pause, the times either side of the bar, full screen.
+    controls_ = new QWidget;
+    controls_->setObjectName(QStringLiteral("videoControls"));
+    fillBackground(controls_, QColor(0xF2, 0xF2, 0xF2)); // the marks are dark in either theme
+    auto *cl = new QHBoxLayout(controls_);
+    cl->setContentsMargins(6, 0, 6, 0);
+    cl->setSpacing(4);
+    auto control = [](int icon, const char *name, const QString &tip, std::function<void()> fn) {
+        auto *b = new ExIconButton({.icon = icon, .text = nullptr, .onPressed = std::move(fn), .iconSize = 20,
+                                    .iconColor = kMarkColor, .tooltip = tip});
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    play_ = control(kPlayIcon, "videoPlay", QStringLiteral("播放"), [this] {
+        if (player_)
+            player_->play();
+    });
+    pause_ = control(kPauseIcon, "videoPause", QStringLiteral("暂停"), [this] {
+        if (player_)
+            player_->pause();
+    });
+    enterFull_ = control(kFullIcon, "videoFullScreen", QStringLiteral("全屏"), [this] { setFullScreen(true); });
+    leaveFull_ = control(kLeaveFullIcon, "videoLeaveFullScreen", QStringLiteral("退出全屏"), [this] { setFullScreen(false); });
+    const TextStyle timeStyle{.fontSize = 11, .color = kMarkColor};
+    position_ = textView(timeText(0), timeStyle);
+    position_->setObjectName(QStringLiteral("videoPosition"));
+    duration_ = textView(timeText(0), timeStyle);
+    duration_->setObjectName(QStringLiteral("videoDuration"));
+    progress_ = new VideoProgressBar;
+    progress_->onSeek = [this](qint64 ms) {
+        if (player_ && player_->isSeekable())
+            player_->setPosition(ms);
+    };
+    cl->addWidget(play_);
+    cl->addWidget(pause_);
+    cl->addWidget(position_, 0, Qt::AlignVCenter);
+    cl->addWidget(progress_, 1);
+    cl->addWidget(duration_, 0, Qt::AlignVCenter);
+    cl->addWidget(enterFull_);
+    cl->addWidget(leaveFull_);
+    showPlaying(false);
+    leaveFull_->hide();
+    controls_->hide();
+    al->addWidget(controls_);
+    l->addWidget(area_, 1);
+}
+
+QString HelpVideoPage::timeText(qint64 ms) {
+    const qint64 s = qMax<qint64>(0, ms) / 1000;
+    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    if (s >= 3600)
+        return QStringLiteral("%1:%2:%3").arg(s / 3600).arg(two(s / 60 % 60), two(s % 60));
+    return two(s / 60) + QLatin1Char(':') + two(s % 60);
+}
+
+void HelpVideoPage::showPlaying(bool playing) {
+    play_->setVisible(!playing);
+    pause_->setVisible(playing);
+}
+
+void HelpVideoPage::showPosition(qint64 ms) {
+    position_->setText(timeText(ms));
+    progress_->setValue(ms);
+}
+
+void HelpVideoPage::setFullScreen(bool on) {
+    if (on == fullScreen_ || (on && failed_))
+        return;
+    fullScreen_ = on;
+    // On the desktop full screen is the player area as a screen-filling window of its own.
+    if (on) {
+        area_->setWindowFlag(Qt::Window, true);
+        area_->showFullScreen();
+    } else {
+        area_->setWindowFlag(Qt::Window, false);
+        area_->showNormal();
+        area_->show();
+    }
+    enterFull_->setVisible(!on);
+    leaveFull_->setVisible(on);
 }
 
 void HelpVideoPage::showEvent(QShowEvent *e) {
@@ -123,6 +275,13 @@ void HelpVideoPage::startPlayer() {
     player_ = new QMediaPlayer(this);
     player_->setAudioOutput(new QAudioOutput(player_));
     player_->setVideoOutput(view_);
+    connect(player_, &QMediaPlayer::playbackStateChanged, this,
+            [this](QMediaPlayer::PlaybackState state) { showPlaying(state == QMediaPlayer::PlayingState); });
+    connect(player_, &QMediaPlayer::positionChanged, this, &HelpVideoPage::showPosition);
+    connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+        duration_->setText(timeText(ms));
+        progress_->setRange(ms);
+    });
     connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString &text) {
         if (error != QMediaPlayer::NoError)
             fail(text);
@@ -139,6 +298,7 @@ void HelpVideoPage::startPlayer() {
         case QMediaPlayer::BufferedMedia:
         case QMediaPlayer::EndOfMedia:
             stage_->setCurrentWidget(view_);
+            controls_->show();
             break;
         default:
             stage_->setCurrentWidget(spinner_);
@@ -155,6 +315,8 @@ void HelpVideoPage::fail(const QString &why) {
     failure_ = why;
     error_->setToolTip(why);
     stage_->setCurrentWidget(error_);
+    setFullScreen(false);
+    controls_->hide(); // nothing to control
     if (player_)
         QMetaObject::invokeMethod(player_, &QMediaPlayer::stop, Qt::QueuedConnection);
 }
