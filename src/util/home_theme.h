@@ -77,4 +77,8 @@ inline Gradient moneyCard(const QString &subjectCode) {
         return {QColor::fromRgba(0xFF298EE0), QColor::fromRgba(0xFF1B94D6)};
     return {QColor::fromRgba(0xFF434341), QColor::fromRgba(0xFF515151)};
 }
+// The help video's control bar: light in either look, so its dark marks read.
+inline QColor videoMark() { return QColor::fromRgb(0x353535); }
+inline QColor videoTrack() { return QColor::fromRgb(0xD8D8D8); }
+inline QColor videoControls() { return QColor::fromRgb(0xF2F2F2); }
 } // namespace HomeColor

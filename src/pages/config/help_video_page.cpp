@@ -1,5 +1,7 @@
 #include "pages/config/help_video_page.h"
 
+#include "util/home_theme.h"
+
 #include "util/image_utils.h"
 #include "util/state_page/frame_parts.h"
 #include "util/theme.h"
@@ -32,7 +34,6 @@ constexpr int kPlayIcon = 58571;
 constexpr int kPauseIcon = 58492;
 constexpr int kFullIcon = 58059;
 constexpr int kLeaveFullIcon = 58060;
-const QColor kMarkColor = QColor(0x35, 0x35, 0x35);
 
 // Qt Multimedia ends the program when it finds no back end plugin (none
 // installed, or QT_MEDIA_BACKEND naming one that is not): look before it does.
@@ -90,12 +91,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF bar(kHandle, kAbove, width() - 2 * kHandle, kBar);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xD8, 0xD8, 0xD8));
+        p.setBrush(HomeColor::videoTrack());
         p.drawRoundedRect(bar, kRadius, kRadius);
         const double part = duration_ > 0 ? qBound(0.0, double(value_) / double(duration_), 1.0) : 0;
         QRectF done = bar;
         done.setWidth(bar.width() * part);
-        p.setBrush(kMarkColor);
+        p.setBrush(HomeColor::videoMark());
         p.drawRoundedRect(done, kRadius, kRadius);
         p.drawEllipse(QPointF(done.right(), bar.center().y()), kHandle, kHandle);
     }
@@ -174,13 +175,13 @@ HelpVideoPage::HelpVideoPage(QString video, std::optional<QString> title, QWidge
     // Portrait controls: play or pause, the times either side of the bar, full screen.
     controls_ = new QWidget;
     controls_->setObjectName(QStringLiteral("videoControls"));
-    fillBackground(controls_, QColor(0xF2, 0xF2, 0xF2)); // the marks are dark in either theme
+    fillBackground(controls_, HomeColor::videoControls()); // the marks are dark in either theme
     auto *cl = new QHBoxLayout(controls_);
     cl->setContentsMargins(6, 0, 6, 0);
     cl->setSpacing(4);
     auto control = [](int icon, const char *name, const QString &tip, std::function<void()> fn) {
         auto *b = new ExIconButton({.icon = icon, .text = nullptr, .onPressed = std::move(fn), .iconSize = 20,
-                                    .iconColor = kMarkColor, .tooltip = tip});
+                                    .iconColor = HomeColor::videoMark(), .tooltip = tip});
         b->setObjectName(QLatin1String(name));
         return b;
     };
@@ -194,7 +195,7 @@ HelpVideoPage::HelpVideoPage(QString video, std::optional<QString> title, QWidge
     });
     enterFull_ = control(kFullIcon, "videoFullScreen", QStringLiteral("全屏"), [this] { setFullScreen(true); });
     leaveFull_ = control(kLeaveFullIcon, "videoLeaveFullScreen", QStringLiteral("退出全屏"), [this] { setFullScreen(false); });
-    const TextStyle timeStyle{.fontSize = 11, .color = kMarkColor};
+    const TextStyle timeStyle{.fontSize = 11, .color = HomeColor::videoMark()};
     position_ = textView(timeText(0), timeStyle);
     position_->setObjectName(QStringLiteral("videoPosition"));
     duration_ = textView(timeText(0), timeStyle);
