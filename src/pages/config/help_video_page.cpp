@@ -1,7 +1,6 @@
 #include "pages/config/help_video_page.h"
 
 #include "util/home_theme.h"
-
 #include "util/image_utils.h"
 #include "util/state_page/frame_parts.h"
 #include "util/theme.h"
