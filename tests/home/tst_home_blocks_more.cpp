@@ -271,9 +271,11 @@ private Q_SLOTS:
         for (const Period &p : periods) {
             const int n = int(seen("report/performance/list").size());
             press(owners->tabs()->tabButtons().at(p.tab));
-            QTRY_COMPARE(seen("report/performance/list").size(), n + 1);
+            // A reload of the column may ask once more; the last request is the tab's.
+            QTRY_VERIFY(seen("report/performance/list").size() > n
+                        && seen("report/performance/list").last().queryValue("start_time")
+                               == moretest::dayText(p.from, false));
             asked = seen("report/performance/list").last();
-            QCOMPARE(asked.queryValue("start_time"), moretest::dayText(p.from, false));
             QCOMPARE(asked.queryValue("end_time"), moretest::dayText(p.to, true));
             QTRY_COMPARE(owners->startTime().date(), p.from);
         }
