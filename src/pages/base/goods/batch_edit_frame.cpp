@@ -11,6 +11,7 @@
 #include "util/theme.h"
 #include "util/toast.h"
 #include "util/ui_service.h"
+#include "widgets/button/switch_button.h"
 #include "widgets/common_widget.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/modal_route.h"
@@ -183,3 +184,18 @@ QWidget *BatchEditFrame::padded(QWidget *w, const QMargins &margins) {
 QWidget *BatchEditFrame::heading(const QString &text) { return padded(textView(text, TST::hint()), {12, 10, 12, 6}); }
 
 QWidget *BatchEditFrame::band(const QString &title) { return new GreyDivider(title, Insets::symmetric(12, 8)); }
+
+CheckBoxList *BatchEditFrame::targetChoice(const QStringList &items, int index, std::function<void(int)> onPick) {
+    auto *list = new CheckBoxList({.items = items,
+                                   .selectIndex = index,
+                                   .onChanged =
+                                       [onPick = std::move(onPick)](const QList<int> &chosen) {
+                                           if (!chosen.isEmpty())
+                                               onPick(chosen.first());
+                                       },
+                                   .textStyle = TST::bodyBold(),
+                                   .title = textView(QStringLiteral("修改目标"), TST::content()),
+                                   .titleWidth = 80});
+    list->setObjectName(QStringLiteral("target"));
+    return list;
+}

@@ -7,9 +7,12 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
+class CheckBoxList;
 class GoodsListModel;
 class QVBoxLayout;
 
@@ -54,6 +57,8 @@ public:
     virtual void refresh() {}
 
 protected:
+    // The "修改目标" row: one of `items` ticked, `onPick` told of each new choice.
+    static CheckBoxList *targetChoice(const QStringList &items, int index, std::function<void(int)> onPick);
     QCoro::Task<> initData() override;
     QWidget *buildBody() override;
     void onSaveInfo() override;

@@ -53,17 +53,7 @@ QWidget *BatchEditName::buildContent() {
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
 
-    auto *targets = new CheckBoxList({.items = kTargets,
-                                      .selectIndex = target_,
-                                      .onChanged =
-                                          [this](const QList<int> &chosen) {
-                                              if (!chosen.isEmpty())
-                                                  setTarget(chosen.first());
-                                          },
-                                      .textStyle = TST::bodyBold(),
-                                      .title = textView(QStringLiteral("修改目标"), TST::content()),
-                                      .titleWidth = 80});
-    targets->setObjectName(QStringLiteral("target"));
+    auto *targets = targetChoice(kTargets, target_, [this](int index) { setTarget(index); });
     targets->setContentsMargins(12, 8, 12, 8);
     l->addWidget(targets);
     l->addWidget(band(QStringLiteral("修改内容")));

@@ -37,17 +37,7 @@ QWidget *BatchEditStatus::buildContent() {
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    auto *options = new CheckBoxList({.items = kOptions,
-                                      .selectIndex = target_,
-                                      .onChanged =
-                                          [this](const QList<int> &chosen) {
-                                              if (!chosen.isEmpty())
-                                                  setTarget(chosen.first());
-                                          },
-                                      .textStyle = TST::bodyBold(),
-                                      .title = textView(QStringLiteral("修改目标"), TST::content()),
-                                      .titleWidth = 80});
-    options->setObjectName(QStringLiteral("target"));
+    auto *options = targetChoice(kOptions, target_, [this](int index) { setTarget(index); });
     options->setContentsMargins(12, 10, 12, 10);
     l->addWidget(new DecoratedBox(options, {.decoration = {.color = ThemeColor::card(), .radius = Radii::all(8)},
                                             .margin = Insets::symmetric(10, 10),
