@@ -325,7 +325,8 @@ void TextEditor::submit() {
 
 bool TextEditor::eventFilter(QObject *watched, QEvent *event) {
     QWidget *in = input();
-    if (area_ && watched == area_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    // The event kind first: the area may be half destroyed when its viewport still reports.
+    if (event->type() == QEvent::MouseButtonPress && area_ && watched == area_->viewport()) {
         if (args_.onTap)
             args_.onTap();
     } else if (watched == in) {

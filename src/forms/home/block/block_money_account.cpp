@@ -103,18 +103,18 @@ void BlockMoneyAccount::tapMore() {
 }
 
 bool BlockMoneyAccount::eventFilter(QObject *o, QEvent *e) {
-    if (strip_ && o == strip_->viewport() && e->type() == QEvent::Resize)
+    if (e->type() == QEvent::Resize && stripView_ && o == stripView_.data())
         fitCards();
     return HomeBlockState::eventFilter(o, e);
 }
 
 void BlockMoneyAccount::fitCards() {
-    if (!strip_)
+    if (!stripView_)
         return;
     // Three cards to the width, each a third less 5, as high as the strip
     // leaves above its scroll bar.
-    const int w = std::max(1, strip_->viewport()->width() / 3 - 5);
-    const int h = std::max(1, strip_->viewport()->height() - 4);
+    const int w = std::max(1, stripView_->width() / 3 - 5);
+    const int h = std::max(1, stripView_->height() - 4);
     for (QWidget *c : cards_)
         c->setFixedSize(w, h);
 }
@@ -185,7 +185,8 @@ QWidget *BlockMoneyAccount::buildBody() {
     strip_->setWidget(row);
     row->setAutoFillBackground(false);
     strip_->viewport()->setAutoFillBackground(false);
-    strip_->viewport()->installEventFilter(this);
+    stripView_ = strip_->viewport();
+    stripView_->installEventFilter(this);
     col->addWidget(strip_);
     fitCards();
     return body;

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 
 class QScrollArea;
 class QWidget;
@@ -37,6 +38,9 @@ private:
     QDateTime start_;
     QDateTime end_;
     QScrollArea *strip_ = nullptr;
+    // Watched for its resizes; compared by address only, since it may be
+    // half destroyed (its scroll area going) when an event reaches the filter.
+    QPointer<QWidget> stripView_;
     QList<QWidget *> cards_;
     int generation_ = 0;
 };

@@ -484,7 +484,7 @@ void GridEditor::placeParts() {
 
 // A mouse wheel without a sideways axis scrolls the strip sideways.
 bool GridEditor::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == area_->viewport() && event->type() == QEvent::Wheel) {
+    if (event->type() == QEvent::Wheel && watched == area_->viewport()) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         const QPoint d = wheel->angleDelta();
         if (d.x() == 0 && d.y() != 0 && bar_->maximum() > bar_->minimum()) {
