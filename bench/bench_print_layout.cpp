@@ -1,6 +1,7 @@
 // The print engine on a bill of 500 lines of 10 SKUs each (2 colours × 5
 // sizes): the bill's print data with cost masking and a template of ten text
-// rows laid out. The peer writes the same bill's head and lines as maps alone,
+// rows laid out; the goods table in the detail style with a full grid on A4
+// (about 10,000 lines) and in the level style with rules on the 80 mm roll. The peer writes the same bill's head and lines as maps alone,
 // the least any print data costs.
 #include "model/bill/bill_model.h"
 #include "model/print/print_model.h"
@@ -88,6 +89,21 @@ PrtTemplateData tenTextRows() {
     ]})"));
 }
 
+// One goods table over the bill's lines.
+PrtTemplateData goodsTable(int pageType, int style, int border) {
+    Json t = Json::parse(R"({"row": [{"row_type": "table", "row_table_hide_title": false, "first_row_height": 0, "field": [
+      {"type": "field", "style": "一级明细", "entity": "goods", "key": "name", "title": "货品", "flex_value": 3, "wrap": 0},
+      {"type": "field", "style": "二级明细", "entity": "goods", "key": "color_name", "sub_entity": "item_list", "pivot_key": "color_id", "title": "颜色", "flex_value": 1},
+      {"type": "field", "style": "二级明细", "entity": "goods", "key": "size_name", "sub_entity": "item_list", "pivot_key": "size_id", "title": "尺码", "flex_value": 1},
+      {"type": "field", "style": "二级明细", "entity": "goods", "key": "qty", "sub_entity": "item_list", "title": "数量", "flex_value": 1},
+      {"type": "field", "style": "二级明细", "entity": "goods", "key": "price", "sub_entity": "item_list", "title": "单价", "flex_value": 1},
+      {"type": "field", "style": "二级明细", "entity": "goods", "key": "total", "sub_entity": "item_list", "title": "金额", "flex_value": 2}]}]})");
+    t["page_type"] = pageType;
+    t["row"][0]["row_table_style"] = style;
+    t["row"][0]["row_table_border"] = border;
+    return PrtTemplateData::fromJson(t);
+}
+
 struct World {
     World() {
         useFirm();
@@ -114,6 +130,27 @@ void BM_BuildPrintData500Lines(benchmark::State &state) {
     state.counters["goods"] = double(m.moduleData["goods"].size());
 }
 BENCHMARK(BM_BuildPrintData500Lines)->Unit(benchmark::kMillisecond);
+
+void tableBench(benchmark::State &state, int pageType, int style, int border) {
+    World &w = world();
+    PrintModel &m = PrintModel::instance();
+    Firm::data.viewCostPrice = true; // figures to sum in the groups
+    m.initTemplate(goodsTable(pageType, style, border));
+    for (auto _ : state) {
+        m.buildPrintData(w.bm);
+        benchmark::DoNotOptimize(m.printRowList.size());
+    }
+    state.counters["lines"] = double(m.printRowList.size());
+    state.counters["columns"] = double(m.maxCharLength);
+    Firm::data.viewCostPrice = false;
+    m.initTemplate(tenTextRows());
+}
+
+void BM_DetailFullGridA4(benchmark::State &state) { tableBench(state, 4, 1, 3); }
+BENCHMARK(BM_DetailFullGridA4)->Unit(benchmark::kMillisecond);
+
+void BM_LevelRules80mm(benchmark::State &state) { tableBench(state, 1, 2, 1); }
+BENCHMARK(BM_LevelRules80mm)->Unit(benchmark::kMillisecond);
 
 // The peer: the bill's head and lines written as maps, nothing else.
 void BM_PeerBillMaps500Lines(benchmark::State &state) {

@@ -11,6 +11,8 @@ namespace printtest {
 
 using namespace printdump;
 
+inline QString sp(int n) { return QString(n, u' '); }
+
 // One template field, as a case of a table writes it.
 struct F {
     QString type = QStringLiteral("text");
@@ -84,3 +86,4 @@ inline void resetEngine() {
 
 Q_DECLARE_METATYPE(printtest::F)
 Q_DECLARE_METATYPE(QList<printtest::F>)
+Q_DECLARE_METATYPE(nlohmann::ordered_json)

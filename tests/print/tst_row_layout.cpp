@@ -7,7 +7,6 @@ using namespace printtest;
 
 namespace {
 
-QString sp(int n) { return QString(n, u' '); }
 
 // A line of the row kind and border holding the fields, laid out on `columns`.
 QList<PrintCell> layOut(const QString &rowType, qint64 border, const QList<F> &fields, int columns,

@@ -313,11 +313,6 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
     return cells;
 }
 
-QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &, Json &) {
-    // Tables are laid out by the table engine; until then they print nothing.
-    return {};
-}
-
 // ---- Example goods of the template editors
 
 Json PrintModel::initExampleData() {

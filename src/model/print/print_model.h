@@ -17,6 +17,16 @@ struct AppendRow {
     QList<PrintCell> cells;
 };
 
+// What a table line is made with.
+struct TableRowArgs {
+    std::optional<int> rowIndex; // else the line's place among the table's lines
+    bool levelHeadRow = false;
+    bool levelDetailRow = false;
+    bool startTableLine = false;
+    bool endTableLine = false;
+    int rowHeight = 0;
+};
+
 // The print engine of the run: the current template and paper, a bill's print
 // data and the lines laid out from them. `changed()` tells the screens that
 // draw the lines.
@@ -55,7 +65,27 @@ public:
     void buildPrintRowList();
     PrintRowPtr _buildPrintRow(QList<PrintCell> cells, PrintRowPtr line, int rowHeight = 0);
     QList<PrintCell> buildRowData(QList<PrintCell> cells, const PrintRow &line);
+    // The lines of a table row over its data list (print_table.cpp). The list's
+    // sub-lists are sorted and given "horzList" in place.
     QList<PrintRowPtr> buildTableData(const PrintRowPtr &line, nlohmann::ordered_json &list);
+    PrintRowPtr _addTableRow(QList<PrintCell> cells, const PrintRowPtr &tableLine, const TableRowArgs &args = {});
+    static void _groupByData(nlohmann::ordered_json &groups, const std::string &groupId,
+                             const nlohmann::ordered_json &subLine, const std::string &key);
+    static QString _packageFieldStr(const PrtTemplateDataRowField &column, const nlohmann::ordered_json &item,
+                                    const nlohmann::ordered_json *groupValues);
+
+    // Border lines of the table being laid out (print_table_border.cpp).
+    void _insertTableBorderChar(const PrintRowPtr &tableLine);
+    static QString _getHorzTableChar(const QList<PrintCell> &cells, const QString &left, const QString &horz,
+                                     const QString &right, const QString &join);
+    static PrintCell _tabCharCell(const QString &text);
+
+    // The editors' lines (print_row_edit.cpp): one per template row with field titles.
+    void buildTemplateRowList();
+    void buildExampleTable(const PrintRowPtr &line, bool refresh = true);
+    void insertTemplateRow(QList<PrintCell> cells, const PrintRowPtr &line);
+    void editTemplateRow(const PrintRowPtr &line);
+    void deletePrintRow(const PrintRowPtr &line);
 
     // The two example goods of the template editors, a new list each call.
     static nlohmann::ordered_json initExampleData();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entity/other/prt_field_entity.h"
 #include "entity/other/prt_template_entity.h"
 #include "util/pub_class.h" // WrapType
 
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 // The field styles, stored as these texts.
 namespace PrintStyle {
@@ -88,7 +90,18 @@ private:
     int unitWidth() const;
 };
 
-// One laid-out line.
+struct AddFieldArgs {
+    qint64 align = 0;
+    QByteArray bytes;
+    QString exValue;
+    std::optional<PrtFieldDataFieldList> field; // the catalogue entry it is added from
+    QString style;
+    QString value;
+    qint64 width = 0;
+};
+
+// One laid-out line. The editing operations change the line's template row
+// (its own fields, shared with the cells) and its cells.
 struct PrintRow {
     int rowIndex = 0; // index among its table's lines; -1 for borders and continuations
     bool levelDetailRow = false;
@@ -103,5 +116,23 @@ struct PrintRow {
     bool changed = false;
     int maxColOrder = 0;
     QByteArray imageBytes;
+
+    // A field is selected (the only one is taken); else the toast
+    // "请在上面先点选择列" and false.
+    bool setSelectField();
+    void addField(const QString &type, const AddFieldArgs &args = {});
+    static qint64 getAvgFlexValue(const QList<PrintCell> &cells);
+    // The given field, else the selected one, else the only one.
+    void removeField(PrintFieldPtr field = nullptr);
+    void moveSelectField(bool towardsStart);
+    void setSelectFieldWrap(WrapType wrap);
+    void setSelectFiledWide(bool wider, qint64 step = 1);
+    void setSelectFieldAlign(qint64 align);
+    void toggleSelectFieldDoubleWidth();
+    void toggleSelectFieldDoubleHeight();
+    void toggleFirstRowHeight();
+    // At most one pivot column a table.
+    void toggleSelectFiledPivot();
+    void setTableBorder(TableBorderStyle border);
 };
 using PrintRowPtr = std::shared_ptr<PrintRow>;
