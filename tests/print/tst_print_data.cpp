@@ -68,7 +68,13 @@ private Q_SLOTS:
 
         PrintModel &m = PrintModel::instance();
         auto t = PrtTemplateData::fromJson(Json::parse(R"({"page_width": 58, "row": [{"row_type": "text",
-            "field": [{"type": "field", "style": "普通文本", "entity": "customer", "key": "name", "ex_value": "客户："}]}]})"));
+            "field": [{"type": "field", "style": "普通文本", "entity": "customer", "key": "name", "ex_value": "客户："}]},
+            {"row_type": "table", "row_table_hide_title": false, "field": [
+              {"type": "field", "style": "一级明细", "entity": "goods", "key": "name", "title": "货品"},
+              {"type": "field", "style": "一级明细", "entity": "goods", "key": "qty", "title": "数量"}]},
+            {"row_type": "table", "row_table_hide_title": true, "field": [
+              {"type": "field", "style": "一级明细", "entity": "cash_list", "key": "name"},
+              {"type": "field", "style": "一级明细", "entity": "cash_list", "key": "money"}]}]})"));
         m.initTemplate(t);
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         m.buildPrintData(bm);
@@ -117,7 +123,9 @@ private Q_SLOTS:
         QCOMPARE(int(d["example"].size()), 2);
 
         // The bill's lines are kept under its id.
-        QCOMPARE(linesOf(m.billRows(id)), QStringList{"客户：杭州四季青服饰批发"}); // 24 columns of the 58 mm roll
+        // 24 columns of the 58 mm roll
+        QCOMPARE(linesOf(m.billRows(id)), (QStringList{"客户：杭州四季青服饰批发", "货品" + sp(8) + "数量" + sp(8),
+                                                       "精梳棉船袜" + sp(2) + "10" + sp(10), "现金" + sp(8) + "120" + sp(9)}));
         QCOMPARE(linesOf(m.printRowList), linesOf(m.billRows(id)));
     }
 

@@ -79,6 +79,14 @@ private Q_SLOTS:
                            "货品名称（打红色,白色" + sp(3) + "5" + sp(11), "印示例）特别" + sp(24),
                            "长的测试123" + sp(25), "B货品" + sp(7) + sp(12) + "3" + sp(11)};
 
+        // A bottom line writes the value in its plain form: a whole real keeps ".0".
+        QTest::newRow("total: a bottom column")
+            << qint64(0) << QList<F>{item("name", "货品名称", 2, 1), item("qty", "数量"), item("price", "单价", 1, 3)}
+            << example() << 36 << shown
+            << QStringList{"货品名称" + sp(10) + "数量" + sp(5) + sp(9),
+                           "货品名称（打印示例5" + sp(8) + sp(9), "单价：10.0" + sp(26),
+                           "B货品" + sp(13) + "3" + sp(8) + sp(9), "单价：10.0" + sp(26)};
+
         const QList<F> detail{item("name", "货品名称", 2, 1), sub("color_name", "颜色"), sub("size_name", "尺码"),
                               sub("qty", "数量")};
         QTest::newRow("detail: one line per SKU")

@@ -82,7 +82,7 @@ const char *const kMask = "**";
 
 } // namespace print_table_detail
 
-using namespace print_table_detail;
+namespace ptd = print_table_detail;
 
 PrintRowPtr PrintModel::_addTableRow(QList<PrintCell> cells, const PrintRowPtr &tableLine, const TableRowArgs &args) {
     auto line = std::make_shared<PrintRow>();
@@ -99,16 +99,16 @@ void PrintModel::_groupByData(Json &groups, const std::string &groupId, const Js
     Json &group = groups[groupId];
     if (!group.is_object())
         group = Json::object();
-    const Json &value = at(subLine, key);
+    const Json &value = ptd::at(subLine, key);
     const auto kept = group.find(key);
     // Values that are not all numbers (the "**" of hidden cost prices) cannot
     // be added or ranged: the group shows the mask.
-    if (kept != group.end() && *kept == Json(kMask))
+    if (kept != group.end() && *kept == Json(ptd::kMask))
         return;
     const bool sum = key == "qty" || key == "total" || key == "cart_total" || key == "round";
     const bool range = key == "price" || key == "discount";
     if ((sum || range) && !value.is_number() && !value.is_null()) {
-        group[key] = kMask;
+        group[key] = ptd::kMask;
         return;
     }
     if (sum) {
@@ -122,7 +122,7 @@ void PrintModel::_groupByData(Json &groups, const std::string &groupId, const Js
         if (value.is_null())
             return;
         if (kept == group.end()) {
-            group[key] = s(valueText(value));
+            group[key] = ptd::s(valueText(value));
             return;
         }
         const QString text = QString::fromStdString(kept->get<std::string>());
@@ -131,7 +131,7 @@ void PrintModel::_groupByData(Json &groups, const std::string &groupId, const Js
         const double v = value.get<double>();
         low = std::min(low, v);
         high = std::max(high, v);
-        group[key] = s(low == high ? doubleToStr(high) : doubleToStr(low) + u'~' + doubleToStr(high));
+        group[key] = ptd::s(low == high ? doubleToStr(high) : doubleToStr(low) + u'~' + doubleToStr(high));
     } else {
         group[key] = value;
     }
@@ -144,7 +144,7 @@ QString PrintModel::_packageFieldStr(const PrtTemplateDataRowField &column, cons
                         && !groupValues->empty();
     const Json &source = fromGroup ? *groupValues : item;
     for (int i = 0; i < keys.size(); ++i)
-        out.replace(u'{' + QString::number(i) + u'}', textAt(source, s(keys[i])));
+        out.replace(u'{' + QString::number(i) + u'}', ptd::textAt(source, ptd::s(keys[i])));
     return out;
 }
 
@@ -160,10 +160,10 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
     PrintFieldPtr pivotColumn;
     for (const PrintFieldPtr &f : row.fields) {
         if (!f->subEntity.value_or(QString()).isEmpty())
-            subKey = s(*f->subEntity);
-        if (styleOf(*f) == PrintStyle::pivot) {
-            pivotKey = s(f->pivotKey.value_or(QString()));
-            pivotValueKey = keyOf(*f);
+            subKey = ptd::s(*f->subEntity);
+        if (ptd::styleOf(*f) == PrintStyle::pivot) {
+            pivotKey = ptd::s(f->pivotKey.value_or(QString()));
+            pivotValueKey = ptd::keyOf(*f);
             pivotColumn = f;
         }
         const QString key = f->key.value_or(QString());
@@ -182,13 +182,13 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
     int pivotCount = 1;
     if (pivoted) {
         for (Json &item : list) {
-            Json *sub = subListOf(item, subKey);
+            Json *sub = ptd::subListOf(item, subKey);
             Json horz = Json::array();
             if (sub) {
                 // A missing value counts 0, so every two lines compare both ways alike.
                 std::stable_sort(sub->begin(), sub->end(), [](const Json &a, const Json &b) {
                     for (const char *k : {"cart_state", "spec_id", "color_id", "size_id"}) {
-                        const qint64 x = idOf(a, k), y = idOf(b, k);
+                        const qint64 x = ptd::idOf(a, k), y = ptd::idOf(b, k);
                         if (x != y)
                             return x < y;
                     }
@@ -196,11 +196,11 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                 });
                 QList<Json> seen;
                 for (const Json &l : *sub) {
-                    const Json &k = at(l, pivotKey);
+                    const Json &k = ptd::at(l, pivotKey);
                     if (seen.contains(k))
                         continue;
                     seen << k;
-                    const Json &v = at(l, pivotValueKey);
+                    const Json &v = ptd::at(l, pivotValueKey);
                     if (v.is_string() && v.get_ref<const std::string &>().empty())
                         continue;
                     horz.push_back(Json{{"key", k}, {"value", v}});
@@ -224,7 +224,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
     if (!hideTitle && (list.empty() || style == TableStyle::TOTAL || (style == TableStyle::DETAIL && !pivoted))) {
         QList<PrintCell> cells;
         for (const PrintFieldPtr &f : tableFields)
-            cells << cellOf(wrapOf(*f) == qint64(WrapType::bottom) ? QString() : f->title.value_or(QString()), f);
+            cells << cellOf(ptd::wrapOf(*f) == qint64(WrapType::bottom) ? QString() : f->title.value_or(QString()), f);
         addLine(cells);
     }
 
@@ -232,40 +232,40 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
     const auto bottomLines = [&](const QList<PrintFieldPtr> &bottoms, const Json &item) {
         for (const PrintFieldPtr &f : bottoms)
             addFullLine(f->title.value_or(QString()) + QStringLiteral("：")
-                            + QString::fromStdString(kelvo::detail::textForm(at(item, keyOf(*f)))),
+                            + QString::fromStdString(kelvo::detail::textForm(ptd::at(item, ptd::keyOf(*f)))),
                         f);
     };
     const auto keepBottom = [](QList<PrintFieldPtr> &bottoms, const PrintFieldPtr &f, const Json &item) {
-        if (!PrintModel::valueText(at(item, keyOf(*f))).isEmpty() && !bottoms.contains(f))
+        if (!PrintModel::valueText(ptd::at(item, ptd::keyOf(*f))).isEmpty() && !bottoms.contains(f))
             bottoms << f;
     };
 
     for (Json &item : list) {
-        if (at(item, "is_select") == Json(false))
+        if (ptd::at(item, "is_select") == Json(false))
             continue;
         QList<PrintFieldPtr> bottoms;
 
         if (style == TableStyle::DETAIL && !pivoted) {
-            Json *sub = subListOf(item, subKey);
+            Json *sub = ptd::subListOf(item, subKey);
             if (!sub)
                 continue;
             for (size_t i = 0; i < sub->size(); ++i) {
                 const Json &subLine = (*sub)[i];
-                const bool gift = i > 0 && idOf(subLine, "cart_state") == 1;
+                const bool gift = i > 0 && ptd::idOf(subLine, "cart_state") == 1;
                 bool giftShown = false;
                 QList<PrintCell> cells;
                 QList<std::pair<QString, PrintFieldPtr>> expands;
                 for (const PrintFieldPtr &f : tableFields) {
-                    const QString st = styleOf(*f);
+                    const QString st = ptd::styleOf(*f);
                     QString value;
                     const bool itemLevel = f->subEntity.value_or(QString()).isEmpty() && st == PrintStyle::item;
                     if (f->key == QLatin1String("row_no") && i == 0) {
                         value = QString::number(++rowNo);
                     } else if (itemLevel || f->key == QLatin1String("row_no")) {
-                        if (wrapOf(*f) == qint64(WrapType::bottom))
+                        if (ptd::wrapOf(*f) == qint64(WrapType::bottom))
                             keepBottom(bottoms, f, item);
                         else if (i == 0)
-                            value = textAt(item, keyOf(*f));
+                            value = ptd::textAt(item, ptd::keyOf(*f));
                         else if (gift && !giftShown) {
                             value = QStringLiteral("--赠--");
                             giftShown = true;
@@ -274,11 +274,11 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                         if (i == 0)
                             value = _packageFieldStr(*f, item, &subLine);
                     } else if (f->pivotKey == QLatin1String("join")) {
-                        value = joined(at(subLine, keyOf(*f)));
+                        value = ptd::joined(ptd::at(subLine, ptd::keyOf(*f)));
                     } else {
-                        value = textAt(subLine, keyOf(*f));
+                        value = ptd::textAt(subLine, ptd::keyOf(*f));
                     }
-                    if (wrapOf(*f) == qint64(WrapType::expand) && !value.isEmpty()) {
+                    if (ptd::wrapOf(*f) == qint64(WrapType::expand) && !value.isEmpty()) {
                         expands.append({value, f});
                         value.clear();
                     }
@@ -291,7 +291,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
             bottomLines(bottoms, item);
 
         } else if (pivoted) {
-            const Json horz = at(item, "horzList");
+            const Json horz = ptd::at(item, "horzList");
             const auto pivotCells = [&](const QStringList &texts) {
                 QList<PrintCell> out;
                 for (int j = 0; j < pivotCount; ++j)
@@ -303,42 +303,42 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                 if (f == pivotColumn) {
                     QStringList titles;
                     for (const Json &e : horz)
-                        titles << textAt(e, "value");
+                        titles << ptd::textAt(e, "value");
                     head << pivotCells(titles);
-                } else if (hasSubList(*f, item)) {
+                } else if (ptd::hasSubList(*f, item)) {
                     head << cellOf(f->title.value_or(QString()), f);
-                } else if (styleOf(*f) == PrintStyle::pattern) {
+                } else if (ptd::styleOf(*f) == PrintStyle::pattern) {
                     head << cellOf(_packageFieldStr(*f, item, nullptr), f);
                 } else {
-                    head << cellOf(textAt(item, keyOf(*f)), f);
+                    head << cellOf(ptd::textAt(item, ptd::keyOf(*f)), f);
                 }
             }
             addLine(head);
 
-            Json *sub = subListOf(item, subKey);
+            Json *sub = ptd::subListOf(item, subKey);
             if (!sub || sub->empty())
                 continue;
             QStringList qty;
             for (int j = 0; j < pivotCount; ++j)
                 qty << QString();
             Json totals = Json::object();
-            Group group = Group::of(sub->front());
+            ptd::Group group = ptd::Group::of(sub->front());
             const auto printGroup = [&](size_t last) {
-                const Json &sums = at(totals, "0");
+                const Json &sums = ptd::at(totals, "0");
                 QList<PrintCell> cells;
                 for (const PrintFieldPtr &f : tableFields) {
-                    const QString st = styleOf(*f);
-                    const std::string key = keyOf(*f);
+                    const QString st = ptd::styleOf(*f);
+                    const std::string key = ptd::keyOf(*f);
                     if (f == pivotColumn)
                         cells << pivotCells(qty);
-                    else if (!at(sums, key).is_null())
-                        cells << cellOf(textAt(sums, key), f);
+                    else if (!ptd::at(sums, key).is_null())
+                        cells << cellOf(ptd::textAt(sums, key), f);
                     else if (st == PrintStyle::item)
-                        cells << cellOf(hasSubList(*f, item) ? textAt(item, key) : QString(), f);
+                        cells << cellOf(ptd::hasSubList(*f, item) ? ptd::textAt(item, key) : QString(), f);
                     else if (st == PrintStyle::sub)
-                        cells << cellOf(textAt((*sub)[last], key), f);
+                        cells << cellOf(ptd::textAt((*sub)[last], key), f);
                     else if (st == PrintStyle::pattern)
-                        cells << cellOf(hasSubList(*f, item) ? _packageFieldStr(*f, item, &sums) : QString(), f);
+                        cells << cellOf(ptd::hasSubList(*f, item) ? _packageFieldStr(*f, item, &sums) : QString(), f);
                 }
                 addLine(cells);
             };
@@ -349,7 +349,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                     break;
                 }
                 const Json &subLine = (*sub)[k];
-                const Group g = Group::of(subLine);
+                const ptd::Group g = ptd::Group::of(subLine);
                 if (!g.continues(group, pivotKey)) {
                     printGroup(k - 1);
                     group = g;
@@ -357,10 +357,10 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                         q.clear();
                     totals = Json::object();
                 }
-                const Json &key = at(subLine, pivotKey);
+                const Json &key = ptd::at(subLine, pivotKey);
                 for (int j = 0; j < int(horz.size()) && j < pivotCount; ++j)
                     if (horz[j]["key"] == key)
-                        qty[j] = textAt(subLine, "qty");
+                        qty[j] = ptd::textAt(subLine, "qty");
                 if (subLine.is_object() && subLine.contains("spec_id"))
                     for (const char *k2 : {"qty", "total", "cart_total", "round", "price", "discount"})
                         _groupByData(totals, "0", subLine, k2);
@@ -380,46 +380,46 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
             for (const PrintFieldPtr &f : tableFields) {
                 if (f->key == QLatin1String("row_no")) {
                     head << cellOf(QString::number(++rowNo), f);
-                } else if (styleOf(*f) == PrintStyle::pattern) {
+                } else if (ptd::styleOf(*f) == PrintStyle::pattern) {
                     head << cellOf(_packageFieldStr(*f, item, nullptr), f);
                     combinedKeys = f->key.value_or(QString()).split(u',');
                 } else {
-                    head << cellOf(textAt(item, keyOf(*f)), f);
+                    head << cellOf(ptd::textAt(item, ptd::keyOf(*f)), f);
                 }
             }
             QList<PrintFieldPtr> levels;
             for (const PrintFieldPtr &f : levelFields) {
                 const QString pk = f->pivotKey.value_or(QString());
-                if ((pk == QLatin1String("spec_id") && idOf(item, "spec_count") == 1)
-                    || (pk == QLatin1String("size_id") && idOf(item, "size_count") == 0)
-                    || (pk == QLatin1String("color_id") && idOf(item, "color_count") == 0))
+                if ((pk == QLatin1String("spec_id") && ptd::idOf(item, "spec_count") == 1)
+                    || (pk == QLatin1String("size_id") && ptd::idOf(item, "size_count") == 0)
+                    || (pk == QLatin1String("color_id") && ptd::idOf(item, "color_count") == 0))
                     continue;
                 levels << f;
             }
             addLine(head, {.levelHeadRow = !levels.isEmpty(), .rowHeight = row.firstRowHeight()});
-            Json *sub = subListOf(item, subKey);
+            Json *sub = ptd::subListOf(item, subKey);
             if (levels.isEmpty() || !sub)
                 continue;
-            const std::string groupKey = s(levels.first()->pivotKey.value_or(QString()));
-            const std::string nameKey = keyOf(*levels.first());
+            const std::string groupKey = ptd::s(levels.first()->pivotKey.value_or(QString()));
+            const std::string nameKey = ptd::keyOf(*levels.first());
             Json totals = Json::object(), combined = Json::object();
             QList<std::string> order;
             QHash<QString, QList<int>> members;
             for (int i = 0; i < int(sub->size()); ++i) {
                 const Json &l = (*sub)[i];
-                const std::string id = s(textAt(l, groupKey));
+                const std::string id = ptd::s(ptd::textAt(l, groupKey));
                 if (!members.contains(QString::fromStdString(id)))
                     order << id;
                 members[QString::fromStdString(id)] << i;
                 for (const PrintFieldPtr &f : tableFields) {
-                    if (styleOf(*f) == PrintStyle::pattern) {
+                    if (ptd::styleOf(*f) == PrintStyle::pattern) {
                         Json &values = combined[id];
                         if (!values.is_object())
                             values = Json::object();
                         for (const QString &k : combinedKeys)
-                            values[s(k)] = at(l, s(k));
+                            values[ptd::s(k)] = ptd::at(l, ptd::s(k));
                     } else if (!f->subEntity.value_or(QString()).isEmpty()) {
-                        _groupByData(totals, id, l, keyOf(*f));
+                        _groupByData(totals, id, l, ptd::keyOf(*f));
                     }
                 }
             }
@@ -429,25 +429,25 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                 if (levels.size() >= 2)
                     for (int i : lines) {
                         const Json &l = (*sub)[i];
-                        const Json &q = at(l, "qty");
+                        const Json &q = ptd::at(l, "qty");
                         if (q.is_number() && q.get<double>() == 0)
                             continue;
-                        breakdown += textAt(l, keyOf(*levels[1]));
+                        breakdown += ptd::textAt(l, ptd::keyOf(*levels[1]));
                         if (levels.size() >= 3)
-                            breakdown += u'.' + textAt(l, keyOf(*levels[2]));
+                            breakdown += u'.' + ptd::textAt(l, ptd::keyOf(*levels[2]));
                         breakdown += u'x' + valueText(q) + QStringLiteral("，");
                     }
-                const Json &sums = at(totals, id);
+                const Json &sums = ptd::at(totals, id);
                 QList<PrintCell> cells;
                 for (const PrintFieldPtr &f : tableFields) {
                     if (f == nameColumn)
-                        cells << cellOf(textAt((*sub)[lines.last()], nameKey), f);
+                        cells << cellOf(ptd::textAt((*sub)[lines.last()], nameKey), f);
                     else if (f->key == QLatin1String("row_no"))
                         cells << cellOf(QString::number(++rowNo), f);
-                    else if (styleOf(*f) == PrintStyle::pattern)
-                        cells << cellOf(_packageFieldStr(*f, item, &at(combined, id)), f);
+                    else if (ptd::styleOf(*f) == PrintStyle::pattern)
+                        cells << cellOf(_packageFieldStr(*f, item, &ptd::at(combined, id)), f);
                     else
-                        cells << cellOf(textAt(sums, keyOf(*f)), f);
+                        cells << cellOf(ptd::textAt(sums, ptd::keyOf(*f)), f);
                 }
                 addLine(cells);
                 if (!breakdown.isEmpty())
@@ -458,30 +458,30 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
             QList<PrintCell> cells;
             QList<std::pair<QString, PrintFieldPtr>> expands;
             for (const PrintFieldPtr &f : tableFields) {
-                const QString st = styleOf(*f);
-                const std::string key = keyOf(*f);
+                const QString st = ptd::styleOf(*f);
+                const std::string key = ptd::keyOf(*f);
                 if (f->key == QLatin1String("row_no")) {
                     cells << cellOf(QString::number(++rowNo), f);
                 } else if (st == PrintStyle::pattern || st == PrintStyle::item) {
-                    const QString value = st == PrintStyle::pattern ? _packageFieldStr(*f, item, nullptr) : textAt(item, key);
-                    if (wrapOf(*f) == qint64(WrapType::bottom)) {
+                    const QString value = st == PrintStyle::pattern ? _packageFieldStr(*f, item, nullptr) : ptd::textAt(item, key);
+                    if (ptd::wrapOf(*f) == qint64(WrapType::bottom)) {
                         keepBottom(bottoms, f, item);
                         cells << cellOf(QString(), f);
-                    } else if (wrapOf(*f) == qint64(WrapType::expand) && !value.isEmpty()) {
+                    } else if (ptd::wrapOf(*f) == qint64(WrapType::expand) && !value.isEmpty()) {
                         expands.append({value, f});
                         cells << cellOf(QString(), f);
                     } else {
                         cells << cellOf(value, f);
                     }
                 } else if (st == PrintStyle::sub || st == PrintStyle::pivot) {
-                    const Json &subList = at(item, s(f->subEntity.value_or(QString())));
+                    const Json &subList = ptd::at(item, ptd::s(f->subEntity.value_or(QString())));
                     QStringList values;
                     if (subList.is_array())
                         for (const Json &l : subList) {
                             if (f->pivotKey == QLatin1String("join")) {
-                                values << joined(at(l, key));
+                                values << ptd::joined(ptd::at(l, key));
                             } else {
-                                const QString v = textAt(l, key);
+                                const QString v = ptd::textAt(l, key);
                                 if (!values.contains(v))
                                     values << v;
                             }
