@@ -1,0 +1,527 @@
+#include "model/print/print_model.h"
+
+#include "json/json_convert.h"
+#include "util/format_exception.h"
+#include "util/num_util.h"
+#include "util/pub_function.h"
+
+#include <QSet>
+#include <algorithm>
+
+using Json = nlohmann::ordered_json;
+
+namespace print_table_detail {
+
+std::string s(const QString &text) { return text.toStdString(); }
+std::string keyOf(const PrtTemplateDataRowField &f) { return s(f.key.value_or(QString())); }
+QString styleOf(const PrtTemplateDataRowField &f) { return f.style.value_or(QString()); }
+qint64 wrapOf(const PrtTemplateDataRowField &f) { return f.wrap.value_or(0); }
+
+const Json &nullJson() {
+    static const Json null;
+    return null;
+}
+const Json &at(const Json &map, const std::string &key) {
+    if (!map.is_object())
+        return nullJson();
+    const auto it = map.find(key);
+    return it == map.end() ? nullJson() : *it;
+}
+QString textAt(const Json &map, const std::string &key) { return PrintModel::valueText(at(map, key)); }
+
+// A missing id or state counts 0.
+qint64 idOf(const Json &line, const char *key) {
+    const Json &v = at(line, key);
+    if (v.is_number_integer() || v.is_number_unsigned())
+        return v.get<qint64>();
+    if (v.is_number_float())
+        return qint64(v.get<double>());
+    return 0;
+}
+
+// The item's sub-list under the key; null when it has none.
+Json *subListOf(Json &item, const std::string &key) {
+    if (key.empty() || !item.is_object())
+        return nullptr;
+    const auto it = item.find(key);
+    return it != item.end() && it->is_array() ? &*it : nullptr;
+}
+
+bool hasSubList(const PrtTemplateDataRowField &column, const Json &item) {
+    const Json &v = at(item, s(column.subEntity.value_or(QString())));
+    return v.is_array() && !v.empty();
+}
+
+QString joined(const Json &list) {
+    QStringList parts;
+    if (list.is_array())
+        for (const Json &v : list)
+            parts << PrintModel::valueText(v);
+    return parts.join(u',');
+}
+
+struct Group {
+    qint64 color = 0, size = 0, spec = 0, cartState = 0;
+    static Group of(const Json &line) {
+        return {idOf(line, "color_id"), idOf(line, "size_id"), idOf(line, "spec_id"), idOf(line, "cart_state")};
+    }
+    bool continues(const Group &g, const std::string &pivotKey) const {
+        if (cartState != g.cartState)
+            return false;
+        if (pivotKey == "size_id")
+            return color == g.color && spec == g.spec;
+        if (pivotKey == "color_id")
+            return size == g.size && spec == g.spec;
+        if (pivotKey == "spec_id")
+            return color == g.color && size == g.size;
+        return true;
+    }
+};
+
+const char *const kMask = "**";
+
+} // namespace print_table_detail
+
+namespace ptd = print_table_detail;
+
+PrintRowPtr PrintModel::_addTableRow(QList<PrintCell> cells, const PrintRowPtr &tableLine, const TableRowArgs &args) {
+    auto line = std::make_shared<PrintRow>();
+    line->templateRow = tableLine->templateRow;
+    line->rowIndex = args.rowIndex.value_or(int(tableRowList.size()));
+    line->levelHeadRow = args.levelHeadRow;
+    line->levelDetailRow = args.levelDetailRow;
+    line->startTableLine = args.startTableLine;
+    line->endTableLine = args.endTableLine;
+    return _buildPrintRow(std::move(cells), line, args.rowHeight);
+}
+
+void PrintModel::_groupByData(Json &groups, const std::string &groupId, const Json &subLine, const std::string &key) {
+    Json &group = groups[groupId];
+    if (!group.is_object())
+        group = Json::object();
+    const Json &value = ptd::at(subLine, key);
+    const auto kept = group.find(key);
+    // Values that are not all numbers (the "**" of hidden cost prices) cannot
+    // be added or ranged: the group shows the mask.
+    if (kept != group.end() && *kept == Json(ptd::kMask))
+        return;
+    const bool sum = key == "qty" || key == "total" || key == "cart_total" || key == "round";
+    const bool range = key == "price" || key == "discount";
+    if ((sum || range) && !value.is_number() && !value.is_null()) {
+        group[key] = ptd::kMask;
+        return;
+    }
+    if (sum) {
+        if (value.is_null())
+            return;
+        if (kept == group.end())
+            group[key] = value;
+        else
+            group[key] = NumUtil::add(kept->get<double>(), value.get<double>());
+    } else if (range) {
+        if (value.is_null())
+            return;
+        if (kept == group.end()) {
+            group[key] = ptd::s(valueText(value));
+            return;
+        }
+        const QString text = QString::fromStdString(kept->get<std::string>());
+        double low = strToDouble(text.section(u'~', 0, 0));
+        double high = strToDouble(text.section(u'~', -1));
+        const double v = value.get<double>();
+        low = std::min(low, v);
+        high = std::max(high, v);
+        group[key] = ptd::s(low == high ? doubleToStr(high) : doubleToStr(low) + u'~' + doubleToStr(high));
+    } else {
+        group[key] = value;
+    }
+}
+
+QString PrintModel::_packageFieldStr(const PrtTemplateDataRowField &column, const Json &item, const Json *groupValues) {
+    QString out = column.pivotKey.value_or(QString());
+    const QStringList keys = column.key.value_or(QString()).split(u',');
+    const bool fromGroup = !column.subEntity.value_or(QString()).isEmpty() && groupValues && groupValues->is_object()
+                        && !groupValues->empty();
+    const Json &source = fromGroup ? *groupValues : item;
+    for (int i = 0; i < keys.size(); ++i)
+        out.replace(u'{' + QString::number(i) + u'}', ptd::textAt(source, ptd::s(keys[i])));
+    return out;
+}
+
+QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &list) {
+    tableRowList.clear();
+    appendRowList.clear();
+    tableFields.clear();
+    levelFields.clear();
+    const PrintTemplateRow &row = *line->templateRow;
+    const TableStyle style = row.tableStyle();
+
+    std::string subKey, pivotKey, pivotValueKey;
+    PrintFieldPtr pivotColumn;
+    for (const PrintFieldPtr &f : row.fields) {
+        if (!f->subEntity.value_or(QString()).isEmpty())
+            subKey = ptd::s(*f->subEntity);
+        if (ptd::styleOf(*f) == PrintStyle::pivot) {
+            pivotKey = ptd::s(f->pivotKey.value_or(QString()));
+            pivotValueKey = ptd::keyOf(*f);
+            pivotColumn = f;
+        }
+        const QString key = f->key.value_or(QString());
+        if (style == TableStyle::LEVEL
+            && (key == QLatin1String("spec_name") || key == QLatin1String("color_name") || key == QLatin1String("size_name")))
+            levelFields.append(f);
+        else
+            tableFields.append(f);
+        if (!f->exValue.value_or(QString()).isEmpty())
+            f->title = f->exValue;
+    }
+    const bool pivoted = style == TableStyle::DETAIL && !pivotKey.empty();
+    if (!list.is_array())
+        list = Json::array();
+
+    int pivotCount = 1;
+    if (pivoted) {
+        for (Json &item : list) {
+            Json *sub = ptd::subListOf(item, subKey);
+            Json horz = Json::array();
+            if (sub) {
+                // A missing value counts 0, so every two lines compare both ways alike.
+                std::stable_sort(sub->begin(), sub->end(), [](const Json &a, const Json &b) {
+                    for (const char *k : {"cart_state", "spec_id", "color_id", "size_id"}) {
+                        const qint64 x = ptd::idOf(a, k), y = ptd::idOf(b, k);
+                        if (x != y)
+                            return x < y;
+                    }
+                    return false;
+                });
+                QList<Json> seen;
+                for (const Json &l : *sub) {
+                    const Json &k = ptd::at(l, pivotKey);
+                    if (seen.contains(k))
+                        continue;
+                    seen << k;
+                    const Json &v = ptd::at(l, pivotValueKey);
+                    if (v.is_string() && v.get_ref<const std::string &>().empty())
+                        continue;
+                    horz.push_back(Json{{"key", k}, {"value", v}});
+                }
+            }
+            if (item.is_object())
+                item["horzList"] = horz;
+            pivotCount = std::max(pivotCount, int(horz.size()));
+        }
+    }
+
+    const auto cellOf = [](const QString &text, const PrintFieldPtr &f) { return PrintCell(text, f); };
+    const auto addLine = [&](QList<PrintCell> cells, TableRowArgs args = {}) {
+        tableRowList.append(_addTableRow(std::move(cells), line, args));
+    };
+    const auto addFullLine = [&](const QString &text, const PrintFieldPtr &f, TableRowArgs args = {}) {
+        addLine({cellOf(text, f)}, args);
+    };
+
+    const bool hideTitle = row.data.rowTableHideTitle.value_or(true);
+    if (!hideTitle && (list.empty() || style == TableStyle::TOTAL || (style == TableStyle::DETAIL && !pivoted))) {
+        QList<PrintCell> cells;
+        for (const PrintFieldPtr &f : tableFields)
+            cells << cellOf(ptd::wrapOf(*f) == qint64(WrapType::bottom) ? QString() : f->title.value_or(QString()), f);
+        addLine(cells);
+    }
+
+    int rowNo = 0;
+    const auto bottomLines = [&](const QList<PrintFieldPtr> &bottoms, const Json &item) {
+        for (const PrintFieldPtr &f : bottoms)
+            addFullLine(f->title.value_or(QString()) + QStringLiteral("：")
+                            + QString::fromStdString(kelvo::detail::textForm(ptd::at(item, ptd::keyOf(*f)))),
+                        f);
+    };
+    const auto keepBottom = [](QList<PrintFieldPtr> &bottoms, const PrintFieldPtr &f, const Json &item) {
+        if (!PrintModel::valueText(ptd::at(item, ptd::keyOf(*f))).isEmpty() && !bottoms.contains(f))
+            bottoms << f;
+    };
+
+    for (Json &item : list) {
+        if (ptd::at(item, "is_select") == Json(false))
+            continue;
+        QList<PrintFieldPtr> bottoms;
+
+        if (style == TableStyle::DETAIL && !pivoted) {
+            Json *sub = ptd::subListOf(item, subKey);
+            if (!sub)
+                continue;
+            for (size_t i = 0; i < sub->size(); ++i) {
+                const Json &subLine = (*sub)[i];
+                const bool gift = i > 0 && ptd::idOf(subLine, "cart_state") == 1;
+                bool giftShown = false;
+                QList<PrintCell> cells;
+                QList<std::pair<QString, PrintFieldPtr>> expands;
+                for (const PrintFieldPtr &f : tableFields) {
+                    const QString st = ptd::styleOf(*f);
+                    QString value;
+                    const bool itemLevel = f->subEntity.value_or(QString()).isEmpty() && st == PrintStyle::item;
+                    if (f->key == QLatin1String("row_no") && i == 0) {
+                        value = QString::number(++rowNo);
+                    } else if (itemLevel || f->key == QLatin1String("row_no")) {
+                        if (ptd::wrapOf(*f) == qint64(WrapType::bottom))
+                            keepBottom(bottoms, f, item);
+                        else if (i == 0)
+                            value = ptd::textAt(item, ptd::keyOf(*f));
+                        else if (gift && !giftShown) {
+                            value = QStringLiteral("--赠--");
+                            giftShown = true;
+                        }
+                    } else if (st == PrintStyle::pattern) {
+                        if (i == 0)
+                            value = _packageFieldStr(*f, item, &subLine);
+                    } else if (f->pivotKey == QLatin1String("join")) {
+                        value = ptd::joined(ptd::at(subLine, ptd::keyOf(*f)));
+                    } else {
+                        value = ptd::textAt(subLine, ptd::keyOf(*f));
+                    }
+                    if (ptd::wrapOf(*f) == qint64(WrapType::expand) && !value.isEmpty()) {
+                        expands.append({value, f});
+                        value.clear();
+                    }
+                    cells << cellOf(value, f);
+                }
+                for (const auto &[text, f] : expands)
+                    addFullLine(text, f);
+                addLine(cells);
+            }
+            bottomLines(bottoms, item);
+
+        } else if (pivoted) {
+            const Json horz = ptd::at(item, "horzList");
+            const auto pivotCells = [&](const QStringList &texts) {
+                QList<PrintCell> out;
+                for (int j = 0; j < pivotCount; ++j)
+                    out << cellOf(j < texts.size() ? texts[j] : QString(), pivotColumn);
+                return out;
+            };
+            QList<PrintCell> head;
+            for (const PrintFieldPtr &f : tableFields) {
+                if (f == pivotColumn) {
+                    QStringList titles;
+                    for (const Json &e : horz)
+                        titles << ptd::textAt(e, "value");
+                    head << pivotCells(titles);
+                } else if (ptd::hasSubList(*f, item)) {
+                    head << cellOf(f->title.value_or(QString()), f);
+                } else if (ptd::styleOf(*f) == PrintStyle::pattern) {
+                    head << cellOf(_packageFieldStr(*f, item, nullptr), f);
+                } else {
+                    head << cellOf(ptd::textAt(item, ptd::keyOf(*f)), f);
+                }
+            }
+            addLine(head);
+
+            Json *sub = ptd::subListOf(item, subKey);
+            if (!sub || sub->empty())
+                continue;
+            QStringList qty;
+            for (int j = 0; j < pivotCount; ++j)
+                qty << QString();
+            Json totals = Json::object();
+            ptd::Group group = ptd::Group::of(sub->front());
+            const auto printGroup = [&](size_t last) {
+                const Json &sums = ptd::at(totals, "0");
+                QList<PrintCell> cells;
+                for (const PrintFieldPtr &f : tableFields) {
+                    const QString st = ptd::styleOf(*f);
+                    const std::string key = ptd::keyOf(*f);
+                    if (f == pivotColumn)
+                        cells << pivotCells(qty);
+                    else if (!ptd::at(sums, key).is_null())
+                        cells << cellOf(ptd::textAt(sums, key), f);
+                    else if (st == PrintStyle::item)
+                        cells << cellOf(ptd::hasSubList(*f, item) ? ptd::textAt(item, key) : QString(), f);
+                    else if (st == PrintStyle::sub)
+                        cells << cellOf(ptd::textAt((*sub)[last], key), f);
+                    else if (st == PrintStyle::pattern)
+                        cells << cellOf(ptd::hasSubList(*f, item) ? _packageFieldStr(*f, item, &sums) : QString(), f);
+                }
+                addLine(cells);
+            };
+            for (size_t k = 0; k <= sub->size(); ++k) {
+                // Past the last line: the end mark, which closes the last group.
+                if (k == sub->size()) {
+                    printGroup(k - 1);
+                    break;
+                }
+                const Json &subLine = (*sub)[k];
+                const ptd::Group g = ptd::Group::of(subLine);
+                if (!g.continues(group, pivotKey)) {
+                    printGroup(k - 1);
+                    group = g;
+                    for (QString &q : qty)
+                        q.clear();
+                    totals = Json::object();
+                }
+                const Json &key = ptd::at(subLine, pivotKey);
+                for (int j = 0; j < int(horz.size()) && j < pivotCount; ++j)
+                    if (horz[j]["key"] == key)
+                        qty[j] = ptd::textAt(subLine, "qty");
+                if (subLine.is_object() && subLine.contains("spec_id"))
+                    for (const char *k2 : {"qty", "total", "cart_total", "round", "price", "discount"})
+                        _groupByData(totals, "0", subLine, k2);
+            }
+
+        } else if (style == TableStyle::LEVEL) {
+            PrintFieldPtr nameColumn;
+            for (const PrintFieldPtr &f : tableFields)
+                if (f->entity == QLatin1String("goods") && f->key == QLatin1String("name")) {
+                    nameColumn = f;
+                    break;
+                }
+            if (!nameColumn && !tableFields.isEmpty())
+                nameColumn = tableFields.first();
+            QStringList combinedKeys;
+            QList<PrintCell> head;
+            for (const PrintFieldPtr &f : tableFields) {
+                if (f->key == QLatin1String("row_no")) {
+                    head << cellOf(QString::number(++rowNo), f);
+                } else if (ptd::styleOf(*f) == PrintStyle::pattern) {
+                    head << cellOf(_packageFieldStr(*f, item, nullptr), f);
+                    combinedKeys = f->key.value_or(QString()).split(u',');
+                } else {
+                    head << cellOf(ptd::textAt(item, ptd::keyOf(*f)), f);
+                }
+            }
+            QList<PrintFieldPtr> levels;
+            for (const PrintFieldPtr &f : levelFields) {
+                const QString pk = f->pivotKey.value_or(QString());
+                if ((pk == QLatin1String("spec_id") && ptd::idOf(item, "spec_count") == 1)
+                    || (pk == QLatin1String("size_id") && ptd::idOf(item, "size_count") == 0)
+                    || (pk == QLatin1String("color_id") && ptd::idOf(item, "color_count") == 0))
+                    continue;
+                levels << f;
+            }
+            addLine(head, {.levelHeadRow = !levels.isEmpty(), .rowHeight = row.firstRowHeight()});
+            Json *sub = ptd::subListOf(item, subKey);
+            if (levels.isEmpty() || !sub)
+                continue;
+            const std::string groupKey = ptd::s(levels.first()->pivotKey.value_or(QString()));
+            const std::string nameKey = ptd::keyOf(*levels.first());
+            Json totals = Json::object(), combined = Json::object();
+            QList<std::string> order;
+            QHash<QString, QList<int>> members;
+            for (int i = 0; i < int(sub->size()); ++i) {
+                const Json &l = (*sub)[i];
+                const std::string id = ptd::s(ptd::textAt(l, groupKey));
+                if (!members.contains(QString::fromStdString(id)))
+                    order << id;
+                members[QString::fromStdString(id)] << i;
+                for (const PrintFieldPtr &f : tableFields) {
+                    if (ptd::styleOf(*f) == PrintStyle::pattern) {
+                        Json &values = combined[id];
+                        if (!values.is_object())
+                            values = Json::object();
+                        for (const QString &k : combinedKeys)
+                            values[ptd::s(k)] = ptd::at(l, ptd::s(k));
+                    } else if (!f->subEntity.value_or(QString()).isEmpty()) {
+                        _groupByData(totals, id, l, ptd::keyOf(*f));
+                    }
+                }
+            }
+            for (const std::string &id : order) {
+                const QList<int> &lines = members[QString::fromStdString(id)];
+                QString breakdown;
+                if (levels.size() >= 2)
+                    for (int i : lines) {
+                        const Json &l = (*sub)[i];
+                        const Json &q = ptd::at(l, "qty");
+                        if (q.is_number() && q.get<double>() == 0)
+                            continue;
+                        breakdown += ptd::textAt(l, ptd::keyOf(*levels[1]));
+                        if (levels.size() >= 3)
+                            breakdown += u'.' + ptd::textAt(l, ptd::keyOf(*levels[2]));
+                        breakdown += u'x' + valueText(q) + QStringLiteral("，");
+                    }
+                const Json &sums = ptd::at(totals, id);
+                QList<PrintCell> cells;
+                for (const PrintFieldPtr &f : tableFields) {
+                    if (f == nameColumn)
+                        cells << cellOf(ptd::textAt((*sub)[lines.last()], nameKey), f);
+                    else if (f->key == QLatin1String("row_no"))
+                        cells << cellOf(QString::number(++rowNo), f);
+                    else if (ptd::styleOf(*f) == PrintStyle::pattern)
+                        cells << cellOf(_packageFieldStr(*f, item, &ptd::at(combined, id)), f);
+                    else
+                        cells << cellOf(ptd::textAt(sums, ptd::keyOf(*f)), f);
+                }
+                addLine(cells);
+                if (!breakdown.isEmpty())
+                    addFullLine(breakdown, nameColumn, {.levelDetailRow = true});
+            }
+
+        } else { // TOTAL, and any other style
+            QList<PrintCell> cells;
+            QList<std::pair<QString, PrintFieldPtr>> expands;
+            for (const PrintFieldPtr &f : tableFields) {
+                const QString st = ptd::styleOf(*f);
+                const std::string key = ptd::keyOf(*f);
+                if (f->key == QLatin1String("row_no")) {
+                    cells << cellOf(QString::number(++rowNo), f);
+                } else if (st == PrintStyle::pattern || st == PrintStyle::item) {
+                    const QString value = st == PrintStyle::pattern ? _packageFieldStr(*f, item, nullptr) : ptd::textAt(item, key);
+                    if (ptd::wrapOf(*f) == qint64(WrapType::bottom)) {
+                        keepBottom(bottoms, f, item);
+                        cells << cellOf(QString(), f);
+                    } else if (ptd::wrapOf(*f) == qint64(WrapType::expand) && !value.isEmpty()) {
+                        expands.append({value, f});
+                        cells << cellOf(QString(), f);
+                    } else {
+                        cells << cellOf(value, f);
+                    }
+                } else if (st == PrintStyle::sub || st == PrintStyle::pivot) {
+                    const Json &subList = ptd::at(item, ptd::s(f->subEntity.value_or(QString())));
+                    QStringList values;
+                    if (subList.is_array())
+                        for (const Json &l : subList) {
+                            if (f->pivotKey == QLatin1String("join")) {
+                                values << ptd::joined(ptd::at(l, key));
+                            } else {
+                                const QString v = ptd::textAt(l, key);
+                                if (!values.contains(v))
+                                    values << v;
+                            }
+                        }
+                    cells << cellOf(values.join(u','), f);
+                }
+            }
+            for (const auto &[text, f] : expands)
+                addFullLine(text, f);
+            addLine(cells);
+            bottomLines(bottoms, item);
+        }
+    }
+
+    for (const PrintFieldPtr &f : row.fields)
+        f->count = f == pivotColumn ? pivotCount : 1;
+
+    _insertTableBorderChar(line);
+
+    // Continuation lines go right after their line (before the border under it).
+    if (!appendRowList.isEmpty()) {
+        const QList<AppendRow> pending = appendRowList;
+        appendRowList.clear();
+        QHash<int, QList<int>> byLine;
+        for (int i = 0; i < pending.size(); ++i)
+            byLine[pending[i].idx] << i;
+        const QList<PrintRowPtr> laidOut = tableRowList;
+        QList<PrintRowPtr> out;
+        out.reserve(laidOut.size() + pending.size());
+        for (const PrintRowPtr &l : laidOut) {
+            out << l;
+            if (l->rowIndex < 0)
+                continue;
+            const auto it = byLine.constFind(l->rowIndex);
+            if (it == byLine.constEnd())
+                continue;
+            for (int i : *it)
+                out << _addTableRow(pending[i].cells, line, {.rowIndex = -1});
+        }
+        tableRowList = out;
+    }
+    return tableRowList;
+}

@@ -1,0 +1,103 @@
+#include "model/print/print_model.h"
+
+#include "util/pub_function.h"
+
+namespace print_border_detail {
+
+const QString bar = QStringLiteral("┃"), horz = QStringLiteral("━");
+const QString topLeft = QStringLiteral("┏"), topRight = QStringLiteral("┓");
+const QString bottomLeft = QStringLiteral("┗"), bottomRight = QStringLiteral("┛");
+const QString left = QStringLiteral("┣"), right = QStringLiteral("┫");
+const QString down = QStringLiteral("┳"), up = QStringLiteral("┻"), cross = QStringLiteral("╋");
+
+} // namespace print_border_detail
+
+PrintCell PrintModel::_tabCharCell(const QString &text) {
+    auto f = std::make_shared<PrtTemplateDataRowField>();
+    f->type = QStringLiteral("text");
+    f->style = PrintStyle::gridLine;
+    f->value = text;
+    f->align = 0;
+    f->colOrder = 0;
+    f->flexValue = 1;
+    f->weight = 0;
+    f->height = 0;
+    f->width = 0;
+    return PrintCell(text, f);
+}
+
+QString PrintModel::_getHorzTableChar(const QList<PrintCell> &cells, const QString &left, const QString &horz,
+                                      const QString &right, const QString &join) {
+    QString out = left;
+    for (int i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            out += join;
+        out += repeatChar(cells[i].cellWidth / 2, horz);
+    }
+    return out + right;
+}
+
+void PrintModel::_insertTableBorderChar(const PrintRowPtr &tableLine) {
+    using namespace print_border_detail;
+    const TableBorderStyle border = tableLine->templateRow->border();
+    if (tableRowList.isEmpty() || border == TableBorderStyle::NONE || tableLine->templateRow->fields.isEmpty())
+        return;
+    // The widths of the table's columns: the first line that has them, not a
+    // full-width line (a hidden title, an expanded value above the first goods).
+    QList<PrintCell> columns = tableRowList.first()->cells;
+    for (const PrintRowPtr &l : tableRowList)
+        if (l->cells.size() > 1) {
+            columns = l->cells;
+            break;
+        }
+    const int n = int(tableRowList.size());
+    // One border line at most in each gap: gaps[i] stands above line i, gaps[n] below the last.
+    QList<QString> gaps(n + 1);
+    if (border == TableBorderStyle::LINE) {
+        const QString rule = repeatChar(maxCharLength / 2, horz);
+        gaps[0] = gaps[n] = rule;
+        if (n > 1)
+            gaps[1] = rule;
+        for (int i = 0; i < n; ++i)
+            if (tableRowList[i]->levelHeadRow)
+                gaps[i] = gaps[i + 1] = rule;
+    } else if (border == TableBorderStyle::HEAD) {
+        if (n > 1)
+            gaps[1] = _getHorzTableChar(columns, left, horz, right, cross);
+        for (int i = 0; i < n; ++i)
+            if (tableRowList[i]->levelHeadRow) {
+                if (i > 0)
+                    gaps[i] = _getHorzTableChar(columns, left, horz, right, down);
+                if (i + 1 < n)
+                    gaps[i + 1] = _getHorzTableChar(columns, left, horz, right, up);
+            }
+    } else {
+        for (int i = 1; i < n; ++i) {
+            const QString &join = tableRowList[i]->levelDetailRow       ? up
+                                : tableRowList[i - 1]->levelDetailRow ? down
+                                                                      : cross;
+            gaps[i] = _getHorzTableChar(columns, left, horz, right, join);
+        }
+    }
+    const auto borderLine = [&](const QString &text, TableRowArgs args) {
+        args.rowIndex = -1;
+        return _addTableRow({_tabCharCell(text)}, tableLine, args);
+    };
+    QList<PrintRowPtr> out;
+    out.reserve(2 * n + 1);
+    const bool grid = border == TableBorderStyle::HEAD || border == TableBorderStyle::FULL;
+    if (grid)
+        out << borderLine(_getHorzTableChar(columns, topLeft, horz, topRight, down), {.startTableLine = true});
+    for (int i = 0; i < n; ++i) {
+        if (!gaps[i].isEmpty() && !(grid && i == 0))
+            out << borderLine(gaps[i], {});
+        out << tableRowList[i];
+    }
+    if (grid)
+        out << borderLine(_getHorzTableChar(columns, bottomLeft, horz, bottomRight,
+                                            tableRowList.last()->levelDetailRow ? horz : up),
+                          {.endTableLine = true});
+    else if (!gaps[n].isEmpty())
+        out << borderLine(gaps[n], {});
+    tableRowList = out;
+}
