@@ -41,6 +41,7 @@ SandboxWorld::SandboxWorld(const SandboxWorld &from, QObject *parent)
       bills_(from.bills_),
       partners_(from.partners_),
       money_(from.money_),
+      mall_(from.mall_),
       firm_(from.firm_) {
     bind();
 }
@@ -128,6 +129,8 @@ QByteArray pictureOf(SandboxServer &server, const QString &name) {
             drawn->insert(name, bytes);
             return bytes;
         }
+        if (world->mall().names(name)) // banners, brochure backgrounds, the shop's picture
+            return sandboxMallPicture(name);
     }
     return {};
 }
@@ -221,6 +224,7 @@ void SandboxWorld::swapContents(SandboxWorld &other) {
     swap(bills_, other.bills_);
     swap(partners_, other.partners_);
     swap(money_, other.money_);
+    swap(mall_, other.mall_);
     swap(firm_, other.firm_);
     bind();
     other.bind();

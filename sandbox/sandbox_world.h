@@ -2,6 +2,7 @@
 
 #include "sandbox_bills.h"
 #include "sandbox_goods.h"
+#include "sandbox_mall.h"
 #include "sandbox_money.h"
 #include "sandbox_partners.h"
 #include "sandbox_stock.h"
@@ -57,6 +58,8 @@ public:
     const SandboxPartners &partners() const { return partners_; }
     SandboxMoney &money() { return money_; }
     const SandboxMoney &money() const { return money_; }
+    SandboxMall &mall() { return mall_; }
+    const SandboxMall &mall() const { return mall_; }
     // The stock before the first bill: per SKU (and batch, and serial) in the spec's units.
     const SandboxStock &openingStock() const { return opening_; }
     Firm firm() const { return firm_; }
@@ -121,5 +124,6 @@ private:
     SandboxBills bills_;
     SandboxPartners partners_;
     SandboxMoney money_;
+    SandboxMall mall_;
     Firm firm_ = Firm::garment;
 };
