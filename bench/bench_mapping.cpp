@@ -3,6 +3,15 @@
 // counts is BM_ReplyToRecords (bytes of the reply per second): the road of
 // typed replies, simdjson read straight into records. The nlohmann road
 // (untyped replies, values held raw) is measured beside it.
+#include "entity/mall/mall_album_entity.h"
+#include "entity/mall/mall_category_entity.h"
+#include "entity/mall/mall_coupon_entity.h"
+#include "entity/mall/mall_home_entity.h"
+#include "entity/mall/mall_limit_entity.h"
+#include "entity/mall/mall_reach_entity.h"
+#include "entity/mall/mall_shop_entity.h"
+#include "entity/mall/mall_special_entity.h"
+#include "entity/mall/mall_swiper_entity.h"
 #include "json/record_io.h"
 #include "network/base_entity.h"
 
@@ -153,6 +162,121 @@ static void BM_ReplyToRecords(benchmark::State &state) {
     count(state);
 }
 BENCHMARK(BM_ReplyToRecords)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A mall home page of 30 blocks: every kind, goods and pictures in each.
+const std::string &mallHomeReply() {
+    static const std::string text = [] {
+        const int kinds[] = {1, 2, 3, 4, 5, 9, 10, 11, 12};
+        const auto goods = [](int block, int n, bool limit) {
+            Json list = Json::array();
+            for (int i = 0; i < n; ++i) {
+                const int id = 10000 + block * 10 + i;
+                Json g{{"code", "T" + std::to_string(id)}};
+                if (limit)
+                    g.update({{"def_price", 69.0 + i}, {"default_spec_id", 31}, {"id", id}, {"name", "纯棉圆领T恤" + std::to_string(i)},
+                              {"cart_price", 55.2}, {"photo", "goods/10001/t" + std::to_string(id) + ".jpg"}, {"stock_qty", 86.0}});
+                else
+                    g.update({{"color_count", 3}, {"def_price", 69.0 + i}, {"id", id}, {"name", "纯棉圆领T恤" + std::to_string(i)},
+                              {"photo", "goods/10001/t" + std::to_string(id) + ".jpg"}, {"size_count", 4}, {"spec_count", 1}});
+                list.push_back(std::move(g));
+            }
+            return list;
+        };
+        const Json scheme{{"begin_date", "2026-12-01 00:00:00"}, {"create_time", "2026-11-28 10:00:00"},
+                          {"end_date", "2026-12-31 23:59:59"}, {"firm_id", 10001}, {"name", "限时折扣"}};
+        Json rows = Json::array();
+        for (int b = 0; b < 30; ++b) {
+            const int type = kinds[b % 9];
+            Json w = Json::object();
+            switch (type) {
+            case 2: {
+                Json images = Json::array();
+                for (int k = 0; k < 3; ++k)
+                    images.push_back({{"image_id", k}, {"image_url", "mall/10001/banner-" + std::to_string(b * 3 + k) + ".png"},
+                                      {"link_id", nullptr}, {"link_type", nullptr}});
+                w = {{"auto_play", true}, {"id", b}, {"image_list", images}, {"ratio", 0.5}, {"style", 0}};
+                break;
+            }
+            case 3: {
+                Json list = Json::array();
+                for (int i = 0; i < 8; ++i)
+                    list.push_back({{"code", "T" + std::to_string(i)}, {"id", 10000 + i}, {"name", "加绒连帽卫衣"},
+                                    {"photo", "goods/10001/w" + std::to_string(i) + ".jpg"}, {"defPrice", 168.0}});
+                w = {{"caption", "本季精选"}, {"goods_list", list}, {"id", b}, {"goods_cols", 2}, {"goods_rows", 4},
+                     {"image", "mall/10001/album-" + std::to_string(b) + ".png"}, {"name", "夏季上新"}, {"style", b % 3}};
+                break;
+            }
+            case 4:
+                w = {{"category_id", 1}, {"category_type", 0}, {"goods_list", goods(b, 6, false)}, {"id", b}, {"name", "上装"}};
+                break;
+            case 5:
+                w = {{"address", "杭州市四季青2楼"}, {"firm_id", 10001}, {"logo", "firm/10001/logo.png"}, {"name", "锦绣服饰"},
+                     {"profile", "专注休闲服饰十五年"}, {"shop_image", "mall/10001/shop.png"}, {"tel", "0571-86012345"}};
+                break;
+            case 9: case 10: case 11:
+                w = scheme;
+                w["goods_list"] = goods(b, 6, type == 10);
+                w["id"] = b;
+                if (type == 11)
+                    w["reach"] = Json::array({Json{{"reach", 300.0}, {"reach_type", "y"}, {"reduce", 30.0}, {"reduce_type", "y"}}});
+                else
+                    w.update({{"day_begin_time", "09:00:00"}, {"day_end_time", "21:00:00"}, {"repeat_days", ""}, {"repeat_type", "每天"}});
+                w["status"] = 1;
+                break;
+            case 12: {
+                Json coupons = Json::array();
+                for (int i = 0; i < 4; ++i)
+                    coupons.push_back({{"begin_date", "2026-12-01 00:00:00"}, {"end_date", "2026-12-31 23:59:59"}, {"firm_id", 10001},
+                                       {"id", i}, {"name", "满100减10"}, {"reach", 100.0}, {"reduce", 10.0}, {"stock", 500}, {"tp_limit", 1}});
+                w = {{"color_style", 1}, {"data", coupons}, {"show_all", true}};
+                break;
+            }
+            }
+            rows.push_back({{"id", 100 + b}, {"widget_id", type}, {"show_goods_count", 6}, {"type_id", type}, {"status", 1},
+                            {"type_name", "区块" + std::to_string(b)}, {"goods_cols", 2}, {"goods_rows", 3}, {"widget", w}});
+        }
+        return Json{{"data", rows}, {"msg", ""}, {"retCode", 0}}.dump();
+    }();
+    return text;
+}
+
+// Each block's settings as its record; how many converted.
+int widgetsToRecords(const QList<MallHomeData> &blocks) {
+    int n = 0;
+    for (const MallHomeData &b : blocks) {
+        switch (b.typeId.value_or(0)) {
+        case 2: n += JsonConvert::fromJsonAsT<MallSwiperEntity>(b.widget).has_value(); break;
+        case 3: n += JsonConvert::fromJsonAsT<MallAlbumEntity>(b.widget).has_value(); break;
+        case 4: n += JsonConvert::fromJsonAsT<MallCategoryEntity>(b.widget).has_value(); break;
+        case 5: n += JsonConvert::fromJsonAsT<MallShopData>(b.widget).has_value(); break;
+        case 9: n += JsonConvert::fromJsonAsT<MallSpecialEntity>(b.widget).has_value(); break;
+        case 10: n += JsonConvert::fromJsonAsT<MallLimitEntity>(b.widget).has_value(); break;
+        case 11: n += JsonConvert::fromJsonAsT<MallReachEntity>(b.widget).has_value(); break;
+        case 12: n += JsonConvert::fromJsonAsT<MallCouponEntity>(b.widget).has_value(); break;
+        default: ++n; // the search bar has no settings
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+// The mall home page: the block list as DioUtils converts it, then each block's settings.
+static void BM_MallHomeToRecords(benchmark::State &state) {
+    const QByteArray bytes = QByteArray::fromStdString(mallHomeReply());
+    for (auto _ : state) {
+        DecodedReply decoded = DecodedReply::decodeForRecords(bytes);
+        auto entity = BaseEntity<MallHomeEntity>::generateOBJ(decoded);
+        if (!entity || !entity->data || entity->data->size() != 30 || widgetsToRecords(*entity->data) != 30)
+            state.SkipWithError("conversion failed");
+        benchmark::DoNotOptimize(entity);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["reply_KB"] = double(bytes.size()) / 1e3;
+}
+BENCHMARK(BM_MallHomeToRecords)->Unit(benchmark::kMillisecond);
 
 // The same through an nlohmann tree.
 static void BM_ReplyToRecordsThroughTree(benchmark::State &state) {

@@ -1129,6 +1129,9 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
                 (*own)["photo"] = sandbox_pictures::keyOf(world_.firmId, QString::fromStdString(g.value("code", std::string()))).toStdString();
     sandbox_generator::makeCustomers(run);
     sandbox_generator::makeGoods(run);
+    // The mall shows shelved goods of the catalogue: the sister firms a small one.
+    world_.mall_.load(world_, trade ? QStringLiteral("sister.json") : QStringLiteral("garment.json"),
+                      firm == SandboxWorld::Firm::large ? 30 : 0);
     sandbox_generator::openStock(run);
     world_.opening_ = world_.stock_;
     sandbox_generator::yearOfBusiness(run);

@@ -14,6 +14,7 @@ SandboxShares::Scene &SandboxShares::create(int shareType, QList<int> goodsIds) 
     s.id = ++lastId_;
     s.shareType = shareType;
     s.goodsIds = std::move(goodsIds);
+    s.created = QDateTime::currentDateTime();
     return scenes_.insert(s.id, std::move(s)).value();
 }
 

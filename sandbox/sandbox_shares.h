@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -23,6 +24,7 @@ public:
         int ownerId = 0;
         QString tips;
         QString codeImage;
+        QDateTime created;
         Json goodsList = Json::array(); // as the save sent it: goods, spec, prices, level
     };
 

@@ -42,6 +42,7 @@ SandboxWorld::SandboxWorld(const SandboxWorld &from, QObject *parent)
       partners_(from.partners_),
       money_(from.money_),
       books_(from.books_),
+      mall_(from.mall_),
       firm_(from.firm_) {
     bind();
 }
@@ -130,6 +131,8 @@ QByteArray pictureOf(SandboxServer &server, const QString &name) {
             drawn->insert(name, bytes);
             return bytes;
         }
+        if (world->mall().names(name)) // banners, brochure backgrounds, the shop's picture
+            return sandboxMallPicture(name);
     }
     return {};
 }
@@ -224,6 +227,7 @@ void SandboxWorld::swapContents(SandboxWorld &other) {
     swap(partners_, other.partners_);
     swap(money_, other.money_);
     swap(books_, other.books_);
+    swap(mall_, other.mall_);
     swap(firm_, other.firm_);
     bind();
     other.bind();

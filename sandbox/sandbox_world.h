@@ -3,6 +3,7 @@
 #include "sandbox_bills.h"
 #include "sandbox_books.h"
 #include "sandbox_goods.h"
+#include "sandbox_mall.h"
 #include "sandbox_money.h"
 #include "sandbox_partners.h"
 #include "sandbox_stock.h"
@@ -61,6 +62,8 @@ public:
     // The cost of every posted line, the stock's value and the day totals.
     SandboxBooks &books() { return books_; }
     const SandboxBooks &books() const { return books_; }
+    SandboxMall &mall() { return mall_; }
+    const SandboxMall &mall() const { return mall_; }
     // The stock before the first bill: per SKU (and batch, and serial) in the spec's units.
     const SandboxStock &openingStock() const { return opening_; }
     Firm firm() const { return firm_; }
@@ -126,5 +129,6 @@ private:
     SandboxPartners partners_;
     SandboxMoney money_;
     SandboxBooks books_;
+    SandboxMall mall_;
     Firm firm_ = Firm::garment;
 };

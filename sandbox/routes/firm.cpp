@@ -125,7 +125,6 @@ void register_firm(SandboxServer &server) {
     forUser(GET, "sys/firm/info", [st](const SandboxRequest &r, const Json &user) {
         return SandboxReply::ok(firmInfo(*st, r.account, user));
     });
-    serve(GET, "other/config/mall", "other/config_mall.json");
     server.route(GET, QStringLiteral("other/config/default_bill_info"),
                  [world = &SandboxWorld::of(server)](const SandboxRequest &r) {
                      return SandboxReply::ok(defaultBillInfo(*world, r));

@@ -25,11 +25,20 @@ Json variantSeed(Json reply) {
 }
 } // namespace
 
-void RecordFamilyTest::replyRow(const RecordKind &kind, const char *file) {
-    QTest::newRow(qPrintable(kind.name)) << kind << QString(file);
+void RecordFamilyTest::replyRow(const RecordKind &kind, const char *file, const char *at) {
+    QTest::newRow(qPrintable(kind.name)) << kind << QString(file) << QString(at);
     if (QTest::currentTestFunction() != QByteArrayLiteral("readersAgree"))
-        QTest::newRow(qPrintable(kind.name + " parsed")) << parsedReader(kind) << QString(file);
+        QTest::newRow(qPrintable(kind.name + " parsed")) << parsedReader(kind) << QString(file) << QString(at);
 }
+
+namespace {
+// The reply at `at` in a file of the sandbox's data (the whole file for "").
+Json replyIn(const QString &file, const QString &at) {
+    const Json data = loadSandboxData(file);
+    const Json::json_pointer pointer(at.toStdString());
+    return data.contains(pointer) ? data.at(pointer) : Json();
+}
+} // namespace
 
 void RecordFamilyTest::kindRow(const RecordKind &kind, const char *file, const char *sample, const QStringList &required,
                                const char *defaults) {
@@ -41,13 +50,15 @@ void RecordFamilyTest::kindRow(const RecordKind &kind, const char *file, const c
 void RecordFamilyTest::writtenBackUnchanged_data() {
     QTest::addColumn<RecordKind>("kind");
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("at");
     replyRows();
 }
 
 void RecordFamilyTest::writtenBackUnchanged() {
     QFETCH(RecordKind, kind);
     QFETCH(QString, file);
-    checkSameWhenWritten(kind, loadSandboxData(file));
+    QFETCH(QString, at);
+    checkSameWhenWritten(kind, replyIn(file, at));
 }
 
 void RecordFamilyTest::wrongTypesEverywhere_data() { writtenBackUnchanged_data(); }
@@ -55,7 +66,8 @@ void RecordFamilyTest::wrongTypesEverywhere_data() { writtenBackUnchanged_data()
 void RecordFamilyTest::wrongTypesEverywhere() {
     QFETCH(RecordKind, kind);
     QFETCH(QString, file);
-    checkWrongTypes(kind, variantSeed(loadSandboxData(file)));
+    QFETCH(QString, at);
+    checkWrongTypes(kind, variantSeed(replyIn(file, at)));
 }
 
 void RecordFamilyTest::readersAgree_data() { writtenBackUnchanged_data(); }
@@ -63,7 +75,8 @@ void RecordFamilyTest::readersAgree_data() { writtenBackUnchanged_data(); }
 void RecordFamilyTest::readersAgree() {
     QFETCH(RecordKind, kind);
     QFETCH(QString, file);
-    checkReadersAgree(kind, variantSeed(loadSandboxData(file)));
+    QFETCH(QString, at);
+    checkReadersAgree(kind, variantSeed(replyIn(file, at)));
 }
 
 void RecordFamilyTest::memberKinds_data() {
@@ -261,9 +274,15 @@ void checkWrongTypes(const RecordKind &kind, const Json &fullReply) {
         const Json::json_pointer allowed = changeableAt(reply, at);
         for (const Json &op : Json::diff(written, *out)) {
             const Json::json_pointer changed(op.at("path").get<std::string>());
-            // a record whose list of maybe-absent items got no list is dropped whole
-            if (!at.empty() && changed == at.parent_pointer() && out->at(changed).is_null())
-                continue;
+            // a record whose list of maybe-absent items got no list is dropped
+            // whole, and a strict list that held it empties
+            if (!at.empty()) {
+                const Json::json_pointer holder = at.parent_pointer();
+                const bool listed = !holder.empty() && reply.at(holder.parent_pointer()).is_array();
+                const bool gone = !out->contains(changed) || out->at(changed).is_null();
+                if (gone && (changed == holder || (listed && startsWith(changed, holder.parent_pointer()))))
+                    continue;
+            }
             QVERIFY2(startsWith(changed, allowed),
                      qPrintable(where + " also changed " + QString::fromStdString(changed.to_string())));
         }

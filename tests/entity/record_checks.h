@@ -85,13 +85,14 @@ class RecordFamilyTest : public QObject {
     Q_OBJECT
 
 protected:
-    // One row per family: replyRow(recordKind<XEntity>(), "base/x.json").
+    // One row per family: replyRow(recordKind<XEntity>(), "base/x.json"); a file
+    // holding several replies names the one meant ("/XEntity").
     virtual void replyRows() = 0;
     // One row per class: where its sample stands in its family's reply, its
     // required keys and the JSON of its defaulted members.
     virtual void kindRows() = 0;
 
-    static void replyRow(const kelvo::test::RecordKind &kind, const char *file);
+    static void replyRow(const kelvo::test::RecordKind &kind, const char *file, const char *at = "");
     static void kindRow(const kelvo::test::RecordKind &kind, const char *file, const char *sample,
                         const QStringList &required, const char *defaults = "{}");
 

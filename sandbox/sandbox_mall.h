@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class SandboxWorld;
+
+// The firm's online mall: its settings, home-page blocks, shop, pages and
+// promotions (coupons, limited-time discounts, reductions, special prices)
+// with the goods each names. Part of the SandboxWorld, copied with it; the
+// account initialisation and restore leave it alone.
+class SandboxMall {
+public:
+    using Json = nlohmann::ordered_json;
+    enum class Kind { coupon, limit, reach, special };
+
+    // The hand-written mall of sandbox/data/mall/<file>, its dates moved from
+    // the day it was written for to `today`, its goods chosen from the world's
+    // shelved goods. The large firm's home page grows to `blocks` blocks.
+    void load(const SandboxWorld &world, const QString &file, int blocks = 0);
+
+    Json config = Json::object(); // other/config/mall
+    Json blocks = Json::array();  // home-page rows; a brochure's goods are in albumGoods
+    Json shop = Json::object();
+    Json selection = Json::object();
+    Json goodsPage = Json::object();
+    Json points = Json::object();
+    Json shares = Json::array(); // the share history before the sandbox started
+    QHash<int, QList<int>> albumGoods; // block id → its goods
+
+    // The schemes of a kind as stored (full records), newest last.
+    Json &schemes(Kind kind);
+    const Json &schemes(Kind kind) const;
+    Json *scheme(Kind kind, int id);
+    // The goods a scheme lists (a special price keeps them in its record).
+    QList<int> schemeGoods(Kind kind, int id) const;
+    // Takes the scheme away; the blocks that showed it show none. False when unknown.
+    bool remove(Kind kind, int id);
+
+    // Every picture and goods id the mall names.
+    QStringList pictures() const;
+    QList<int> goodsIds() const;
+    // Does the mall name this picture? (The store draws it on first request.)
+    bool names(const QString &picture) const { return pictures().contains(picture); }
+
+private:
+    Json coupons_ = Json::array();
+    Json limits_ = Json::array();
+    Json reaches_ = Json::array();
+    Json specials_ = Json::array();
+    QHash<QString, QList<int>> schemeGoods_; // "limit:1" → goods
+};
+
+// A mall picture drawn from its name (PNG): a banner, a brochure background or
+// the shop's picture; the same name gives the same bytes.
+QByteArray sandboxMallPicture(const QString &name);
+
+// The type of a promotion block showing a scheme of the kind (9, 10, 11); 0 for coupons.
+int sandboxMallBlockType(SandboxMall::Kind kind);
