@@ -5,6 +5,7 @@
 #include "util/date_utils.h"
 #include "util/app_config.h"
 #include "util/firm.h"
+#include "util/state_notify.h"
 #include "util/toast.h"
 #include "util/ui_service.h"
 #include "util/wechat_share.h"
@@ -361,6 +362,7 @@ QCoro::Task<bool> BillListModel::deleteBill(int billId) {
     if (!reply.ok())
         co_return false;
     Toast::show(QStringLiteral("单据删除成功！"));
+    StateNotify::inst().publish(kRefreshHomeBlock);
     co_return true;
 }
 
@@ -440,6 +442,7 @@ QCoro::Task<QList<int>> BillListModel::batchProcessBill(int dstStatus) {
     if (sendCount > 0)
         text += QStringLiteral("\n发货完成 %1 张").arg(sendCount);
     UiService::showTips(QStringLiteral("提示"), text);
+    StateNotify::inst().publish(kRefreshHomeBlock);
     if (self) {
         lastBatchDone = dstStatus == 1 ? processCount : sendCount;
         endSelection_();
@@ -477,6 +480,7 @@ QCoro::Task<bool> BillListModel::batchMergeBill(QList<int> ids, int dstTypeId) {
                              : QString();
     UiService::showTips(QStringLiteral("合并转换成功！"), QStringLiteral("生成") + bill_list_model::configText(typeId.value_or(0), false)
                                                               + QStringLiteral("，编号：") + code);
+    StateNotify::inst().publish(kRefreshHomeBlock);
     if (self)
         endSelection_();
     co_return true;

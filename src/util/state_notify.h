@@ -9,6 +9,10 @@
 #include <functional>
 #include <typeindex>
 
+// Published after a bill was posted, saved, rolled back or deleted: every
+// view of the dashboard's figures reloads them.
+inline const QString kRefreshHomeBlock = QStringLiteral("refreshHomeBlock");
+
 // Named events between screens. A subscription is keyed by the class of the
 // listening screen, and runs only while that screen still exists.
 class StateNotify {

@@ -1,6 +1,10 @@
 #include "grid_entry_fixture.h"
 #include "support/test_registry.h"
 #include "util/sp_util.h"
+#include "forms/bill/info/bill_select_sku_form.h"
+#include "support/drive.h"
+
+#include <QScreen>
 
 using namespace gridentry;
 
@@ -31,8 +35,8 @@ private slots:
         // under the cell, inside the window
         const QRect cellBox = gridOf(f)->grid()->cellRect(columnPos(f, "code"), 0)->toRect();
         const QPoint cellBottom = gridOf(f)->grid()->mapTo(h.win.get(), cellBox.bottomLeft());
-        QVERIFY(qAbs(list->geometry().top() - (cellBottom.y() + 8)) <= 2);
-        QVERIFY(list->geometry().bottom() <= h.win->height());
+        QVERIFY(qAbs(list->panelRect().top() - (cellBottom.y() + 8)) <= 2);
+        QVERIFY(list->panelRect().bottom() <= h.win->height());
 
         // emptying the text searches for "" at once, without the settle
         h.sb.server().clearRequests();
@@ -135,6 +139,94 @@ private slots:
         QVERIFY(waitUntil([&] { return rowsOf(ctl(f)).size() == 2; }));
         QCOMPARE(currentField(ctl(f)), field);
         QCOMPARE(currentRow(ctl(f)), 0);
+    }
+
+    // A click on a hit, sent to the window where the user clicks, adds that
+    // goods as Enter does and leaves the keyboard in the new row's quantity;
+    // a goods of colours and sizes opens its dialog instead.
+    void aClickOnAHitAddsIt_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("hit");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("the first hit") << "W2" << 0 << false;
+        QTest::newRow("the second hit") << "W2" << 1 << false;
+        QTest::newRow("a goods of colours and sizes") << "J2402" << 0 << true;
+    }
+    void aClickOnAHitAddsIt() {
+        QFETCH(QString, text);
+        QFETCH(int, hit);
+        QFETCH(bool, dialog);
+        BillFormHost h;
+        GoodsBillForm *f = h.open(4);
+        QVERIFY(f);
+        clickCell(f, "code", 0);
+        typeText(text);
+        GoodsSearchOverlay *list = waitOverlay(f, text);
+        QVERIFY(list);
+        QVERIFY(list->entries().size() > hit);
+        const int goodsId = *list->goods()[hit].id;
+        QWidget *entry = list->entries()[hit];
+        drive::click(h.win->windowHandle(), Qt::LeftButton, {}, entry->mapTo(h.win.get(), entry->rect().center()));
+        settle();
+        if (dialog) {
+            QVERIFY(waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<BillSelectSkuForm *>(); }));
+            QVERIFY(!f->overlay());
+            return;
+        }
+        QVERIFY(waitUntil([&] { return rowsOf(ctl(f)).size() == 2; }));
+        QVERIFY(!f->overlay());
+        QCOMPARE(cell(ctl(f), 0, "id").toInt(), goodsId);
+        QCOMPARE(currentField(ctl(f)), QString("sku_qty"));
+        QCOMPARE(currentRow(ctl(f)), 0);
+        // the keyboard is in the quantity: what the user types goes there
+        QVERIFY(focused() && (focused() == gridOf(f)->grid() || gridOf(f)->grid()->isAncestorOf(focused())));
+        typeText("3");
+        settle();
+        key(Qt::Key_Tab);
+        QCOMPARE(cell(ctl(f), 0, "sku_qty").toDouble(), 3.0);
+    }
+
+    // The window as it stands on screen after the list closed is the window
+    // before it opened, but for the entry row the typing changed: the list
+    // leaves nothing drawn behind (a line from its edge down the grid).
+    void theListLeavesNoTrace() {
+        BillFormHost h;
+        GoodsBillForm *f = h.open(4);
+        QVERIFY(f);
+        clickCell(f, "code", 0);
+        QVERIFY(waitOverlay(f, QString()));
+        key(Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !f->overlay(); }));
+        settle();
+        QWidget *win = h.win.get();
+        // what the screen holds, not a fresh painting of it
+        const auto shown = [win] { return win->screen()->grabWindow(win->winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+        const QImage before = shown();
+        typeText("W2");
+        GoodsSearchOverlay *list = waitOverlay(f, "W2");
+        QVERIFY(list);
+        const QRect over = list->geometry();
+        key(Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !f->overlay(); }));
+        settle();
+        QTest::qWait(30);
+        const QImage after = shown();
+        QCOMPARE(after.size(), before.size());
+        const QRectF entryRow = *gridOf(f)->grid()->cellRect(columnPos(f, "code"), 0);
+        const int rowTop = gridOf(f)->grid()->mapTo(win, QPoint(0, int(entryRow.top()))).y() - 1;
+        const int rowBottom = gridOf(f)->grid()->mapTo(win, QPoint(0, int(entryRow.bottom()))).y() + 1;
+        int differing = 0;
+        QPoint first;
+        for (int y = 0; y < after.height(); ++y) {
+            if (y >= rowTop && y <= rowBottom)
+                continue;
+            for (int x = 0; x < after.width(); ++x)
+                if (after.pixel(x, y) != before.pixel(x, y) && differing++ == 0)
+                    first = QPoint(x, y);
+        }
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, the first at %2,%3 (the list stood at %4,%5 %6×%7)")
+                                                .arg(differing).arg(first.x()).arg(first.y())
+                                                .arg(over.x()).arg(over.y()).arg(over.width()).arg(over.height())));
     }
 
     // Esc and ↑ close the list; a press beside it closes it and still reaches its target.
@@ -271,7 +363,7 @@ private slots:
         QTest::addColumn<QPointF>("offset");
         QTest::addColumn<int>("count");
         QTest::addColumn<QRect>("place");
-        QTest::newRow("room") << false << QPointF(106, 92) << 5 << QRect(100, 100, 500, 150);
+        QTest::newRow("room") << false << QPointF(106, 92) << 5 << QRect(100, 100, 500, 175);
         QTest::newRow("near the bottom") << false << QPointF(106, 692) << 20 << QRect(100, 700, 500, 95);
         QTest::newRow("pad") << true << QPointF(106, 392) << 5 << QRect(100, 210, 500, 150);
         QTest::newRow("pad near the top") << true << QPointF(106, 92) << 20 << QRect(100, -40, 500, 100);

@@ -161,6 +161,47 @@ private slots:
         QCOMPARE(rowsOf(ctl(j.form)).size(), 9);
     }
 
+    // Alt+S saves from inside whatever editor has the keyboard, as a keyboard
+    // sends it there: a quantity being typed, a hand being typed, the price.
+    void altSFromAnEditor_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a size cell being edited") << "size";
+        QTest::newRow("the hand cell being edited") << "hand";
+        QTest::newRow("the price being typed") << "price";
+    }
+    void altSFromAnEditor() {
+        QFETCH(QString, where);
+        BillFormHost h;
+        JeansDialog j(h);
+        QTRY_COMPARE(currentField(j.c()), QString("size_24")); // past the dialog's late focus
+        if (where == "size") {
+            clickGridCell(j.grid(), "size_27", 0);
+            QTest::keyClicks(focused(), "5");
+        } else if (where == "hand") {
+            clickGridCell(j.grid(), "hand_qty", 1);
+            QTest::keyClicks(focused(), "2");
+        } else {
+            QLineEdit *price = j.dialog->priceEditor()->editor();
+            QTest::mouseClick(price, Qt::LeftButton);
+            price->selectAll();
+            QTest::keyClicks(price, "99");
+        }
+        settle();
+        QVERIFY(qobject_cast<QLineEdit *>(focused())); // still typing
+        altS();
+        QVERIFY(noDialog());
+        double qty = 0;
+        for (const auto &sku : j.line->skuList)
+            qty += sku->qty();
+        if (where == "size")
+            QCOMPARE(qty, 11.0);
+        else if (where == "hand")
+            QCOMPARE(qty, 14.0);
+        else
+            for (const auto &sku : j.line->skuList)
+                QCOMPARE(sku->cartPrice(), 99.0);
+    }
+
     // Esc in the grid closes without a change.
     void escape() {
         BillFormHost h;

@@ -9,7 +9,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTextItem>
 #include <QTest>
 
 using namespace gridview;
@@ -25,6 +28,64 @@ QImage paintedPart(MosraGrid &g, MosraStackName n) {
     g.paintPart(p, n);
     return img;
 }
+
+// The texts a painter draws, each with its extent and the part of it the
+// clip in force lets show, as a paint engine receives them.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Run {
+        QString text;
+        QRectF extent;  // where the text stands, in the painter's coordinates
+        QRectF visible; // of it, what the clip lets show
+    };
+    explicit TextRecorder(QSize size) : size_(size), engine_(this) {}
+    QPaintEngine *paintEngine() const override { return &engine_; }
+    QList<Run> runs;
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmWidthMM: return size_.width() * 254 / 960;
+        case PdmHeightMM: return size_.height() * 254 / 960;
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder *device) : QPaintEngine(AllFeatures), device_(device) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawRects(const QRectF *, int) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &at, const QTextItem &item) override {
+            const QFontMetricsF fm(item.font());
+            const QRectF extent(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            const QRectF visible = painter()->hasClipping() ? extent.intersected(painter()->clipBoundingRect()) : extent;
+            device_->runs.append({item.text(), extent, visible});
+        }
+        Type type() const override { return User; }
+
+    private:
+        TextRecorder *device_;
+    };
+    QSize size_;
+    mutable Engine engine_;
+};
 
 // Changes to what the cells show, made after the grid has painted them.
 using Change = std::function<void(ViewGrid &)>;
@@ -241,6 +302,45 @@ private Q_SLOTS:
         g.type("9");
         QCOMPARE(g.grid->footerTotal(*g.column("qty")), qty - q0 + 9);
         QCOMPARE(g.grid->footerText(*g.column("qty")), QString::number(int(qty - q0 + 9)));
+    }
+
+    // A sum is drawn whole inside its column, however narrow the column:
+    // never cut at an edge, never spilling into its neighbour.
+    void footerFiguresAreDrawnWhole_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("sum");
+        QTest::newRow("room to spare") << "amount" << 120 << 1234.5;
+        QTest::newRow("a sum wider than its column") << "amount" << 60 << 678257.14;
+        QTest::newRow("a negative sum in a narrow column") << "amount" << 50 << -98765.43;
+        QTest::newRow("an integer column") << "qty" << 40 << 12345678.0;
+    }
+    void footerFiguresAreDrawnWhole() {
+        QFETCH(QString, field);
+        QFETCH(int, width);
+        QFETCH(double, sum);
+        ViewGrid g;
+        g.column(field)->minWidth = 10;
+        g.sm().resizeColumn(g.column(field), width - g.column(field)->width);
+        QCOMPARE(g.column(field)->width, double(width));
+        for (int i = 0; i < g.rows.size(); ++i)
+            g.rows[i]->cell(field)->replaceValue(i == 0 ? QVariant(sum) : QVariant(0));
+        g.sm().notifyListeners();
+        g.settle();
+        const QString text = g.grid->footerText(*g.column(field));
+        QVERIFY(!text.isEmpty());
+        TextRecorder rec(g.grid->size());
+        {
+            QPainter p(&rec);
+            g.grid->paintPart(p, MosraStackName::footer);
+        }
+        const auto run = std::find_if(rec.runs.begin(), rec.runs.end(), [&](const auto &r) { return r.text == text; });
+        QVERIFY2(run != rec.runs.end(), qPrintable(text));
+        QCOMPARE(run->visible, run->extent); // the whole text shows
+        const QRectF column = *g.grid->titleRect(*g.column(field));
+        QVERIFY2(run->extent.left() >= column.left() && run->extent.right() <= column.right(),
+                 qPrintable(QStringLiteral("%1…%2 in %3…%4").arg(run->extent.left()).arg(run->extent.right())
+                                .arg(column.left()).arg(column.right())));
     }
 
     void totalsOfTextCellsAddNumbersOnly() {

@@ -42,7 +42,7 @@ private Q_SLOTS:
         QTest::qWait(5);
         QVERIFY(!first);
         QCOMPARE(win.w.findChildren<QLabel *>().size(), 1);
-        QCOMPARE(sheet.card()->pos(), QPoint(50, 50));
+        QCOMPARE(sheet.cardRect().topLeft(), QPoint(50, 50));
     }
 
     void placement_data() {
@@ -77,17 +77,17 @@ private Q_SLOTS:
         OverlayEntrySheet sheet;
         sheet.show(content(), &win.w, win.global(int(anchor.x()), int(anchor.y())),
                    {.duration = 0, .height = height, .width = width});
-        QCOMPARE(sheet.card()->geometry(), geometry);
+        QCOMPARE(sheet.cardRect(), geometry);
     }
 
     void opensByScalingFromItsCorner() {
         Window win;
         OverlayEntrySheet sheet;
         sheet.show(content(), &win.w, win.global(100, 500), {.height = 300});
-        QVERIFY(sheet.card()->height() < 300);
-        QCOMPARE(sheet.card()->geometry().bottom() + 1, 500); // grows from its bottom edge
-        QTRY_COMPARE(sheet.card()->height(), 300);
-        QCOMPARE(sheet.card()->geometry().bottom() + 1, 500);
+        QVERIFY(sheet.cardRect().height() < 300);
+        QCOMPARE(sheet.cardRect().bottom() + 1, 500); // grows from its bottom edge
+        QTRY_COMPARE(sheet.cardRect().height(), 300);
+        QCOMPARE(sheet.cardRect().bottom() + 1, 500);
     }
 
     void aPressOutsideClosesAndReachesItsTarget() {

@@ -1,4 +1,6 @@
+#include "bill/bill_save_fixture.h"
 #include "forms/home/block/block_guide.h"
+#include "forms/home/block/block_sale.h"
 #include "forms/home/block/block_multi_device.h"
 #include "forms/home/flow_widget.h"
 #include "forms/home/help_widget.h"
@@ -118,6 +120,33 @@ private Q_SLOTS:
         QCOMPARE(figure(2, "今日销售"), money(sale)); // nothing reloads by itself
         press(main()->topTotal()->refreshButton());
         QTRY_COMPARE(figure(2, "今日销售"), money(sale + 250.25));
+    }
+
+    // A sale the client posts over HTTP, and its rollback, reach every figure
+    // of today on the home tab without a press: the strip and the blocks ask again.
+    void aBillChangeRefreshesTodaysFigures() {
+        useBlocks({101});
+        auto *sale = block<BlockSale>();
+        QVERIFY(sale);
+        const double before = hometest::todayTotal(sb->server(), 4);
+        QTRY_COMPARE(sale->saleData().total.value_or(-1), before);
+        QTRY_COMPARE(sale->counter()->shownText(), NumberAnimation::fixed2(before));
+        QCOMPARE(figure(2, "今日销售"), money(before));
+
+        BM bm;
+        QCoro::waitFor(bm.newBillData(4, 2));
+        billtest::addSocks(bm, 10, 12.5);
+        billtest::payCash(bm, 125);
+        QVERIFY(QCoro::waitFor(bm.saveBill(1)));
+        const int id = bm.effectBill.id.value_or(0);
+        QVERIFY(id > 0);
+        QCOMPARE(hometest::todayTotal(sb->server(), 4), before + 125);
+        QTRY_COMPARE(sale->counter()->shownText(), NumberAnimation::fixed2(before + 125));
+        QTRY_COMPARE(figure(2, "今日销售"), money(before + 125));
+
+        QVERIFY(QCoro::waitFor(bm.rollbackBill(id)));
+        QTRY_COMPARE(sale->counter()->shownText(), NumberAnimation::fixed2(before));
+        QTRY_COMPARE(figure(2, "今日销售"), money(before));
     }
 
     void tilesOpenTheirReports_data() {

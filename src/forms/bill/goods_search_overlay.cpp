@@ -2,14 +2,15 @@
 
 #include "util/bill_theme.h"
 #include "util/pub_function.h"
+#include "util/text_style.h"
+#include "util/theme.h"
 #include "widgets/button/pressable.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -21,8 +22,11 @@ namespace goods_search_overlay {
 namespace {
 
 constexpr int kEntryHeight = 30;
+constexpr int kRoomPerGoods = 35; // an entry and its share of the panel's room
 constexpr int kPadEntryHeight = 30;
 constexpr int kWidth = 500;
+constexpr int kHintWidth = 20;
+constexpr double kHintMinPx = 8.5;
 
 // Every occurrence of `text` in `s` between markers.
 QString marked(const QString &s, const QString &text) {
@@ -42,7 +46,9 @@ QString marked(const QString &s, const QString &text) {
 class Entry : public Pressable {
 public:
     Entry(std::function<void()> pick, QWidget *parent) : Pressable(parent), pick_(std::move(pick)) {
-        setFocusPolicy(Qt::StrongFocus);
+        // The arrows bring the focus here; a press leaves it in the grid's
+        // cell, whose losing it would end the search before the click.
+        setFocusPolicy(Qt::TabFocus);
         setFixedHeight(kEntryHeight);
         setCursor(Qt::PointingHandCursor);
     }
@@ -54,6 +60,8 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), ThemeColor::focus());
     }
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
     void focusInEvent(QFocusEvent *) override { update(); }
     void focusOutEvent(QFocusEvent *) override { update(); }
     bool hasClick() const override { return bool(pick_); }
@@ -68,6 +76,54 @@ protected:
 
 private:
     std::function<void()> pick_;
+};
+
+// The hint standing upright beside the list: its characters one under the
+// other, in as many columns and at the largest size that let it all show.
+class VerticalHint : public QWidget {
+public:
+    VerticalHint(QString text, QWidget *parent) : QWidget(parent), text_(std::move(text)) {
+        setFixedWidth(kHintWidth);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        const TextStyle style = TST::caption();
+        const qsizetype n = text_.size();
+        // the largest size at which one or two columns hold it all; on a
+        // short list the smallest readable size, as much as the height holds
+        double px = *style.fontSize;
+        int columns = 1;
+        for (;; px -= 0.5) {
+            QFont f = font();
+            setFontPx(f, px);
+            const QFontMetricsF fm(f);
+            columns = fm.horizontalAdvance(QStringLiteral("键")) > width() / 2.0 ? 1 : 2;
+            if ((n + columns - 1) / columns * fm.height() <= height() || px <= kHintMinPx)
+                break;
+        }
+        QFont f = font();
+        setFontPx(f, px);
+        const QFontMetricsF fm(f);
+        const double columnWidth = fm.horizontalAdvance(QStringLiteral("键"));
+        const qsizetype perColumn = (n + columns - 1) / columns;
+        const qsizetype rows = std::min<qsizetype>(perColumn, qsizetype(height() / fm.height()));
+        p.setFont(f);
+        p.setPen(*style.color);
+        const double left = (width() - columns * columnWidth) / 2;
+        const double top = (height() - rows * fm.height()) / 2;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (i % perColumn >= rows)
+                continue;
+            const QRectF cell(left + double(i / perColumn) * columnWidth, top + double(i % perColumn) * fm.height(),
+                              columnWidth, fm.height());
+            p.drawText(cell, Qt::AlignCenter, text_.at(i));
+        }
+    }
+
+private:
+    QString text_;
 };
 
 QWidget *figureCell(const QString &label, const QString &value, QWidget *parent) {
@@ -91,27 +147,26 @@ QRect goodsSearchOverlayPlace(QPointF offset, int count, int windowHeight, bool 
         return QRect(at.x(), at.y() - height - 40, goods_search_overlay::kWidth, height);
     }
     // Logical pixels throughout: the offset is logical, so is the window's height.
-    const int height = std::max(0, std::min(goods_search_overlay::kEntryHeight * count, windowHeight - at.y() - 5));
+    const int height = std::max(0, std::min(goods_search_overlay::kRoomPerGoods * count, windowHeight - at.y() - 5));
     return QRect(at.x(), at.y(), goods_search_overlay::kWidth, height);
 }
 
+const Insets GoodsSearchOverlay::kShadowRoom{12, 8, 12, 16};
+
 GoodsSearchOverlay::GoodsSearchOverlay(QWidget *window, GoodsSearchOverlayArgs args)
-    : QFrame(window), args_(std::move(args)) {
+    : DecoratedBox(nullptr,
+                   {.decoration = {.color = ThemeColor::card(),
+                                   .border = BorderSide{ThemeColor::outline(), 0.5},
+                                   .radius = Radii::all(10),
+                                   // elevation 10
+                                   .shadows = {BoxShadow{.color = ThemeColor::shadow(), .offset = {0, 4}, .blurRadius = 10}}},
+                    .margin = kShadowRoom},
+                   window),
+      args_(std::move(args)) {
     using namespace goods_search_overlay;
     setObjectName(QStringLiteral("goodsSearchOverlay"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ThemeColor::card());
-    setPalette(pal);
-    setFrameShape(QFrame::StyledPanel);
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(20);
-    shadow->setOffset(0, 4);
-    shadow->setColor(ThemeColor::shadow());
-    setGraphicsEffect(shadow);
-
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 0, 0, 0);
+    row->setContentsMargins(kShadowRoom.margins() + QMargins(4, 0, 0, 0));
     row->setSpacing(0);
     auto *list = new QVBoxLayout;
     list->setContentsMargins(0, 0, 0, 0);
@@ -149,25 +204,19 @@ GoodsSearchOverlay::GoodsSearchOverlay(QWidget *window, GoodsSearchOverlayArgs a
     }
     list->addStretch(1);
     row->addLayout(list, 1);
-    auto *hint = new QLabel(QStringLiteral("按下键盘↓↑箭头选择，回车确认").split(QString(), Qt::SkipEmptyParts).join(u'\n'), this);
+    auto *hint = new VerticalHint(QStringLiteral("按下键盘↓↑箭头选择，回车确认"), this);
     hint->setObjectName(QStringLiteral("goodsSearchHint"));
-    hint->setFixedWidth(20);
-    hint->setAlignment(Qt::AlignCenter);
-    QFont small = hint->font();
-    small.setPointSizeF(10 * 72.0 / 96);
-    hint->setFont(small);
-    QPalette hp = hint->palette();
-    hp.setColor(QPalette::WindowText, ThemeColor::hint());
-    hint->setPalette(hp);
     row->addWidget(hint);
 
-    setGeometry(args_.place);
+    setGeometry(args_.place.marginsAdded(kShadowRoom.margins()));
     qApp->installEventFilter(this);
     show();
     raise();
 }
 
 GoodsSearchOverlay::~GoodsSearchOverlay() { qApp->removeEventFilter(this); }
+
+QRect GoodsSearchOverlay::panelRect() const { return geometry().marginsRemoved(kShadowRoom.margins()); }
 
 QStringList GoodsSearchOverlay::entryTexts() const {
     QStringList out;
@@ -196,7 +245,7 @@ void GoodsSearchOverlay::close() {
 bool GoodsSearchOverlay::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         const auto *me = static_cast<QMouseEvent *>(event);
-        if (!rect().contains(mapFromGlobal(me->globalPosition().toPoint())))
+        if (!boxRect().contains(mapFromGlobal(me->globalPosition())))
             close();
         return false; // the press goes on to what was pressed
     }
@@ -213,5 +262,5 @@ bool GoodsSearchOverlay::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
     }
-    return QFrame::eventFilter(watched, event);
+    return DecoratedBox::eventFilter(watched, event);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "entity/bill/bill_goods_entity.h"
+#include "widgets/paint/decorated_box.h"
 
-#include <QFrame>
 #include <QList>
 #include <QRect>
 #include <functional>
@@ -25,8 +25,9 @@ QRect goodsSearchOverlayPlace(QPointF offset, int count, int windowHeight, bool 
 // The list of goods matching the text typed in a grid's entry row, floating
 // under the cell as a child of the window. It takes no focus until the grid
 // hands it over (↓); a press anywhere outside it closes it and goes on to
-// whatever was pressed.
-class GoodsSearchOverlay : public QFrame {
+// whatever was pressed. The widget is the panel with room for its shadow
+// around it; `panelRect` is the panel itself, where `place` put it.
+class GoodsSearchOverlay : public DecoratedBox {
     Q_OBJECT
 public:
     GoodsSearchOverlay(QWidget *window, GoodsSearchOverlayArgs args);
@@ -39,6 +40,10 @@ public:
     const QString &text() const { return args_.text; }
     // The goods text of each entry with its markers ("‡" around the matches).
     QStringList entryTexts() const;
+    // The panel in the window's coordinates.
+    QRect panelRect() const;
+    // Room around the panel for its shadow.
+    static const Insets kShadowRoom;
 
     static const QString kMarker;
 

@@ -5,6 +5,7 @@
 #include "util/env.h"
 #include "util/firm.h"
 #include "util/sp_util.h"
+#include "util/state_notify.h"
 #include "util/theme.h"
 #include "util/toast.h"
 #include "widgets/button/ex_icon_button.h"
@@ -149,8 +150,11 @@ RightBlockWidget::RightBlockWidget(QWidget *parent) : QWidget(parent) {
     stack_->addWidget(new QWidget);
 
     relayout();
+    StateNotify::inst().listen(kRefreshHomeBlock, this, [this](const QVariant &) { reloadBlocks(); });
     (void)loadHomeBlock();
 }
+
+RightBlockWidget::~RightBlockWidget() { StateNotify::inst().cancel(kRefreshHomeBlock, this); }
 
 RightBlockWidget::Shown RightBlockWidget::shown() const {
     return width_ > kWidenAt ? Shown::column : width_ > 20 ? Shown::dots : Shown::handleOnly;
@@ -223,6 +227,10 @@ QCoro::Task<> RightBlockWidget::dragBy(double dx) {
 
 void RightBlockWidget::refreshBlock() {
     scroll_->verticalScrollBar()->setValue(0);
+    reloadBlocks();
+}
+
+void RightBlockWidget::reloadBlocks() {
     for (const BlockItem &item : std::as_const(items_))
         if (item.blockKey) {
             auto loading = item.blockKey->loadData();

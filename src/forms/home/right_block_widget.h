@@ -19,6 +19,7 @@ class RightBlockWidget : public QWidget {
     Q_OBJECT
 public:
     explicit RightBlockWidget(QWidget *parent = nullptr);
+    ~RightBlockWidget() override;
 
     enum class Shown { handleOnly, dots, column };
     double blockWidth() const { return width_; }
@@ -31,8 +32,10 @@ public:
     QCoro::Task<> loadHomeBlock();
     // One drag update: dx > 0 to the right narrows the column.
     QCoro::Task<> dragBy(double dx);
-    // Every shown block loads again, keeping its state.
+    // Every shown block loads again, keeping its state, from the list's top.
     void refreshBlock();
+    // Every shown block loads again where the list stands (a bill changed the figures).
+    void reloadBlocks();
     // The chooser of the settings button.
     QCoro::Task<> chooseBlocks();
 

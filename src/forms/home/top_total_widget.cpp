@@ -76,10 +76,15 @@ TopTotalWidget::TopTotalWidget(QWidget *parent) : QWidget(parent) {
     showFigures();
     // New decimals and colours apply to the figures held; no server call.
     StateNotify::inst().listen(QStringLiteral("refreshHomePage"), this, [this](const QVariant &) { showFigures(); });
+    // A bill posted, rolled back or deleted moves the figures: ask again.
+    StateNotify::inst().listen(kRefreshHomeBlock, this, [this](const QVariant &) { (void)loadDesktopTotal(); });
     (void)loadDesktopTotal();
 }
 
-TopTotalWidget::~TopTotalWidget() { StateNotify::inst().cancel(QStringLiteral("refreshHomePage"), this); }
+TopTotalWidget::~TopTotalWidget() {
+    StateNotify::inst().cancel(QStringLiteral("refreshHomePage"), this);
+    StateNotify::inst().cancel(kRefreshHomeBlock, this);
+}
 
 QCoro::Task<> TopTotalWidget::loadDesktopTotal() {
     QPointer<TopTotalWidget> self(this);

@@ -8,6 +8,7 @@
 #include "util/ui_service.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
+#include "util/state_notify.h"
 #include "util/toast.h"
 
 #include <QPointer>
@@ -197,6 +198,7 @@ QCoro::Task<bool> BM::rollbackBill(int billId) {
         co_return false;
     }
     Toast::show(QStringLiteral("单据改为草稿成功"));
+    StateNotify::inst().publish(kRefreshHomeBlock);
     if (!self)
         co_return true;
     status = 0;

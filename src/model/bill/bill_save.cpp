@@ -7,6 +7,7 @@
 #include "util/image_utils.h"
 #include "util/num_util.h"
 #include "util/tencent_cos.h"
+#include "util/state_notify.h"
 #include "util/toast.h"
 #include "util/ui_service.h"
 
@@ -353,6 +354,7 @@ QCoro::Task<bool> BM::saveBill(int newStatus, SaveBillArgs args) {
         co_await reporting;
         co_return false;
     }
+    StateNotify::inst().publish(kRefreshHomeBlock);
     if (self) {
         Json data = Json::object();
         if (reply.data && reply.data->is_object() && reply.data->contains("data") && (*reply.data)["data"].is_object())

@@ -4,7 +4,6 @@
 #include "widgets/paint/decorated_box.h"
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,25 +13,26 @@
 
 // The card of one pop-up: a child of the window, raised above the rest. Its
 // own application-wide filter plays the transparent layer: it watches every
-// press without taking it, and closes the card on a press outside it. Its
-// shadow is a drop-shadow effect: the card's geometry is the placement itself,
-// so the shadow must fall outside it.
+// press without taking it, and closes the card on a press outside it. The
+// widget is the card with room for its shadow around it: the card itself
+// stands where the placement puts it.
 class OverlayPopupCard : public DecoratedBox {
 public:
     OverlayPopupCard(QWidget *window, QWidget *content, OverlayEntrySheet::Placement placement,
                      const OverlayShowArgs &args)
         : DecoratedBox(content,
-                       {.decoration = {.color = ThemeColor::card(), .radius = Radii::all(args.borderRadius)},
+                       {.decoration = {.color = ThemeColor::card(),
+                                       .radius = Radii::all(args.borderRadius),
+                                       // elevation 10
+                                       .shadows = {BoxShadow{.color = args.shadowColor.value_or(ThemeColor::shadow()),
+                                                             .offset = {0, 4},
+                                                             .blurRadius = 10}}},
+                        .margin = OverlayEntrySheet::kShadowRoom,
                         .takesPresses = false},
                        window),
           content_(content), placement_(placement) {
         setAttribute(Qt::WA_StyledBackground, false);
         setObjectName(QStringLiteral("overlayPopupCard"));
-        auto *shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setBlurRadius(20); // elevation 10
-        shadow->setOffset(0, 4);
-        shadow->setColor(args.shadowColor.value_or(ThemeColor::shadow()));
-        setGraphicsEffect(shadow);
         full_ = content->sizeHint().expandedTo(QSize(1, 1));
         if (args.width)
             full_.setWidth(int(*args.width));
@@ -71,7 +71,7 @@ protected:
         lastEvent_ = event;
         lastStamp_ = stamp;
         const QPointF global = t == QEvent::TouchBegin ? QPointF(QCursor::pos()) : me->globalPosition();
-        if (!rect().contains(mapFromGlobal(global).toPoint()) && onOutsidePress)
+        if (!boxRect().contains(mapFromGlobal(global)) && onOutsidePress)
             QMetaObject::invokeMethod(this, [f = onOutsidePress] { f(); }, Qt::QueuedConnection);
         return false; // the press goes on to its target
     }
@@ -84,7 +84,7 @@ private:
         const auto &pl = placement_;
         const double x = pl.left ? *pl.left : win.width() - *pl.right - s.width();
         const double y = pl.top ? *pl.top : win.height() - *pl.bottom - s.height();
-        setGeometry(int(x), int(y), s.width(), s.height());
+        setGeometry(QRect(int(x), int(y), s.width(), s.height()).marginsAdded(OverlayEntrySheet::kShadowRoom.margins()));
         content_->setFixedSize(full_); // the content keeps its size; the card clips it while opening
     }
 
@@ -142,6 +142,12 @@ void OverlayEntrySheet::close() {
 }
 
 QWidget *OverlayEntrySheet::card() const { return card_.data(); }
+
+const Insets OverlayEntrySheet::kShadowRoom{12, 8, 12, 16};
+
+QRect OverlayEntrySheet::cardRect() const {
+    return card_ ? card_->geometry().marginsRemoved(kShadowRoom.margins()) : QRect();
+}
 
 OverlayEntrySheet &SysOverlay::overlay() {
     static auto *holder = new OverlayEntrySheet(qApp);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/paint/box_decoration.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPoint>
@@ -33,6 +35,9 @@ public:
     bool isShown() const { return !card_.isNull(); }
     // The card around the content (for placing and tests); nullptr when none.
     QWidget *card() const;
+    // The card itself in the window's coordinates, without the room for its shadow.
+    QRect cardRect() const;
+    static const Insets kShadowRoom;
 
     // The corner the pop-up grows from, after holding it inside the window.
     enum class Corner { topLeft, topRight, bottomLeft, bottomRight };

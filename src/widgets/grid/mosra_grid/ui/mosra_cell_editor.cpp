@@ -182,6 +182,16 @@ bool MosraCellEditor::handleKey(QKeyEvent *e) {
     return true;
 }
 
+bool mosraEditorKeepsKey(const QKeyEvent &e) {
+    if (!(e.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)))
+        return true;
+    for (auto k : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
+                   QKeySequence::SelectAll})
+        if (e.matches(k))
+            return true;
+    return false;
+}
+
 bool MosraCellEditor::eventFilter(QObject *watched, QEvent *event) {
     if (watched == this && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto *ke = static_cast<QKeyEvent *>(event);
@@ -191,7 +201,8 @@ bool MosraCellEditor::eventFilter(QObject *watched, QEvent *event) {
     }
     if (watched == this && event->type() == QEvent::ShortcutOverride) {
         // Tab and the moving keys must reach the key filter, not shortcuts
-        event->accept();
+        if (mosraEditorKeepsKey(*static_cast<QKeyEvent *>(event)))
+            event->accept();
         return false;
     }
     return QLineEdit::eventFilter(watched, event);
@@ -314,7 +325,8 @@ bool MosraColumnFilterEditor::eventFilter(QObject *watched, QEvent *event) {
     if (watched != this)
         return QLineEdit::eventFilter(watched, event);
     if (event->type() == QEvent::ShortcutOverride) {
-        event->accept();
+        if (mosraEditorKeepsKey(*static_cast<QKeyEvent *>(event)))
+            event->accept();
         return false;
     }
     if (event->type() == QEvent::KeyRelease)

@@ -15,6 +15,12 @@ class QKeyEvent;
 // The one-line editor over the current cell of a text, integer or decimal
 // column. It commits while the user types: every change of its text that
 // differs from the cell's value goes into the cell at once.
+// Whether an editor of the grid keeps a key from the window's shortcuts: the
+// keys that type, move and edit text do; a chord with Alt, Ctrl or Meta is
+// the window's (a dialog's Alt+S), unless it copies, cuts, pastes, undoes or
+// selects.
+bool mosraEditorKeepsKey(const QKeyEvent &e);
+
 class MosraCellEditor : public QLineEdit, public MosraTextEditingController {
     Q_OBJECT
 public:

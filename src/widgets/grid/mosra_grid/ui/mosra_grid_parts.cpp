@@ -13,6 +13,7 @@
 #include "json/number_text.h"
 
 #include <QGlyphRun>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -1174,7 +1175,9 @@ void MosraGridParts::paintFooter(QPainter &p, const QRectF &clip) {
     p.fillRect(band, st.gridBackgroundColor);
     const auto &cols = sm_.refColumns();
     const double off = footerOffset();
-    p.setFont(font(st.cellTextStyle));
+    const QFont cellFont = font(st.cellTextStyle);
+    const QFontMetricsF metrics(cellFont);
+    p.setFont(cellFont);
     double x = band.left() - off;
     for (qsizetype i = 0; i < cols.length(); ++i) {
         const MosraColumnPtr &c = cols[i];
@@ -1188,9 +1191,22 @@ void MosraGridParts::paintFooter(QPainter &p, const QRectF &clip) {
         if (!c->showTotal)
             continue;
         const QMarginsF pad = st.defaultCellPadding;
+        const QRectF box = r.adjusted(pad.left(), pad.top(), -pad.right() - 1, -pad.bottom());
+        const QString text = footerText(int(i));
         p.setPen(st.cellTextStyle.color);
-        p.drawText(r.adjusted(pad.left(), pad.top(), -pad.right() - 1, -pad.bottom()),
-                   alignOf(c->textAlign) | Qt::TextSingleLine, footerText(int(i)));
+        // A sum wider than its column shrinks to fit: cut, it would lose its leading digits.
+        const double need = metrics.horizontalAdvance(text);
+        if (need > box.width() && box.width() > 0) {
+            QFont smaller = cellFont;
+            double size = cellFont.pointSizeF() * box.width() / need;
+            smaller.setPointSizeF(size);
+            // hinting does not scale evenly: step down until it fits
+            while (size > 1 && QFontMetricsF(smaller).horizontalAdvance(text) > box.width())
+                smaller.setPointSizeF(size -= 0.25);
+            p.setFont(smaller);
+        }
+        p.drawText(box, alignOf(c->textAlign) | Qt::TextSingleLine, text);
+        p.setFont(cellFont);
     }
     p.restore();
 }

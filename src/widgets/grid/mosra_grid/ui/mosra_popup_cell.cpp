@@ -4,6 +4,7 @@
 #include "widgets/grid/mosra_grid/helper/mosra_value.h"
 #include "widgets/grid/mosra_grid/manager/event/mosra_grid_key_manager.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
+#include "widgets/grid/mosra_grid/ui/mosra_cell_editor.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid_date_picker.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid_glyphs.h"
@@ -119,7 +120,8 @@ bool MosraPopupCell::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::KeyRelease: return handleKey(static_cast<QKeyEvent *>(event));
     case QEvent::ShortcutOverride:
         // Tab and the moving keys must reach the key filter, not shortcuts
-        event->accept();
+        if (mosraEditorKeepsKey(*static_cast<QKeyEvent *>(event)))
+            event->accept();
         return false;
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
