@@ -2,6 +2,8 @@
 
 #include "staff/staff_fixture.h"
 
+#include "forms/report/stock/stock_columns.h"
+
 #include "sandbox_stock_report.h"
 #include "sandbox_world.h"
 
@@ -23,18 +25,26 @@ inline double baseQty(const SandboxWorld &w, const SandboxStock &stock, int good
     return sandboxStockTidy(qty);
 }
 
-// A goods of the world with colours and sizes and stock in two warehouses or more.
+// The goods of the world with colours and sizes, stock in two warehouses or
+// more and the most lines on posted bills.
 inline int colourSizeGoods(const SandboxWorld &w) {
+    QHash<int, int> lines;
+    for (const Json &b : w.bills().documents())
+        if (b.value("status", 0) >= 1)
+            for (const Json &r : b.value("rows", Json::array()))
+                ++lines[r.value("goods_id", 0)];
+    int best = 0;
     for (const Json &g : w.goods().all()) {
         if (g.value("color", Json::array()).empty() || g.value("size", Json::array()).empty())
             continue;
+        const int id = g.value("id", 0);
         QSet<int> whses;
-        for (const SandboxStock::Sku &s : w.stock().skus(0, g.value("id", 0)))
+        for (const SandboxStock::Sku &s : w.stock().skus(0, id))
             whses.insert(s.key.whseId);
-        if (whses.size() >= 2)
-            return g.value("id", 0);
+        if (whses.size() >= 2 && (best == 0 || lines.value(id) > lines.value(best)))
+            best = id;
     }
-    return 0;
+    return best;
 }
 
 // A goods kept in batches, or by serial number, with stock.
@@ -43,6 +53,14 @@ inline int trackedGoods(const SandboxWorld &w, const char *flag) {
         if (g.value(flag, false) && !w.stock().skus(0, g.value("id", 0)).isEmpty())
             return g.value("id", 0);
     return 0;
+}
+
+// A query as "k=v&k=v".
+inline QString joined(const custtest::Query &q) {
+    QStringList parts;
+    for (const auto &[k, v] : q)
+        parts << k + "=" + v;
+    return parts.join("&");
 }
 
 // The query of the last request to a path, without the signature.
@@ -100,7 +118,10 @@ struct GridDriver {
         return view()->cellRect(pos(field), row)->center().toPoint();
     }
     void doubleClick(const QString &field, int row) const {
-        drive::doubleClick(view(), Qt::LeftButton, {}, cellCenter(field, row));
+        const QPoint at = cellCenter(field, row);
+        QTest::mouseClick(view(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view(), Qt::LeftButton, {}, at);
+        QTest::qWait(20);
         settle();
     }
     void scrollToEnd() const {

@@ -14,13 +14,6 @@ using namespace stocktest;
 
 namespace {
 
-QString joined(const custtest::Query &q) {
-    QStringList parts;
-    for (const auto &[k, v] : q)
-        parts << k + "=" + v;
-    return parts.join("&");
-}
-
 StockInfoData record(const char *json) { return StockInfoData::fromJson(Json::parse(json)); }
 
 // The form in a tab, its record and both grids loaded.
@@ -174,6 +167,16 @@ private Q_SLOTS:
         QVERIFY(stock.columnShown("color_name") && stock.columnShown("size_name"));
         QCOMPARE(form->stockController()->rows().size(), w.stock().skus(0, goodsId).size());
 
+        // The ledger's third row opens its bill with the loaded rows as previous/next.
+        QCOMPARE(form->billController()->rows().size(), 20);
+        const MosraRowPtr third = form->billController()->rows().at(2);
+        GridDriver{form->billGrid()}.doubleClick("bill_code", 2);
+        QVERIFY(waitFor([&] { return !opened.isEmpty(); }));
+        QCOMPARE(opened.last().billId, std::optional<int>(stock_columns::intOf(*third, "bill_id")));
+        QCOMPARE(opened.last().nextBillList.size(), 20);
+        QVERIFY(waitFor([&] { return h.main.texts().contains(stock_columns::textOf(*third, "bill_type_name")); }));
+        h.main.tabs->setCurrentIndex(h.main.tabs->indexOfPage(form));
+
         QVERIFY(form->cards().size() >= 2);
         const int whseId = form->record().whseList[1].whseId.value_or(0);
         qsizetype before = custtest::sent(h.sb, "GET", "report/stock/history").size();
@@ -189,18 +192,7 @@ private Q_SLOTS:
         QCOMPARE(cardBox(form->cards()[0])->decoration().border->width, 1.0);
         QCOMPARE(form->stockController()->rows().size(), w.stock().skus(whseId, goodsId).size());
 
-        // The ledger's third row opens its bill with the loaded rows as previous/next.
-        QVERIFY(form->billController()->rows().size() == 20);
-        const MosraRowPtr third = form->billController()->rows().at(2);
-        GridDriver{form->billGrid()}.doubleClick("bill_code", 2);
-        QVERIFY(waitFor([&] { return !opened.isEmpty(); }));
-        QCOMPARE(opened.last().billId, std::optional<int>(stock_columns::intOf(*third, "bill_id")));
-        QCOMPARE(opened.last().nextBillList.size(), 20);
-        QVERIFY(waitFor([&] { return h.main.texts().contains(stock_columns::textOf(*third, "bill_type_name")); }));
-
         // Again: back to all warehouses.
-        QCOMPARE(h.main.tabs->indexOfPage(form) >= 0, true);
-        h.main.tabs->setCurrentIndex(h.main.tabs->indexOfPage(form));
         before = custtest::sent(h.sb, "GET", "report/stock/history").size();
         drive::press(form->cards()[1]);
         QVERIFY(settledAfter(h, form, "report/stock/history", before));

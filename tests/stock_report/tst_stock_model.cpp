@@ -5,17 +5,6 @@
 
 using namespace stocktest;
 
-namespace {
-
-QString joined(const custtest::Query &q) {
-    QStringList parts;
-    for (const auto &[k, v] : q)
-        parts << k + "=" + v;
-    return parts.join("&");
-}
-
-} // namespace
-
 // The stock report calls: what each sends, over HTTP to the sandbox, and what a
 // refused or empty reply gives.
 class TestStockModel : public QObject {

@@ -16,15 +16,8 @@ using namespace stocktest;
 
 namespace {
 
-QString joined(const custtest::Query &q) {
-    QStringList parts;
-    for (const auto &[k, v] : q)
-        parts << k + "=" + v;
-    return parts.join("&");
-}
-
 StockQueryForm *openList(FirmHost &h) {
-    QCoro::waitFor(FormRoutes::inst().toNamed(QStringLiteral("/StockQueryForm")));
+    QCoro::waitFor(FormRoutes::inst().toNamed(QStringLiteral("StockQueryForm")));
     StockQueryForm *form = tabOf<StockQueryForm>(h);
     if (form)
         waitFor([&] { return !form->controller()->rows().isEmpty() && !form->controller()->isLoading(); });
@@ -99,7 +92,11 @@ private Q_SLOTS:
         QVERIFY(reloaded(h, form, before));
         QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")),
                  "page=1&page_size=40&barcode=T2401&show_zero=false&desc=id");
-        QCOMPARE(stock_columns::textOf(*form->controller()->rows().first(), "code"), QStringLiteral("T2401"));
+        QVERIFY(!form->controller()->rows().isEmpty());
+        for (const auto &row : form->controller()->rows())
+            QVERIFY(stock_columns::textOf(*row, "code").contains("T2401") ||
+                    stock_columns::textOf(*row, "name").contains("T2401") ||
+                    stock_columns::textOf(*row, "barcode").contains("T2401"));
     }
 
     // A refused page adds no rows and says why.

@@ -156,7 +156,8 @@ private Q_SLOTS:
         const SandboxWorld &w = world(h.sb);
         const int goodsId = colourSizeGoods(w);
         const int whseId = w.stock().skus(0, goodsId).first().key.whseId;
-        const auto ledgerSum = [&] {
+        int elsewhere = 0;
+        const auto ledgerSum = [&]() -> double {
             double sum = 0;
             for (int page = 1;; ++page) {
                 const Json rows = get("report/stock/history",
@@ -164,14 +165,16 @@ private Q_SLOTS:
                                       .data;
                 for (const Json &r : rows) {
                     sum += r.value("qty", 0.0);
-                    QCOMPARE(r.value("whse_id", 0), whseId);
+                    elsewhere += r.value("whse_id", 0) != whseId;
                 }
                 if (rows.size() < 20)
                     return sandboxStockTidy(sum);
             }
         };
         const double opening = baseQty(w, w.openingStock(), goodsId, whseId);
+        QVERIFY(!get("report/stock/history", QueryParams{{"page", 1}, {"page_size", 20}, {"goods_id", goodsId}}).data.empty());
         QCOMPARE(ledgerSum(), sandboxStockTidy(baseQty(w, w.stock(), goodsId, whseId) - opening));
+        QCOMPARE(elsewhere, 0);
         QVERIFY(postSale(goodsId, whseId, 2, w));
         QCOMPARE(ledgerSum(), sandboxStockTidy(baseQty(w, w.stock(), goodsId, whseId) - opening));
         const Json top = get("report/stock/history", QueryParams{{"page", 1}, {"page_size", 20}, {"goods_id", goodsId}}).data[0];
