@@ -1,6 +1,7 @@
 #include "forms/report/stock/stock_query_form.h"
 
 #include "forms/base/base_list_head.h"
+#include "forms/base/master_list_parts.h"
 #include "forms/report/stock/stock_columns.h"
 #include "forms/report/stock/stock_query_info_form.h"
 #include "model/stock_model.h"
@@ -55,6 +56,7 @@ StockQueryForm::StockQueryForm(QWidget *parent)
     : QWidget(parent), tabCols_(stockListColumns()), gridCtrl_(new FormGridController(this)),
       whseList_{allWarehouses()} {
     auto *root = baseListColumn(this);
+    master_lists::paintGround(this);
     root->setSpacing(5);
     QHBoxLayout *head = baseListHead(QStringLiteral("库存查询"), QStringLiteral("用于查询货品库存及分布"));
 

@@ -1,5 +1,6 @@
 #include "forms/report/stock/stock_query_info_form.h"
 
+#include "forms/base/master_list_parts.h"
 #include "forms/report/stock/stock_columns.h"
 #include "json/number_text.h"
 #include "model/stock_model.h"
@@ -288,7 +289,7 @@ private:
 StockQueryInfoForm::StockQueryInfoForm(int goodsId, int whseId, QWidget *parent)
     : QWidget(parent), goodsId_(goodsId), whseId_(whseId), stockCols_(stockColumns()), billCols_(billColumns()),
       stockCtrl_(new FormGridController(this)), billCtrl_(new FormGridController(this)) {
-    setAutoFillBackground(true);
+    master_lists::paintGround(this);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(10, 10, 10, 0);
     root->setSpacing(10);
@@ -461,7 +462,7 @@ QWidget *StockQueryInfoForm::buildHeader() {
                                  .price = stockPrice_,
                                  .style = TST::title(),
                                  .hidden = hidden,
-                                 .icon = new ExIcon(58313, {.size = 14})});
+                                 .icon = new ExIcon(58945, {.size = 14})});
     QPointer<StockQueryInfoForm> self(this);
     auto *cost = new TapBox(price, {.onPressed =
                                         [self] {
