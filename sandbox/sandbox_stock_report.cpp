@@ -1,6 +1,7 @@
 #include "sandbox_stock_report.h"
 
 #include "sandbox_bills.h"
+#include "sandbox_books.h"
 #include "sandbox_values.h"
 #include "sandbox_world.h"
 
@@ -26,10 +27,17 @@ double baseQty(const SandboxWorld &world, int goodsId, int whseId) {
 } // namespace
 
 SandboxStockValue sandboxStockValue(const SandboxWorld &world, int goodsId, int whseId) {
-    (void)world;
-    (void)goodsId;
-    (void)whseId;
-    return {};
+    const SandboxBooks &books = world.books();
+    SandboxStockValue v;
+    v.total = sandboxStockTidy(books.stockValue(whseId, goodsId));
+    if (whseId != 0) {
+        v.cost = books.unitCost(goodsId, whseId);
+    } else {
+        const double qty = baseQty(world, goodsId, 0);
+        v.cost = qty != 0 ? v.total / qty : 0;
+    }
+    v.price = sandboxStockTidy(v.cost);
+    return v;
 }
 
 QList<SandboxLedgerLine> sandboxStockLedger(const SandboxWorld &world, int goodsId, int whseId) {
@@ -96,7 +104,7 @@ QList<SandboxLedgerLine> sandboxStockLedger(const SandboxWorld &world, int goods
 std::optional<QString> sandboxAdjustCost(SandboxWorld &world, int goodsId, int whseId, double costPrice, int ownerId) {
     const double qty = baseQty(world, goodsId, whseId);
     const SandboxStockValue before = sandboxStockValue(world, goodsId, whseId);
-    const double change = sandboxStockCents(qty * costPrice) - before.total;
+    const double change = qty * costPrice - before.total;
     const Json *goods = world.goods().find(goodsId);
     const QDateTime now = QDateTime::currentDateTime();
     SandboxBills &bills = world.bills();
@@ -129,6 +137,9 @@ std::optional<QString> sandboxAdjustCost(SandboxWorld &world, int goodsId, int w
               {"comment", ""},
               {"total", sandboxStockCents(change)},
               {"rows", Json::array({std::move(row)})}};
+    // The books re-value what the warehouse holds from now on; the bill is the
+    // ledger's record of it (its type moves no stock and no books).
+    world.books().adjustCost(goodsId, whseId, costPrice, SandboxBooks::timeOf(now));
     bills.store(std::move(bill));
     return std::nullopt;
 }

@@ -1,4 +1,5 @@
 #include "sandbox_data.h"
+#include "sandbox_firm.h"
 #include "sandbox_goods.h"
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
@@ -160,10 +161,16 @@ SandboxReply stockList(const SandboxRequest &r, const SandboxWorld &world) {
     else
         std::stable_sort(found.begin(), found.end(), less);
     Json rows = Json::array();
+    const bool cost = sandboxUserSeesCost(world, r.account);
     const size_t from = size_t(page - 1) * size_t(size);
     for (size_t i = from; i < found.size() && i < from + size_t(size); ++i) {
         const int id = found[i].goods->value("id", 0);
-        rows.push_back(listRow(world, *found[i].goods, whseId, needQty ? found[i].qty : stockQtyOf(world, id, whseId)));
+        Json row = listRow(world, *found[i].goods, whseId, needQty ? found[i].qty : stockQtyOf(world, id, whseId));
+        if (!cost) {
+            row.erase("stock_price");
+            row.erase("stock_total");
+        }
+        rows.push_back(std::move(row));
     }
     return SandboxReply::ok(rows);
 }
@@ -179,7 +186,7 @@ Json skuEntry(const SandboxWorld &world, const Json &goods, const SandboxStock::
     const int goodsId = goods.value("id", 0);
     const Json spec = specOf(goods, sku.key.specId);
     const double rate = world.goods().unitRate(goodsId, sku.key.specId);
-    const double price = sandboxStockCents(baseCost * rate);
+    const double price = sandboxStockTidy(baseCost * rate);
     Json e;
     e["goods_id"] = goodsId;
     e["id"] = sku.id;
@@ -192,7 +199,7 @@ Json skuEntry(const SandboxWorld &world, const Json &goods, const SandboxStock::
     e["size_name"] = sku.key.sizeId ? nameIn(goods.value("size", Json::array()), sku.key.sizeId) : std::string();
     e["qty"] = sku.qty;
     e["price"] = price;
-    e["total"] = sandboxStockCents(sku.qty * rate * baseCost);
+    e["total"] = sandboxStockTidy(world.books().skuValue(goodsId, sku.key.whseId, sku.key.specId, sku.qty));
     e["unit_rate"] = rate;
     Json batches = Json::array();
     for (const SandboxStock::Batch &b : world.stock().batches(sku.key.whseId, goodsId)) {
@@ -202,7 +209,7 @@ Json skuEntry(const SandboxWorld &world, const Json &goods, const SandboxStock::
                            {"id", b.id},
                            {"qty", b.qty},
                            {"price", price},
-                           {"total", sandboxStockCents(b.qty * rate * baseCost)},
+                           {"total", sandboxStockTidy(world.books().skuValue(goodsId, sku.key.whseId, sku.key.specId, b.qty))},
                            {"prod_date", b.prodDate.toStdString()},
                            {"exp_date", expiryOf(b.prodDate, goods.value("exp_days", 0)).toStdString()}});
     }
@@ -265,7 +272,22 @@ SandboxReply stockInfo(const SandboxRequest &r, const SandboxWorld &world) {
                         {"detail", std::move(detail)}});
     }
     info["sum_qty"] = sandboxStockTidy(sumQty);
-    info["sum_total"] = sandboxStockCents(sumTotal);
+    info["sum_total"] = sandboxStockTidy(sumTotal);
+    if (!sandboxUserSeesCost(world, r.account)) {
+        info.erase("sum_total");
+        for (Json &whse : list) {
+            whse.erase("price");
+            whse.erase("total");
+            for (Json &sku : whse["detail"]) {
+                sku["price"] = 0.0;
+                sku["total"] = 0.0;
+                for (Json &b : sku["batch_list"]) {
+                    b.erase("price");
+                    b.erase("total");
+                }
+            }
+        }
+    }
     info["whse_list"] = std::move(list);
     return SandboxReply::ok(info);
 }
@@ -284,6 +306,7 @@ SandboxReply stockHistory(const SandboxRequest &r, const SandboxWorld &world) {
     if (!world.goods().find(*goodsId))
         return SandboxReply::refusal(QStringLiteral("货品不存在：%1").arg(*goodsId));
     QList<SandboxLedgerLine> lines = sandboxStockLedger(world, *goodsId, whseId);
+    const bool cost = sandboxUserSeesCost(world, r.account);
     Json rows = Json::array();
     const qsizetype from = qsizetype(page - 1) * size;
     for (qsizetype i = from; i < lines.size() && i < from + size; ++i) {
@@ -305,6 +328,10 @@ SandboxReply stockHistory(const SandboxRequest &r, const SandboxWorld &world) {
                         {"total", l.total},
                         {"summary", l.summary.toStdString()},
                         {"comment", l.comment.toStdString()}});
+        // Purchase and stock bills carry cost amounts.
+        if (!cost && (l.typeId == 1 || l.typeId == 2 || (l.typeId >= 7 && l.typeId <= 12) ||
+                      l.typeId == kSandboxCostAdjustType))
+            rows.back().erase("total");
     }
     return SandboxReply::ok(rows);
 }

@@ -148,6 +148,32 @@ private Q_SLOTS:
         QCOMPARE(stock_info::stockPrice(info, 9, 3), 3.0);
     }
 
+    // 300 serial numbers: every one once, scrolled to the end or not.
+    void everySerialOnce() {
+        FirmHost h;
+        Json sns = Json::array();
+        for (int i = 0; i < 300; ++i)
+            sns.push_back({{"sn_code", QString("SN%1").arg(i, 3, 10, QChar('0')).toStdString()}});
+        Json info = Json::parse(R"({"goods_id": 2051, "goods_name": "扫码枪", "sn_state": true, "sum_qty": 300,
+            "whse_list": [{"whse_id": 1, "whse_name": "总仓", "qty": 300, "detail": [{"goods_id": 2051, "id": 5,
+            "whse_id": 1, "spec_id": 31, "color_id": 0, "size_id": 0, "qty": 300, "price": 10, "total": 3000}]}]})");
+        info["whse_list"][0]["detail"][0]["sn_list"] = sns;
+        h.sb.server().answerNext("GET", "report/stock/info", SandboxReply::ok(info));
+        QCoro::waitFor(StockQueryInfoForm::open(2051, 0));
+        StockQueryInfoForm *form = tabOf<StockQueryInfoForm>(h);
+        QVERIFY(form);
+        QVERIFY(waitFor([&] { return form->stockController()->rows().size() == 300; }));
+        GridDriver grid{form->stockGrid()};
+        for (int i = 0; i < 3; ++i) {
+            grid.scrollToEnd();
+            QVERIFY(waitFor([&] { return !form->stockController()->isLoading(); }));
+        }
+        QCOMPARE(form->stockController()->rows().size(), 300);
+        QCOMPARE(stock_columns::textOf(*form->stockController()->rows().last(), "sn"), QStringLiteral("SN299"));
+        QVERIFY(grid.columnShown("sn"));
+        QCOMPARE(grid.shown("total", 0), grid.shown("price", 0));
+    }
+
     // A colour × size goods: its totals, a card filtering both grids and back, the ledger opening a bill.
     void cardsFilterAndLedgerOpensBills() {
         FirmHost h;
@@ -233,6 +259,57 @@ private Q_SLOTS:
         QCOMPARE(form->stockController()->rows().size(), rows);
         drive::press(form->cards()[0]); // the next click reads a whole record
         QVERIFY(waitFor([&] { return !form->stockController()->isLoading(); }));
+    }
+
+    // 总仓 chosen: confirmed as offered nothing is posted, though the price has more decimals than shown;
+    // 12.5 typed posts it, toasts and reloads to 12.5 with the new ledger line on top.
+    void adjustCostOfOneWarehouse() {
+        FirmHost h;
+        const SandboxWorld &w = world(h.sb);
+        const int goodsId = colourSizeGoods(w);
+        int mainWhse = 0;
+        for (const Json &whse : w.warehouses)
+            if (whse.value("name", std::string()) == "总仓")
+                mainWhse = whse.value("id", 0);
+        // A cost with more decimals than the firm shows.
+        QCoro::waitFor(StockModel::adjustCostPrice(goodsId, mainWhse, 12.345));
+        const qsizetype adjusted = stafftest::bodies(h.sb, "POST", "bill/adjust_cost").size();
+        StockQueryInfoForm *form = openInfo(h, goodsId);
+        int main = -1;
+        for (int i = 0; i < form->record().whseList.size(); ++i)
+            if (form->record().whseList[i].whseName == QStringLiteral("总仓"))
+                main = i;
+        QVERIFY(main >= 0);
+        const int whseId = form->record().whseList[main].whseId.value_or(0);
+        qsizetype before = custtest::sent(h.sb, "GET", "report/stock/info").size();
+        drive::press(form->cards()[main]);
+        QVERIFY(settledAfter(h, form, "report/stock/info", before));
+        QCOMPARE(form->whseId(), whseId);
+
+        const QString offered = roundToPrice(form->stockPrice());
+        QVERIFY2(strToDouble(offered) != form->stockPrice(), "a price with more decimals than shown");
+        drive::press(form->costButton());
+        QCOMPARE(stafftest::dialogText(), offered);
+        QVERIFY(stafftest::enterInDialog(offered));
+        QTest::qWait(100);
+        QCOMPARE(stafftest::bodies(h.sb, "POST", "bill/adjust_cost").size(), adjusted);
+
+        before = custtest::sent(h.sb, "GET", "report/stock/info").size();
+        drive::press(form->costButton());
+        QVERIFY(stafftest::enterInDialog("12.5"));
+        QVERIFY(waitFor([&] { return h.toasted(QString::fromUtf8(StockModel::kAdjusted)); }));
+        QVERIFY(settledAfter(h, form, "report/stock/info", before));
+        const auto posted = stafftest::bodies(h.sb, "POST", "bill/adjust_cost");
+        QCOMPARE(posted.size(), adjusted + 1);
+        QCOMPARE(custtest::js(posted.last()), QString(R"({"goods_id":%1,"whse_id":%2,"cost_price":12.5,"owner_id":%3})")
+                                                   .arg(goodsId).arg(whseId).arg(Firm::data.ownerId.value_or(0)));
+        QVERIFY(waitFor([&] { return form->stockPrice() == 12.5; }));
+        QVERIFY(drive::shows(form->costButton(), roundToPrice(12.5)));
+        QVERIFY(waitFor([&] {
+            const auto rows = form->billController()->rows();
+            return !rows.isEmpty() && stock_columns::intOf(*rows.first(), "bill_type_id") == 17 &&
+                   stock_columns::numOf(*rows.first(), "qty") == 0;
+        }));
     }
 
     // Without a warehouse chosen the cost asks for one; confirmed as offered nothing is posted.

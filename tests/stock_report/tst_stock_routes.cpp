@@ -1,7 +1,10 @@
 #include "stock_report/stock_fixture.h"
 
 #include "model/stock_model.h"
+#include "sandbox_books.h"
 #include "support/test_registry.h"
+
+#include <cmath>
 
 using namespace stocktest;
 
@@ -38,6 +41,7 @@ private Q_SLOTS:
         const SandboxWorld &w = world(h.sb);
         QSet<int> listed;
         int lastId = INT_MAX;
+        double valueSum = 0;
         for (int page = 1;; ++page) {
             const Json rows = get("report/stock/list", listQuery(page)).data;
             for (const Json &r : rows) {
@@ -46,11 +50,15 @@ private Q_SLOTS:
                 lastId = id;
                 listed.insert(id);
                 QCOMPARE(r.value("stock_qty", -1.0), baseQty(w, w.stock(), id, 0));
+                // The books' one valuation.
+                QCOMPARE(r.value("stock_total", -1.0), sandboxStockTidy(w.books().stockValue(0, id)));
+                valueSum += r.value("stock_total", 0.0);
             }
             if (rows.size() < 40)
                 break;
         }
         QCOMPARE(listed.size(), qsizetype(w.goods().all().size()));
+        QCOMPARE(std::round(valueSum * 100) / 100, get("home/block/desktop_total", QueryParams{}).data.value("stock_total", -1.0));
         const Json inStock = get("report/stock/list", listQuery(1, false)).data;
         QVERIFY(!inStock.empty());
         for (const Json &r : inStock)
@@ -148,6 +156,44 @@ private Q_SLOTS:
                 QCOMPARE(sandboxStockTidy(inBatches), sku.value("qty", 0.0));
             }
         QVERIFY(batches > 0);
+    }
+
+    // A cost adjustment re-values the warehouse's stock in the books and adds a ledger line of quantity 0.
+    void adjustmentRevaluesTheStock() {
+        FirmHost h;
+        const SandboxWorld &w = world(h.sb);
+        const int goodsId = colourSizeGoods(w);
+        const int whseId = w.stock().skus(0, goodsId).first().key.whseId;
+        const double qty = baseQty(w, w.stock(), goodsId, whseId);
+        const double before = w.books().stockValue(whseId, goodsId);
+        const double firmBefore = get("home/block/desktop_total", QueryParams{}).data.value("stock_total", 0.0);
+        QCoro::waitFor(StockModel::adjustCostPrice(goodsId, whseId, 12.5));
+        const Json info = get("report/stock/info", QueryParams{{"goods_id", goodsId}}).data;
+        for (const Json &whse : info["whse_list"])
+            if (whse.value("whse_id", 0) == whseId) {
+                QCOMPARE(whse.value("price", 0.0), 12.5);
+                QCOMPARE(whse.value("total", 0.0), sandboxStockTidy(qty * 12.5));
+            }
+        const Json top = get("report/stock/history",
+                             QueryParams{{"page", 1}, {"page_size", 20}, {"goods_id", goodsId}, {"whse_id", whseId}})
+                             .data[0];
+        QCOMPARE(top.value("qty", -1.0), 0.0);
+        QCOMPARE(top.value("total", 0.0), std::round((qty * 12.5 - before) * 100) / 100);
+        QCOMPARE(top.value("bill_type_name", std::string()), std::string("成本调整单"));
+        QCOMPARE(get("home/block/desktop_total", QueryParams{}).data.value("stock_total", 0.0),
+                 std::round((firmBefore + qty * 12.5 - before) * 100) / 100);
+    }
+
+    // Without the cost right the stock routes carry quantities only.
+    void noCostFiguresWithoutTheRight() {
+        FirmHost h(QStringLiteral("13800138001"));
+        const int goodsId = colourSizeGoods(world(h.sb));
+        for (const Json &r : get("report/stock/list", listQuery(1)).data)
+            QVERIFY(!r.contains("stock_price") && !r.contains("stock_total") && r.contains("stock_qty"));
+        const Json info = get("report/stock/info", QueryParams{{"goods_id", goodsId}}).data;
+        QVERIFY(!info.contains("sum_total") && info.contains("sum_qty"));
+        for (const Json &whse : info["whse_list"])
+            QVERIFY(!whse.contains("total") && !whse.contains("price"));
     }
 
     // The ledger of a warehouse adds up to its stock now less the opening; a posted sale comes first, negative.

@@ -126,8 +126,16 @@ QCoro::Task<QList<FormRecord>> StockQueryForm::loadPage(int page, int pageSize) 
     const QList<StockListData> rows = co_await loading;
     QList<FormRecord> records;
     records.reserve(rows.size());
-    for (const StockListData &row : rows)
-        records.append(row.toJson());
+    const bool masked = !viewCostPrice();
+    for (const StockListData &row : rows) {
+        FormRecord record = row.toJson();
+        // A cost the service leaves out still has its cell, which shows the mask (and exports it).
+        if (masked)
+            for (const char *key : {"stock_price", "stock_total"})
+                if (record[key].is_null())
+                    record[key] = 0.0;
+        records.append(std::move(record));
+    }
     co_return records;
 }
 

@@ -400,8 +400,14 @@ QCoro::Task<QList<FormRecord>> StockQueryInfoForm::loadBills(int page, int pageS
     const QList<StockHistoryData> rows = co_await loading;
     QList<FormRecord> records;
     records.reserve(rows.size());
-    for (const StockHistoryData &r : rows)
-        records.append(r.toJson());
+    const bool masked = !viewCostPrice();
+    for (const StockHistoryData &r : rows) {
+        FormRecord record = r.toJson();
+        // A cost amount the service leaves out still shows (and exports) its mask.
+        if (masked && record["total"].is_null())
+            record["total"] = 0.0;
+        records.append(std::move(record));
+    }
     co_return records;
 }
 
