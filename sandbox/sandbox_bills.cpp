@@ -50,6 +50,15 @@ std::vector<Leg> legsOf(int typeId, const Json &row, int whseId, int whseExId) {
 
 } // namespace
 
+QList<QPair<int, int>> SandboxBills::stockLegs(const Json &bill, const Json &row) {
+    const int whseId = intOf(row, "whse_id") ? intOf(row, "whse_id") : intOf(bill, "whse_id");
+    const int whseExId = intOf(row, "whse_ex_id") ? intOf(row, "whse_ex_id") : intOf(bill, "whse_ex_id");
+    QList<QPair<int, int>> out;
+    for (const Leg &leg : legsOf(intOf(bill, "type_id"), row, whseId, whseExId))
+        out.append({leg.whseId, leg.direction});
+    return out;
+}
+
 SandboxBills &SandboxBills::of(SandboxServer &server) { return SandboxWorld::of(server).bills(); }
 
 void SandboxBills::store(Json bill) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -101,6 +102,9 @@ public:
     // The bill types that enter a partner's account: purchases and sales with
     // their returns, payments and receipts (not orders).
     static bool movesDebt(int typeId);
+    // Where a line of a posted bill moves its goods: per leg the warehouse and
+    // 1 (in) or −1 (out); none for the types that move no stock.
+    static QList<QPair<int, int>> stockLegs(const Json &bill, const Json &row);
     // The serial numbers of a bill's detail ("sn_list", a text joined by "," or a list).
     static QStringList serialsOf(const Json &detail);
     // Why a bill about to be stored cannot move its serial numbers (a number

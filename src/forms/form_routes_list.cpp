@@ -18,6 +18,7 @@
 #include "forms/bill/expense_bill_form.h"
 #include "forms/bill/goods_bill_form.h"
 #include "forms/bill/money_bill_form.h"
+#include "forms/report/stock/stock_query_form.h"
 #include "model/goods_info_model.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
@@ -68,11 +69,11 @@ RouteTable makeTable() {
     t.insert("/notfound", [](const RouteArgs &) -> QWidget * { return new UnknownPage(); });
     t.insert("/GoodsListForm",
              [](const RouteArgs &a) -> QWidget * { return new GoodsListForm(routeArg::reqInt(a, "mall")); });
+    t.insert("/StockQueryForm", [](const RouteArgs &) -> QWidget * { return new StockQueryForm(); });
     t.insert("/GoodsClassListForm", [](const RouteArgs &) -> QWidget * { return new GoodsClassListForm(); });
     // Screens not built yet: stand-ins that read no argument. One name a line, so a screen
     // that gets built leaves by removing its line.
     for (const char *s : {
-             "StockQueryForm",
              "PriceTrackForm",
              "FinanceCashForm",
              "CustTotalListForm",

@@ -37,12 +37,6 @@ QWidget *FormStandIns::billTotalForm(int typeId) {
     return new PreparingPage(QStringLiteral("BillTotalForm"), {{"typeId", typeId}});
 }
 
-QWidget *FormStandIns::stockQueryForm() { return new PreparingPage(QStringLiteral("StockQueryForm")); }
-
-QWidget *FormStandIns::stockQueryInfoForm(int goodsId, int whseId) {
-    return new PreparingPage(QStringLiteral("StockQueryInfoForm"), {{"goodsId", goodsId}, {"whseId", whseId}});
-}
-
 QWidget *FormStandIns::stockQueryInfoPage(int goodsId, int whseId) {
     return new PreparingPage(QStringLiteral("StockQueryInfoPage"), {{"goodsId", goodsId}, {"whseId", whseId}});
 }

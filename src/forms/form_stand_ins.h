@@ -14,9 +14,7 @@ struct PerformanceData;
 namespace FormStandIns {
 // The totals of one bill type (1 purchase, 4 sale …).
 QWidget *billTotalForm(int typeId);
-QWidget *stockQueryForm();
-// The stock of one goods: the tab (warehouse 0: none chosen) and the floating page of one warehouse.
-QWidget *stockQueryInfoForm(int goodsId, int whseId);
+// The floating page of the stock of one goods in one warehouse.
 QWidget *stockQueryInfoPage(int goodsId, int whseId);
 // The goods above ("upper") or below ("lower") their stock limits.
 QWidget *stockWarnListForm(const QString &warnType);

@@ -2,6 +2,101 @@
 
 #include "entity/report/stock_goods_sn_entity.h"
 #include "network/dio_utils.h"
+#include "util/firm.h"
+#include "util/toast.h"
+
+namespace {
+
+// The list of a paged reply; empty when the call failed or carried none.
+template <class Entity, class List = std::remove_cvref_t<decltype(*Entity{}.data)>>
+QCoro::Task<List> fetchList(QString url, QueryParams query) {
+    FetchArgs request{.url = std::move(url), .getParam = std::move(query)};
+    const auto reply = co_await DioUtils::instance().fetch<Entity>(std::move(request));
+    co_return reply.ok() ? reply.payload().value_or(List{}) : List{};
+}
+
+} // namespace
+
+QCoro::Task<QList<StockListData>> StockModel::loadStockList(int classId, int page, int pageSize, QString search,
+                                                            bool showZero, QString sortKey, int whseId) {
+    QueryParams query{{QStringLiteral("page"), page}, {QStringLiteral("page_size"), pageSize}};
+    if (whseId != 0)
+        query.set(QStringLiteral("whse_id"), whseId);
+    if (classId != 0)
+        query.set(QStringLiteral("class_id"), classId);
+    if (!search.isEmpty())
+        query.set(QStringLiteral("barcode"), search);
+    query.set(QStringLiteral("show_zero"), showZero);
+    query.set(QStringLiteral("desc"), sortKey);
+    auto loading = fetchList<StockListEntity>(QStringLiteral("report/stock/list"), std::move(query));
+    co_return co_await loading;
+}
+
+QCoro::Task<std::optional<StockInfoData>> StockModel::loadStockInfo(int goodsId) {
+    FetchArgs request{.url = QStringLiteral("report/stock/info"),
+                      .getParam = QueryParams{{QStringLiteral("goods_id"), goodsId}}};
+    const auto reply = co_await DioUtils::instance().fetch<StockInfoEntity>(std::move(request));
+    if (!reply.ok())
+        co_return std::nullopt;
+    co_return reply.payload().value_or(StockInfoData{});
+}
+
+QCoro::Task<QList<StockHistoryData>> StockModel::loadStockHistory(int goodsId, int page, int pageSize, int whseId) {
+    QueryParams query{{QStringLiteral("page"), page},
+                      {QStringLiteral("page_size"), pageSize},
+                      {QStringLiteral("goods_id"), goodsId}};
+    if (whseId != 0)
+        query.set(QStringLiteral("whse_id"), whseId);
+    auto loading = fetchList<StockHistoryEntity>(QStringLiteral("report/stock/history"), std::move(query));
+    co_return co_await loading;
+}
+
+QCoro::Task<QList<StockWarnListData>> StockModel::getWarnList(int page, int pageSize, QString warnType,
+                                                              std::optional<int> whseId) {
+    QueryParams query{{QStringLiteral("page"), page},
+                      {QStringLiteral("page_size"), pageSize},
+                      {QStringLiteral("warn_type"), warnType}};
+    if (whseId)
+        query.set(QStringLiteral("whse_id"), *whseId);
+    auto loading = fetchList<StockWarnListEntity>(QStringLiteral("report/stock/warn"), std::move(query));
+    co_return co_await loading;
+}
+
+QCoro::Task<QList<StockBatchExpData>> StockModel::getBatchExpList(QString batchStr, int expState, QString goodsStr,
+                                                                  int page, int pageSize, std::optional<int> whseId) {
+    QueryParams query{{QStringLiteral("page"), page},
+                      {QStringLiteral("page_size"), pageSize},
+                      {QStringLiteral("exp_state"), expState}};
+    if (whseId && *whseId != 0)
+        query.set(QStringLiteral("whse_id"), *whseId);
+    if (!goodsStr.isEmpty())
+        query.set(QStringLiteral("goods_str"), goodsStr);
+    if (!batchStr.isEmpty())
+        query.set(QStringLiteral("batch_str"), batchStr);
+    auto loading = fetchList<StockBatchExpEntity>(QStringLiteral("report/stock/batch_exp"), std::move(query));
+    co_return co_await loading;
+}
+
+QCoro::Task<QList<SnTrackData>> StockModel::snTrackList(int page, int pageSize, QString snCode) {
+    if (snCode.isEmpty())
+        co_return {};
+    QueryParams query{{QStringLiteral("page"), page},
+                      {QStringLiteral("page_size"), pageSize},
+                      {QStringLiteral("sn_code"), snCode}};
+    auto loading = fetchList<SnTrackEntity>(QStringLiteral("bill/goods/sn_track"), std::move(query));
+    co_return co_await loading;
+}
+
+QCoro::Task<> StockModel::adjustCostPrice(int goodsId, int whseId, double costPrice) {
+    nlohmann::ordered_json body{{"goods_id", goodsId},
+                                {"whse_id", whseId},
+                                {"cost_price", costPrice},
+                                {"owner_id", Firm::data.ownerId.value_or(0)}};
+    FetchArgs request{.method = Method::POST, .url = QStringLiteral("bill/adjust_cost"), .postParam = std::move(body)};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(request));
+    if (reply.ok())
+        Toast::show(QString::fromUtf8(kAdjusted));
+}
 
 QCoro::Task<QStringList> StockModel::loadSnStock(int goodsId, SkuIds ids, int whseId) {
     QStringList list;
@@ -49,4 +144,16 @@ QCoro::Task<QList<GoodsJxcListData>> StockModel::getGoodsJxcList(QDateTime start
     };
     co_await DioUtils::instance().requestNetwork(std::move(call));
     co_return list;
+}
+
+QCoro::Task<QList<GoodsJxcInfoData>> StockModel::getGoodsJxcHistory(QDateTime start, QDateTime end, int goodsId,
+                                                                    int page, int pageSize) {
+    QueryParams query{{QStringLiteral("page"), page},
+                      {QStringLiteral("page_size"), pageSize},
+                      {QStringLiteral("start_time"), queryTime(start)},
+                      {QStringLiteral("end_time"), queryTime(end)},
+                      {QStringLiteral("id"), goodsId},
+                      {QStringLiteral("grp_index"), 0}};
+    auto loading = fetchList<GoodsJxcInfoEntity>(QStringLiteral("report/goods_jxc/history"), std::move(query));
+    co_return co_await loading;
 }

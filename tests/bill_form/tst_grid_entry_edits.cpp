@@ -1,4 +1,5 @@
 #include "grid_entry_fixture.h"
+#include "forms/report/stock/stock_query_info_form.h"
 #include "support/test_registry.h"
 
 using namespace gridentry;
@@ -202,11 +203,10 @@ private slots:
             return;
         }
         QVERIFY(waitUntil([&] { return h.tabs->count() == tabs + 1; }));
-        auto *page = qobject_cast<PreparingPage *>(h.tabs->page(h.tabs->currentIndex()));
+        auto *page = qobject_cast<StockQueryInfoForm *>(h.tabs->page(h.tabs->currentIndex()));
         QVERIFY(page);
-        QCOMPARE(page->screenName(), QString("StockQueryInfoForm"));
-        QCOMPARE(page->arguments()["id"].get<int>(), idOf(goodsByCode(h.sb, "W2402")));
-        QCOMPARE(page->arguments()["whse_id"].get<int>(), cell(ctl(f), 0, "whse_id").toInt());
+        QCOMPARE(page->goodsId(), idOf(goodsByCode(h.sb, "W2402")));
+        QCOMPARE(page->whseId(), cell(ctl(f), 0, "whse_id").toInt());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "line_dialog_fixture.h"
+#include "forms/report/stock/stock_query_info_form.h"
 #include "model/price_track_model.h"
 #include "model/stock_model.h"
 #include "support/test_registry.h"
@@ -140,10 +141,11 @@ private slots:
         QTRY_VERIFY(ctl(f)->menuSheet()->isShown());
         pressMenu(ctl(f), "库存详情");
         QTRY_COMPARE(h.tabs->count(), tabs + 1);
-        auto *stock = qobject_cast<PreparingPage *>(h.tabs->page(h.tabs->currentIndex()));
+        auto *stock = qobject_cast<StockQueryInfoForm *>(h.tabs->page(h.tabs->currentIndex()));
         QVERIFY(stock);
-        QCOMPARE(stock->screenName(), QString("StockQueryInfoForm"));
-        QVERIFY(stock->arguments() == (Json{{"id", line->id}, {"whse_id", 1}}));
+        QCOMPARE(stock->goodsId(), line->id.value_or(0));
+        QCOMPARE(stock->whseId(), 1);
+        QCOMPARE(h.tabs->tabText(h.tabs->currentIndex()), QString("库存查询")); // the module's title
 
         for (int i = 0; i < h.tabs->count(); ++i)
             if (h.tabs->page(i) == f)

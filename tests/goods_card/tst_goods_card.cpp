@@ -1,4 +1,5 @@
 #include "goods_records/edit_fixture.h"
+#include "forms/report/stock/stock_query_info_form.h"
 #include "entity/base/module_entity.h"
 #include "model/stock_model.h"
 #include "pages/base/goods/goods_edit_page.h"
@@ -470,15 +471,18 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE(tabs.host->count(), 2);
-        auto *page = qobject_cast<PreparingPage *>(tabs.host->page(tabs.host->currentIndex()));
-        QVERIFY(page);
         const bool stock = line == "stockLine";
         QCOMPARE(tabs.host->tabText(tabs.host->currentIndex()).trimmed(),
                  textAt(g, "name") + (stock ? "库存详情" : "进销存详情"));
-        QCOMPARE(page->screenName(), stock ? QString("StockQueryInfoForm") : QString("GoodsJxcInfoForm"));
         if (stock) {
-            QCOMPARE(page->arguments()["goodsId"].get<int>(), idOf(g));
+            auto *form = qobject_cast<StockQueryInfoForm *>(tabs.host->page(tabs.host->currentIndex()));
+            QVERIFY(form);
+            QCOMPARE(form->goodsId(), idOf(g));
+            QCOMPARE(form->whseId(), 0);
         } else {
+            auto *page = qobject_cast<PreparingPage *>(tabs.host->page(tabs.host->currentIndex()));
+            QVERIFY(page);
+            QCOMPARE(page->screenName(), QString("GoodsJxcInfoForm"));
             QCOMPARE(page->arguments()["data"]["goods_id"].get<int>(), idOf(g));
             QVERIFY(page->arguments()["data"]["pur_qty"].get<double>() >= 2);
         }

@@ -1,4 +1,5 @@
 #include "forms/home/block/block_rank.h"
+#include "forms/report/stock/stock_query_form.h"
 #include "forms/home/block/block_sale.h"
 #include "forms/home/block/block_stock.h"
 #include "forms/home/right_block_widget.h"
@@ -461,7 +462,7 @@ private Q_SLOTS:
 
         press(ratio->findChild<TapBox *>(QStringLiteral("stockCard")));
         QTRY_COMPARE(tabs()->count(), 2);
-        QCOMPARE(qobject_cast<PreparingPage *>(tabs()->page(1))->screenName(), QStringLiteral("StockQueryForm"));
+        QVERIFY(qobject_cast<StockQueryForm *>(tabs()->page(1)));
     }
 
     // The staff account lacks the sales reports' rights: the taps open nothing.

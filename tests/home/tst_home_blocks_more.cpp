@@ -1,4 +1,5 @@
 #include "entity/report/finance_total_entity.h"
+#include "forms/report/stock/stock_query_info_form.h"
 #include "forms/home/block/block_money_account.h"
 #include "forms/home/block/block_owner_sale.h"
 #include "forms/home/block/block_stock_warn.h"
@@ -384,8 +385,10 @@ private Q_SLOTS:
             press(warn->findChildren<TapBox *>("upperRow").first());
             QTRY_COMPARE(tabs()->count(), 2);
             QCOMPARE(tabs()->tabText(1), QStringLiteral("库存查询"));
-            QCOMPARE(tabPage(1)->screenName(), QStringLiteral("StockQueryInfoForm"));
-            JSON_SAME(tabPage(1)->arguments(), Json({{"goodsId", *warn->upperRows().first().id}, {"whseId", 0}}));
+            auto *stock = qobject_cast<StockQueryInfoForm *>(tabs()->page(1));
+            QVERIFY(stock);
+            QCOMPARE(stock->goodsId(), *warn->upperRows().first().id);
+            QCOMPARE(stock->whseId(), 0);
             FormRoutes::closeTab();
         }
         press(warn->findChildren<TapBox *>("lowerRow").first());
@@ -660,7 +663,7 @@ private Q_SLOTS:
         QCOMPARE(tabs()->count(), 1);
         press(warn->findChildren<TapBox *>("upperRow").first());
         QTRY_COMPARE(tabs()->count(), 2);
-        QCOMPARE(tabPage(1)->screenName(), QStringLiteral("StockQueryInfoForm"));
+        QVERIFY(qobject_cast<StockQueryInfoForm *>(tabs()->page(1)));
     }
 
     // The column with these blocks, light and dark, wide and at 260 (the food shop, whose batches expire).

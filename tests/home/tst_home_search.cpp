@@ -1,4 +1,5 @@
 #include "forms/home/home_search_page.h"
+#include "forms/report/stock/stock_query_info_form.h"
 #include "home_fixture.h"
 #include "model/home_model.h"
 #include "model/warehouse_model.h"
@@ -343,11 +344,13 @@ private Q_SLOTS:
         if (how == "tab") {
             QTRY_COMPARE(tabs()->count(), tabsBefore + 1);
             QCOMPARE(tabs()->tabText(tabs()->currentIndex()), what);
+            if (group == "库存") {
+                auto *stock = qobject_cast<StockQueryInfoForm *>(tabs()->page(tabs()->currentIndex()));
+                QVERIFY(stock);
+                QCOMPARE(stock->goodsId(), record);
+                QCOMPARE(stock->whseId(), 0);
+            }
             if (auto *p = qobject_cast<PreparingPage *>(tabs()->page(tabs()->currentIndex()))) {
-                if (group == "库存") {
-                    QCOMPARE(p->screenName(), "StockQueryInfoForm");
-                    QCOMPARE(dump(p->arguments()), dump(Json{{"goodsId", record}, {"whseId", 0}}));
-                }
                 if (group == "功能模块") {
                     QCOMPARE(p->screenName(), "StatementListForm");
                     QCOMPARE(dump(p->arguments()), dump(Json{{"tpType", 0}}));

@@ -1,6 +1,7 @@
 #include "bill/bill_save_fixture.h"
 #include "forms/home/block/block_guide.h"
 #include "forms/home/block/block_sale.h"
+#include "forms/report/stock/stock_query_form.h"
 #include "forms/home/block/block_multi_device.h"
 #include "forms/home/flow_widget.h"
 #include "forms/home/help_widget.h"
@@ -168,6 +169,10 @@ private Q_SLOTS:
         press(main()->topTotal()->tiles().value(tile));
         QTRY_COMPARE(tabs()->count(), 2);
         QCOMPARE(tabs()->tabText(1), Firm::moduleList.find(module)->name.value_or(""));
+        if (screen == "StockQueryForm") {
+            QVERIFY(qobject_cast<StockQueryForm *>(tabs()->page(1)));
+            return;
+        }
         auto *page = qobject_cast<PreparingPage *>(tabs()->page(1));
         QVERIFY(page);
         QCOMPARE(page->screenName(), screen);

@@ -83,7 +83,7 @@ private Q_SLOTS:
         QTest::newRow("subjects without title") << "/SubjectListForm" << R"({"parCode":"1002"})" << false << "";
         QTest::newRow("batch expiry at 0") << "/BatchExpQueryForm" << R"({"warehouseId":5})" << true
                                            << R"({"warehouseId":0})";
-        QTest::newRow("no-argument screen ignores a map") << "/StockQueryForm" << R"({"typeId":"x"})" << true
+        QTest::newRow("no-argument screen ignores a map") << "/PriceTrackForm" << R"({"typeId":"x"})" << true
                                                           << "{}";
         QTest::newRow("no-argument screen, none") << "/CouponListForm" << "" << true << "{}";
     }

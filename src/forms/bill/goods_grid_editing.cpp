@@ -2,6 +2,7 @@
 // edits of filled rows, the keys, row deletion, double clicks and the barcode
 // inputs.
 #include "forms/bill/goods_bill_form.h"
+#include "forms/report/stock/stock_query_info_form.h"
 
 #include "forms/bill/goods_search_overlay.h"
 #include "model/bill/bill_groups.h"
@@ -702,9 +703,7 @@ void GoodsBillForm::onRowDoubleTap(const MosraRowPtr &row, const MosraColumnPtr 
         return;
     }
     if (field == QLatin1String("stock_qty") && intOf(*row, "whse_id") != 0) {
-        const nlohmann::ordered_json args{{"id", intOf(*row, "id")}, {"whse_id", intOf(*row, "whse_id")}};
-        auto t = FormRoutes::newTab(new PreparingPage(QStringLiteral("StockQueryInfoForm"), args),
-                                    QStringLiteral("StockQueryInfoForm"));
+        auto t = StockQueryInfoForm::open(intOf(*row, "id"), intOf(*row, "whse_id"));
         Q_UNUSED(t);
         return;
     }

@@ -1,6 +1,7 @@
 // The goods bill's row menu and the dialogs that edit one line in detail:
 // the spec list or the colour × size grid, the batch list and the serial numbers.
 #include "forms/bill/goods_bill_form.h"
+#include "forms/report/stock/stock_query_info_form.h"
 
 #include "forms/bill/info/bill_select_batch_form.h"
 #include "forms/bill/info/bill_select_sku_form.h"
@@ -90,9 +91,7 @@ QList<QWidget *> GoodsBillForm::rightClickMenus(const MosraRowPtr &row, FormGrid
               [row](GoodsBillForm *) {
                   if (!row || lineInt(*row, "id") == 0 || lineInt(*row, "whse_id") == 0)
                       return;
-                  const nlohmann::ordered_json args{{"id", lineInt(*row, "id")}, {"whse_id", lineInt(*row, "whse_id")}};
-                  auto t = FormRoutes::newTab(new PreparingPage(QStringLiteral("StockQueryInfoForm"), args),
-                                              QStringLiteral("StockQueryInfoForm"));
+                  auto t = StockQueryInfoForm::open(lineInt(*row, "id"), lineInt(*row, "whse_id"));
                   Q_UNUSED(t);
               }),
         giftEntry,

@@ -1,4 +1,5 @@
 #include "forms/home/home_search_page.h"
+#include "forms/report/stock/stock_query_info_form.h"
 
 #include "forms/form_stand_ins.h"
 #include "model/attr_model.h"
@@ -425,7 +426,7 @@ QCoro::Task<> HomeSearchPage::goModule(Json hit) {
         if (!video.isEmpty())
             detach(routes.to(new HelpVideoPage(video, textOf(hit, "title"))));
     } else if (key == QStringLiteral("库存")) {
-        auto opening = FormRoutes::newTab(FormStandIns::stockQueryInfoForm(id, 0), QStringLiteral("StockQueryInfoForm"));
+        auto opening = StockQueryInfoForm::open(id, 0);
         co_await opening;
     } else if (key == QStringLiteral("货品")) {
         detach(GoodsInfoPage::open({.id = id}));

@@ -1,4 +1,5 @@
 #include "forms/home/top_total_widget.h"
+#include "forms/report/stock/stock_query_form.h"
 
 #include "forms/form_stand_ins.h"
 #include "model/home_model.h"
@@ -114,7 +115,7 @@ void TopTotalWidget::showFigures() {
     // Each opens its report under the module that lists it with these arguments.
     const std::function<void()> opens[4] = {
         [] { openReport(FormStandIns::billTotalForm(1), QStringLiteral("BillTotalForm"), Json{{"typeId", 1}}); },
-        [] { openReport(FormStandIns::stockQueryForm(), QStringLiteral("StockQueryForm"), std::nullopt); },
+        [] { openReport(new StockQueryForm(), QStringLiteral("StockQueryForm"), std::nullopt); },
         [] { openReport(FormStandIns::billTotalForm(4), QStringLiteral("BillTotalForm"), Json{{"typeId", 4}}); },
         [] { openReport(FormStandIns::financeCashForm(), QStringLiteral("FinanceCashForm"), std::nullopt); },
     };

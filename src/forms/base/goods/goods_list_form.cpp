@@ -1,4 +1,5 @@
 #include "forms/base/goods/goods_list_form.h"
+#include "forms/report/stock/stock_query_info_form.h"
 
 #include "forms/base/goods/goods_shelves_form.h"
 #include "forms/base/list_form_parts.h"
@@ -982,9 +983,8 @@ void GoodsListForm::openStock(MosraRowPtr row) {
         return;
     }
     const int whse = Firm::config ? Firm::config->defaultWhseId.get() : 0;
-    const nlohmann::ordered_json args{{"id", goods_list_form::intCell(*row, QStringLiteral("id"))}, {"whse_id", whse}};
-    auto t = FormRoutes::newTab(new PreparingPage(QStringLiteral("StockQueryInfoForm"), args),
-                                QStringLiteral("StockQueryInfoForm"), {.title = QStringLiteral("库存详情")});
+    auto t = StockQueryInfoForm::open(goods_list_form::intCell(*row, QStringLiteral("id")), whse,
+                                      QStringLiteral("库存详情"));
     Q_UNUSED(t);
 }
 

@@ -1,4 +1,5 @@
 #include "forms/home/block/block_stock.h"
+#include "forms/report/stock/stock_query_form.h"
 
 #include "forms/form_stand_ins.h"
 #include "forms/home/block/block_parts.h"
@@ -86,7 +87,7 @@ QString BlockStockRatio::legendText(int i) const {
 }
 
 void BlockStockRatio::tapCard() {
-    auto opening = FormRoutes::newTab(FormStandIns::stockQueryForm(), QStringLiteral("StockQueryForm"));
+    auto opening = FormRoutes::newTab(new StockQueryForm(), QStringLiteral("StockQueryForm"));
     Q_UNUSED(opening);
 }
 

@@ -1,4 +1,5 @@
 #include "forms/home/block/block_stock_warn.h"
+#include "forms/report/stock/stock_query_info_form.h"
 
 #include "forms/form_stand_ins.h"
 #include "forms/home/block/block_parts.h"
@@ -84,8 +85,7 @@ QCoro::Task<> BlockGoodsStockWarn::loadData() {
 
 void BlockGoodsStockWarn::tapUpper(int index) {
     if (index >= 0 && index < upper_.size())
-        block_stock_warn::openTab(FormStandIns::stockQueryInfoForm(upper_[index].id.value_or(0), 0),
-                                  QStringLiteral("StockQueryInfoForm"));
+        (void)StockQueryInfoForm::open(upper_[index].id.value_or(0), 0);
 }
 
 void BlockGoodsStockWarn::tapLower(int index) {

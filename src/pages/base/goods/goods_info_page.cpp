@@ -1,4 +1,5 @@
 #include "pages/base/goods/goods_info_page.h"
+#include "forms/report/stock/stock_query_info_form.h"
 
 #include "model/goods_list_model.h"
 #include "model/stock_model.h"
@@ -385,10 +386,9 @@ QCoro::Task<> GoodsInfoPage::deleteGoods() {
 
 void GoodsInfoPage::openStock() {
     const QString name = model_->nameCtrl;
-    const nlohmann::ordered_json args{{"goodsId", goodsId_}, {"whseId", 0}};
+    const int goodsId = goodsId_;
     closeWith(std::nullopt);
-    auto t = FormRoutes::newTab(new PreparingPage(QStringLiteral("StockQueryInfoForm"), args),
-                                QStringLiteral("StockQueryInfoForm"), {.title = name + QStringLiteral("库存详情")});
+    auto t = StockQueryInfoForm::open(goodsId, 0, name + QStringLiteral("库存详情"));
     Q_UNUSED(t);
 }
 

@@ -1,0 +1,153 @@
+#include "forms/report/stock/stock_query_form.h"
+
+#include "forms/base/base_list_head.h"
+#include "forms/base/master_list_parts.h"
+#include "forms/report/stock/stock_columns.h"
+#include "forms/report/stock/stock_query_info_form.h"
+#include "model/stock_model.h"
+#include "model/warehouse_model.h"
+#include "util/theme.h"
+#include "widgets/button/preset_buttons.h"
+#include "widgets/button/select_stock_menu.h"
+#include "widgets/button/switch_button.h"
+#include "widgets/editor/search_editor.h"
+#include "widgets/grid/form_grid/form_grid.h"
+#include "widgets/text/money_text.h"
+#include "widgets/text/super_rich_text.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+WhseData allWarehouses() {
+    WhseData all;
+    all.id = 0;
+    all.name = QStringLiteral("全部仓库");
+    return all;
+}
+
+FormGridColumns stockListColumns() {
+    namespace sc = stock_columns;
+    auto cols = std::make_shared<QList<MosraColumnPtr>>();
+    cols->append(MosraColumn::make({.title = QStringLiteral("图"), .field = QStringLiteral("photo"),
+                                    .type = MosraColumnType::image(), .width = 35, .minWidth = 35,
+                                    .enableSorting = false, .enableDropToResize = false, .print = false}));
+    cols->append(sc::text("code", "货号", 120));
+    auto name = sc::text("name", "名称", 300);
+    name->minWidth = 220;
+    cols->append(name);
+    cols->append(sc::text("barcode", "条码", 120));
+    cols->append(sc::text("unit_name", "单位", 80));
+    auto qty = sc::figure("stock_qty", "库存", 80, sc::Places::qty);
+    qty->showTotal = true;
+    cols->append(qty);
+    cols->append(sc::costFigure("stock_price", "均价", 80, sc::Places::price));
+    auto total = sc::costFigure("stock_total", "金额", 80, sc::Places::total);
+    total->showTotal = viewCostPrice();
+    cols->append(total);
+    return cols;
+}
+
+} // namespace
+
+StockQueryForm::StockQueryForm(QWidget *parent)
+    : QWidget(parent), tabCols_(stockListColumns()), gridCtrl_(new FormGridController(this)),
+      whseList_{allWarehouses()} {
+    auto *root = baseListColumn(this);
+    master_lists::paintGround(this);
+    root->setSpacing(5);
+    QHBoxLayout *head = baseListHead(QStringLiteral("库存查询"), QStringLiteral("用于查询货品库存及分布"));
+
+    auto *filters = new QHBoxLayout;
+    filters->setSpacing(20);
+    zero_ = new ExCheckBox({.value = true,
+                            .onChanged =
+                                [this](bool on) {
+                                    showZero_ = on;
+                                    reload();
+                                },
+                            .title = textView(QStringLiteral("零库存"), TST::body())});
+    zero_->setObjectName(QStringLiteral("zeroStock"));
+    filters->addWidget(zero_);
+    whseMenu_ = new SelectStockMenu(whseList_, [this](int id) {
+        whseId_ = id;
+        reload();
+    });
+    filters->addWidget(whseMenu_);
+    head->addLayout(filters);
+    search_ = new SearchEditor({.onSearch =
+                                    [this](const QString &text) {
+                                        searchText_ = text;
+                                        reload();
+                                    },
+                                .width = 260,
+                                .hint = QStringLiteral("输入货号，名称，条码等查找")});
+    head->addWidget(search_);
+    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = QStringLiteral("库存查询")}));
+    root->addLayout(head);
+
+    QPointer<StockQueryForm> self(this);
+    grid_ = new FormGrid({.columns = tabCols_,
+                          .mode = MosraGridMode::select,
+                          .controller = gridCtrl_,
+                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+                              if (!self)
+                                  return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
+                              return self->loadPage(page, pageSize);
+                          },
+                          .pageSize = kPageSize,
+                          .actions = {ActionColumn::number},
+                          .showSum = true,
+                          .saveConfigKey = QStringLiteral("stock_query_form"),
+                          .onRowDoubleTap =
+                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
+                                  if (self)
+                                      self->openRow(row);
+                              }},
+                         this);
+    root->addWidget(grid_, 1);
+    auto loading = loadWarehouses();
+    Q_UNUSED(loading);
+}
+
+QCoro::Task<> StockQueryForm::loadWarehouses() {
+    QPointer<StockQueryForm> self(this);
+    const QList<WhseData> found = co_await WarehouseModel::loadList();
+    if (!self)
+        co_return;
+    whseList_ = QList<WhseData>{allWarehouses()} + found;
+    whseMenu_->setList(whseList_);
+}
+
+QCoro::Task<QList<FormRecord>> StockQueryForm::loadPage(int page, int pageSize) {
+    auto loading = StockModel::loadStockList(0, page, pageSize, searchText_, showZero_, QStringLiteral("id"), whseId_);
+    const QList<StockListData> rows = co_await loading;
+    QList<FormRecord> records;
+    records.reserve(rows.size());
+    const bool masked = !viewCostPrice();
+    for (const StockListData &row : rows) {
+        FormRecord record = row.toJson();
+        // A cost the service leaves out still has its cell, which shows the mask (and exports it).
+        if (masked)
+            for (const char *key : {"stock_price", "stock_total"})
+                if (record[key].is_null())
+                    record[key] = 0.0;
+        records.append(std::move(record));
+    }
+    co_return records;
+}
+
+void StockQueryForm::reload() {
+    auto reloading = gridCtrl_->buildGridData(true);
+    Q_UNUSED(reloading);
+}
+
+void StockQueryForm::openRow(const MosraRowPtr &row) {
+    if (!row)
+        return;
+    const QString name = stock_columns::textOf(*row, "name");
+    auto opening = StockQueryInfoForm::open(stock_columns::intOf(*row, "id"), whseId_, name + QStringLiteral("库存详情"));
+    Q_UNUSED(opening);
+}

@@ -1,0 +1,163 @@
+#include "stock_report/stock_fixture.h"
+
+#include "forms/report/stock/stock_query_form.h"
+#include "forms/report/stock/stock_query_info_form.h"
+#include "model/stock_model.h"
+#include "support/test_registry.h"
+#include "widgets/button/select_stock_menu.h"
+#include "widgets/button/switch_button.h"
+#include "widgets/editor/search_editor.h"
+#include "widgets/editor/text_editor.h"
+#include "widgets/tabBar/text_tab_bar.h"
+
+#include <QLineEdit>
+
+using namespace stocktest;
+
+namespace {
+
+StockQueryForm *openList(FirmHost &h) {
+    QCoro::waitFor(FormRoutes::inst().toNamed(QStringLiteral("StockQueryForm")));
+    StockQueryForm *form = tabOf<StockQueryForm>(h);
+    if (form)
+        waitFor([&] { return !form->controller()->rows().isEmpty() && !form->controller()->isLoading(); });
+    return form;
+}
+
+// Waits for the list's next request after `before` and its rows.
+bool reloaded(FirmHost &h, StockQueryForm *form, qsizetype before) {
+    return waitFor([&] {
+        return custtest::sent(h.sb, "GET", "report/stock/list").size() > before && !form->controller()->isLoading();
+    });
+}
+
+// Chooses entry `index` of the warehouse menu by clicking it.
+void chooseWarehouse(StockQueryForm *form, int index) {
+    drive::press(form->whseMenu()->menu()->button());
+    QWidget *entry = nullptr;
+    QVERIFY(waitFor([&] {
+        return ModalRoute::top() &&
+               (entry = ModalRoute::top()->findChild<QWidget *>(QStringLiteral("menuEntry%1").arg(index)));
+    }));
+    drive::press(entry);
+}
+
+} // namespace
+
+class TestStockQueryForm : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { custscreen::useLook(false); }
+
+    // Each filter reloads from page 1 with its key; scrolling adds the next page.
+    void filtersReloadFromPageOne() {
+        FirmHost h;
+        StockQueryForm *form = openList(h);
+        QVERIFY(form);
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=1&page_size=40&show_zero=true&desc=id");
+        QCOMPARE(form->controller()->rows().size(), 40);
+
+        GridDriver grid{form->grid()};
+        qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
+        grid.scrollToEnd();
+        QVERIFY(reloaded(h, form, before));
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=2&page_size=40&show_zero=true&desc=id");
+        QCOMPARE(form->controller()->rows().size(), 80);
+
+        before = custtest::sent(h.sb, "GET", "report/stock/list").size();
+        drive::press(form->zeroBox()->button());
+        QVERIFY(reloaded(h, form, before));
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=1&page_size=40&show_zero=false&desc=id");
+        for (const auto &row : form->controller()->rows())
+            QVERIFY(stock_columns::numOf(*row, "stock_qty") != 0);
+
+        QVERIFY(waitFor([&] { return form->whseMenu()->list().size() > 1; }));
+        before = custtest::sent(h.sb, "GET", "report/stock/list").size();
+        chooseWarehouse(form, 1);
+        QVERIFY(reloaded(h, form, before));
+        const int whse = form->whseMenu()->list().at(1).id.value_or(0);
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")),
+                 QString("page=1&page_size=40&whse_id=%1&show_zero=false&desc=id").arg(whse));
+        QCOMPARE(form->whseMenu()->menu()->labelText(), form->whseMenu()->list().at(1).name.value_or(QString()));
+        before = custtest::sent(h.sb, "GET", "report/stock/list").size();
+        chooseWarehouse(form, 0);
+        QVERIFY(reloaded(h, form, before));
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=1&page_size=40&show_zero=false&desc=id");
+
+        before = custtest::sent(h.sb, "GET", "report/stock/list").size();
+        QLineEdit *field = form->searchEditor()->editor()->field();
+        field->setFocus();
+        drive::typeText(field, "T2401");
+        QVERIFY(reloaded(h, form, before));
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")),
+                 "page=1&page_size=40&barcode=T2401&show_zero=false&desc=id");
+        QVERIFY(!form->controller()->rows().isEmpty());
+        for (const auto &row : form->controller()->rows())
+            QVERIFY(stock_columns::textOf(*row, "code").contains("T2401") ||
+                    stock_columns::textOf(*row, "name").contains("T2401") ||
+                    stock_columns::textOf(*row, "barcode").contains("T2401"));
+    }
+
+    // A refused page adds no rows and says why.
+    void refusedPageAddsNothing() {
+        FirmHost h;
+        StockQueryForm *form = openList(h);
+        h.sb.server().answerNext("GET", "report/stock/list", SandboxReply::refusal("库存服务繁忙"));
+        const qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
+        GridDriver{form->grid()}.scrollToEnd();
+        QVERIFY(reloaded(h, form, before));
+        QCOMPARE(form->controller()->rows().size(), 40);
+        QVERIFY(h.toasted("库存服务繁忙"));
+    }
+
+    // A row opens "<name>库存详情" on that goods and the chosen warehouse.
+    void rowOpensTheStockOfItsGoods() {
+        FirmHost h;
+        StockQueryForm *form = openList(h);
+        GridDriver grid{form->grid()};
+        const MosraRowPtr row = form->controller()->rows().at(2);
+        const QString name = stock_columns::textOf(*row, "name");
+        grid.doubleClick("name", 2);
+        StockQueryInfoForm *info = tabOf<StockQueryInfoForm>(h);
+        QVERIFY(info);
+        QCOMPARE(info->goodsId(), stock_columns::intOf(*row, "id"));
+        QCOMPARE(info->whseId(), 0);
+        QVERIFY(h.main.texts().contains(name + "库存详情"));
+    }
+
+    // Without the cost right: "***" in 均价 and 金额, in the export too; no sum under 金额.
+    void maskedWithoutTheCostRight() {
+        FirmHost h(QStringLiteral("13800138001"));
+        QVERIFY(!viewCostPrice());
+        StockQueryForm *form = openList(h);
+        QVERIFY(form);
+        GridDriver grid{form->grid()};
+        QCOMPARE(grid.shown("stock_price", 0), QStringLiteral("***"));
+        QCOMPARE(grid.shown("stock_total", 0), QStringLiteral("***"));
+        const QList<QVariantList> sheet = form->controller()->exportRows();
+        QVERIFY(sheet.size() > 2);
+        const QVariantList head = sheet.at(1);
+        const int price = int(head.indexOf(QStringLiteral("均价"))), total = int(head.indexOf(QStringLiteral("金额")));
+        QVERIFY(price >= 0 && total >= 0);
+        QCOMPARE(sheet.at(2).at(price).toString(), QStringLiteral("***"));
+        QCOMPARE(sheet.at(2).at(total).toString(), QStringLiteral("***"));
+        for (const MosraColumnPtr &c : form->controller()->columns())
+            if (c->field == "stock_total")
+                QVERIFY(!c->showTotal);
+            else if (c->field == "stock_qty")
+                QVERIFY(c->showTotal);
+    }
+
+    void shots_data() { custscreen::looks(); }
+    void shots() {
+        QFETCH(bool, dark);
+        custscreen::useLook(dark);
+        FirmHost h;
+        StockQueryForm *form = openList(h);
+        shot(form, QStringLiteral("stock_list_") + (dark ? "dark" : "light"));
+    }
+};
+
+KELVO_TEST_CLASS(TestStockQueryForm);
+#include "tst_stock_query_form.moc"
