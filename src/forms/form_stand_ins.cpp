@@ -33,10 +33,6 @@ nlohmann::ordered_json performanceJson(const PerformanceData &d) {
 }
 } // namespace form_stand_ins
 
-QWidget *FormStandIns::billTotalForm(int typeId) {
-    return new PreparingPage(QStringLiteral("BillTotalForm"), {{"typeId", typeId}});
-}
-
 QWidget *FormStandIns::stockQueryForm() { return new PreparingPage(QStringLiteral("StockQueryForm")); }
 
 QWidget *FormStandIns::stockQueryInfoForm(int goodsId, int whseId) {

@@ -12,8 +12,6 @@ struct PerformanceData;
 // a PreparingPage carrying the arguments the screen will get, so a later
 // screen replaces one entry here.
 namespace FormStandIns {
-// The totals of one bill type (1 purchase, 4 sale …).
-QWidget *billTotalForm(int typeId);
 QWidget *stockQueryForm();
 // The stock of one goods: the tab (warehouse 0: none chosen) and the floating page of one warehouse.
 QWidget *stockQueryInfoForm(int goodsId, int whseId);
