@@ -103,6 +103,7 @@ struct ReportHost : billform::BillFormHost {
         const Json overall{{"id", id}, {"name", "经营概况"}, {"form_names", "OverallTotalForm"}, {"power", true},
                            {"named_routes", true}};
         Firm::moduleList.insert(id, ModuleData::fromJson(overall));
+        QCoro::waitFor(Firm::initAttrType());
     }
 
     // A form of the route table opened as its tab.
