@@ -86,7 +86,7 @@ OverallTotalForm::OverallTotalForm(QWidget *parent) : QWidget(parent), gridCtrl_
     auto *dimRow = new QHBoxLayout;
     dimRow->setContentsMargins(5, 0, 0, 0);
     dimRow->setSpacing(0);
-    dimRow->addWidget(textView(QStringLiteral("统计维度："), TST::body()));
+    dimRow->addWidget(textView(QStringLiteral("统计维度："), TST::body()), 0, Qt::AlignVCenter);
     dims_ = new CheckBoxList({.items = {QStringLiteral("日期"), QStringLiteral("店铺"), QStringLiteral("仓库"),
                                         QStringLiteral("客户"), QStringLiteral("业务员"), QStringLiteral("分类"),
                                         QStringLiteral("货品")},
@@ -118,7 +118,7 @@ OverallTotalForm::OverallTotalForm(QWidget *parent) : QWidget(parent), gridCtrl_
     auto *targetRow = new QHBoxLayout;
     targetRow->setContentsMargins(5, 0, 25, 0);
     targetRow->setSpacing(0);
-    targetRow->addWidget(textView(QStringLiteral("统计目标："), TST::body()));
+    targetRow->addWidget(textView(QStringLiteral("统计目标："), TST::body()), 0, Qt::AlignVCenter);
     targets_ = new CheckBoxList({.items = {QStringLiteral("进货业务"), QStringLiteral("销售业务"), QStringLiteral("盘点盈亏"),
                                            QStringLiteral("调拨出入"), QStringLiteral("生产组装"), QStringLiteral("收款付款")},
                                  .selectIndexList = QList<int>{1},
