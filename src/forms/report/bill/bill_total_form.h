@@ -33,6 +33,8 @@ public:
     QDateTime beginTime() const { return begin_; }
     QDateTime endTime() const { return end_; }
 
+    // A period the date box reported: the grid reloads from page 1.
+    void onPeriod(const QDateTime &start, const QDateTime &end);
     QCoro::Task<> openFilter();
     void openRow(const MosraRowPtr &row);
     void reload();
@@ -41,7 +43,6 @@ public:
 
 private:
     QCoro::Task<QList<FormRecord>> loadPage(int page, int pageSize);
-    void onPeriod(const QDateTime &start, const QDateTime &end);
     void onDimensions(const QList<int> &ticked);
     FormGridColumns buildColumns() const;
 
