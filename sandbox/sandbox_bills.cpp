@@ -248,8 +248,10 @@ void SandboxBills::post(const Json &bill, int sign) {
     }
     if (movesDebt(typeId) && intOf(bill, "tp_id") && ledger_.post)
         ledger_.post(bill, sign);
-    if (world_)
+    if (world_) {
         world_->money().post(bill, sign);
+        world_->books().post(bill, sign);
+    }
 }
 
 void SandboxBills::moveStock(const SandboxStockMove &move) {

@@ -39,3 +39,11 @@ bool sandboxUserHasModule(const nlohmann::ordered_json &user, int id) {
         return true;
     return list.split(QLatin1Char(',')).contains(QString::number(id));
 }
+
+bool sandboxUserSeesCost(const SandboxWorld &world, const QString &account) {
+    const nlohmann::ordered_json user = sandboxFirmUser(world, account);
+    if (!user.is_object())
+        return true;
+    const auto it = user.find("view_cost_price");
+    return it == user.end() || !it->is_boolean() || it->get<bool>() || user.value("admin", false);
+}

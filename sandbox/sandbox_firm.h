@@ -15,3 +15,6 @@ nlohmann::ordered_json sandboxFirmUser(const QString &account);
 nlohmann::ordered_json sandboxFirmUser(const SandboxWorld &world, const QString &account);
 // May the user open module `id`?
 bool sandboxUserHasModule(const nlohmann::ordered_json &user, int id);
+// May the user see cost prices and amounts ("view_cost_price")? An account
+// that is no user of the firm (a firm registered in the run) is its owner.
+bool sandboxUserSeesCost(const SandboxWorld &world, const QString &account);

@@ -1067,6 +1067,7 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
     using sandbox_generator::Json;
     world_.today = today;
     world_.firm_ = firm;
+    world_.books_.setPaused(true); // the year goes into the books at once, in time order
     world_.loadHandWritten();
     const sandbox_generator::Trade *trade = firm == SandboxWorld::Firm::food          ? &sandbox_generator::foodTrade()
                                             : firm == SandboxWorld::Firm::electronics ? &sandbox_generator::electronicsTrade()
@@ -1148,4 +1149,6 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
     }
     // The year is in the bills and the opening stock; the movement log starts with the sandbox.
     world_.bills_.moves_.clear();
+    world_.books_.setPaused(false);
+    world_.books_.rebuild();
 }

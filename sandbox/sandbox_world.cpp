@@ -41,6 +41,7 @@ SandboxWorld::SandboxWorld(const SandboxWorld &from, QObject *parent)
       bills_(from.bills_),
       partners_(from.partners_),
       money_(from.money_),
+      books_(from.books_),
       firm_(from.firm_) {
     bind();
 }
@@ -52,6 +53,7 @@ void SandboxWorld::bind() {
     stock_.world_ = this;
     opening_.world_ = this;
     bills_.world_ = this;
+    books_.world_ = this;
     bills_.ledger_ = {
         .partner = [this](int id) { const Json *p = partners_.partner(id); return p ? *p : Json(); },
         .openBill = [this](int id) { const Json *b = partners_.openBill(id); return b ? *b : Json(); },
@@ -221,6 +223,7 @@ void SandboxWorld::swapContents(SandboxWorld &other) {
     swap(bills_, other.bills_);
     swap(partners_, other.partners_);
     swap(money_, other.money_);
+    swap(books_, other.books_);
     swap(firm_, other.firm_);
     bind();
     other.bind();
@@ -287,6 +290,7 @@ void SandboxWorld::takeBusinessOf(const SandboxWorld &backup) {
     bills_ = backup.bills_;
     partners_ = backup.partners_;
     money_ = backup.money_;
+    books_ = backup.books_;
     bind();
 }
 
@@ -294,6 +298,7 @@ void SandboxWorld::clearBusiness() {
     stock_ = SandboxStock();
     opening_ = SandboxStock();
     money_ = SandboxMoney();
+    books_.clear();
     bills_.forgetAll();
     for (auto &p : partners_.partners_)
         p["debt"] = 0.0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sandbox_bills.h"
+#include "sandbox_books.h"
 #include "sandbox_goods.h"
 #include "sandbox_money.h"
 #include "sandbox_partners.h"
@@ -57,6 +58,9 @@ public:
     const SandboxPartners &partners() const { return partners_; }
     SandboxMoney &money() { return money_; }
     const SandboxMoney &money() const { return money_; }
+    // The cost of every posted line, the stock's value and the day totals.
+    SandboxBooks &books() { return books_; }
+    const SandboxBooks &books() const { return books_; }
     // The stock before the first bill: per SKU (and batch, and serial) in the spec's units.
     const SandboxStock &openingStock() const { return opening_; }
     Firm firm() const { return firm_; }
@@ -121,5 +125,6 @@ private:
     SandboxBills bills_;
     SandboxPartners partners_;
     SandboxMoney money_;
+    SandboxBooks books_;
     Firm firm_ = Firm::garment;
 };

@@ -198,6 +198,9 @@ Json rowOf(SandboxWorld &world, const Json &line, int billId, int billWhse, int 
     row["whse_id"] = whseId ? Json(whseId) : Json();
     row["whse_ex_id"] = whseExId ? Json(whseExId) : Json();
     row["expand"] = line.value("expand", false);
+    // a sale return made from a sale names it: its goods come back at the cost they went out at
+    if (intOf(line, "src_bill_id"))
+        row["src_bill_id"] = intOf(line, "src_bill_id");
     Json details = Json::array();
     for (const auto &item : items) {
         const int skuId = intOf(item, "auto_id");
@@ -360,13 +363,15 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
     return SandboxReply::ok(out);
 }
 
-SandboxReply info(const SandboxBills &bills, const SandboxRequest &r) {
-    const Json bill = bills.find(r.queryValue(QStringLiteral("id")).toInt());
+SandboxReply info(const SandboxWorld &world, const SandboxRequest &r) {
+    const SandboxBills &bills = world.bills();
+    Json bill = bills.find(r.queryValue(QStringLiteral("id")).toInt());
     if (bill.is_null())
         return SandboxReply::refusal(QStringLiteral("单据不存在：") + r.queryValue(QStringLiteral("id")));
     if (r.hasQuery(QStringLiteral("type_id"))
         && r.queryValue(QStringLiteral("type_id")).toInt() != intOf(bill, "type_id"))
         return SandboxReply::refusal(QStringLiteral("单据类型不匹配"));
+    world.books().decorate(bill, sandboxUserSeesCost(world, r.account));
     return SandboxReply::ok(bill);
 }
 
@@ -388,7 +393,7 @@ void register_bill_info(SandboxServer &server) {
     SandboxWorld &world = SandboxWorld::of(server);
     SandboxBills &bills = world.bills();
     server.route(QStringLiteral("GET"), QStringLiteral("bill/info"),
-                 [&bills](const SandboxRequest &r) { return info(bills, r); });
+                 [&world](const SandboxRequest &r) { return info(world, r); });
     server.route(QStringLiteral("POST"), QStringLiteral("bill/info"),
                  [&world](const SandboxRequest &r) { return save(world, r, true); });
     server.route(QStringLiteral("PUT"), QStringLiteral("bill/info"),

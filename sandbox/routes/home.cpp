@@ -1,6 +1,7 @@
 #include "sandbox_bills.h"
 #include "sandbox_cos.h"
 #include "sandbox_data.h"
+#include "sandbox_firm.h"
 #include "sandbox_goods.h"
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
@@ -70,21 +71,11 @@ Json desktopTotal(const SandboxWorld &world) {
                 pay += cash;
         }
     }
-    // Stock: every SKU at its spec's cost, and the goods outside their limits in a warehouse.
-    double stockTotal = 0, stockQty = 0;
-    for (const SandboxStock::Sku &sku : world.stock().allSkus()) {
-        if (sku.qty == 0)
-            continue;
+    // Stock: the books' valuation, and the goods outside their limits in a warehouse.
+    double stockQty = 0;
+    for (const SandboxStock::Sku &sku : world.stock().allSkus())
         stockQty += sku.qty;
-        const Json *goods = world.goods().find(sku.key.goodsId);
-        if (!goods)
-            continue;
-        for (const Json &spec : goods->value("specs", Json::array()))
-            if (intOf(spec, "id") == sku.key.specId) {
-                stockTotal += sku.qty * sandboxPrice(spec.value("prices", Json::object()).value("1", Json())).value_or(0);
-                break;
-            }
-    }
+    const double stockTotal = world.books().stockValue();
     const int warn = int(sandboxStockWarnings(world).size());
     Json data = Json::object();
     data["today_pur_total"] = homeCents(pur[0]);
@@ -176,7 +167,12 @@ void register_home(SandboxServer &server) {
     storeHomeObjects(SandboxCos::of(server), *groups);
 
     server.route(QStringLiteral("GET"), QStringLiteral("home/block/desktop_total"),
-                 [world](const SandboxRequest &) { return SandboxReply::ok(desktopTotal(*world)); });
+                 [world](const SandboxRequest &r) {
+                     Json data = desktopTotal(*world);
+                     if (!sandboxUserSeesCost(*world, r.account))
+                         data.erase("stock_total"); // a cost figure
+                     return SandboxReply::ok(data);
+                 });
 
     server.route(QStringLiteral("GET"), QStringLiteral("other/help/list"), [groups](const SandboxRequest &r) {
         const QString q = r.queryValue(QStringLiteral("q"));

@@ -1,5 +1,6 @@
 #include "sandbox_accounts.h"
 #include "sandbox_bills.h"
+#include "sandbox_firm.h"
 #include "sandbox_goods.h"
 #include "sandbox_money.h"
 #include "sandbox_server.h"
@@ -161,12 +162,6 @@ Json stockRatio(const SandboxWorld &world) {
         const Json *goods = world.goods().find(sku.key.goodsId);
         if (!goods)
             continue;
-        double cost = 0;
-        for (const Json &spec : goods->value("specs", Json::array()))
-            if (intOf(spec, "id") == sku.key.specId) {
-                cost = sandboxPrice(spec.value("prices", Json::object()).value("1", Json())).value_or(0);
-                break;
-            }
         const QPair<int, int> key(intOf(*goods, "class_id"), sku.key.whseId);
         if (!at.contains(key)) {
             at.insert(key, cells.size());
@@ -174,7 +169,7 @@ Json stockRatio(const SandboxWorld &world) {
         }
         Cell &c = cells[at.value(key)];
         c.qty += sku.qty;
-        c.total += sku.qty * cost;
+        c.total += world.books().skuValue(sku.key.goodsId, sku.key.whseId, sku.key.specId, sku.qty);
     }
     Json out = Json::array();
     for (const Cell &c : cells)
@@ -227,5 +222,11 @@ void register_home_block(SandboxServer &server) {
     });
 
     server.route(QStringLiteral("GET"), QStringLiteral("home/block/stock_ratio"),
-                 [world](const SandboxRequest &) { return SandboxReply::ok(stockRatio(*world)); });
+                 [world](const SandboxRequest &r) {
+                     Json cells = stockRatio(*world);
+                     if (!sandboxUserSeesCost(*world, r.account))
+                         for (auto &c : cells)
+                             c.erase("stock_total"); // a cost figure
+                     return SandboxReply::ok(cells);
+                 });
 }

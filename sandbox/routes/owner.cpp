@@ -1,10 +1,12 @@
 #include "sandbox_bills.h"
 #include "sandbox_data.h"
+#include "sandbox_report.h"
 #include "sandbox_server.h"
 #include "sandbox_values.h"
 #include "sandbox_world.h"
 
 #include <QDate>
+#include <QHash>
 #include <algorithm>
 
 // The firm's staff, one store (the world's owners) that sys/firm/info reads too:
@@ -135,30 +137,27 @@ Json userList(const SandboxWorld &world) {
 }
 
 // Posted bills of each staff member in the period: sales (4), sale returns (5)
-// and receipts (14). Profit is taken as sales less returns: the store keeps no cost.
+// and receipts (14); the profit is the sales less their cost (the books').
 SandboxReply performance(const SandboxWorld &world, const SandboxRequest &r) {
     static const char *const sorts[] = {"sale_total", "sale_qty", "profit", "sale_bill_count", "back_total",
                                         "return_money"};
     // Without a sort the rows come by sales amount (the home block sends none).
     const QString desc = r.hasQuery(QStringLiteral("desc")) ? r.queryValue(QStringLiteral("desc")) : QStringLiteral("sale_total");
     if (std::none_of(std::begin(sorts), std::end(sorts), [&](const char *s) { return desc == QLatin1String(s); }))
-        return SandboxReply::refusal(QStringLiteral("排序字段无效"));
-    const QString from = r.queryValue(QStringLiteral("start_time")).left(10);
-    const QString to = r.queryValue(QStringLiteral("end_time")).left(10);
-    for (const QString &day : {from, to})
-        if (!day.isEmpty() && !QDate::fromString(day, Qt::ISODate).isValid())
-            return SandboxReply::refusal(QStringLiteral("时间格式不正确"));
-    if (!from.isEmpty() && !to.isEmpty() && to < from)
-        return SandboxReply::refusal(QStringLiteral("时间范围无效"));
-    int page = 1, pageSize = 0; // no page size: every row
-    if (r.hasQuery(QStringLiteral("page_size"))) {
-        bool ok = false, pageOk = true;
-        pageSize = r.queryValue(QStringLiteral("page_size")).toInt(&ok);
-        if (r.hasQuery(QStringLiteral("page")))
-            page = r.queryValue(QStringLiteral("page")).toInt(&pageOk);
-        if (!ok || !pageOk || pageSize <= 0 || page <= 0)
-            return SandboxReply::refusal(QStringLiteral("分页参数无效"));
-    }
+        return SandboxReply::refusal(QStringLiteral("参数 desc 无效"));
+    auto read = SandboxReportQuery::read(r, {.types = {4, 5}, .group = SandboxReportQuery::Group::staff},
+                                         {QStringLiteral("desc")});
+    if (const QString *refused = std::get_if<QString>(&read))
+        return SandboxReply::refusal(*refused);
+    SandboxReportQuery query = std::get<SandboxReportQuery>(read);
+    const int page = query.page, pageSize = query.pageSize; // no page size: every row
+    query.page = 1;
+    query.pageSize = 0;
+    QHash<int, double> costOfSales;
+    for (const SandboxReportRow &row : sandboxReport(world, query).rows)
+        costOfSales.insert(row.key, row.cost);
+    const QString from = query.start.isValid() ? query.start.toString(Qt::ISODate) : QString();
+    const QString to = query.end.isValid() ? query.end.toString(Qt::ISODate) : QString();
     Json rows = Json::array();
     for (const auto &o : world.owners) {
         const int id = intOf(o, "id");
@@ -185,7 +184,7 @@ SandboxReply performance(const SandboxWorld &world, const SandboxRequest &r) {
         rows.push_back({{"back_total", cents(back)},
                         {"id", id},
                         {"name", o.value("name", "")},
-                        {"profit", cents(sale - back)},
+                        {"profit", cents(sale - back - costOfSales.value(id))},
                         {"return_money", cents(money)},
                         {"sale_bill_count", count},
                         {"sale_qty", qty},

@@ -1,4 +1,5 @@
 #include "sandbox_data.h"
+#include "sandbox_firm.h"
 #include "sandbox_goods.h"
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
@@ -15,8 +16,9 @@
 //                                      price and value
 //   GET report/stock/goods_detail      goods_id, whse_id → per SKU in that warehouse: quantity in the spec's
 //                                      units, price and value
-// Values: a batch at the price it came in at, everything else (and a batch that
-// came without a price) at the spec's purchase price (level 1) of the goods.
+// Values: the books' one valuation, the quantity in base units at the goods'
+// current cost in the warehouse (a batch keeps the price it came in at as well).
+// A user without the cost right gets the quantities only: prices and values are left out.
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -37,22 +39,14 @@ double unitRate(const Json *goods, int specId) {
     return spec.is_null() ? 1.0 : spec.value("unit_rate", 1.0);
 }
 
-double costOf(const Json *goods, int specId) {
-    const Json spec = specOf(goods, specId);
-    return spec.is_null() ? 0.0 : spec.at("prices").value("1", 0.0);
-}
-
-// What one SKU's stock is worth.
-double valueOf(const SandboxStock::Sku &sku, const QList<SandboxStock::Batch> &batches, double cost) {
-    double value = 0;
-    double inBatches = 0;
-    for (const SandboxStock::Batch &b : batches) {
-        if (b.key != sku.key)
-            continue;
-        value += b.qty * (b.price > 0 ? b.price : cost);
-        inBatches += b.qty;
-    }
-    return value + (sku.qty - inBatches) * cost;
+// The reply without its cost figures for a user who may not see them.
+SandboxReply costMasked(const SandboxWorld &world, const SandboxRequest &r, Json list) {
+    if (!sandboxUserSeesCost(world, r.account))
+        for (auto &row : list) {
+            row.erase("price");
+            row.erase("total");
+        }
+    return SandboxReply::ok(list);
 }
 
 QString warehouseName(const Json &warehouses, int whseId) {
@@ -67,7 +61,9 @@ std::optional<SandboxReply> unknownGoods(const SandboxGoods &goods, int id) {
     return SandboxReply::refusal(QStringLiteral("货品不存在：%1").arg(id));
 }
 
-SandboxReply goodsBatch(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock) {
+SandboxReply goodsBatch(const SandboxRequest &r, const SandboxWorld &world) {
+    const SandboxGoods &goods = world.goods();
+    const SandboxStock &stock = world.stock();
     const std::optional<int> goodsId = intQuery(r, "goods_id");
     if (!goodsId)
         return SandboxReply::refusal(QStringLiteral("货品编号无效"));
@@ -85,7 +81,7 @@ SandboxReply goodsBatch(const SandboxRequest &r, const SandboxGoods &goods, cons
                         {"spec_id", b.key.specId},
                         {"total", cents(b.qty * b.price)}});
     }
-    return SandboxReply::ok(list);
+    return costMasked(world, r, std::move(list));
 }
 
 SandboxReply goodsDistribute(const SandboxRequest &r, const SandboxWorld &world) {
@@ -105,14 +101,13 @@ SandboxReply goodsDistribute(const SandboxRequest &r, const SandboxWorld &world)
     std::sort(whseIds.begin(), whseIds.end());
     Json list = Json::array();
     for (const int whseId : whseIds) {
-        const QList<SandboxStock::Batch> batches = stock.batches(whseId, *goodsId);
         double baseQty = 0;
         double value = 0;
         for (const SandboxStock::Sku &sku : skus) {
             if (sku.key.whseId != whseId)
                 continue;
             baseQty += sku.qty * unitRate(g, sku.key.specId);
-            value += valueOf(sku, batches, costOf(g, sku.key.specId));
+            value += world.books().skuValue(*goodsId, whseId, sku.key.specId, sku.qty);
         }
         baseQty = tidy(baseQty);
         list.push_back({{"whse_id", whseId},
@@ -121,10 +116,12 @@ SandboxReply goodsDistribute(const SandboxRequest &r, const SandboxWorld &world)
                         {"price", baseQty == 0 ? 0.0 : cents(value / baseQty)},
                         {"total", cents(value)}});
     }
-    return SandboxReply::ok(list);
+    return costMasked(world, r, std::move(list));
 }
 
-SandboxReply goodsDetail(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock) {
+SandboxReply goodsDetail(const SandboxRequest &r, const SandboxWorld &world) {
+    const SandboxGoods &goods = world.goods();
+    const SandboxStock &stock = world.stock();
     const std::optional<int> goodsId = intQuery(r, "goods_id");
     if (!goodsId)
         return SandboxReply::refusal(QStringLiteral("货品编号无效"));
@@ -133,11 +130,9 @@ SandboxReply goodsDetail(const SandboxRequest &r, const SandboxGoods &goods, con
         return SandboxReply::refusal(QStringLiteral("仓库编号无效"));
     if (auto refused = unknownGoods(goods, *goodsId))
         return *refused;
-    const Json *g = goods.find(*goodsId);
-    const QList<SandboxStock::Batch> batches = stock.batches(*whseId, *goodsId);
     Json list = Json::array();
     for (const SandboxStock::Sku &sku : stock.skus(*whseId, *goodsId)) {
-        const double value = valueOf(sku, batches, costOf(g, sku.key.specId));
+        const double value = world.books().skuValue(*goodsId, *whseId, sku.key.specId, sku.qty);
         list.push_back({{"id", sku.id},
                         {"firm_id", 10001},
                         {"goods_id", *goodsId},
@@ -149,18 +144,16 @@ SandboxReply goodsDetail(const SandboxRequest &r, const SandboxGoods &goods, con
                         {"price", cents(value / sku.qty)},
                         {"total", cents(value)}});
     }
-    return SandboxReply::ok(list);
+    return costMasked(world, r, std::move(list));
 }
 
 } // namespace
 
 void register_stock(SandboxServer &server) {
-    SandboxGoods *goods = &SandboxGoods::of(server);
-    SandboxStock *stock = &SandboxStock::of(server);
     server.route(QStringLiteral("GET"), QStringLiteral("report/stock/goods_batch"),
-                 [goods, stock](const SandboxRequest &r) { return goodsBatch(r, *goods, *stock); });
+                 [world = &SandboxWorld::of(server)](const SandboxRequest &r) { return goodsBatch(r, *world); });
     server.route(QStringLiteral("GET"), QStringLiteral("report/stock/goods_distribute"),
                  [world = &SandboxWorld::of(server)](const SandboxRequest &r) { return goodsDistribute(r, *world); });
     server.route(QStringLiteral("GET"), QStringLiteral("report/stock/goods_detail"),
-                 [goods, stock](const SandboxRequest &r) { return goodsDetail(r, *goods, *stock); });
+                 [world = &SandboxWorld::of(server)](const SandboxRequest &r) { return goodsDetail(r, *world); });
 }
