@@ -24,7 +24,7 @@ using Json = nlohmann::ordered_json;
 using billform::waitUntil;
 
 // The requests of a path, oldest first.
-inline QList<SandboxRequest> requestsTo(TestSandbox &sb, const QString &path) {
+inline QList<SandboxRequest> reportRequests(TestSandbox &sb, const QString &path) {
     QList<SandboxRequest> out;
     for (const auto &r : sb.server().requests())
         if (r.path == path)

@@ -30,8 +30,8 @@ class TestBillTotalFilter : public QObject {
     TestSandbox &sb() { return h_->sb; }
     BillTotalForm *form_ = nullptr;
 
-    int loads() { return int(requestsTo(sb(), kBill).size()); }
-    SandboxRequest last() { return requestsTo(sb(), kBill).last(); }
+    int loads() { return int(reportRequests(sb(), kBill).size()); }
+    SandboxRequest last() { return reportRequests(sb(), kBill).last(); }
     bool reloadedAfter(int before) {
         return waitUntil([&] { return loads() > before; }) && ReportHost::waitIdle(form_->gridController());
     }

@@ -40,7 +40,7 @@ private Q_SLOTS:
         BillTotalForm *form = openType(4);
         QVERIFY(form);
         QVERIFY(drive::shows(form, QStringLiteral("销售汇总统计")));
-        const QList<SandboxRequest> sent = requestsTo(sb(), kBill);
+        const QList<SandboxRequest> sent = reportRequests(sb(), kBill);
         QCOMPARE(sent.size(), 1);
         const QDate from = QDateTime::currentDateTime().addSecs(-2592000).date();
         QStringList expected{"page=1", "page_size=50", "type_id=4", "start_time=" + dayOfText(from, " 00:00:00.000"),
@@ -56,14 +56,14 @@ private Q_SLOTS:
         pickPreset(form, QStringLiteral("去年"));
         QVERIFY(ReportHost::waitIdle(form->gridController()));
         QCOMPARE(form->gridController()->rows().size(), 50);
-        QCOMPARE(requestsTo(sb(), kBill).last().queryValue("page"), QString("1"));
+        QCOMPARE(reportRequests(sb(), kBill).last().queryValue("page"), QString("1"));
         QWheelEvent wheel(QPointF(200, 200), form->grid()->grid()->mapToGlobal(QPointF(200, 200)), QPoint(),
                           QPoint(0, -12000), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        for (int i = 0; i < 10 && requestsTo(sb(), kBill).last().queryValue("page") == "1"; ++i) {
+        for (int i = 0; i < 10 && reportRequests(sb(), kBill).last().queryValue("page") == "1"; ++i) {
             QCoreApplication::sendEvent(form->grid()->grid(), &wheel);
             QTest::qWait(50);
         }
-        QTRY_COMPARE(requestsTo(sb(), kBill).last().queryValue("page"), QString("2"));
+        QTRY_COMPARE(reportRequests(sb(), kBill).last().queryValue("page"), QString("2"));
     }
 
     // Each type's dimension boxes and the columns a tick shows.
@@ -115,7 +115,7 @@ private Q_SLOTS:
         std::sort(sentKeys.begin(), sentKeys.end(), [&order](const QString &a, const QString &b) {
             return order.indexOf(a) < order.indexOf(b);
         });
-        QCOMPARE(keysWith(requestsTo(sb(), kBill).last(), "grp_"), sentKeys);
+        QCOMPARE(keysWith(reportRequests(sb(), kBill).last(), "grp_"), sentKeys);
         if (fields.contains("tp_name"))
             QCOMPARE(titleOf(form->gridController(), "tp_name"), partnerBox);
     }
@@ -125,8 +125,8 @@ private Q_SLOTS:
         tick(form->dimensions(), 0);
         QVERIFY(ReportHost::waitIdle(form->gridController()));
         QVERIFY(!shown(form->gridController(), "date"));
-        QVERIFY(keysWith(requestsTo(sb(), kBill).last(), "grp_").isEmpty());
-        QCOMPARE(requestsTo(sb(), kBill).size(), 2);
+        QVERIFY(keysWith(reportRequests(sb(), kBill).last(), "grp_").isEmpty());
+        QCOMPARE(reportRequests(sb(), kBill).size(), 2);
     }
 
     // 均价 is the row's own 成交金额 ÷ 数量, empty without a quantity, and no sum.
@@ -153,8 +153,8 @@ private Q_SLOTS:
         QCOMPARE(form->gridController()->rows().size(), 0);
         tick(form->dimensions(), 5); // still usable: the next change loads
         QVERIFY(ReportHost::waitIdle(form->gridController()));
-        QCOMPARE(requestsTo(sb(), kBill).size(), 2);
-        QCOMPARE(requestsTo(sb(), kBill).last().queryValue("grp_goods"), QString("true"));
+        QCOMPARE(reportRequests(sb(), kBill).size(), 2);
+        QCOMPARE(reportRequests(sb(), kBill).last().queryValue("grp_goods"), QString("true"));
     }
 
     // The bill centre gets the row's groups, else the report's period and filter.

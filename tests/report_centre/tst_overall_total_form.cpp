@@ -23,7 +23,7 @@ class TestOverallTotalForm : public QObject {
     TestSandbox &sb() { return h_->sb; }
     OverallTotalForm *form_ = nullptr;
     FormGridController *grid() { return form_->gridController(); }
-    SandboxRequest last() { return requestsTo(sb(), kOverall).last(); }
+    SandboxRequest last() { return reportRequests(sb(), kOverall).last(); }
 
 private Q_SLOTS:
     void init() {

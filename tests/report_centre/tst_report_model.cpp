@@ -44,7 +44,7 @@ class TestReportModel : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestSandbox> sb_;
-    SandboxRequest lastTo(const QString &path) { return requestsTo(*sb_, path).last(); }
+    SandboxRequest lastTo(const QString &path) { return reportRequests(*sb_, path).last(); }
 
 private Q_SLOTS:
     void init() {
