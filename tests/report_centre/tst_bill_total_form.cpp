@@ -52,8 +52,8 @@ private Q_SLOTS:
 
     void scrollingAsksTheNextPage() {
         BillTotalForm *form = openType(4);
-        // A whole year by day holds more than a page of days.
-        pickPreset(form, QStringLiteral("去年"));
+        // This year by day holds more than a page of days.
+        pickPreset(form, QStringLiteral("今年"));
         QVERIFY(ReportHost::waitIdle(form->gridController()));
         QCOMPARE(form->gridController()->rows().size(), 50);
         QCOMPARE(reportRequests(sb(), kBill).last().queryValue("page"), QString("1"));

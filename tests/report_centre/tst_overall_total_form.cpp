@@ -112,6 +112,7 @@ private Q_SLOTS:
     void drillDownByField() {
         QFETCH(QString, field);
         QFETCH(QList<int>, types);
+        h().win->resize(3200, 800); // every figure column in sight
         tick(form_->targets(), 0);
         tick(form_->targets(), 2);
         tick(form_->targets(), 5);
