@@ -250,6 +250,7 @@ void SandboxBooks::addToCells(const Line &l, int sign, bool countBill) {
     c.bills += countBill ? sign : 0;
     c.qty += sign * l.baseQty;
     c.amount += sign * l.amount;
+    c.gross += sign * l.gross;
     c.cost += sign * l.costTotal;
     if (c.lines == 0) {
         day.remove(k);
@@ -439,6 +440,89 @@ void SandboxBooks::adjustCost(int goodsId, int whseId, double costPrice, int tim
     settle();
 }
 
+std::vector<SandboxBooks::RowLines> SandboxBooks::readLines(const Json &bill) const {
+    std::vector<RowLines> out;
+    const int typeId = intOf(bill, "type_id");
+    const int billId = intOf(bill, "id");
+    const QString at = textOf(bill, "account_time").isEmpty() ? textOf(bill, "create_time") : textOf(bill, "account_time");
+    const int time = timeOf(textOf(bill, "date").left(10)) + (at.size() > 10 ? timeOf(at) - timeOf(at.left(10)) : 0);
+    const char *qtyKey = typeId == 10 ? "diff_qty" : "qty";
+    // A detail's amount before the bill's discount: its total, else its price × quantity.
+    const auto baseOf = [&](const Json &d) {
+        if (typeId == 10)
+            return 0.0;
+        const double t = numOf(d, "total");
+        return t != 0 ? t : numOf(d, "price") * numOf(d, qtyKey);
+    };
+    double lineSum = 0;
+    for (const auto &row : listAt(bill, "rows"))
+        for (const auto &d : listAt(row, "details"))
+            lineSum += baseOf(d);
+    // The bill's total and its final total shared over the lines by amount, so the lines add up to both.
+    const double total = numOf(bill, "total");
+    const double finalTotal = numOf(bill, "final_total");
+    const double grossShare = lineSum != 0 && total != 0 ? total / lineSum : 1.0;
+    const double share = lineSum != 0 && finalTotal != 0 ? finalTotal / lineSum : grossShare;
+    for (const auto &row : listAt(bill, "rows")) {
+        RowLines r;
+        r.whseId = intOf(row, "whse_id") ? intOf(row, "whse_id") : intOf(bill, "whse_id");
+        r.whseExId = intOf(row, "whse_ex_id") ? intOf(row, "whse_ex_id") : intOf(bill, "whse_ex_id");
+        const int goodsId = intOf(row, "goods_id");
+        const auto expand = row.find("expand");
+        const bool product = typeId == 11 && expand != row.end() && expand->is_boolean() && expand->get<bool>();
+        const Json *goods = world_ ? std::as_const(world_->goods()).find(goodsId) : nullptr;
+        r.sale = typeId == 5 ? intOf(row, "src_bill_id") : 0;
+        for (const auto &d : listAt(row, "details")) {
+            Line l;
+            l.billId = billId;
+            l.detailId = intOf(d, "id");
+            l.goodsId = goodsId;
+            l.specId = intOf(d, "spec_id");
+            l.sizeId = intOf(d, "size_id");
+            l.colorId = intOf(d, "color_id");
+            l.time = time;
+            l.shopId = intOf(bill, "shop_id");
+            l.ownerId = intOf(bill, "owner_id");
+            l.tpId = intOf(bill, "tp_id");
+            l.whseId = product ? r.whseExId : r.whseId;
+            l.whseInId = typeId == 7 ? r.whseExId : 0;
+            l.classId = goods ? intOf(*goods, "class_id") : 0;
+            l.typeId = std::uint8_t(typeId);
+            l.status = std::uint8_t(intOf(bill, "status"));
+            l.product = product;
+            const Json &batchs = listAt(d, "batchs");
+            double qty = 0;
+            if (batchs.empty())
+                qty = numOf(d, qtyKey);
+            else
+                for (const auto &b : batchs)
+                    qty += numOf(b, qtyKey);
+            const auto rateAt = d.find("unit_rate");
+            const double rate = rateAt != d.end() && rateAt->is_number() ? rateAt->get<double>() : 1.0;
+            l.qty = fine(qty);
+            l.baseQty = fine(qty * rate);
+            l.gross = baseOf(d) * grossShare;
+            l.amount = baseOf(d) * share;
+            r.lines.push_back(l);
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<SandboxBooks::Line> SandboxBooks::draftLines(const Json &bill) const {
+    std::vector<Line> out;
+    if (bill.value("status", 0) != 0 || !goodsType(intOf(bill, "type_id")))
+        return out;
+    for (const RowLines &row : readLines(bill))
+        for (Line l : row.lines) {
+            // valued at the cost it would leave at now
+            l.costTotal = unitCost(l.goodsId, l.whseId) * l.baseQty;
+            out.push_back(l);
+        }
+    return out;
+}
+
 void SandboxBooks::post(const Json &bill, int sign) {
     if (paused_ || bill.value("status", 0) < 1)
         return;
@@ -482,55 +566,16 @@ void SandboxBooks::post(const Json &bill, int sign) {
     }
     if (billLines_.contains(billId))
         post(bill, -1); // posted twice: the second replaces the first
-    const QString at = textOf(bill, "account_time").isEmpty() ? textOf(bill, "create_time") : textOf(bill, "account_time");
-    const int time = timeOf(textOf(bill, "date").left(10)) + (at.size() > 10 ? timeOf(at) - timeOf(at.left(10)) : 0);
-    const double total = numOf(bill, "total");
-    const double finalTotal = numOf(bill, "final_total");
-    const double share = total != 0 && finalTotal != 0 ? finalTotal / total : 1.0;
-    const char *qtyKey = typeId == 10 ? "diff_qty" : "qty";
     const int first = int(lines_.size());
     int seq = 0;
     const bool moves = movesStock(typeId);
-    for (const auto &row : listAt(bill, "rows")) {
-        const int whseId = intOf(row, "whse_id") ? intOf(row, "whse_id") : intOf(bill, "whse_id");
-        const int whseExId = intOf(row, "whse_ex_id") ? intOf(row, "whse_ex_id") : intOf(bill, "whse_ex_id");
-        const int goodsId = intOf(row, "goods_id");
-        const auto expand = row.find("expand");
-        const bool product = typeId == 11 && expand != row.end() && expand->is_boolean() && expand->get<bool>();
-        const Json *goods = world_ ? std::as_const(world_->goods()).find(goodsId) : nullptr;
-        const int sale = typeId == 5 ? intOf(row, "src_bill_id") : 0;
+    for (const RowLines &row : readLines(bill)) {
+        const int whseId = row.whseId, whseExId = row.whseExId, sale = row.sale;
         if (sale && !returnsOf_.value(sale).contains(billId))
             returnsOf_[sale].append(billId);
-        for (const auto &d : listAt(row, "details")) {
-            Line l;
-            l.billId = billId;
-            l.detailId = intOf(d, "id");
-            l.goodsId = goodsId;
-            l.specId = intOf(d, "spec_id");
-            l.sizeId = intOf(d, "size_id");
-            l.colorId = intOf(d, "color_id");
-            l.time = time;
-            l.shopId = intOf(bill, "shop_id");
-            l.ownerId = intOf(bill, "owner_id");
-            l.tpId = intOf(bill, "tp_id");
-            l.whseId = product ? whseExId : whseId;
-            l.whseInId = typeId == 7 ? whseExId : 0;
-            l.classId = goods ? intOf(*goods, "class_id") : 0;
-            l.typeId = std::uint8_t(typeId);
-            l.status = std::uint8_t(intOf(bill, "status"));
-            l.product = product;
-            const Json &batchs = listAt(d, "batchs");
-            double qty = 0;
-            if (batchs.empty())
-                qty = numOf(d, qtyKey);
-            else
-                for (const auto &b : batchs)
-                    qty += numOf(b, qtyKey);
-            const auto rateAt = d.find("unit_rate");
-            const double rate = rateAt != d.end() && rateAt->is_number() ? rateAt->get<double>() : 1.0;
-            l.qty = fine(qty);
-            l.baseQty = fine(qty * rate);
-            l.amount = typeId == 10 ? 0 : numOf(d, "total") * share;
+        for (const Line &l : row.lines) {
+            const int goodsId = l.goodsId, time = l.time;
+            const bool product = l.product;
             const int index = int(lines_.size());
             lines_.push_back(l);
             byDay_[l.day()].push_back(index);

@@ -52,6 +52,7 @@ public:
         double qty = 0;     // in the spec's units, as the bill has it (a stock check: the difference)
         double baseQty = 0; // in base units
         double amount = 0;  // after discounts and the bill's rounding share
+        double gross = 0;   // before them
         double costTotal = 0; // what the line moved at cost (signed like qty)
         int day() const;    // Julian day
         // Sales count up, returns down: +1 for sales and purchases, −1 for their returns.
@@ -66,6 +67,7 @@ public:
         int lines = 0;
         double qty = 0;    // base units
         double amount = 0;
+        double gross = 0;
         double cost = 0;
     };
     struct CellKey {
@@ -106,6 +108,8 @@ public:
     // Every goods and warehouse the books hold, as (goods, whse).
     QList<QPair<int, int>> holdings() const;
 
+    // The lines a draft would post, valued at the current cost; empty for a posted bill.
+    std::vector<Line> draftLines(const Json &bill) const;
     // Every line ever posted (those of bills taken back are not alive), in posting order.
     const std::vector<Line> &lines() const { return lines_; }
     // The alive lines of one bill; empty when it is not posted.
@@ -160,6 +164,12 @@ private:
     static int goodsOfKey(Key k) { return int(k >> 32); }
     static int whseOfKey(Key k) { return int(k & 0xffffffffu); }
 
+    // A bill's goods rows: each row's warehouses, the sale a return names and its lines (no cost yet).
+    struct RowLines {
+        int whseId = 0, whseExId = 0, sale = 0;
+        std::vector<Line> lines;
+    };
+    std::vector<RowLines> readLines(const Json &bill) const;
     double purchasePrice(int goodsId) const; // per base unit
     double unitRate(int goodsId, int specId) const;
     void insertEvent(Key key, Event e);

@@ -5,6 +5,7 @@
 #include "sandbox_world.h"
 
 #include <QHash>
+#include <array>
 #include <QSet>
 #include <algorithm>
 #include <climits>
@@ -40,11 +41,14 @@ std::optional<QString> valueOf(const SandboxRequest &r, const Json &body, const 
 
 QString badKey(const char *key) { return QStringLiteral("参数 %1 无效").arg(QString::fromLatin1(key)); }
 
+// One group's key: a single group's (a sku's four parts in a..d), or one part per query group.
 struct GroupKey {
-    int a = 0, b = 0, c = 0, d = 0;
+    static constexpr int kParts = 12;
+    std::array<int, kParts> k{};
+    int &a() { return k[0]; }
     bool operator==(const GroupKey &) const = default;
 };
-size_t qHash(const GroupKey &k, size_t seed = 0) { return qHashMulti(seed, k.a, k.b, k.c, k.d); }
+size_t qHash(const GroupKey &g, size_t seed = 0) { return qHashRange(g.k.begin(), g.k.end(), seed); }
 
 struct Acc {
     SandboxReportRow row;
@@ -87,20 +91,26 @@ SandboxReportResult finish(QHash<GroupKey, Acc> &groups, const SandboxReportQuer
     rows.reserve(groups.size());
     for (auto it = groups.begin(); it != groups.end(); ++it) {
         SandboxReportRow &r = it->row;
-        r.key = it.key().a;
-        r.specId = it.key().b;
-        r.sizeId = it.key().c;
-        r.colorId = it.key().d;
+        const auto &k = it.key().k;
+        r.key = k[0];
+        if (q.groups.isEmpty()) {
+            r.specId = k[1];
+            r.sizeId = k[2];
+            r.colorId = k[3];
+        } else {
+            r.keys = QList<int>(k.begin(), k.begin() + std::min<qsizetype>(q.groups.size(), GroupKey::kParts));
+        }
         out.sum.bills += r.bills;
         out.sum.lines += r.lines;
         out.sum.qty += r.qty;
         out.sum.amount += r.amount;
+        out.sum.gross += r.gross;
         out.sum.cost += r.cost;
         out.sum.profit += r.profit;
         rows.append(r);
     }
     const auto byKey = [](const SandboxReportRow &a, const SandboxReportRow &b) {
-        return std::tie(a.key, a.specId, a.sizeId, a.colorId) < std::tie(b.key, b.specId, b.sizeId, b.colorId);
+        return std::tie(a.key, a.specId, a.sizeId, a.colorId, a.keys) < std::tie(b.key, b.specId, b.sizeId, b.colorId, b.keys);
     };
     std::sort(rows.begin(), rows.end(), [&](const SandboxReportRow &a, const SandboxReportRow &b) {
         if (q.sort != Sort::key) {
@@ -123,6 +133,61 @@ SandboxReportResult finish(QHash<GroupKey, Acc> &groups, const SandboxReportQuer
 }
 
 bool takes(const QList<int> &list, int v) { return list.isEmpty() || list.contains(v); }
+
+// Each goods' value of an attribute type (from its "attr_list"), for Group::attr.
+QHash<int, int> attrValueOfGoods(const SandboxWorld &world, int attrType) {
+    QHash<int, int> out;
+    if (!attrType)
+        return out;
+    QSet<int> values;
+    for (const auto &v : world.attrs)
+        if (v.value("type_id", 0) == attrType)
+            values.insert(v.value("id", 0));
+    for (const auto &g : world.goods().all()) {
+        const auto it = g.find("attr_list");
+        if (it == g.end() || !it->is_string())
+            continue;
+        for (const QString &part : QString::fromStdString(it->get<std::string>()).split(u',', Qt::SkipEmptyParts))
+            if (values.contains(part.trimmed().toInt())) {
+                out.insert(g.value("id", 0), part.trimmed().toInt());
+                break;
+            }
+    }
+    return out;
+}
+
+// A line's part of one group's key.
+int partOf(Group g, const SandboxBooks::Line &l, int day, const QHash<int, int> &attrOf) {
+    switch (g) {
+    case Group::day: return day;
+    case Group::month: return monthOf(day);
+    case Group::goods: case Group::sku: return l.goodsId;
+    case Group::partner: return l.tpId;
+    case Group::staff: return l.ownerId;
+    case Group::shop: return l.shopId;
+    case Group::billType: return l.typeId;
+    case Group::whse: return l.whseId;
+    case Group::whseIn: return l.whseInId;
+    case Group::goodsClass: return l.classId;
+    case Group::attr: return attrOf.value(l.goodsId);
+    case Group::none: break;
+    }
+    return 0;
+}
+
+void addLine(Acc &acc, const SandboxBooks::Line &l) {
+    const int sign = l.sign();
+    acc.row.lines += 1;
+    if (acc.lastBill != l.billId) {
+        acc.row.bills += 1;
+        acc.lastBill = l.billId;
+    }
+    acc.row.qty += sign * l.baseQty;
+    acc.row.amount += sign * l.amount;
+    acc.row.gross += sign * l.gross;
+    acc.row.cost += sign * l.costTotal;
+    acc.row.profit += l.profit();
+}
 
 } // namespace
 
@@ -236,9 +301,12 @@ std::variant<SandboxReportQuery, QString> SandboxReportQuery::read(const Sandbox
 }
 
 bool SandboxReportQuery::byDayTotals() const {
-    const bool groupOk = group == Group::day || group == Group::month || group == Group::billType
-                         || group == Group::shop || group == Group::staff || group == Group::none;
-    return groupOk && whses.isEmpty() && partners.isEmpty() && classes.isEmpty() && goods.isEmpty();
+    const auto fromCells = [](Group g) {
+        return g == Group::day || g == Group::month || g == Group::billType || g == Group::shop || g == Group::staff
+               || g == Group::none;
+    };
+    const bool groupOk = groups.isEmpty() ? fromCells(group) : std::all_of(groups.begin(), groups.end(), fromCells);
+    return groupOk && !drafts && !bills && whses.isEmpty() && partners.isEmpty() && classes.isEmpty() && goods.isEmpty();
 }
 
 QString sandboxReportPeriodText(SandboxReportQuery::Group group, int key) {
@@ -252,46 +320,50 @@ SandboxReportResult sandboxReportByWalk(const SandboxWorld &world, const Sandbox
     const QSet<int> classes = q.classes.isEmpty() ? QSet<int>() : classesUnder(world, q.classes);
     const QSet<int> goods(q.goods.begin(), q.goods.end());
     const QSet<int> partners(q.partners.begin(), q.partners.end());
-    const auto &byDay = books.linesByDay();
-    const auto from = q.start.isValid() ? byDay.lower_bound(int(q.start.toJulianDay())) : byDay.begin();
+    const bool attrs = q.group == Group::attr || q.groups.contains(Group::attr);
+    const QHash<int, int> attrOf = attrs ? attrValueOfGoods(world, q.attrType) : QHash<int, int>();
+    const int first = q.start.isValid() ? int(q.start.toJulianDay()) : INT_MIN;
     const int last = q.end.isValid() ? int(q.end.toJulianDay()) : INT_MAX;
     QHash<GroupKey, Acc> groups;
-    const auto &lines = books.lines();
-    for (auto day = from; day != byDay.end() && day->first <= last; ++day) {
-        for (const int index : day->second) {
-            const SandboxBooks::Line &l = lines[size_t(index)];
-            if (!l.alive || !takes(q.types, l.typeId) || (q.status && *q.status != l.status) || !takes(q.shops, l.shopId)
-                || !takes(q.staff, l.ownerId) || (!partners.isEmpty() && !partners.contains(l.tpId))
-                || (!goods.isEmpty() && !goods.contains(l.goodsId))
-                || (!classes.isEmpty() && !classes.contains(l.classId))
-                || (!q.whses.isEmpty() && !q.whses.contains(l.whseId) && !q.whses.contains(l.whseInId)))
-                continue;
-            GroupKey k;
-            switch (q.group) {
-            case Group::day: k.a = day->first; break;
-            case Group::month: k.a = monthOf(day->first); break;
-            case Group::goods: k.a = l.goodsId; break;
-            case Group::sku: k = {l.goodsId, l.specId, l.sizeId, l.colorId}; break;
-            case Group::partner: k.a = l.tpId; break;
-            case Group::staff: k.a = l.ownerId; break;
-            case Group::shop: k.a = l.shopId; break;
-            case Group::billType: k.a = l.typeId; break;
-            case Group::whse: k.a = l.whseId; break;
-            case Group::none: break;
-            }
-            Acc &acc = groups[k];
-            const int sign = l.sign();
-            acc.row.lines += 1;
-            if (acc.lastBill != l.billId) {
-                acc.row.bills += 1;
-                acc.lastBill = l.billId;
-            }
-            acc.row.qty += sign * l.baseQty;
-            acc.row.amount += sign * l.amount;
-            acc.row.cost += sign * l.costTotal;
-            acc.row.profit += l.profit();
+    const auto take = [&](const SandboxBooks::Line &l, int day) {
+        if (!l.alive || !takes(q.types, l.typeId) || (q.status && *q.status != l.status) || !takes(q.shops, l.shopId)
+            || !takes(q.staff, l.ownerId) || (!partners.isEmpty() && !partners.contains(l.tpId))
+            || (!goods.isEmpty() && !goods.contains(l.goodsId))
+            || (!classes.isEmpty() && !classes.contains(l.classId))
+            || (!q.whses.isEmpty() && !q.whses.contains(l.whseId) && !q.whses.contains(l.whseInId))
+            || (q.bills && !q.bills->contains(l.billId)))
+            return;
+        GroupKey k;
+        if (q.groups.isEmpty()) {
+            if (q.group == Group::sku)
+                k.k = {l.goodsId, l.specId, l.sizeId, l.colorId};
+            else
+                k.a() = partOf(q.group, l, day, attrOf);
+        } else {
+            for (qsizetype i = 0; i < q.groups.size() && i < GroupKey::kParts; ++i)
+                k.k[size_t(i)] = partOf(q.groups[i], l, day, attrOf);
         }
+        addLine(groups[k], l);
+    };
+    if (q.drafts) {
+        // What the drafts of the period would post, in the same groups.
+        for (const auto &[id, bill] : world.bills().stored().asKeyValueRange()) {
+            if (bill.value("status", 0) != 0 || (q.bills && !q.bills->contains(id)))
+                continue;
+            for (const SandboxBooks::Line &l : books.draftLines(bill)) {
+                const int day = l.day();
+                if (day >= first && day <= last)
+                    take(l, day);
+            }
+        }
+        return finish(groups, q);
     }
+    const auto &byDay = books.linesByDay();
+    const auto from = q.start.isValid() ? byDay.lower_bound(first) : byDay.begin();
+    const auto &lines = books.lines();
+    for (auto day = from; day != byDay.end() && day->first <= last; ++day)
+        for (const int index : day->second)
+            take(lines[size_t(index)], day->first);
     return finish(groups, q);
 }
 
@@ -308,21 +380,29 @@ SandboxReportResult sandboxReport(const SandboxWorld &world, const SandboxReport
             if (!takes(q.types, ck.typeId) || (q.status && *q.status != ck.status) || !takes(q.shops, ck.shopId)
                 || !takes(q.staff, ck.ownerId))
                 continue;
+            const auto part = [&](Group g) {
+                switch (g) {
+                case Group::day: return day->first;
+                case Group::month: return monthOf(day->first);
+                case Group::staff: return ck.ownerId;
+                case Group::shop: return ck.shopId;
+                case Group::billType: return ck.typeId;
+                default: return 0;
+                }
+            };
             GroupKey k;
-            switch (q.group) {
-            case Group::day: k.a = day->first; break;
-            case Group::month: k.a = monthOf(day->first); break;
-            case Group::staff: k.a = ck.ownerId; break;
-            case Group::shop: k.a = ck.shopId; break;
-            case Group::billType: k.a = ck.typeId; break;
-            default: break;
-            }
+            if (q.groups.isEmpty())
+                k.a() = part(q.group);
+            else
+                for (qsizetype i = 0; i < q.groups.size() && i < GroupKey::kParts; ++i)
+                    k.k[size_t(i)] = part(q.groups[i]);
             Acc &acc = groups[k];
             const int sign = ck.typeId == 2 || ck.typeId == 5 ? -1 : 1;
             acc.row.bills += c->bills;
             acc.row.lines += c->lines;
             acc.row.qty += sign * c->qty;
             acc.row.amount += sign * c->amount;
+            acc.row.gross += sign * c->gross;
             acc.row.cost += sign * c->cost;
             if (ck.typeId == 4 || ck.typeId == 5)
                 acc.row.profit += sign * (c->amount - c->cost);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QSet>
 #include <QStringList>
 #include <optional>
 #include <variant>
@@ -29,7 +30,7 @@ struct SandboxRequest;
 // and group only by period, bill type, status, shop and staff are answered from
 // the day totals; the others walk the lines of the days in the period.
 struct SandboxReportQuery {
-    enum class Group { day, month, goods, sku, partner, staff, shop, billType, whse, none };
+    enum class Group { day, month, goods, sku, partner, staff, shop, billType, whse, none, goodsClass, attr, whseIn };
     enum class Sort { key, qty, amount, cost, profit, bills };
 
     QDate start, end;         // both included; invalid: open
@@ -37,6 +38,11 @@ struct SandboxReportQuery {
     std::optional<int> status; // 1 or 2; none: every posted bill
     QList<int> shops, whses, staff, partners, classes, goods; // empty: any (a class takes those under it)
     Group group = Group::day;
+    // Several groups at once (not sku): each row's `keys` in this order; empty: `group` alone.
+    QList<Group> groups;
+    int attrType = 0; // Group::attr: the goods' value of this attribute type (0: none)
+    std::optional<QSet<int>> bills; // only the lines of these bills
+    bool drafts = false;            // the lines the draft bills would post, instead of the posted ones
     Sort sort = Sort::key;
     bool desc = false;
     int page = 1;     // from 1
@@ -62,10 +68,12 @@ struct SandboxReportRow {
     // staff, shop or warehouse id, a bill type; a SKU has goods, spec, size and colour.
     int key = 0;
     int specId = 0, sizeId = 0, colorId = 0;
+    QList<int> keys; // one per query group when several were asked (a class, an attribute value, a receiving warehouse …)
     int bills = 0;
     int lines = 0;
     double qty = 0;    // base units
     double amount = 0; // after discounts and rounding share
+    double gross = 0;  // before them
     double cost = 0;
     double profit = 0; // of sales and sale returns
 };

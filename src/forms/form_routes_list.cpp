@@ -19,6 +19,8 @@
 #include "forms/bill/goods_bill_form.h"
 #include "forms/bill/money_bill_form.h"
 #include "forms/report/stock/stock_query_form.h"
+#include "forms/report/bill/bill_total_form.h"
+#include "forms/report/bill/overall_total_form.h"
 #include "model/goods_info_model.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
@@ -95,7 +97,6 @@ RouteTable makeTable() {
              "PointsInfoPage",
              "MallQrCodePage",
              "SnTrackForm",
-             "OverallTotalForm",
          })
         t.insert(QLatin1Char('/') + QString::fromUtf8(s), plain(s));
     // Built with its one whole-number argument at 0, whatever the call gives.
@@ -115,7 +116,9 @@ RouteTable makeTable() {
     t.insert("/UnitListForm", [](const RouteArgs &) -> QWidget * { return new UnitListForm(); });
     t.insert("/SkuListForm",
              [](const RouteArgs &a) -> QWidget * { return new SkuListForm(routeArg::reqInt(a, "typeId")); });
-    t.insert("/BillTotalForm", reading("BillTotalForm", [](const RouteArgs &a) { return reqIntArg(a, "typeId"); }));
+    t.insert("/BillTotalForm",
+             [](const RouteArgs &a) -> QWidget * { return new BillTotalForm(routeArg::reqInt(a, "typeId")); });
+    t.insert("/OverallTotalForm", [](const RouteArgs &) -> QWidget * { return new OverallTotalForm(); });
     t.insert("/StatementListForm",
              reading("StatementListForm", [](const RouteArgs &a) { return reqIntArg(a, "tpType"); }));
     t.insert("/SubjectListForm", [](const RouteArgs &a) -> QWidget * {

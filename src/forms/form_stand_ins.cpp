@@ -33,10 +33,6 @@ nlohmann::ordered_json performanceJson(const PerformanceData &d) {
 }
 } // namespace form_stand_ins
 
-QWidget *FormStandIns::billTotalForm(int typeId) {
-    return new PreparingPage(QStringLiteral("BillTotalForm"), {{"typeId", typeId}});
-}
-
 QWidget *FormStandIns::stockQueryInfoPage(int goodsId, int whseId) {
     return new PreparingPage(QStringLiteral("StockQueryInfoPage"), {{"goodsId", goodsId}, {"whseId", whseId}});
 }

@@ -12,8 +12,6 @@ struct PerformanceData;
 // a PreparingPage carrying the arguments the screen will get, so a later
 // screen replaces one entry here.
 namespace FormStandIns {
-// The totals of one bill type (1 purchase, 4 sale …).
-QWidget *billTotalForm(int typeId);
 // The floating page of the stock of one goods in one warehouse.
 QWidget *stockQueryInfoPage(int goodsId, int whseId);
 // The goods above ("upper") or below ("lower") their stock limits.

@@ -177,7 +177,11 @@ QList<RecordShape> reportShapes() {
                     "unit_name",
                     "whse_id",
                     "whse_name",
-                    "attr_name"})},
+                    "attr_name",
+                    "owner_id",
+                    "stock_adjust_total",
+                    "pur_round_total",
+                    "sale_round_total"})},
 
         {recordKind<PriceTrackListEntity>(), "report/price_track_list.json", "", kOptionalEnvelope},
         {recordKind<PriceTrackListData>(), "report/price_track_list.json", "/data/0",

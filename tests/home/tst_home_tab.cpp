@@ -7,6 +7,9 @@
 #include "forms/home/help_widget.h"
 #include "forms/home/right_block_widget.h"
 #include "forms/home/top_total_widget.h"
+#include "forms/report/bill/bill_total_form.h"
+#include "support/drive.h"
+#include "widgets/button/switch_button.h"
 #include "home_fixture.h"
 #include "sandbox_data.h"
 #include "pages/config/help_center_page.h"
@@ -171,6 +174,14 @@ private Q_SLOTS:
         QCOMPARE(tabs()->tabText(1), Firm::moduleList.find(module)->name.value_or(""));
         if (screen == "StockQueryForm") {
             QVERIFY(qobject_cast<StockQueryForm *>(tabs()->page(1)));
+            return;
+        }
+        if (auto *totals = qobject_cast<BillTotalForm *>(tabs()->page(1))) {
+            // The built totals: headed by the type, the partner box named for it.
+            QCOMPARE(typeId, totals->typeId());
+            QCOMPARE(totals->heading(), typeId == 1 ? QString("进货汇总统计") : QString("销售汇总统计"));
+            QCOMPARE(totals->dimensions()->boxes().size(), 6);
+            QVERIFY(drive::shows(totals->dimensions(), typeId == 1 ? QString("供应商") : QString("客户")));
             return;
         }
         auto *page = qobject_cast<PreparingPage *>(tabs()->page(1));

@@ -9,7 +9,16 @@ SandboxServer::Options TestSandbox::options() {
             true};
 }
 
-TestSandbox::TestSandbox() : server_(std::make_unique<SandboxServer>(options())) {
+TestSandbox::TestSandbox() : server_(std::make_unique<SandboxServer>(options())) { pointClientHere(); }
+
+TestSandbox::TestSandbox(const QString &firm) {
+    SandboxServer::Options o = options();
+    o.firm = firm;
+    server_ = std::make_unique<SandboxServer>(o);
+    pointClientHere();
+}
+
+void TestSandbox::pointClientHere() {
     server_->listen(QHostAddress::LocalHost, 0);
     AppConfig &c = AppConfig::current();
     c.apiHost = server_->hostUrl();

@@ -11,6 +11,8 @@ class SandboxCos;
 class TestSandbox {
 public:
     TestSandbox();
+    // A sandbox of another demo firm ("large": the benchmarks' firm).
+    explicit TestSandbox(const QString &firm);
     ~TestSandbox();
 
     SandboxServer &server() { return *server_; }
@@ -19,6 +21,9 @@ public:
     SandboxCos &cos();
 
     static SandboxServer::Options options();
+
+private:
+    void pointClientHere();
 
 private:
     std::unique_ptr<SandboxServer> server_;

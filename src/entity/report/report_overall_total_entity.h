@@ -40,6 +40,10 @@ struct ReportOverallTotalData {
     Opt<int> whseId;
     Opt<QString> whseName;
     Opt<QString> attrName;
+    Opt<int> ownerId;
+    Opt<double> stockAdjustTotal; // amount of the stock checks' gains and losses
+    Opt<double> purRoundTotal;    // discount of purchases
+    Opt<double> saleRoundTotal;   // discount of sales
     KELVO_FIELDS(ReportOverallTotalData, (billCode, "bill_code"), (billId, "bill_id"), (className, "class_name"),
                  (date, "date"), (goodsCode, "goods_code"), (goodsId, "goods_id"), (goodsName, "goods_name"),
                  (ownerName, "owner_name"), (payTotal, "pay_total"), (purBackQty, "pur_back_qty"),
@@ -51,7 +55,9 @@ struct ReportOverallTotalData {
                  (stockPackageTotal, "stock_package_total"), (stockTotal, "stock_total"),
                  (stockTransQty, "stock_trans_qty"), (stockTransTotal, "stock_trans_total"), (tpId, "tp_id"),
                  (tpName, "tp_name"), (typeId, "type_id"), (unitName, "unit_name"), (whseId, "whse_id"),
-                 (whseName, "whse_name"), (attrName, "attr_name"))
+                 (whseName, "whse_name"), (attrName, "attr_name"), (ownerId, "owner_id"),
+                 (stockAdjustTotal, "stock_adjust_total"), (purRoundTotal, "pur_round_total"),
+                 (saleRoundTotal, "sale_round_total"))
 };
 
 // Reply of "report/center/overall".

@@ -139,6 +139,11 @@ BillListForm::BillListForm(BillListFormArgs args, QWidget *parent)
     if (args_.date) {
         d.minDate = QDateTime(*args_.date, QTime(0, 0, 0));
         d.maxDate = QDateTime(*args_.date, QTime(23, 59, 59));
+    } else {
+        if (args_.firstDay)
+            d.minDate = QDateTime(*args_.firstDay, QTime(0, 0, 0));
+        if (args_.lastDay)
+            d.maxDate = QDateTime(*args_.lastDay, QTime(23, 59, 59));
     }
     if (args_.goodsId)
         d.goods = PubSelectItem(*args_.goodsId, QString());

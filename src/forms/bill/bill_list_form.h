@@ -26,6 +26,8 @@ struct BillListFormArgs {
     std::optional<int> whseExId;
     std::optional<int> goodsId;
     std::optional<QDate> date; // a business day
+    std::optional<QDate> firstDay; // a period of business days; a date wins over it
+    std::optional<QDate> lastDay;
     std::optional<int> tpId;
     std::optional<int> ownerId;
 };

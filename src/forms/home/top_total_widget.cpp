@@ -2,6 +2,7 @@
 #include "forms/report/stock/stock_query_form.h"
 
 #include "forms/form_stand_ins.h"
+#include "forms/report/bill/bill_total_form.h"
 #include "model/home_model.h"
 #include "util/device_utils.h"
 #include "util/firm.h"
@@ -114,9 +115,9 @@ void TopTotalWidget::showFigures() {
                                       HomeColor::moneyTile()};
     // Each opens its report under the module that lists it with these arguments.
     const std::function<void()> opens[4] = {
-        [] { openReport(FormStandIns::billTotalForm(1), QStringLiteral("BillTotalForm"), Json{{"typeId", 1}}); },
+        [] { openReport(new BillTotalForm(1), QStringLiteral("BillTotalForm"), Json{{"typeId", 1}}); },
         [] { openReport(new StockQueryForm(), QStringLiteral("StockQueryForm"), std::nullopt); },
-        [] { openReport(FormStandIns::billTotalForm(4), QStringLiteral("BillTotalForm"), Json{{"typeId", 4}}); },
+        [] { openReport(new BillTotalForm(4), QStringLiteral("BillTotalForm"), Json{{"typeId", 4}}); },
         [] { openReport(FormStandIns::financeCashForm(), QStringLiteral("FinanceCashForm"), std::nullopt); },
     };
     // The title row in the current look.

@@ -1,0 +1,246 @@
+#include "home/home_fixture.h"
+#include "model/report_model.h"
+#include "report_centre_fixture.h"
+#include "sandbox_books.h"
+#include "sandbox_money.h"
+#include "support/test_registry.h"
+
+#include <cmath>
+
+using namespace reportc;
+
+namespace {
+
+using Docs = QList<Json>;
+
+double num(const Json &j, const char *key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+// The bills of a type the store holds in a period, of the statuses given.
+Docs billsOf(TestSandbox &sb, int typeId, QDate from, QDate to, QList<int> statuses = {1, 2}) {
+    Docs out;
+    for (const Json &b : SandboxBills::of(sb.server()).stored()) {
+        const QDate day = QDate::fromString(QString::fromStdString(b.value("date", std::string())).left(10), Qt::ISODate);
+        if (b.value("type_id", 0) == typeId && statuses.contains(b.value("status", -1)) && day >= from && day <= to)
+            out << b;
+    }
+    return out;
+}
+
+// Base units of a bill's goods lines.
+double baseQty(const Json &bill) {
+    double q = 0;
+    for (const Json &row : bill.value("rows", Json::array()))
+        for (const Json &d : row.value("details", Json::array()))
+            q += num(d, "qty") * (d.contains("unit_rate") ? num(d, "unit_rate") : 1.0);
+    return q;
+}
+
+struct Sums {
+    double qty = 0, total = 0, cart = 0, profit = 0, round = 0;
+};
+Sums sumOf(const QList<ReportBillTotalData> &rows) {
+    Sums s;
+    for (const auto &r : rows) {
+        s.qty += r.qty.value_or(0);
+        s.total += r.total.value_or(0);
+        s.cart += r.cartTotal.value_or(0);
+        s.profit += r.profit.value_or(0);
+        s.round += r.sumRound.value_or(0);
+    }
+    return s;
+}
+
+bool near(double a, double b) { return std::abs(a - b) < 0.011; }
+
+QDateTime dayStart(QDate d) { return QDateTime(d, QTime(0, 0)); }
+QDateTime dayEnd(QDate d) { return QDateTime(d, QTime(23, 59, 59)); }
+
+} // namespace
+
+// The report centre's two routes answered from the world's books, over HTTP.
+class TestReportCentreSandbox : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestSandbox> sb_;
+    TestSandbox &sb() { return *sb_; }
+    QDate today_, yearAgo_;
+
+    // Every page of a bill totals query.
+    QList<ReportBillTotalData> allPages(BillTotalArgs args) {
+        QList<ReportBillTotalData> out;
+        for (args.page = 1;; ++args.page) {
+            const auto rows = QCoro::waitFor(ReportModel::billTotal(args));
+            out << rows;
+            if (rows.size() < args.pageSize)
+                return out;
+        }
+    }
+    BillTotalArgs saleYear() const {
+        return {.typeId = 4, .startTime = dayStart(yearAgo_), .endTime = dayEnd(today_)};
+    }
+
+private Q_SLOTS:
+    void init() {
+        QCoro::waitFor(ENV::initEnvironment());
+        sb_ = std::make_unique<TestSandbox>();
+        QVERIFY(hometest::signInFirm(*sb_));
+        today_ = QDate::currentDate();
+        yearAgo_ = today_.addDays(-365);
+    }
+    void cleanup() { sb_.reset(); }
+
+    // A year of sales with no dimension is one row of the store's sums; by day or by
+    // goods, every page together gives the same.
+    void aYearAgreesWithTheStore_data() {
+        QTest::addColumn<bool>("byDate");
+        QTest::addColumn<bool>("byGoods");
+        QTest::newRow("no dimension") << false << false;
+        QTest::newRow("by date") << true << false;
+        QTest::newRow("by goods") << false << true;
+    }
+    void aYearAgreesWithTheStore() {
+        QFETCH(bool, byDate);
+        QFETCH(bool, byGoods);
+        Sums want;
+        for (const Json &b : billsOf(sb(), 4, yearAgo_, today_)) {
+            want.qty += baseQty(b);
+            want.total += num(b, "total");
+            want.cart += num(b, "final_total");
+        }
+        QVERIFY(want.total > 1000);
+        BillTotalArgs args = saleYear();
+        args.grouping.grpDate = byDate;
+        args.grouping.grpGoods = byGoods;
+        const QList<ReportBillTotalData> rows = allPages(args);
+        if (!byDate && !byGoods)
+            QCOMPARE(rows.size(), 1);
+        else
+            QVERIFY(rows.size() > 50);
+        const Sums got = sumOf(rows);
+        QVERIFY2(near(got.qty, want.qty), qPrintable(QString("%1 %2").arg(got.qty).arg(want.qty)));
+        QVERIFY2(near(got.total, want.total), qPrintable(QString("%1 %2").arg(got.total, 0, 'f', 4).arg(want.total, 0, 'f', 4)));
+        QVERIFY2(near(got.cart, want.cart), qPrintable(QString("%1 %2").arg(got.cart).arg(want.cart)));
+        if (byDate) // newest first, named by day
+            QVERIFY(rows.first().date.value_or("") > rows.last().date.value_or(""));
+        if (byGoods)
+            QVERIFY(!rows.first().goodsName.value_or("").isEmpty());
+    }
+
+    // Profit is what the sales brought in less the cost the books give their lines.
+    void profitIsAmountLessCost() {
+        const QDate from = today_.addDays(-60);
+        const SandboxBooks &books = SandboxBooks::of(sb().server());
+        double want = 0;
+        for (int type : {4, 5})
+            for (Json b : billsOf(sb(), type, from, today_)) {
+                books.decorate(b, true);
+                double cost = 0;
+                for (const Json &row : b.value("rows", Json::array()))
+                    for (const Json &d : row.value("details", Json::array()))
+                        cost += num(d, "cost_total");
+                want += (type == 4 ? 1 : -1) * (num(b, "final_total") - cost);
+            }
+        BillTotalArgs sales{.typeId = 4, .startTime = dayStart(from), .endTime = dayEnd(today_)};
+        BillTotalArgs returns = sales;
+        returns.typeId = 5;
+        const double got = sumOf(allPages(sales)).profit + sumOf(allPages(returns)).profit;
+        QVERIFY2(near(got, want), qPrintable(QString("%1 %2").arg(got).arg(want)));
+    }
+
+    // A sale posted a moment ago moves today's row by its amount, its discount apart.
+    void aPostedSaleMovesToday() {
+        BillTotalArgs args{.typeId = 4, .startTime = dayStart(today_), .endTime = dayEnd(today_)};
+        args.grouping.grpDate = true;
+        const Sums before = sumOf(QCoro::waitFor(ReportModel::billTotal(args)));
+        QVERIFY(hometest::postSale(sb().server(), 321.5));
+        const QList<ReportBillTotalData> after = QCoro::waitFor(ReportModel::billTotal(args));
+        QCOMPARE(after.size(), 1);
+        QCOMPARE(after.first().date.value_or(""), today_.toString(Qt::ISODate));
+        QVERIFY2(near(sumOf(after).total - before.total, 321.5), qPrintable(QString::number(sumOf(after).total - before.total)
+            + " " + QString::fromStdString(SandboxBills::of(sb().server()).stored().last().dump())));
+        QVERIFY(near(sumOf(after).cart - before.cart, 321.5));
+        QVERIFY(near(sumOf(after).qty - before.qty, 1));
+    }
+
+    // Drafts count only when 草稿 is asked for.
+    void draftsOnlyWithTheirStatus() {
+        BillTotalArgs args{.typeId = 4, .startTime = dayStart(yearAgo_), .endTime = dayEnd(today_)};
+        const Sums posted = sumOf(QCoro::waitFor(ReportModel::billTotal(args)));
+        args.filter.status = 0;
+        const Sums drafts = sumOf(QCoro::waitFor(ReportModel::billTotal(args)));
+        double want = 0;
+        for (const Json &b : billsOf(sb(), 4, yearAgo_, today_, {0}))
+            want += num(b, "final_total");
+        QVERIFY(want > 0);
+        QVERIFY2(near(drafts.cart, want), qPrintable(QString("%1 %2").arg(drafts.cart).arg(want)));
+        QVERIFY(!near(posted.cart, drafts.cart));
+    }
+
+    // Bad input is refused with its reason; nothing is answered.
+    void badQueriesAreRefused_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("bad start") << "start_time" << "2026-13-01 00:00:00.000";
+        QTest::newRow("end before start") << "end_time" << "2000-01-01 00:00:00.000";
+        QTest::newRow("status 7") << "status" << "7";
+        QTest::newRow("settle 5") << "settle" << "5";
+        QTest::newRow("source x") << "source" << "x";
+        QTest::newRow("grp_date maybe") << "grp_date" << "maybe";
+        QTest::newRow("attr_dict not JSON") << "attr_dict" << "{31:";
+    }
+    void badQueriesAreRefused() {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        ToastRecorder toasts;
+        QueryParams q = ReportModel::billTotalQuery(saleYear());
+        q.set(key, value);
+        FetchArgs args{.url = kBill, .getParam = q, .toastFailure = false};
+        const auto reply = QCoro::waitFor(DioUtils::instance().fetch<ReportBillTotalEntity>(std::move(args)));
+        QVERIFY(!reply.ok());
+        QVERIFY2(reply.failureText().contains(key), qPrintable(reply.failureText()));
+    }
+
+    // The overall totals carry the staff id and the three figures the bills give:
+    // stock-check amounts and the discounts of purchases and sales.
+    void overallCarriesTheMendedFigures() {
+        OverallTotalArgs args{.startTime = dayStart(yearAgo_), .endTime = dayEnd(today_), .showAdjust = true,
+                              .showCash = true, .showPur = true, .showSale = true};
+        args.grouping.grpOwner = true;
+        const QList<ReportOverallTotalData> rows = QCoro::waitFor(ReportModel::overallTotal(args));
+        QVERIFY(rows.size() >= 2);
+        double sale = 0, adjust = 0, receipts = 0;
+        for (const auto &r : rows) {
+            QVERIFY(r.ownerId.value_or(0) > 0);
+            QVERIFY(!r.ownerName.value_or("").isEmpty());
+            sale += r.saleTotal.value_or(0);
+            adjust += r.stockAdjustTotal.value_or(0);
+            receipts += r.receiptTotal.value_or(0);
+        }
+        const Sums bills = sumOf(allPages(saleYear()));
+        QVERIFY2(near(sale, bills.total), qPrintable(QString("%1 %2").arg(sale).arg(bills.total)));
+        QVERIFY(adjust != 0);
+        double moved = 0;
+        for (const SandboxMoneyMove &m : SandboxMoney::of(sb().server()).moves()) {
+            const QDate day = QDate::fromString(m.date, Qt::ISODate);
+            if (day >= yearAgo_ && day <= today_ && SandboxMoney::direction(m.typeId) > 0)
+                moved += m.money;
+        }
+        QVERIFY2(near(receipts, moved), qPrintable(QString("%1 %2").arg(receipts).arg(moved)));
+
+        // A discounted sale posted now shows in today's 销售优惠.
+        args.grouping = {.grpDate = true};
+        args.startTime = dayStart(today_);
+        const auto before = QCoro::waitFor(ReportModel::overallTotal(args));
+        QVERIFY(hometest::postSale(sb().server(), 90.0));
+        const auto after = QCoro::waitFor(ReportModel::overallTotal(args));
+        QCOMPARE(after.size(), 1);
+        const double saleBefore = before.isEmpty() ? 0 : before.first().saleTotal.value_or(0);
+        QVERIFY(near(after.first().saleTotal.value_or(0) - saleBefore, 90.0));
+    }
+};
+
+KELVO_TEST_CLASS(TestReportCentreSandbox);
+#include "tst_report_centre_sandbox.moc"
