@@ -28,16 +28,22 @@ void fail(const QString &message) {
     box->show();
 }
 
-QCoro::Task<> startUp(QWidget **window) {
+QCoro::Task<> startUp(QWidget **window, bool phone) {
     try {
         co_await ENV::initEnvironment();
     } catch (const std::exception &e) {
         fail(QStringLiteral("启动失败：%1").arg(QString::fromUtf8(e.what())));
         co_return;
     }
+    // --phone: the phone layout in a phone-sized window.
+    if (phone)
+        ENV::isDesktopApp = false;
     auto *app = new MyApp();
     app->setAttribute(Qt::WA_DeleteOnClose);
-    app->resize(1280, 800);
+    if (phone)
+        app->resize(390, 844);
+    else
+        app->resize(1280, 800);
     app->show();
     app->raise();
     app->activateWindow();
@@ -60,6 +66,6 @@ int main(int argc, char **argv) {
     }
 
     QWidget *window = nullptr;
-    auto task = startUp(&window);
+    auto task = startUp(&window, QApplication::arguments().contains(QStringLiteral("--phone")));
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 
 #include "forms/form_routes_list.h"
+#include "forms/page_routes_list.h"
 #include "forms/login/login_form.h"
 #include "network/dio_utils.h"
 #include "util/env.h"
@@ -34,11 +35,11 @@ std::optional<int> intArg(const WidgetRoutes::Json &arguments, const char *key) 
     return arguments[key].get<int>();
 }
 
-// Kit widgets open screens by name through the desktop navigator. A bill asked
+// Kit widgets open screens by name through the navigator in use. A bill asked
 // for by the phone layout's name opens in its bill form on the desktop.
 void connectWidgetRoutes() {
     WidgetRoutes::setNamedOpener([](const QString &name, const WidgetRoutes::Json &arguments) {
-        if (name == QLatin1String("BillInfoPage")) {
+        if (ENV::isDesktopApp && name == QLatin1String("BillInfoPage")) {
             // The bill form puts up its own loading notice.
             Toast::cancelToast();
             auto opening = FormRoutes::goBillForm(intArg(arguments, "typeId").value_or(0),
@@ -46,7 +47,7 @@ void connectWidgetRoutes() {
             Q_UNUSED(opening);
             return;
         }
-        auto opening = FormRoutes::inst().toNamed(name, routeArgs(arguments));
+        auto opening = Routes::inst().toNamed(name, routeArgs(arguments));
         Q_UNUSED(opening);
     });
     WidgetRoutes::setScreenBuilder([](const QString &name, const WidgetRoutes::Json &arguments) -> QWidget * {
@@ -71,7 +72,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     navigator_ = new QStackedWidget(this);
-    navigator_->addWidget(new LoginForm(navigator_));
+    navigator_->addWidget(LoginForm::screen(navigator_));
     layout->addWidget(navigator_);
     Routes::setNavigator(navigator_);
     g_shell = this;
@@ -80,8 +81,10 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
 AppShell *AppShell::current() { return g_shell; }
 
 MyApp::MyApp(QWidget *parent) : QWidget(parent) {
-    // The screens draw their own caption in their 45-high title strip.
-    setWindowFlag(Qt::FramelessWindowHint);
+    // The desktop screens draw their own caption in their 45-high title strip;
+    // the phone layout keeps the window manager's frame.
+    if (ENV::isDesktopApp)
+        setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -90,16 +93,18 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     toastHost_ = new ToastHost(this);
     // Dialogs open over the root view, above every tab and floating window.
     DialogHost::setWindow(this);
-    FormRouteList::install();
-    (void)FormRoutes::inst();
+    if (ENV::isDesktopApp)
+        FormRouteList::install();
+    else
+        PageRouteList::install();
+    (void)Routes::inst();
     connectWidgetRoutes();
     ThemeProvider::inst().apply();
     // A failed token refresh ends the session: back to the login form, then the
     // message over it (the return closes every window and dialog below).
     DioUtils::setSessionEndedHandler([](const QString &message) {
-        auto back = Routes::inst().removeUntil(new LoginForm());
+        LoginForm::enter();
         auto tips = showTipsDialog({.content = message});
-        Q_UNUSED(back);
         Q_UNUSED(tips);
     });
     // Pickers, save dialogs, questions, tips and the update offer that core code asks for.

@@ -26,6 +26,8 @@ const KeyDef kKeys[] = {
     {"security/sign_salt", "KELVO_SIGN_SALT", &AppConfig::signSalt, true, KeyDef::Text16},
     {"wechat/mini_program", "KELVO_WX_MINI_PROGRAM", &AppConfig::wxMiniProgram, false, KeyDef::Plain},
     {"wechat/fallback_page", "KELVO_WX_FALLBACK_PAGE", &AppConfig::wxFallbackPage, false, KeyDef::Plain},
+    {"wechat/service_corp_id", "KELVO_WX_SERVICE_CORP_ID", &AppConfig::wxServiceCorpId, false, KeyDef::Plain},
+    {"wechat/service_url", "KELVO_WX_SERVICE_URL", &AppConfig::wxServiceUrl, false, KeyDef::Plain},
     {"service/web_site", "KELVO_WEB_SITE", &AppConfig::webSite, false, KeyDef::Host},
     {"service/telephone", "KELVO_SERVICE_TEL", &AppConfig::serviceTel, false, KeyDef::Plain},
     {"service/email", "KELVO_CONTACT_EMAIL", &AppConfig::contactEmail, false, KeyDef::Plain},

@@ -15,6 +15,8 @@ struct AppConfig {
     QString signSalt;         // 16 characters, equal to the server's
     QString wxMiniProgram;    // WeChat user name of the firm's mini-program (shared bill cards)
     QString wxFallbackPage;   // web page a shared card opens where the mini-program cannot
+    QString wxServiceCorpId;  // the WeChat customer-service chat: its corp id and address
+    QString wxServiceUrl;
     QString webSite;          // the service's web site, https origin with trailing "/"
     QString serviceTel;       // the service's hotline
     QString contactEmail;     // the service's contact e-mail address

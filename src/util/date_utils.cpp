@@ -79,7 +79,7 @@ QDateTime parseIso(const QString &text) {
     return QDateTime(date, time, zone);
 }
 
-QDateTime dayOf(const std::optional<QDateTime> &date) { return date ? *date : QDateTime::currentDateTime(); }
+QDateTime dayOf(const std::optional<QDateTime> &date) { return date ? *date : Clock::now(); }
 
 QDateTime startOf(QDate day) { return day.startOfDay(); }
 QDateTime endOf(QDate day) { return localAt(day, QTime(23, 59, 59)); }
@@ -144,7 +144,7 @@ QDateTime TimeUtils::yearEnd(const std::optional<QDateTime> &date) {
 int TimeUtils::quarterStartMonth(const QDateTime &date) { return (date.date().month() - 1) / 3 * 3 + 1; }
 
 int TimeUtils::monthDays(int month) {
-    const QDate first = QDate(QDate::currentDate().year(), 1, 1).addMonths(month - 1);
+    const QDate first = QDate(Clock::today().year(), 1, 1).addMonths(month - 1);
     return int(first.daysTo(first.addMonths(1)));
 }
 
@@ -166,3 +166,14 @@ QString TimeUtils::pastFormat(const QDateTime &date) {
         return count(toYears(e)) + QStringLiteral("年前");
     return count(toMonths(e)) + QStringLiteral("月前");
 }
+
+namespace {
+std::function<QDateTime()> &clockSource() {
+    static std::function<QDateTime()> source;
+    return source;
+}
+} // namespace
+
+QDateTime Clock::now() { return clockSource() ? clockSource()() : QDateTime::currentDateTime(); }
+
+void Clock::set(std::function<QDateTime()> now) { clockSource() = std::move(now); }

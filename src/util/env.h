@@ -18,7 +18,8 @@ class ENV {
 public:
     ENV() = delete;
 
-    static inline bool isDesktopApp = false;
+    // Set by initEnvironment; true until then too, so that code run before it (tests) is desktop.
+    static inline bool isDesktopApp = true;
     static inline bool isDark = false;
     static inline double fontScaleFactor = 1;
     static inline PackageInfo packageInfo;

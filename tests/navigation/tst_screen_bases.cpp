@@ -1,4 +1,5 @@
 #include "nav_fixture.h"
+#include "widgets/list/lazy_list.h"
 #include "support/drive.h"
 #include "support/test_registry.h"
 #include "util/state_page/group_list_page_state.h"
@@ -386,7 +387,11 @@ private Q_SLOTS:
         QVERIFY(list->noMore);
         QCOMPARE(list->dataList.size(), rows);
         QCOMPARE(*list->listProvider->count, rows);
-        QCOMPARE(list->rowViews().size(), rows);
+        // Scrolled to the end: the last row has its view, and only the rows in sight (and a
+        // few around them) have one.
+        QVERIFY(list->listView()->rowWidget(rows - 1));
+        QCOMPARE(list->listView()->rowCount(), rows);
+        QVERIFY(list->rowViews().size() <= (500 + 2 * 200) / 40 + 2);
         QCOMPARE(list->page, int(asked.size()) + (sizes.contains(-1) ? 0 : 1));
         QCOMPARE(footerText(list->footer()), QString()); // flat lists end without a count line
     }

@@ -1,4 +1,5 @@
 #include "forms/home/main_form.h"
+#include "pages/home/home_navigator.h"
 
 #include "forms/home/flow_widget.h"
 #include "forms/home/help_widget.h"
@@ -81,7 +82,9 @@ MainForm::~MainForm() {
 }
 
 void MainForm::enter() {
-    auto task = Routes::inst().removeUntil(new MainForm());
+    // A phone run signs in to the phone home frame.
+    QWidget *home = ENV::isDesktopApp ? static_cast<QWidget *>(new MainForm()) : new HomeNavigator();
+    auto task = Routes::inst().removeUntil(home);
     Q_UNUSED(task);
 }
 
@@ -186,8 +189,7 @@ void MainForm::onWindowClose() {
 
 void MainForm::logout() {
     SpUtil::putBool(QStringLiteral("rememberState"), false);
-    auto task = Routes::inst().removeUntil(new LoginForm());
-    Q_UNUSED(task);
+    LoginForm::enter();
 }
 
 QWidget *MainForm::title() {

@@ -9,6 +9,13 @@
 
 class ExIconButton;
 class QScrollArea;
+
+namespace right_block_widget {
+// A row of the block chooser: the block's title, marked when chosen, and the
+// button that moves the block to the front of the offered list.
+QWidget *chooserCell(const BlockData &block, bool selected);
+} // namespace right_block_widget
+
 class QStackedWidget;
 class QVBoxLayout;
 

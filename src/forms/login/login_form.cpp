@@ -7,6 +7,8 @@
 #include "forms/login/register_form.h"
 #include "forms/login/reset_pass_form.h"
 #include "model/login_model.h"
+#include "pages/login/login_page.h"
+#include "widgets/routes/routes.h"
 #include "util/env.h"
 #include "util/sp_util.h"
 #include "util/toast.h"
@@ -115,6 +117,17 @@ LoginForm::LoginForm(QWidget *parent)
 }
 
 LoginForm::~LoginForm() = default;
+
+QWidget *LoginForm::screen(QWidget *parent) {
+    if (ENV::isDesktopApp)
+        return new LoginForm(parent);
+    return new LoginPage(parent);
+}
+
+void LoginForm::enter() {
+    auto task = Routes::inst().removeUntil(screen());
+    Q_UNUSED(task);
+}
 
 QWidget *LoginForm::buildCard() {
     // The white card with rounded corners and a soft shadow.

@@ -24,6 +24,10 @@ public:
     ~LoginForm() override;
 
     static QString titleText() { return QStringLiteral(" 登录系统"); }
+    // The login screen of the layout in use: this form, or the phone login page.
+    static QWidget *screen(QWidget *parent = nullptr);
+    // Replaces every route by that screen (sign-out, session end).
+    static void enter();
 
     TextEditor *accountEditor() const { return account_; }
     TextEditor *passwordEditor() const { return password_; }

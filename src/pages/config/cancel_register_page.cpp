@@ -210,6 +210,5 @@ QCoro::Task<> CancelRegisterPage::submit() {
     if (!co_await LoginModel::cancelRegister(reasonCtrl_->text()))
         co_return;
     SpUtil::putBool(QStringLiteral("rememberState"), false);
-    auto task = Routes::inst().removeUntil(new LoginForm());
-    Q_UNUSED(task);
+    LoginForm::enter();
 }

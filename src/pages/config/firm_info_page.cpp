@@ -345,6 +345,5 @@ QCoro::Task<> FirmInfoPage::logoRemoved() {
 
 void FirmInfoPage::switchAccount() {
     SpUtil::putBool(QStringLiteral("rememberState"), false);
-    auto task = Routes::inst().removeUntil(new LoginForm());
-    Q_UNUSED(task);
+    LoginForm::enter();
 }

@@ -237,6 +237,5 @@ QCoro::Task<> AccountInitPage::initialise() {
     if (self)
         ProgressDialog::dismiss(self);
     Toast::show(QStringLiteral("帐套初始化成功！"), {.position = ToastPosition::center()});
-    auto task = Routes::inst().removeUntil(new LoginForm());
-    Q_UNUSED(task);
+    LoginForm::enter();
 }

@@ -3,6 +3,7 @@
 #include "util/state_page/frame_parts.h"
 #include "util/theme.h"
 #include "widgets/paint/decorated_box.h"
+#include "widgets/list/lazy_list.h"
 #include "widgets/list/list_accessories.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/mouse_keyboard_control.h"
@@ -47,20 +48,14 @@ QAbstractScrollArea *ListPageBase::buildFrame() {
     page->setSpacing(0);
     page->addWidget(buildListTitleBar(title(), centerTitle, buildHeaderActions()));
 
-    scroll_ = new QScrollArea;
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
-    auto *col = new QVBoxLayout(content);
+    // Only the rows in sight (and a few around them) have views.
+    scroll_ = new LazyList([this](int row) { return buildItem(row); }, {});
+    if (QWidget *first = buildListFirstWidget())
+        scroll_->setHeader(first);
+    auto *tail = new QWidget;
+    auto *col = new QVBoxLayout(tail);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    if (QWidget *first = buildListFirstWidget())
-        col->addWidget(first);
-    auto *rowsBox = new QWidget;
-    rowsLayout_ = new QVBoxLayout(rowsBox);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(0);
-    col->addWidget(rowsBox);
     empty_ = new EmptyListWidget(emptyWidget ? textView(*emptyWidget, TST::hint())
                                              : nullptr);
     empty_->hide();
@@ -69,8 +64,7 @@ QAbstractScrollArea *ListPageBase::buildFrame() {
     col->addWidget(footer_);
     if (QWidget *last = buildListLastWidget())
         col->addWidget(last);
-    col->addStretch();
-    scroll_->setWidget(content);
+    scroll_->setFooter(tail);
 
     auto *scrolling = new MouseKeyboardScroll(scroll_, scroll_->verticalScrollBar(),
                                               {.scrollStep = 50, .keyTypes = {KeyType::Page}});
@@ -122,29 +116,27 @@ QWidget *ListPageBase::buildItem(int index) {
                                           .shadeColor = itemOverlayColor});
 }
 
+QList<QWidget *> ListPageBase::rowViews() const {
+    QList<QWidget *> out;
+    if (scroll_)
+        for (int r : scroll_->builtRows())
+            out.append(scroll_->rowWidget(r));
+    return out;
+}
+
 void ListPageBase::clearRows() {
     // The rows go at once; the count published changes when the new page arrives.
-    for (QWidget *w : std::as_const(rows_))
-        delete w;
-    rows_.clear();
+    if (scroll_)
+        scroll_->reset(0);
 }
 
 void ListPageBase::syncRows(bool rebuildAll) {
-    if (!rowsLayout_)
+    if (!scroll_)
         return;
     const int n = rowCount();
-    if (rebuildAll || rows_.size() > n) {
-        for (QWidget *w : std::as_const(rows_))
-            delete w;
-        rows_.clear();
-    }
-    for (int i = int(rows_.size()); i < n; ++i) {
-        QWidget *row = buildItem(i);
-        rows_.append(row);
-        rowsLayout_->addWidget(row);
-        row->show(); // counted by the layout at once, not after a queued show
-
-    }
+    if (rebuildAll || scroll_->rowCount() > n)
+        scroll_->refreshAll();
+    scroll_->setRowCount(n);
     const auto count = listProvider->count;
     empty_->setVisible(count && *count == 0 && emptyWidget.has_value());
     syncFooter();
@@ -153,14 +145,13 @@ void ListPageBase::syncRows(bool rebuildAll) {
 void ListPageBase::syncFooter() {
     if (footer_)
         footer_->setState(noMore, isLoading, rowCount());
+    // The footer's height may have changed.
+    if (scroll_)
+        scroll_->setRowCount(scroll_->rowCount());
 }
 
 bool ListPageBase::contentFitsView() const {
-    if (!scroll_ || !scroll_->widget())
+    if (!scroll_)
         return false;
-    // The rows' layout settles first, so the height counts the rows just added.
-    rowsLayout_->activate();
-    QLayout *content = scroll_->widget()->layout();
-    content->activate();
-    return content->sizeHint().height() <= scroll_->viewport()->height();
+    return scroll_->contentHeight() <= scroll_->viewport()->height();
 }

@@ -9,9 +9,8 @@
 #include <optional>
 
 class EmptyListWidget;
+class LazyList;
 class ListFooter;
-class QScrollArea;
-class QVBoxLayout;
 
 // The title bar of list screens: the title (centred or at the start) and the
 // header actions at its end.
@@ -19,7 +18,7 @@ QWidget *buildListTitleBar(QWidget *title, bool centerTitle, const QList<QWidget
 
 // The frame of a flat paged list: title bar, head, the rows with the empty
 // view and the loading footer, paging on scroll. Rows are views made by
-// buildItem; the row type lives in ListPageState<T>.
+// buildItem, only for the rows in sight; the row type lives in ListPageState<T>.
 class ListPageBase : public PagedListBase {
     Q_OBJECT
 public:
@@ -38,11 +37,11 @@ public:
     QColor itemOverlayColor;
 
     // The views of the list, for the screens' own use.
-    QScrollArea *listView() const { return scroll_; }
+    LazyList *listView() const { return scroll_; }
     ListFooter *footer() const { return footer_; }
     EmptyListWidget *emptyView() const { return empty_; }
-    // The row views shown, in order.
-    QList<QWidget *> rowViews() const { return rows_; }
+    // The row views built (those in sight and a few around them), in order.
+    QList<QWidget *> rowViews() const;
 
 protected:
     virtual QWidget *title() = 0;
@@ -66,13 +65,11 @@ private:
     void syncFooter();
     void rebuildHead();
 
-    QScrollArea *scroll_ = nullptr;
-    QVBoxLayout *rowsLayout_ = nullptr;
+    LazyList *scroll_ = nullptr;
     QWidget *headHolder_ = nullptr;
     QWidget *head_ = nullptr;
     ListFooter *footer_ = nullptr;
     EmptyListWidget *empty_ = nullptr;
-    QList<QWidget *> rows_;
 };
 
 // A flat paged list of rows of type T.

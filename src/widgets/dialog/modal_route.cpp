@@ -288,8 +288,8 @@ void ModalRoute::mousePressEvent(QMouseEvent *e) {
 }
 
 void ModalRoute::keyPressEvent(QKeyEvent *e) {
-    if (e->key() == Qt::Key_Escape) {
-        if (args_.barrierDismissible)
+    if (e->key() == Qt::Key_Escape || (e->key() == Qt::Key_Back && args_.popsOnBack)) {
+        if (args_.barrierDismissible || args_.popsOnBack)
             dismiss();
         return;
     }
@@ -366,6 +366,7 @@ QWidget *DialogHost::window() {
 }
 
 void DialogHost::setFloatingOpener(FloatingOpener opener) { g_floatingOpener = std::move(opener); }
+DialogHost::FloatingOpener DialogHost::floatingOpener() { return g_floatingOpener; }
 
 QCoro::Task<std::any> DialogHost::openFloating(QWidget *page, FloatingWindowArgs args) {
     if (g_floatingOpener)

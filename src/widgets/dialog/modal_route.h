@@ -48,6 +48,8 @@ struct ModalRouteArgs {
     Insets insets{40, 24, 40, 24};
     // The barrier and the page fade in over this long; 0 shows them at once.
     int fadeInMs = 150;
+    // A page of the phone navigator: Esc and the back key pop it, whatever the barrier does.
+    bool popsOnBack = false;
 };
 
 // A modal layer over the application's window: a barrier that takes every
@@ -151,6 +153,7 @@ public:
 
     using FloatingOpener = std::function<QCoro::Task<std::any>(QWidget *page, FloatingWindowArgs args)>;
     static void setFloatingOpener(FloatingOpener opener);
+    static FloatingOpener floatingOpener();
     // Shows `page` as a floating in-app window; resumes with what it closed with.
     static QCoro::Task<std::any> openFloating(QWidget *page, FloatingWindowArgs args = {});
 };

@@ -81,6 +81,22 @@ void LazyList::setFooter(QWidget *footer) {
     relayout();
 }
 
+void LazyList::setHeader(QWidget *header) {
+    if (header_ == header)
+        return;
+    if (header_) {
+        header_->hide();
+        header_->setParent(nullptr);
+        header_->deleteLater();
+    }
+    header_ = header;
+    if (header) {
+        header->setParent(content_);
+        header->show();
+    }
+    relayout();
+}
+
 void LazyList::drop(int row) {
     QWidget *w = built_.take(row);
     if (!w)
@@ -102,7 +118,7 @@ int LazyList::heightOf(int row) const {
 }
 
 int LazyList::rowTop(int row) const {
-    int y = int(args_.padding.top);
+    int y = int(args_.padding.top) + headerHeight_;
     for (int r = 0; r < row && r < count_; ++r)
         y += std::max(0, heightOf(r)) + args_.spacing;
     return y;
@@ -144,8 +160,9 @@ void LazyList::relayout() {
             const int h = heightOf(r);
             return h >= 0 ? h : estimate;
         };
+        headerHeight_ = header_ && !header_->isHidden() ? measure(header_) : 0;
         QList<int> tops(count_ + 1);
-        int y = int(args_.padding.top);
+        int y = int(args_.padding.top) + headerHeight_;
         for (int r = 0; r < count_; ++r) {
             tops[r] = y;
             y += rowH(r) + (r + 1 < count_ ? args_.spacing : 0);
@@ -191,6 +208,8 @@ void LazyList::relayout() {
             it.value()->setGeometry(left, tops[it.key()], inner, rowH(it.key()));
         if (footer_)
             footer_->setGeometry(left, tops[count_], inner, footerH);
+        if (header_)
+            header_->setGeometry(left, int(args_.padding.top), inner, headerHeight_);
         if (!again_)
             break;
     }

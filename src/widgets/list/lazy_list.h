@@ -38,6 +38,9 @@ public:
     // A view after the last row, always built (hide it to take no room); nullptr for none.
     void setFooter(QWidget *footer);
     QWidget *footer() const { return footer_; }
+    // A view before the first row, always built; nullptr for none.
+    void setHeader(QWidget *header);
+    QWidget *header() const { return header_; }
 
     int rowCount() const { return count_; }
     // The built view of a row, or none when it is out of sight.
@@ -68,6 +71,8 @@ private:
     Args args_;
     QWidget *content_;
     QPointer<QWidget> footer_;
+    QPointer<QWidget> header_;
+    int headerHeight_ = 0;
     int count_ = 0;
     QList<int> heights_; // -1: not measured
     QHash<int, QWidget *> built_;

@@ -7,7 +7,9 @@
 #include "widgets/dialog/modal_route.h"
 #include "widgets/routes/floating_window.h"
 #include "widgets/routes/form_tab_host.h"
+#include "widgets/routes/page_routes.h"
 #include "widgets/routes/preparing_page.h"
+#include "util/env.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -80,7 +82,21 @@ std::unique_ptr<QWidget> build(const QString &what, const std::function<QWidget 
 
 // ---- Routes ----
 
-Routes &Routes::inst() { return FormRoutes::inst(); }
+void Routes::installFloatingOpener() {
+    // Pages that open a floating window through the dialog kit come to the navigator in use.
+    DialogHost::setFloatingOpener([](QWidget *page, FloatingWindowArgs a) {
+        return Routes::inst().to(page, {.barrierDismissible = a.barrierDismissible, .width = a.width,
+                                        .height = a.height, .maxWindow = a.maxWindow});
+    });
+}
+
+Routes &Routes::inst() {
+    static const bool opener = (installFloatingOpener(), true);
+    Q_UNUSED(opener);
+    if (ENV::isDesktopApp)
+        return FormRoutes::inst();
+    return PageRoutes::inst();
+}
 
 void Routes::setNavigator(QStackedWidget *navigator) { g_navigator = navigator; }
 QStackedWidget *Routes::navigator() { return g_navigator; }
@@ -89,13 +105,8 @@ QStackedWidget *Routes::navigator() { return g_navigator; }
 
 FormRoutes &FormRoutes::inst() {
     static FormRoutes *routes = [] {
-        auto *r = new FormRoutes();
-        // Pages that open a floating window through the dialog kit come here.
-        DialogHost::setFloatingOpener([r](QWidget *page, FloatingWindowArgs a) {
-            return r->to(page, {.barrierDismissible = a.barrierDismissible, .width = a.width, .height = a.height,
-                                .maxWindow = a.maxWindow});
-        });
-        return r;
+        installFloatingOpener();
+        return new FormRoutes();
     }();
     return *routes;
 }

@@ -26,7 +26,7 @@ struct ToArgs {
 };
 
 // The one navigation facade. Routes::inst() is the desktop navigator
-// (FormRoutes); the program runs only as a desktop application.
+// (FormRoutes) on a desktop run, else the phone navigator (PageRoutes).
 class Routes {
 public:
     virtual ~Routes() = default;
@@ -38,6 +38,8 @@ public:
 
     // The application shell's stack of whole-window screens (login, main window).
     static void setNavigator(QStackedWidget *navigator);
+    // Makes DialogHost open floating pages through Routes::inst() (done on first use).
+    static void installFloatingOpener();
     static QStackedWidget *navigator();
 
     virtual QCoro::Task<> toNamed(QString name, RouteArgs arguments = std::nullopt) = 0;

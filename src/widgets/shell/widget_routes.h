@@ -20,6 +20,8 @@ public:
 
     static void setNamedOpener(NamedOpener opener) { opener_() = std::move(opener); }
     static void setScreenBuilder(ScreenBuilder builder) { builder_() = std::move(builder); }
+    static NamedOpener namedOpener() { return opener_(); }
+    static ScreenBuilder screenBuilder() { return builder_(); }
 
     static void toNamed(const QString &name, const Json &arguments = Json()) {
         if (opener_())

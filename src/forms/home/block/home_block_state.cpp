@@ -1,4 +1,5 @@
 #include "forms/home/block/home_block_state.h"
+#include "forms/home/block/block_often.h"
 
 #include "forms/home/block/block_customer.h"
 #include "forms/home/block/block_guide.h"
@@ -53,6 +54,10 @@ QList<BlockItem> buildBlockList(const QList<BlockData> &blocks) {
         case 206: state = new BlockGoodsExpWarn; break;
         case 211: state = new BlockMoneyAccount; break;
         case 103: state = new BlockFeature; break;
+        case 102:
+            if (!ENV::isDesktopApp)
+                state = new BlockOften;
+            break;
         case 104:
             if (!ENV::isDesktopApp)
                 state = new BlockHelp;

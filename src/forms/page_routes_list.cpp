@@ -1,0 +1,115 @@
+#include "forms/page_routes_list.h"
+
+#include "forms/form_routes_list.h"
+#include "pages/base/customer/wx_customer_apply_page.h"
+#include "pages/config/bill_config_page.h"
+#include "pages/config/feedback_page.h"
+#include "pages/config/help_center_page.h"
+#include "pages/config/sys_backup_page.h"
+#include "pages/config/sys_config_page.h"
+#include "pages/unknown_page.h"
+#include "util/toast.h"
+#include "widgets/routes/preparing_page.h"
+
+using nlohmann::ordered_json;
+
+namespace {
+ordered_json argumentsOf(const RouteArgs &a) { return a && a->is_object() ? *a : ordered_json::object(); }
+
+// A page not built yet: a stand-in of its name holding what it was opened with.
+RouteBuilder standIn(const char *page) {
+    return [page](const RouteArgs &a) -> QWidget * { return new PreparingPage(QString::fromUtf8(page), argumentsOf(a)); };
+}
+
+template <class Page>
+RouteBuilder plain() {
+    return [](const RouteArgs &) -> QWidget * { return new Page(); };
+}
+
+RouteTable makeTable() {
+    RouteTable t;
+    t.insert("/notfound", plain<UnknownPage>());
+    t.insert("/SysConfigPage", plain<SysConfigPage>());
+    t.insert("/BillConfigPage", plain<BillConfigPage>());
+    t.insert("/SysBackupPage", plain<SysBackupPage>());
+    t.insert("/AccountInitPage", plain<AccountInitPage>());
+    t.insert("/FeedBackPage", plain<FeedBackPage>());
+    t.insert("/HelpCenterPage", plain<HelpCenterPage>());
+    // Opened with or without {apply: true}; the page reads no argument.
+    t.insert("/WxCustomerApplyPage", plain<WxCustomerApplyPage>());
+    // A bill by type and id; the opener's loading notice ends here, as the bill page would end it.
+    t.insert("/BillInfoPage", [](const RouteArgs &a) -> QWidget * {
+        ordered_json read{{"typeId", routeArg::reqInt(a, "typeId")}};
+        if (auto id = routeArg::optInt(a, "billId"))
+            read["billId"] = *id;
+        Toast::cancelToast();
+        return new PreparingPage(QStringLiteral("BillInfoPage"), read);
+    });
+    // Pages of later versions: one name a line, so a page that lands leaves by removing its line.
+    for (const char *s : {
+             "AttrListPage",
+             "BatchExpQueryPage",
+             "BillListPage",
+             "BillTotalPage",
+             "CouponListPage",
+             "CustTotalListPage",
+             "CustomerListPage",
+             "CustomerTrendPage",
+             "ExpenseBillPage",
+             "FinanceCashPage",
+             "FinanceDetailPage",
+             "FinancePage",
+             "GoodsBillPage",
+             "GoodsClassListPage",
+             "GoodsJxcInfoPage",
+             "GoodsJxcListPage",
+             "GoodsListPage",
+             "GoodsTotalListPage",
+             "LimitListPage",
+             "MallBillListPage",
+             "MallConfigPage",
+             "MallDesktopPage",
+             "MallGoodsDesignPage",
+             "MallGoodsListPage",
+             "MallHomeDesignPage",
+             "MallLicensePage",
+             "MallQrCodePage",
+             "MallSelectionDesignPage",
+             "MallShopInfoPage",
+             "MoneyBillPage",
+             "OverallTotalPage",
+             "OwnerListPage",
+             "PerformancePage",
+             "PointsInfoPage",
+             "PriceLevelPage",
+             "PriceTrackPage",
+             "ReachListPage",
+             "SaleTrendPage",
+             "ShareListPage",
+             "ShopListPage",
+             "SkuListPage",
+             "SnTrackPage",
+             "SpecialListPage",
+             "StatementListPage",
+             "StockQueryInfoPage",
+             "StockQueryPage",
+             "StockWarnListPage",
+             "SubjectListPage",
+             "SupplierListPage",
+             "UnitListPage",
+             "WarehouseListPage",
+         })
+        t.insert(QLatin1Char('/') + QString::fromUtf8(s), standIn(s));
+    return t;
+}
+} // namespace
+
+const RouteTable &PageRouteList::pageRoutes() {
+    static const RouteTable table = makeTable();
+    return table;
+}
+
+void PageRouteList::install() {
+    FormRouteList::install();
+    Routes::routesList = pageRoutes();
+}

@@ -1,0 +1,393 @@
+#include "forms/home/block/block_often.h"
+#include "home/home_fixture.h"
+#include "pages/config/about_page.h"
+#include "pages/config/feedback_page.h"
+#include "pages/config/firm_info_page.h"
+#include "pages/home/home_report_page.h"
+#include "pages/home/home_select_module_page.h"
+#include "pages/home/page_view/home_page_views.h"
+#include "pages/login/reset_password_page.h"
+#include "phone/phone_fixture.h"
+#include "support/test_registry.h"
+#include "support/toast_recorder.h"
+#include "util/app_config.h"
+#include "util/image_utils.h"
+#include "util/pub_function.h"
+#include "util/state_notify.h"
+#include "widgets/button/ex_icon_button.h"
+#include "widgets/layout/page_view.h"
+#include "widgets/layout/side_drawer_host.h"
+#include "widgets/list/data_list_sheet.h"
+#include "widgets/routes/preparing_page.h"
+#include "widgets/tabBar/scroll_page_bar.h"
+#include "widgets/vanto/module_icon.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace phonetest;
+
+namespace {
+void back(HomeNavigator *home) {
+    QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : home;
+    QTest::keyClick(to, Qt::Key_Back);
+}
+
+QList<int> ids(const QList<BlockData> &blocks) {
+    QList<int> out;
+    for (const BlockData &b : blocks)
+        out.append(b.id.value_or(0));
+    return out;
+}
+
+// Presses a label of the home views' strip where it is drawn.
+void pressLabel(HomePage *page, int index) {
+    auto *strip = page->findChild<ScrollPageBar *>(QStringLiteral("homeLabelStrip"));
+    QVERIFY(strip);
+    const QRectF area = strip->paintedRect();
+    for (const DotSlot &s : strip->painter().visibleSlots(area.size()))
+        if (s.index == index) {
+            drive::click(strip, Qt::LeftButton, {}, (s.box.center() + area.topLeft()).toPoint());
+            return;
+        }
+    QFAIL("label not shown");
+}
+} // namespace
+
+class TestPhoneHome : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestSandbox> sb;
+    std::unique_ptr<PhoneApp> app;
+    QList<QUrl> opened;
+
+    HomeNavigator *home() const { return app->home(); }
+
+    // A posted sale paid in cash, sent by the signed-in client.
+    bool postCashSale(double total) {
+        SandboxWorld &w = SandboxWorld::of(sb->server());
+        const nlohmann::ordered_json &g = w.goods().all().back();
+        const int spec = g.at("default_spec_id").get<int>();
+        const int size = g.at("size").empty() ? 0 : g.at("size")[0].at("id").get<int>();
+        const int colour = g.at("color").empty() ? 0 : g.at("color")[0].at("id").get<int>();
+        nlohmann::ordered_json line{{"spec_id", spec}, {"size_id", size}, {"color_id", colour}, {"qty", 1.0},
+                                    {"price", total}, {"unit_rate", 1.0}};
+        nlohmann::ordered_json body{
+            {"type_id", 4}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+            {"tp_id", 2}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", total},
+            {"cash_money", total}, {"total", total}, {"qty", 1.0},
+            {"subject", nlohmann::ordered_json::array({{{"code", "1001"}, {"money", total}}})},
+            {"goods", nlohmann::ordered_json::array({{{"id", g.at("id")}, {"name", g.at("name")}, {"qty", 1.0},
+                                                      {"total", total},
+                                                      {"item_list", nlohmann::ordered_json::array({line})}}})}};
+        FetchArgs args{.method = Method::POST, .url = QStringLiteral("bill/info"), .postParam = std::move(body)};
+        return QCoro::waitFor(DioUtils::instance().fetch<>(std::move(args))).ok();
+    }
+    TopPageView *top() const { return home()->homePage()->findChild<TopPageView *>(); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        ImageUtils::setUrlOpenerForTest([this](const QUrl &u) {
+            opened.append(u);
+            return true;
+        });
+    }
+    void init() {
+        sb = std::make_unique<TestSandbox>();
+        forgetDevice();
+        opened.clear();
+        app = std::make_unique<PhoneApp>();
+        QVERIFY(app->signIn());
+        QTRY_VERIFY(top() && !top()->shownBlocks().isEmpty());
+    }
+    void cleanup() {
+        app.reset();
+        sb.reset();
+    }
+
+    void fiveTabsEachWithItsScreen() {
+        QStringList titles;
+        for (const auto &t : home()->tabs())
+            titles.append(t.title);
+        QCOMPARE(titles, (QStringList{"首页", "单据", "商城", "统计", "我的"}));
+        QVERIFY(drive::shows(home()->homePage(), QStringLiteral("欢迎回来，")));
+        const QStringList standIns{"", "BillListPage", "MallDesktopPage", "", ""};
+        for (int i : {1, 2, 3, 4, 0}) {
+            press(home()->tabButton(i));
+            QTRY_COMPARE(home()->provider()->value(), i);
+            QCOMPARE(home()->tabView()->currentPage(), i);
+            QWidget *shown = home()->tabView()->page(i);
+            QVERIFY(shown->isVisible());
+            if (!standIns[i].isEmpty())
+                QCOMPARE(qobject_cast<PreparingPage *>(shown)->screenName(), standIns[i]);
+        }
+        QVERIFY(qobject_cast<HomeReportPage *>(home()->tabView()->page(3)));
+        QVERIFY(qobject_cast<FirmInfoPage *>(home()->tabView()->page(4)));
+    }
+
+    void drawerEntriesOpenTheirScreens_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("settings") << "系统设置" << "/SysConfigPage";
+        QTest::newRow("staff") << "员工管理" << "/OwnerListPage";
+        QTest::newRow("help") << "帮助中心" << "/HelpCenterPage";
+        QTest::newRow("feedback") << "意见反馈" << "FeedBackPage";
+        QTest::newRow("about") << "关于我们" << "AboutPage";
+    }
+    void drawerEntriesOpenTheirScreens() {
+        QFETCH(QString, entry);
+        QFETCH(QString, route);
+        press(home()->homePage()->findChild<ExIconButton *>(QStringLiteral("drawerButton")));
+        QTRY_VERIFY(home()->drawerHost()->isOpen());
+        QTRY_COMPARE(home()->drawerHost()->progress(), 1.0);
+        ExIconButton *b = home()->drawer()->entry(entry);
+        QVERIFY(b && b->isVisible());
+        press(b);
+        QTRY_VERIFY(ModalRoute::top());
+        QCOMPARE(PageRoutes::routeName(ModalRoute::top()), route);
+        // The drawer stays open under the page; back closes the page.
+        Routes::inst().back();
+        QTRY_VERIFY(!ModalRoute::top());
+    }
+
+    void customerServiceOpensItsAddress() {
+        AppConfig::current().wxServiceUrl = QStringLiteral("https://work.weixin.qq.com/kfid/kelvo");
+        press(home()->homePage()->findChild<ExIconButton *>(QStringLiteral("serviceButton")));
+        QTRY_COMPARE(opened, QList<QUrl>{QUrl(AppConfig::current().wxServiceUrl)});
+        HomePage::showDrawer();
+        QTRY_COMPARE(home()->drawerHost()->progress(), 1.0);
+        press(home()->drawer()->entry(QStringLiteral("微信客服")));
+        QTRY_COMPARE(opened.size(), 2);
+        AppConfig::current().wxServiceUrl.clear();
+    }
+
+    void switchAccountGoesBackToLogin() {
+        SpUtil::putBool(QStringLiteral("rememberState"), true);
+        press(home()->homePage()->findChild<ExIconButton *>(QStringLiteral("homeTitle")));
+        QTRY_COMPARE(home()->drawerHost()->progress(), 1.0);
+        press(home()->drawer()->findChild<ExIconButton *>(QStringLiteral("switchAccount")));
+        QTRY_VERIFY(app->login());
+        QCOMPARE(SpUtil::getBool(QStringLiteral("rememberState"), true), false);
+        QCOMPARE(PageRoutes::routes().size(), 1);
+        // Not signed in again by itself.
+        QTest::qWait(200);
+        QVERIFY(app->login());
+    }
+
+    // Tab 3 → tab 0, "3.库存" → "首页", then two presses within 2 s leave; 3 s apart they toast again.
+    void backRule() {
+        TestClock clock;
+        ExitRecorder exits;
+        ToastRecorder toasts;
+        press(home()->tabButton(3));
+        QTRY_COMPARE(home()->provider()->value(), 3);
+        back(home());
+        QTRY_COMPARE(home()->provider()->value(), 0);
+        QCOMPARE(home()->tabView()->currentPage(), 0);
+        pressLabel(home()->homePage(), 3);
+        QTRY_COMPARE(home()->homePage()->pageView()->currentPage(), 3);
+        back(home());
+        QTRY_COMPARE(home()->homePage()->pageView()->currentPage(), 0);
+        QVERIFY(toasts.texts().isEmpty());
+        back(home());
+        QCOMPARE(toasts.texts(), QStringList{HomeNavigator::kAgain});
+        clock.advance(3000);
+        back(home());
+        QCOMPARE(toasts.texts().size(), 2);
+        QVERIFY(exits.codes.isEmpty());
+        clock.advance(1900);
+        back(home());
+        QCOMPARE(exits.codes, QList<int>{0});
+    }
+
+    // The often-used block and the home views are by the firm's modules and blocks.
+    void blocksBySortId() {
+        QList<BlockData> chosen;
+        for (const BlockData &b : Firm::blockList)
+            if (b.sortId)
+                chosen.append(b);
+        std::stable_sort(chosen.begin(), chosen.end(), [](const BlockData &a, const BlockData &b) { return *a.sortId < *b.sortId; });
+        QCOMPARE(ids(top()->shownBlocks()), ids(chosen));
+        QList<int> built;
+        for (const BlockItem &i : top()->items())
+            built.append(i.id);
+        QCOMPARE(built, ids(chosen));
+    }
+
+    void chooserSavesAtMostTen() {
+        ToastRecorder toasts;
+        const QList<int> before = ids(top()->shownBlocks());
+        press(top()->chooserButton());
+        auto *sheet = waitForForm<BottomDataSheet>();
+        QVERIFY(sheet);
+        QTRY_COMPARE(sheet->loadedCount(), int(Firm::blockList.size()));
+        QVERIFY(Firm::blockList.size() > 10);
+        ExIconButton *all = sheet->headerButton("sheetToggleAll");
+        press(all);
+        QTRY_COMPARE(sheet->chosen().size(), 0);
+        press(all);
+        QTRY_COMPARE(sheet->chosen().size(), int(Firm::blockList.size()));
+        const int posts = int(requestsTo(*sb, "home/block/list").size());
+        press(sheet->headerButton("sheetConfirm"));
+        QTRY_VERIFY(toasts.texts().contains(QString::fromUtf8(TopPageView::kTooMany)));
+        QCOMPARE(int(requestsTo(*sb, "home/block/list").size()), posts);
+        QCOMPARE(ids(top()->shownBlocks()), before);
+
+        press(top()->chooserButton());
+        sheet = waitForForm<BottomDataSheet>();
+        QVERIFY(sheet);
+        QTRY_COMPARE(sheet->loadedCount(), int(Firm::blockList.size()));
+        press(sheet->headerButton("sheetToggleAll"));
+        QTRY_COMPARE(sheet->chosen().size(), 0);
+        QList<int> expected;
+        for (int i = 0; i < 10; ++i) {
+            QTRY_VERIFY(sheet->cellWidget(i));
+            press(sheet->cellWidget(i));
+            expected.append(Firm::blockList[i].id.value_or(0));
+        }
+        QTRY_COMPARE(sheet->chosen().size(), 10);
+        press(sheet->headerButton("sheetConfirm"));
+        QTRY_COMPARE(ids(top()->shownBlocks()), expected);
+        SandboxRequest saved;
+        for (const auto &r : requestsTo(*sb, "home/block/list"))
+            if (r.method == QLatin1String("POST"))
+                saved = r;
+        QList<int> sent;
+        for (const auto &v : saved.jsonBody()["id_list"])
+            sent.append(v.get<int>());
+        QCOMPARE(sent, expected);
+    }
+
+    void refreshEventScrollsUpAndReloads() {
+        QScrollBar *bar = top()->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QList<int> loadsBefore;
+        for (const BlockItem &i : top()->items())
+            loadsBefore.append(i.blockKey ? i.blockKey->loads() : 0);
+        StateNotify::inst().publish(QStringLiteral("refreshHomeBlock"));
+        QTRY_COMPARE(bar->value(), 0);
+        const auto items = top()->items();
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].blockKey)
+                QCOMPARE(items[i].blockKey->loads(), loadsBefore[i] + 1);
+    }
+
+    // A failed reload keeps the dashboard as it was.
+    void failedBlockLoadKeepsWhatIsShown() {
+        const QList<int> before = ids(top()->shownBlocks());
+        const qsizetype offered = Firm::blockList.size();
+        sb->server().answerNext("GET", "home/block/list", SandboxReply::refusal("栏目暂不可用"));
+        QCoro::waitFor(top()->loadHomeBlock());
+        QCOMPARE(ids(top()->shownBlocks()), before);
+        QCOMPARE(Firm::blockList.size(), offered);
+        QCOMPARE(top()->items().size(), before.size());
+    }
+
+    // "0.0" until the figures come; then today's money of the books, which a cash sale moves.
+    void cashTotalsFromTheBooks() {
+        sb->server().delayNext("GET", "report/cash/total", 500, 1);
+        FinancePageView view;
+        QCOMPARE(view.amountTexts(), (QStringList{"0.0", "0.0", "0.0"}));
+        QTRY_VERIFY_WITH_TIMEOUT(view.totals().has_value(), 5000);
+        const CashTotalData before = *view.totals();
+        QVERIFY(postCashSale(123.45));
+        FinancePageView after;
+        QTRY_VERIFY_WITH_TIMEOUT(after.totals().has_value(), 5000);
+        QCOMPARE(after.totals()->receiptTotal.value_or(0), before.receiptTotal.value_or(0) + 123.45);
+        QCOMPARE(after.totals()->payTotal.value_or(0), before.payTotal.value_or(0));
+        QCOMPARE(after.totals()->total.value_or(0), before.total.value_or(0) + 123.45);
+        QCOMPARE(after.amountTexts().first(), roundToTotal(after.totals()->receiptTotal.value_or(0)));
+        const auto asked = requestsTo(*sb, "report/cash/total").last();
+        QCOMPARE(asked.queryValue("start_time"), TimeUtils::dayStart().toString("yyyy-MM-dd HH:mm:ss.zzz"));
+        QCOMPARE(asked.queryValue("end_time"), TimeUtils::dayEnd().toString("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
+
+    // A module the firm lacks leaves an empty place of the icon's height.
+    void chartsKeepTheirGaps() {
+        const ModuleMap kept = Firm::moduleList;
+        QVERIFY(kept.contains(103));
+        ModuleMap without;
+        for (const auto &[id, m] : kept)
+            if (id != 103)
+                without.insert(id, m);
+        Firm::moduleList = without;
+        GoodsPageView view;
+        view.resize(390, 700);
+        view.show();
+        QList<ModuleIcon *> icons = view.findChildren<ModuleIcon *>();
+        QCOMPARE(icons.size(), 8);
+        for (ModuleIcon *i : icons)
+            QTRY_COMPARE(i->height(), 80);
+        const auto missing = std::count_if(icons.begin(), icons.end(), [](ModuleIcon *i) { return !i->button(); });
+        QVERIFY(missing >= 1);
+        Firm::moduleList = kept;
+    }
+
+    void oftenBlockTabsAndCustomise() {
+        QList<int> often;
+        for (const auto &[id, m] : Firm::moduleList)
+            if (m.sortId)
+                often.append(id);
+        BlockOften block;
+        block.start();
+        block.resize(370, 400);
+        block.show();
+        QList<int> shown;
+        for (const ModuleData &m : block.oftenList())
+            shown.append(m.id.value_or(0));
+        QCOMPARE(shown.size(), often.size());
+        for (qsizetype i = 1; i < block.oftenList().size(); ++i)
+            QVERIFY(*block.oftenList()[i - 1].sortId <= *block.oftenList()[i].sortId);
+        QVERIFY(block.findChild<QWidget *>(QStringLiteral("oftenCustomise")));
+        press(block.findChild<ExIconButton *>(QStringLiteral("flowTab")));
+        QTRY_COMPARE(block.tab(), 1);
+        QVERIFY(!block.findChild<QWidget *>(QStringLiteral("oftenCustomise")));
+        QVERIFY(block.findChild<QWidget *>(QStringLiteral("oftenFlow")));
+        press(block.findChild<ExIconButton *>(QStringLiteral("oftenTab")));
+        QTRY_COMPARE(block.tab(), 0);
+        press(block.findChild<ExIconButton *>(QStringLiteral("oftenCustomise")));
+        QTRY_VERIFY(app->page<HomeSelectModulePage>());
+        Routes::inst().back();
+        QTRY_VERIFY(!ModalRoute::top());
+        QCOMPARE(block.oftenList().size(), often.size());
+
+        // A failed reload after a change elsewhere keeps the firm's modules and the grid.
+        const qsizetype modules = Firm::moduleList.size();
+        sb->server().answerNext("GET", "sys/module/list", SandboxReply::refusal("模块暂不可用"));
+        StateNotify::inst().publish(QStringLiteral("refreshOftenModule"));
+        QTRY_VERIFY(requestsTo(*sb, "sys/module/list").size() >= 2);
+        QTest::qWait(50);
+        QCOMPARE(Firm::moduleList.size(), modules);
+        QCOMPARE(block.oftenList().size(), often.size());
+    }
+};
+
+// The set-password question after a sign-in into a firm registered without a chosen password.
+class TestPhoneSetPassword : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void askedOnlyWithoutAPassword() {
+        TestSandbox sb;
+        forgetDevice();
+        Firm::data = FirmData();
+        PhoneApp app;
+        QVERIFY(app.signIn());
+        QTest::qWait(200);
+        QVERIFY(!dialogWith(QString::fromUtf8(HomeNavigator::kSetPassword)));
+        auto *record = &Firm::data;
+        record->setPassword = false;
+        HomeNavigator again;
+        again.resize(390, 844);
+        again.show();
+        QVERIFY(waitForDialogWith(QString::fromUtf8(HomeNavigator::kSetPassword)));
+        answerConfirm(true);
+        QTRY_VERIFY(app.page<ResetPasswordPage>());
+    }
+};
+
+KELVO_TEST_CLASS(TestPhoneHome);
+KELVO_TEST_CLASS(TestPhoneSetPassword);
+#include "tst_phone_home.moc"
