@@ -34,7 +34,7 @@ void RecordFamilyTest::replyRow(const RecordKind &kind, const char *file, const 
 namespace {
 // The reply at `at` in a file of the sandbox's data (the whole file for "").
 Json replyIn(const QString &file, const QString &at) {
-    const Json data = loadSandboxData(file);
+    const Json data = loadReplySample(file);
     const Json::json_pointer pointer(at.toStdString());
     return data.contains(pointer) ? data.at(pointer) : Json();
 }
@@ -94,7 +94,7 @@ void RecordFamilyTest::memberKinds() {
     QFETCH(QString, sample);
     QFETCH(QStringList, required);
     QFETCH(QString, defaults);
-    const Json reply = loadSandboxData(file);
+    const Json reply = loadReplySample(file);
     const Json::json_pointer at(sample.toStdString());
     QVERIFY2(reply.contains(at), qPrintable(sample + " not in " + file));
     checkMemberKinds(kind, reply.at(at), required, Json::parse(defaults.toStdString()));
