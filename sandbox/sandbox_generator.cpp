@@ -3,11 +3,14 @@
 #include "sandbox_data.h"
 #include "sandbox_pictures.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 // The generated parts of a firm. Every number comes from one seeded sequence,
@@ -281,7 +284,10 @@ struct Run {
     int walkIn = 0;
     int nextBillId = 50001;
     int nextPartId = 100001;
-    QHash<int, int> numbers;     // running number per bill type
+    QHash<int, int> numbers;     // last running number per bill type
+    QDateTime start;             // the moment the sandbox starts: no bill of today is later
+    QDateTime clock;             // the time of the bill posted last
+    int perDay = 10;             // about how many bills a day holds
     QHash<int, std::vector<int>> openOf; // partner → its trade bills that may still be open, oldest first
     const sg::Trade *trade = nullptr;    // a sister firm's; none for the garment shop and the large firm
     QHash<int, QStringList> sold;        // serial goods → numbers sold and not returned
@@ -439,18 +445,18 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
     track(run, typeId, status, whseId, whseExId, day, lines);
     SandboxWorld &w = run.world;
     const bool full = run.scale.full;
-    const int billId = id ? id : run.nextBillId++;
-    const Json &config = configOf(typeId);
+    const int billId = id;
     const Json *partner = tpId ? w.partners().partner(tpId) : nullptr;
     static const Json nobody = Json::object();
     const Json *ownerFound = itemOf(w.owners, ownerId);
     const Json &owner = ownerFound ? *ownerFound : nobody;
     const int shopId = owner.value("shop_id", 1);
     const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
-    const QString time = dayText + QStringLiteral(" %1:%2:00").arg(run.rng.range(9, 20), 2, 10, QChar(u'0'))
-                                       .arg(run.rng.range(0, 59), 2, 10, QChar(u'0'));
-    const int number = run.numbers.value(typeId, 1);
-    run.numbers.insert(typeId, number + 1);
+    // How long after the bill before it this one comes, as a share of the day:
+    // its id, code and time are given when it is posted (post), in that order.
+    const int hour = run.rng.range(9, 20);
+    const int minute = run.rng.range(0, 59);
+    const double gap = ((hour - 9) * 60 + minute + 0.5) / (12 * 60);
 
     Json rows = Json::array();
     double qtySum = 0, total = 0;
@@ -534,16 +540,14 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
     bill["type_id"] = typeId;
     bill["status"] = status;
     bill["source"] = source;
-    bill["code"] = code.isEmpty() ? (QString::fromStdString(config.value("prefix", std::string())) + day.toString(QStringLiteral("yyyyMMdd"))
-                                     + QStringLiteral("%1").arg(number, 4, 10, QChar(u'0')))
-                                        .toStdString()
-                                  : code.toStdString();
+    bill["code"] = code.toStdString();
     bill["date"] = dayText.toStdString();
     bill["maker_id"] = ownerId;
     if (full)
         bill["maker_name"] = owner.value("name", std::string());
-    bill["create_time"] = time.toStdString();
-    bill["account_time"] = status == 0 ? std::string() : time.toStdString();
+    bill["create_time"] = std::string();
+    bill["account_time"] = std::string();
+    bill["gap"] = gap; // taken off when posted
     bill["tp_id"] = tpId ? Json(tpId) : Json();
     bill["tp_name"] = partner ? partner->value("name", std::string()) : std::string();
     if (full)
@@ -847,7 +851,62 @@ void addMoneyLine(Run &run, sg::Json &bill) {
                                {"link_id", account.value("link_id", sg::Json())}});
 }
 
-void post(Run &run, sg::Json bill) {
+// The place of a bill in the firm's time: its id, the running number of its
+// type and its time of day, given in the order the bills come.
+struct Stamp {
+    int id = 0;
+    int number = 0;
+    QDateTime time;
+};
+
+// The next moment of `day`: the bills of a day come between 09:00 and 21:00,
+// those of the start day no later than the start; `gap` is the share of the
+// day's mean gap this bill leaves after the one before it, times two.
+QDateTime nextTime(Run &run, const QDate &day, double gap) {
+    QDateTime open(day, QTime(9, 0));
+    const QDateTime close = day == run.start.date() ? run.start : QDateTime(day, QTime(21, 0));
+    if (open >= close)
+        open = QDateTime(day, QTime(0, 0));
+    if (!run.clock.isValid() || run.clock.date() != day || run.clock < open)
+        run.clock = open;
+    const qint64 step = std::max<qint64>(1, qint64(2 * gap * double(open.secsTo(close)) / run.perDay));
+    const QDateTime next = run.clock.addSecs(step);
+    run.clock = next > close ? std::max(close, run.clock) : next;
+    return run.clock;
+}
+
+Stamp takeStamp(Run &run, int typeId, const QDate &day, double gap) {
+    const int number = run.numbers.value(typeId, 0) + 1;
+    run.numbers.insert(typeId, number);
+    return {run.nextBillId++, number, nextTime(run, day, gap)};
+}
+
+// Id, code (the firm's numbering: prefix, "MMdd" of its day, running number)
+// and times of a bill, and its id in its rows.
+void applyStamp(sg::Json &bill, const Stamp &stamp) {
+    const int typeId = bill.value("type_id", 0);
+    const QDate day = QDate::fromString(QString::fromStdString(bill.value("date", std::string())), Qt::ISODate);
+    const QString prefix = QString::fromStdString(configOf(typeId).value("prefix", std::string()));
+    const std::string time = stamp.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    bill["id"] = stamp.id;
+    bill["code"] = (prefix + day.toString(QStringLiteral("MMdd")) + QStringLiteral("%1").arg(stamp.number, 5, 10, QChar(u'0')))
+                       .toStdString();
+    bill["create_time"] = time;
+    bill["account_time"] = bill.value("status", 0) == 0 ? std::string() : time;
+    for (auto &row : bill["rows"]) {
+        if (row.contains("bill_id"))
+            row["bill_id"] = stamp.id;
+        for (auto &d : row["details"])
+            if (d.contains("bill_id"))
+                d["bill_id"] = stamp.id;
+    }
+}
+
+void post(Run &run, sg::Json bill, std::optional<Stamp> stamp = std::nullopt) {
+    const double gap = bill.value("gap", 0.5);
+    bill.erase("gap");
+    const QDate day = QDate::fromString(QString::fromStdString(bill.value("date", std::string())), Qt::ISODate);
+    applyStamp(bill, stamp ? *stamp : takeStamp(run, bill.value("type_id", 0), day, gap));
     addMoneyLine(run, bill);
     const int typeId = bill.value("type_id", 0);
     const int id = bill.value("id", 0);
@@ -859,7 +918,7 @@ void post(Run &run, sg::Json bill) {
         run.openOf[tpId].push_back(id);
 }
 
-// The hand-written open bills: the same ids, codes, dates and amounts, now with goods lines.
+// The hand-written open bills: the same partners, dates and amounts, now with goods lines.
 void handWrittenOpenBills(Run &run, std::vector<std::pair<QDate, sg::Json>> &out) {
     using sg::Json;
     const Json &written = sandboxData(QStringLiteral("partner/open_bills.json"));
@@ -888,12 +947,9 @@ void handWrittenOpenBills(Run &run, std::vector<std::pair<QDate, sg::Json>> &out
         const double rest = finalTotal - (sum - lastQty * last.price);
         last.price = std::round(rest / lastQty * 1e6) / 1e6;
         const QDate day = dateOf(b).addDays(shift);
-        // the code carries the day and the id: prefix, "yyyyMMdd", id
-        const QString written = QString::fromStdString(b.value("code", std::string()));
-        const QString code = written.left(std::max<qsizetype>(0, written.size() - 13)) + day.toString(QStringLiteral("yyyyMMdd"))
-                             + QString::number(b.value("id", 0));
+        // numbered and timed among the year's bills when posted on its day
         Json bill = makeBill(run, typeId, day, b.value("status", 1), b.value("tp_id", 0), 1, 0, typeId == 1 ? 3 : 2,
-                             lines, b.value("cash_money", 0.0), 0, b.value("id", 0), code);
+                             lines, b.value("cash_money", 0.0));
         bill["total"] = finalTotal;
         bill["final_total"] = finalTotal;
         bill["cash_money"] = b.value("cash_money", 0.0);
@@ -902,7 +958,16 @@ void handWrittenOpenBills(Run &run, std::vector<std::pair<QDate, sg::Json>> &out
     }
 }
 
-void yearOfBusiness(Run &run) {
+// A bill the demo firm shows off: made after the year, so that the year's
+// business is what it is without it, yet placed in the firm's time on its day.
+struct Showcase {
+    QDate day;
+    int typeId = 0;
+    std::function<sg::Json()> make;
+    std::optional<Stamp> stamp;
+};
+
+void yearOfBusiness(Run &run, std::vector<Showcase> &showcases) {
     using sg::Json;
     SandboxWorld &w = run.world;
     std::vector<std::pair<QDate, Json>> handWritten;
@@ -987,42 +1052,56 @@ void yearOfBusiness(Run &run) {
             if (run.rng.chance(0.08))
                 post(run, makeExpense(run, 16, day, 7));
         }
+        for (Showcase &sc : showcases)
+            if (sc.day == day)
+                sc.stamp = takeStamp(run, sc.typeId, day, 0.5);
     }
     while (nextHand < handWritten.size())
         post(run, std::move(handWritten[nextHand++].second));
+    for (Showcase &sc : showcases)
+        post(run, sc.make(), sc.stamp);
 }
 
 // The bills the demo firm shows off on purpose: a sale of colours and sizes to
 // 杭州四季青服饰批发部 today, a purchase draft of batch goods, an assembly.
-void showcaseBills(Run &run) {
+std::vector<Showcase> showcaseBills(Run &run) {
     SandboxWorld &w = run.world;
-    const int shirt = run.goodsIds.front();
-    std::vector<Line> sale{{shirt, {}, 0}};
-    const sg::Json *g = w.goods().find(shirt);
-    sale[0].price = sandboxFind(g->at("specs"), "id", g->at("default_spec_id")).at("prices").value("3", 0.0);
-    for (const sg::Sku &sku : sg::skusOf(*g))
-        sale[0].parts.push_back({sku, 2, {}, {}});
-    post(run, makeBill(run, 4, run.today, 1, 2, 1, 0, 2, sale, 0));
-
-    std::vector<Line> batch{{2180, {{{51, 0, 0}, 24, QStringLiteral("HL%1").arg(run.today.toString(QStringLiteral("yyMMdd"))),
-                                     run.today.addDays(-10).toString(QStringLiteral("yyyy-MM-dd"))}},
-                             12}};
-    post(run, makeBill(run, 1, run.today, 0, 301, 1, 0, 3, batch, 0));
-
+    std::vector<Showcase> out;
+    out.push_back({run.today, 4, [&run, &w] {
+                       const int shirt = run.goodsIds.front();
+                       std::vector<Line> sale{{shirt, {}, 0}};
+                       const sg::Json *g = w.goods().find(shirt);
+                       sale[0].price = sandboxFind(g->at("specs"), "id", g->at("default_spec_id")).at("prices").value("3", 0.0);
+                       for (const sg::Sku &sku : sg::skusOf(*g))
+                           sale[0].parts.push_back({sku, 2, {}, {}});
+                       return makeBill(run, 4, run.today, 1, 2, 1, 0, 2, sale, 0);
+                   }});
+    out.push_back({run.today, 1, [&run] {
+                       std::vector<Line> batch{{2180, {{{51, 0, 0}, 24, QStringLiteral("HL%1").arg(run.today.toString(QStringLiteral("yyMMdd"))),
+                                                        run.today.addDays(-10).toString(QStringLiteral("yyyy-MM-dd"))}},
+                                                12}};
+                       return makeBill(run, 1, run.today, 0, 301, 1, 0, 3, batch, 0);
+                   }});
     // a gift box of a T-shirt and socks: materials out of 总仓, products into 总仓
-    const int socks = run.goodsIds.back();
-    const sg::Json *s = w.goods().find(socks);
-    std::vector<Line> assembly{{shirt, {{sg::skusOf(*g).front(), 5, {}, {}}}, 0},
-                               {socks, {{sg::skusOf(*s).front(), 5, {}, {}}}, 0},
-                               {shirt, {{sg::skusOf(*g).back(), 5, {}, {}}}, 0, true}};
-    post(run, makeBill(run, 11, run.today.addDays(-3), 1, 0, 1, 1, 3, assembly, 0));
+    out.push_back({run.today.addDays(-3), 11, [&run, &w] {
+                       const int shirt = run.goodsIds.front();
+                       const sg::Json *g = w.goods().find(shirt);
+                       const int socks = run.goodsIds.back();
+                       const sg::Json *s = w.goods().find(socks);
+                       std::vector<Line> assembly{{shirt, {{sg::skusOf(*g).front(), 5, {}, {}}}, 0},
+                                                  {socks, {{sg::skusOf(*s).front(), 5, {}, {}}}, 0},
+                                                  {shirt, {{sg::skusOf(*g).back(), 5, {}, {}}}, 0, true}};
+                       return makeBill(run, 11, run.today.addDays(-3), 1, 0, 1, 1, 3, assembly, 0);
+                   }});
+    return out;
 }
 
 // What a sister firm shows off: the food shop a batch bought long ago that
 // expires within its warning days and a batch found past its expiry; the
 // electronics shop a sale of numbered goods today.
-void sisterShowcase(Run &run) {
+std::vector<Showcase> sisterShowcase(Run &run) {
     SandboxWorld &w = run.world;
+    std::vector<Showcase> out;
     const int supplier = run.suppliers.empty() ? 0 : run.suppliers.front();
     int fresh = 0, keeping = 0, numbered = 0;
     for (const int id : run.goodsIds) {
@@ -1035,7 +1114,7 @@ void sisterShowcase(Run &run) {
         if (!numbered && g.value("sn_state", false))
             numbered = id;
     }
-    const auto lineOf = [&](int id, double qty, int level, const QString &batch = {}, const QString &prodDate = {}) {
+    const auto lineOf = [&w](int id, double qty, int level, const QString &batch = {}, const QString &prodDate = {}) {
         const sg::Json &g = *w.goods().find(id);
         const sg::Json *spec = itemOf(g.at("specs"), g.at("default_spec_id").get<int>());
         Line line{id, {{sg::skusOf(g).front(), qty, batch, prodDate}}, spec ? spec->at("prices").value(std::to_string(level), 0.0) : 0.0};
@@ -1045,20 +1124,27 @@ void sisterShowcase(Run &run) {
         const sg::Json &g = *w.goods().find(fresh);
         const int days = g.value("exp_days", 0), warn = g.value("warn_days", 0);
         const QDate made = run.today.addDays(-(days - std::max(1, warn / 2)));
-        post(run, makeBill(run, 1, made.addDays(1), 1, supplier, 1, 0, 3,
-                           lineOf(fresh, 30, 1, QString::fromStdString(g.value("code", std::string())) + made.toString(QStringLiteral("yyMMdd")) + QStringLiteral("N"),
-                                  made.toString(QStringLiteral("yyyy-MM-dd"))), 0));
+        const QString batch = QString::fromStdString(g.value("code", std::string())) + made.toString(QStringLiteral("yyMMdd")) + QStringLiteral("N");
+        out.push_back({made.addDays(1), 1, [&run, lineOf, fresh, made, batch, supplier] {
+                           return makeBill(run, 1, made.addDays(1), 1, supplier, 1, 0, 3,
+                                           lineOf(fresh, 30, 1, batch, made.toString(QStringLiteral("yyyy-MM-dd"))), 0);
+                       }});
     }
     if (keeping) {
         const sg::Json &g = *w.goods().find(keeping);
         const QDate made = run.today.addDays(-(g.value("exp_days", 0) + 15));
-        post(run, makeBill(run, 8, run.today.addDays(-2), 1, 0, 2, 0, 3,
-                           lineOf(keeping, 6, 1, QString::fromStdString(g.value("code", std::string())) + made.toString(QStringLiteral("yyMMdd")) + QStringLiteral("X"),
-                                  made.toString(QStringLiteral("yyyy-MM-dd"))), 0));
+        const QString batch = QString::fromStdString(g.value("code", std::string())) + made.toString(QStringLiteral("yyMMdd")) + QStringLiteral("X");
+        out.push_back({run.today.addDays(-2), 8, [&run, lineOf, keeping, made, batch] {
+                           return makeBill(run, 8, run.today.addDays(-2), 1, 0, 2, 0, 3,
+                                           lineOf(keeping, 6, 1, batch, made.toString(QStringLiteral("yyyy-MM-dd"))), 0);
+                       }});
     }
     if (numbered)
-        post(run, makeBill(run, 4, run.today, 1, run.customers.empty() ? run.walkIn : run.customers.front(), 1, 0, 2,
-                           lineOf(numbered, 2, 3), 0));
+        out.push_back({run.today, 4, [&run, lineOf, numbered] {
+                           return makeBill(run, 4, run.today, 1, run.customers.empty() ? run.walkIn : run.customers.front(), 1, 0,
+                                           2, lineOf(numbered, 2, 3), 0);
+                       }});
+    return out;
 }
 
 } // namespace sandbox_generator
@@ -1081,6 +1167,9 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
                  .otherShare = 0.18};
     sandbox_generator::Run run(world_, trade ? trade->seed : 0x6B656C766F2D3232ull, today, scale);
     run.trade = trade;
+    // No bill of the start day is later than the start.
+    run.start = QDateTime(today, QTime::currentTime());
+    run.perDay = std::max(4, scale.salesHi + 1 + 4 * scale.others);
     if (firm == SandboxWorld::Firm::large) {
         run.nextBillId = 1000001; // clear of the hand-written bills and of those the client saves
         run.nextPartId = 10000001;
@@ -1134,11 +1223,14 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
                       firm == SandboxWorld::Firm::large ? 30 : 0);
     sandbox_generator::openStock(run);
     world_.opening_ = world_.stock_;
-    sandbox_generator::yearOfBusiness(run);
-    if (trade)
-        sandbox_generator::sisterShowcase(run);
-    else
-        sandbox_generator::showcaseBills(run);
+    std::vector<sandbox_generator::Showcase> showcases =
+        trade ? sandbox_generator::sisterShowcase(run) : sandbox_generator::showcaseBills(run);
+    sandbox_generator::yearOfBusiness(run, showcases);
+    // The firm's numbering goes on after the year's bills; new bills take ids after them.
+    for (auto &t : world_.billTypes)
+        if (const int last = run.numbers.value(t.value("type_id", 0), 0); last >= t.value("max_number", 1))
+            t["max_number"] = last + 1;
+    world_.bills_.lastBillId_ = std::max(world_.bills_.lastBillId_, run.nextBillId - 1);
     // The accounts opened with enough that the year never overdrew one.
     QHash<QString, double> running, lowest;
     for (const SandboxMoneyMove &m : world_.money_.moves()) {

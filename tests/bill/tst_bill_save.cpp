@@ -1,4 +1,5 @@
 #include "bill_save_fixture.h"
+#include "sandbox_world.h"
 #include "json/compact_json.h"
 #include "model/tp_model.h"
 #include "support/test_registry.h"
@@ -277,6 +278,7 @@ private Q_SLOTS:
         bm.courierNo = QStringLiteral("DPK330198");
         payCash(bm, 500);
 
+        const int nextPurchase = SandboxWorld::of(sb.server()).billType(1).value("max_number", 0);
         QVERIFY(QCoro::waitFor(bm.saveBill(1, {.acName = QStringLiteral("进货入库")})));
         QVERIFY(dialogs.questions.isEmpty()); // a new bill is not asked to confirm its action
         QCOMPARE(dialogs.shown, (QStringList{"loading:正在保存单据数据...", "close"}));
@@ -287,7 +289,8 @@ private Q_SLOTS:
 
         const QString day = QDate::currentDate().toString(QStringLiteral("MMdd"));
         QVERIFY(bm.effectBill.id.value_or(0) > 0);
-        QCOMPARE(bm.effectBill.code, std::optional<QString>("JH" + day + "00086"));
+        // the firm's next purchase number, as its numbering stood before the save
+        QCOMPARE(bm.effectBill.code, std::optional<QString>("JH" + day + QStringLiteral("%1").arg(nextPurchase, 5, 10, QChar(u'0'))));
         QCOMPARE(bm.effectBill.typeId, std::optional<int>(1));
         QCOMPARE(bm.effectBill.tips, std::optional<QString>("进货入库成功!"));
         QCOMPARE(bm.effectBill.status, std::optional<int>(1));

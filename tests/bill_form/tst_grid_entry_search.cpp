@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 #include "util/sp_util.h"
 #include "forms/bill/info/bill_select_sku_form.h"
+#include "forms/bill/info/bill_select_spec_form.h"
 #include "support/drive.h"
 
 #include <QScreen>
@@ -143,19 +144,20 @@ private slots:
 
     // A click on a hit, sent to the window where the user clicks, adds that
     // goods as Enter does and leaves the keyboard in the new row's quantity;
-    // a goods of colours and sizes opens its dialog instead.
+    // a goods of several specs or of colours and sizes opens its dialog instead.
     void aClickOnAHitAddsIt_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("hit");
-        QTest::addColumn<bool>("dialog");
-        QTest::newRow("the first hit") << "W2" << 0 << false;
-        QTest::newRow("the second hit") << "W2" << 1 << false;
-        QTest::newRow("a goods of colours and sizes") << "J2402" << 0 << true;
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("a hit of several specs") << "W2" << 0 << "spec";
+        QTest::newRow("a hit of one spec") << "W2" << 1 << "";
+        QTest::newRow("the one hit") << "W2402" << 0 << "";
+        QTest::newRow("a goods of colours and sizes") << "J2402" << 0 << "sku";
     }
     void aClickOnAHitAddsIt() {
         QFETCH(QString, text);
         QFETCH(int, hit);
-        QFETCH(bool, dialog);
+        QFETCH(QString, dialog);
         BillFormHost h;
         GoodsBillForm *f = h.open(4);
         QVERIFY(f);
@@ -168,9 +170,14 @@ private slots:
         QWidget *entry = list->entries()[hit];
         drive::click(h.win->windowHandle(), Qt::LeftButton, {}, entry->mapTo(h.win.get(), entry->rect().center()));
         settle();
-        if (dialog) {
-            QVERIFY(waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<BillSelectSkuForm *>(); }));
+        if (!dialog.isEmpty()) {
+            QVERIFY(waitUntil([&] {
+                ModalRoute *top = ModalRoute::top();
+                return top && (dialog == "sku" ? top->findChild<BillSelectSkuForm *>() != nullptr
+                                               : top->findChild<BillSelectSpecForm *>() != nullptr);
+            }));
             QVERIFY(!f->overlay());
+            QCOMPARE(rowsOf(ctl(f)).size(), 1); // nothing added until the dialog saves
             return;
         }
         QVERIFY(waitUntil([&] { return rowsOf(ctl(f)).size() == 2; }));
@@ -193,15 +200,16 @@ private slots:
         BillFormHost h;
         GoodsBillForm *f = h.open(4);
         QVERIFY(f);
-        clickCell(f, "code", 0);
-        QVERIFY(waitOverlay(f, QString()));
-        key(Qt::Key_Escape);
-        QVERIFY(waitUntil([&] { return !f->overlay(); }));
-        settle();
+        QTest::qWait(30);
         QWidget *win = h.win.get();
         // what the screen holds, not a fresh painting of it
-        const auto shown = [win] { return win->screen()->grabWindow(win->winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+        const auto shown = [&h, win] {
+            h.toastHost->cancelAll();
+            QTest::qWait(30);
+            return win->screen()->grabWindow(win->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
         const QImage before = shown();
+        clickCell(f, "code", 0);
         typeText("W2");
         GoodsSearchOverlay *list = waitOverlay(f, "W2");
         QVERIFY(list);

@@ -181,7 +181,7 @@ private slots:
             clickGridCell(j.grid(), "hand_qty", 1);
             QTest::keyClicks(focused(), "2");
         } else {
-            QLineEdit *price = j.dialog->priceEditor()->editor();
+            QLineEdit *price = j.dialog->priceEditor()->editor()->field();
             QTest::mouseClick(price, Qt::LeftButton);
             price->selectAll();
             QTest::keyClicks(price, "99");

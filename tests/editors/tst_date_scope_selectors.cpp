@@ -137,9 +137,9 @@ private Q_SLOTS:
         clickButton(combo->menuButton());
         QWidget *card = combo->menu()->card();
         QVERIFY(card);
-        QTRY_COMPARE(card->width(), 300);
+        QTRY_COMPARE(combo->menu()->cardRect().width(), 300);
         const QPoint corner = host_->win->mapFromGlobal(combo->mapToGlobal(QPoint(0, combo->height() + 10)));
-        QCOMPARE(card->pos(), corner);
+        QCOMPARE(combo->menu()->cardRect().topLeft(), corner);
         QStringList entries;
         for (auto *b : card->findChildren<ExIconButton *>())
             entries << qobject_cast<SuperRichText *>(b->textWidget())->text();

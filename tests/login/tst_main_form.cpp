@@ -9,6 +9,7 @@
 #include "login_fixture.h"
 #include "support/drive.h"
 #include "support/test_registry.h"
+#include "widgets/overlay/overlay_entry_sheet.h"
 #include "support/toast_recorder.h"
 #include "util/firm.h"
 #include "util/image_utils.h"
@@ -34,7 +35,9 @@ namespace {
 // The module panel has grown to its full size.
 bool menuPanelOpened(LeftMenuWidget *menu) {
     QWidget *panel = menu->openPanel();
-    return panel && panel->parentWidget() && panel->parentWidget()->size() == panel->size();
+    // the card is the panel with the room for its shadow around it
+    return panel && panel->parentWidget()
+           && panel->parentWidget()->size().shrunkBy(OverlayEntrySheet::kShadowRoom.margins()) == panel->size();
 }
 } // namespace
 

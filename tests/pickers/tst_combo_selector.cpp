@@ -106,9 +106,10 @@ private Q_SLOTS:
         QVERIFY(name->text().contains("‡温州‡"));
         QCOMPARE(name->shownText(), nameOf(b.combo->items().first()));
         // The list stands 5 below the field, as wide as the field row.
-        QWidget *card = b.combo->dropDown()->parentWidget();
+        // the card without the room around it for its shadow
+        const QRect card = b.combo->dropDown()->parentWidget()->geometry().marginsRemoved(OverlayEntrySheet::kShadowRoom.margins());
         const QPoint below = b.combo->mapTo(b.screen.window(), QPoint(0, b.combo->height()));
-        QCOMPARE(card->y(), below.y() + 5);
+        QCOMPARE(card.y(), below.y() + 5);
         QTest::qWait(ComboSelector::kSearchDelayMs * 2);
         QCOMPARE(b.calls.size(), 1);
     }
@@ -191,8 +192,8 @@ private Q_SLOTS:
         typeText(b.field(), QStringLiteral("沙河"));
         b.waitList();
         QCOMPARE(b.combo->items().size(), 1);
-        QWidget *card = b.combo->dropDown()->parentWidget();
-        QCOMPARE(card->height(), 800 - (700 + 34 + 5));
+        const QRect card = b.combo->dropDown()->parentWidget()->geometry().marginsRemoved(OverlayEntrySheet::kShadowRoom.margins());
+        QCOMPARE(card.height(), 800 - (700 + 34 + 5));
     }
 
     void arrowDownOpensThenWalksTheRows() {

@@ -1,4 +1,5 @@
 #include "sandbox_cos.h"
+#include "sandbox_data.h"
 #include "sandbox_sign.h"
 #include "sandbox_world.h"
 #include "support/json_fixtures.h"
@@ -181,6 +182,20 @@ QHash<QString, double> expectedBalances(const SandboxWorld &w) {
 
 const SandboxWorld &worldOf(const QString &firm) { return SandboxWorld::prototype(SandboxWorld::firmNamed(firm)); }
 
+// The ids the hand-written open bills took in the year: each the posted bill of
+// its type, partner and amount.
+QList<int> handWrittenIds(const SandboxWorld &w) {
+    QList<int> ids;
+    for (const auto &b : sandboxData(QStringLiteral("partner/open_bills.json")))
+        for (const Json &bill : w.bills().documents())
+            if (intOf(bill, "type_id") == intOf(b, "type_id") && intOf(bill, "tp_id") == intOf(b, "tp_id")
+                && bill.value("final_total", 0.0) == b.value("final_total", -1.0) && !ids.contains(intOf(bill, "id"))) {
+                ids << intOf(bill, "id");
+                break;
+            }
+    return ids;
+}
+
 void addFirms() {
     QTest::addColumn<QString>("firm");
     for (const char *firm : {"garment", "food", "electronics"})
@@ -263,8 +278,54 @@ private Q_SLOTS:
         }
         QVERIFY(colourSale);
         QVERIFY(batchDraft);
-        for (int id = 70001; id <= 70101; ++id)
-            QVERIFY2(w.bills().contains(id), qPrintable(QString::number(id)));
+        QCOMPARE(handWrittenIds(w).size(), qsizetype(sandboxData(QStringLiteral("partner/open_bills.json")).size()));
+    }
+
+    // Newest first by id is newest first by time: ids, the firm's codes (prefix,
+    // the day's "MMdd", the type's running number) and times run together, and
+    // no bill of the start day is later than the start; the numbering goes on
+    // after them.
+    void billsComeInTheOrderOfTheirTimes_data() { addFirms(); }
+    void billsComeInTheOrderOfTheirTimes() {
+        QFETCH(QString, firm);
+        const QDateTime started = QDateTime::currentDateTime();
+        const auto w = SandboxWorld::make(SandboxWorld::firmNamed(firm), QDate::currentDate());
+        QList<Json> bills;
+        for (const Json &bill : w->bills().documents())
+            bills << bill;
+        std::sort(bills.begin(), bills.end(), [](const Json &a, const Json &b) { return intOf(a, "id") > intOf(b, "id"); });
+        QVERIFY(bills.size() > 100);
+        QHash<int, int> numberOf; // the type's running number of the bill seen last (the next newer)
+        QString later = QStringLiteral("9999-12-31 23:59:59");
+        for (const Json &b : bills) {
+            const QString id = QString::number(intOf(b, "id"));
+            const QString time = QString::fromStdString(b.value("create_time", std::string()));
+            const QString date = QString::fromStdString(b.value("date", std::string()));
+            QVERIFY2(time.startsWith(date), qPrintable(id + " " + time + " on " + date));
+            QVERIFY2(time <= later, qPrintable(id + " at " + time + ", after one at " + later));
+            later = time;
+            if (intOf(b, "status") != 0)
+                QCOMPARE(QString::fromStdString(b.value("account_time", std::string())), time);
+            const int type = intOf(b, "type_id");
+            const Json config = w->billType(type);
+            const QString code = QString::fromStdString(b.value("code", std::string()));
+            const QString prefix = QString::fromStdString(config.value("prefix", std::string()));
+            QVERIFY2(code.size() == prefix.size() + 9 && code.startsWith(prefix + date.mid(5, 2) + date.mid(8, 2)),
+                     qPrintable(id + " " + code + " on " + date));
+            const int number = code.right(5).toInt();
+            QVERIFY2(!numberOf.contains(type) || number == numberOf[type] - 1, qPrintable(id + " " + code));
+            numberOf[type] = number;
+        }
+        QVERIFY(QDateTime::fromString(QString::fromStdString(bills.first().value("create_time", std::string())),
+                                      QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                <= started.addSecs(1));
+        // each type counted from 1, and the firm's next number comes after its last
+        for (auto it = numberOf.constBegin(); it != numberOf.constEnd(); ++it)
+            QCOMPARE(*it, 1);
+        for (const Json &bill : w->bills().documents()) {
+            const int type = intOf(bill, "type_id");
+            QVERIFY(intOf(w->billType(type), "max_number") > QString::fromStdString(bill.value("code", std::string())).right(5).toInt());
+        }
     }
 
     // The sister firms: about 60 goods and 300 bills each; the food shop keeps
@@ -328,7 +389,9 @@ private Q_SLOTS:
         const SandboxWorld &w = SandboxWorld::prototype(SandboxWorld::Firm::garment);
         SandboxWorld copy(w);
         QCOMPARE(copy.bills().documents().size(), w.bills().documents().size());
-        QVERIFY(copy.bills().find(70001) == w.bills().find(70001));
+        const int first = handWrittenIds(w).value(0);
+        QVERIFY(first > 0);
+        QVERIFY(copy.bills().find(first) == w.bills().find(first));
         QCOMPARE(copy.stock().allSkus().size(), w.stock().allSkus().size());
     }
 
@@ -616,12 +679,15 @@ private Q_SLOTS:
     void openBillDatesFollowTheStartDay() {
         const SandboxWorld &w = SandboxWorld::prototype(SandboxWorld::Firm::garment);
         const auto later = SandboxWorld::make(SandboxWorld::Firm::garment, w.today.addDays(100));
-        for (int id = 70001; id <= 70101; ++id) {
+        const QList<int> ids = handWrittenIds(w), laterIds = handWrittenIds(*later);
+        QCOMPARE(laterIds.size(), ids.size());
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const int id = ids[i];
             const QDate day = QDate::fromString(QString::fromStdString(w.bills().find(id).value("date", std::string())), Qt::ISODate);
-            const QDate then = QDate::fromString(QString::fromStdString(later->bills().find(id).value("date", std::string())), Qt::ISODate);
+            const QDate then = QDate::fromString(QString::fromStdString(later->bills().find(laterIds[i]).value("date", std::string())), Qt::ISODate);
             QVERIFY(day.isValid() && day <= w.today && day.daysTo(w.today) < 365);
             QCOMPARE(day.daysTo(then), 100);
-            QVERIFY(QString::fromStdString(w.bills().find(id).value("code", std::string())).contains(day.toString("yyyyMMdd")));
+            QVERIFY(QString::fromStdString(w.bills().find(id).value("code", std::string())).contains(day.toString("MMdd")));
             const Json *open = w.partners().openBill(id);
             QVERIFY(open);
             QCOMPARE(QString::fromStdString(open->value("date", std::string())), day.toString(Qt::ISODate));
