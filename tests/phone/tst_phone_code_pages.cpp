@@ -170,7 +170,8 @@ private Q_SLOTS:
             QCOMPARE(result, password);
             return;
         }
-        QTRY_COMPARE(toasts.texts(), QStringList{toast});
+        QTRY_VERIFY(!toasts.texts().isEmpty());
+        QVERIFY2(toasts.texts() == QStringList{toast}, qPrintable(toasts.texts().join('|')));
         QCOMPARE(toasts.shown.first().position, ToastPosition::center());
         QVERIFY(!toast.endsWith(QStringLiteral("'}")));
         QVERIFY(!closed);
