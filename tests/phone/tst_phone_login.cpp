@@ -163,7 +163,9 @@ private Q_SLOTS:
                 order.append(r.path);
         QCOMPARE(order, (QStringList{"sys/login/reset_password", "sys/login/app"}));
         const auto logins = requestsTo(*sb, "sys/login/app");
-        QCOMPARE(QString::fromStdString(logins.first().jsonBody().value("sms_code", std::string())), demo::code);
+        // The new password signs in; the spent code is not sent again.
+        QVERIFY(!logins.first().jsonBody().value("password", std::string()).empty());
+        QVERIFY(!logins.first().jsonBody().contains("sms_code"));
     }
 
     // "忘记密码" by e-mail: the code page speaks of the mailbox, then the new password signs in.
