@@ -251,11 +251,16 @@ private Q_SLOTS:
         press(sheet->headerButton("sheetConfirm"));
         QTRY_COMPARE(ids(top()->shownBlocks()), expected);
         SandboxRequest saved;
-        for (const auto &r : requestsTo(*sb, "home/block/list"))
+        QStringList methods;
+        for (const auto &r : requestsTo(*sb, "home/block/list")) {
+            methods.append(r.method);
             if (r.method == QLatin1String("POST"))
                 saved = r;
+        }
+        QVERIFY2(saved.method == QLatin1String("POST"), qPrintable(methods.join(',')));
         QList<int> sent;
-        for (const auto &v : saved.jsonBody()["id_list"])
+        const nlohmann::ordered_json body = saved.jsonBody();
+        for (const auto &v : body["id_list"])
             sent.append(v.get<int>());
         QCOMPARE(sent, expected);
     }

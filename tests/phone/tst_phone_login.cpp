@@ -153,7 +153,7 @@ private Q_SLOTS:
         typeFocused(demo::code);
         auto *password = waitForPage<InputPasswordPage>(app);
         QVERIFY(password);
-        QVERIFY(drive::shows(password, QStringLiteral("验证码正确，请设置你的登录密码")));
+        QTRY_VERIFY(drive::shows(password, QStringLiteral("验证码正确，请设置你的登录密码")));
         typePasswordTwice(password, QStringLiteral("new2026"), QStringLiteral("new2026"));
         press(password->nextButton());
         QTRY_VERIFY_WITH_TIMEOUT(app.home(), 10000);
@@ -163,7 +163,9 @@ private Q_SLOTS:
                 order.append(r.path);
         QCOMPARE(order, (QStringList{"sys/login/reset_password", "sys/login/app"}));
         const auto logins = requestsTo(*sb, "sys/login/app");
-        QCOMPARE(QString::fromStdString(logins.first().jsonBody().value("sms_code", std::string())), demo::code);
+        // The new password signs in; the spent code is not sent again.
+        QVERIFY(!logins.first().jsonBody().value("password", std::string()).empty());
+        QVERIFY(!logins.first().jsonBody().contains("sms_code"));
     }
 
     // "忘记密码" by e-mail: the code page speaks of the mailbox, then the new password signs in.
@@ -176,7 +178,7 @@ private Q_SLOTS:
         press(p->forgetButton());
         auto *code = waitForPage<SmsCodePage>(app);
         QVERIFY(code);
-        QVERIFY2(drive::shows(code, QStringLiteral("邮箱验证")), qPrintable(textsUnder(code).join('|')));
+        QTRY_VERIFY(drive::shows(code, QStringLiteral("邮箱验证")));
         QVERIFY(code->noticeText().contains(QStringLiteral("重设密码")));
         QVERIFY(code->noticeText().contains(QStringLiteral("通过邮件发送到您账号邮箱")));
         QCOMPARE(requestsTo(*sb, "sys/login/email_code").size(), 1);
@@ -226,6 +228,7 @@ private Q_SLOTS:
         press(p->chooserButton());
         ModalRoute *sheet = waitForDialogWith(QStringLiteral("请选择一个登录账号..."));
         QVERIFY(sheet);
+        QTest::qWait(400); // the sheet has slid in
         QStringList rows;
         for (auto *l : sheet->findChildren<QLabel *>(QStringLiteral("accountRow")))
             rows.append(l->text());

@@ -546,7 +546,7 @@ QList<QWidget *> BillListForm::rowMenu(const MosraRowPtr &row) {
 
 QCoro::Task<> BillListForm::openFilter() {
     QPointer<BillListForm> self(this);
-    auto opening = FormRoutes::inst().to(new BillListFilterPage(model_), {.width = 400});
+    auto opening = Routes::inst().to(new BillListFilterPage(model_), {.width = 400});
     const std::any result = co_await opening;
     if (!self || !result.has_value())
         co_return;

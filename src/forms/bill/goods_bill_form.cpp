@@ -510,7 +510,7 @@ QCoro::Task<> GoodsBillForm::printLabels() {
     nlohmann::ordered_json lines = nlohmann::ordered_json::array();
     for (const auto &line : bm.cartGoodsList)
         lines.push_back(line->toJson());
-    auto t = FormRoutes::inst().to(new PreparingPage(QStringLiteral("PrintLabelForm"), nlohmann::ordered_json{{"goods", lines}}),
+    auto t = Routes::inst().to(new PreparingPage(QStringLiteral("PrintLabelForm"), nlohmann::ordered_json{{"goods", lines}}),
                                    {.maxWindow = true});
     Q_UNUSED(t);
 }

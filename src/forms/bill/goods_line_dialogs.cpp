@@ -83,7 +83,7 @@ QList<QWidget *> GoodsBillForm::rightClickMenus(const MosraRowPtr &row, FormGrid
                       return;
                   const nlohmann::ordered_json args{{"id", lineInt(*row, "id")},
                                                     {"stock_qty", lineCell(*row, "stock_qty").toDouble()}};
-                  auto t = FormRoutes::inst().to(new PreparingPage(QStringLiteral("GoodsInfoPage"), args),
+                  auto t = Routes::inst().to(new PreparingPage(QStringLiteral("GoodsInfoPage"), args),
                                                  {.barrierDismissible = true});
                   Q_UNUSED(t);
               }),

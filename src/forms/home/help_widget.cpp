@@ -25,7 +25,7 @@ HelpWidget::HelpWidget(QWidget *parent) : QWidget(parent) {
     title->addWidget(heading_, 1);
     more_ = new ExIconButton({.icon = 59148, .text = textView(QStringLiteral("更多"), TST::note()),
                               .onPressed = [] {
-                                  auto opening = FormRoutes::inst().to(new HelpCenterPage(), {.width = 640, .height = 620});
+                                  auto opening = Routes::inst().to(new HelpCenterPage(), {.width = 640, .height = 620});
                                   Q_UNUSED(opening);
                               },
                               .infoStyle = ButtonInfoStyle::RTI, .iconSize = 14, .color = KitColor::secondaryText()});

@@ -408,7 +408,7 @@ void HomeSearchPage::clearRecentItems() {
 QCoro::Task<> HomeSearchPage::goModule(Json hit) {
     const QString key = textOf(hit, "key");
     const int id = intOf(hit, "id");
-    FormRoutes &routes = FormRoutes::inst();
+    Routes &routes = Routes::inst();
     if (key == QStringLiteral("单据")) {
         // The editor's opening shows "正在加载单据信息..." itself.
         GoBillArgs args{.billId = id};

@@ -131,7 +131,7 @@ LeftMenuWidget::LeftMenuWidget(QWidget *parent) : QWidget(parent), overlay_(new 
     bl->setContentsMargins(0, 0, 0, 0);
     bl->addStretch(1);
     auto *logo = new ExImageButton({.asset = QStringLiteral("assets/images/logo.png"), .size = 55, .onPressed = [] {
-                                        auto t = FormRoutes::inst().to(new AboutPage());
+                                        auto t = Routes::inst().to(new AboutPage());
                                         Q_UNUSED(t);
                                     }});
     logo->setObjectName(QStringLiteral("menuLogo"));
@@ -234,7 +234,7 @@ QWidget *LeftMenuWidget::buildPanel(int area) {
                                QWidget *page = firm ? static_cast<QWidget *>(new FirmInfoPage())
                                                : label == QStringLiteral("意见反馈") ? static_cast<QWidget *>(new FeedBackPage())
                                                                                      : new AboutPage();
-                               auto t = FormRoutes::inst().to(page, {.barrierDismissible = firm});
+                               auto t = Routes::inst().to(page, {.barrierDismissible = firm});
                                Q_UNUSED(t);
                                closeMenu();
                            });
@@ -275,7 +275,7 @@ void LeftMenuWidget::openModule(int id, bool floating) {
     }
     const RouteArgs args = m->formArguments ? RouteArgs(*m->formArguments) : RouteArgs();
     if (!floating) {
-        auto t = FormRoutes::inst().toNamed(first, args);
+        auto t = Routes::inst().toNamed(first, args);
         Q_UNUSED(t);
         closeMenu();
         return;
@@ -292,7 +292,7 @@ void LeftMenuWidget::openModule(int id, bool floating) {
         if (!co_await asking)
             co_return;
         auto screen = builder(args);
-        auto showing = FormRoutes::inst().to(screen);
+        auto showing = Routes::inst().to(screen);
         co_await showing;
     }(builder, first, args);
     closeMenu();

@@ -65,7 +65,7 @@ void openFloating(const QString &name, ToArgs args = {}) {
     const auto it = Routes::routesList.constFind(QLatin1Char('/') + name);
     if (it == Routes::routesList.constEnd())
         return;
-    auto task = FormRoutes::inst().to((*it)(std::nullopt), args);
+    auto task = Routes::inst().to((*it)(std::nullopt), args);
     Q_UNUSED(task);
 }
 
@@ -213,7 +213,7 @@ QWidget *MainForm::title() {
          // Not a named route: the page opens by itself, at the default size.
          .onPressed =
              [] {
-                 auto opening = FormRoutes::inst().to(new HomeSearchPage());
+                 auto opening = Routes::inst().to(new HomeSearchPage());
                  Q_UNUSED(opening);
              },
          .infoStyle = ButtonInfoStyle::RIT,
@@ -271,7 +271,7 @@ QWidget *MainForm::statusBar() {
     if (Firm::data.demo) {
         auto *reg = button(QStringLiteral("注册正式启用"), {.fontSize = 12, .color = QColor(Qt::white)},
                            [] {
-                               auto opening = FormRoutes::inst().to(new RegisterPage());
+                               auto opening = Routes::inst().to(new RegisterPage());
                                Q_UNUSED(opening);
                            }, std::nullopt, 18,
                            KitColor::positive());

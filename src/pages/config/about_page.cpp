@@ -32,7 +32,7 @@ void openDocument(const QString &document, const std::function<QWidget *()> &pho
             ImageUtils::launchUrl(QUrl(url));
         return;
     }
-    auto opening = FormRoutes::inst().to(phonePage());
+    auto opening = Routes::inst().to(phonePage());
     Q_UNUSED(opening);
 }
 

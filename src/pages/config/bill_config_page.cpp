@@ -89,7 +89,7 @@ QCoro::Task<> BillConfigPage::openEditor(int typeId) {
     if (it == Firm::billConfigList.constEnd())
         co_return;
     QPointer<BillConfigPage> self(this);
-    auto editing = FormRoutes::inst().to(new BillConfigInfoPage(*it));
+    auto editing = Routes::inst().to(new BillConfigInfoPage(*it));
     co_await editing;
     if (!self)
         co_return;
@@ -225,5 +225,5 @@ QCoro::Task<> BillConfigInfoPage::save() {
     Firm::billConfigList.insert(config_.typeId.value_or(0), config_);
     auto reloading = Firm::loadBillConfig();
     Q_UNUSED(reloading);
-    FormRoutes::inst().back(true);
+    Routes::inst().back(true);
 }

@@ -139,7 +139,7 @@ void FirmInfoPage::redraw() {
                                        .text = input(QStringLiteral("修改密码")),
                                        .onPressed =
                                            [this] {
-                                               auto opening = FormRoutes::inst().to(new ResetPasswordPage());
+                                               auto opening = Routes::inst().to(new ResetPasswordPage());
                                                Q_UNUSED(opening);
                                            },
                                        .infoStyle = ButtonInfoStyle::RTI,
@@ -175,12 +175,12 @@ void FirmInfoPage::redraw() {
     const QList<Other> others{
         {59205, "意见反馈", "提供你宝贵的意见，让我们把软件做的更好",
          [] {
-             auto opening = FormRoutes::inst().to(new FeedBackPage());
+             auto opening = Routes::inst().to(new FeedBackPage());
              Q_UNUSED(opening);
          }},
         {59249, "注销商户", "注销你的商户。商户所有账号将再也无法使用",
          [] {
-             auto opening = FormRoutes::inst().to(new CancelRegisterPage());
+             auto opening = Routes::inst().to(new CancelRegisterPage());
              Q_UNUSED(opening);
          }},
         {58900, "切换账号", "回到账号密码输入界面，重新登录，刷新信息", [this] { switchAccount(); }},

@@ -97,7 +97,7 @@ QCoro::Task<std::optional<Json>> pickRecord(QString storageKey, int pageSize, QS
                                             };
                                             return selectorRow(text(lead), text("name"), q);
                                         }});
-    auto picking = FormRoutes::inst().to(selector);
+    auto picking = Routes::inst().to(selector);
     const std::any result = co_await picking;
     const Json *picked = std::any_cast<Json>(&result);
     if (!picked || !picked->is_object() || !picked->contains("id"))
@@ -413,7 +413,7 @@ QCoro::Task<> SysConfigPage::save() {
     const double scale = values_.textScale;
     auto reloading = Firm::refreshConfig();
     Q_UNUSED(reloading);
-    FormRoutes::inst().back(true);
+    Routes::inst().back(true);
     if (std::abs(scale - ENV::fontScaleFactor) > 1e-9) {
         auto applying = applyTextScale(scale);
         Q_UNUSED(applying);

@@ -436,17 +436,18 @@ QCoro::Task<> LoginPage::forgetPassword() {
 
 QCoro::Task<> LoginPage::chooseAccount() {
     QPointer<LoginPage> self(this);
-    QList<QWidget *> rows;
-    for (const QString &code : accounts_) {
-        auto *row = text(code, TST::content());
-        row->setContentsMargins(20, 0, 20, 0);
-        row->setFixedHeight(50);
-        row->setObjectName(QStringLiteral("accountRow"));
-        rows.append(row);
-    }
+    const QStringList accounts = accounts_;
+    auto row = [this, accounts](int i) -> QWidget * {
+        auto *r = text(accounts.value(i), TST::content());
+        r->setContentsMargins(20, 0, 20, 0);
+        r->setFixedHeight(50);
+        r->setObjectName(QStringLiteral("accountRow"));
+        return r;
+    };
     auto *title = text(QStringLiteral("请选择一个登录账号..."), TST::hint());
     title->setContentsMargins(20, 10, 20, 10);
-    ListSheetArgs args{.children = rows,
+    ListSheetArgs args{.builder = row,
+                       .itemCount = int(accounts.size()),
                        .maxHeight = height() * 2.0 / 3,
                        .position = SheetPosition::bottom,
                        .titleWidget = title};

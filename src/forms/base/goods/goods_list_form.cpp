@@ -970,7 +970,7 @@ void GoodsListForm::printLabel(MosraRowPtr row) {
         return;
     // Label printing is not built yet: its stand-in gets the goods.
     const nlohmann::ordered_json args{{"goods", nlohmann::ordered_json::array({gridRowMap(*row)})}};
-    auto t = FormRoutes::inst().to(new PreparingPage(QStringLiteral("PrintLabelForm"), args), {.maxWindow = true});
+    auto t = Routes::inst().to(new PreparingPage(QStringLiteral("PrintLabelForm"), args), {.maxWindow = true});
     Q_UNUSED(t);
 }
 
@@ -992,7 +992,7 @@ void GoodsListForm::openPriceTrack(MosraRowPtr row) {
     if (!row)
         return;
     const nlohmann::ordered_json args{{"goodsId", goods_list_form::intCell(*row, QStringLiteral("id"))}};
-    auto t = FormRoutes::inst().toNamed(QStringLiteral("PriceTrackForm"), args);
+    auto t = Routes::inst().toNamed(QStringLiteral("PriceTrackForm"), args);
     Q_UNUSED(t);
 }
 

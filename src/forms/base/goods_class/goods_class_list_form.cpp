@@ -406,7 +406,7 @@ QCoro::Task<> GoodsClassListForm::remove(int rowIdx) {
     auto tips = showTipsDialog<bool>({.textWidget = card});
     const std::optional<bool> goSettings = co_await tips;
     if (self && goSettings.value_or(false)) {
-        auto opening = FormRoutes::inst().toNamed(QStringLiteral("SysConfigPage"));
+        auto opening = Routes::inst().toNamed(QStringLiteral("SysConfigPage"));
         co_await opening;
     }
 }

@@ -97,7 +97,7 @@ SubjectListForm::SubjectListForm(QString code, QString heading, QWidget *parent)
 QCoro::Task<> SubjectListForm::addSubject() {
     QPointer<SubjectListForm> self(this);
     ToArgs size{.width = SubjectInfoPage::kAddWidth, .height = SubjectInfoPage::kAddHeight};
-    const std::any result = co_await FormRoutes::inst().to(new SubjectInfoPage(std::nullopt, parCode), size);
+    const std::any result = co_await Routes::inst().to(new SubjectInfoPage(std::nullopt, parCode), size);
     if (!self)
         co_return;
     if (const auto *item = std::any_cast<SubjectItem>(&result))
@@ -114,7 +114,7 @@ QCoro::Task<> SubjectListForm::renameSubject(MosraRowPtr row) {
     item.name = subject_list_form::rowText(map, "name");
     const auto sys = map.find("sys");
     item.sys = sys != map.end() && sys->is_boolean() && sys->get<bool>();
-    const std::any result = co_await FormRoutes::inst().to(new SubjectInfoPage(item, parCode));
+    const std::any result = co_await Routes::inst().to(new SubjectInfoPage(item, parCode));
     if (!self)
         co_return;
     if (const auto *saved = std::any_cast<SubjectItem>(&result)) {

@@ -124,7 +124,7 @@ QCoro::Task<> CustomerListForm::openFilter() {
 
 QCoro::Task<> CustomerListForm::addCustomer() {
     QPointer<CustomerListForm> self(this);
-    const std::any result = co_await FormRoutes::inst().to(new CustomerInfoPage(std::nullopt, true));
+    const std::any result = co_await Routes::inst().to(new CustomerInfoPage(std::nullopt, true));
     if (!self)
         co_return;
     if (const auto *c = std::any_cast<CustomerData>(&result)) {
@@ -139,7 +139,7 @@ QCoro::Task<> CustomerListForm::modify(MosraRowPtr row) {
     if (!row)
         co_return;
     const CustomerData data = CustomerData::fromJson(gridRowMap(*row));
-    const std::any result = co_await FormRoutes::inst().to(new CustomerInfoPage(data, true));
+    const std::any result = co_await Routes::inst().to(new CustomerInfoPage(data, true));
     if (!self)
         co_return;
     if (const auto *c = std::any_cast<CustomerData>(&result))

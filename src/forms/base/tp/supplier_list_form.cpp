@@ -88,7 +88,7 @@ void SupplierListForm::reload() { gridCtrl_->buildGridData(true); }
 
 QCoro::Task<> SupplierListForm::addSupplier() {
     QPointer<SupplierListForm> self(this);
-    const std::any result = co_await FormRoutes::inst().to(new SupplierInfoPage(std::nullopt, true));
+    const std::any result = co_await Routes::inst().to(new SupplierInfoPage(std::nullopt, true));
     if (!self)
         co_return;
     const auto *s = std::any_cast<SupplierData>(&result);
@@ -109,7 +109,7 @@ QCoro::Task<> SupplierListForm::modify(MosraRowPtr row) {
     if (!row)
         co_return;
     const SupplierData data = SupplierData::fromJson(gridRowMap(*row));
-    const std::any result = co_await FormRoutes::inst().to(new SupplierInfoPage(data, true));
+    const std::any result = co_await Routes::inst().to(new SupplierInfoPage(data, true));
     if (!self)
         co_return;
     if (const auto *s = std::any_cast<SupplierData>(&result)) {

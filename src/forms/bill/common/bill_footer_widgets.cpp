@@ -259,7 +259,7 @@ QCoro::Task<bool> CustomerAddressWidget::addAddress() {
     fresh.tpId = bm_.tp.id;
     fresh.defAddress = true;
     ToArgs window{.height = 420};
-    const std::any result = co_await FormRoutes::inst().to(new InfoAddressPage(fresh, bm_.tp.id), std::move(window));
+    const std::any result = co_await Routes::inst().to(new InfoAddressPage(fresh, bm_.tp.id), std::move(window));
     if (!self || !result.has_value())
         co_return false;
     co_await bm_.refreshCustAddress();
@@ -317,7 +317,7 @@ QCoro::Task<> CustomerAddressWidget::choose() {
         if (!self)
             co_return record;
         ToArgs window{.height = 420};
-        const std::any result = co_await FormRoutes::inst().to(new InfoAddressPage(record, record.id), std::move(window));
+        const std::any result = co_await Routes::inst().to(new InfoAddressPage(record, record.id), std::move(window));
         if (!self || !result.has_value())
             co_return record;
         co_await bm_.refreshCustAddress();
@@ -403,7 +403,7 @@ QCoro::Task<> BillCourierWidget::track() {
         co_return;
     bm_.deliveryName = found->expName.value_or(QString());
     footer_.refresh();
-    auto t = FormRoutes::inst().to(new PreparingPage(QStringLiteral("CourierInfoPage"), found->toJson()));
+    auto t = Routes::inst().to(new PreparingPage(QStringLiteral("CourierInfoPage"), found->toJson()));
     Q_UNUSED(t);
 }
 

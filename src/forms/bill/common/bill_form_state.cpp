@@ -178,7 +178,7 @@ QWidget *BillFormState::buildTitleRow() {
              const auto it = Firm::billConfigList.constFind(bm.typeId);
              if (it == Firm::billConfigList.constEnd())
                  return;
-             auto t = FormRoutes::inst().to(new BillConfigInfoPage(*it));
+             auto t = Routes::inst().to(new BillConfigInfoPage(*it));
              Q_UNUSED(t);
          }},
         {59312, "上一张单据", [this] { stepList(-1); }},
@@ -316,7 +316,7 @@ QCoro::Task<bool> BillFormState::rollbackAsked() {
 }
 
 void BillFormState::printBill() {
-    auto t = FormRoutes::inst().to(new PreparingPage(QStringLiteral("PrintBillForm"), nlohmann::ordered_json{{"bill", bm.toJson()}}),
+    auto t = Routes::inst().to(new PreparingPage(QStringLiteral("PrintBillForm"), nlohmann::ordered_json{{"bill", bm.toJson()}}),
                                    {.maxWindow = true});
     Q_UNUSED(t);
 }

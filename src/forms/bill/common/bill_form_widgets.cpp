@@ -189,7 +189,7 @@ void PartnerPicker::openStatement() {
 QCoro::Task<> PartnerPicker::openRebuy() {
     QPointer<PartnerPicker> self(this);
     const QString title = (typeId_ == 1 || typeId_ == 4) ? QStringLiteral("补货") : QStringLiteral("按单退货");
-    auto opened = FormRoutes::inst().to(new BillRebuyPage(title, bm_));
+    auto opened = Routes::inst().to(new BillRebuyPage(title, bm_));
     co_await opened;
     if (self && onRebuy_)
         onRebuy_();
@@ -215,7 +215,7 @@ QCoro::Task<std::optional<QList<PartnerPicker::Map>>> ComboCustomer::loadPage(in
 
 QCoro::Task<> ComboCustomer::addNew(QString) {
     QPointer<ComboCustomer> self(this);
-    const std::any result = co_await FormRoutes::inst().to(new CustomerInfoPage());
+    const std::any result = co_await Routes::inst().to(new CustomerInfoPage());
     if (!self)
         co_return;
     if (const auto *saved = std::any_cast<CustomerData>(&result))
@@ -242,7 +242,7 @@ QCoro::Task<std::optional<QList<PartnerPicker::Map>>> ComboSupplier::loadPage(in
 // changes the partner and rewrites the re-priced rows.
 QCoro::Task<> ComboSupplier::addNew(QString) {
     QPointer<ComboSupplier> self(this);
-    const std::any result = co_await FormRoutes::inst().to(new SupplierInfoPage());
+    const std::any result = co_await Routes::inst().to(new SupplierInfoPage());
     if (!self)
         co_return;
     if (const auto *saved = std::any_cast<SupplierData>(&result))
@@ -353,7 +353,7 @@ QCoro::Task<> ComboWarehouse::chosen(Map row) { co_await takeWarehouse(WhseData:
 
 QCoro::Task<> ComboWarehouse::addNew(QString) {
     QPointer<ComboWarehouse> self(this);
-    const std::any result = co_await FormRoutes::inst().to(new PreparingPage(QStringLiteral("WarehouseInfoPage")));
+    const std::any result = co_await Routes::inst().to(new PreparingPage(QStringLiteral("WarehouseInfoPage")));
     if (!self)
         co_return;
     if (const auto *w = std::any_cast<WhseData>(&result); w && w->id != bm_.warehouse.id)
@@ -382,7 +382,7 @@ QCoro::Task<> ComboWarehouseEx::chosen(Map row) {
 
 QCoro::Task<> ComboWarehouseEx::addNew(QString) {
     QPointer<ComboWarehouseEx> self(this);
-    const std::any result = co_await FormRoutes::inst().to(new PreparingPage(QStringLiteral("WarehouseInfoPage")));
+    const std::any result = co_await Routes::inst().to(new PreparingPage(QStringLiteral("WarehouseInfoPage")));
     if (!self)
         co_return;
     if (const auto *w = std::any_cast<WhseData>(&result); w && w->id != bm_.warehouseEx().id) {

@@ -126,7 +126,7 @@ bool anyMoney(const SubjectModel &model) {
 QCoro::Task<> addSubjectRow(QWidget *form, SubjectModel &model, FormGridController *controller, QString parCode) {
     QPointer<QWidget> self(form);
     ToArgs window{.width = SubjectInfoPage::kAddWidth, .height = SubjectInfoPage::kAddHeight};
-    const std::any result = co_await FormRoutes::inst().to(new SubjectInfoPage(std::nullopt, parCode), std::move(window));
+    const std::any result = co_await Routes::inst().to(new SubjectInfoPage(std::nullopt, parCode), std::move(window));
     if (!self) // the form and its bill went meanwhile
         co_return;
     if (const auto *item = std::any_cast<SubjectItem>(&result)) {

@@ -168,7 +168,7 @@ void CashListForm::toggleSelect(int index) {
 QCoro::Task<> CashListForm::addAccount() {
     QPointer<CashListForm> self(this);
     ToArgs window{.width = 360, .height = 200};
-    const std::any result = co_await FormRoutes::inst().to(new SubjectInfoPage(std::nullopt, QStringLiteral("10")), std::move(window));
+    const std::any result = co_await Routes::inst().to(new SubjectInfoPage(std::nullopt, QStringLiteral("10")), std::move(window));
     if (!self)
         co_return;
     if (const auto *item = std::any_cast<SubjectItem>(&result)) {

@@ -67,7 +67,7 @@ QCoro::Task<> BlockOwnerSale::loadData() {
 void BlockOwnerSale::tapRow(int index) {
     if (index < 0 || index >= rows_.size())
         return;
-    auto opening = FormRoutes::inst().to(FormStandIns::performanceInfoPage(rows_[index], startTime_, endTime_));
+    auto opening = Routes::inst().to(FormStandIns::performanceInfoPage(rows_[index], startTime_, endTime_));
     Q_UNUSED(opening);
 }
 

@@ -131,7 +131,7 @@ void BlockSale::tapCard() {
 
 void BlockSale::tapReceipts() {
     const QDateTime now = QDateTime::currentDateTime();
-    auto opening = FormRoutes::inst().to(
+    auto opening = Routes::inst().to(
         FormStandIns::saleTrendDetailPage(TimeUtils::dayStart(now), TimeUtils::dayEnd(now), QStringLiteral("P")));
     Q_UNUSED(opening);
 }

@@ -51,7 +51,7 @@ void openTab(QWidget *screen, const QString &route) {
 }
 
 void openFloating(QWidget *page) {
-    auto opening = FormRoutes::inst().to(page);
+    auto opening = Routes::inst().to(page);
     Q_UNUSED(opening);
 }
 

@@ -237,7 +237,7 @@ void CustomerInfoPage::rebuild() {
 QCoro::Task<> CustomerInfoPage::selectLabel() {
     QPointer<CustomerInfoPage> self(this);
     auto *page = new InfoLabelPage(model.labelList);
-    const std::any result = co_await FormRoutes::inst().to(page);
+    const std::any result = co_await Routes::inst().to(page);
     if (!self || !result.has_value())
         co_return;
     if (const auto *items = std::any_cast<QList<PubSelectItem>>(&result)) {
@@ -253,7 +253,7 @@ QCoro::Task<> CustomerInfoPage::addAddress() {
     CustomerAddressData fresh;
     fresh.tpId = id;
     auto *page = new InfoAddressPage(fresh, id);
-    const std::any result = co_await FormRoutes::inst().to(page);
+    const std::any result = co_await Routes::inst().to(page);
     if (!self || !result.has_value())
         co_return;
     // A customer not saved yet keeps the address and sends it with its save.
@@ -275,7 +275,7 @@ QCoro::Task<> CustomerInfoPage::editAddress(int index) {
         f->clearFocus();
     // The page edits a copy: a cancel or a failed save leaves the record as it was.
     auto *page = new InfoAddressPage(model.addrList[index], id);
-    const std::any result = co_await FormRoutes::inst().to(page);
+    const std::any result = co_await Routes::inst().to(page);
     if (!self || !result.has_value() || index >= model.addrList.size())
         co_return;
     const auto *address = std::any_cast<CustomerAddressData>(&result);

@@ -178,5 +178,5 @@ QCoro::Task<> InfoAddressPage::save() {
     if (ModalRoute::of(this))
         ModalRoute::closeOwn(this, std::move(result));
     else
-        FormRoutes::inst().back(std::move(result));
+        Routes::inst().back(std::move(result));
 }

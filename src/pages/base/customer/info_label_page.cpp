@@ -273,5 +273,5 @@ void InfoLabelPage::onSaveInfo() {
     if (ModalRoute::of(this))
         ModalRoute::closeOwn(this, selectList);
     else
-        FormRoutes::inst().back(selectList);
+        Routes::inst().back(selectList);
 }

@@ -267,5 +267,5 @@ QCoro::Task<> WxCustomerApplyPage::openCustomer(int tpId) {
     const std::optional<CustomerData> data = co_await CustInfoModel::loadCustomerInfo(tpId);
     if (!data)
         co_return;
-    co_await FormRoutes::inst().to(new CustomerInfoPage(data, true));
+    co_await Routes::inst().to(new CustomerInfoPage(data, true));
 }

@@ -415,7 +415,7 @@ void GoodsInfoPage::share() {
 void GoodsInfoPage::printLabel() {
     const nlohmann::ordered_json args{{"goodsId", goodsId_}};
     closeWith(std::nullopt);
-    auto t = FormRoutes::inst().to(new PreparingPage(QStringLiteral("PrintLabelForm"), args), {.maxWindow = true});
+    auto t = Routes::inst().to(new PreparingPage(QStringLiteral("PrintLabelForm"), args), {.maxWindow = true});
     Q_UNUSED(t);
 }
 

@@ -114,5 +114,5 @@ void SubjectInfoPage::close(std::any result) {
     if (ModalRoute::of(this))
         ModalRoute::closeOwn(this, std::move(result));
     else
-        FormRoutes::inst().back(std::move(result));
+        Routes::inst().back(std::move(result));
 }

@@ -143,7 +143,7 @@ void closePage(QWidget *page, std::any result) {
     if (ModalRoute::of(page))
         ModalRoute::closeOwn(page, std::move(result));
     else
-        FormRoutes::inst().back(std::move(result));
+        Routes::inst().back(std::move(result));
 }
 
 } // namespace tp_pages

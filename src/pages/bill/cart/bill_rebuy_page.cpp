@@ -463,7 +463,7 @@ void BillRebuyPage::placeOrder() {
     if (ModalRoute::of(this))
         ModalRoute::closeOwn(this);
     else
-        FormRoutes::inst().back();
+        Routes::inst().back();
 }
 
 void BillRebuyPage::setGoodsFilter(std::optional<int> id, QString name) {

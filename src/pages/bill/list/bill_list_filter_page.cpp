@@ -308,7 +308,7 @@ QCoro::Task<> BillListFilterPage::pickGoods() {
                                         .itemBuilder = [](const Json &g, const QString &q) {
                                             return pickerRow(jsonText(g, "code"), jsonText(g, "name"), q);
                                         }});
-    auto picking = FormRoutes::inst().to(selector);
+    auto picking = Routes::inst().to(selector);
     const std::any result = co_await picking;
     const Json *picked = std::any_cast<Json>(&result);
     if (!self || !picked || !picked->is_object())
@@ -328,7 +328,7 @@ QCoro::Task<> BillListFilterPage::pickPartner() {
                                         .itemBuilder = [](const Json &tp, const QString &q) {
                                             return pickerRow(jsonText(tp, "tel"), jsonText(tp, "name"), q);
                                         }});
-    auto picking = FormRoutes::inst().to(selector);
+    auto picking = Routes::inst().to(selector);
     const std::any result = co_await picking;
     const Json *picked = std::any_cast<Json>(&result);
     if (!self || !picked || !picked->is_object())
