@@ -120,7 +120,7 @@ void growBlocks(SandboxMall &mall, const SandboxWorld &world, int wanted) {
             w = {{"caption", "本季精选"}, {"id", 3000 + id}, {"goods_cols", 2}, {"goods_rows", 2},
                  {"image", folder + "album-" + std::to_string(id) + ".png"},
                  {"name", top.value("name", std::string("精选")) + "精选"}, {"style", n % 3}};
-            mall.albumGoods.insert(id, choose(world, Json{{"class", top.value("id", 0)}, {"from", n * 4}, {"count", 4}}));
+            mall.albumGoods.insert(id, choose(world, Json{{"class", top.value("id", 0)}, {"from", (n % 6) * 4}, {"count", 4}}));
             break;
         case 4:
             row["type_name"] = "分类栏";

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QSet>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -141,9 +142,11 @@ private Q_SLOTS:
                 QCOMPARE(b["widget"].value("name", std::string()), std::string("上装"));
     }
 
-    // The large firm: thirty blocks of every kind, with pictures and shelved goods.
+    // The large firm's home page: thirty blocks of every kind, with pictures and
+    // shelved goods (grown here over the garment shop's catalogue, which it holds too).
     void largeFirm() {
-        const auto world = SandboxWorld::make(SandboxWorld::Firm::large, QDate::currentDate());
+        auto world = std::make_unique<SandboxWorld>(SandboxWorld::prototype(SandboxWorld::Firm::garment));
+        world->mall().load(*world, QStringLiteral("garment.json"), 30);
         const SandboxMall &mall = world->mall();
         QCOMPARE(int(mall.blocks.size()), 30);
         QSet<int> types;
