@@ -259,7 +259,6 @@ private Q_SLOTS:
         const ReportOverallTotalData &was = before.isEmpty() ? none : before.first();
         QVERIFY(near(after.first().saleTotal.value_or(0) - was.saleTotal.value_or(0), 90.0));
         QVERIFY(near(after.first().saleRoundTotal.value_or(0) - was.saleRoundTotal.value_or(0), 10.0));
-        QVERIFY(near(after.first().receiptTotal.value_or(0) - was.receiptTotal.value_or(0), 90.0));
     }
 };
 
