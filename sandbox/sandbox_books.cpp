@@ -11,6 +11,7 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+using sandbox_json::cents;
 using sandbox_json::intOf;
 using sandbox_json::numOf;
 using sandbox_json::textOf;
@@ -18,7 +19,6 @@ using sandbox_json::textOf;
 const qint64 kEpochDay = QDate(2000, 1, 1).toJulianDay();
 constexpr double kTiny = 1e-9;
 
-double cents(double v) { return std::round(v * 100) / 100; }
 double fine(double v) { return std::round(v * 1e6) / 1e6; }
 
 bool goodsType(int typeId) { return typeId >= 1 && typeId <= 12; }
@@ -138,6 +138,16 @@ SandboxBooks::Holding SandboxBooks::holding(int goodsId, int whseId) const {
         h.value = it->back().valueAfter;
     }
     return h;
+}
+
+QPair<double, double> SandboxBooks::heldAt(int goodsId, int whseId, int time) const {
+    const auto it = events_.constFind(keyOf(goodsId, whseId));
+    if (it == events_.constEnd())
+        return {0, 0};
+    const auto at = std::lower_bound(it->begin(), it->end(), time, [](const Event &e, int t) { return e.time < t; });
+    if (at == it->begin())
+        return {0, 0};
+    return {std::prev(at)->qtyAfter, std::prev(at)->valueAfter};
 }
 
 QList<QPair<int, int>> SandboxBooks::holdings() const {

@@ -105,6 +105,8 @@ public:
         double qty = 0, value = 0;
     };
     Holding holding(int goodsId, int whseId) const;
+    // What a warehouse held of a goods just before `time`: base quantity and value.
+    QPair<double, double> heldAt(int goodsId, int whseId, int time) const;
     // Every goods and warehouse the books hold, as (goods, whse).
     QList<QPair<int, int>> holdings() const;
 

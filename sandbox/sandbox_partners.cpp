@@ -1,3 +1,4 @@
+#include "sandbox_values.h"
 #include "sandbox_partners.h"
 
 #include "sandbox_world.h"
@@ -8,10 +9,9 @@
 namespace sandbox_partners {
 
 using Json = nlohmann::ordered_json;
+using sandbox_json::cents;
 
 // Cents kept exact: the amounts have two places.
-double cents(double v) { return std::round(v * 100) / 100; }
-
 double number(const Json &j, const char *key) {
     const auto it = j.find(key);
     return it != j.end() && it->is_number() ? it->get<double>() : 0.0;

@@ -1,14 +1,12 @@
 #include "sandbox_stock.h"
 
 #include "sandbox_goods.h"
+#include "sandbox_values.h"
 #include "sandbox_world.h"
 
 #include <cmath>
 
 namespace sandbox_stock {
-
-// Quantities as people count them: no binary dust after many movements.
-double tidy(double qty) { return std::round(qty * 1e6) / 1e6; }
 
 bool heldIn(int whseId, const SandboxStock::Key &key) { return whseId == 0 || key.whseId == whseId; }
 
@@ -33,12 +31,12 @@ QList<SandboxStock::Sku> SandboxStock::skus(int whseId, int goodsId) const {
 
 void SandboxStock::add(const Key &key, double qty) {
     if (const qsizetype at = skuAt(key); at >= 0) {
-        skus_[at].qty = sandbox_stock::tidy(skus_[at].qty + qty);
+        skus_[at].qty = sandbox_json::tidy(skus_[at].qty + qty);
         return;
     }
     skuIndex_.insert(key, skus_.size());
     skusOfGoods_[key.goodsId].append(skus_.size());
-    skus_.append({nextSkuId_++, key, sandbox_stock::tidy(qty)});
+    skus_.append({nextSkuId_++, key, sandbox_json::tidy(qty)});
 }
 
 QList<SandboxStock::Batch> SandboxStock::batches(int whseId, int goodsId) const {
@@ -55,19 +53,19 @@ void SandboxStock::addBatch(const Key &key, const QString &code, const QString &
     for (const qsizetype at : ofGoods) {
         Batch &b = batches_[at];
         if (b.key == batchKey && b.code == code && b.prodDate == prodDate) {
-            b.qty = sandbox_stock::tidy(b.qty + qty);
+            b.qty = sandbox_json::tidy(b.qty + qty);
             return;
         }
     }
     ofGoods.append(batches_.size());
-    batches_.append({nextBatchId_++, batchKey, code, prodDate, sandbox_stock::tidy(qty), price});
+    batches_.append({nextBatchId_++, batchKey, code, prodDate, sandbox_json::tidy(qty), price});
 }
 
 void SandboxStock::moveBase(const Key &key, double baseQty, const QString &batchCode, const QString &prodDate) {
     const double rate = world_ ? world_->goods().unitRate(key.goodsId, key.specId) : 1.0;
     if (rate == 0)
         return; // a spec outside the base unit moves no stock
-    const double qty = sandbox_stock::tidy(baseQty / rate);
+    const double qty = sandbox_json::tidy(baseQty / rate);
     add(key, qty);
     if (!batchCode.isEmpty())
         addBatch(key, batchCode, prodDate, qty);

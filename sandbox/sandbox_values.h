@@ -1,13 +1,18 @@
 #pragma once
 
+#include "sandbox_server.h"
+
+#include <QDateTime>
 #include <QList>
 #include <algorithm>
+#include <cmath>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
-// Values of request bodies as the client sends them.
+// The one set of readers of requests, their bodies and stored records: each
+// name has one meaning in every route.
 
 // A price: a number or its text; none for anything else.
 inline std::optional<double> sandboxPrice(const nlohmann::ordered_json &v) {
@@ -50,7 +55,8 @@ inline size_t sandboxEraseIf(nlohmann::ordered_json &list, Pred drop) {
     return gone;
 }
 
-// Members of stored records, read leniently: 0 or "" where the member is missing or of another kind.
+// Members of stored records and request bodies. intOf, numOf and textOf read
+// leniently: 0 or "" where the member is missing or of another kind.
 namespace sandbox_json {
 inline int intOf(const nlohmann::ordered_json &j, const char *key) {
     const auto it = j.find(key);
@@ -64,7 +70,52 @@ inline QString textOf(const nlohmann::ordered_json &j, const char *key) {
     const auto it = j.find(key);
     return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
+// The text without the blanks at its ends ("" as textOf).
+inline QString trimmedOf(const nlohmann::ordered_json &j, const char *key) { return textOf(j, key).trimmed(); }
+// The text as the JSON holds it ("" as textOf).
+inline std::string stdTextOf(const nlohmann::ordered_json &j, const char *key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+// A whole number member; none when it is missing or anything else (1.5, "1", null).
+inline std::optional<int> wholeOf(const nlohmann::ordered_json &j, const char *key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number_integer() ? std::optional<int>(it->get<int>()) : std::nullopt;
+}
+// An id as the service stores it: the whole number, or null for none or 0.
+inline nlohmann::ordered_json idOf(const nlohmann::ordered_json &j, const char *key) {
+    const int id = wholeOf(j, key).value_or(0);
+    return id ? nlohmann::ordered_json(id) : nlohmann::ordered_json();
+}
+// A list member, copied; empty when it is no list.
+inline nlohmann::ordered_json listOf(const nlohmann::ordered_json &j, const char *key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_array() ? *it : nlohmann::ordered_json::array();
+}
+// Money to the cent, quantities to the sixth decimal (without binary noise).
+inline double cents(double v) { return std::round(v * 100) / 100; }
+inline double tidy(double qty) { return std::round(qty * 1e6) / 1e6; }
 } // namespace sandbox_json
+
+// Query values of a request.
+namespace sandbox_query {
+// A whole number; none when the key is missing or holds anything else.
+inline std::optional<int> intOf(const SandboxRequest &r, const char *key) {
+    bool digits = false;
+    const int v = r.queryValue(QString::fromLatin1(key)).toInt(&digits);
+    return digits ? std::optional<int>(v) : std::nullopt;
+}
+// A time "yyyy-MM-dd HH:mm:ss.zzz" or "yyyy-MM-dd HH:mm:ss"; none for anything else.
+inline std::optional<QDateTime> timeOf(const SandboxRequest &r, const char *key) {
+    const QString text = r.queryValue(QString::fromLatin1(key));
+    for (const QString &f : {QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss")}) {
+        const QDateTime t = QDateTime::fromString(text, f);
+        if (t.isValid())
+            return t;
+    }
+    return std::nullopt;
+}
+} // namespace sandbox_query
 
 // Listed partners and records: newest first (by creation time, then by id),
 // and one page (from 1) of them, each written by `row`.

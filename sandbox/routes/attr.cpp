@@ -19,19 +19,11 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+using sandbox_json::trimmedOf;
+using sandbox_json::wholeOf;
 
 constexpr int kMaxName = 20;
 constexpr int kUsedCode = -2;
-
-QString textOf(const Json &j, const char *key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()).trimmed() : QString();
-}
-
-std::optional<int> intOf(const Json &j, const char *key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number_integer() ? std::optional<int>(it->get<int>()) : std::nullopt;
-}
 
 // The values of a type in their order.
 std::vector<Json *> valuesOf(SandboxGoods &store, int typeId) {
@@ -47,7 +39,7 @@ std::vector<Json *> valuesOf(SandboxGoods &store, int typeId) {
 Json typeRecord(SandboxGoods &store, const Json &type) {
     QStringList names;
     for (const Json *v : valuesOf(store, type.value("id", 0)))
-        names.append(textOf(*v, "name"));
+        names.append(trimmedOf(*v, "name"));
     Json out = type;
     out["attr_names"] = names.join(QLatin1Char(',')).toStdString();
     return out;
@@ -99,21 +91,21 @@ SandboxReply saveValue(SandboxGoods &store, const SandboxRequest &r, bool adding
     const Json body = r.jsonBody();
     if (!body.is_object())
         return SandboxReply::refusal(QStringLiteral("请求参数格式不正确"));
-    const QString name = textOf(body, "name");
+    const QString name = trimmedOf(body, "name");
     if (name.isEmpty() || name.size() > kMaxName)
         return SandboxReply::refusal(QStringLiteral("属性名称不能为空，且不超过%1个字").arg(kMaxName));
-    const auto typeId = intOf(body, "type_id");
+    const auto typeId = wholeOf(body, "type_id");
     if (!typeId || !typeOf(store, *typeId))
         return SandboxReply::refusal(QStringLiteral("属性类型不存在"));
     Json *target = nullptr;
     if (!adding) {
-        const auto id = intOf(body, "id");
+        const auto id = wholeOf(body, "id");
         target = id ? valueOf(store, *id) : nullptr;
         if (!target)
             return SandboxReply::refusal(QStringLiteral("属性不存在"));
     }
     for (const Json *v : valuesOf(store, *typeId))
-        if (v != target && textOf(*v, "name") == name)
+        if (v != target && trimmedOf(*v, "name") == name)
             return SandboxReply::refusal(QStringLiteral("属性【%1】已存在").arg(name));
     if (target) {
         (*target)["name"] = name.toStdString();
@@ -159,7 +151,7 @@ void register_attr(SandboxServer &server) {
         const Json body = r.jsonBody();
         if (!body.is_object() || !body.value("multi", Json()).is_boolean())
             return SandboxReply::refusal(QStringLiteral("请求参数格式不正确"));
-        const QString name = textOf(body, "type_name");
+        const QString name = trimmedOf(body, "type_name");
         if (name.isEmpty() || name.size() > kMaxName)
             return SandboxReply::refusal(QStringLiteral("属性类型名称不能为空，且不超过%1个字").arg(kMaxName));
         const Json id = body.value("type_id", Json());
@@ -170,7 +162,7 @@ void register_attr(SandboxServer &server) {
                 return SandboxReply::refusal(QStringLiteral("属性类型不存在"));
         }
         for (const auto &t : store->attrTypes())
-            if (&t != target && textOf(t, "name") == name)
+            if (&t != target && trimmedOf(t, "name") == name)
                 return SandboxReply::refusal(QStringLiteral("属性类型【%1】已存在").arg(name));
         if (!target) {
             int last = 0;
@@ -186,7 +178,7 @@ void register_attr(SandboxServer &server) {
     });
     server.route(QStringLiteral("DELETE"), types, [store](const SandboxRequest &r) {
         const Json body = r.jsonBody();
-        const auto id = body.is_object() ? intOf(body, "id") : std::nullopt;
+        const auto id = body.is_object() ? wholeOf(body, "id") : std::nullopt;
         if (!id || !typeOf(*store, *id))
             return SandboxReply::refusal(QStringLiteral("属性类型不存在"));
         QSet<int> ids;
@@ -228,7 +220,7 @@ void register_attr(SandboxServer &server) {
     server.route(QStringLiteral("PUT"), values, [store](const SandboxRequest &r) { return saveValue(*store, r, false); });
     server.route(QStringLiteral("DELETE"), values, [store](const SandboxRequest &r) {
         const Json body = r.jsonBody();
-        const auto id = body.is_object() ? intOf(body, "id") : std::nullopt;
+        const auto id = body.is_object() ? wholeOf(body, "id") : std::nullopt;
         if (!id || !valueOf(*store, *id))
             return SandboxReply::refusal(QStringLiteral("属性不存在"));
         if (used(*store, {*id}))
@@ -248,8 +240,8 @@ void register_attr(SandboxServer &server) {
     });
     server.route(QStringLiteral("POST"), QStringLiteral("base/attr/top"), [store](const SandboxRequest &r) {
         const Json body = r.jsonBody();
-        const auto id = body.is_object() ? intOf(body, "id") : std::nullopt;
-        const auto typeId = body.is_object() ? intOf(body, "type_id") : std::nullopt;
+        const auto id = body.is_object() ? wholeOf(body, "id") : std::nullopt;
+        const auto typeId = body.is_object() ? wholeOf(body, "type_id") : std::nullopt;
         Json *value = id ? valueOf(*store, *id) : nullptr;
         if (!value || !typeId || value->value("type_id", 0) != *typeId)
             return SandboxReply::refusal(QStringLiteral("属性不存在"));

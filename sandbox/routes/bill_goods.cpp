@@ -1,3 +1,4 @@
+#include "sandbox_values.h"
 #include "sandbox_data.h"
 #include "sandbox_goods.h"
 #include "sandbox_server.h"
@@ -19,15 +20,10 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+constexpr auto &queryIntOf = sandbox_query::intOf;
 
 const QList<int> kPurchases{1, 2, 3};
 const QList<int> kSales{4, 5, 6};
-
-std::optional<int> intQuery(const SandboxRequest &r, const char *key) {
-    bool digits = false;
-    const int v = r.queryValue(QString::fromLatin1(key)).toInt(&digits);
-    return digits ? std::optional<int>(v) : std::nullopt;
-}
 
 // The partner's discount on sales; purchases and other bills go at full price.
 double partnerDiscount(const SandboxPartners &partners, std::optional<int> tpId, int billType) {
@@ -130,16 +126,16 @@ Json goodsRecord(const Json &g, const Offer &offer, const SandboxStock &stock) {
 
 Offer offerFor(const SandboxRequest &r, const SandboxPartners &partners) {
     Offer offer;
-    offer.billType = intQuery(r, "bill_type_id").value_or(0);
-    offer.level = priceLevel(intQuery(r, "level_id"), offer.billType);
-    offer.discount = partnerDiscount(partners, intQuery(r, "tp_id"), offer.billType);
-    offer.whseId = intQuery(r, "whse_id").value_or(0);
+    offer.billType = queryIntOf(r, "bill_type_id").value_or(0);
+    offer.level = priceLevel(queryIntOf(r, "level_id"), offer.billType);
+    offer.discount = partnerDiscount(partners, queryIntOf(r, "tp_id"), offer.billType);
+    offer.whseId = queryIntOf(r, "whse_id").value_or(0);
     return offer;
 }
 
 SandboxReply goodsInfo(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock,
                        const SandboxPartners &partners) {
-    const std::optional<int> id = intQuery(r, "id");
+    const std::optional<int> id = queryIntOf(r, "id");
     if (!id)
         return SandboxReply::refusal(QStringLiteral("货品编号无效"));
     Json list = Json::array();
@@ -162,8 +158,8 @@ bool matches(const Json &g, const QString &q, const QString &barcode) {
 
 SandboxReply goodsList(const SandboxRequest &r, const SandboxGoods &goods, const SandboxStock &stock,
                        const SandboxPartners &partners) {
-    const int page = intQuery(r, "page").value_or(0);
-    const int pageSize = intQuery(r, "page_size").value_or(0);
+    const int page = queryIntOf(r, "page").value_or(0);
+    const int pageSize = queryIntOf(r, "page_size").value_or(0);
     if (page < 1 || pageSize < 1 || pageSize > 200)
         return SandboxReply::refusal(QStringLiteral("分页参数错误"));
     const Offer offer = offerFor(r, partners);

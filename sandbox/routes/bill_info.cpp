@@ -1,3 +1,4 @@
+#include "sandbox_values.h"
 #include "sandbox_bills.h"
 #include "sandbox_data.h"
 #include "sandbox_firm.h"
@@ -18,6 +19,12 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+using sandbox_json::cents;
+using sandbox_json::idOf;
+using sandbox_json::listOf;
+using sandbox_json::numOf;
+using sandbox_json::stdTextOf;
+using sandbox_json::wholeOf;
 
 const QList<int> kCustomerRequired{14, 4, 5, 6};
 const QList<int> kSupplierRequired{13, 1, 2, 3};
@@ -26,22 +33,7 @@ const QList<int> kTradeTypes{4, 5, 6, 1, 2, 3};
 const QList<int> kMoneyTypes{14, 13};
 const QList<int> kSaleTypes{4, 5, 6};
 
-bool isInt(const Json &j, const char *key) { return j.contains(key) && j[key].is_number_integer(); }
-int intOf(const Json &j, const char *key) { return isInt(j, key) ? j[key].get<int>() : 0; }
-double numOf(const Json &j, const char *key) {
-    return j.contains(key) && j[key].is_number() ? j[key].get<double>() : 0.0;
-}
-std::string strOf(const Json &j, const char *key) {
-    return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
-}
 // An id as the service stores it: the number, or null when none is given.
-Json idOf(const Json &j, const char *key) { return intOf(j, key) ? Json(intOf(j, key)) : Json(); }
-Json listOf(const Json &j, const char *key) {
-    return j.contains(key) && j[key].is_array() ? j[key] : Json::array();
-}
-
-double cents(double v) { return std::round(v * 100) / 100; }
-
 // A record of the world's master data (warehouses, staff, shops); null for id 0 or none.
 Json record(const Json &list, int id) { return id ? SandboxWorld::findIn(list, id) : Json(); }
 
@@ -53,7 +45,7 @@ QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral(
 double debtEffect(const Json &bill) {
     if (bill.is_null() || bill.value("status", 0) < 1)
         return 0;
-    const int typeId = intOf(bill, "type_id");
+    const int typeId = wholeOf(bill, "type_id").value_or(0);
     if (!SandboxBills::movesDebt(typeId))
         return 0; // orders and stock bills owe nothing
     if (kMoneyTypes.contains(typeId))
@@ -77,23 +69,23 @@ QString refusalOf(const SandboxWorld &world, const Json &body, const Json &store
     const SandboxBills &bills = world.bills();
     if (!body.is_object())
         return QStringLiteral("请求数据格式不正确");
-    const int typeId = intOf(body, "type_id");
+    const int typeId = wholeOf(body, "type_id").value_or(0);
     if (world.billType(typeId).is_null())
         return QStringLiteral("单据类型不正确");
-    const int status = intOf(body, "status");
-    if (!isInt(body, "status") || status < 0 || status > 2 || (status == 2 && typeId != 4))
+    const int status = wholeOf(body, "status").value_or(0);
+    if (!wholeOf(body, "status").has_value() || status < 0 || status > 2 || (status == 2 && typeId != 4))
         return QStringLiteral("单据状态不正确");
-    if (!QDate::fromString(QString::fromStdString(strOf(body, "date")), QStringLiteral("yyyy-MM-dd")).isValid())
+    if (!QDate::fromString(QString::fromStdString(stdTextOf(body, "date")), QStringLiteral("yyyy-MM-dd")).isValid())
         return QStringLiteral("单据日期不正确");
     if (!isNew) {
         if (stored.is_null())
             return QStringLiteral("单据不存在");
-        if (intOf(stored, "type_id") != typeId)
+        if (wholeOf(stored, "type_id").value_or(0) != typeId)
             return QStringLiteral("单据类型不能修改");
     }
     const bool needsCustomer = kCustomerRequired.contains(typeId);
     const bool needsSupplier = kSupplierRequired.contains(typeId);
-    if (const int tpId = intOf(body, "tp_id")) {
+    if (const int tpId = wholeOf(body, "tp_id").value_or(0)) {
         const Json partner = bills.ledger().partner ? bills.ledger().partner(tpId) : Json();
         if (partner.is_null())
             return QStringLiteral("往来单位不存在");
@@ -110,28 +102,28 @@ QString refusalOf(const SandboxWorld &world, const Json &body, const Json &store
             if (whse.is_null())
                 return id ? QStringLiteral("仓库不存在") : QStringLiteral("请选择仓库");
             if (whse.value("status", 1) != 1)
-                return QStringLiteral("仓库已停用：") + QString::fromStdString(strOf(whse, "name"));
+                return QStringLiteral("仓库已停用：") + QString::fromStdString(stdTextOf(whse, "name"));
             return QString();
         };
-        if (const QString bad = checkWarehouse(intOf(body, "whse_id")); !bad.isEmpty())
+        if (const QString bad = checkWarehouse(wholeOf(body, "whse_id").value_or(0)); !bad.isEmpty())
             return bad;
         if (typeId == 7 || typeId == 11) {
-            if (const QString bad = checkWarehouse(intOf(body, "whse_ex_id")); !bad.isEmpty())
+            if (const QString bad = checkWarehouse(wholeOf(body, "whse_ex_id").value_or(0)); !bad.isEmpty())
                 return bad;
-            if (typeId == 7 && intOf(body, "whse_ex_id") == intOf(body, "whse_id"))
+            if (typeId == 7 && wholeOf(body, "whse_ex_id").value_or(0) == wholeOf(body, "whse_id").value_or(0))
                 return QStringLiteral("调出仓和调入仓不能相同");
         }
         for (const auto &line : listOf(body, "goods")) {
-            if (intOf(line, "id") <= 0)
+            if (wholeOf(line, "id").value_or(0) <= 0)
                 return QStringLiteral("货品不存在");
             if (!line.contains("item_list") || !line["item_list"].is_array())
-                return QStringLiteral("货品明细格式不正确：") + QString::fromStdString(strOf(line, "name"));
+                return QStringLiteral("货品明细格式不正确：") + QString::fromStdString(stdTextOf(line, "name"));
         }
     }
     if (kMoneyTypes.contains(typeId)) {
         for (const auto &w : listOf(body, "write_off_list")) {
-            const Json open = bills.ledger().openBill ? bills.ledger().openBill(intOf(w, "id")) : Json();
-            if (open.is_null() || intOf(open, "tp_id") != intOf(body, "tp_id"))
+            const Json open = bills.ledger().openBill ? bills.ledger().openBill(wholeOf(w, "id").value_or(0)) : Json();
+            if (open.is_null() || wholeOf(open, "tp_id").value_or(0) != wholeOf(body, "tp_id").value_or(0))
                 return QStringLiteral("核销单据不存在");
         }
     }
@@ -146,64 +138,64 @@ QSet<int> partIds(const Json &stored) {
     if (stored.is_null())
         return ids;
     for (const auto &row : listOf(stored, "rows")) {
-        ids.insert(intOf(row, "id"));
+        ids.insert(wholeOf(row, "id").value_or(0));
         for (const auto &d : listOf(row, "details"))
-            ids.insert(intOf(d, "id"));
+            ids.insert(wholeOf(d, "id").value_or(0));
     }
     return ids;
 }
 
 Json rowOf(SandboxWorld &world, const Json &line, int billId, int billWhse, int billWhseEx, const QSet<int> &keep) {
     SandboxBills &bills = world.bills();
-    const int goodsId = intOf(line, "id");
+    const int goodsId = wholeOf(line, "id").value_or(0);
     const Json *known = world.goods().find(goodsId);
     const Json goods = known ? *known : Json();
     const Json items = listOf(line, "item_list");
-    const int autoId = intOf(line, "auto_id");
+    const int autoId = wholeOf(line, "auto_id").value_or(0);
     const int rowId = keep.contains(autoId) ? autoId : bills.newPartId();
     Json row;
     row["id"] = rowId;
     row["bill_id"] = billId;
     row["firm_id"] = world.firmId;
     row["goods_id"] = goodsId;
-    row["goods_name"] = strOf(line, "name");
-    row["goods_code"] = strOf(line, "code");
-    row["goods_photo"] = goods.is_null() ? std::string() : strOf(goods, "photo");
-    row["barcode"] = strOf(line, "barcode");
+    row["goods_name"] = stdTextOf(line, "name");
+    row["goods_code"] = stdTextOf(line, "code");
+    row["goods_photo"] = goods.is_null() ? std::string() : stdTextOf(goods, "photo");
+    row["barcode"] = stdTextOf(line, "barcode");
     row["goods_unit_id"] = idOf(line, "unit_id");
-    row["goods_unit_name"] = strOf(line, "unit_name");
-    row["goods_unit_type"] = intOf(line, "unit_type");
+    row["goods_unit_name"] = stdTextOf(line, "unit_name");
+    row["goods_unit_type"] = wholeOf(line, "unit_type").value_or(0);
     for (const char *key : {"spec_count", "size_count", "color_count"})
-        row[key] = intOf(line, key);
+        row[key] = wholeOf(line, key).value_or(0);
     for (const char *key : {"batch_state", "exp_state", "sn_state"})
         row[key] = line.value(key, false);
-    row["exp_days"] = intOf(line, "exp_days");
-    row["warn_days"] = goods.is_null() ? 0 : intOf(goods, "warn_days");
+    row["exp_days"] = wholeOf(line, "exp_days").value_or(0);
+    row["warn_days"] = goods.is_null() ? 0 : wholeOf(goods, "warn_days").value_or(0);
     for (const char *key : {"level_id", "promote_limit_id", "promote_reach_id", "promote_special_id"})
         row[key] = idOf(line, key);
     for (const char *key : {"qty", "discount", "round", "total", "cart_total"})
         row[key] = numOf(line, key);
-    row["comment"] = strOf(line, "comment");
+    row["comment"] = stdTextOf(line, "comment");
     // The goods' default spec; a goods the catalogue does not list takes its first spec on the bill.
-    if (!goods.is_null() && isInt(goods, "default_spec_id")) {
+    if (!goods.is_null() && wholeOf(goods, "default_spec_id").has_value()) {
         row["default_spec_id"] = goods["default_spec_id"];
-        row["default_spec_name"] = strOf(goods, "default_spec_name");
+        row["default_spec_name"] = stdTextOf(goods, "default_spec_name");
     } else {
         row["default_spec_id"] = items.empty() ? Json() : idOf(items[0], "spec_id");
-        row["default_spec_name"] = items.empty() ? std::string() : strOf(items[0], "spec_name");
+        row["default_spec_name"] = items.empty() ? std::string() : stdTextOf(items[0], "spec_name");
     }
     // A line without warehouses is in the bill's.
-    const int whseId = intOf(line, "whse_id") ? intOf(line, "whse_id") : billWhse;
-    const int whseExId = intOf(line, "whse_ex_id") ? intOf(line, "whse_ex_id") : billWhseEx;
+    const int whseId = wholeOf(line, "whse_id").value_or(0) ? wholeOf(line, "whse_id").value_or(0) : billWhse;
+    const int whseExId = wholeOf(line, "whse_ex_id").value_or(0) ? wholeOf(line, "whse_ex_id").value_or(0) : billWhseEx;
     row["whse_id"] = whseId ? Json(whseId) : Json();
     row["whse_ex_id"] = whseExId ? Json(whseExId) : Json();
     row["expand"] = line.value("expand", false);
     // a sale return made from a sale names it: its goods come back at the cost they went out at
-    if (intOf(line, "src_bill_id"))
-        row["src_bill_id"] = intOf(line, "src_bill_id");
+    if (wholeOf(line, "src_bill_id").value_or(0))
+        row["src_bill_id"] = wholeOf(line, "src_bill_id").value_or(0);
     Json details = Json::array();
     for (const auto &item : items) {
-        const int skuId = intOf(item, "auto_id");
+        const int skuId = wholeOf(item, "auto_id").value_or(0);
         Json d;
         d["id"] = keep.contains(skuId) ? skuId : bills.newPartId();
         d["bill_id"] = billId;
@@ -211,13 +203,13 @@ Json rowOf(SandboxWorld &world, const Json &line, int billId, int billWhse, int 
         d["firm_id"] = world.firmId;
         d["goods_id"] = goodsId;
         for (const char *key : {"spec_id", "size_id", "color_id"})
-            d[key] = intOf(item, key);
+            d[key] = wholeOf(item, key).value_or(0);
         for (const char *key : {"spec_name", "size_name", "color_name"})
-            d[key] = strOf(item, key);
+            d[key] = stdTextOf(item, key);
         for (const char *key : {"qty", "diff_qty", "price", "cart_price", "discount", "total", "round", "cart_total"})
             d[key] = numOf(item, key);
         d["unit_rate"] = item.contains("unit_rate") && item["unit_rate"].is_number() ? item["unit_rate"] : Json(1.0);
-        d["cart_state"] = intOf(item, "cart_state");
+        d["cart_state"] = wholeOf(item, "cart_state").value_or(0);
         QStringList sns;
         for (const auto &sn : listOf(item, "sn_list"))
             if (sn.is_string())
@@ -227,10 +219,10 @@ Json rowOf(SandboxWorld &world, const Json &line, int billId, int billWhse, int 
         for (const auto &b : listOf(item, "batchs")) {
             Json batch;
             batch["id"] = bills.newPartId();
-            batch["code"] = strOf(b, "code");
+            batch["code"] = stdTextOf(b, "code");
             batch["qty"] = numOf(b, "qty");
             batch["diff_qty"] = numOf(b, "diff_qty");
-            batch["prod_date"] = strOf(b, "prod_date");
+            batch["prod_date"] = stdTextOf(b, "prod_date");
             batch["stock_batch_id"] = nullptr;
             batchs.push_back(std::move(batch));
         }
@@ -244,14 +236,14 @@ Json rowOf(SandboxWorld &world, const Json &line, int billId, int billWhse, int 
 SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
     SandboxBills &bills = world.bills();
     const Json body = r.jsonBody();
-    const Json stored = isNew || !body.is_object() ? Json() : bills.find(intOf(body, "id"));
+    const Json stored = isNew || !body.is_object() ? Json() : bills.find(wholeOf(body, "id").value_or(0));
     if (const QString refusal = refusalOf(world, body, stored, isNew); !refusal.isEmpty())
         return SandboxReply::refusal(refusal);
 
-    const int typeId = intOf(body, "type_id");
-    const int status = intOf(body, "status");
-    const int id = isNew ? bills.newBillId() : intOf(body, "id");
-    const QString date = QString::fromStdString(strOf(body, "date"));
+    const int typeId = wholeOf(body, "type_id").value_or(0);
+    const int status = wholeOf(body, "status").value_or(0);
+    const int id = isNew ? bills.newBillId() : wholeOf(body, "id").value_or(0);
+    const QString date = QString::fromStdString(stdTextOf(body, "date"));
     const Json user = sandboxFirmUser(world, r.account);
     const Json config = world.billType(typeId);
     const bool wasPosted = !stored.is_null() && stored.value("status", 0) >= 1;
@@ -262,53 +254,53 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
     bill["type_id"] = typeId;
     bill["status"] = status;
     bill["settle"] = settleOf(typeId, numOf(body, "final_total"), numOf(body, "cash_money"));
-    bill["source"] = stored.is_null() ? 0 : intOf(stored, "source");
+    bill["source"] = stored.is_null() ? 0 : wholeOf(stored, "source").value_or(0);
     // Numbered like the bill type's configuration shows it: prefix, "MMdd", running number.
     bill["code"] = stored.is_null()
-                     ? (QString::fromStdString(strOf(config, "prefix")) + date.mid(5, 2) + date.mid(8, 2)
+                     ? (QString::fromStdString(stdTextOf(config, "prefix")) + date.mid(5, 2) + date.mid(8, 2)
                         + QStringLiteral("%1").arg(world.takeBillNumber(typeId), 5, 10,
                                                    QChar(u'0')))
                            .toStdString()
-                     : strOf(stored, "code");
+                     : stdTextOf(stored, "code");
     bill["date"] = date.toStdString();
     if (stored.is_null()) {
         bill["maker_id"] = user.is_null() ? Json() : user["owner_id"];
-        bill["maker_name"] = user.is_null() ? r.account.toStdString() : strOf(user, "user_name");
+        bill["maker_name"] = user.is_null() ? r.account.toStdString() : stdTextOf(user, "user_name");
         bill["create_time"] = nowText().toStdString();
     } else {
         bill["maker_id"] = stored["maker_id"];
         bill["maker_name"] = stored["maker_name"];
         bill["create_time"] = stored["create_time"];
     }
-    bill["account_time"] = status == 0 ? std::string() : wasPosted ? strOf(stored, "account_time") : nowText().toStdString();
+    bill["account_time"] = status == 0 ? std::string() : wasPosted ? stdTextOf(stored, "account_time") : nowText().toStdString();
 
-    const int tpId = intOf(body, "tp_id");
+    const int tpId = wholeOf(body, "tp_id").value_or(0);
     const Json partner = tpId && bills.ledger().partner ? bills.ledger().partner(tpId) : Json();
     bill["tp_id"] = tpId ? Json(tpId) : Json();
-    bill["tp_name"] = partner.is_null() ? std::string() : strOf(partner, "name");
+    bill["tp_name"] = partner.is_null() ? std::string() : stdTextOf(partner, "name");
     bill["tp_level_id"] = partner.is_null() ? Json() : idOf(partner, "level_id");
     bill["tp_type"] = partner.is_null() ? Json() : partner["type"];
     // The debt before this bill: without what its stored version put on the account.
     bill["fore_debt"] = partner.is_null() ? 0.0 : cents(numOf(partner, "debt") - debtEffect(stored));
     bill["tp_addr_id"] = idOf(body, "tp_addr_id");
-    const int whseId = intOf(body, "whse_id");
-    const int whseExId = intOf(body, "whse_ex_id");
+    const int whseId = wholeOf(body, "whse_id").value_or(0);
+    const int whseExId = wholeOf(body, "whse_ex_id").value_or(0);
     const Json whse = record(world.warehouses, whseId);
     const Json whseEx = record(world.warehouses, whseExId);
     bill["whse_id"] = whseId ? Json(whseId) : Json();
-    bill["whse_name"] = whse.is_null() ? std::string() : strOf(whse, "name");
+    bill["whse_name"] = whse.is_null() ? std::string() : stdTextOf(whse, "name");
     bill["whse_ex_id"] = whseExId ? Json(whseExId) : Json();
-    bill["whse_ex_name"] = whseEx.is_null() ? std::string() : strOf(whseEx, "name");
-    const Json owner = record(world.owners, intOf(body, "owner_id"));
+    bill["whse_ex_name"] = whseEx.is_null() ? std::string() : stdTextOf(whseEx, "name");
+    const Json owner = record(world.owners, wholeOf(body, "owner_id").value_or(0));
     bill["owner_id"] = idOf(body, "owner_id");
-    bill["owner_name"] = owner.is_null() ? std::string() : strOf(owner, "name");
-    const Json shop = record(world.shops, intOf(body, "shop_id"));
+    bill["owner_name"] = owner.is_null() ? std::string() : stdTextOf(owner, "name");
+    const Json shop = record(world.shops, wholeOf(body, "shop_id").value_or(0));
     bill["shop_id"] = idOf(body, "shop_id");
-    bill["shop_name"] = shop.is_null() ? std::string() : strOf(shop, "name");
-    bill["delivery_name"] = strOf(body, "delivery_name");
-    bill["courier_code"] = strOf(body, "courier_no");
-    bill["comment"] = strOf(body, "comment");
-    bill["summary"] = strOf(body, "summary");
+    bill["shop_name"] = shop.is_null() ? std::string() : stdTextOf(shop, "name");
+    bill["delivery_name"] = stdTextOf(body, "delivery_name");
+    bill["courier_code"] = stdTextOf(body, "courier_no");
+    bill["comment"] = stdTextOf(body, "comment");
+    bill["summary"] = stdTextOf(body, "summary");
     bill["discount"] = body.contains("discount") && body["discount"].is_number() ? body["discount"] : Json(1.0);
     bill["promote_tips"] = "";
     bill["attach_info"] = listOf(body, "attach_info");
@@ -319,8 +311,8 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
     for (const auto &s : listOf(body, "subject")) {
         Json line;
         line["id"] = bills.newPartId();
-        line["name"] = strOf(s, "name");
-        line["code"] = strOf(s, "code");
+        line["name"] = stdTextOf(s, "name");
+        line["code"] = stdTextOf(s, "code");
         line["money"] = numOf(s, "money");
         line["link_id"] = idOf(s, "link_id");
         subjects.push_back(std::move(line));
@@ -330,12 +322,12 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
     Json writeOff = Json::array();
     if (kMoneyTypes.contains(typeId)) {
         for (const auto &w : listOf(body, "write_off_list")) {
-            const Json open = bills.ledger().openBill(intOf(w, "id"));
+            const Json open = bills.ledger().openBill(wholeOf(w, "id").value_or(0));
             Json line;
             line["id"] = bills.newPartId();
             for (const char *key : {"code", "date", "type_id", "status", "settle", "final_total", "cash_money"})
                 line[key] = open[key];
-            line["write_bill_id"] = intOf(w, "id");
+            line["write_bill_id"] = wholeOf(w, "id").value_or(0);
             line["write_money"] = numOf(w, "money");
             writeOff.push_back(std::move(line));
         }
@@ -369,7 +361,7 @@ SandboxReply info(const SandboxWorld &world, const SandboxRequest &r) {
     if (bill.is_null())
         return SandboxReply::refusal(QStringLiteral("单据不存在：") + r.queryValue(QStringLiteral("id")));
     if (r.hasQuery(QStringLiteral("type_id"))
-        && r.queryValue(QStringLiteral("type_id")).toInt() != intOf(bill, "type_id"))
+        && r.queryValue(QStringLiteral("type_id")).toInt() != wholeOf(bill, "type_id").value_or(0))
         return SandboxReply::refusal(QStringLiteral("单据类型不匹配"));
     world.books().decorate(bill, sandboxUserSeesCost(world, r.account));
     return SandboxReply::ok(bill);
@@ -377,11 +369,11 @@ SandboxReply info(const SandboxWorld &world, const SandboxRequest &r) {
 
 SandboxReply modifyAddress(SandboxBills &bills, const SandboxRequest &r) {
     const Json body = r.jsonBody();
-    const int id = body.is_object() ? intOf(body, "bill_id") : 0;
+    const int id = body.is_object() ? wholeOf(body, "bill_id").value_or(0) : 0;
     Json *bill = bills.edit(id);
     if (!bill)
         return SandboxReply::refusal(QStringLiteral("单据不存在：%1").arg(id));
-    if (!kSaleTypes.contains(intOf(*bill, "type_id")))
+    if (!kSaleTypes.contains(wholeOf(*bill, "type_id").value_or(0)))
         return SandboxReply::refusal(QStringLiteral("只有销售单据可以修改收货地址"));
     (*bill)["tp_addr_id"] = idOf(body, "tp_addr_id");
     return SandboxReply::ok();

@@ -21,6 +21,7 @@ namespace bill_list_route {
 namespace {
 
 using Json = nlohmann::ordered_json;
+constexpr auto &queryIntOf = sandbox_query::intOf;
 using sandbox_json::intOf;
 using sandbox_json::numOf;
 using sandbox_json::textOf;
@@ -57,21 +58,15 @@ std::optional<double> numberQuery(const SandboxRequest &r, const char *key) {
     const double v = r.queryValue(QLatin1String(key)).toDouble(&ok);
     return r.hasQuery(QLatin1String(key)) && ok ? std::optional<double>(v) : std::nullopt;
 }
-std::optional<int> intQuery(const SandboxRequest &r, const char *key) {
-    bool ok = false;
-    const int v = r.queryValue(QLatin1String(key)).toInt(&ok);
-    return r.hasQuery(QLatin1String(key)) && ok ? std::optional<int>(v) : std::nullopt;
-}
-
 Filter filterOf(const SandboxRequest &r) {
     Filter f;
     f.q = r.queryValue(QStringLiteral("q")).trimmed();
     for (const char *key : {"status", "settle", "source", "tp_id", "whse_id", "whse_ex_id", "shop_id", "owner_id"})
-        if (const auto v = intQuery(r, key))
+        if (const auto v = queryIntOf(r, key))
             f.equal.insert(QLatin1String(key), *v);
     for (const QString &t : r.queryValue(QStringLiteral("type_id_list")).split(u',', Qt::SkipEmptyParts))
         f.types << t.toInt();
-    if (const auto maker = intQuery(r, "maker_id"))
+    if (const auto maker = queryIntOf(r, "maker_id"))
         f.makerId = ownerOfUser(*maker);
     // A user without the right to other staff's bills sees his own, whatever the query says.
     const Json user = sandboxFirmUser(r.account);
@@ -93,9 +88,9 @@ Filter filterOf(const SandboxRequest &r) {
         if (!from.isEmpty() || !to.isEmpty())
             f.days.insert(QLatin1String(key), {from, to});
     }
-    f.goodsId = intQuery(r, "goods_id");
+    f.goodsId = queryIntOf(r, "goods_id");
     f.comment = r.queryValue(QStringLiteral("comment")).trimmed();
-    f.id = intQuery(r, "id");
+    f.id = queryIntOf(r, "id");
     return f;
 }
 

@@ -1,3 +1,4 @@
+#include "sandbox_values.h"
 #include "sandbox_server.h"
 #include "sandbox_world.h"
 
@@ -103,12 +104,6 @@ struct ClassState {
 };
 
 // A whole number from the query; none when it holds something else.
-std::optional<int> queryInt(const SandboxRequest &r, const char *key) {
-    bool digits = false;
-    const int v = r.queryValue(QLatin1String(key)).toInt(&digits);
-    return digits ? std::optional<int>(v) : std::nullopt;
-}
-
 std::optional<int> bodyInt(const Json &body, const char *key) {
     if (!body.is_object() || !body.contains(key) || !body[key].is_number_integer())
         return std::nullopt;
@@ -125,7 +120,7 @@ std::optional<QString> bodyName(const Json &body) {
 SandboxReply list(ClassState &s, const SandboxRequest &r) {
     Json out = Json::array();
     if (r.hasQuery(QStringLiteral("id"))) {
-        const auto id = queryInt(r, "id");
+        const auto id = sandbox_query::intOf(r, "id");
         if (!id)
             return SandboxReply::refusal(QStringLiteral("分类编号无效"));
         if (const Json *c = s.find(*id))
@@ -133,7 +128,7 @@ SandboxReply list(ClassState &s, const SandboxRequest &r) {
         return SandboxReply::ok(out);
     }
     if (r.hasQuery(QStringLiteral("par_id"))) {
-        const auto parId = queryInt(r, "par_id");
+        const auto parId = sandbox_query::intOf(r, "par_id");
         if (!parId)
             return SandboxReply::refusal(QStringLiteral("上级分类编号无效"));
         for (const Json *c : s.children(*parId))

@@ -26,22 +26,12 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+using sandbox_json::trimmedOf;
+using sandbox_json::wholeOf;
 
 constexpr int kMaxPhotos = 20;
 constexpr int kMaxItems = 100;
 constexpr int kMaxAttrValues = 500;
-
-QString textOf(const Json &body, const char *key) {
-    const auto it = body.find(key);
-    return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()).trimmed() : QString();
-}
-
-std::optional<int> intOf(const Json &body, const char *key) {
-    const auto it = body.find(key);
-    if (it == body.end() || !it->is_number_integer())
-        return std::nullopt;
-    return it->get<int>();
-}
 
 const Json *unitOf(SandboxGoods &store, int id) {
     for (const auto &u : store.units())
@@ -62,13 +52,13 @@ const Json *holding(const SandboxGoods &store, const char *key, const QString &v
     if (value.isEmpty())
         return nullptr;
     for (const auto &g : store.all())
-        if (g.value("id", 0) != self && textOf(g, key) == value)
+        if (g.value("id", 0) != self && trimmedOf(g, key) == value)
             return &g;
     return nullptr;
 }
 
 SandboxReply usedBy(const QString &what, const QString &value, const Json &goods) {
-    return SandboxReply::refusal(what + QStringLiteral("【") + value + QStringLiteral("】已被货品【") + textOf(goods, "name")
+    return SandboxReply::refusal(what + QStringLiteral("【") + value + QStringLiteral("】已被货品【") + trimmedOf(goods, "name")
                                  + QStringLiteral("】使用"));
 }
 
@@ -136,20 +126,20 @@ std::optional<int> limitOf(const Json &body, const char *key, bool &bad) {
 // The catalogue record the body describes, over `before` (the stored goods, or
 // an empty object); or the refusal.
 std::variant<Json, SandboxReply> recordOf(SandboxGoods &store, const Json &body, int id, Json before) {
-    const QString name = textOf(body, "name");
+    const QString name = trimmedOf(body, "name");
     if (name.isEmpty())
         return SandboxReply::refusal(QStringLiteral("货品名称不能为空"));
-    const QString code = textOf(body, "code");
-    const QString barcode = textOf(body, "barcode");
+    const QString code = trimmedOf(body, "code");
+    const QString barcode = trimmedOf(body, "barcode");
     if (const Json *g = holding(store, "code", code, id))
         return usedBy(QStringLiteral("货号"), code, *g);
     if (const Json *g = holding(store, "barcode", barcode, id))
         return usedBy(QStringLiteral("条码"), barcode, *g);
-    const auto unitId = intOf(body, "unit_id");
+    const auto unitId = wholeOf(body, "unit_id");
     const Json *unit = unitId ? unitOf(store, *unitId) : nullptr;
     if (!unit)
         return SandboxReply::refusal(QStringLiteral("计量单位不存在"));
-    const auto classId = intOf(body, "class_id");
+    const auto classId = wholeOf(body, "class_id");
     if (!classId || *classId < 1)
         return SandboxReply::refusal(QStringLiteral("请选择货品分类"));
     const auto price = body.find("price");
@@ -238,9 +228,9 @@ std::variant<Json, SandboxReply> recordOf(SandboxGoods &store, const Json &body,
     g["code"] = code.toStdString();
     g["name"] = name.toStdString();
     g["barcode"] = barcode.toStdString();
-    g["photo"] = textOf(body, "photo").toStdString();
+    g["photo"] = trimmedOf(body, "photo").toStdString();
     g["class_id"] = *classId;
-    g["class_par_id"] = intOf(body, "class_par_id").value_or(0);
+    g["class_par_id"] = wholeOf(body, "class_par_id").value_or(0);
     g["unit_id"] = *unitId;
     g["unit_name"] = unit->value("name", std::string());
     g["unit_type"] = unit->value("unit_type", 0);
@@ -260,15 +250,15 @@ std::variant<Json, SandboxReply> recordOf(SandboxGoods &store, const Json &body,
     g["exp_days"] = keep("exp_days", 0);
     g["warn_days"] = keep("warn_days", 0);
     g["on_shelves"] = quick ? Json(g.value("on_shelves", true)) : keep("shelves", false);
-    g["comment"] = textOf(body, "comment").toStdString();
+    g["comment"] = trimmedOf(body, "comment").toStdString();
     g["status"] = keep("status", 1);
     g["stock_warn"] = keep("stock_warn", false);
     g["upper_limit"] = upper ? Json(*upper) : Json();
     g["lower_limit"] = lower ? Json(*lower) : Json();
     g["moq"] = keep("moq", 0);
     g["photo_list"] = photos;
-    g["video"] = textOf(body, "video").toStdString();
-    g["video_thumbnail"] = textOf(body, "video_thumbnail").toStdString();
+    g["video"] = trimmedOf(body, "video").toStdString();
+    g["video_thumbnail"] = trimmedOf(body, "video_thumbnail").toStdString();
     g["attr"] = std::move(attrGroups);
     if (!g.contains("create_time"))
         g["create_time"] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
@@ -294,7 +284,7 @@ Json infoOf(const SandboxGoods &store, const Json &g) {
     int classParId = g.value("class_par_id", 0);
     for (const auto &c : store.classes())
         if (c.value("id", 0) == g.value("class_id", 0)) {
-            className = textOf(c, "name");
+            className = trimmedOf(c, "name");
             classParId = c.value("par_id", 0);
         }
     Json info;
@@ -369,7 +359,7 @@ void register_goods_info(SandboxServer &server) {
     });
     server.route(QStringLiteral("PUT"), info, [store, &server](const SandboxRequest &r) {
         const Json body = r.jsonBody();
-        const auto id = body.is_object() ? intOf(body, "id") : std::nullopt;
+        const auto id = body.is_object() ? wholeOf(body, "id") : std::nullopt;
         const Json *before = id ? store->find(*id) : nullptr;
         if (!before)
             return SandboxReply::refusal(QStringLiteral("货品不存在"));
@@ -391,7 +381,7 @@ void register_goods_info(SandboxServer &server) {
         if (code.isEmpty() && name.isEmpty())
             return SandboxReply::ok();
         for (const auto &g : store->all())
-            if ((code.isEmpty() || textOf(g, "code") == code) && (name.isEmpty() || textOf(g, "name") == name))
+            if ((code.isEmpty() || trimmedOf(g, "code") == code) && (name.isEmpty() || trimmedOf(g, "name") == name))
                 return SandboxReply::ok(Json{{"id", g["id"]}});
         return SandboxReply::ok();
     });

@@ -16,7 +16,7 @@
 // base units, each movement signed by its effect on stock: purchases and their
 // returns, sales and their returns, transfers (both legs), gains, losses,
 // checks and assemblies as adjustments. The opening figures are today's stock
-// less what the bills moved from the first day on, at the purchase price.
+// less what the bills moved from the first day on, valued by the books.
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -129,9 +129,10 @@ SandboxReply goodsJxcList(const SandboxRequest &r, const SandboxWorld &world) {
         for (const SandboxStock::Sku &sku : world.stock().skus(0, it.key()))
             stockNow += sku.qty * jxcRate(goods, sku.key.specId);
         const double upQty = jxcRound(stockNow - it->afterStart, 1e-6);
-        double cost = 0;
-        if (const auto specs = goods.find("specs"); specs != goods.end() && specs->is_array() && !specs->empty())
-            cost = specs->front().at("prices").value("1", 0.0);
+        // the opening value: what the books held at the period's start, warehouse by warehouse
+        double upTotal = 0;
+        for (const auto &w : world.warehouses)
+            upTotal += world.books().heldAt(it.key(), intOf(w, "id"), SandboxBooks::timeOf(start.toString(Qt::ISODate))).second;
         const auto q6 = [](double v) { return jxcRound(v, 1e-6); };
         const auto c2 = [](double v) { return jxcRound(v, 0.01); };
         rows.push_back({{"goods_code", goods.value("code", Json())},
@@ -144,7 +145,7 @@ SandboxReply goodsJxcList(const SandboxRequest &r, const SandboxWorld &world) {
                         {"sale_qty", q6(it->saleQty)},
                         {"sale_total", c2(it->saleTotal)},
                         {"up_qty", upQty},
-                        {"up_total", c2(upQty * cost)},
+                        {"up_total", c2(upTotal)},
                         {"adj_qty", q6(it->adjQty)},
                         {"adj_total", c2(it->adjTotal)},
                         {"trans_qty", q6(it->transQty)},

@@ -32,11 +32,7 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-QString textOf(const Json &j, const char *key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
+using sandbox_json::textOf;
 
 // The class and every class under it, in the world's tree (classes added in the run too).
 QSet<int> classTree(const Json &tree, int classId) {

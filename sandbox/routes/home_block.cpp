@@ -119,11 +119,6 @@ Json goodsRank(const SandboxWorld &world, bool byQty) {
     return out;
 }
 
-std::optional<QDateTime> queryTime(const SandboxRequest &r, const char *key) {
-    const QDateTime t = QDateTime::fromString(r.queryValue(QString::fromUtf8(key)), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    return t.isValid() ? std::optional<QDateTime>(t) : std::nullopt;
-}
-
 // The signed-in user's sales per day of the period, and their sum.
 Json myPerformance(const SandboxWorld &world, int ownerId, const QDate &from, const QDate &to) {
     QMap<QString, double> days;
@@ -211,7 +206,7 @@ void register_home_block(SandboxServer &server) {
 
     server.route(QStringLiteral("GET"), QStringLiteral("home/block/my_performance"), [world](const SandboxRequest &r) {
         const QString type = r.queryValue(QStringLiteral("date_type"));
-        const auto begin = queryTime(r, "begin_date"), end = queryTime(r, "end_date");
+        const auto begin = sandbox_query::timeOf(r, "begin_date"), end = sandbox_query::timeOf(r, "end_date");
         if (type != QLatin1String("month") && type != QLatin1String("quarter"))
             return SandboxReply::refusal(QStringLiteral("date_type 须为 month 或 quarter"));
         if (!begin || !end || *end < *begin)

@@ -113,12 +113,6 @@ Json customerDebt(const SandboxWorld &world) {
     return out;
 }
 
-std::optional<QDateTime> queryTime(const SandboxRequest &r, const char *key) {
-    const QDateTime t =
-        QDateTime::fromString(r.queryValue(QString::fromUtf8(key)), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    return t.isValid() ? std::optional<QDateTime>(t) : std::nullopt;
-}
-
 // page from 1 and page_size 1 to 100; none for anything else.
 std::optional<std::pair<int, int>> paging(const SandboxRequest &r) {
     bool okPage = false, okSize = false;
@@ -220,7 +214,7 @@ void register_home_block_customer(SandboxServer &server) {
                  [world](const SandboxRequest &) { return SandboxReply::ok(customerDebt(*world)); });
 
     server.route(QStringLiteral("GET"), QStringLiteral("home/block/customer_lost"), [world](const SandboxRequest &r) {
-        const auto start = queryTime(r, "start_time"), end = queryTime(r, "end_time");
+        const auto start = sandbox_query::timeOf(r, "start_time"), end = sandbox_query::timeOf(r, "end_time");
         if (!start || !end || *end < *start)
             return SandboxReply::refusal(QStringLiteral("时间范围无效"));
         const auto pages = paging(r);

@@ -24,12 +24,11 @@ namespace home_block_more {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using sandbox_json::cents;
 using sandbox_json::intOf;
 using sandbox_json::textOf;
 
 constexpr int kRowsShown = 10;
-
-double cents(double v) { return std::round(v * 100) / 100; }
 
 std::string whseName(const SandboxWorld &world, int whseId) {
     const Json w = SandboxWorld::findIn(world.warehouses, whseId);
@@ -100,16 +99,6 @@ Json expWarn(const SandboxWorld &world, const QDate &today) {
     return out;
 }
 
-std::optional<QDateTime> queryTime(const SandboxRequest &r, const char *key) {
-    const QString text = r.queryValue(QString::fromLatin1(key));
-    for (const QString &f : {QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss")}) {
-        const QDateTime t = QDateTime::fromString(text, f);
-        if (t.isValid())
-            return t;
-    }
-    return std::nullopt;
-}
-
 // Each account's money in and out over the days: the net of each bill on it,
 // so a bill posted and taken back again moves nothing.
 Json moneyAccounts(const SandboxWorld &world, const QDate &from, const QDate &to) {
@@ -152,7 +141,7 @@ void register_home_block_more(SandboxServer &server) {
                  [world](const SandboxRequest &) { return SandboxReply::ok(expWarn(*world, QDate::currentDate())); });
 
     server.route(QStringLiteral("GET"), QStringLiteral("home/block/money_account"), [world](const SandboxRequest &r) {
-        const auto start = queryTime(r, "start_time"), end = queryTime(r, "end_time");
+        const auto start = sandbox_query::timeOf(r, "start_time"), end = sandbox_query::timeOf(r, "end_time");
         if (!start || !end)
             return SandboxReply::refusal(QStringLiteral("时间格式不正确"));
         if (*end < *start)

@@ -1,3 +1,4 @@
+#include "sandbox_values.h"
 #include "sandbox_accounts.h"
 #include "sandbox_data.h"
 #include "sandbox_server.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+using sandbox_json::textOf;
 
 constexpr qint64 kCodeLifeMs = 5 * 60 * 1000;      // a sent code can be checked this long
 constexpr qint64 kVerifiedLifeMs = 10 * 60 * 1000; // a checked code allows a reset this long
@@ -37,12 +39,6 @@ struct LoginState {
 };
 
 qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
-
-QString text(const Json &body, const char *key) {
-    return body.is_object() && body.contains(key) && body[key].is_string()
-               ? QString::fromStdString(body[key].get<std::string>())
-               : QString();
-}
 
 bool isTel(const QString &s) {
     static const QRegularExpression re(QStringLiteral("^1[3-9]\\d{9}$"));
@@ -223,20 +219,20 @@ void register_login(SandboxServer &server) {
         QStringLiteral("POST"), QStringLiteral("sys/login/app"),
         [st, &server, decrypt](const SandboxRequest &r) {
             const Json body = r.jsonBody();
-            const auto code = decrypt(text(body, "code"));
+            const auto code = decrypt(textOf(body, "code"));
             if (!code)
                 return SandboxReply::refusal(QStringLiteral("登录信息无法解密"));
             auto it = st->accounts.find(*code);
             if (it == st->accounts.end())
                 return SandboxReply::refusal(QStringLiteral("账号不存在，请先注册"));
             if (body.contains("password")) {
-                const auto password = decrypt(text(body, "password"));
+                const auto password = decrypt(textOf(body, "password"));
                 if (!it->password)
                     return SandboxReply::refusal(QStringLiteral("该账号尚未设置密码，请使用验证码登录"));
                 if (!password || *password != *it->password)
                     return SandboxReply::refusal(QStringLiteral("账号或密码错误"));
             } else if (body.contains("sms_code")) {
-                const int check = checkCode(*st, *code, QStringLiteral("login"), text(body, "sms_code"));
+                const int check = checkCode(*st, *code, QStringLiteral("login"), textOf(body, "sms_code"));
                 if (check == -1)
                     return SandboxReply::refusal(QStringLiteral("验证码已过期，请重新获取验证码"), -1);
                 if (check == -2)
@@ -248,7 +244,7 @@ void register_login(SandboxServer &server) {
                 return cancelledRefusal();
             if (!it->record.value("login", false))
                 return SandboxReply::refusal(QStringLiteral("该账号已被停用，请联系管理员"));
-            const QString device = text(body, "device_id");
+            const QString device = textOf(body, "device_id");
             const bool force = body.is_object() && body.value("force", false);
             if (!it->sessionDevice.isEmpty() && it->sessionDevice != device && !force)
                 return SandboxReply::refusal(QStringLiteral("该账号已在其他设备登录"), -5);
@@ -278,8 +274,8 @@ void register_login(SandboxServer &server) {
         QStringLiteral("POST"), QStringLiteral("sys/register/firm"),
         [st, &server, decrypt](const SandboxRequest &r) {
             const Json body = r.jsonBody();
-            const auto code = decrypt(text(body, "code"));
-            const auto password = decrypt(text(body, "password"));
+            const auto code = decrypt(textOf(body, "code"));
+            const auto password = decrypt(textOf(body, "password"));
             if (!code || !password)
                 return SandboxReply::refusal(QStringLiteral("注册信息无法解密"));
             if (st->accounts.contains(*code))
@@ -289,7 +285,7 @@ void register_login(SandboxServer &server) {
             const bool setPass = body.is_object() && body.value("set_pass", false);
             if (setPass && !goodPassword(*password))
                 return SandboxReply::refusal(QStringLiteral("密码必须包含字母、数字，至少6个字符"));
-            const QString name = text(body, "name");
+            const QString name = textOf(body, "name");
             if (name.trimmed().isEmpty())
                 return SandboxReply::refusal(QStringLiteral("商户名称不能为空"));
             const Json trade = sandboxFind(sandboxData(QStringLiteral("other/sys_trade.json")).at("data"), "id",
@@ -300,7 +296,7 @@ void register_login(SandboxServer &server) {
             if (setPass)
                 acc.password = *password;
             acc.zone = r.zone.isEmpty() ? st->defaultZone : r.zone; // where it was registered
-            acc.sessionDevice = text(body, "device_id");
+            acc.sessionDevice = textOf(body, "device_id");
             acc.record = SandboxNewFirms::of(server).add(*code, name, trade, setPass);
             st->accounts.insert(*code, acc);
             forgetVerified(*st, *code);
@@ -313,10 +309,10 @@ void register_login(SandboxServer &server) {
     server.route(
         QStringLiteral("POST"), QStringLiteral("sys/login/reset_password"),
         [st, decrypt, &server](const SandboxRequest &r) {
-            const auto info = decrypt(text(r.jsonBody(), "info"));
+            const auto info = decrypt(textOf(r.jsonBody(), "info"));
             const Json parsed = info ? Json::parse(info->toStdString(), nullptr, false) : Json();
-            const QString code = text(parsed, "code");
-            const QString password = text(parsed, "password");
+            const QString code = textOf(parsed, "code");
+            const QString password = textOf(parsed, "password");
             if (code.isEmpty())
                 return SandboxReply::refusal(QStringLiteral("参数错误"));
             auto it = st->accounts.find(code);
@@ -364,7 +360,7 @@ void register_login(SandboxServer &server) {
         if (main.isEmpty() || !verifiedFor(*st, main, QStringLiteral("restore")))
             return SandboxReply::refusal(QStringLiteral("请先获取并验证主账号的验证码"));
         const Json body = r.jsonBody();
-        if (text(body, "reason_tips").trimmed().isEmpty())
+        if (textOf(body, "reason_tips").trimmed().isEmpty())
             return SandboxReply::refusal(QStringLiteral("请输入注销原因"));
         st->cancelledFirms.insert(firm);
         forgetVerified(*st, main);

@@ -1,3 +1,4 @@
+#include "sandbox_values.h"
 #include "sandbox_bills.h"
 #include "sandbox_partners.h"
 #include "sandbox_data.h"
@@ -23,31 +24,28 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+using sandbox_json::textOf;
+using sandbox_json::cents;
 
 using PartnerState = SandboxPartners;
 
-QString text(const Json &j, const char *key) { return QString::fromStdString(j.value(key, std::string())); }
-
-// A positive whole number from the query, 0 when absent or no number.
-int intQuery(const SandboxRequest &r, const char *key) { return r.queryValue(QLatin1String(key)).toInt(); }
-
 SandboxReply tpList(const PartnerState &s, const SandboxRequest &r) {
-    const int page = std::max(1, intQuery(r, "page"));
-    const int pageSize = std::clamp(intQuery(r, "page_size"), 1, 200);
-    const int id = intQuery(r, "id");
+    const int page = std::max(1, sandbox_query::intOf(r, "page").value_or(0));
+    const int pageSize = std::clamp(sandbox_query::intOf(r, "page_size").value_or(0), 1, 200);
+    const int id = sandbox_query::intOf(r, "id").value_or(0);
     const QString q = r.queryValue(QStringLiteral("q")).trimmed();
     QList<int> kinds;
     for (const QString &k : r.queryValue(QStringLiteral("type_list")).split(u',', Qt::SkipEmptyParts))
         kinds << k.toInt();
     if (r.hasQuery(QStringLiteral("type"))) // one kind, as the supplier pickers ask
-        kinds << intQuery(r, "type");
+        kinds << sandbox_query::intOf(r, "type").value_or(0);
     Json found = Json::array();
     for (const auto &p : s.all()) {
         if (r.hasQuery(QStringLiteral("id")) && p.value("id", 0) != id)
             continue;
         if (!kinds.isEmpty() && !kinds.contains(p.value("type", -1)))
             continue;
-        if (!q.isEmpty() && !text(p, "name").contains(q) && !text(p, "tel").contains(q))
+        if (!q.isEmpty() && !textOf(p, "name").contains(q) && !textOf(p, "tel").contains(q))
             continue;
         found.push_back(p);
     }
@@ -58,7 +56,7 @@ SandboxReply tpList(const PartnerState &s, const SandboxRequest &r) {
 }
 
 SandboxReply accountTotal(const PartnerState &s, const SandboxRequest &r) {
-    const int tpId = intQuery(r, "tp_id");
+    const int tpId = sandbox_query::intOf(r, "tp_id").value_or(0);
     for (const auto &a : s.accounts()) {
         if (a.value("tp_id", 0) != tpId)
             continue;
@@ -71,7 +69,7 @@ SandboxReply accountTotal(const PartnerState &s, const SandboxRequest &r) {
 }
 
 SandboxReply accountBill(const PartnerState &s, const SandboxRequest &r) {
-    const int tpId = intQuery(r, "tp_id");
+    const int tpId = sandbox_query::intOf(r, "tp_id").value_or(0);
     const Json *p = s.partner(tpId);
     if (!p)
         return SandboxReply::refusal(QStringLiteral("往来单位不存在：%1").arg(tpId));
@@ -85,7 +83,7 @@ SandboxReply accountBill(const PartnerState &s, const SandboxRequest &r) {
     for (const auto &b : s.openBills()) {
         if (b.value("tp_id", 0) != tpId || b.value("status", 0) == 0)
             continue; // a draft is no debt
-        const QString day = text(b, "date");
+        const QString day = textOf(b, "date");
         if ((!start.isEmpty() && day < start) || (!end.isEmpty() && day > end))
             continue;
         // Written off in full: nothing left to settle.
@@ -103,14 +101,14 @@ SandboxReply applySearch(const PartnerState &s, const SandboxRequest &r) {
     const QString tel = r.queryValue(QStringLiteral("tel")).trimmed();
     if (!tel.isEmpty())
         for (const auto &p : s.all())
-            if (p.value("type", 0) == 1 && text(p, "tel") == tel)
+            if (p.value("type", 0) == 1 && textOf(p, "tel") == tel)
                 return SandboxReply::ok(p);
     return SandboxReply::ok(nullptr);
 }
 
 SandboxReply addressList(const PartnerState &s, const SandboxRequest &r) {
     const bool all = !r.hasQuery(QStringLiteral("tp_id"));
-    const int tpId = intQuery(r, "tp_id");
+    const int tpId = sandbox_query::intOf(r, "tp_id").value_or(0);
     Json rows = Json::array();
     for (const auto &a : s.addresses())
         if (all || a.value("tp_id", 0) == tpId)
@@ -127,9 +125,9 @@ SandboxReply saveAddress(PartnerState &s, const SandboxRequest &r) {
     const Json *p = s.partner(tpId);
     if (!p || p->value("type", 0) != 1)
         return SandboxReply::refusal(QStringLiteral("客户不存在"));
-    if (text(in, "linkman").isEmpty())
+    if (textOf(in, "linkman").isEmpty())
         return SandboxReply::refusal(QStringLiteral("收货人不能为空"));
-    if (text(in, "address").isEmpty())
+    if (textOf(in, "address").isEmpty())
         return SandboxReply::refusal(QStringLiteral("详细地址不能为空"));
     const bool isDefault = in.value("def_address", false);
     const int id = in["id"].is_number_integer() ? in["id"].get<int>() : 0;
@@ -214,9 +212,6 @@ SandboxReply cloudAddress(const SandboxRequest &r) {
 }
 
 // Cents kept exact: the demo amounts have two places.
-double cents(double v) { return std::round(v * 100) / 100; }
-
-
 SandboxReply rollback(PartnerState &s, const SandboxRequest &r) {
     const Json body = r.jsonBody();
     const int id = body.is_object() ? body.value("id", 0) : 0;

@@ -1,3 +1,4 @@
+#include "sandbox_values.h"
 #include "sandbox_data.h"
 #include "sandbox_partners.h"
 #include "sandbox_server.h"
@@ -12,19 +13,15 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+using sandbox_json::textOf;
 
 constexpr int kMaxName = 10;
-
-QString text(const Json &j, const char *key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
 
 SandboxReply saveLevel(Json &levels, const SandboxRequest &r) {
     const Json body = r.jsonBody();
     if (!body.is_object())
         return SandboxReply::refusal(QStringLiteral("参数错误"));
-    const QString name = text(body, "name").trimmed();
+    const QString name = textOf(body, "name").trimmed();
     if (name.isEmpty())
         return SandboxReply::refusal(QStringLiteral("报价类型名称不能为空"));
     if (name.size() > kMaxName)
@@ -37,12 +34,12 @@ SandboxReply saveLevel(Json &levels, const SandboxRequest &r) {
     for (auto &l : levels) {
         if (!adding && l.value("id", 0) == id)
             target = &l;
-        else if (text(l, "name") == name)
+        else if (textOf(l, "name") == name)
             return SandboxReply::refusal(QStringLiteral("报价类型【%1】已存在").arg(name));
     }
     if (!adding && !target)
         return SandboxReply::refusal(QStringLiteral("报价类型不存在"));
-    const QString type = text(body, "type");
+    const QString type = textOf(body, "type");
     if (type != QLatin1String("P") && type != QLatin1String("S") && type != QLatin1String("R"))
         return SandboxReply::refusal(QStringLiteral("报价类型的类别无效"));
 
@@ -74,7 +71,7 @@ SandboxReply deleteLevel(Json &levels, const SandboxPartners &partners, const Sa
     for (size_t i = 0; i < levels.size(); ++i) {
         if (levels[i].value("id", 0) != id)
             continue;
-        const QString name = text(levels[i], "name");
+        const QString name = textOf(levels[i], "name");
         if (levels[i].value("sys", false))
             return SandboxReply::refusal(QStringLiteral("系统报价类型【%1】不能删除").arg(name));
         for (const auto &p : partners.all())

@@ -1,3 +1,4 @@
+#include "sandbox_values.h"
 #include "sandbox_accounts.h"
 #include "sandbox_data.h"
 #include "sandbox_server.h"
@@ -13,7 +14,6 @@ namespace register_routes {
 using Json = nlohmann::ordered_json;
 using Firm = SandboxNewFirms::Firm;
 
-int intQuery(const SandboxRequest &r, const char *key) { return r.queryValue(QString::fromLatin1(key)).toInt(); }
 
 Json moduleList() {
     Json list = Json::array();
@@ -31,25 +31,25 @@ Json defaultBillInfo(const Firm &f, const SandboxRequest &r) {
             data[key] = record;
     };
     put("customer", sandboxFind(f.partners, "sys", true));
-    const Json supplier = sandboxFind(f.partners, "id", intQuery(r, "default_spl_id"));
+    const Json supplier = sandboxFind(f.partners, "id", sandbox_query::intOf(r, "default_spl_id").value_or(0));
     if (supplier.value("type", -1) == 0)
         put("supplier", supplier);
-    put("warehouse", sandboxFind(f.warehouses, "id", intQuery(r, "default_whse_id")));
-    put("owner", sandboxFind(f.owners, "id", intQuery(r, "default_owner_id")));
+    put("warehouse", sandboxFind(f.warehouses, "id", sandbox_query::intOf(r, "default_whse_id").value_or(0)));
+    put("owner", sandboxFind(f.owners, "id", sandbox_query::intOf(r, "default_owner_id").value_or(0)));
     return data;
 }
 
 // base/tp/list: filtered by id, kinds and a text, one page.
 Json partnerPage(const Firm &f, const SandboxRequest &r) {
-    const int page = std::max(1, intQuery(r, "page"));
-    const int pageSize = std::clamp(r.hasQuery(QStringLiteral("page_size")) ? intQuery(r, "page_size") : 20, 1, 200);
+    const int page = std::max(1, sandbox_query::intOf(r, "page").value_or(0));
+    const int pageSize = std::clamp(r.hasQuery(QStringLiteral("page_size")) ? sandbox_query::intOf(r, "page_size").value_or(0) : 20, 1, 200);
     QList<int> kinds;
     for (const QString &k : r.queryValue(QStringLiteral("type_list")).split(u',', Qt::SkipEmptyParts))
         kinds << k.toInt();
     const std::string q = r.queryValue(QStringLiteral("q")).trimmed().toStdString();
     Json found = Json::array();
     for (const auto &p : f.partners) {
-        if (r.hasQuery(QStringLiteral("id")) && p.value("id", 0) != intQuery(r, "id"))
+        if (r.hasQuery(QStringLiteral("id")) && p.value("id", 0) != sandbox_query::intOf(r, "id").value_or(0))
             continue;
         if (!kinds.isEmpty() && !kinds.contains(p.value("type", -1)))
             continue;
@@ -68,7 +68,7 @@ Json warehouses(const Firm &f, const SandboxRequest &r) {
     if (!r.hasQuery(QStringLiteral("id")))
         return f.warehouses;
     Json one = Json::array();
-    if (auto w = sandboxFind(f.warehouses, "id", intQuery(r, "id")); !w.is_null())
+    if (auto w = sandboxFind(f.warehouses, "id", sandbox_query::intOf(r, "id").value_or(0)); !w.is_null())
         one.push_back(std::move(w));
     return one;
 }

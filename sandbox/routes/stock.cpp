@@ -1,3 +1,4 @@
+#include "sandbox_values.h"
 #include "sandbox_data.h"
 #include "sandbox_firm.h"
 #include "sandbox_goods.h"
@@ -22,15 +23,9 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-double cents(double v) { return std::round(v * 100) / 100; }
-double tidy(double qty) { return std::round(qty * 1e6) / 1e6; }
-
-std::optional<int> intQuery(const SandboxRequest &r, const char *key) {
-    bool digits = false;
-    const int v = r.queryValue(QString::fromLatin1(key)).toInt(&digits);
-    return digits ? std::optional<int>(v) : std::nullopt;
-}
+using sandbox_json::tidy;
+using sandbox_json::cents;
+constexpr auto &queryIntOf = sandbox_query::intOf;
 
 Json specOf(const Json *goods, int specId) { return goods ? sandboxFind(goods->at("specs"), "id", specId) : Json(); }
 
@@ -64,12 +59,12 @@ std::optional<SandboxReply> unknownGoods(const SandboxGoods &goods, int id) {
 SandboxReply goodsBatch(const SandboxRequest &r, const SandboxWorld &world) {
     const SandboxGoods &goods = world.goods();
     const SandboxStock &stock = world.stock();
-    const std::optional<int> goodsId = intQuery(r, "goods_id");
+    const std::optional<int> goodsId = queryIntOf(r, "goods_id");
     if (!goodsId)
         return SandboxReply::refusal(QStringLiteral("货品编号无效"));
     if (auto refused = unknownGoods(goods, *goodsId))
         return *refused;
-    const int whseId = intQuery(r, "whse_id").value_or(0);
+    const int whseId = queryIntOf(r, "whse_id").value_or(0);
     Json list = Json::array();
     for (const SandboxStock::Batch &b : stock.batches(whseId, *goodsId)) {
         list.push_back({{"code", b.code.toStdString()},
@@ -87,7 +82,7 @@ SandboxReply goodsBatch(const SandboxRequest &r, const SandboxWorld &world) {
 SandboxReply goodsDistribute(const SandboxRequest &r, const SandboxWorld &world) {
     const SandboxGoods &goods = world.goods();
     const SandboxStock &stock = world.stock();
-    const std::optional<int> goodsId = intQuery(r, "goods_id");
+    const std::optional<int> goodsId = queryIntOf(r, "goods_id");
     if (!goodsId)
         return SandboxReply::refusal(QStringLiteral("货品编号无效"));
     if (auto refused = unknownGoods(goods, *goodsId))
@@ -122,10 +117,10 @@ SandboxReply goodsDistribute(const SandboxRequest &r, const SandboxWorld &world)
 SandboxReply goodsDetail(const SandboxRequest &r, const SandboxWorld &world) {
     const SandboxGoods &goods = world.goods();
     const SandboxStock &stock = world.stock();
-    const std::optional<int> goodsId = intQuery(r, "goods_id");
+    const std::optional<int> goodsId = queryIntOf(r, "goods_id");
     if (!goodsId)
         return SandboxReply::refusal(QStringLiteral("货品编号无效"));
-    const std::optional<int> whseId = intQuery(r, "whse_id");
+    const std::optional<int> whseId = queryIntOf(r, "whse_id");
     if (!whseId)
         return SandboxReply::refusal(QStringLiteral("仓库编号无效"));
     if (auto refused = unknownGoods(goods, *goodsId))

@@ -19,13 +19,9 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+using sandbox_json::trimmedOf;
 
 constexpr int kMaxName = 20;
-
-QString textOf(const Json &j, const char *key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()).trimmed() : QString();
-}
 
 Json *unitOf(SandboxGoods &store, int id) {
     for (auto &u : store.units())
@@ -58,11 +54,11 @@ QString rateText(double rate) {
 
 void composeNames(Json &unit) {
     QStringList parts;
-    const QString base = textOf(unit, "name");
+    const QString base = trimmedOf(unit, "name");
     for (const auto &s : unit["spec_list"]) {
         const double rate = s.value("unit_rate", 1.0);
-        parts.append(rate > 1 ? textOf(s, "name") + QLatin1Char('(') + rateText(rate) + base + QLatin1Char(')')
-                              : textOf(s, "name"));
+        parts.append(rate > 1 ? trimmedOf(s, "name") + QLatin1Char('(') + rateText(rate) + base + QLatin1Char(')')
+                              : trimmedOf(s, "name"));
     }
     unit["spec_names"] = parts.join(QLatin1Char(',')).toStdString();
 }
@@ -95,7 +91,7 @@ SandboxReply saveUnit(SandboxGoods &store, const SandboxRequest &r, bool adding)
     const Json body = r.jsonBody();
     if (!body.is_object())
         return SandboxReply::refusal(QStringLiteral("请求参数格式不正确"));
-    const QString name = textOf(body, "base_unit_name");
+    const QString name = trimmedOf(body, "base_unit_name");
     if (name.isEmpty())
         return SandboxReply::refusal(QStringLiteral("必须输入单位名称"));
     if (name.size() > kMaxName)
@@ -108,7 +104,7 @@ SandboxReply saveUnit(SandboxGoods &store, const SandboxRequest &r, bool adding)
             return SandboxReply::refusal(QStringLiteral("单位不存在"));
     }
     for (const auto &u : store.units())
-        if (&u != target && textOf(u, "name") == name)
+        if (&u != target && trimmedOf(u, "name") == name)
             return SandboxReply::refusal(QStringLiteral("单位【%1】已存在").arg(name));
     const Json type = body.value("unit_type", Json());
     if (!type.is_number_integer() || type.get<int>() < 0 || type.get<int>() > 3)
@@ -130,7 +126,7 @@ SandboxReply saveUnit(SandboxGoods &store, const SandboxRequest &r, bool adding)
     int nextId = newSpecId(store);
     for (size_t i = 0; i < entries.size(); ++i) {
         const Json &e = entries[i];
-        const QString specName = e.is_object() ? textOf(e, "name") : QString();
+        const QString specName = e.is_object() ? trimmedOf(e, "name") : QString();
         const auto rate = e.is_object() ? sandboxPrice(e.value("rate", Json())) : std::nullopt;
         if (specName.isEmpty())
             return SandboxReply::refusal(QStringLiteral("规格名称不能为空"));
@@ -199,7 +195,7 @@ void register_unit(SandboxServer &server) {
         Json found = Json::array();
         for (const auto &u : store->units())
             if ((!byId || u.value("id", 0) == id)
-                && (q.isEmpty() || textOf(u, "name").contains(q) || textOf(u, "spec_names").contains(q)))
+                && (q.isEmpty() || trimmedOf(u, "name").contains(q) || trimmedOf(u, "spec_names").contains(q)))
                 found.push_back(u);
         Json out = Json::array();
         for (qsizetype i = qsizetype(page - 1) * size; i < qsizetype(found.size()) && i < qsizetype(page) * size; ++i)
@@ -215,7 +211,7 @@ void register_unit(SandboxServer &server) {
         if (!unit)
             return SandboxReply::refusal(QStringLiteral("单位不存在"));
         if (usedByGoods(*store, id.get<int>()))
-            return SandboxReply::refusal(QStringLiteral("单位【%1】已被货品使用，不能删除").arg(textOf(*unit, "name")));
+            return SandboxReply::refusal(QStringLiteral("单位【%1】已被货品使用，不能删除").arg(trimmedOf(*unit, "name")));
         sandboxEraseIf(store->units(), [&id](const Json &u) { return u.value("id", 0) == id.get<int>(); });
         return SandboxReply::ok();
     });
@@ -227,11 +223,11 @@ void register_unit(SandboxServer &server) {
         Json *unit = id.is_number_integer() ? unitOf(*store, id.get<int>()) : nullptr;
         if (!unit)
             return SandboxReply::refusal(QStringLiteral("单位不存在"));
-        const QString name = textOf(body, "spec_name");
+        const QString name = trimmedOf(body, "spec_name");
         if (name.isEmpty())
             return SandboxReply::refusal(QStringLiteral("规格名称不能为空"));
         for (const auto &s : (*unit)["spec_list"])
-            if (textOf(s, "name") == name)
+            if (trimmedOf(s, "name") == name)
                 return SandboxReply::refusal(QStringLiteral("规格【%1】已存在").arg(name));
         const int type = unit->value("unit_type", 0);
         if (type != 2 && type != 3)

@@ -206,18 +206,18 @@ private Q_SLOTS:
     }
 
     // The stock of one goods per warehouse: base units over its specs, valued
-    // by its batches (a batch without price at cost) or at the spec's cost.
+    // at the goods' moving average cost in the warehouse (the books').
     void stockPerWarehouse_data() {
         QTest::addColumn<int>("goodsId");
         QTest::addColumn<QStringList>("rows");
-        // The purchase below adds 20 T-shirts to the main warehouse.
+        // The purchase below adds 19 T-shirts at 38 and one given at 0 to the 148 at 38 of the main warehouse.
         QTest::newRow("colours and sizes in three warehouses")
             << 2051
-            << QStringList{"1 总仓 168 38 6384", "2 中山路门店仓 13 38 494", "3 次品仓 2 38 76"};
-        // 68 pieces at 65 and 2 packs of 5 at 320.
-        QTest::newRow("two specs") << 2053 << QStringList{"1 总仓 78 64.87 5060"};
-        // 36 at 12.5, 48 at 12, a new batch of 24 at cost 12.5 and 3 boxes of 24 at 288.
-        QTest::newRow("batches") << 2180 << QStringList{"1 总仓 180 12.17 2190", "2 中山路门店仓 12 12.5 150"};
+            << QStringList{"1 总仓 168 37.77 6346", "2 中山路门店仓 13 38 494", "3 次品仓 2 38 76"};
+        // 68 pieces and 2 packs of 5, every piece at 65.
+        QTest::newRow("two specs") << 2053 << QStringList{"1 总仓 78 65 5070"};
+        // Every piece at its cost 12.5, the 24 moved in without a bill too.
+        QTest::newRow("batches") << 2180 << QStringList{"1 总仓 180 12.5 2250", "2 中山路门店仓 12 12.5 150"};
         QTest::newRow("goods without stock") << 2107 << QStringList{};
     }
     void stockPerWarehouse() {
@@ -242,14 +242,14 @@ private Q_SLOTS:
         // Moved by the purchase: black M 24 + 10.
         QTest::newRow("main warehouse after a purchase")
             << 2051 << 1
-            << QStringList{"w1 31/21/11 34 38 1292", "w1 31/22/11 23 38 874", "w1 31/23/11 6 38 228",
-                           "w1 31/21/12 34 38 1292", "w1 31/22/12 27 38 1026", "w1 31/22/13 44 38 1672"};
+            << QStringList{"w1 31/21/11 34 37.77 1284.31", "w1 31/22/11 23 37.77 868.8", "w1 31/23/11 6 37.77 226.64",
+                           "w1 31/21/12 34 37.77 1284.31", "w1 31/22/12 27 37.77 1019.89", "w1 31/22/13 44 37.77 1662.05"};
         QTest::newRow("two specs") << 2053 << 1
                                    << QStringList{"w1 34/21/11 15 65 975", "w1 34/22/11 20 65 1300",
                                                   "w1 34/23/11 6 65 390",  "w1 34/22/16 18 65 1170",
-                                                  "w1 34/23/16 9 65 585",  "w1 35/22/11 2 320 640"};
-        QTest::newRow("batches at their prices")
-            << 2180 << 1 << QStringList{"w1 51/0/0 84 12.21 1026", "w1 52/0/0 3 288 864"};
+                                                  "w1 34/23/16 9 65 585",  "w1 35/22/11 2 325 650"};
+        QTest::newRow("batch goods at their cost")
+            << 2180 << 1 << QStringList{"w1 51/0/0 84 12.5 1050", "w1 52/0/0 3 300 900"};
         QTest::newRow("warehouse without the goods") << 2170 << 2 << QStringList{};
     }
     void stockPerSku() {

@@ -47,7 +47,7 @@ void RecordFamilyTest::writtenBackUnchanged_data() {
 void RecordFamilyTest::writtenBackUnchanged() {
     QFETCH(RecordKind, kind);
     QFETCH(QString, file);
-    checkSameWhenWritten(kind, loadSandboxData(file));
+    checkSameWhenWritten(kind, loadReplySample(file));
 }
 
 void RecordFamilyTest::wrongTypesEverywhere_data() { writtenBackUnchanged_data(); }
@@ -55,7 +55,7 @@ void RecordFamilyTest::wrongTypesEverywhere_data() { writtenBackUnchanged_data()
 void RecordFamilyTest::wrongTypesEverywhere() {
     QFETCH(RecordKind, kind);
     QFETCH(QString, file);
-    checkWrongTypes(kind, variantSeed(loadSandboxData(file)));
+    checkWrongTypes(kind, variantSeed(loadReplySample(file)));
 }
 
 void RecordFamilyTest::readersAgree_data() { writtenBackUnchanged_data(); }
@@ -63,7 +63,7 @@ void RecordFamilyTest::readersAgree_data() { writtenBackUnchanged_data(); }
 void RecordFamilyTest::readersAgree() {
     QFETCH(RecordKind, kind);
     QFETCH(QString, file);
-    checkReadersAgree(kind, variantSeed(loadSandboxData(file)));
+    checkReadersAgree(kind, variantSeed(loadReplySample(file)));
 }
 
 void RecordFamilyTest::memberKinds_data() {
@@ -81,7 +81,7 @@ void RecordFamilyTest::memberKinds() {
     QFETCH(QString, sample);
     QFETCH(QStringList, required);
     QFETCH(QString, defaults);
-    const Json reply = loadSandboxData(file);
+    const Json reply = loadReplySample(file);
     const Json::json_pointer at(sample.toStdString());
     QVERIFY2(reply.contains(at), qPrintable(sample + " not in " + file));
     checkMemberKinds(kind, reply.at(at), required, Json::parse(defaults.toStdString()));

@@ -38,9 +38,9 @@ inline Json nullShape(std::initializer_list<const char *> keys) {
 inline const Json kOptionalEnvelope = nullShape({"data", "msg", "retCode"});
 inline const Json kRequiredEnvelope{{"data", kRequired}, {"msg", kRequired}, {"retCode", kRequired}};
 
-// The value at `pointer` in a reply of the sandbox's data ("/data/0").
+// The value at `pointer` in a sample reply ("/data/0").
 inline Json sampleOf(const char *file, const char *pointer) {
-    return loadSandboxData(file).at(Json::json_pointer(pointer));
+    return loadReplySample(file).at(Json::json_pointer(pointer));
 }
 
 inline QStringList requiredOf(const Json &shape) {

@@ -87,7 +87,7 @@ private Q_SLOTS:
 
         // one bad batch empties its SKU's batches, nothing else
         QuietLines quiet;
-        Json reply = loadSandboxData("report/stock_info.json");
+        Json reply = loadReplySample("report/stock_info.json");
         reply["data"]["whse_list"][0]["detail"][0]["batch_list"].push_back("PC0000");
         const StockInfoData info = *JsonConvert::fromJsonAsT<StockInfoEntity>(reply)->data;
         QVERIFY(info.whseList[0].detail[0].batchList.isEmpty());
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(written[0].dump(), line.dump());
         QVERIFY(written[1].is_null() && written[2].is_null());
 
-        Json reply = loadSandboxData("report/goods_sale_info.json");
+        Json reply = loadReplySample("report/goods_sale_info.json");
         reply["data"]["detail"] = Json::object();
         const auto entity = JsonConvert::fromJsonAsT<GoodsSaleInfoEntity>(reply);
         QVERIFY(entity && !entity->data && entity->retCode == 0);

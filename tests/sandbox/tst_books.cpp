@@ -204,36 +204,51 @@ private Q_SLOTS:
     }
 };
 
+// The firm's sales over a period: the day totals agree with the lines, profit = sales − cost of sales.
+void checkSales(const SandboxWorld &w, const QDate &from, const QDate &to) {
+    SandboxReportQuery q{.start = from, .end = to, .types = {4, 5}, .group = SandboxReportQuery::Group::none};
+    QVERIFY(q.byDayTotals());
+    const SandboxReportResult byDays = sandboxReport(w, q);
+    const Sales lines = salesOfLines(w, from, to);
+    QVERIFY(lines.cost > 0);
+    QCOMPARE(cents(byDays.sum.cost), cents(lines.cost));
+    QCOMPARE(cents(byDays.sum.amount), cents(lines.amount));
+    QCOMPARE(cents(byDays.sum.profit), cents(lines.amount - lines.cost));
+    QCOMPARE(cents(lines.profit), cents(lines.amount - lines.cost));
+}
+
+// A generated firm: its stock values follow from the lines, its cost of sales from the day totals.
+void checkFirm(const SandboxWorld &w) {
+    const QString fault = valueIdentityFault(w);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    checkSales(w, w.today.addDays(-364), w.today);
+    checkSales(w, w.today.addDays(-90), w.today.addDays(-30));
+}
+
+// The large firm alone: its generation takes most of a test's time.
+class TestBooksOfTheLargeFirm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void generatedFirmBalances() {
+        const auto w = SandboxWorld::make(SandboxWorld::Firm::large, QDate::currentDate());
+        checkFirm(*w);
+    }
+};
 
 // The books of every firm, as generated and after a run of bills over HTTP.
 class TestBooksIdentities : public QObject {
     Q_OBJECT
 
-    static void checkSales(const SandboxWorld &w, const QDate &from, const QDate &to) {
-        SandboxReportQuery q{.start = from, .end = to, .types = {4, 5}, .group = SandboxReportQuery::Group::none};
-        QVERIFY(q.byDayTotals());
-        const SandboxReportResult byDays = sandboxReport(w, q);
-        const Sales lines = salesOfLines(w, from, to);
-        QVERIFY(lines.cost > 0);
-        QCOMPARE(cents(byDays.sum.cost), cents(lines.cost));
-        QCOMPARE(cents(byDays.sum.amount), cents(lines.amount));
-        QCOMPARE(cents(byDays.sum.profit), cents(lines.amount - lines.cost));
-        QCOMPARE(cents(lines.profit), cents(lines.amount - lines.cost));
-    }
 
 private Q_SLOTS:
     void generatedFirmsBalance_data() {
         QTest::addColumn<QString>("firm");
-        for (const char *firm : {"garment", "food", "electronics", "large"})
+        for (const char *firm : {"garment", "food", "electronics"})
             QTest::newRow(firm) << QString::fromLatin1(firm);
     }
     void generatedFirmsBalance() {
         QFETCH(QString, firm);
-        const SandboxWorld &w = SandboxWorld::prototype(SandboxWorld::firmNamed(firm));
-        const QString fault = valueIdentityFault(w);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        checkSales(w, w.today.addDays(-364), w.today);
-        checkSales(w, w.today.addDays(-90), w.today.addDays(-30));
+        checkFirm(SandboxWorld::prototype(SandboxWorld::firmNamed(firm)));
     }
 
     // Posted, back-dated, rolled back and re-saved bills over HTTP keep the
@@ -474,6 +489,8 @@ private Q_SLOTS:
 
 using books_test::TestSandboxBooks;
 using books_test::TestBooksIdentities;
+using books_test::TestBooksOfTheLargeFirm;
 KELVO_TEST_CLASS(TestSandboxBooks);
 KELVO_TEST_CLASS(TestBooksIdentities);
+KELVO_TEST_CLASS(TestBooksOfTheLargeFirm);
 #include "tst_books.moc"

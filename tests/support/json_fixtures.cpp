@@ -91,6 +91,18 @@ Json distinctShapes(const Json &value) {
     return out;
 }
 
+Json loadReplySample(const QString &name) {
+    // tests/fixtures lies two folders above sandbox/data in the checkout
+    const QString fixture = sandboxDataDir() + QStringLiteral("/../../tests/fixtures/") + name;
+    if (!QFile::exists(fixture))
+        return loadSandboxData(name);
+    QFile f(fixture);
+    if (!f.open(QIODevice::ReadOnly))
+        return Json();
+    const QByteArray bytes = f.readAll();
+    return Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+}
+
 QList<Json> wrongTypeVariants(const Json &value, int limit) {
     QList<Json> out;
     collect(value, Json::json_pointer(), out, limit);

@@ -12,6 +12,11 @@ using Json = nlohmann::ordered_json;
 // Fails the calling test through QFAIL-free means: returns null and warns when missing.
 Json loadSandboxData(const QString &name);
 
+// A sample reply the record tests read: one of tests/fixtures/ (the sample
+// replies no sandbox route answers, e.g. "report/stock_list.json"), else the
+// sandbox's data file of that name.
+Json loadReplySample(const QString &name);
+
 // Copies of `value` in which one member, list item or the whole value at a time is
 // replaced by values of other JSON kinds (text, integer, real, boolean, null, list,
 // object). Feeding each to a record's conversion checks it never crashes.
