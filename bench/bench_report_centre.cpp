@@ -8,6 +8,7 @@
 #include "forms/report/bill/bill_total_form.h"
 #include "home/home_fixture.h"
 #include "model/report_model.h"
+#include "util/app_config.h"
 #include "widgets/grid/form_grid/form_grid.h"
 
 #include <QApplication>
@@ -21,13 +22,32 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// The large firm's sandbox with the client pointed at it and signed in.
 struct LargeFirm {
-    LargeFirm() : sb(QStringLiteral("large")) {
-        ok = hometest::signInFirm(sb);
+    LargeFirm() {
+        SandboxServer::Options o = TestSandbox::options();
+        o.firm = QStringLiteral("large");
+        server = std::make_unique<SandboxServer>(o);
+        server->listen(QHostAddress::LocalHost, 0);
+        AppConfig &c = AppConfig::current();
+        c.apiHost = server->hostUrl();
+        c.signSalt = o.signSalt;
+        c.aesKey = o.aesKey;
+        c.aesIv = o.aesIv;
+        DioUtils::instance().getDio().options().baseUrl = c.apiHost + QStringLiteral("globle_zone/v1/");
+        ENV::isDesktopApp = true;
+        QCoro::waitFor(SpUtil::getInstance());
+        const auto pair = server->tokens().issue(demo::admin);
+        SpUtil::putString(QStringLiteral("accessToken"), pair.accessToken);
+        SpUtil::putString(QStringLiteral("refreshToken"), pair.refreshToken);
+        const Json record{{"code", demo::admin.toStdString()}, {"firm_id", 10001}, {"shop_id", 1}, {"shop_name", "总店"},
+                          {"trade_id", 1}, {"trade_name", "服装鞋帽"}, {"admin", true}, {"login", true}};
+        Firm::data = FirmData::fromJson(record);
+        ok = QCoro::waitFor(Firm::initConfigData());
         FormRouteList::install();
         today = QDate::currentDate();
     }
-    TestSandbox sb;
+    std::unique_ptr<SandboxServer> server;
     QDate today;
     bool ok = false;
     QDateTime yearStart() const { return QDateTime(today.addDays(-365), QTime(0, 0)); }
@@ -131,7 +151,7 @@ void BM_FormFirstPaintOfTheYear(benchmark::State &state, bool cannedReply) {
         form->show();
         waitLoaded(form);
         if (cannedReply)
-            firm().sb.server().answerNext(QStringLiteral("GET"), QStringLiteral("report/center/bill"),
+            firm().server->answerNext(QStringLiteral("GET"), QStringLiteral("report/center/bill"),
                                           SandboxReply::json(reply));
         state.ResumeTiming();
         form->onPeriod(firm().yearStart(), firm().yearEnd());

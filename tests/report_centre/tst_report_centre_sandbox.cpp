@@ -55,6 +55,24 @@ Sums sumOf(const QList<ReportBillTotalData> &rows) {
 
 bool near(double a, double b) { return std::abs(a - b) < 0.011; }
 
+// A posted sale of one piece sent by the signed-in client, its total less a discount.
+bool postDiscountedSale(SandboxServer &server, double total, double finalTotal) {
+    SandboxWorld &w = SandboxWorld::of(server);
+    const Json &g = w.goods().all().back();
+    const int spec = g.at("default_spec_id").get<int>();
+    const int size = g.at("size").empty() ? 0 : g.at("size")[0].at("id").get<int>();
+    const int colour = g.at("color").empty() ? 0 : g.at("color")[0].at("id").get<int>();
+    Json body{{"type_id", 4}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+              {"tp_id", 2}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", finalTotal},
+              {"cash_money", finalTotal}, {"total", total}, {"qty", 1.0},
+              {"goods", Json::array({{{"id", g.at("id")}, {"name", g.at("name")}, {"qty", 1.0}, {"total", total},
+                                      {"item_list", Json::array({{{"spec_id", spec}, {"size_id", size},
+                                                                  {"color_id", colour}, {"qty", 1.0}, {"total", total},
+                                                                  {"price", total}, {"unit_rate", 1.0}}})}}})}};
+    FetchArgs args{.method = Method::POST, .url = QStringLiteral("bill/info"), .postParam = std::move(body)};
+    return QCoro::waitFor(DioUtils::instance().fetch<>(std::move(args))).ok();
+}
+
 QDateTime dayStart(QDate d) { return QDateTime(d, QTime(0, 0)); }
 QDateTime dayEnd(QDate d) { return QDateTime(d, QTime(23, 59, 59)); }
 
@@ -150,18 +168,18 @@ private Q_SLOTS:
         QVERIFY2(near(got, want), qPrintable(QString("%1 %2").arg(got).arg(want)));
     }
 
-    // A sale posted a moment ago moves today's row by its amount, its discount apart.
+    // A sale posted a moment ago moves today's row by its amount; its discount goes to 优惠.
     void aPostedSaleMovesToday() {
         BillTotalArgs args{.typeId = 4, .startTime = dayStart(today_), .endTime = dayEnd(today_)};
         args.grouping.grpDate = true;
         const Sums before = sumOf(QCoro::waitFor(ReportModel::billTotal(args)));
-        QVERIFY(hometest::postSale(sb().server(), 321.5));
+        QVERIFY(postDiscountedSale(sb().server(), 321.5, 300));
         const QList<ReportBillTotalData> after = QCoro::waitFor(ReportModel::billTotal(args));
         QCOMPARE(after.size(), 1);
         QCOMPARE(after.first().date.value_or(""), today_.toString(Qt::ISODate));
-        QVERIFY2(near(sumOf(after).total - before.total, 321.5), qPrintable(QString::number(sumOf(after).total - before.total)
-            + " " + QString::fromStdString(SandboxBills::of(sb().server()).stored().last().dump())));
-        QVERIFY(near(sumOf(after).cart - before.cart, 321.5));
+        QVERIFY(near(sumOf(after).total - before.total, 321.5));
+        QVERIFY(near(sumOf(after).cart - before.cart, 300));
+        QVERIFY(near(sumOf(after).round - before.round, 21.5));
         QVERIFY(near(sumOf(after).qty - before.qty, 1));
     }
 
@@ -220,7 +238,7 @@ private Q_SLOTS:
             receipts += r.receiptTotal.value_or(0);
         }
         const Sums bills = sumOf(allPages(saleYear()));
-        QVERIFY2(near(sale, bills.total), qPrintable(QString("%1 %2").arg(sale).arg(bills.total)));
+        QVERIFY2(near(sale, bills.cart), qPrintable(QString("%1 %2").arg(sale).arg(bills.cart)));
         QVERIFY(adjust != 0);
         double moved = 0;
         for (const SandboxMoneyMove &m : SandboxMoney::of(sb().server()).moves()) {
@@ -234,11 +252,13 @@ private Q_SLOTS:
         args.grouping = {.grpDate = true};
         args.startTime = dayStart(today_);
         const auto before = QCoro::waitFor(ReportModel::overallTotal(args));
-        QVERIFY(hometest::postSale(sb().server(), 90.0));
+        QVERIFY(postDiscountedSale(sb().server(), 100.0, 90.0));
         const auto after = QCoro::waitFor(ReportModel::overallTotal(args));
         QCOMPARE(after.size(), 1);
-        const double saleBefore = before.isEmpty() ? 0 : before.first().saleTotal.value_or(0);
-        QVERIFY(near(after.first().saleTotal.value_or(0) - saleBefore, 90.0));
+        const ReportOverallTotalData none;
+        const ReportOverallTotalData &was = before.isEmpty() ? none : before.first();
+        QVERIFY(near(after.first().saleTotal.value_or(0) - was.saleTotal.value_or(0), 90.0));
+        QVERIFY(near(after.first().saleRoundTotal.value_or(0) - was.saleRoundTotal.value_or(0), 10.0));
     }
 };
 

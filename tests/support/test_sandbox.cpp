@@ -9,16 +9,7 @@ SandboxServer::Options TestSandbox::options() {
             true};
 }
 
-TestSandbox::TestSandbox() : server_(std::make_unique<SandboxServer>(options())) { pointClientHere(); }
-
-TestSandbox::TestSandbox(const QString &firm) {
-    SandboxServer::Options o = options();
-    o.firm = firm;
-    server_ = std::make_unique<SandboxServer>(o);
-    pointClientHere();
-}
-
-void TestSandbox::pointClientHere() {
+TestSandbox::TestSandbox() : server_(std::make_unique<SandboxServer>(options())) {
     server_->listen(QHostAddress::LocalHost, 0);
     AppConfig &c = AppConfig::current();
     c.apiHost = server_->hostUrl();

@@ -11,8 +11,6 @@ class SandboxCos;
 class TestSandbox {
 public:
     TestSandbox();
-    // A sandbox of another demo firm ("large": the benchmarks' firm).
-    explicit TestSandbox(const QString &firm);
     ~TestSandbox();
 
     SandboxServer &server() { return *server_; }
@@ -21,9 +19,6 @@ public:
     SandboxCos &cos();
 
     static SandboxServer::Options options();
-
-private:
-    void pointClientHere();
 
 private:
     std::unique_ptr<SandboxServer> server_;
