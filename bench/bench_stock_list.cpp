@@ -39,11 +39,12 @@ SandboxRequest get(const QString &path, QList<QPair<QString, QString>> query) {
 }
 
 QList<QPair<QString, QString>> stockQuery(int page, bool zero, const QString &search = QString()) {
-    QList<QPair<QString, QString>> q{{"page", QString::number(page)}, {"page_size", "40"}};
+    using Pair = QPair<QString, QString>;
+    QList<Pair> q{Pair("page", QString::number(page)), Pair("page_size", "40")};
     if (!search.isEmpty())
-        q.append({"barcode", search});
-    q.append({"show_zero", zero ? "true" : "false"});
-    q.append({"desc", "id"});
+        q.append(Pair("barcode", search));
+    q.append(Pair("show_zero", zero ? "true" : "false"));
+    q.append(Pair("desc", "id"));
     return q;
 }
 

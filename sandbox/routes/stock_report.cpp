@@ -132,6 +132,7 @@ SandboxReply stockList(const SandboxRequest &r, const SandboxWorld &world) {
 
     struct Found {
         const Json *goods;
+        int id;
         double qty;
     };
     // Quantities are read only where a filter or the order needs them; else only for the page.
@@ -143,7 +144,7 @@ SandboxReply stockList(const SandboxRequest &r, const SandboxWorld &world) {
         const double qty = needQty ? stockQtyOf(world, g->value("id", 0), whseId) : 0;
         if (!showZero && qty == 0)
             continue;
-        found.push_back({g, qty});
+        found.push_back({g, g->value("id", 0), qty});
     }
     const auto less = [&sortKey](const Found &a, const Found &b) {
         if (sortKey == QLatin1String("stock_qty") && a.qty != b.qty)
@@ -154,7 +155,7 @@ SandboxReply stockList(const SandboxRequest &r, const SandboxWorld &world) {
             if (ka != kb)
                 return ka < kb;
         }
-        return a.goods->value("id", 0) < b.goods->value("id", 0);
+        return a.id < b.id;
     };
     if (descending)
         std::stable_sort(found.begin(), found.end(), [&less](const Found &a, const Found &b) { return less(b, a); });
@@ -164,7 +165,7 @@ SandboxReply stockList(const SandboxRequest &r, const SandboxWorld &world) {
     const bool cost = sandboxUserSeesCost(world, r.account);
     const size_t from = size_t(page - 1) * size_t(size);
     for (size_t i = from; i < found.size() && i < from + size_t(size); ++i) {
-        const int id = found[i].goods->value("id", 0);
+        const int id = found[i].id;
         Json row = listRow(world, *found[i].goods, whseId, needQty ? found[i].qty : stockQtyOf(world, id, whseId));
         if (!cost) {
             row.erase("stock_price");

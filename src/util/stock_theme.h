@@ -24,4 +24,6 @@ inline QColor card(int index) {
         c.setAlphaF(0.7);
     return c;
 }
+// The texts on those grounds, dark in both looks.
+inline QColor cardInk() { return QColor::fromRgba(0xFF333333); }
 } // namespace StockColor

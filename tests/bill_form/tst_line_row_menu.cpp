@@ -143,7 +143,7 @@ private slots:
         QTRY_COMPARE(h.tabs->count(), tabs + 1);
         auto *stock = qobject_cast<StockQueryInfoForm *>(h.tabs->page(h.tabs->currentIndex()));
         QVERIFY(stock);
-        QCOMPARE(stock->goodsId(), line->id.value_or(0));
+        QCOMPARE(stock->goodsId(), line->id);
         QCOMPARE(stock->whseId(), 1);
         QCOMPARE(h.tabs->tabText(h.tabs->currentIndex()), QString("库存查询")); // the module's title
 

@@ -4,7 +4,9 @@
 #include "model/stock_model.h"
 #include "support/test_registry.h"
 #include "util/pub_function.h"
+#include "json/number_text.h"
 #include "util/stock_theme.h"
+#include "widgets/mouse_keyboard_control.h"
 #include "widgets/paint/decorated_box.h"
 #include "widgets/text/money_text.h"
 
@@ -172,6 +174,42 @@ private Q_SLOTS:
         QCOMPARE(stock_columns::textOf(*form->stockController()->rows().last(), "sn"), QStringLiteral("SN299"));
         QVERIFY(grid.columnShown("sn"));
         QCOMPARE(grid.shown("total", 0), grid.shown("price", 0));
+    }
+
+    // A goods over its upper limit: the overstock marked bold purple; one below its lower limit: bold red.
+    void limitBlockMarks_data() {
+        QTest::addColumn<bool>("upper");
+        QTest::newRow("overstock") << true;
+        QTest::newRow("shortage") << false;
+    }
+    void limitBlockMarks() {
+        QFETCH(bool, upper);
+        FirmHost h;
+        SandboxWorld &w = world(h.sb);
+        const int goodsId = colourSizeGoods(w);
+        const double qty = baseQty(w, w.stock(), goodsId, 0);
+        Json *g = w.goods().find(goodsId);
+        (*g)["stock_warn"] = true;
+        (*g)["upper_limit"] = upper ? Json(int(qty) - 7) : Json();
+        (*g)["lower_limit"] = upper ? Json() : Json(int(qty) + 9);
+        StockQueryInfoForm *form = openInfo(h, goodsId);
+        QVERIFY(form && form->limitBlock());
+        auto *line = form->limitBlock()->findChild<SuperRichText *>(upper ? "upperLimit" : "lowerLimit");
+        QVERIFY(line);
+        QVERIFY(!form->limitBlock()->findChild<SuperRichText *>(upper ? "lowerLimit" : "upperLimit"));
+        const QString unit = form->record().unitName.value_or(QString());
+        const QString gap = kelvo::realQText(upper ? qty - (int(qty) - 7) : int(qty) + 9 - qty);
+        QCOMPARE(line->text(), upper ? QString("库存上限：%1　┋积压：%2%3┋     ").arg(int(qty) - 7).arg(gap, unit)
+                                     : QString("库存下限：%1　┋缺货：%2%3┋").arg(int(qty) + 9).arg(gap, unit));
+        bool marked = false;
+        for (const TextSpan &span : line->spans())
+            if (span.text.startsWith(upper ? "积压" : "缺货")) {
+                const TextStyle style = line->resolvedStyle(span);
+                QCOMPARE(style.color.value_or(QColor()), upper ? QColor::fromRgba(0xFFBE73CC) : QColor::fromRgba(0xFFFF3660));
+                QCOMPARE(style.fontWeight, std::optional<int>(700));
+                marked = true;
+            }
+        QVERIFY(marked);
     }
 
     // A colour × size goods: its totals, a card filtering both grids and back, the ledger opening a bill.
@@ -362,6 +400,17 @@ private Q_SLOTS:
             FirmHost h(QStringLiteral("13800138100"));
             const SandboxWorld &food = SandboxWorld::of(h.sb.server(), SandboxWorld::Firm::food);
             StockQueryInfoForm *form = openInfo(h, trackedGoods(food, "batch_state"));
+            form->window()->resize(1440, 900);
+            QTest::qWait(50);
+            // The handle dragged right, so the expiry columns show.
+            const double before = form->panelWidth();
+            const QPoint at = form->handle()->rect().center();
+            QTest::mousePress(form->handle(), Qt::LeftButton, {}, at);
+            QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(260, 0)), form->handle()->mapToGlobal(QPointF(at + QPoint(260, 0))),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(form->handle(), &move);
+            QTest::mouseRelease(form->handle(), Qt::LeftButton, {}, at + QPoint(260, 0));
+            QCOMPARE(form->panelWidth(), before + 260);
             shot(form, "stock_info_batch_" + look);
         }
         {

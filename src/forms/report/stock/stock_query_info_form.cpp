@@ -519,7 +519,7 @@ QWidget *StockQueryInfoForm::buildDistribution() {
     wrap->setContentsMargins(0, 0, 0, 0);
     const QString unit = info_.unitName.value_or(QString());
     // The cards are light in both looks: their texts stay dark.
-    const QColor ink = QColor::fromRgba(0xFF333333);
+    const QColor ink = StockColor::cardInk();
     for (int i = 0; i < info_.whseList.size(); ++i) {
         const StockInfoDataWhseList &w = info_.whseList[i];
         auto *body = new QWidget;
