@@ -301,7 +301,7 @@ private Q_SLOTS:
 
     // Every envelope converts by its class name, as the request layer asks for it.
     void envelopesByName() {
-        const Json replies = loadSandboxData(kReplies);
+        const Json replies = loadReplySample(kReplies);
         for (const RecordShape &s : mallShapes()) {
             if (QString(s.pointer).count(u'/') != 1)
                 continue;
@@ -312,7 +312,7 @@ private Q_SLOTS:
 
     // A coupon row kept as a grid map comes back as the same record.
     void couponRowThroughAMap() {
-        for (const Json &row : loadSandboxData(kReplies)["CouponListEntity"]["data"]) {
+        for (const Json &row : loadReplySample(kReplies)["CouponListEntity"]["data"]) {
             const Json map = CouponListData::fromJson(row).toJson();
             QCOMPARE(QString::fromStdString(CouponListData::fromJson(map).toJson().dump()), QString::fromStdString(map.dump()));
         }

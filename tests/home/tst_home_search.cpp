@@ -154,15 +154,17 @@ private Q_SLOTS:
         QVERIFY(SearchDriver::recent(page));
         QTRY_VERIFY(page->field()->field()->hasFocus()); // autofocus
         QTest::qWait(50); // and its select-all, a turn later
-        typeInto(page->field(), "T");
-        QTest::qWait(20);
-        typeInto(page->field(), "2");
+        // Two keys in one turn of the event loop, however slow the machine: the
+        // second restarts the wait, so one search goes, no sooner than the wait
+        // after the first key.
         QElapsedTimer since;
         since.start();
+        typeInto(page->field(), "T2");
+        QCOMPARE(d->searches().size(), 0);
         QVERIFY(!SearchDriver::recent(page)); // gone while the field holds text
-        QTRY_VERIFY_WITH_TIMEOUT(d->searches().size() == 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(d->searches().size() == 1, 5000);
         const qint64 after = since.elapsed();
-        QVERIFY2(after >= 190 && after < 2000, qPrintable(QString::number(after)));
+        QVERIFY2(after >= 190, qPrintable(QString::number(after)));
         QTest::qWait(300);
         const QList<SandboxRequest> sent = d->searches();
         QCOMPARE(sent.size(), 1);

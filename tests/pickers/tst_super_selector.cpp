@@ -337,9 +337,10 @@ private Q_SLOTS:
         FakeScanner scanner;
         Utils::setScanner(&scanner);
         Screen screen;
-        ENV::isDesktopApp = false;
         auto task = open(partnerArgs());
         waitLoaded();
+        // Scanning is a phone's; the flag is read at the press, after the desktop opened the picker.
+        ENV::isDesktopApp = false;
         clickButton(selector()->findChild<ExIconButton *>("scanButton"));
         QTRY_COMPARE(selector()->searchText(), QString("义乌"));
         waitLoaded();
