@@ -15,7 +15,6 @@
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
