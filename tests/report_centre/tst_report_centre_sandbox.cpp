@@ -152,20 +152,26 @@ private Q_SLOTS:
         const QDate from = today_.addDays(-60);
         const SandboxBooks &books = SandboxBooks::of(sb().server());
         double want = 0;
+        int skuLines = 0;
         for (int type : {4, 5})
             for (Json b : billsOf(sb(), type, from, today_)) {
                 books.decorate(b, true);
                 double cost = 0;
                 for (const Json &row : b.value("rows", Json::array()))
-                    for (const Json &d : row.value("details", Json::array()))
+                    for (const Json &d : row.value("details", Json::array())) {
                         cost += num(d, "cost_total");
+                        ++skuLines;
+                    }
                 want += (type == 4 ? 1 : -1) * (num(b, "final_total") - cost);
             }
         BillTotalArgs sales{.typeId = 4, .startTime = dayStart(from), .endTime = dayEnd(today_)};
         BillTotalArgs returns = sales;
         returns.typeId = 5;
         const double got = sumOf(allPages(sales)).profit + sumOf(allPages(returns)).profit;
-        QVERIFY2(near(got, want), qPrintable(QString("%1 %2").arg(got).arg(want)));
+        // A bill shows each SKU's cost in cents while the report sums the exact
+        // costs: half a cent a SKU line apart at most.
+        QVERIFY2(std::abs(got - want) < 0.011 + 0.005 * skuLines,
+                 qPrintable(QString("%1 %2 (%3 lines)").arg(got, 0, 'f', 4).arg(want, 0, 'f', 4).arg(skuLines)));
     }
 
     // A sale posted a moment ago moves today's row by its amount; its discount goes to 优惠.
