@@ -247,8 +247,10 @@ private Q_SLOTS:
         QVERIFY(hometest::postSale(sb->server(), 999888));
         pull();
         QTRY_COMPARE(seen("report/performance/list").size(), 2);
-        QTRY_COMPARE(owners->rows().first().id, std::optional<int>(2));
-        QCOMPARE(saleOf(2), std::round((before + 999888) * 100) / 100);
+        // Waited on, not read at once: staff member 2 may lead already (early in
+        // the day), before the pull's reply is shown.
+        QTRY_COMPARE(saleOf(2), std::round((before + 999888) * 100) / 100);
+        QCOMPARE(owners->rows().first().id, std::optional<int>(2));
         const OwnerShares shares = ownerShares(owners->rows());
         QCOMPARE(textIn(owners, "ownerTotal"), "￥" + roundToTotal(shares.total));
         const auto rings = owners->findChildren<CircularProgress *>("ownerShare");
