@@ -50,7 +50,8 @@ PrintReportButton::PrintReportButton(PrintReportArgs args, QWidget *parent)
 void PrintReportButton::setFormMaker(FormMaker maker) { formMaker() = std::move(maker); }
 
 void PrintReportButton::print() {
-    PrintReportRequest request{args_.controller, args_.title, args_.subtitles, std::nullopt};
+    PrintReportRequest request{args_.controller, args_.title,
+                               args_.subtitlesBuilder ? args_.subtitlesBuilder() : args_.subtitles, std::nullopt};
     if (args_.rowsBuilder)
         request.rows = args_.rowsBuilder();
     if (!formMaker())

@@ -26,6 +26,8 @@ struct PrintReportArgs {
     FormGridController *controller = nullptr; // required
     QString title;
     QStringList subtitles;
+    // Header lines that change with each load are read at the press.
+    std::function<QStringList()> subtitlesBuilder;
     std::function<QList<MosraRow>()> rowsBuilder;
 };
 
