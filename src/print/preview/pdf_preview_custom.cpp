@@ -210,11 +210,10 @@ PdfPreviewCustom::PdfPreviewCustom(PdfPreviewArgs args, QWidget *parent)
     col->ground = args_.decoration;
     column_ = col;
     scroll_->setWidget(column_);
-    auto *keys = new MouseKeyboardScroll(scroll_, scroll_->verticalScrollBar(),
-                                         {.scrollStep = 60, .keyTypes = {KeyType::Home, KeyType::Arrow, KeyType::Page}},
-                                         this);
-    keys->setObjectName(QStringLiteral("previewKeys"));
-    Q_UNUSED(keys);
+    // The wheel and the keys scroll the list; the wrapper holds the scroll area.
+    keys_ = new MouseKeyboardScroll(scroll_, scroll_->verticalScrollBar(),
+                                    {.scrollStep = 60, .keyTypes = {KeyType::Home, KeyType::Arrow, KeyType::Page}}, this);
+    keys_->setObjectName(QStringLiteral("previewKeys"));
 
     close_ = roundButton(59123, 20, QStringLiteral("关闭"), [this] {
         if (args_.onClose)
@@ -341,7 +340,7 @@ void PdfPreviewCustom::toggleZoom() {
 
 void PdfPreviewCustom::relayout() {
     const QRect area = rect();
-    scroll_->setGeometry(area);
+    keys_->setGeometry(area);
     int x = area.width() - 10 - 45;
     int tops[] = {15, 75, 135, 195};
     ExIconButton *buttons[] = {close_, zoomIn_, zoomOut_, edit_};
@@ -355,7 +354,7 @@ void PdfPreviewCustom::relayout() {
         message_ = nullptr;
     }
     const bool showPages = error_.isEmpty() && !pages_.isEmpty();
-    scroll_->setVisible(showPages);
+    keys_->setVisible(showPages);
     if (!showPages) {
         message_ = textView(error_.isEmpty() ? QStringLiteral("正在加载...") : error_, TST::onPrimary(14.2), this);
         message_->setObjectName(QStringLiteral("previewMessage"));

@@ -127,6 +127,7 @@ private:
     QByteArray docBytes_;
     QList<PdfPreviewPage *> pages_;
     QScrollArea *scroll_;
+    QWidget *keys_ = nullptr;
     QWidget *column_;
     QWidget *message_ = nullptr;
     ExIconButton *close_;
