@@ -230,6 +230,7 @@ void PrintBillForm::rebuildTemplateList() {
         b->setObjectName(QStringLiteral("template:%1").arg(id));
         b->setToolTip(text);
         templateListBox_->layout()->addWidget(b);
+        b->show();
         templateButtons_.append(b);
     }
 }

@@ -107,6 +107,7 @@ void DesktopOtherPrintSet::rebuild() {
             l->addWidget(nameRow);
         }
     }
+    body_->show();
 }
 
 void DesktopOtherPrintSet::takeFontFile(const QString &path) {

@@ -51,4 +51,5 @@ void SelectDeskTopPrinter::rebuild() {
         run(self);
     });
     layout()->addWidget(button_);
+    button_->show();
 }

@@ -147,6 +147,7 @@ void SelectPrintPaper::rebuild() {
     ol->addWidget(portrait_);
     ol->addWidget(landscape_);
     l->addWidget(orient);
+    body_->show();
 }
 
 void SelectPrintPaper::setLandscape(bool value) {

@@ -22,8 +22,11 @@ QString printFontFamily(const QByteArray &fontBytes) {
     QString family;
     if (id >= 0) {
         const QStringList names = QFontDatabase::applicationFontFamilies(id);
+        // The CJK collection opens on its Japanese face, whose shared glyphs
+        // read back as other characters: simplified Chinese is drawn in its SC face.
         const QString sc = QStringLiteral("Noto Sans CJK SC");
-        family = names.contains(sc) ? sc : names.value(0);
+        const bool collection = names.value(0).startsWith(QStringLiteral("Noto Sans CJK"));
+        family = names.contains(sc) || (collection && QFontDatabase::hasFamily(sc)) ? sc : names.value(0);
     }
     families.insert(key, family);
     return family;
