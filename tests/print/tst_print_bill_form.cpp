@@ -97,6 +97,7 @@ class TestPrintBillForm : public QObject {
 private Q_SLOTS:
     void init() {
         printtest::resetEngine();
+        QCoro::waitFor(SpUtil::getInstance());
         for (const char *key : {"selectBillTemplateId", "desktopFontSize", "desktopFontPath", "desktopBillPrinter"})
             SpUtil::remove(QString::fromLatin1(key));
     }
@@ -138,12 +139,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!o.print->preview()->pages().isEmpty());
         shot(h, QStringLiteral("bill_print_roll_%1").arg(dark ? "dark" : "light"));
 
-        PAGE_TYPES[4].landscape = true;
+        PAGE_TYPES[1].landscape = true; // the paper in use turns upright before the next template
         drive::press(o.templateButton(102));
         QVERIFY(o.settle());
         QCOMPARE(SpUtil::getInt(QStringLiteral("selectBillTemplateId")).value_or(0), 102);
         QCOMPARE(o.print->pageIndex(), 4);
-        QVERIFY(!PAGE_TYPES[4].landscape);
+        QVERIFY(!PAGE_TYPES[1].landscape);
         Pdf a4(*o.print->pdfBytes());
         QVERIFY(near(a4.size().width(), 595) && near(a4.size().height(), 842));
         QVERIFY(a4.text().contains(o.form->bm.cartGoodsList.first()->name));
