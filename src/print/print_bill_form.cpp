@@ -87,8 +87,13 @@ QWidget *PrintBillForm::title() {
 
 QWidget *PrintBillForm::body() {
     auto *root = new QWidget;
+    // The form covers the screen it opens over; the title strip lies over its top.
+    root->setAutoFillBackground(true);
+    QPalette ground = root->palette();
+    ground.setColor(QPalette::Window, ThemeColor::scaffoldBackground());
+    root->setPalette(ground);
     auto *l = new QHBoxLayout(root);
-    l->setContentsMargins(0, 0, 0, 0);
+    l->setContentsMargins(0, 40, 0, 0);
     l->setSpacing(0);
 
     auto *left = new QWidget;

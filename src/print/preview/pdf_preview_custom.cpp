@@ -203,6 +203,7 @@ PdfPreviewCustom::PdfPreviewCustom(PdfPreviewArgs args, QWidget *parent)
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(false);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll_->viewport()->setAutoFillBackground(false);
