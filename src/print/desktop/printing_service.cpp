@@ -91,8 +91,10 @@ public:
     }
     QCoro::Task<> sharePdf(QByteArray bytes, QString fileName) override {
         try {
-            co_await FileShare::shareBytesFile(std::move(bytes), std::move(fileName),
-                                               QStringLiteral("application/pdf"), QString());
+            // Named first: g++ 12 mishandles temporaries inside a co_await expression.
+            const QString mime = QStringLiteral("application/pdf");
+            auto sharing = FileShare::shareBytesFile(std::move(bytes), std::move(fileName), mime, QString());
+            co_await sharing;
         } catch (const std::exception &) {
             // The share reports its own failure.
         }
