@@ -46,7 +46,7 @@ FinanceCashForm::FinanceCashForm(RouteArgs moduleArgs, QWidget *parent)
     root->setSpacing(5);
     QHBoxLayout *head = baseListHead(QStringLiteral("账户收支统计"), QStringLiteral("用于查询近期每个店铺现金，微信等收支状况"));
     QPointer<FinanceCashForm> self(this);
-    head->addWidget(textView(QStringLiteral("时间范围："), TST::body()));
+    head->addWidget(textView(QStringLiteral("时间范围："), TST::body()), 0, Qt::AlignVCenter);
     head->addWidget(new DateScopeCombo({.begin = start_,
                                         .end = end_,
                                         .count = 6,

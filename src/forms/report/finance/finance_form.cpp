@@ -77,14 +77,14 @@ FinanceForm::FinanceForm(QString title, RouteArgs moduleArgs, QWidget *parent)
     head_->setSpacing(10);
     auto *heading = textView(title_, TST::headline());
     heading->setObjectName(QStringLiteral("heading"));
-    head_->addWidget(heading);
+    head_->addWidget(heading, 0, Qt::AlignVCenter);
     head_->addSpacing(20);
     headlineSlot_ = slot(head_);
     head_->addStretch(1);
-    head_->addWidget(textView(QStringLiteral("店铺：  "), TST::body()));
+    head_->addWidget(textView(QStringLiteral("店铺：  "), TST::body()), 0, Qt::AlignVCenter);
     shopSlot_ = slot(head_);
     head_->addSpacing(10);
-    head_->addWidget(textView(QStringLiteral("时间："), TST::body()));
+    head_->addWidget(textView(QStringLiteral("时间："), TST::body()), 0, Qt::AlignVCenter);
     dates_ = new DateScopeCombo({.begin = start_,
                                  .end = end_,
                                  .count = 6,

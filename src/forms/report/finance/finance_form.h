@@ -26,7 +26,7 @@ public:
     // `moduleArgs`: the arguments the module opened with, handed on to the ledgers.
     explicit FinanceForm(QString title, RouteArgs moduleArgs = std::nullopt, QWidget *parent = nullptr);
 
-    bool isProfit() const { return title_ == QLatin1String("利润表"); }
+    bool isProfit() const { return title_ == QStringLiteral("利润表"); }
     FinanceModel *model() const { return model_; }
     FormGrid *leftGrid() const { return grid1_; }
     FormGrid *rightGrid() const { return grid2_; }
