@@ -32,6 +32,7 @@ SandboxWorld::SandboxWorld(const SandboxWorld &from, QObject *parent)
       billTypes(from.billTypes),
       skuGroups(from.skuGroups),
       stdSkuGroups(from.stdSkuGroups),
+      printTemplates(from.printTemplates),
       firmName(from.firmName),
       firmId(from.firmId),
       today(from.today),
@@ -217,6 +218,7 @@ void SandboxWorld::swapContents(SandboxWorld &other) {
     swap(billTypes, other.billTypes);
     swap(skuGroups, other.skuGroups);
     swap(stdSkuGroups, other.stdSkuGroups);
+    swap(printTemplates, other.printTemplates);
     swap(firmName, other.firmName);
     swap(firmId, other.firmId);
     swap(today, other.today);

@@ -88,6 +88,9 @@ public:
     // ids, and the trade's standard library, whose items carry only "std_id".
     Json skuGroups = Json::array();
     Json stdSkuGroups = Json::array();
+    // The firm's bill print templates, whole (rows and fields); null until a
+    // print route first reads them from the demo data of the firm's trade.
+    Json printTemplates;
     QString firmName;
     int firmId = 10001;
     QDate today;

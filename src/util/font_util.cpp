@@ -17,7 +17,10 @@ QByteArray readAll(const QString &path) {
 
 QByteArray FontUtil::getPrintFontBytes() {
     const QString path = SpUtil::getString(QStringLiteral("desktopFontPath")).value_or(QString());
-    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+    // "" is the built-in font, also after a file was read earlier in the run.
+    if (path.isEmpty())
+        g_current.clear();
+    else if (QFileInfo(path).isFile()) {
         const QByteArray bytes = readAll(path);
         if (!bytes.isEmpty())
             g_current = bytes;

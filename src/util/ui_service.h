@@ -7,7 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 // What files the platform picker offers.
-enum class FileKind { picture, video, any };
+enum class FileKind { picture, video, any, font }; // font: a *.ttf file
 
 struct OpenFilesArgs {
     FileKind kind = FileKind::picture;

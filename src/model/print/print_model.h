@@ -2,12 +2,15 @@
 
 #include "model/print/print_page_type.h"
 #include "model/print/print_row.h"
+#include "entity/other/prt_field_entity.h"
+#include "entity/other/template_list_entity.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class BM;
 
@@ -91,6 +94,18 @@ public:
     static nlohmann::ordered_json initExampleData();
     // A module value as printed: a text unchanged, a number by doubleToStr, none "".
     static QString valueText(const nlohmann::ordered_json &value);
+
+    // The template store of the firm (print_store.cpp). Failures show the
+    // service's message and give an empty list, none or false.
+    QCoro::Task<QList<TemplateListData>> loadTemplateList(int billTypeId);
+    QCoro::Task<std::optional<PrtTemplateData>> loadTemplateDetail(qint64 templateId);
+    QCoro::Task<bool> topTemplate(qint64 templateId);
+    QCoro::Task<bool> deleteTemplate(qint64 templateId);
+    // Saves the current template with the editor's lines; the reply's code (a
+    // negative one on failure, reported by the caller). New pictures get their
+    // object names, and are uploaded, only once the save succeeded.
+    QCoro::Task<int> saveTemplate(QString name, QList<int> billTypeIds);
+    QCoro::Task<QList<PrtFieldData>> loadFieldList();
 
 Q_SIGNALS:
     void changed();

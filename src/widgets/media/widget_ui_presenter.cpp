@@ -58,6 +58,7 @@ QStringList WidgetUiPresenter::nameFilters(FileKind kind) {
     switch (kind) {
     case FileKind::picture: return {QStringLiteral("图片 (*.jpg *.jpeg *.png *.gif *.webp *.bmp)")};
     case FileKind::video: return {QStringLiteral("视频 (*.mp4 *.mov *.m4v *.avi *.wmv *.mkv *.webm)")};
+    case FileKind::font: return {QStringLiteral("字体 (*.ttf)")};
     case FileKind::any: break;
     }
     return {QStringLiteral("所有文件 (*)")};

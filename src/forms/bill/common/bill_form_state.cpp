@@ -1,5 +1,7 @@
 #include "forms/bill/common/bill_form_state.h"
 
+#include "print/print_bill_form.h"
+
 #include "pages/config/bill_config_page.h"
 
 #include "forms/bill/bill_list_form.h"
@@ -316,8 +318,7 @@ QCoro::Task<bool> BillFormState::rollbackAsked() {
 }
 
 void BillFormState::printBill() {
-    auto t = Routes::inst().to(new PreparingPage(QStringLiteral("PrintBillForm"), nlohmann::ordered_json{{"bill", bm.toJson()}}),
-                                   {.maxWindow = true});
+    auto t = Routes::inst().to(new PrintBillForm(&bm), {.maxWindow = true});
     Q_UNUSED(t);
 }
 
