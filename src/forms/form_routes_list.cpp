@@ -32,6 +32,7 @@
 #include "pages/config/sys_config_page.h"
 #include "pages/config/help_center_page.h"
 #include "pages/unknown_page.h"
+#include "print/print_report_form.h"
 #include "widgets/routes/preparing_page.h"
 
 using nlohmann::ordered_json;
@@ -181,4 +182,5 @@ void FormRouteList::install() {
     FormRoutes::billFormBuilders = billForms();
     // The goods editor's unit actions open the unit editor, a screen the model cannot name.
     GoodsInfoModel::setUnitEditor(&UnitInfoPage::open);
+    PrintReportForm::install();
 }
