@@ -28,6 +28,8 @@ struct Pdf {
         doc.load(&buffer);
     }
     QString text(int page) { return doc.getAllText(page).text().normalized(QString::NormalizationForm_KC); }
+    // a text as it reads back (full-width colons come back as ":")
+    static QString kc(const QString &s) { return s.normalized(QString::NormalizationForm_KC); }
 };
 
 ReportTable rowsOf(int n) {
@@ -79,6 +81,8 @@ private Q_SLOTS:
 
     // Headers with their group, shown texts, totals under "合计" in the first cell.
     void tableOfAGrid() {
+        TestSandbox sb;
+        QVERIFY(hometest::signInFirm(sb)); // the firm's decimals write the cells
         GridHost g({{{"b", "甲"}, {"n", 1}, {"x", 12.5}, {"h", "x"}},
                     {{"b", "乙"}, {"n", 2}, {"x", 7.5}},
                     {{"b", "丙"}, {"x", 0.125}}});
@@ -86,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(t.headers, (QStringList{"AB", "件数", "金额"}));
         QCOMPARE(t.alignments, (QList<Qt::Alignment>{Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight}));
         QCOMPARE(t.rows.size(), 4);
-        QCOMPARE(t.rows[0], (QStringList{"甲", "1", "12.500"}));
+        QCOMPARE(t.rows[0], (QStringList{"甲", "1", "12.5"}));
         QCOMPARE(t.rows.last(), (QStringList{"合计", "3.0", "20.13"}));
         const ReportTable empty = reportTableOf(g.ctrl, QList<MosraRowPtr>());
         QCOMPARE(empty.rows, (QList<QStringList>{{"合计", "0.0", "0.0"}}));
@@ -161,8 +165,8 @@ private Q_SLOTS:
             QVERIFY(std::abs(pdf.doc.pagePointSize(i).width() - width) < 0.5);
             QVERIFY(std::abs(pdf.doc.pagePointSize(i).height() - height) < 0.5);
             const QString text = pdf.text(i);
-            QVERIFY2(text.contains(QStringLiteral("页码：%1/%2").arg(i + 1).arg(n)), qPrintable(text.right(80)));
-            QVERIFY(text.contains(QStringLiteral("制单人：王店长")));
+            QVERIFY2(text.contains(Pdf::kc(QStringLiteral("页码：%1/%2").arg(i + 1).arg(n))), qPrintable(text.right(80)));
+            QVERIFY(text.contains(Pdf::kc(QStringLiteral("制单人：王店长"))));
             QVERIFY(text.contains(QStringLiteral("金额"))); // the header row on every page
         }
         QVERIFY(pdf.text(0).contains(QStringLiteral("利润表")));
@@ -200,7 +204,7 @@ private Q_SLOTS:
             QVERIFY2(at >= 0, block);
         }
         QVERIFY(all.contains(roundToTotal(form->model()->profit)) || all.contains(QString::number(form->model()->profit, 'f', 2)));
-        QVERIFY(all.contains(QStringLiteral("制单人：王店长")));
+        QVERIFY(all.contains(Pdf::kc(QStringLiteral("制单人：王店长"))));
         QTest::qWait(400);
         const QString dir = QStringLiteral("/tmp/shots/finance");
         QDir().mkpath(dir);
