@@ -65,22 +65,32 @@ void SandboxMoney::setOpeningBalance(const QString &code, double money) {
     balances_.insert(code, sandbox_money::moneyCents(balances_.value(code, 0.0) + change));
 }
 
-void SandboxMoney::post(const Json &bill, int sign) {
+QList<QPair<QString, double>> SandboxMoney::changesOf(const Json &bill) {
+    QList<QPair<QString, double>> out;
     const auto typeAt = bill.find("type_id");
-    const int typeId = typeAt != bill.end() && typeAt->is_number_integer() ? typeAt->get<int>() : 0;
-    const int dir = direction(typeId);
+    const int dir = direction(typeAt != bill.end() && typeAt->is_number_integer() ? typeAt->get<int>() : 0);
     if (dir == 0)
+        return out;
+    for (const auto &[code, money] : accountLines(bill))
+        if (const double change = sandbox_money::moneyCents(dir * money); change != 0)
+            out.append({code, change});
+    return out;
+}
+
+void SandboxMoney::post(const Json &bill, int sign) {
+    const auto changes = changesOf(bill);
+    if (changes.isEmpty())
         return;
-    const auto idAt = bill.find("id");
+    const auto intAt = [&bill](const char *key) {
+        const auto at = bill.find(key);
+        return at != bill.end() && at->is_number_integer() ? at->get<int>() : 0;
+    };
     const auto dateAt = bill.find("date");
-    const int billId = idAt != bill.end() && idAt->is_number_integer() ? idAt->get<int>() : 0;
     const QString date = dateAt != bill.end() && dateAt->is_string() ? QString::fromStdString(dateAt->get<std::string>())
                                                                      : QString();
-    for (const auto &[code, money] : accountLines(bill)) {
-        const double change = sandbox_money::moneyCents(dir * sign * money);
-        if (change == 0)
-            continue;
+    for (const auto &[code, money] : changes) {
+        const double change = sign * money;
         balances_.insert(code, sandbox_money::moneyCents(balances_.value(code, 0.0) + change));
-        moves_.append({billId, typeId, date, code, change});
+        moves_.append({intAt("id"), intAt("type_id"), date, intAt("shop_id"), code, change});
     }
 }

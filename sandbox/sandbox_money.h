@@ -13,6 +13,7 @@ struct SandboxMoneyMove {
     int billId = 0;
     int typeId = 0;
     QString date; // the bill's day, "yyyy-MM-dd"
+    int shopId = 0; // the bill's shop
     QString code;
     double money = 0;
     bool operator==(const SandboxMoneyMove &) const = default;
@@ -33,6 +34,8 @@ public:
     static int direction(int typeId);
     // The money lines of a bill (its "subject" list) that name accounts, as (code, money).
     static QList<QPair<QString, double>> accountLines(const Json &bill);
+    // What a posted bill moves on each account, as (code, signed change in cents).
+    static QList<QPair<QString, double>> changesOf(const Json &bill);
 
     double balance(const QString &code) const { return balances_.value(code, 0.0); }
     double openingBalance(const QString &code) const { return opening_.value(code, 0.0); }

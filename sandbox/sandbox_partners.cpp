@@ -92,11 +92,10 @@ void SandboxPartners::post(const Json &bill, int sign) {
     const double finalTotal = number(bill, "final_total");
     const double cash = number(bill, "cash_money");
     Json *a = accountFor(tpId);
-    double debtChange = 0;
+    const double debtChange = sign * debtChangeOf(bill);
     if (typeId == 13 || typeId == 14) {
         (*a)["acnt_count"] = a->value("acnt_count", 0) + sign;
         (*a)["acnt_total"] = cents(number(*a, "acnt_total") + sign * cash);
-        debtChange = -sign * cash;
         static const Json kNone = Json::array();
         const auto writeOff = bill.find("write_off");
         const Json &lines = writeOff != bill.end() && writeOff->is_array() ? *writeOff : kNone;
@@ -114,7 +113,6 @@ void SandboxPartners::post(const Json &bill, int sign) {
             (*a)["acnt_count"] = a->value("acnt_count", 0) + sign;
             (*a)["acnt_total"] = cents(number(*a, "acnt_total") + sign * s * cash);
         }
-        debtChange = sign * s * (finalTotal - cash);
         const int id = int(number(bill, "id"));
         if (sign > 0) {
             Json open;
@@ -137,6 +135,15 @@ void SandboxPartners::post(const Json &bill, int sign) {
     (*a)["debt"] = cents(number(*a, "debt") + debtChange);
     if (Json *p = partner(tpId))
         (*p)["debt"] = cents(number(*p, "debt") + debtChange);
+}
+
+double SandboxPartners::debtChangeOf(const Json &bill) {
+    const int typeId = int(sandbox_partners::number(bill, "type_id"));
+    const double cash = sandbox_partners::number(bill, "cash_money");
+    if (typeId == 13 || typeId == 14)
+        return -cash; // a payment or receipt settles what was owed
+    const double s = typeId == 2 || typeId == 5 ? -1 : 1;
+    return s * (sandbox_partners::number(bill, "final_total") - cash);
 }
 
 int SandboxPartners::newPartnerId() const {

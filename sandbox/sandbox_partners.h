@@ -40,6 +40,8 @@ public:
     void addAddress(Json address);
     // A posted bill enters the partner's account (sign 1) or leaves it again (−1).
     void post(const Json &bill, int sign);
+    // How a posted bill moves its partner's debt (what the partner owes, or is owed).
+    static double debtChangeOf(const Json &bill);
 
     // Customers written by the client: a new id above every partner's, a
     // changed opening debt moving the debt by the change, a partner leaving.

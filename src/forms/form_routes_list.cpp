@@ -18,6 +18,8 @@
 #include "forms/bill/expense_bill_form.h"
 #include "forms/bill/goods_bill_form.h"
 #include "forms/bill/money_bill_form.h"
+#include "forms/report/finance/finance_cash_form.h"
+#include "forms/report/finance/finance_form.h"
 #include "forms/report/stock/stock_query_form.h"
 #include "forms/report/bill/bill_total_form.h"
 #include "forms/report/bill/overall_total_form.h"
@@ -30,6 +32,7 @@
 #include "pages/config/sys_config_page.h"
 #include "pages/config/help_center_page.h"
 #include "pages/unknown_page.h"
+#include "print/print_report_form.h"
 #include "widgets/routes/preparing_page.h"
 
 using nlohmann::ordered_json;
@@ -77,7 +80,6 @@ RouteTable makeTable() {
     // that gets built leaves by removing its line.
     for (const char *s : {
              "PriceTrackForm",
-             "FinanceCashForm",
              "CustTotalListForm",
              "StockWarnListForm",
              "GoodsJxcListForm",
@@ -129,8 +131,9 @@ RouteTable makeTable() {
     t.insert("/ExcelTpForm", [](const RouteArgs &a) -> QWidget * {
         return new ExcelTpForm(routeArg::optText(a, "title").value_or(QStringLiteral("供应商")));
     });
-    for (auto [route, key] : {std::pair{"FinanceForm", "title"},
-                              std::pair{"GoodsTotalListForm", "totalType"}})
+    t.insert("/FinanceForm", [](const RouteArgs &a) -> QWidget * { return new FinanceForm(routeArg::reqText(a, "title"), a); });
+    t.insert("/FinanceCashForm", [](const RouteArgs &a) -> QWidget * { return new FinanceCashForm(a); });
+    for (auto [route, key] : {std::pair{"GoodsTotalListForm", "totalType"}})
         t.insert(QLatin1Char('/') + QString::fromUtf8(route),
                  reading(route, [key](const RouteArgs &a) { return reqTextArg(a, key); }));
     // A bill form that is built opens itself; the others stay stand-ins.
@@ -179,4 +182,5 @@ void FormRouteList::install() {
     FormRoutes::billFormBuilders = billForms();
     // The goods editor's unit actions open the unit editor, a screen the model cannot name.
     GoodsInfoModel::setUnitEditor(&UnitInfoPage::open);
+    PrintReportForm::install();
 }

@@ -45,17 +45,6 @@ QWidget *FormStandIns::batchExpQueryPage(int expState) {
     return new PreparingPage(QStringLiteral("BatchExpQueryPage"), {{"expState", expState}});
 }
 
-QWidget *FormStandIns::financeCashForm() { return new PreparingPage(QStringLiteral("FinanceCashForm")); }
-
-QWidget *FormStandIns::financeDetailForm(const FinanceTotalData &subject, const QDateTime &start, const QDateTime &end,
-                                         int shopId) {
-    return new PreparingPage(QStringLiteral("FinanceDetailForm"),
-                             {{"data", subject.toJson()},
-                              {"startTime", form_stand_ins::timeText(start)},
-                              {"endTime", form_stand_ins::timeText(end)},
-                              {"shopId", shopId}});
-}
-
 QWidget *FormStandIns::performanceForm() { return new PreparingPage(QStringLiteral("PerformanceForm")); }
 
 QWidget *FormStandIns::performanceInfoPage(const PerformanceData &data, const QDateTime &start, const QDateTime &end) {

@@ -18,9 +18,6 @@ QWidget *stockQueryInfoPage(int goodsId, int whseId);
 QWidget *stockWarnListForm(const QString &warnType);
 // The batches of an expiry state (1: near or past expiry).
 QWidget *batchExpQueryPage(int expState);
-QWidget *financeCashForm();
-// The ledger of one account subject over a period, of one shop (0: every shop).
-QWidget *financeDetailForm(const FinanceTotalData &subject, const QDateTime &start, const QDateTime &end, int shopId);
 QWidget *performanceForm();
 // One staff member's figures of a period, item by item.
 QWidget *performanceInfoPage(const PerformanceData &data, const QDateTime &start, const QDateTime &end);

@@ -1,4 +1,6 @@
 #include "entity/report/finance_total_entity.h"
+#include "forms/report/finance/finance_cash_form.h"
+#include "forms/report/finance/finance_detail_form.h"
 #include "forms/report/stock/stock_query_info_form.h"
 #include "forms/home/block/block_money_account.h"
 #include "forms/home/block/block_owner_sale.h"
@@ -560,17 +562,17 @@ private Q_SLOTS:
         QTRY_COMPARE(tabs()->count(), 2);
         const auto &row = money->rows()[cash];
         QCOMPARE(tabs()->tabText(1), *row.subjectName + QStringLiteral("明细账"));
-        QCOMPARE(tabPage(1)->screenName(), QStringLiteral("FinanceDetailForm"));
+        auto *ledger = qobject_cast<FinanceDetailForm *>(tabs()->page(1));
+        QVERIFY(ledger);
         const int shop = Firm::defaultOwner ? Firm::defaultOwner->shopId.value_or(0) : 0;
-        JSON_SAME(tabPage(1)->arguments(),
-                 Json({{"data",
-                        {{"shop_id", shop},
-                         {"subject_code", "1001"},
-                         {"subject_name", row.subjectName->toStdString()},
-                         {"total", NumUtil::add(*row.receiptTotal, *row.payTotal)}}},
-                       {"startTime", moretest::dayText(today, false).toStdString()},
-                       {"endTime", moretest::dayText(today, true).toStdString()},
-                       {"shopId", 0}}));
+        JSON_SAME(ledger->subject().toJson(),
+                  Json({{"shop_id", shop},
+                        {"subject_code", "1001"},
+                        {"subject_name", row.subjectName->toStdString()},
+                        {"total", NumUtil::add(*row.receiptTotal, *row.payTotal)}}));
+        QCOMPARE(ledger->startTime()->toString("yyyy-MM-dd HH:mm:ss"), moretest::dayText(today, false).left(19));
+        QCOMPARE(ledger->endTime()->toString("yyyy-MM-dd HH:mm:ss"), moretest::dayText(today, true).left(19));
+        QCOMPARE(ledger->shopId(), std::optional<int>(0));
         FormRoutes::closeTab();
         QTRY_COMPARE(tabs()->count(), 1);
         if (idle >= 0) { // an account without money today opens nothing
@@ -581,7 +583,7 @@ private Q_SLOTS:
         press(money->findChild<ExIconButton *>("moneyMore"));
         QTRY_COMPARE(tabs()->count(), 2);
         QCOMPARE(tabs()->tabText(1), QStringLiteral("资金收支"));
-        QCOMPARE(tabPage(1)->screenName(), QStringLiteral("FinanceCashForm"));
+        QVERIFY(qobject_cast<FinanceCashForm *>(tabs()->page(1)));
     }
 
     // A row without money in and out, paid out only, and five accounts: three to the width.

@@ -1,3 +1,4 @@
+#include "forms/report/finance/finance_cash_form.h"
 #include "bill/bill_save_fixture.h"
 #include "forms/home/block/block_guide.h"
 #include "forms/home/block/block_sale.h"
@@ -174,6 +175,10 @@ private Q_SLOTS:
         QCOMPARE(tabs()->tabText(1), Firm::moduleList.find(module)->name.value_or(""));
         if (screen == "StockQueryForm") {
             QVERIFY(qobject_cast<StockQueryForm *>(tabs()->page(1)));
+            return;
+        }
+        if (screen == "FinanceCashForm") {
+            QVERIFY(qobject_cast<FinanceCashForm *>(tabs()->page(1)));
             return;
         }
         if (auto *totals = qobject_cast<BillTotalForm *>(tabs()->page(1))) {

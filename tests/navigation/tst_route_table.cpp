@@ -74,7 +74,6 @@ private Q_SLOTS:
         QTest::newRow("statements without args") << "/StatementListForm" << "{}" << false << "";
         QTest::newRow("goods list as text") << "/GoodsListForm" << R"({"mall":"1"})" << false << "";
         QTest::newRow("goods list without args") << "/GoodsListForm" << "" << false << "";
-        QTest::newRow("finance") << "/FinanceForm" << R"({"title":"利润表"})" << true << R"({"title":"利润表"})";
         QTest::newRow("finance without title") << "/FinanceForm" << "{}" << false << "";
         QTest::newRow("finance with number title") << "/FinanceForm" << R"({"title":3})" << false << "";
         QTest::newRow("goods totals") << "/GoodsTotalListForm" << R"({"totalType":"sale"})" << true

@@ -2,6 +2,7 @@
 #include "forms/report/stock/stock_query_form.h"
 
 #include "forms/form_stand_ins.h"
+#include "forms/report/finance/finance_cash_form.h"
 #include "forms/report/bill/bill_total_form.h"
 #include "model/home_model.h"
 #include "util/device_utils.h"
@@ -118,7 +119,7 @@ void TopTotalWidget::showFigures() {
         [] { openReport(new BillTotalForm(1), QStringLiteral("BillTotalForm"), Json{{"typeId", 1}}); },
         [] { openReport(new StockQueryForm(), QStringLiteral("StockQueryForm"), std::nullopt); },
         [] { openReport(new BillTotalForm(4), QStringLiteral("BillTotalForm"), Json{{"typeId", 4}}); },
-        [] { openReport(FormStandIns::financeCashForm(), QStringLiteral("FinanceCashForm"), std::nullopt); },
+        [] { openReport(new FinanceCashForm(), QStringLiteral("FinanceCashForm"), std::nullopt); },
     };
     // The title row in the current look.
     auto *hl = static_cast<QHBoxLayout *>(header_->layout());

@@ -28,7 +28,7 @@ struct PrintReportArgs {
     QStringList subtitles;
     // Header lines that change with each load are read at the press.
     std::function<QStringList()> subtitlesBuilder;
-    std::function<QList<MosraRow>()> rowsBuilder;
+    std::function<QList<MosraRowPtr>()> rowsBuilder; // rows are never copied: shared
 };
 
 // What the report print form is handed: with no rows it prints the grid's.
@@ -36,7 +36,7 @@ struct PrintReportRequest {
     FormGridController *controller = nullptr;
     QString title;
     QStringList subtitles;
-    std::optional<QList<MosraRow>> rows;
+    std::optional<QList<MosraRowPtr>> rows;
 };
 
 // "打印" with the print icon: opens the report print form as a maximised

@@ -2,6 +2,8 @@
 
 #include "entity/report/finance_total_entity.h"
 #include "forms/form_stand_ins.h"
+#include "forms/report/finance/finance_cash_form.h"
+#include "forms/report/finance/finance_detail_form.h"
 #include "forms/home/block/block_parts.h"
 #include "model/home_model.h"
 #include "util/date_utils.h"
@@ -91,14 +93,14 @@ void BlockMoneyAccount::tapCard(int index) {
     subject.total = NumUtil::add(r, p);
     // The default staff member's shop; 0 when there is none.
     subject.shopId = Firm::defaultOwner ? Firm::defaultOwner->shopId.value_or(0) : 0;
-    auto opening = FormRoutes::newTab(FormStandIns::financeDetailForm(subject, start_, end_, 0),
+    auto opening = FormRoutes::newTab(new FinanceDetailForm(subject, start_, end_, 0),
                                       QStringLiteral("FinanceDetailForm"),
                                       {.title = row.subjectName.value_or(QString()) + QStringLiteral("明细账")});
     Q_UNUSED(opening);
 }
 
 void BlockMoneyAccount::tapMore() {
-    auto opening = FormRoutes::newTab(FormStandIns::financeCashForm(), QStringLiteral("FinanceCashForm"));
+    auto opening = FormRoutes::newTab(new FinanceCashForm(), QStringLiteral("FinanceCashForm"));
     Q_UNUSED(opening);
 }
 

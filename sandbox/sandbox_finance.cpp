@@ -1,0 +1,257 @@
+#include "sandbox_finance.h"
+
+#include "sandbox_bills.h"
+#include "sandbox_books.h"
+#include "sandbox_money.h"
+#include "sandbox_partners.h"
+#include "sandbox_values.h"
+#include "sandbox_world.h"
+
+#include <QHash>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace sandbox_finance {
+namespace {
+
+using sandbox_json::intOf;
+using sandbox_json::numOf;
+using sandbox_json::textOf;
+
+double cents(double v) { return std::round(v * 100) / 100; }
+
+const QString kSales = QStringLiteral("6001"), kCost = QStringLiteral("6401"), kStock = QStringLiteral("1405"),
+              kReceivable = QStringLiteral("1122"), kPayable = QStringLiteral("2202"),
+              kIncome = QStringLiteral("6003"), kExpense = QStringLiteral("6403");
+
+// How a posted line moves the stock at cost: its cost in (+) or out (−).
+double stockChange(const SandboxBooks::Line &l) {
+    switch (l.typeId) {
+    case 1: case 5: case 8: case 10:
+        return l.costTotal;
+    case 2: case 4: case 9:
+        return -l.costTotal;
+    case 11:
+        return l.product ? l.costTotal : -l.costTotal;
+    default:
+        return 0; // a transfer leaves one warehouse and enters another
+    }
+}
+
+QDate dayOf(const Json &bill) { return QDate::fromString(textOf(bill, "date").left(10), Qt::ISODate); }
+
+bool inShop(const Json &bill, std::optional<int> shopId) { return !shopId || intOf(bill, "shop_id") == *shopId; }
+
+} // namespace
+
+QList<Booking> bookingsOf(const SandboxWorld &world, const Json &bill) {
+    QList<Booking> out;
+    if (intOf(bill, "status") < 1)
+        return out;
+    const auto add = [&out](const QString &code, double amount) {
+        if (amount != 0)
+            out.append({code, amount});
+    };
+    const int typeId = intOf(bill, "type_id");
+    for (const auto &[code, change] : SandboxMoney::changesOf(bill))
+        add(code, change);
+    double sales = 0, cost = 0, stock = 0;
+    for (const SandboxBooks::Line *l : world.books().linesOf(intOf(bill, "id"))) {
+        if (l->typeId == 4 || l->typeId == 5) {
+            sales += l->sign() * l->amount;
+            cost += l->sign() * l->costTotal;
+        }
+        stock += stockChange(*l);
+    }
+    add(kSales, sales);
+    add(kCost, cost);
+    add(kStock, stock);
+    if (typeId == 15 || typeId == 16) {
+        const QString parent = typeId == 15 ? kExpense : kIncome;
+        const auto lines = bill.find("subject");
+        if (lines != bill.end() && lines->is_array())
+            for (const auto &line : *lines) {
+                const QString code = textOf(line, "code");
+                if (code.size() > parent.size() && code.startsWith(parent))
+                    add(code, numOf(line, "money"));
+            }
+    }
+    if (const int tpId = intOf(bill, "tp_id"); tpId && SandboxBills::movesDebt(typeId)) {
+        const Json *p = world.partners().partner(tpId);
+        const bool customer = p && intOf(*p, "type") == 1;
+        add(customer ? kReceivable : kPayable, SandboxPartners::debtChangeOf(bill));
+    }
+    return out;
+}
+
+QList<Subject> chart(const SandboxWorld &world) {
+    QList<Subject> money, income, expense;
+    for (const auto &s : world.subjects) {
+        const QString code = textOf(s, "code"), name = textOf(s, "name");
+        if (SandboxMoney::isAccount(code))
+            money.append({code, name});
+        else if (code.size() > 4 && code.startsWith(kIncome))
+            income.append({code, name});
+        else if (code.size() > 4 && code.startsWith(kExpense))
+            expense.append({code, name});
+    }
+    const auto byCode = [](const Subject &a, const Subject &b) { return a.code < b.code; };
+    for (auto *list : {&money, &income, &expense})
+        std::stable_sort(list->begin(), list->end(), byCode);
+    QList<Subject> out = money;
+    out.append({kReceivable, QStringLiteral("应收账款")});
+    out.append({kStock, QStringLiteral("库存商品")});
+    out.append({kPayable, QStringLiteral("应付账款")});
+    out.append({kSales, QStringLiteral("主营业务收入")});
+    out.append({kIncome, QStringLiteral("其他收入"), true});
+    out.append(income);
+    out.append({kCost, QStringLiteral("主营业务成本")});
+    out.append({kExpense, QStringLiteral("费用支出"), true});
+    out.append(expense);
+    return out;
+}
+
+QString subjectName(const SandboxWorld &world, const QString &code) {
+    for (const Subject &s : chart(world))
+        if (s.code == code)
+            return s.name;
+    return {};
+}
+
+int systemShop(const SandboxWorld &world) {
+    for (const auto &s : world.shops)
+        if (s.value("sys", false))
+            return intOf(s, "id");
+    return world.shops.empty() ? 0 : intOf(world.shops.front(), "id");
+}
+
+QString shopName(const SandboxWorld &world, int shopId) {
+    for (const auto &s : world.shops)
+        if (intOf(s, "id") == shopId)
+            return textOf(s, "name");
+    return {};
+}
+
+double openingOf(const SandboxWorld &world, const QString &code) {
+    if (SandboxMoney::isAccount(code))
+        return world.money().openingBalance(code);
+    if (code == kReceivable || code == kPayable) {
+        double sum = 0;
+        for (const auto &p : world.partners().all())
+            if ((intOf(p, "type") == 1) == (code == kReceivable))
+                sum += world.partners().openingDebt(intOf(p, "id"));
+        return sum;
+    }
+    if (code == kStock) {
+        double sum = 0;
+        for (const auto &[goods, whse] : world.books().holdings())
+            sum += world.books().holding(goods, whse).openingValue;
+        return sum;
+    }
+    return 0;
+}
+
+double stockValueAt(const SandboxWorld &world, const QDate &day) {
+    const int time = day.isValid() ? SandboxBooks::timeOfDay(int(day.addDays(1).toJulianDay())) : INT_MAX;
+    double sum = 0;
+    for (const auto &[goods, whse] : world.books().holdings())
+        sum += world.books().heldAt(goods, whse, time).second;
+    return sum;
+}
+
+QList<QPair<Subject, double>> totals(const SandboxWorld &world, const QDate &start, const QDate &end,
+                                     std::optional<int> shopId) {
+    QHash<QString, double> sums;
+    const QList<Subject> subjects = chart(world);
+    const bool withOpenings = !shopId || *shopId == systemShop(world);
+    if (withOpenings)
+        for (const Subject &s : subjects)
+            if (isBalanceSubject(s.code))
+                sums[s.code] += openingOf(world, s.code);
+    double stockBooked = 0;
+    for (const Json &bill : world.bills().stored()) {
+        if (intOf(bill, "status") < 1)
+            continue;
+        const QDate d = dayOf(bill);
+        if (end.isValid() && d > end)
+            continue;
+        const bool inPeriod = !start.isValid() || d >= start;
+        const bool ours = inShop(bill, shopId);
+        for (const Booking &b : bookingsOf(world, bill)) {
+            if (b.code == kStock)
+                stockBooked += b.amount;
+            if (ours && (inPeriod || isBalanceSubject(b.code)))
+                sums[b.code] += b.amount;
+        }
+    }
+    // What no bill moved of the stock value (cost adjustments, stock run below
+    // zero held at its average) is the system shop's, so that all shops
+    // together show the stock value itself.
+    if (withOpenings)
+        sums[kStock] += stockValueAt(world, end) - openingOf(world, kStock) - stockBooked;
+    QList<QPair<Subject, double>> out;
+    for (const Subject &s : subjects)
+        out.append({s, s.parent ? 0.0 : cents(sums.value(s.code))});
+    return out;
+}
+
+Json detail(const SandboxWorld &world, const QString &code, const QDate &start, const QDate &end,
+            std::optional<int> shopId, int page, int pageSize) {
+    struct Row {
+        const Json *bill;
+        double amount;
+    };
+    std::vector<Row> rows;
+    if (!code.isEmpty())
+        for (const Json &bill : world.bills().stored()) {
+            const QDate d = dayOf(bill);
+            if ((start.isValid() && d < start) || (end.isValid() && d > end) || !inShop(bill, shopId))
+                continue;
+            double amount = 0;
+            bool booked = false;
+            for (const Booking &b : bookingsOf(world, bill))
+                if (b.code == code) {
+                    amount += b.amount;
+                    booked = true;
+                }
+            if (booked)
+                rows.push_back({&bill, amount});
+        }
+    // newest first: the bill's day, then when it was entered, then its id
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+        const QString da = textOf(*a.bill, "date"), db = textOf(*b.bill, "date");
+        if (da != db)
+            return da > db;
+        const QString ta = textOf(*a.bill, "create_time"), tb = textOf(*b.bill, "create_time");
+        if (ta != tb)
+            return ta > tb;
+        return intOf(*a.bill, "id") > intOf(*b.bill, "id");
+    });
+    const QString name = subjectName(world, code);
+    Json out = Json::array();
+    const size_t from = pageSize > 0 ? size_t(std::max(page - 1, 0)) * size_t(pageSize) : 0;
+    const size_t to = pageSize > 0 ? std::min(rows.size(), from + size_t(pageSize)) : rows.size();
+    for (size_t i = from; i < to; ++i) {
+        const Json &bill = *rows[i].bill;
+        const int shop = intOf(bill, "shop_id");
+        Json row;
+        row["bill_id"] = intOf(bill, "id");
+        row["bill_type_id"] = intOf(bill, "type_id");
+        row["comment"] = textOf(bill, "comment").toStdString();
+        row["create_time"] = textOf(bill, "create_time").toStdString();
+        row["firm_id"] = world.firmId;
+        row["id"] = int(i + 1);
+        row["shop_id"] = shop;
+        row["subject_code"] = code.toStdString();
+        row["subject_name"] = name.toStdString();
+        row["shop_name"] = shopName(world, shop).toStdString();
+        row["total"] = cents(rows[i].amount);
+        row["tp_id"] = sandbox_json::idOf(bill, "tp_id");
+        row["bill_date"] = textOf(bill, "date").left(10).toStdString();
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+} // namespace sandbox_finance

@@ -1,0 +1,151 @@
+#include "forms/report/finance/finance_cash_form.h"
+
+#include "forms/base/base_list_head.h"
+#include "forms/base/master_list_parts.h"
+#include "forms/report/finance/finance_columns.h"
+#include "forms/report/finance/finance_detail_form.h"
+#include "model/finance_model.h"
+#include "util/date_utils.h"
+#include "util/num_util.h"
+#include "util/theme.h"
+#include "widgets/button/preset_buttons.h"
+#include "widgets/button/switch_button.h"
+#include "widgets/editor/date_scope_selector.h"
+#include "widgets/grid/form_grid/form_grid.h"
+#include "widgets/grid/mosra_grid/model/mosra_row.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace finance_cash_form {
+namespace {
+
+namespace fc = finance_columns;
+
+FormGridColumns cashColumns() {
+    auto cols = std::make_shared<QList<MosraColumnPtr>>();
+    *cols << fc::text("shop_name", "店铺名称", 180) << fc::text("subject_code", "科目编号", 70)
+          << fc::text("subject_name", "账户名称", 120) << fc::text("bill_date", "日期", 110, true)
+          << fc::amount("receipt_total", "收入", 100) << fc::amount("pay_total", "支出", 100)
+          << fc::amount("balance", "结余", 120);
+    return cols;
+}
+
+} // namespace
+} // namespace finance_cash_form
+
+using namespace finance_cash_form;
+
+FinanceCashForm::FinanceCashForm(RouteArgs moduleArgs, QWidget *parent)
+    : QWidget(parent), moduleArgs_(std::move(moduleArgs)), tabCols_(cashColumns()),
+      gridCtrl_(new FormGridController(this)),
+      start_(TimeUtils::dayStart(QDateTime::currentDateTime().addDays(-30))), end_(TimeUtils::dayEnd()) {
+    auto *root = baseListColumn(this);
+    master_lists::paintGround(this);
+    root->setSpacing(5);
+    QHBoxLayout *head = baseListHead(QStringLiteral("账户收支统计"), QStringLiteral("用于查询近期每个店铺现金，微信等收支状况"));
+    QPointer<FinanceCashForm> self(this);
+    head->addWidget(textView(QStringLiteral("时间范围："), TST::body()), 0, Qt::AlignVCenter);
+    head->addWidget(new DateScopeCombo({.begin = start_,
+                                        .end = end_,
+                                        .count = 6,
+                                        .onChanged =
+                                            [self](const QDateTime &s, const QDateTime &e) {
+                                                if (!self)
+                                                    return;
+                                                self->start_ = s;
+                                                self->end_ = e;
+                                                auto reloading = self->gridCtrl_->buildGridData(true);
+                                                Q_UNUSED(reloading);
+                                            }}));
+    head->addSpacing(15);
+    const auto box = [&](const char *name, const char *title, bool FinanceCashForm::*flag, QStringList fields) {
+        auto *b = new ExCheckBox({.value = this->*flag,
+                                  .onChanged =
+                                      [self, flag, fields](bool on) {
+                                          if (self)
+                                              self->setFlag(self.data()->*flag, on, fields);
+                                      },
+                                  .title = textView(QString::fromUtf8(title), TST::body())});
+        b->setObjectName(QLatin1String(name));
+        head->addWidget(b);
+        head->addSpacing(10);
+        return b;
+    };
+    shopBox_ = box("grpShop", "统计店铺", &FinanceCashForm::grpShop_, {QStringLiteral("shop_name")});
+    subjectBox_ = box("grpSub", "统计账户", &FinanceCashForm::grpSub_,
+                      {QStringLiteral("subject_code"), QStringLiteral("subject_name")});
+    dateBox_ = box("grpDate", "统计日期", &FinanceCashForm::grpDate_, {QStringLiteral("bill_date")});
+    head->addSpacing(10);
+    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = QStringLiteral("账户收支统计")}));
+    root->addLayout(head);
+
+    grid_ = new FormGrid({.columns = tabCols_,
+                          .mode = MosraGridMode::select,
+                          .controller = gridCtrl_,
+                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+                              if (!self)
+                                  co_return QList<FormRecord>();
+                              co_return co_await self->loadPage(page, pageSize);
+                          },
+                          .pageSize = kPageSize,
+                          .actions = {ActionColumn::number},
+                          .showSum = true,
+                          .saveConfigKey = QStringLiteral("finance_cash_form"),
+                          .onRowDoubleTap =
+                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
+                                  if (self)
+                                      self->openRow(row);
+                              }},
+                         this);
+    root->addWidget(grid_, 1);
+}
+
+QCoro::Task<QList<FormRecord>> FinanceCashForm::loadPage(int page, int pageSize) {
+    FinanceModel::CashListArgs args{.startTime = start_,
+                                    .endTime = end_,
+                                    .grpShop = grpShop_,
+                                    .grpSub = grpSub_,
+                                    .grpDate = grpDate_,
+                                    .page = page,
+                                    .pageSize = pageSize};
+    auto loading = FinanceModel::getCashList(std::move(args));
+    const QList<CashListData> rows = co_await loading;
+    QList<FormRecord> records;
+    records.reserve(rows.size());
+    for (const CashListData &row : rows)
+        records.append(row.toJson());
+    co_return records;
+}
+
+void FinanceCashForm::setFlag(bool &flag, bool on, const QStringList &fields) {
+    flag = on;
+    for (const QString &f : fields)
+        gridCtrl_->showOrHideColumn(f, on);
+    auto reloading = gridCtrl_->buildGridData(true);
+    Q_UNUSED(reloading);
+}
+
+void FinanceCashForm::openRow(const MosraRowPtr &row) {
+    namespace fc = finance_columns;
+    if (!row)
+        return;
+    const double in = fc::numOf(*row, "receipt_total"), out = fc::numOf(*row, "pay_total");
+    // a row of no account (统计账户 off) has no ledger to open
+    if ((in == 0 && out == 0) || !grpSub_ || fc::textOf(*row, "subject_code").isEmpty())
+        return;
+    FinanceTotalData subject;
+    subject.subjectName = fc::textOf(*row, "subject_name");
+    subject.subjectCode = fc::textOf(*row, "subject_code");
+    subject.shopId = fc::intOf(*row, "shop_id");
+    subject.total = NumUtil::subtract(in, out);
+    std::optional<QDateTime> start, end;
+    if (grpDate_) {
+        const QDate day = QDate::fromString(fc::textOf(*row, "bill_date").left(10), Qt::ISODate);
+        start = TimeUtils::dayStart(QDateTime(day, QTime(0, 0)));
+        end = TimeUtils::dayEnd(QDateTime(day, QTime(0, 0)));
+    }
+    const std::optional<int> shop = grpShop_ ? std::optional<int>(fc::intOf(*row, "shop_id")) : std::nullopt;
+    FinanceDetailForm::open(subject, start, end, shop, moduleArgs_);
+}

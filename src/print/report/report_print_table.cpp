@@ -1,0 +1,217 @@
+#include "print/report/report_print_table.h"
+
+#include "util/num_util.h"
+#include "util/pub_function.h"
+#include "widgets/grid/form_grid/form_grid_controller.h"
+#include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
+#include "widgets/grid/mosra_grid/model/mosra_cell.h"
+#include "widgets/grid/mosra_grid/model/mosra_column_group.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+namespace report_print_table {
+namespace {
+
+constexpr double kGap = 5;
+constexpr double kCellPad = 3;
+constexpr double kSubtitlePad = 2;
+
+QFont fontOf(const QString &family, double size) {
+    QFont f(family.isEmpty() ? QStringLiteral("Noto Sans CJK SC") : family);
+    f.setPointSizeF(size); // the PDF is at 72 dpi: points are pixels
+    return f;
+}
+
+double wrappedHeight(const QFontMetricsF &fm, const QString &text, double width) {
+    const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1.0, width - 2 * kCellPad), 1e6),
+                                     Qt::TextWordWrap | Qt::TextWrapAnywhere, text.isEmpty() ? QStringLiteral(" ") : text);
+    return r.height() + 2 * kCellPad;
+}
+
+} // namespace
+} // namespace report_print_table
+
+using namespace report_print_table;
+
+QString reportTotalText(double value) {
+    const double rounded = roundTo(value, 2);
+    QString text = Decimal::fromDouble(rounded).toString();
+    if (!text.contains(u'.'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+ReportTable reportTableOf(FormGridController *grid, const std::optional<QList<MosraRowPtr>> &given) {
+    ReportTable t;
+    if (!grid)
+        return t;
+    QList<MosraColumnPtr> printed;
+    for (const MosraColumnPtr &c : grid->columns())
+        if (c->print && !c->sys)
+            printed << c;
+    const QList<MosraColumnGroupPtr> groups =
+        grid->stateManager() ? grid->stateManager()->columnGroups() : QList<MosraColumnGroupPtr>();
+    for (const MosraColumnPtr &c : printed) {
+        QString header = c->title;
+        for (const MosraColumnGroupPtr &g : groups)
+            if (g && g->fields.contains(c->field)) {
+                header = g->title + c->title;
+                break;
+            }
+        t.headers << header;
+        t.widths << c->width;
+        switch (c->textAlign) {
+        case MosraColumnTextAlign::start:
+        case MosraColumnTextAlign::left: t.alignments << Qt::AlignLeft; break;
+        case MosraColumnTextAlign::center: t.alignments << Qt::AlignHCenter; break;
+        default: t.alignments << Qt::AlignRight; break;
+        }
+    }
+    QList<std::optional<double>> totals;
+    for (const MosraColumnPtr &c : printed)
+        totals << (c->showTotal ? std::optional<double>(0.0) : std::nullopt);
+    const QList<MosraRowPtr> rows = given ? *given : grid->rows();
+    for (const MosraRowPtr &row : rows) {
+        if (!row)
+            continue;
+        QStringList cells;
+        for (int k = 0; k < printed.size(); ++k) {
+            const MosraCell *cell = row->cell(printed[k]->field);
+            cells << printed[k]->formattedValueForDisplay(cell);
+            if (totals[k] && cell && !cell->value().isNull()) {
+                try {
+                    const Number n = strToNum(cell->value().toString());
+                    *totals[k] += std::holds_alternative<qint64>(n) ? double(std::get<qint64>(n)) : std::get<double>(n);
+                } catch (...) {
+                    // a text that is no number counts 0
+                }
+            }
+        }
+        t.rows << cells;
+    }
+    if (!printed.isEmpty()) {
+        QStringList sums;
+        for (const auto &total : totals)
+            sums << (total ? reportTotalText(*total) : QString());
+        sums[0] = QStringLiteral("合计");
+        t.rows << sums;
+    }
+    return t;
+}
+
+ReportLayout layoutReport(const ReportTable &table, const ReportPageArgs &args) {
+    ReportLayout l;
+    l.format = args.format;
+    l.pageWidth = args.format.width;
+    // a roll of paper prints on pages three widths high
+    l.pageHeight = std::isfinite(args.format.height) ? args.format.height : args.format.width * 3;
+    const double printableWidth = l.pageWidth - args.format.marginLeft - args.format.marginRight;
+    const double printableHeight = l.pageHeight - args.format.marginTop - args.format.marginBottom;
+    double sum = 0;
+    for (double w : table.widths)
+        sum += w;
+    // fixed widths wider than the paper shrink in proportion instead of cutting columns off
+    const double k = sum > printableWidth && sum > 0 ? printableWidth / sum : 1.0;
+    for (double w : table.widths)
+        l.widths << w * k;
+    l.tableLeft = std::max(0.0, (printableWidth - sum * k) / 2);
+
+    const QFontMetricsF cellFm(fontOf(args.fontFamily, args.fontSize));
+    const auto heightOf = [&](const QStringList &cells) {
+        double h = cellFm.height() + 2 * kCellPad;
+        for (int c = 0; c < cells.size() && c < l.widths.size(); ++c)
+            h = std::max(h, wrappedHeight(cellFm, cells[c], l.widths[c]));
+        return h;
+    };
+    l.headerHeight = table.headers.isEmpty() ? 0 : heightOf(table.headers);
+    for (const QStringList &row : table.rows)
+        l.rowHeights << heightOf(row);
+    if (!args.title.isEmpty())
+        l.titleHeight = QFontMetricsF(fontOf(args.fontFamily, args.fontSize * 2)).height();
+    const QFontMetricsF subFm(fontOf(args.fontFamily, args.fontSize * 1.2));
+    for (const QString &s : args.subtitles)
+        l.subtitleHeight += wrappedHeight(subFm, s, printableWidth) - 2 * kCellPad + 2 * kSubtitlePad;
+    l.footHeight = cellFm.height() + kGap;
+
+    const double bottom = printableHeight - l.footHeight;
+    ReportLayout::Page page;
+    page.tableTop = l.titleHeight + kGap + l.subtitleHeight + kGap;
+    double y = page.tableTop + l.headerHeight;
+    for (int i = 0; i < l.rowHeights.size(); ++i) {
+        if (y + l.rowHeights[i] > bottom && !page.rows.isEmpty()) {
+            l.pages << page;
+            page = ReportLayout::Page{};
+            y = page.tableTop + l.headerHeight;
+        }
+        page.rows << i;
+        y += l.rowHeights[i];
+    }
+    l.pages << page;
+    return l;
+}
+
+PrintDocument reportDocument(const ReportTable &table, const ReportLayout &l, const ReportPageArgs &args) {
+    PrintDocument doc;
+    doc.title = QStringLiteral("报表打印");
+    const QPageLayout pageLayout(QPageSize(QSizeF(l.pageWidth, l.pageHeight), QPageSize::Point, QString(),
+                                           QPageSize::ExactMatch),
+                                 QPageLayout::Portrait,
+                                 QMarginsF(l.format.marginLeft, l.format.marginTop, l.format.marginRight,
+                                           l.format.marginBottom),
+                                 QPageLayout::Point);
+    for (int i = 0; i < l.pages.size(); ++i)
+        doc.pages << pageLayout;
+    const int count = int(l.pages.size());
+    doc.paintPage = [table, l, args, count](QPainter &p, int index) {
+        const double width = l.pageWidth - l.format.marginLeft - l.format.marginRight;
+        const double height = l.pageHeight - l.format.marginTop - l.format.marginBottom;
+        const QFont cellFont = fontOf(args.fontFamily, args.fontSize);
+        p.setPen(QPen(Qt::black, 0.5));
+        if (index == 0) {
+            if (!args.title.isEmpty()) {
+                p.setFont(fontOf(args.fontFamily, args.fontSize * 2));
+                p.drawText(QRectF(0, 0, width, l.titleHeight), Qt::AlignCenter, args.title);
+            }
+            p.setFont(fontOf(args.fontFamily, args.fontSize * 1.2));
+            double y = l.titleHeight + kGap;
+            const QFontMetricsF fm(p.font());
+            for (const QString &s : args.subtitles) {
+                const double h = wrappedHeight(fm, s, width) - 2 * kCellPad;
+                p.drawText(QRectF(kSubtitlePad, y + kSubtitlePad, width - 2 * kSubtitlePad, h),
+                           Qt::AlignHCenter | Qt::TextWordWrap, s);
+                y += h + 2 * kSubtitlePad;
+            }
+        }
+        const ReportLayout::Page &page = l.pages[index];
+        p.setFont(cellFont);
+        const auto drawRow = [&](const QStringList &cells, double y, double h) {
+            double x = l.tableLeft;
+            for (int c = 0; c < l.widths.size(); ++c) {
+                const QRectF box(x, y, l.widths[c], h);
+                p.drawRect(box);
+                const Qt::Alignment a = c < table.alignments.size() ? table.alignments[c] : Qt::AlignLeft;
+                p.drawText(box.adjusted(kCellPad, kCellPad, -kCellPad, -kCellPad),
+                           int(a | Qt::AlignVCenter) | Qt::TextWordWrap | Qt::TextWrapAnywhere, cells.value(c));
+                x += l.widths[c];
+            }
+        };
+        double y = index == 0 ? page.tableTop : 0;
+        if (!table.headers.isEmpty()) {
+            drawRow(table.headers, y, l.headerHeight);
+            y += l.headerHeight;
+        }
+        for (int r : page.rows) {
+            drawRow(table.rows[r], y, l.rowHeights[r]);
+            y += l.rowHeights[r];
+        }
+        const QRectF foot(0, height - l.footHeight + kGap, width, l.footHeight - kGap);
+        p.drawText(foot, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("制单人：") + args.maker);
+        p.drawText(foot, Qt::AlignHCenter | Qt::AlignVCenter,
+                   QStringLiteral("打印时间：") + args.printTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        p.drawText(foot, Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("页码：%1/%2").arg(index + 1).arg(count));
+    };
+    return doc;
+}

@@ -1,0 +1,216 @@
+#include "finance_fixture.h"
+#include "forms/report/finance/finance_form.h"
+#include "print/preview/pdf_preview_custom.h"
+#include "print/print_report_form.h"
+#include "print/report/report_print_table.h"
+#include "report_centre/report_centre_fixture.h"
+#include "support/gallery.h"
+#include "support/test_registry.h"
+#include "util/font_util.h"
+#include "print/pdf/pdf_band_painter.h"
+#include "widgets/grid/mosra_grid/model/mosra_column_group.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPdfDocument>
+
+using namespace financetest;
+using reportc::ReportHost;
+
+namespace {
+
+struct Pdf {
+    QBuffer buffer;
+    QPdfDocument doc;
+    explicit Pdf(const QByteArray &bytes) {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        doc.load(&buffer);
+    }
+    QString text(int page) { return doc.getAllText(page).text().normalized(QString::NormalizationForm_KC); }
+    // a text as it reads back (full-width colons come back as ":")
+    static QString kc(const QString &s) { return s.normalized(QString::NormalizationForm_KC); }
+};
+
+ReportTable rowsOf(int n) {
+    ReportTable t{.headers = {"名称", "金额"}, .widths = {200, 100}, .alignments = {Qt::AlignLeft, Qt::AlignRight}};
+    for (int i = 0; i < n; ++i)
+        t.rows << QStringList{QStringLiteral("第%1行").arg(i), QString::number(i)};
+    return t;
+}
+
+ReportPageArgs a4(int index = 4) {
+    return {.title = "利润表", .format = PAGE_TYPES.at(index).getFormat(), .fontSize = 11,
+            .fontFamily = printFontFamily(FontUtil::getPrintFontBytes()), .maker = "王店长",
+            .printTime = QDateTime(QDate(2026, 12, 18), QTime(9, 30))};
+}
+
+// A grid with a column group A over B, an integer and two decimal columns summed in its footer.
+struct GridHost {
+    QWidget win;
+    FormGridController *ctrl = new FormGridController(&win);
+    FormGrid *grid;
+    QList<FormRecord> records;
+    explicit GridHost(QList<FormRecord> rows) : records(std::move(rows)) {
+        auto cols = std::make_shared<QList<MosraColumnPtr>>();
+        *cols << MosraColumn::make({.title = "B", .field = "b"})
+              << MosraColumn::make({.title = "件数", .field = "n", .type = MosraColumnType::integer(), .showTotal = true})
+              << MosraColumn::make({.title = "金额", .field = "x", .type = MosraColumnType::decimal({.decimalPoint = 3}),
+                                    .textAlign = MosraColumnTextAlign::right, .showTotal = true})
+              << MosraColumn::make({.title = "隐藏", .field = "h", .print = false});
+        grid = new FormGrid({.columns = cols,
+                             .columnGroups = {MosraColumnGroup::make({.title = "A", .fields = {"b"}})},
+                             .controller = ctrl,
+                             .loadData = [this](int, int) -> QCoro::Task<QList<FormRecord>> { co_return records; },
+                             .pageSize = 0},
+                            &win);
+        win.resize(800, 400);
+        win.show();
+        billform::waitUntil([this] { return ctrl->isInited() && !ctrl->isLoading(); });
+    }
+};
+
+} // namespace
+
+// The report print: the table taken from a grid, laid out on pages and read back from its PDF.
+class TestReportPrint : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { gallery::useLook(false); }
+
+    // Headers with their group, shown texts, totals under "合计" in the first cell.
+    void tableOfAGrid() {
+        TestSandbox sb;
+        QVERIFY(hometest::signInFirm(sb)); // the firm's decimals write the cells
+        GridHost g({{{"b", "甲"}, {"n", 1}, {"x", 12.5}, {"h", "x"}},
+                    {{"b", "乙"}, {"n", 2}, {"x", 7.5}},
+                    {{"b", "丙"}, {"x", 0.125}}});
+        const ReportTable t = reportTableOf(g.ctrl, std::nullopt);
+        QCOMPARE(t.headers, (QStringList{"AB", "件数", "金额"}));
+        QCOMPARE(t.alignments, (QList<Qt::Alignment>{Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight}));
+        QCOMPARE(t.rows.size(), 4);
+        QCOMPARE(t.rows[0], (QStringList{"甲", "1", "12.5"}));
+        QCOMPARE(t.rows.last(), (QStringList{"合计", "3.0", "20.13"}));
+        const ReportTable empty = reportTableOf(g.ctrl, QList<MosraRowPtr>());
+        QCOMPARE(empty.rows, (QList<QStringList>{{"合计", "0.0", "0.0"}}));
+    }
+
+    void totalTexts_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 20.0 << "20.0";
+        QTest::newRow("half cent up") << 0.125 << "0.13";
+        QTest::newRow("negative") << -12.345 << "-12.35";
+        QTest::newRow("tenth") << 0.1 + 0.2 << "0.3";
+    }
+    void totalTexts() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(reportTotalText(value), text);
+    }
+
+    // Rows go on as many pages as they need, the header row on each; widths wider than the
+    // paper shrink to fit it.
+    void layoutOnPages() {
+        const ReportPageArgs args = a4();
+        const ReportLayout one = layoutReport(rowsOf(10), args);
+        QCOMPARE(one.pages.size(), 1);
+        const ReportLayout many = layoutReport(rowsOf(120), args);
+        QVERIFY(many.pages.size() >= 3);
+        int placed = 0;
+        for (const auto &p : many.pages)
+            placed += p.rows.size();
+        QCOMPARE(placed, 120);
+        ReportTable wide = rowsOf(3);
+        wide.widths = {600, 300};
+        const ReportLayout fit = layoutReport(wide, args);
+        const double printable = args.format.width - args.format.marginLeft - args.format.marginRight;
+        QVERIFY(std::abs(fit.widths[0] + fit.widths[1] - printable) < 0.01);
+        QVERIFY(std::abs(fit.widths[0] / fit.widths[1] - 2) < 1e-9);
+        // a long text wraps: its row is taller
+        ReportTable wrapped = rowsOf(2);
+        wrapped.rows[1][0] = QString(60, QChar(u'长'));
+        const ReportLayout tall = layoutReport(wrapped, args);
+        QVERIFY(tall.rowHeights[1] > 2 * tall.rowHeights[0]);
+    }
+
+    // The PDF: page sizes of each paper, the page foot with the maker and "页码：i/n".
+    void pdfPages_data() {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::newRow("A4") << 4 << false << 595.28 << 841.89;
+        QTest::newRow("A4 landscape") << 4 << true << 841.89 << 595.28;
+        QTest::newRow("80 mm roll") << 1 << false << 204.09 << 612.28;
+    }
+    void pdfPages() {
+        QFETCH(int, paper);
+        QFETCH(bool, landscape);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        PAGE_TYPES[paper].landscape = landscape;
+        ReportPageArgs args = a4(paper);
+        PAGE_TYPES[paper].landscape = false;
+        const ReportTable table = rowsOf(paper == 4 && !landscape ? 100 : 30);
+        const ReportLayout layout = layoutReport(table, args);
+        Pdf pdf(reportDocument(table, layout, args).toPdf());
+        QCOMPARE(pdf.doc.status(), QPdfDocument::Status::Ready);
+        const int n = pdf.doc.pageCount();
+        QCOMPARE(n, int(layout.pages.size()));
+        QVERIFY(n >= 2);
+        QCOMPARE(pdf.doc.metaData(QPdfDocument::MetaDataField::Title).toString(), QStringLiteral("报表打印"));
+        for (int i = 0; i < n; ++i) {
+            QVERIFY(std::abs(pdf.doc.pagePointSize(i).width() - width) < 0.5);
+            QVERIFY(std::abs(pdf.doc.pagePointSize(i).height() - height) < 0.5);
+            const QString text = pdf.text(i);
+            QVERIFY2(text.contains(Pdf::kc(QStringLiteral("页码：%1/%2").arg(i + 1).arg(n))), qPrintable(text.right(80)));
+            QVERIFY(text.contains(Pdf::kc(QStringLiteral("制单人：王店长"))));
+            QVERIFY(text.contains(QStringLiteral("金额"))); // the header row on every page
+        }
+        QVERIFY(pdf.text(0).contains(QStringLiteral("利润表")));
+        QVERIFY(pdf.text(n - 1).contains(QStringLiteral("第%1行").arg(table.rows.size() - 1)));
+    }
+
+    // "打印" of 利润表 opens the preview of its nine blocks, read back from the PDF.
+    void printTheProfitStatement_data() { gallery::addLooks(); }
+    void printTheProfitStatement() {
+        QFETCH(bool, dark);
+        gallery::useLook(dark);
+        ReportHost h;
+        h.win->resize(1440, 900);
+        Firm::data.userName = QStringLiteral("王店长");
+        Json module{{"id", 508}, {"name", "利润表"}, {"form_names", "FinanceForm,FinanceDetailForm"},
+                    {"formArguments", {{"title", "利润表"}}}, {"power", true}, {"named_routes", true}};
+        Firm::moduleList.insert(508, ModuleData::fromJson(module));
+        auto *form = qobject_cast<FinanceForm *>(FormRouteList::pageRoutes().value("/FinanceForm")(Json{{"title", "利润表"}}));
+        QCoro::waitFor(FormRoutes::newTab(form, "FinanceForm", {.arguments = Json{{"title", "利润表"}}}));
+        QVERIFY(billform::waitUntil([&] { return !form->leftController()->rows().isEmpty() && !form->rightController()->isLoading(); }));
+        QVERIFY(ReportHost::waitIdle(form->rightController()));
+        PrintReportButton *button = form->findChild<PrintReportButton *>();
+        QVERIFY(button);
+        drive::press(button);
+        PrintReportForm *print = nullptr;
+        QVERIFY(billform::waitUntil([&] { return (print = h.win->findChild<PrintReportForm *>()) && print->preview(); }));
+        QVERIFY(print->pdfBytes());
+        Pdf pdf(*print->pdfBytes());
+        QString all;
+        for (int i = 0; i < pdf.doc.pageCount(); ++i)
+            all += pdf.text(i);
+        int at = 0;
+        for (const char *block : {"收入", "主营业务收入", "合计", "支出", "主营业务成本", "合计", "利润"}) {
+            at = all.indexOf(QString::fromUtf8(block), at);
+            QVERIFY2(at >= 0, block);
+        }
+        QVERIFY(all.contains(roundToTotal(form->model()->profit)) || all.contains(QString::number(form->model()->profit, 'f', 2)));
+        QVERIFY(all.contains(Pdf::kc(QStringLiteral("制单人：王店长"))));
+        QTest::qWait(400);
+        const QString dir = QStringLiteral("/tmp/shots/finance");
+        QDir().mkpath(dir);
+        QVERIFY(h.win->grab().toImage().save(dir + QStringLiteral("/print_%1.png").arg(dark ? "dark" : "light")));
+    }
+};
+
+KELVO_TEST_CLASS(TestReportPrint);
+#include "tst_report_print.moc"
