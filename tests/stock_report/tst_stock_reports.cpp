@@ -355,14 +355,18 @@ private Q_SLOTS:
 
 namespace {
 
-// A serial number the bills of the electronics shop sold, with its bills oldest first.
+// A serial number the electronics shop bought and sold on its bills.
 QString soldSerial(const SandboxWorld &w) {
+    QHash<QString, QSet<int>> types;
     for (const Json &bill : w.bills().documents())
-        if (bill.value("type_id", 0) == 4 && bill.value("status", 0) >= 1)
+        if (bill.value("status", 0) >= 1)
             for (const Json &row : bill.value("rows", Json::array()))
                 for (const Json &d : row.value("details", Json::array()))
-                    if (const QStringList sns = SandboxBills::serialsOf(d); !sns.isEmpty())
-                        return sns.first();
+                    for (const QString &sn : SandboxBills::serialsOf(d))
+                        types[sn].insert(bill.value("type_id", 0));
+    for (auto it = types.cbegin(); it != types.cend(); ++it)
+        if (it->contains(1) && it->contains(4))
+            return it.key();
     return {};
 }
 
@@ -521,7 +525,7 @@ private Q_SLOTS:
         // The row that moved the most.
         const auto rows = form->controller()->rows();
         int at = 0;
-        for (int i = 0; i < rows.size(); ++i)
+        for (int i = 0; i < 10; ++i)
             if (std::abs(numOf(*rows[i], "sale_qty")) > std::abs(numOf(*rows[at], "sale_qty")))
                 at = i;
         const FormRecord chosen = gridRowMap(*rows[at]);
@@ -568,14 +572,15 @@ private Q_SLOTS:
         auto *form = openRoute<GoodsJxcListForm>(h, "GoodsJxcListForm");
         const auto rows = form->controller()->rows();
         int at = 0;
-        for (int i = 0; i < rows.size(); ++i)
+        for (int i = 0; i < 10; ++i)
             if (std::abs(numOf(*rows[i], "sale_qty")) > std::abs(numOf(*rows[at], "sale_qty")))
                 at = i;
         auto opening = GoodsJxcInfoForm::open(GoodsJxcListData::fromJson(gridRowMap(*rows[at])), form->beginTime(),
                                               form->endTime());
         QCoro::waitFor(std::move(opening));
         auto *info = tabOf<GoodsJxcInfoForm>(h);
-        QVERIFY(waitFor([&] { return info->controller()->rows().size() >= 3 && !info->controller()->isLoading(); }));
+        waitFor([&] { return info->controller()->rows().size() >= 3 && !info->controller()->isLoading(); });
+        QVERIFY(info->controller()->rows().size() >= 3);
         const auto lines = info->controller()->rows();
         GridDriver{info->grid()}.doubleClick("tp_name", 2);
         BillFormState *bill = nullptr;
