@@ -1,3 +1,4 @@
+#include "sandbox_goods.h"
 #include "sandbox_server.h"
 #include "sandbox_sign.h"
 #include "sandbox_world.h"
@@ -67,7 +68,8 @@ BENCHMARK(BM_GoodsJxcListPage1)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond
 
 static void BM_GoodsJxcHistoryYear(benchmark::State &state) {
     QList<Pair> q = period(365);
-    q << Pair("id", "1") << Pair("grp_index", "0") << Pair("page", "1") << Pair("page_size", "50");
+    const int goodsId = SandboxWorld::of(server()).goods().all().front().value("id", 0);
+    q << Pair("id", QString::number(goodsId)) << Pair("grp_index", "0") << Pair("page", "1") << Pair("page_size", "50");
     run(state, get(QStringLiteral("report/goods_jxc/history"), q));
 }
 BENCHMARK(BM_GoodsJxcHistoryYear)->Unit(benchmark::kMillisecond);

@@ -413,7 +413,7 @@ private Q_SLOTS:
             QVERIFY(list);
             QCOMPARE(list->warnType(), QString::fromLatin1(kind));
             QTRY_VERIFY(!seen("report/stock/warn").isEmpty());
-            QCOMPARE(seen("report/stock/warn").last().queryValue("warn_type"), QString::fromLatin1(kind));
+            QTRY_COMPARE(seen("report/stock/warn").last().queryValue("warn_type"), QString::fromLatin1(kind));
             FormRoutes::closeTab();
             QTRY_COMPARE(tabs()->count(), 1);
         }

@@ -168,7 +168,8 @@ private Q_SLOTS:
         QCOMPARE(figures[11], qMakePair(QStringLiteral("期末金额"), finalTotal));
         // The summary row carries the same closing figures, shown in the same decimals.
         const FormRecord row = GoodsJxcListForm::rowOf(d);
-        for (const MosraColumnPtr &c : *GoodsJxcListForm::columns()) {
+        const FormGridColumns cols = GoodsJxcListForm::columns();
+        for (const MosraColumnPtr &c : *cols) {
             if (c->field == "final_qty")
                 QCOMPARE(c->formattedValueForType(row["final_qty"].get<double>()), finalQty);
             if (c->field == "final_total")

@@ -82,7 +82,7 @@ GoodsJxcListForm::GoodsJxcListForm(QWidget *parent)
     QHBoxLayout *head = baseListHead(QStringLiteral("进销存综合统计"),
                                      QStringLiteral("用于统计货品在时段内的进或，销售，调拨，调整状况"));
     QPointer<GoodsJxcListForm> self(this);
-    head->addWidget(textView(QStringLiteral("范围:"), TST::body()));
+    head->addWidget(textView(QStringLiteral("范围:"), TST::body()), 0, Qt::AlignVCenter);
     dates_ = new DateScopeCombo({.begin = beginTime_,
                                  .end = endTime_,
                                  .count = 12,
@@ -99,7 +99,7 @@ GoodsJxcListForm::GoodsJxcListForm(QWidget *parent)
                                              self->endTime_ = e;
                                          self->reload();
                                      }});
-    head->addWidget(dates_);
+    head->addWidget(dates_, 0, Qt::AlignVCenter);
     search_ = new SearchEditor({.onSearch =
                                     [this](const QString &text) {
                                         searchText_ = text;

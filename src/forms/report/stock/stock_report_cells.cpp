@@ -54,7 +54,8 @@ MosraColumnPtr markColumn(const char *field, const char *title, double width, st
         f.setBold(m.bold);
         p.setFont(f);
         p.setPen(m.color.value_or(ThemeColor::text()));
-        p.drawText(box, int(mosraTextAlignValue(align) | Qt::TextSingleLine), m.text);
+        p.drawText(box, int((mosraTextAlignValue(align) & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine),
+                   m.text);
     };
     return c;
 }
