@@ -22,8 +22,15 @@ std::string whseName(const SandboxWorld &world, int whseId) {
     return w.is_object() ? w.value("name", std::string()) : std::string();
 }
 
+// A list member by reference (value() would copy it), empty when missing.
+const Json &listAt(const Json &j, const char *key) {
+    static const Json none = Json::array();
+    const auto it = j.find(key);
+    return it != j.end() && it->is_array() ? *it : none;
+}
+
 bool carries(const Json &row, const QString &sn) {
-    for (const Json &d : row.value("details", Json::array()))
+    for (const Json &d : listAt(row, "details"))
         if (SandboxBills::serialsOf(d).contains(sn))
             return true;
     return false;
@@ -45,7 +52,7 @@ SandboxReply snTrack(const SandboxRequest &r, const SandboxWorld &world) {
     for (const Json &bill : world.bills().documents()) {
         if (bill.value("status", 0) < 1)
             continue;
-        for (const Json &row : bill.value("rows", Json::array()))
+        for (const Json &row : listAt(bill, "rows"))
             if (carries(row, sn)) {
                 const QString made = textOf(bill, "create_time");
                 hits.push_back({&bill, &row, made.isEmpty() ? textOf(bill, "date") : made});

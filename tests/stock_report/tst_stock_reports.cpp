@@ -423,6 +423,7 @@ private Q_SLOTS:
         for (const Json &g : shop.goods().all())
             if (g.value("name", std::string()) == textOf(*rows.last(), "goods_name").toStdString())
                 goodsId = g.value("id", 0);
+        QVERIFY2(goodsId != 0, qPrintable(textOf(*rows.last(), "goods_name")));
         const bool held = shop.stock().serialAt(goodsId, sn).has_value();
         QCOMPARE(held, lastType != 4 && lastType != 2);
 

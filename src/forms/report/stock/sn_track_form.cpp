@@ -61,6 +61,8 @@ SnTrackForm::SnTrackForm(QWidget *parent)
     editor_ = new TextEditor({.showClear = true,
                               .height = 30,
                               .onSubmitted = [this](const QString &) { search(); },
+                              .borderRadius = Radii::all(4),
+                              .borderColor = ThemeColor::outline(),
                               .hintText = QStringLiteral("请输入")});
     editor_->setObjectName(QStringLiteral("snEditor"));
     g->addWidget(editor_, 1);
