@@ -20,7 +20,11 @@
 #include "forms/bill/money_bill_form.h"
 #include "forms/report/finance/finance_cash_form.h"
 #include "forms/report/finance/finance_form.h"
+#include "forms/report/goods/goods_jxc_list_form.h"
+#include "forms/report/stock/batch_exp_query_form.h"
+#include "forms/report/stock/sn_track_form.h"
 #include "forms/report/stock/stock_query_form.h"
+#include "forms/report/stock/stock_warn_list_form.h"
 #include "forms/report/bill/bill_total_form.h"
 #include "forms/report/bill/overall_total_form.h"
 #include "model/goods_info_model.h"
@@ -81,8 +85,6 @@ RouteTable makeTable() {
     for (const char *s : {
              "PriceTrackForm",
              "CustTotalListForm",
-             "StockWarnListForm",
-             "GoodsJxcListForm",
              "SaleTrendForm",
              "CustomerTrendForm",
              "PerformanceForm",
@@ -98,13 +100,13 @@ RouteTable makeTable() {
              "ShareListForm",
              "PointsInfoPage",
              "MallQrCodePage",
-             "SnTrackForm",
          })
         t.insert(QLatin1Char('/') + QString::fromUtf8(s), plain(s));
+    t.insert("/StockWarnListForm", [](const RouteArgs &) -> QWidget * { return new StockWarnListForm(); });
     // Built with its one whole-number argument at 0, whatever the call gives.
-    t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * {
-        return new PreparingPage(QStringLiteral("BatchExpQueryForm"), {{"warehouseId", 0}});
-    });
+    t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * { return new BatchExpQueryForm(0); });
+    t.insert("/SnTrackForm", [](const RouteArgs &) -> QWidget * { return new SnTrackForm(); });
+    t.insert("/GoodsJxcListForm", [](const RouteArgs &) -> QWidget * { return new GoodsJxcListForm(); });
     t.insert("/FeedBackPage", [](const RouteArgs &) -> QWidget * { return new FeedBackPage(); });
     t.insert("/SysConfigPage", [](const RouteArgs &) -> QWidget * { return new SysConfigPage(); });
     t.insert("/BillConfigPage", [](const RouteArgs &) -> QWidget * { return new BillConfigPage(); });

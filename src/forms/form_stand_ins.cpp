@@ -1,6 +1,7 @@
 #include "forms/form_stand_ins.h"
 
 #include "entity/report/statement_list_entity.h"
+#include "forms/report/stock/stock_warn_list_form.h"
 #include "pages/base/tp/tp_page_parts.h"
 #include "widgets/routes/preparing_page.h"
 
@@ -38,7 +39,7 @@ QWidget *FormStandIns::stockQueryInfoPage(int goodsId, int whseId) {
 }
 
 QWidget *FormStandIns::stockWarnListForm(const QString &warnType) {
-    return new PreparingPage(QStringLiteral("StockWarnListForm"), {{"warnType", warnType.toStdString()}});
+    return new StockWarnListForm(warnType);
 }
 
 QWidget *FormStandIns::batchExpQueryPage(int expState) {

@@ -1,3 +1,4 @@
+#include "forms/report/goods/goods_jxc_info_form.h"
 #include "goods_records/edit_fixture.h"
 #include "forms/report/stock/stock_query_info_form.h"
 #include "entity/base/module_entity.h"
@@ -480,11 +481,13 @@ private Q_SLOTS:
             QCOMPARE(form->goodsId(), idOf(g));
             QCOMPARE(form->whseId(), 0);
         } else {
-            auto *page = qobject_cast<PreparingPage *>(tabs.host->page(tabs.host->currentIndex()));
-            QVERIFY(page);
-            QCOMPARE(page->screenName(), QString("GoodsJxcInfoForm"));
-            QCOMPARE(page->arguments()["data"]["goods_id"].get<int>(), idOf(g));
-            QVERIFY(page->arguments()["data"]["pur_qty"].get<double>() >= 2);
+            auto *form = qobject_cast<GoodsJxcInfoForm *>(tabs.host->page(tabs.host->currentIndex()));
+            QVERIFY(form);
+            QCOMPARE(form->jxcData().goodsId, std::optional<int>(idOf(g)));
+            QVERIFY(form->jxcData().purQty >= 2);
+            // The card's own period: the last 30 days.
+            QCOMPARE(form->startDate().date(), QDate::currentDate().addDays(-30));
+            QCOMPARE(form->endDate().date(), QDate::currentDate());
         }
     }
 

@@ -2,6 +2,7 @@
 #include "forms/report/finance/finance_cash_form.h"
 #include "forms/report/finance/finance_detail_form.h"
 #include "forms/report/stock/stock_query_info_form.h"
+#include "forms/report/stock/stock_warn_list_form.h"
 #include "forms/home/block/block_money_account.h"
 #include "forms/home/block/block_owner_sale.h"
 #include "forms/home/block/block_stock_warn.h"
@@ -410,7 +411,11 @@ private Q_SLOTS:
             press(more);
             QTRY_COMPARE(tabs()->count(), 2);
             QCOMPARE(tabs()->tabText(1), QStringLiteral("库存预警"));
-            JSON_SAME(tabPage(1)->arguments(), Json({{"warnType", kind}}));
+            auto *list = qobject_cast<StockWarnListForm *>(tabs()->page(1));
+            QVERIFY(list);
+            QCOMPARE(list->warnType(), QString::fromLatin1(kind));
+            QTRY_VERIFY(!seen("report/stock/warn").isEmpty());
+            QTRY_COMPARE(seen("report/stock/warn").last().queryValue("warn_type"), QString::fromLatin1(kind));
             FormRoutes::closeTab();
             QTRY_COMPARE(tabs()->count(), 1);
         }

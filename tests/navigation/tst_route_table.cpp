@@ -1,3 +1,4 @@
+#include "forms/report/stock/batch_exp_query_form.h"
 #include "forms/form_routes_list.h"
 #include "pages/unknown_page.h"
 #include "support/test_registry.h"
@@ -80,11 +81,16 @@ private Q_SLOTS:
                                       << R"({"totalType":"sale"})";
         QTest::newRow("goods totals without type") << "/GoodsTotalListForm" << "{}" << false << "";
         QTest::newRow("subjects without title") << "/SubjectListForm" << R"({"parCode":"1002"})" << false << "";
-        QTest::newRow("batch expiry at 0") << "/BatchExpQueryForm" << R"({"warehouseId":5})" << true
-                                           << R"({"warehouseId":0})";
         QTest::newRow("no-argument screen ignores a map") << "/PriceTrackForm" << R"({"typeId":"x"})" << true
                                                           << "{}";
         QTest::newRow("no-argument screen, none") << "/CouponListForm" << "" << true << "{}";
+    }
+    // The batch expiry form takes its one whole number at 0, whatever the call gives.
+    void batchExpiryAtZero() {
+        auto screen = build("/BatchExpQueryForm", routeArgs(R"({"warehouseId":5})"));
+        auto *form = qobject_cast<BatchExpQueryForm *>(screen.get());
+        QVERIFY(form);
+        QCOMPARE(form->expState(), 0);
     }
     void argumentRules() {
         QFETCH(QString, route);

@@ -1,4 +1,5 @@
 #include "pages/base/goods/goods_info_page.h"
+#include "forms/report/goods/goods_jxc_info_form.h"
 #include "forms/report/stock/stock_query_info_form.h"
 
 #include "model/goods_list_model.h"
@@ -395,14 +396,10 @@ void GoodsInfoPage::openStock() {
 void GoodsInfoPage::openJxc() {
     if (!summary_)
         return;
-    const QString name = model_->nameCtrl;
-    const nlohmann::ordered_json args{{"data", summary_->toJson()},
-                                      {"begin", StockModel::queryTime(begin_).toStdString()},
-                                      {"end", StockModel::queryTime(end_).toStdString()},
-                                      {"type", 0}};
+    GoodsJxcListData data = *summary_;
+    const QDateTime begin = begin_, end = end_;
     closeWith(std::nullopt);
-    auto t = FormRoutes::newTab(new PreparingPage(QStringLiteral("GoodsJxcInfoForm"), args),
-                                QStringLiteral("GoodsJxcInfoForm"), {.title = name + QStringLiteral("进销存详情")});
+    auto t = GoodsJxcInfoForm::open(std::move(data), begin, end);
     Q_UNUSED(t);
 }
 

@@ -1,0 +1,157 @@
+#include "forms/report/goods/goods_jxc_info_form.h"
+
+#include "forms/base/base_list_head.h"
+#include "forms/base/master_list_parts.h"
+#include "forms/report/stock/stock_columns.h"
+#include "model/stock_model.h"
+#include "util/firm.h"
+#include "util/pub_function.h"
+#include "util/theme.h"
+#include "widgets/goods/goods_widget.h"
+#include "widgets/grid/form_grid/form_grid.h"
+#include "widgets/grid/mosra_grid/model/mosra_cell.h"
+#include "widgets/grid/mosra_grid/model/mosra_row.h"
+#include "widgets/routes/form_routes.h"
+#include "widgets/text/super_rich_text.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace goods_jxc_info_form {
+namespace {
+
+QString billTypeName(int typeId) {
+    const auto it = Firm::billConfigList.constFind(typeId);
+    return it == Firm::billConfigList.constEnd() ? QString() : it->typeName.value_or(QString());
+}
+
+FormGridColumns historyColumns() {
+    namespace sc = stock_columns;
+    auto cols = std::make_shared<QList<MosraColumnPtr>>();
+    cols->append(sc::text("date", "业务日期", 100));
+    auto type = sc::text("type_id", "类型", 80);
+    type->formatter = [](const MosraCell &c) -> QVariant {
+        return c.value().isNull() ? QString() : billTypeName(c.value().toInt());
+    };
+    cols->append(type);
+    cols->append(sc::text("tp_name", "往来单位", 240));
+    auto qty = sc::figure("qty", "数量", 100, sc::Places::qty);
+    qty->showTotal = true;
+    auto total = sc::figure("total", "金额", 120, sc::Places::total);
+    total->showTotal = true;
+    *cols << qty << total << sc::text("summary", "摘要", 120);
+    for (const char *hidden : {"id", "tp_id"}) {
+        auto c = sc::text(hidden, hidden, 60);
+        c->hide = true;
+        cols->append(c);
+    }
+    return cols;
+}
+
+} // namespace
+} // namespace goods_jxc_info_form
+
+
+QList<QPair<QString, QString>> GoodsJxcInfoForm::figures(const GoodsJxcListData &d) {
+    const double finalQty = d.upQty + d.purQty + d.saleQty + d.transQty + d.adjQty;
+    const double finalTotal = d.upTotal + d.purTotal + d.saleTotal + d.transTotal + d.adjTotal;
+    return {{QStringLiteral("上期数量"), roundToQty(d.upQty)},       {QStringLiteral("上期金额"), roundToTotal(d.upTotal)},
+            {QStringLiteral("本期进货"), roundToQty(d.purQty)},      {QStringLiteral("进货金额"), roundToTotal(d.purTotal)},
+            {QStringLiteral("本期销售"), roundToQty(d.saleQty)},     {QStringLiteral("销售金额"), roundToTotal(d.saleTotal)},
+            {QStringLiteral("本期调拨"), roundToQty(d.transQty)},    {QStringLiteral("调拨金额"), roundToTotal(d.transTotal)},
+            {QStringLiteral("本期调整"), roundToQty(d.adjQty)},      {QStringLiteral("调整金额"), roundToTotal(d.adjTotal)},
+            {QStringLiteral("期末数量"), roundToQty(finalQty)},      {QStringLiteral("期末金额"), roundToTotal(finalTotal)}};
+}
+
+GoodsJxcInfoForm::GoodsJxcInfoForm(GoodsJxcListData jxcData, QDateTime startDate, QDateTime endDate, QWidget *parent)
+    : QWidget(parent), jxcData_(std::move(jxcData)), startDate_(std::move(startDate)), endDate_(std::move(endDate)),
+      tabCols_(goods_jxc_info_form::historyColumns()), gridCtrl_(new FormGridController(this)) {
+    auto *root = baseListColumn(this);
+    master_lists::paintGround(this);
+    root->setSpacing(10);
+    root->addWidget(header());
+
+    QPointer<GoodsJxcInfoForm> self(this);
+    grid_ = new FormGrid({.columns = tabCols_,
+                          .mode = MosraGridMode::select,
+                          .controller = gridCtrl_,
+                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+                              if (!self)
+                                  co_return QList<FormRecord>();
+                              co_return co_await self->loadPage(page, pageSize);
+                          },
+                          .pageSize = kPageSize,
+                          .actions = {ActionColumn::number},
+                          .showSum = true,
+                          .saveConfigKey = QStringLiteral("goods_jxc_info_form"),
+                          .onRowDoubleTap =
+                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
+                                  if (self)
+                                      self->openRow(row);
+                              }},
+                         this);
+    root->addWidget(grid_, 1);
+}
+
+QWidget *GoodsJxcInfoForm::header() {
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("jxcHeader"));
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(5, 5, 5, 0);
+    h->setSpacing(10);
+    h->addWidget(new GoodsImageWidget({.url = jxcData_.photo.value_or(QString()), .size = 50}), 0, Qt::AlignVCenter);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    const QString code = jxcData_.goodsCode.value_or(QString());
+    if (!code.isEmpty())
+        names->addWidget(textView(code, TST::hint()));
+    names->addWidget(textView(jxcData_.goodsName.value_or(QString()), TST::labelBold()));
+    h->addLayout(names);
+    h->addSpacing(10);
+    const QList<MarkerText> value{MarkerText{QStringLiteral("┋"), TST::bodyBold()}};
+    bool first = true;
+    for (const auto &[label, text] : figures(jxcData_)) {
+        if (!first)
+            h->addSpacing(10); // with the layout's spacing, 20 apart
+        first = false;
+        auto *f = new SuperRichText(value, QStringLiteral("┋") + text + QStringLiteral("┋\n") + label,
+                                    {.style = TextStyle{.fontSize = 12, .color = ThemeColor::text(), .height = 1.5},
+                                     .textAlign = Qt::AlignHCenter});
+        f->setObjectName(QStringLiteral("figure"));
+        h->addWidget(f);
+    }
+    h->addStretch(1);
+    return box;
+}
+
+QCoro::Task<> GoodsJxcInfoForm::open(GoodsJxcListData jxcData, QDateTime startDate, QDateTime endDate) {
+    const QString title = jxcData.goodsName.value_or(QString()) + QStringLiteral("进销存详情");
+    auto opening = FormRoutes::newTab(new GoodsJxcInfoForm(std::move(jxcData), std::move(startDate), std::move(endDate)),
+                                      QStringLiteral("GoodsJxcInfoForm"), {.title = title});
+    co_await opening;
+}
+
+QCoro::Task<QList<FormRecord>> GoodsJxcInfoForm::loadPage(int page, int pageSize) {
+    QList<FormRecord> records;
+    // Without its goods there is nothing to ask.
+    if (!jxcData_.goodsId)
+        co_return records;
+    auto loading = StockModel::getGoodsJxcHistory(startDate_, endDate_, *jxcData_.goodsId, page, pageSize);
+    const QList<GoodsJxcInfoData> rows = co_await loading;
+    records.reserve(rows.size());
+    for (const GoodsJxcInfoData &row : rows)
+        records.append(row.toJson());
+    co_return records;
+}
+
+void GoodsJxcInfoForm::openRow(const MosraRowPtr &row) {
+    if (!row)
+        return;
+    QList<BillListItem> list;
+    for (const MosraRowPtr &r : gridCtrl_->rows())
+        list << BillListItem{stock_columns::intOf(*r, "id"), stock_columns::intOf(*r, "type_id")};
+    GoBillArgs go{.billId = stock_columns::intOf(*row, "id"), .nextBillList = std::move(list)};
+    auto opening = FormRoutes::goBillForm(stock_columns::intOf(*row, "type_id"), std::move(go));
+    Q_UNUSED(opening);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "widgets/grid/form_grid/form_grid_controller.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class DateScopeCombo;
+class FormGrid;
+class SearchEditor;
+struct GoodsJxcListData;
+
+// "进销存综合统计": per goods the stock before a period, what purchases, sales,
+// transfers and adjustments moved in it and the stock after it, as quantity
+// and amount. A row opens the bill lines behind its figures.
+class GoodsJxcListForm : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 50;
+
+    explicit GoodsJxcListForm(QWidget *parent = nullptr);
+
+    FormGrid *grid() const { return grid_; }
+    FormGridController *controller() const { return gridCtrl_; }
+    DateScopeCombo *dates() const { return dates_; }
+    SearchEditor *searchEditor() const { return search_; }
+    QDateTime beginTime() const { return beginTime_; }
+    QDateTime endTime() const { return endTime_; }
+
+    // A summary row as the grid holds it: the record's keys with its closing
+    // figures, the sums of the five movements, beside them.
+    static FormRecord rowOf(const GoodsJxcListData &data);
+    // The columns, and their six groups.
+    static FormGridColumns columns();
+    static QList<MosraColumnGroupPtr> columnGroups();
+
+private:
+    QCoro::Task<QList<FormRecord>> loadPage(int page, int pageSize);
+    void reload();
+    void openRow(const MosraRowPtr &row);
+
+    QDateTime beginTime_, endTime_;
+    QString searchText_;
+    FormGridColumns tabCols_;
+    FormGridController *gridCtrl_;
+    FormGrid *grid_ = nullptr;
+    DateScopeCombo *dates_ = nullptr;
+    SearchEditor *search_ = nullptr;
+};
