@@ -261,6 +261,28 @@ bool SandboxMall::remove(Kind kind, int id) {
     return true;
 }
 
+SandboxMall::Json *SandboxMall::block(int id) {
+    for (auto &b : blocks)
+        if (sandbox_json::intOf(b, "id") == id)
+            return &b;
+    return nullptr;
+}
+
+int SandboxMall::nextBlockId() const {
+    int top = 0;
+    for (const auto &b : blocks)
+        top = std::max(top, sandbox_json::intOf(b, "id"));
+    return top + 1;
+}
+
+int SandboxMall::nextSettingsId() const {
+    int top = 0;
+    for (const auto &b : blocks)
+        if (b.value("widget", Json()).is_object() && b["widget"].value("id", Json()).is_number_integer())
+            top = std::max(top, b["widget"]["id"].get<int>());
+    return top + 1;
+}
+
 QStringList SandboxMall::pictures() const {
     QStringList out;
     const auto add = [&out](const Json &v) {
