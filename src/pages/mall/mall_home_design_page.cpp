@@ -68,6 +68,7 @@ QString textAt(const Json &w, const char *key) {
 class DashedBox : public QWidget {
 public:
     explicit DashedBox(const QString &text) : text_(text) { setFixedHeight(40); }
+    QSize sizeHint() const override { return {200, 40}; }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -553,7 +554,7 @@ QWidget *MallHomeDesignPage::buildListLastWidget() {
     link_ = new ExIconButton({.text = textView(QStringLiteral("商品没有显示？去上架商品..."), TextStyle{.fontSize = 11, .color = orange()}),
                               .onPressed = [] {
                                   FormRoutes::newTab(new GoodsListForm(1), QStringLiteral("GoodsListForm"),
-                                                     {.title = QStringLiteral("商城商品管理")});
+                                                     {.title = QStringLiteral("商城商品管理"), .arguments = Json{{"mall", 1}}});
                               }});
     link_->setObjectName(QStringLiteral("footLink"));
     col->addWidget(link_, 0, Qt::AlignHCenter);
@@ -563,7 +564,8 @@ QWidget *MallHomeDesignPage::buildListLastWidget() {
                                                                                   self->addMoreWidget();
                                                                           },
                                                                           .margin = Insets{10, 20, 10, 40},
-                                                                          .radius = Radii::all(4)});
+                                                                          .radius = Radii::all(4),
+                                                                          .height = 40});
     box->setObjectName(QStringLiteral("addBox"));
     addBox_ = box;
     col->addWidget(box);
