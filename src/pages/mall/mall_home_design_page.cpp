@@ -113,7 +113,7 @@ TitleSwitchWidget::TitleSwitchWidget(QWidget *title, int status, QWidget *previe
     bar_->setFixedHeight(40);
     auto *h = new QHBoxLayout(bar_);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(title, 1);
+    h->addWidget(title, 1, Qt::AlignVCenter);
     const QPointer<TitleSwitchWidget> self(this);
     menu_ = new MenuButton({.icon = kMenuIcon,
                             .texts = menuTexts(),
@@ -126,7 +126,7 @@ TitleSwitchWidget::TitleSwitchWidget(QWidget *title, int status, QWidget *previe
                             .menuColor = QColor::fromRgba(0xCC222222),
                             .menuRadius = 10});
     menu_->setObjectName(QStringLiteral("rowMenu"));
-    h->addWidget(menu_);
+    h->addWidget(menu_, 0, Qt::AlignVCenter);
     col->addWidget(bar_);
     if (preview) {
         preview_ = onEdit_ ? new TapBox(preview, {.onPressed = [self] {
@@ -193,7 +193,13 @@ MallHomeDesignPage::MallHomeDesignPage(QWidget *parent)
 
 MallHomeDesignPage::~MallHomeDesignPage() = default;
 
-QWidget *MallHomeDesignPage::title() { return textView(QString::fromUtf8(kTitle), TST::title()); }
+QWidget *MallHomeDesignPage::title() {
+    auto *box = new QWidget;
+    auto *l = new QHBoxLayout(box);
+    l->setContentsMargins(12, 0, 0, 0);
+    l->addWidget(textView(QString::fromUtf8(kTitle), TST::title()), 0, Qt::AlignVCenter);
+    return box;
+}
 
 QList<QWidget *> MallHomeDesignPage::buildHeaderActions() {
     const QPointer<MallHomeDesignPage> self(this);
@@ -210,11 +216,13 @@ QList<QWidget *> MallHomeDesignPage::buildHeaderActions() {
             self->loadListData(true);
     });
     refresh_->setObjectName(QStringLiteral("refreshButton"));
+    refresh_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     share_ = button(QStringLiteral("分享\n预览"), kShareIcon, [self] {
         if (self)
             self->share();
     });
     share_->setObjectName(QStringLiteral("shareButton"));
+    share_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return {refresh_, share_};
 }
 

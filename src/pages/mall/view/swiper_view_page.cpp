@@ -14,6 +14,7 @@
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QTimer>
@@ -25,6 +26,7 @@ namespace {
 constexpr int kFullIcon = 58994;
 constexpr int kCardIcon = 59195;
 constexpr int kMaxPictures = 6;
+constexpr int kTilesInRow = 4;
 } // namespace
 } // namespace swiper_view_page
 
@@ -106,9 +108,11 @@ QWidget *SwiperViewPage::buildBody() {
     const TextStyle bold = TST::normalPrimaryBold().merged({.color = ThemeColor::text()});
     col->addWidget(new SuperRichText({{QStringLiteral("┋"), bold}}, QStringLiteral("┋包含图片┋（1~6张）"),
                                      {.style = TextStyle{.fontSize = 11, .color = ThemeColor::hint()}}));
-    tileRow_ = new QHBoxLayout;
-    tileRow_->setSpacing(12);
+    tileRow_ = new QGridLayout;
+    tileRow_->setHorizontalSpacing(16);
+    tileRow_->setVerticalSpacing(SelectImage::kBadgeSize / 2 + 4);
     tileRow_->setContentsMargins(0, SelectImage::kBadgeSize / 2, 0, 0);
+    tileRow_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     col->addLayout(tileRow_);
 
     auto *line = new QWidget;
@@ -193,7 +197,7 @@ void SwiperViewPage::redraw() {
                                                    .canPreview = true});
         tile->setObjectName(QStringLiteral("pictureTile%1").arg(i));
         tiles_ << tile;
-        tileRow_->addWidget(tile);
+        tileRow_->addWidget(tile, i / kTilesInRow, i % kTilesInRow);
     }
     if (images_.size() < kMaxPictures) {
         adding_ = ImgData{};
@@ -212,9 +216,9 @@ void SwiperViewPage::redraw() {
                                                }});
         add->setObjectName(QStringLiteral("addTile"));
         addTile_ = add;
-        tileRow_->addWidget(add);
+        const int at = int(images_.size());
+        tileRow_->addWidget(add, at / kTilesInRow, at % kTilesInRow);
     }
-    tileRow_->addStretch();
 }
 
 QCoro::Task<> SwiperViewPage::save() {

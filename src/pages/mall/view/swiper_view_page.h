@@ -10,7 +10,7 @@
 class CheckBoxList;
 class ExIconButton;
 class MallSwiperWidget;
-class QHBoxLayout;
+class QGridLayout;
 
 // "轮播图设置": the pictures (one to six), look and ratio of a carousel block
 // with its preview. New pictures are stored before the save names them;
@@ -62,7 +62,7 @@ private:
     ExIconButton *style0_ = nullptr;
     ExIconButton *style1_ = nullptr;
     QWidget *styleBox_ = nullptr;
-    QHBoxLayout *tileRow_ = nullptr;
+    QGridLayout *tileRow_ = nullptr;
     QList<QWidget *> tiles_;
     QWidget *addTile_ = nullptr;
     QWidget *delete_ = nullptr;
