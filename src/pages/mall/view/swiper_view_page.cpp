@@ -80,12 +80,12 @@ QWidget *SwiperViewPage::buildBody() {
     auto *styleRow = new QHBoxLayout;
     auto *styleTitle = textView(QStringLiteral("样式"), TST::normalPrimaryBold().merged({.color = ThemeColor::text()}));
     styleTitle->setFixedWidth(50);
-    styleRow->addWidget(styleTitle);
+    styleRow->addWidget(styleTitle, 0, Qt::AlignVCenter);
     const QPointer<SwiperViewPage> self(this);
     styleBox_ = new QWidget;
     auto *sb = new QHBoxLayout(styleBox_);
     sb->setContentsMargins(0, 0, 0, 0);
-    styleRow->addWidget(styleBox_);
+    styleRow->addWidget(styleBox_, 0, Qt::AlignVCenter);
     styleRow->addStretch();
     col->addLayout(styleRow);
 
@@ -113,6 +113,7 @@ QWidget *SwiperViewPage::buildBody() {
     tileRow_->setVerticalSpacing(SelectImage::kBadgeSize / 2 + 4);
     tileRow_->setContentsMargins(0, SelectImage::kBadgeSize / 2, 0, 0);
     tileRow_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    tileRow_->setColumnStretch(kTilesInRow, 1);
     col->addLayout(tileRow_);
 
     auto *line = new QWidget;
@@ -174,6 +175,8 @@ void SwiperViewPage::redraw() {
     style1_ = new ExIconButton({.icon = kCardIcon, .text = nullptr, .onPressed = [me] { if (me) me->setStyle(1); },
                                 .iconSize = 28, .color = style == 1 ? RGB::primary : grey});
     style1_->setObjectName(QStringLiteral("style1"));
+    style0_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    style1_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     styleBox_->layout()->addWidget(style0_);
     styleBox_->layout()->addWidget(style1_);
     preview_->setData(settings_, images_);
