@@ -293,8 +293,11 @@ QStringList SandboxMall::pictures() const {
         const Json &w = b.value("widget", Json());
         if (!w.is_object())
             continue;
-        for (const auto &img : w.value("image_list", Json::array()))
-            add(img.value("image_url", Json()));
+        const Json images = w.value("image_list", Json::array());
+        if (images.is_array())
+            for (const auto &img : images)
+                if (img.is_object())
+                    add(img.value("image_url", Json()));
         add(w.value("image", Json()));
         add(w.value("shop_image", Json()));
         add(w.value("logo", Json()));

@@ -7,6 +7,7 @@
 #include "sandbox_cos.h"
 #include "support/drive.h"
 #include "support/test_registry.h"
+#include "widgets/goods/goods_widget.h"
 #include "widgets/list/lazy_list.h"
 #include "widgets/routes/form_tab_host.h"
 #include "widgets/routes/preparing_page.h"
@@ -101,12 +102,14 @@ private Q_SLOTS:
     void opensWithTheStoresBlocks() {
         DesignHost h([](SandboxWorld &w) {
             w.mall().blocks.push_back({{"id", 150}, {"type_id", 7}, {"status", 1}, {"type_name", "钩子"}, {"widget", Json::object()}});
+            w.mall().blocks.push_back({{"id", 151}, {"type_id", 2}, {"status", 1}, {"type_name", "轮播图"},
+                                       {"widget", {{"image_list", "none"}, {"ratio", "wide"}}}});
         });
         QVERIFY(h.page);
         const auto lists = h.sent("GET", "mall/widget/list");
         QCOMPARE(lists.size(), 1);
         QCOMPARE(custtest::queryOf(lists.first()), (custtest::Query{{"page", "1"}, {"page_size", "20"}}));
-        QCOMPARE(h.ids(), QStringLiteral("101,102,103,104,105,106,107,108,109,110,111,112,150"));
+        QCOMPARE(h.ids(), QStringLiteral("101,102,103,104,105,106,107,108,109,110,111,112,150,151"));
         // the brochure shows its shelved goods' names and prices
         TitleSwitchWidget *album = h.row(105);
         QVERIFY(album->preview()->isVisible());
@@ -129,6 +132,10 @@ private Q_SLOTS:
         QVERIFY(hidden->bar()->isVisible());
         QVERIFY(!hidden->preview()->isVisible());
         QVERIFY(!h.row(150));
+        // settings that cannot be read: the empty record's preview (a carousel without pictures)
+        TitleSwitchWidget *odd = h.row(151);
+        QVERIFY(odd);
+        QCOMPARE(odd->findChild<MallSwiperWidget *>()->pageCount(), 0);
         QVERIFY(h.page->footLink()->isVisible());
         QVERIFY(!h.page->footHint()->isVisible());
     }
@@ -193,6 +200,40 @@ private Q_SLOTS:
         QCOMPARE(shownTexts(h.row(103)), before);
         QVERIFY(h.row(103)->preview()->isVisible());
         QCOMPARE(h.page->rowsBuilt(), built); // it was not built again
+    }
+
+    // A reload rebuilds only the rows whose records changed.
+    void editRebuildsOneRow() {
+        DesignHost h;
+        const QPointer<TitleSwitchWidget> album = h.row(105);
+        const QPointer<TitleSwitchWidget> next = h.row(106);
+        h.mall().block(105)->at("widget")["caption"] = "新品七折";
+        const int built = h.page->rowsBuilt();
+        drive::click(h.page->refreshButton());
+        h.settle();
+        QVERIFY(next);
+        QVERIFY(h.row(106) == next.data());
+        QVERIFY(!album);
+        QVERIFY(shownTexts(h.row(105)).contains(QStringLiteral("新品七折")));
+        QCOMPARE(h.page->rowsBuilt(), built + 1);
+    }
+
+    // Previews take the list's width − 20, again after a resize.
+    void previewsFollowTheListsWidth() {
+        DesignHost h;
+        const auto cardWidth = [&h] {
+            auto *card = h.row(105)->findChild<GoodsColumnWidget *>(); // the grid brochure
+            return card ? card->width() : -1;
+        };
+        const auto expected = [&h] { return int(std::lround(mallCardWidth(h.page->previewWidth(), 2))); };
+        QVERIFY2(std::abs(cardWidth() - expected()) <= 1, qPrintable(QStringLiteral("%1 %2 %3").arg(cardWidth()).arg(expected()).arg(h.page->previewWidth())));
+        h.main.win->resize(760, 800);
+        QTest::qWait(100);
+        h.settle();
+        QVERIFY(h.page->previewWidth() < 760);
+        QVERIFY2(std::abs(cardWidth() - expected()) <= 1, qPrintable(QStringLiteral("%1 %2").arg(cardWidth()).arg(expected())));
+        for (auto *grid : h.row(105)->findChildren<GoodsColumnWidget *>())
+            QVERIFY(grid->geometry().right() <= h.page->listView()->viewport()->width());
     }
 
     // A refused delete puts the row and the record back, and 删除 can be chosen again.

@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -86,6 +87,27 @@ protected:
 
 private:
     QString text_;
+};
+
+// The list's view of a row: the row view inside outlives it, kept aside for
+// the next build of the same record (the list drops views out of sight and on reloads).
+class RowHolder : public QWidget {
+public:
+    explicit RowHolder(QWidget *stash) : stash_(stash) {
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+    }
+    ~RowHolder() override {
+        if (!stash_)
+            return;
+        for (auto *row : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            row->hide();
+            row->setParent(stash_);
+        }
+    }
+
+private:
+    QPointer<QWidget> stash_;
 };
 
 } // namespace
@@ -226,10 +248,13 @@ QList<QWidget *> MallHomeDesignPage::buildHeaderActions() {
     return {refresh_, share_};
 }
 
-double MallHomeDesignPage::previewWidth() const {
-    const int w = listView() ? listView()->viewport()->width() : width();
-    return std::max(100, w) - 20.0;
+// The list's width less the scroll bar's room, whether the bar shows or not: a reload
+// that empties the list for a moment does not change the previews' width.
+static int listWidthOf(const LazyList *list, int fallback) {
+    return list ? list->width() - list->verticalScrollBar()->sizeHint().width() : fallback;
 }
+
+double MallHomeDesignPage::previewWidth() const { return std::max(100, listWidthOf(listView(), width())) - 20.0; }
 
 void MallHomeDesignPage::resizeEvent(QResizeEvent *e) {
     ListPageState<MallHomeData>::resizeEvent(e);
@@ -237,7 +262,7 @@ void MallHomeDesignPage::resizeEvent(QResizeEvent *e) {
     QTimer::singleShot(0, this, [self = QPointer<MallHomeDesignPage>(this)] {
         if (!self || !self->listView())
             return;
-        const int w = self->listView()->viewport()->width();
+        const int w = listWidthOf(self->listView(), self->width());
         if (w == self->lastWidth_)
             return;
         const bool first = self->lastWidth_ < 0;
@@ -286,10 +311,8 @@ void MallHomeDesignPage::clearRows() {
 }
 
 QWidget *MallHomeDesignPage::buildItem(int index) {
-    auto *holder = new QWidget;
-    auto *l = new QVBoxLayout(holder);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(index >= 0 && index < dataList.size() ? buildListItem(index, dataList[index]) : new QWidget);
+    auto *holder = new RowHolder(stash_);
+    holder->layout()->addWidget(index >= 0 && index < dataList.size() ? buildListItem(index, dataList[index]) : new QWidget);
     return holder;
 }
 
@@ -504,11 +527,15 @@ QCoro::Task<> MallHomeDesignPage::goToViewPage(int type, std::optional<MallHomeD
     }
     case 12: {
         MallCouponEntity coupon;
-        if (block)
-            coupon = readWidget<MallCouponEntity>(widget);
-        else {
-            coupon.showAll = true;
-            coupon.colorStyle = 1;
+        coupon.showAll = true;
+        coupon.colorStyle = 1;
+        if (block) {
+            try {
+                coupon = MallCouponEntity::fromJson(widget);
+            } catch (...) {
+                coupon.showAll = false; // unreadable: the empty record
+                coupon.colorStyle.reset();
+            }
         }
         auto task = standIn("CouponViewPage", coupon.toJson());
         co_await std::move(task);
