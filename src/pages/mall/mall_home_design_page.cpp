@@ -11,6 +11,7 @@
 #include "util/firm.h"
 #include "util/state_page/frame_parts.h"
 #include "util/tencent_cos.h"
+#include "util/mall_theme.h"
 #include "util/theme.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/custom_dialog.h"
@@ -40,7 +41,7 @@ constexpr int kMenuIcon = 58928;
 constexpr int kRefreshIcon = 59212;
 constexpr int kShareIcon = 59301;
 
-QColor orange() { return QColor::fromRgba(0xFFF4994C); }
+QColor orange() { return MallColor::hint(); }
 
 // The record of a block's settings; an unreadable map gives the empty record.
 template <class T>
@@ -145,7 +146,7 @@ TitleSwitchWidget::TitleSwitchWidget(QWidget *title, int status, QWidget *previe
                             },
                             .showSelected = false,
                             .menuTextStyle = TextStyle{.fontSize = 13, .color = Qt::white},
-                            .menuColor = QColor::fromRgba(0xCC222222),
+                            .menuColor = MallColor::menuPanel(),
                             .menuRadius = 10});
     menu_->setObjectName(QStringLiteral("rowMenu"));
     h->addWidget(menu_, 0, Qt::AlignVCenter);
@@ -208,7 +209,7 @@ MallHomeDesignPage::MallHomeDesignPage(QWidget *parent)
     setObjectName(QStringLiteral("MallHomeDesignPage"));
     stash_->hide();
     centerTitle = false;
-    itemColor = ENV::isDark ? QColor::fromRgba(0xFF2E2E2E) : QColor::fromRgba(0xFFF3F3F3);
+    itemColor = MallColor::rowsBackground();
     fillBackground(this, itemColor);
     connect(listProvider, &ListProvider::changed, this, [this] { syncFoot(); });
 }

@@ -5,6 +5,7 @@
 #include "pages/mall/widgets/mall_previews.h"
 #include "util/firm.h"
 #include "util/tencent_cos.h"
+#include "util/mall_theme.h"
 #include "util/theme.h"
 #include "util/toast.h"
 #include "widgets/button/ex_icon_button.h"
@@ -165,7 +166,7 @@ void SwiperViewPage::redraw() {
     if (!tileRow_)
         return;
     const int style = settings_.style.value_or(0);
-    const QColor grey = QColor::fromRgba(0xFFCCCCCC);
+    const QColor grey = MallColor::styleOff();
     const QPointer<SwiperViewPage> me(this);
     delete style0_;
     delete style1_;

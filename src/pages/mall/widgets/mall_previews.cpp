@@ -2,6 +2,7 @@
 
 #include "util/image_utils.h"
 #include "util/pub_function.h"
+#include "util/mall_theme.h"
 #include "util/theme.h"
 #include "widgets/count_down.h"
 #include "widgets/ex_icon.h"
@@ -40,7 +41,7 @@ const QString kCrop1000 = QStringLiteral("?imageMogr2/crop/1000x1000/gravity/cen
 const QString kCrop400 = QStringLiteral("?imageMogr2/crop/400x400/gravity/center");
 const QString kCrop200 = QStringLiteral("?imageMogr2/crop/200x200/gravity/center");
 
-QColor pinkRed() { return QColor::fromRgba(0xFFE8435A); }
+QColor pinkRed() { return MallColor::countdown(); }
 
 QVBoxLayout *column(QWidget *w, Insets pad = {}, int spacing = 0) {
     auto *l = new QVBoxLayout(w);
@@ -237,7 +238,7 @@ void MallSwiperWidget::paintEvent(QPaintEvent *) {
         double x = (W - total) / 2;
         const int shown = ((int(std::lround(pos_)) % n) + n) % n;
         for (int i = 0; i < n; ++i, x += 21)
-            p.fillRect(QRectF(x, H - 10 - 2, 20, 2), i == shown ? RGB::primary : QColor::fromRgba(0xFFDDDDDD));
+            p.fillRect(QRectF(x, H - 10 - 2, 20, 2), i == shown ? RGB::primary : MallColor::pageMarker());
     }
 }
 
@@ -510,10 +511,10 @@ CouponSmallWidget::CouponSmallWidget(const MallCouponData &coupon, int colorStyl
         color_ = Qt::white;
     } else if (colorStyle == 2) {
         picture_ = QStringLiteral("mall/coupon_green_small");
-        color_ = QColor::fromRgba(0xFF4CAC5A);
+        color_ = MallColor::couponGreen();
     } else if (colorStyle == 3) {
         picture_ = QStringLiteral("mall/coupon_golden_small");
-        color_ = QColor::fromRgba(0xFFF4994C);
+        color_ = MallColor::couponGolden();
     } else {
         picture_ = QStringLiteral("mall/coupon_grey_small");
         color_ = Qt::white;
