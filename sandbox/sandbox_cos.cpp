@@ -60,7 +60,7 @@ SandboxCos::SandboxCos(SandboxServer &server)
         const bool get = req.method() == QHttpServerRequest::Method::Get;
         const QString method = put ? QStringLiteral("PUT") : get ? QStringLiteral("GET") : QStringLiteral("OTHER");
         requests_.append(method + QStringLiteral(" /") + name + (query.isEmpty() ? QString() : QLatin1Char('?') + query));
-        if (drops_.remove(method + QLatin1Char(' ') + name)) {
+        if (drops_.remove(method + QLatin1Char(' ') + name) || drops_.remove(method + QStringLiteral(" *"))) {
             hangUp(res);
             return;
         }

@@ -48,7 +48,7 @@ public:
     void remove(const QStringList &names);
 
     // Test hooks: the next request for `name` (PUT or GET) gets the connection
-    // closed midway instead of an answer.
+    // closed midway instead of an answer; the name "*" stands for any name.
     void dropNext(const QString &method, const QString &name);
     // Every request the listener received, as "METHOD /name?query".
     const QStringList &requests() const { return requests_; }

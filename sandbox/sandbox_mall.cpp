@@ -261,6 +261,28 @@ bool SandboxMall::remove(Kind kind, int id) {
     return true;
 }
 
+SandboxMall::Json *SandboxMall::block(int id) {
+    for (auto &b : blocks)
+        if (sandbox_json::intOf(b, "id") == id)
+            return &b;
+    return nullptr;
+}
+
+int SandboxMall::nextBlockId() const {
+    int top = 0;
+    for (const auto &b : blocks)
+        top = std::max(top, sandbox_json::intOf(b, "id"));
+    return top + 1;
+}
+
+int SandboxMall::nextSettingsId() const {
+    int top = 0;
+    for (const auto &b : blocks)
+        if (b.value("widget", Json()).is_object() && b["widget"].value("id", Json()).is_number_integer())
+            top = std::max(top, b["widget"]["id"].get<int>());
+    return top + 1;
+}
+
 QStringList SandboxMall::pictures() const {
     QStringList out;
     const auto add = [&out](const Json &v) {
@@ -271,8 +293,11 @@ QStringList SandboxMall::pictures() const {
         const Json &w = b.value("widget", Json());
         if (!w.is_object())
             continue;
-        for (const auto &img : w.value("image_list", Json::array()))
-            add(img.value("image_url", Json()));
+        const Json images = w.value("image_list", Json::array());
+        if (images.is_array())
+            for (const auto &img : images)
+                if (img.is_object())
+                    add(img.value("image_url", Json()));
         add(w.value("image", Json()));
         add(w.value("shop_image", Json()));
         add(w.value("logo", Json()));

@@ -33,6 +33,14 @@ public:
     Json points = Json::object();
     Json shares = Json::array(); // the share history before the sandbox started
     QHash<int, QList<int>> albumGoods; // block id → its goods
+    // Pictures a saved block named that the object store did not hold at the save.
+    QStringList lackingPictures;
+
+    // The block of this id, or none.
+    Json *block(int id);
+    // A new block id and a new settings id (above every one in use).
+    int nextBlockId() const;
+    int nextSettingsId() const;
 
     // The schemes of a kind as stored (full records), newest last.
     Json &schemes(Kind kind);

@@ -30,6 +30,7 @@
 #include "model/goods_info_model.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
+#include "pages/mall/mall_home_design_page.h"
 #include "pages/config/bill_config_page.h"
 #include "pages/config/feedback_page.h"
 #include "pages/config/sys_backup_page.h"
@@ -88,7 +89,6 @@ RouteTable makeTable() {
              "SaleTrendForm",
              "CustomerTrendForm",
              "PerformanceForm",
-             "MallHomeDesignPage",
              "MallSelectionDesignPage",
              "MallGoodsDesignPage",
              "MallConfigPage",
@@ -107,6 +107,10 @@ RouteTable makeTable() {
     t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * { return new BatchExpQueryForm(0); });
     t.insert("/SnTrackForm", [](const RouteArgs &) -> QWidget * { return new SnTrackForm(); });
     t.insert("/GoodsJxcListForm", [](const RouteArgs &) -> QWidget * { return new GoodsJxcListForm(); });
+    t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * {
+        return new PreparingPage(QStringLiteral("BatchExpQueryForm"), {{"warehouseId", 0}});
+    });
+    t.insert("/MallHomeDesignPage", [](const RouteArgs &) -> QWidget * { return new MallHomeDesignPage(); });
     t.insert("/FeedBackPage", [](const RouteArgs &) -> QWidget * { return new FeedBackPage(); });
     t.insert("/SysConfigPage", [](const RouteArgs &) -> QWidget * { return new SysConfigPage(); });
     t.insert("/BillConfigPage", [](const RouteArgs &) -> QWidget * { return new BillConfigPage(); });

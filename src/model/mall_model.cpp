@@ -63,3 +63,39 @@ QCoro::Task<bool> MallModel::deleteReach(std::optional<qint64> id) {
 QCoro::Task<bool> MallModel::deleteSpecial(std::optional<qint64> id) {
     return deleteAt(QStringLiteral("mall/special/info"), id);
 }
+
+QCoro::Task<std::optional<QList<MallHomeData>>> MallModel::getWidgetList(int page, int pageSize) {
+    FetchArgs args{.url = QStringLiteral("mall/widget/list"), .getParam = pageQuery(page, pageSize)};
+    const auto reply = co_await DioUtils::instance().fetch<MallHomeEntity>(std::move(args));
+    if (!reply.ok())
+        co_return std::nullopt;
+    co_return reply.payload().value_or(QList<MallHomeData>());
+}
+
+QCoro::Task<bool> MallModel::setWidgetStatus(int id, int status) {
+    FetchArgs args{.method = Method::PUT, .url = QStringLiteral("mall/widget/status"),
+                   .postParam = nlohmann::ordered_json{{"id", id}, {"status", status}}, .getParam = QueryParams{}};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    co_return reply.ok();
+}
+
+QCoro::Task<bool> MallModel::addSearchWidget() {
+    FetchArgs args{.method = Method::POST, .url = QStringLiteral("mall/search/info")};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    co_return reply.ok();
+}
+
+QCoro::Task<bool> MallModel::addShopWidget() {
+    FetchArgs args{.method = Method::POST, .url = QStringLiteral("mall/shop/add_widget")};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    co_return reply.ok();
+}
+
+QCoro::Task<bool> MallModel::saveSwiper(std::optional<int> blockId, int status, MallSwiperEntity swiper) {
+    nlohmann::ordered_json body{{"id", blockId.value_or(0)}, {"status", status},
+                                {"swiper", swiper.toJson()}};
+    FetchArgs args{.method = blockId ? Method::PUT : Method::POST, .url = QStringLiteral("mall/swiper"),
+                   .postParam = std::move(body), .getParam = QueryParams{}};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    co_return reply.ok() && reply.code == 0;
+}
