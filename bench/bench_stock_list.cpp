@@ -27,13 +27,14 @@ const QString &token() {
 }
 
 SandboxRequest get(const QString &path, QList<QPair<QString, QString>> query) {
+    const QString &bearer = token(); // the firm made first: the timestamp is of the request
     SandboxRequest r;
     r.method = QStringLiteral("GET");
     r.zone = QStringLiteral("globle_zone/");
     r.path = path;
     r.query = std::move(query);
     r.query.append({QStringLiteral("timestamp"), QString::number(QDateTime::currentMSecsSinceEpoch())});
-    r.headers.insert(QStringLiteral("authorization"), QStringLiteral("Bearer ") + token());
+    r.headers.insert(QStringLiteral("authorization"), QStringLiteral("Bearer ") + bearer);
     r.query.append({QStringLiteral("sign"), sandboxSignature(r, server().options().signSalt)});
     return r;
 }

@@ -30,7 +30,54 @@ const Json &listAt(const Json &j, const char *key) {
     return it != j.end() && it->is_array() ? *it : none;
 }
 
+// Two digits of `t` at `at`, or −1.
+int twoDigits(const std::string &t, size_t at) {
+    if (at + 2 > t.size() || t[at] < '0' || t[at] > '9' || t[at + 1] < '0' || t[at + 1] > '9')
+        return -1;
+    return (t[at] - '0') * 10 + (t[at + 1] - '0');
+}
+
+const std::string &stringAt(const Json &j, const char *key) {
+    static const std::string none;
+    const auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get_ref<const std::string &>() : none;
+}
+
 } // namespace
+
+// The moment a bill is booked at: its day and the time of day it was posted
+// (account time, else creation time). The plain shapes are read by hand (the
+// year's bills go through here); anything else as timeOf reads it.
+int SandboxBooks::billTime(const Json &bill) {
+    const std::string &date = stringAt(bill, "date");
+    const std::string &account = stringAt(bill, "account_time");
+    const std::string &at = account.empty() ? stringAt(bill, "create_time") : account;
+    const auto slow = [&] {
+        const QString a = QString::fromStdString(at);
+        return timeOf(QString::fromStdString(date).left(10)) + (a.size() > 10 ? timeOf(a) - timeOf(a.left(10)) : 0);
+    };
+    if (date.size() < 10 || date[4] != '-' || date[7] != '-')
+        return slow();
+    const int y1 = twoDigits(date, 0), y2 = twoDigits(date, 2), m = twoDigits(date, 5), d = twoDigits(date, 8);
+    if (y1 < 0 || y2 < 0 || m < 0 || d < 0 || (date.size() > 10 && date[10] != ' ' && date[10] != 'T'))
+        return slow();
+    const QDate day(y1 * 100 + y2, m, d);
+    if (!day.isValid())
+        return slow();
+    int seconds = 0;
+    if (at.size() > 10) {
+        // at's own day must read too, else its time counts nothing
+        if (at.size() != 19 || at[4] != '-' || at[7] != '-' || at[10] != ' ' || at[13] != ':' || at[16] != ':')
+            return slow();
+        const int a1 = twoDigits(at, 0), a2 = twoDigits(at, 2), am = twoDigits(at, 5), ad = twoDigits(at, 8);
+        const int hh = twoDigits(at, 11), mm = twoDigits(at, 14), ss = twoDigits(at, 17);
+        if (a1 < 0 || a2 < 0 || am < 0 || ad < 0 || hh < 0 || mm < 0 || ss < 0 || !QDate(a1 * 100 + a2, am, ad).isValid())
+            return slow();
+        if (hh < 24 && mm < 60 && ss < 60)
+            seconds = hh * 3600 + mm * 60 + ss;
+    }
+    return int((day.toJulianDay() - kEpochDay) * 86400 + seconds);
+}
 
 SandboxBooks &SandboxBooks::of(SandboxServer &server) { return SandboxWorld::of(server).books(); }
 
@@ -423,19 +470,24 @@ void SandboxBooks::rebuild() {
     const bool paused = paused_;
     paused_ = false;
     openingEvents();
-    std::vector<std::pair<int, const Json *>> posted;
+    struct Posted {
+        int time, id;
+        const Json *bill;
+    };
+    std::vector<Posted> posted;
+    size_t details = 0;
     for (const Json &b : world_->bills().documents())
-        if (b.value("status", 0) >= 1 && goodsType(intOf(b, "type_id")))
-            posted.push_back({0, &b});
-    for (auto &[time, b] : posted) {
-        const QString at = textOf(*b, "account_time").isEmpty() ? textOf(*b, "create_time") : textOf(*b, "account_time");
-        time = timeOf(textOf(*b, "date").left(10)) + (at.size() > 10 ? timeOf(at) - timeOf(at.left(10)) : 0);
-    }
-    std::stable_sort(posted.begin(), posted.end(), [](const auto &a, const auto &b) {
-        return a.first != b.first ? a.first < b.first : intOf(*a.second, "id") < intOf(*b.second, "id");
+        if (b.value("status", 0) >= 1 && goodsType(intOf(b, "type_id"))) {
+            posted.push_back({billTime(b), intOf(b, "id"), &b});
+            for (const auto &row : listAt(b, "rows"))
+                details += listAt(row, "details").size();
+        }
+    std::stable_sort(posted.begin(), posted.end(), [](const Posted &a, const Posted &b) {
+        return a.time != b.time ? a.time < b.time : a.id < b.id;
     });
-    for (const auto &[time, b] : posted)
-        post(*b, 1);
+    lines_.reserve(details);
+    for (const Posted &p : posted)
+        post(*p.bill, 1);
     paused_ = paused;
 }
 
@@ -454,8 +506,9 @@ std::vector<SandboxBooks::RowLines> SandboxBooks::readLines(const Json &bill) co
     std::vector<RowLines> out;
     const int typeId = intOf(bill, "type_id");
     const int billId = intOf(bill, "id");
-    const QString at = textOf(bill, "account_time").isEmpty() ? textOf(bill, "create_time") : textOf(bill, "account_time");
-    const int time = timeOf(textOf(bill, "date").left(10)) + (at.size() > 10 ? timeOf(at) - timeOf(at.left(10)) : 0);
+    const int time = billTime(bill);
+    const int shopId = intOf(bill, "shop_id"), ownerId = intOf(bill, "owner_id"), tpId = intOf(bill, "tp_id");
+    const auto status = std::uint8_t(intOf(bill, "status"));
     const char *qtyKey = typeId == 10 ? "diff_qty" : "qty";
     // A detail's amount before the bill's discount: its total, else its price × quantity.
     const auto baseOf = [&](const Json &d) {
@@ -491,14 +544,14 @@ std::vector<SandboxBooks::RowLines> SandboxBooks::readLines(const Json &bill) co
             l.sizeId = intOf(d, "size_id");
             l.colorId = intOf(d, "color_id");
             l.time = time;
-            l.shopId = intOf(bill, "shop_id");
-            l.ownerId = intOf(bill, "owner_id");
-            l.tpId = intOf(bill, "tp_id");
+            l.shopId = shopId;
+            l.ownerId = ownerId;
+            l.tpId = tpId;
             l.whseId = product ? r.whseExId : r.whseId;
             l.whseInId = typeId == 7 ? r.whseExId : 0;
             l.classId = goods ? intOf(*goods, "class_id") : 0;
             l.typeId = std::uint8_t(typeId);
-            l.status = std::uint8_t(intOf(bill, "status"));
+            l.status = status;
             l.product = product;
             const Json &batchs = listAt(d, "batchs");
             double qty = 0;

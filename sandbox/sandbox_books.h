@@ -83,6 +83,9 @@ public:
     // Seconds since 2000-01-01 of a service's date-time text ("yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss").
     static int timeOf(const QString &text);
     static int timeOf(const QDateTime &t);
+    // The moment a bill is booked at: its "date" and the time of day of its
+    // account time (else its creation time).
+    static int billTime(const Json &bill);
     static int dayOf(int time);          // Julian day
     static int timeOfDay(int julianDay); // the first second of the day
 

@@ -292,6 +292,7 @@ struct Run {
     const sg::Trade *trade = nullptr;    // a sister firm's; none for the garment shop and the large firm
     QHash<int, QStringList> sold;        // serial goods → numbers sold and not returned
     int serialNo = 1;
+    QHash<int, QDate> firstBill;         // partner → the day of its first bill
 };
 
 // The item of a list whose `key` is `id`, in place; null when none.
@@ -911,6 +912,13 @@ void post(Run &run, sg::Json bill, std::optional<Stamp> stamp = std::nullopt) {
     const int typeId = bill.value("type_id", 0);
     const int id = bill.value("id", 0);
     const int tpId = bill["tp_id"].is_number() ? bill["tp_id"].get<int>() : 0;
+    if (tpId) {
+        auto first = run.firstBill.find(tpId);
+        if (first == run.firstBill.end())
+            run.firstBill.insert(tpId, day);
+        else if (day < *first)
+            *first = day;
+    }
     const bool open = (typeId == 1 || typeId == 4) && bill.value("status", 0) >= 1
                       && bill.value("cash_money", 0.0) < bill.value("final_total", 0.0);
     run.world.bills().store(std::move(bill));
@@ -955,6 +963,28 @@ void handWrittenOpenBills(Run &run, std::vector<std::pair<QDate, sg::Json>> &out
         bill["cash_money"] = b.value("cash_money", 0.0);
         bill["settle"] = b.value("settle", 0);
         out.push_back({day, std::move(bill)});
+    }
+}
+
+// The customers came over the year, a few each month, each some days before its
+// first bill (those without a bill on any day of the year). Drawn from the id,
+// not from the run's random numbers, so the year's business stays as it is.
+void spreadCustomerDates(Run &run) {
+    const QDate first = run.today.addDays(-364);
+    for (const int id : run.customers) {
+        sg::Json *p = run.world.partners().partner(id);
+        if (!p)
+            continue;
+        quint64 h = quint64(id) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+        QDate day = first.addDays(qint64(h % 365));
+        const QDate bill = run.firstBill.value(id);
+        if (bill.isValid() && day >= bill)
+            day = bill.addDays(-1 - qint64((h >> 20) % 7));
+        const QTime at(8 + int((h >> 40) % 10), int((h >> 48) % 60));
+        if (QDateTime(day, at) > run.start)
+            day = day.addDays(-1);
+        (*p)["create_time"] = QDateTime(day, at).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
     }
 }
 
@@ -1226,6 +1256,7 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
     std::vector<sandbox_generator::Showcase> showcases =
         trade ? sandbox_generator::sisterShowcase(run) : sandbox_generator::showcaseBills(run);
     sandbox_generator::yearOfBusiness(run, showcases);
+    sandbox_generator::spreadCustomerDates(run);
     // The firm's numbering goes on after the year's bills; new bills take ids after them.
     for (auto &t : world_.billTypes)
         if (const int last = run.numbers.value(t.value("type_id", 0), 0); last >= t.value("max_number", 1))

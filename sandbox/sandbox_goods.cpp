@@ -85,10 +85,23 @@ bool SandboxGoods::remove(int id) {
     if (it == index_.constEnd())
         return false;
     goods_.erase(goods_.begin() + *it);
+    byIdStale_ = true;
     index_.clear();
     for (size_t i = 0; i < goods_.size(); ++i)
         index_.insert(goods_[i].value("id", 0), i);
     return true;
+}
+
+const std::vector<std::pair<int, size_t>> &SandboxGoods::byId() const {
+    if (byIdStale_) {
+        byId_.clear();
+        byId_.reserve(goods_.size());
+        for (size_t i = 0; i < goods_.size(); ++i)
+            byId_.push_back({goods_[i].value("id", 0), i});
+        std::stable_sort(byId_.begin(), byId_.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        byIdStale_ = false;
+    }
+    return byId_;
 }
 
 int SandboxGoods::newId() const {
@@ -104,6 +117,7 @@ const SandboxGoods::Json *SandboxGoods::find(int id) const {
 }
 
 void SandboxGoods::add(Json goods) {
+    byIdStale_ = true;
     const int id = goods.value("id", 0);
     if (const auto it = index_.constFind(id); it != index_.constEnd()) {
         goods_[*it] = std::move(goods);

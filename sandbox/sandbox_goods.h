@@ -28,6 +28,9 @@ public:
     bool remove(int id);
     // An id no goods has yet.
     int newId() const;
+    // Every goods as (id, place in all()), by ascending id: made once after
+    // the catalogue changed, so a page in id order needs no sort per request.
+    const std::vector<std::pair<int, size_t>> &byId() const;
 
     // The firm's units (base/unit/list records), attribute types and attribute
     // values (base/attr/type and base/attr/list records), changed in place: the
@@ -61,4 +64,6 @@ private:
     SandboxWorld *world_ = nullptr;
     std::vector<Json> goods_;
     QHash<int, size_t> index_; // id → place in goods_
+    mutable std::vector<std::pair<int, size_t>> byId_;
+    mutable bool byIdStale_ = true;
 };

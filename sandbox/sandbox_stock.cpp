@@ -4,6 +4,7 @@
 #include "sandbox_values.h"
 #include "sandbox_world.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sandbox_stock {
@@ -30,13 +31,42 @@ QList<SandboxStock::Sku> SandboxStock::skus(int whseId, int goodsId) const {
 }
 
 void SandboxStock::add(const Key &key, double qty) {
+    double before = 0, after = 0;
     if (const qsizetype at = skuAt(key); at >= 0) {
-        skus_[at].qty = sandbox_json::tidy(skus_[at].qty + qty);
-        return;
+        before = skus_[at].qty;
+        after = skus_[at].qty = sandbox_json::tidy(skus_[at].qty + qty);
+    } else {
+        skuIndex_.insert(key, skus_.size());
+        skusOfGoods_[key.goodsId].append(skus_.size());
+        after = sandbox_json::tidy(qty);
+        skus_.append({nextSkuId_++, key, after});
     }
-    skuIndex_.insert(key, skus_.size());
-    skusOfGoods_[key.goodsId].append(skus_.size());
-    skus_.append({nextSkuId_++, key, sandbox_json::tidy(qty)});
+    std::vector<Held> &held = heldOfGoods_[key.goodsId];
+    auto it = std::find_if(held.begin(), held.end(),
+                           [&](const Held &h) { return h.whseId == key.whseId && h.specId == key.specId; });
+    if (it == held.end())
+        it = held.insert(held.end(), Held{key.whseId, key.specId, 0, 0});
+    it->qty += after - before;
+    it->nonZero += (after != 0) - (before != 0);
+}
+
+double SandboxStock::baseQty(int whseId, int goodsId) const {
+    const auto found = heldOfGoods_.constFind(goodsId);
+    if (found == heldOfGoods_.constEnd())
+        return 0;
+    double qty = 0;
+    for (const Held &h : *found)
+        if (h.nonZero && sandbox_stock::heldIn(whseId, {h.whseId, goodsId}))
+            qty += h.qty * (world_ ? world_->goods().unitRate(goodsId, h.specId) : 1.0);
+    return std::round(qty * 1e6) / 1e6;
+}
+
+bool SandboxStock::holdsAny(int whseId, int goodsId) const {
+    const auto found = heldOfGoods_.constFind(goodsId);
+    if (found == heldOfGoods_.constEnd())
+        return false;
+    return std::any_of(found->begin(), found->end(),
+                       [&](const Held &h) { return h.nonZero && (whseId == 0 || h.whseId == whseId); });
 }
 
 QList<SandboxStock::Batch> SandboxStock::batches(int whseId, int goodsId) const {

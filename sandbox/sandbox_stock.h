@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 class SandboxServer;
 class SandboxWorld;
@@ -50,6 +51,11 @@ public:
     // Puts `qty` of a SKU into its warehouse; a negative quantity takes out
     // (stock may go below 0, as the firm permits).
     void add(const Key &key, double qty);
+    // A goods' stock in base units in one warehouse (0: every warehouse), from
+    // the sums kept per warehouse and spec as stock moves (no walk over SKUs).
+    double baseQty(int whseId, int goodsId) const;
+    // Whether a goods has any SKU off zero in one warehouse (0: every warehouse).
+    bool holdsAny(int whseId, int goodsId) const;
 
     // The batches of a goods in one warehouse (0: every warehouse) with stock left.
     QList<Batch> batches(int whseId, int goodsId) const;
@@ -83,6 +89,15 @@ private:
     QList<Sku> skus_;
     QHash<Key, qsizetype> skuIndex_;
     QHash<int, QList<qsizetype>> skusOfGoods_;
+    // Per goods: the quantity of each warehouse and spec (spec units), and how
+    // many of its SKUs there are off zero.
+    struct Held {
+        int whseId = 0;
+        int specId = 0;
+        double qty = 0;
+        int nonZero = 0;
+    };
+    QHash<int, std::vector<Held>> heldOfGoods_;
     QList<Batch> batches_;
     QHash<int, QList<qsizetype>> batchesOfGoods_;
     QList<QPair<Key, QStringList>> serials_;

@@ -77,16 +77,68 @@ void putLimits(Json &out, const Json &goods) {
 // ---- report/stock/list
 
 double stockQtyOf(const SandboxWorld &world, int goodsId, int whseId) {
-    double qty = 0;
-    for (const SandboxStock::Sku &s : world.stock().skus(whseId, goodsId))
-        qty += s.qty * world.goods().unitRate(goodsId, s.key.specId);
-    return sandboxStockTidy(qty);
+    return world.stock().baseQty(whseId, goodsId);
 }
 
 bool matches(const Json &goods, const QString &text) {
     for (const char *key : {"code", "name", "barcode"})
         if (textOf(goods, key).contains(text, Qt::CaseInsensitive))
             return true;
+    return false;
+}
+
+// The search text as UTF-8 in lower case when it is ASCII: it then matches a
+// text byte by byte without making a QString of every goods' texts.
+std::optional<std::string> asciiLower(const QString &text) {
+    std::string out;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+        out.push_back(char(c.toLower().unicode()));
+    }
+    return out;
+}
+
+// Whether `hay` holds `needle` (ASCII, lower case) without regard to ASCII
+// case; none when the text holds characters whose case could match in other
+// ways (those outside ASCII and the CJK ideographs), so the caller asks Qt.
+std::optional<bool> asciiContains(const std::string &hay, const std::string &needle) {
+    for (size_t i = 0; i < hay.size(); ++i) {
+        const auto b = static_cast<unsigned char>(hay[i]);
+        if (b >= 0xC0 && (b < 0xE4 || b > 0xE9))
+            return std::nullopt;
+    }
+    if (needle.size() > hay.size())
+        return false;
+    for (size_t i = 0; i + needle.size() <= hay.size(); ++i) {
+        size_t k = 0;
+        while (k < needle.size()) {
+            const auto c = static_cast<unsigned char>(hay[i + k]);
+            if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != static_cast<unsigned char>(needle[k]))
+                break;
+            ++k;
+        }
+        if (k == needle.size())
+            return true;
+    }
+    return false;
+}
+
+bool matchesFast(const Json &goods, const QString &text, const std::optional<std::string> &ascii) {
+    if (!ascii)
+        return matches(goods, text);
+    for (const char *key : {"code", "name", "barcode"}) {
+        const auto it = goods.find(key);
+        if (it == goods.end())
+            continue;
+        std::optional<bool> found;
+        if (it->is_string())
+            found = asciiContains(it->get_ref<const std::string &>(), *ascii);
+        if (!found)
+            found = textOf(goods, key).contains(text, Qt::CaseInsensitive);
+        if (*found)
+            return true;
+    }
     return false;
 }
 
@@ -130,49 +182,86 @@ SandboxReply stockList(const SandboxRequest &r, const SandboxWorld &world) {
         return badKey(descending ? QStringLiteral("desc") : QStringLiteral("asc"));
     const QString search = r.queryValue(QStringLiteral("barcode")).trimmed();
 
-    struct Found {
-        const Json *goods;
-        int id;
-        double qty;
+    enum class Sort { id, code, name, qty };
+    const Sort sort = sortKey == QLatin1String("code")        ? Sort::code
+                      : sortKey == QLatin1String("name")      ? Sort::name
+                      : sortKey == QLatin1String("stock_qty") ? Sort::qty
+                                                              : Sort::id;
+    const SandboxStock &stock = world.stock();
+    const std::optional<std::string> ascii = search.isEmpty() ? std::nullopt : asciiLower(search);
+    // Whether a goods is listed, and its stock when that is read to decide.
+    const auto keep = [&](const Json &g, int id, double &qty, bool needQty) {
+        // a goods without a SKU off zero holds nothing: no sum to read
+        if (!showZero && !stock.holdsAny(whseId, id))
+            return false;
+        if (!search.isEmpty() && !matchesFast(g, search, ascii))
+            return false;
+        qty = needQty ? stockQtyOf(world, id, whseId) : 0;
+        return showZero || qty != 0;
     };
-    // Quantities are read only where a filter or the order needs them; else only for the page.
-    const bool needQty = !showZero || sortKey == QLatin1String("stock_qty");
-    std::vector<Found> found;
-    for (const Json *g : world.goodsOfClass(classId)) {
-        if (!search.isEmpty() && !matches(*g, search))
-            continue;
-        const double qty = needQty ? stockQtyOf(world, g->value("id", 0), whseId) : 0;
-        if (!showZero && qty == 0)
-            continue;
-        found.push_back({g, g->value("id", 0), qty});
-    }
-    const auto less = [&sortKey](const Found &a, const Found &b) {
-        if (sortKey == QLatin1String("stock_qty") && a.qty != b.qty)
-            return a.qty < b.qty;
-        if (sortKey == QLatin1String("code") || sortKey == QLatin1String("name")) {
-            const std::string ka = a.goods->value(sortKey.toStdString(), std::string());
-            const std::string kb = b.goods->value(sortKey.toStdString(), std::string());
-            if (ka != kb)
-                return ka < kb;
-        }
-        return a.id < b.id;
-    };
-    if (descending)
-        std::stable_sort(found.begin(), found.end(), [&less](const Found &a, const Found &b) { return less(b, a); });
-    else
-        std::stable_sort(found.begin(), found.end(), less);
-    Json rows = Json::array();
     const bool cost = sandboxUserSeesCost(world, r.account);
-    const size_t from = size_t(page - 1) * size_t(size);
-    for (size_t i = from; i < found.size() && i < from + size_t(size); ++i) {
-        const int id = found[i].id;
-        Json row = listRow(world, *found[i].goods, whseId, needQty ? found[i].qty : stockQtyOf(world, id, whseId));
+    const auto rowOf = [&](const Json &g, int id, std::optional<double> qty) {
+        Json row = listRow(world, g, whseId, qty ? *qty : stockQtyOf(world, id, whseId));
         if (!cost) {
             row.erase("stock_price");
             row.erase("stock_total");
         }
-        rows.push_back(std::move(row));
+        return row;
+    };
+    const size_t from = size_t(page - 1) * size_t(size);
+    if (sort == Sort::id && classId == 0) {
+        // In id order the page is found walking the catalogue's id order from
+        // the right end, nothing gathered before it.
+        const auto &order = world.goods().byId();
+        const auto &all = world.goods().all();
+        Json rows = Json::array();
+        size_t seen = 0;
+        for (size_t k = 0; k < order.size() && rows.size() < size_t(size); ++k) {
+            const auto &[id, place] = order[descending ? order.size() - 1 - k : k];
+            const Json &g = all[place];
+            double qty = 0;
+            if (!keep(g, id, qty, !showZero))
+                continue;
+            if (seen++ < from)
+                continue;
+            rows.push_back(rowOf(g, id, showZero ? std::nullopt : std::optional<double>(qty)));
+        }
+        return SandboxReply::ok(rows);
     }
+
+    struct Found {
+        const Json *goods;
+        int id;
+        double qty;
+        std::string text; // the code or name sorted by
+    };
+    // Quantities are read only where a filter or the order needs them; else only for the page.
+    const bool needQty = !showZero || sort == Sort::qty;
+    std::vector<Found> found;
+    for (const Json *g : world.goodsOfClass(classId)) {
+        const int id = g->value("id", 0);
+        double qty = 0;
+        if (keep(*g, id, qty, needQty))
+            found.push_back({g, id, qty, {}});
+    }
+    if (sort == Sort::code || sort == Sort::name)
+        for (Found &f : found)
+            f.text = f.goods->value(sort == Sort::code ? "code" : "name", std::string());
+    const auto less = [sort](const Found &a, const Found &b) {
+        if (sort == Sort::qty && a.qty != b.qty)
+            return a.qty < b.qty;
+        if ((sort == Sort::code || sort == Sort::name) && a.text != b.text)
+            return a.text < b.text;
+        return a.id < b.id;
+    };
+    // The catalogue is mostly in id order already: sort only when it is not.
+    if (!std::is_sorted(found.begin(), found.end(), less))
+        std::stable_sort(found.begin(), found.end(), less);
+    if (descending) // ids break every tie, so the reverse is the descending order
+        std::reverse(found.begin(), found.end());
+    Json rows = Json::array();
+    for (size_t i = from; i < found.size() && i < from + size_t(size); ++i)
+        rows.push_back(rowOf(*found[i].goods, found[i].id, needQty ? std::optional<double>(found[i].qty) : std::nullopt));
     return SandboxReply::ok(rows);
 }
 

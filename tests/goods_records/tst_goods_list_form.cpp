@@ -2,7 +2,12 @@
 #include "forms/base/goods/goods_list_form.h"
 #include "forms/base/goods_class/goods_class_list_form.h"
 #include "forms/form_routes_list.h"
+#include "forms/report/stock/stock_query_info_form.h"
+#include "entity/base/module_entity.h"
+#include "widgets/routes/form_routes.h"
+#include "widgets/routes/form_tab_host.h"
 #include "sandbox_bills.h"
+#include "sandbox_world.h"
 #include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/ui_recorder.h"
@@ -17,8 +22,11 @@
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
+#include "widgets/button/ex_icon_button.h"
+#include "widgets/overlay/overlay_entry_sheet.h"
 #include "widgets/widget_helpers.h"
 
+#include <QLabel>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QTest>
@@ -359,6 +367,68 @@ private Q_SLOTS:
         QTRY_COMPARE(int(f.rows().size()), rows);
         QTRY_COMPARE(f.rows().at(0)->cell("code")->value().toString(), QString("COPY-9"));
         QCOMPARE(f.idAt(2), third);
+    }
+
+    // The row menu's 库存详情 opens the stock of that goods in the default
+    // warehouse as a tab; a goods without stock there only says so.
+    void rowMenuOpensTheStockDetail() {
+        Screen screen;
+        (void)FormRoutes::inst();
+        Firm::moduleList.clear();
+        Firm::moduleList.insert(401, ModuleData::fromJson(ordered_json{{"id", 401}, {"name", "库存查询"},
+                                                                        {"form_names", "StockQueryForm,StockQueryInfoForm"},
+                                                                        {"power", true}, {"named_routes", true}}));
+        std::unique_ptr<FormTabHost> tabs(new FormTabHost(new QLabel(QStringLiteral("首页"))));
+        tabs->resize(800, 600);
+        tabs->show();
+        ListForm f(screen, 0);
+        // the first goods listed holds nothing in the default warehouse
+        SandboxWorld &world = SandboxWorld::of(screen.server());
+        const int whse = Firm::config->defaultWhseId.get();
+        for (const SandboxStock::Sku &s : world.stock().skus(whse, f.idAt(0)))
+            world.stock().add(s.key, -s.qty);
+        QCoro::waitFor(f.form->controller()->buildGridData(true));
+        f.settle();
+        MosraGridStateManager &sm = *f.view()->stateManager();
+        int name = -1;
+        for (int c = 0; c < 64 && name < 0; ++c)
+            if (auto col = sm.columnAtPosition(c); col && col->field == "name")
+                name = c;
+        QVERIFY(name >= 0);
+        // a row in stock and one without, among those in sight
+        int stocked = -1, empty = -1;
+        for (int i = 0; i < f.rows().size(); ++i) {
+            const auto rect = f.view()->cellRect(name, i);
+            if (!rect || !f.view()->rect().contains(rect->center().toPoint()))
+                continue;
+            const MosraCell *qty = f.rows().at(i)->cell("stock_qty");
+            int &slot = qty && !qty->value().isNull() && qty->value().toDouble() != 0 ? stocked : empty;
+            if (slot < 0)
+                slot = i;
+        }
+        QVERIFY(stocked >= 0 && empty >= 0);
+        const auto pressStock = [&](int row) {
+            QTest::mouseClick(f.view(), Qt::RightButton, {}, f.view()->cellRect(name, row)->center().toPoint());
+            f.settle();
+            QTRY_VERIFY(f.form->controller()->menuSheet()->isShown());
+            QWidget *card = f.form->controller()->menuSheet()->card();
+            QVERIFY(card);
+            auto *entry = card->findChild<ExIconButton *>(QStringLiteral("库存详情"));
+            QVERIFY(entry);
+            drive::press(entry);
+            f.settle();
+        };
+        pressStock(empty);
+        QTRY_VERIFY(screen.toasts.texts().contains("当前货品在默认仓库没有库存"));
+        QCOMPARE(tabs->count(), 1);
+
+        pressStock(stocked);
+        QTRY_COMPARE(tabs->count(), 2);
+        auto *stock = qobject_cast<StockQueryInfoForm *>(tabs->page(tabs->currentIndex()));
+        QVERIFY(stock);
+        QCOMPARE(stock->goodsId(), f.idAt(stocked));
+        QCOMPARE(stock->whseId(), whse);
+        QCOMPARE(tabs->tabText(tabs->currentIndex()).trimmed(), QString("库存详情"));
     }
 
     void mallShelves() {

@@ -70,6 +70,77 @@ private Q_SLOTS:
             QCOMPARE(r.value("stock_qty", -1.0), baseQty(w, w.stock(), r.value("id", 0), 2));
     }
 
+    // The list's sums follow the bills that move stock: a goods sold out of a
+    // warehouse leaves the list of goods in stock there and comes back with the
+    // sale's rollback, its figures the SKUs' own at each step.
+    void listFollowsTheBills() {
+        FirmHost h;
+        const SandboxWorld &w = world(h.sb);
+        int goodsId = 0, whseId = 0;
+        for (const Json &g : w.goods().all()) {
+            const int id = g.value("id", 0);
+            if (g.value("batch_state", false) || g.value("sn_state", false))
+                continue;
+            for (const SandboxStock::Sku &s : w.stock().skus(0, id))
+                if ((s.key.whseId == 1 || s.key.whseId == 2) && s.qty > 0 && w.stock().skus(s.key.whseId, id).size() == 1) {
+                    goodsId = id;
+                    whseId = s.key.whseId;
+                }
+            if (goodsId)
+                break;
+        }
+        QVERIFY(goodsId);
+        const double held = w.stock().skus(whseId, goodsId).first().qty;
+        const QString code = QString::fromStdString(w.goods().find(goodsId)->value("code", std::string()));
+        const auto rowOf = [&](int whse, bool zero) -> Json {
+            QueryParams q = listQuery(1, zero);
+            q.set("barcode", code);
+            if (whse)
+                q.set("whse_id", whse);
+            for (const Json &r : get("report/stock/list", q).data)
+                if (r.value("id", 0) == goodsId)
+                    return r;
+            return Json();
+        };
+        const auto agrees = [&] {
+            for (const int whse : {0, whseId}) {
+                const Json r = rowOf(whse, true);
+                if (r.is_null() || r.value("stock_qty", -1.0) != baseQty(w, w.stock(), goodsId, whse)
+                    || r.value("stock_total", -1.0) != sandboxStockTidy(w.books().stockValue(whse, goodsId)))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(agrees());
+        QVERIFY(!rowOf(whseId, false).is_null());
+
+        const Json &g = *w.goods().find(goodsId);
+        const SandboxStock::Sku sku = w.stock().skus(whseId, goodsId).first();
+        const double rate = w.goods().unitRate(goodsId, sku.key.specId);
+        const Json body{{"type_id", 4}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+                        {"tp_id", 2}, {"whse_id", whseId}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", held * 10},
+                        {"cash_money", 0.0}, {"total", held * 10}, {"qty", held},
+                        {"goods", Json::array({{{"id", goodsId}, {"name", g.at("name")}, {"qty", held}, {"total", held * 10},
+                                                {"item_list", Json::array({{{"spec_id", sku.key.specId},
+                                                                            {"size_id", sku.key.sizeId},
+                                                                            {"color_id", sku.key.colorId}, {"qty", held},
+                                                                            {"price", 10.0}, {"unit_rate", rate}}})}}})}};
+        FetchArgs sale{.method = Method::POST, .url = QStringLiteral("bill/info"), .postParam = body, .toastFailure = false};
+        const auto posted = QCoro::waitFor(DioUtils::instance().fetch<>(std::move(sale)));
+        QVERIFY2(posted.ok(), qPrintable(posted.failureText()));
+        QCOMPARE(baseQty(w, w.stock(), goodsId, whseId), 0.0);
+        QVERIFY(agrees());
+        QVERIFY(rowOf(whseId, false).is_null());
+        QCOMPARE(rowOf(whseId, true).value("stock_qty", -1.0), 0.0);
+
+        const int billId = replyData(posted) ? replyData(posted)->value("id", 0) : 0;
+        FetchArgs undo{.method = Method::POST, .url = QStringLiteral("bill/rollback"), .postParam = Json{{"id", billId}},
+                       .toastFailure = false};
+        QVERIFY(QCoro::waitFor(DioUtils::instance().fetch<>(std::move(undo))).ok());
+        QVERIFY(agrees());
+        QCOMPARE(rowOf(whseId, false).value("stock_qty", -1.0), sandboxStockTidy(held * rate));
+    }
+
     void listSearch_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key");
