@@ -30,9 +30,10 @@ endif()
 
 # Address and undefined-behaviour sanitizers, for a build directory of its own.
 # Tests halt on the first report (UBSAN_OPTIONS, so that the suppression can
-# still apply); leaks are checked. The only suppression is for
-# Qt 6.4's own QList::operator==, which calls memcmp with a null pointer and a
-# zero length.
+# still apply); leaks are checked. The only undefined-behaviour suppression is
+# for Qt 6.4's own QList::operator==, which calls memcmp with a null pointer and
+# a zero length; the leak suppressions (lsan.supp) name only blocks that system
+# libraries keep for the life of the process.
 option(KELVO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 set(KELVO_SANITIZE_ENV "")
 if(KELVO_SANITIZE)
@@ -40,5 +41,6 @@ if(KELVO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
   set(KELVO_SANITIZE_ENV
       "ASAN_OPTIONS=detect_leaks=1"
+      "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${CMAKE_CURRENT_LIST_DIR}/ubsan.supp")
 endif()

@@ -1,10 +1,10 @@
 #include "sandbox_bill_query.h"
 #include "sandbox_values.h"
 #include "sandbox_bills.h"
-#include "sandbox_data.h"
 #include "sandbox_goods.h"
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
+#include "sandbox_world.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -60,21 +60,23 @@ QList<Json> namedBills(const SandboxBills &bills, const SandboxRequest &r, const
     return out;
 }
 
-// A new bill's number, as bill/info gives one: prefix, "MMdd", running number.
-std::string newCode(SandboxBills &bills, int typeId) {
-    const Json config = sandboxFind(sandboxData(QStringLiteral("bill/bill_config.json")).at("data"), "type_id", typeId);
-    const QString day = QDate::currentDate().toString(QStringLiteral("MMdd"));
-    const QString prefix = config.is_null() ? QString() : QString::fromStdString(config.value("prefix", ""));
-    const int number = bills.takeNumber(typeId, config.is_null() ? 1 : intOf(config, "max_number"));
-    return (prefix + day + QStringLiteral("%1").arg(number, 5, 10, QChar(u'0'))).toStdString();
+// A new bill's number by the firm's numbering, as bill/info gives one:
+// prefix, "MMdd" of the day it is made, running number.
+std::string newCode(SandboxWorld &world, int typeId) {
+    const QString prefix = QString::fromStdString(world.billType(typeId).value("prefix", std::string()));
+    const int number = world.takeBillNumber(typeId);
+    return (prefix + QDate::currentDate().toString(QStringLiteral("MMdd"))
+            + QStringLiteral("%1").arg(number, 5, 10, QChar(u'0')))
+        .toStdString();
 }
 
 // A draft made from a document: new ids inside, nothing posted, nothing paid.
-Json asNewDraft(SandboxBills &bills, Json bill, int typeId) {
+Json asNewDraft(SandboxWorld &world, Json bill, int typeId) {
+    SandboxBills &bills = world.bills();
     const int id = bills.newBillId();
     bill["id"] = id;
     bill["type_id"] = typeId;
-    bill["code"] = newCode(bills, typeId);
+    bill["code"] = newCode(world, typeId);
     bill["status"] = 0;
     bill["settle"] = 0;
     bill["source"] = 1;
@@ -105,11 +107,12 @@ Json madeReply(const Json &bill) {
     return Json{{"id", bill["id"]}, {"type_id", bill["type_id"]}, {"code", bill["code"]}};
 }
 
-SandboxReply copy(SandboxBills &bills, const SandboxRequest &r) {
+SandboxReply copy(SandboxWorld &world, const SandboxRequest &r) {
+    SandboxBills &bills = world.bills();
     const int id = intOf(r.jsonBody(), "id");
     if (!bills.contains(id))
         return SandboxReply::refusal(QStringLiteral("单据不存在"));
-    Json draft = asNewDraft(bills, bills.find(id), intOf(bills.find(id), "type_id"));
+    Json draft = asNewDraft(world, bills.find(id), intOf(bills.find(id), "type_id"));
     const Json reply = madeReply(draft);
     bills.store(std::move(draft));
     return SandboxReply::ok(reply);
@@ -209,7 +212,8 @@ Json summedRows(const QList<Json> &sources) {
     return rows;
 }
 
-SandboxReply batchMerge(SandboxBills &bills, const SandboxRequest &r) {
+SandboxReply batchMerge(SandboxWorld &world, const SandboxRequest &r) {
+    SandboxBills &bills = world.bills();
     const Json body = r.jsonBody();
     const int dst = intOf(body, "dst_type_id");
     const QList<Json> sources = namedBills(bills, r, body);
@@ -224,7 +228,7 @@ SandboxReply batchMerge(SandboxBills &bills, const SandboxRequest &r) {
         return SandboxReply::refusal(QStringLiteral("不能转换成该类型的单据"));
     Json head = sources.first();
     head["rows"] = summedRows(sources);
-    Json draft = asNewDraft(bills, std::move(head), dst);
+    Json draft = asNewDraft(world, std::move(head), dst);
     double qty = 0, total = 0;
     for (const Json &bill : sources) {
         qty += numOf(bill, "qty");
@@ -278,14 +282,15 @@ SandboxReply goodsList(const SandboxGoods &goods, const SandboxRequest &r) {
 } // namespace bill_centre_route
 
 void register_bill_centre(SandboxServer &server) {
-    SandboxBills &bills = SandboxBills::of(server);
+    SandboxWorld &world = SandboxWorld::of(server);
+    SandboxBills &bills = world.bills();
     const QString post = QStringLiteral("POST");
-    server.route(post, QStringLiteral("bill/copy"), [&bills](const SandboxRequest &r) { return bill_centre_route::copy(bills, r); });
+    server.route(post, QStringLiteral("bill/copy"), [&world](const SandboxRequest &r) { return bill_centre_route::copy(world, r); });
     server.route(post, QStringLiteral("bill/batch_process"), [&server, &bills](const SandboxRequest &r) {
         return bill_centre_route::batchProcess(server, bills, r);
     });
     server.route(post, QStringLiteral("bill/batch_merge"),
-                 [&bills](const SandboxRequest &r) { return bill_centre_route::batchMerge(bills, r); });
+                 [&world](const SandboxRequest &r) { return bill_centre_route::batchMerge(world, r); });
     server.route(post, QStringLiteral("bill/batch_print"),
                  [&bills](const SandboxRequest &r) { return bill_centre_route::batchPrint(bills, r); });
     const SandboxGoods &goods = SandboxGoods::of(server);

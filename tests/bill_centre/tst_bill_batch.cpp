@@ -1,5 +1,6 @@
 #include "bill_centre_fixture.h"
 #include "support/test_registry.h"
+#include "sandbox_world.h"
 #include "util/wechat_share.h"
 
 using namespace billcentre;
@@ -167,6 +168,35 @@ private Q_SLOTS:
         QVERIFY(dialogs().shown.contains("loading:请稍后..."));
         QVERIFY(!QCoro::waitFor(model.copyBill(999999)));
         QCOMPARE(dialogs().shown.last(), QString("tips:单据不存在"));
+    }
+
+    // A copy and a merge take the firm's running number of their type, as a
+    // saved bill does, so the next bill saved gets the number after theirs.
+    void draftsTakeTheFirmsNumbering_data() {
+        QTest::addColumn<bool>("merge");
+        QTest::newRow("copy") << false;
+        QTest::newRow("merge") << true;
+    }
+    void draftsTakeTheFirmsNumbering() {
+        QFETCH(bool, merge);
+        SandboxWorld &world = SandboxWorld::of(sb().server());
+        const int next = world.billType(4).value("max_number", 0);
+        const std::string prefix = world.billType(4).value("prefix", std::string());
+        QVERIFY(next > 1);
+        std::optional<Json> made;
+        BillListModel model;
+        if (merge) {
+            auto loadedModel = loaded({});
+            QVERIFY(QCoro::waitFor(loadedModel->batchMergeBill({putBill(sb(), {.typeId = 5}), putBill(sb(), {.typeId = 4})}, 4)));
+            made = SandboxBills::of(sb().server()).stored().last();
+        } else {
+            made = QCoro::waitFor(model.copyBill(putBill(sb(), {.typeId = 4, .status = 1})));
+        }
+        QVERIFY(made);
+        const QString day = QDate::currentDate().toString(QStringLiteral("MMdd"));
+        QCOMPARE(QString::fromStdString((*made)["code"].get<std::string>()),
+                 QString::fromStdString(prefix) + day + QStringLiteral("%1").arg(next, 5, 10, QChar(u'0')));
+        QCOMPARE(world.billType(4).value("max_number", 0), next + 1);
     }
 
     void printPagesAddToTheQuery() {

@@ -331,7 +331,10 @@ private Q_SLOTS:
         QPointer<HomeSearchPage> guard(page);
         press(row);
         QTRY_VERIFY(!guard); // the search window closed first
-        QTest::qWait(300);
+        if (!lookup.isEmpty())
+            QTRY_VERIFY2(!requestsTo(*sb, lookup).isEmpty(), qPrintable(lookup)); // the look-up went out
+        else
+            QTest::qWait(300); // nothing is asked: give a wrong opening its time
         QTRY_COMPARE(DioUtils::pendingCalls(), 0);
 
         if (!lookup.isEmpty()) {
@@ -367,29 +370,32 @@ private Q_SLOTS:
             QVERIFY(window);
             QCOMPARE(window->screen()->metaObject()->className(), what.toLatin1());
             QWidget *s = window->screen();
-            int held = 0;
-            if (auto *p = qobject_cast<GoodsInfoPage *>(s))
-                held = p->goodsId();
-            else if (auto *p = qobject_cast<SupplierInfoPage *>(s))
-                held = p->id.value_or(0);
-            else if (auto *p = qobject_cast<CustomerInfoPage *>(s))
-                held = p->id.value_or(0);
-            else if (auto *p = qobject_cast<WarehouseInfoPage *>(s))
-                held = p->id().value_or(0);
-            else if (auto *p = qobject_cast<UnitInfoPage *>(s))
-                held = p->unit().id.value_or(0);
-            else if (auto *p = qobject_cast<AttrInfoPage *>(s))
-                held = p->type().id.value_or(0);
-            else if (auto *p = qobject_cast<SkuInfoPage *>(s))
-                held = p->group().groupId.value_or(0);
-            else if (auto *p = qobject_cast<HelpVideoPage *>(s)) {
+            // The record a screen holds arrives with its look-up's reply: wait for it.
+            const auto held = [s]() -> int {
+                if (auto *p = qobject_cast<GoodsInfoPage *>(s))
+                    return p->goodsId();
+                if (auto *p = qobject_cast<SupplierInfoPage *>(s))
+                    return p->id.value_or(0);
+                if (auto *p = qobject_cast<CustomerInfoPage *>(s))
+                    return p->id.value_or(0);
+                if (auto *p = qobject_cast<WarehouseInfoPage *>(s))
+                    return p->id().value_or(0);
+                if (auto *p = qobject_cast<UnitInfoPage *>(s))
+                    return p->unit().id.value_or(0);
+                if (auto *p = qobject_cast<AttrInfoPage *>(s))
+                    return p->type().id.value_or(0);
+                if (auto *p = qobject_cast<SkuInfoPage *>(s))
+                    return p->group().groupId.value_or(0);
+                return 0;
+            };
+            if (auto *p = qobject_cast<HelpVideoPage *>(s)) {
                 QCOMPARE(p->shownTitle(), "新建商品");
                 QVERIFY(p->source().endsWith("sys/help/goods_new.mp4"));
                 // Really shown: the sandbox's stand-in clip cannot play, so the error mark.
                 QTRY_VERIFY(p->isVisible());
                 QTRY_VERIFY_WITH_TIMEOUT(p->failed(), 15000);
             }
-            QCOMPARE(held, record);
+            QTRY_COMPARE(held(), record);
         } else {
             QTRY_VERIFY(!ModalRoute::top() || ModalRoute::top()->isClosed());
         }

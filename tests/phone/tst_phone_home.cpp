@@ -14,6 +14,7 @@
 #include "util/image_utils.h"
 #include "util/pub_function.h"
 #include "util/state_notify.h"
+#include "util/state_page/frame_parts.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/layout/page_view.h"
 #include "widgets/layout/side_drawer_host.h"
@@ -150,6 +151,37 @@ private Q_SLOTS:
         // The drawer stays open under the page; back closes the page.
         Routes::inst().back();
         QTRY_VERIFY(!ModalRoute::top());
+    }
+
+    // The bottom bar's top edge dips at its centre: the page's ground shows there.
+    void bottomBarHasItsNotch() {
+        auto *bar = home()->findChild<QWidget *>(QStringLiteral("bottomBar"));
+        auto *frame = home()->findChild<QWidget *>(QStringLiteral("homeFrame"));
+        QVERIFY(bar && frame);
+        const QImage shown = frame->grab().toImage();
+        const QPoint top = bar->mapTo(frame, QPoint(0, 0));
+        QCOMPARE(shown.pixelColor(top + QPoint(bar->width() / 2, 3)), ThemeColor::scaffoldBackground());
+        QCOMPARE(shown.pixelColor(top + QPoint(20, 3)), ThemeColor::card());
+        QCOMPARE(shown.pixelColor(top + QPoint(bar->width() / 2 + 25, 3)), ThemeColor::card());
+    }
+
+    // The frame moved aside by the open drawer shows what comes into it meanwhile.
+    void theOpenFrameStaysLive() {
+        SideDrawerHost *host = home()->drawerHost();
+        press(home()->homePage()->findChild<ExIconButton *>(QStringLiteral("drawerButton")));
+        QTRY_COMPARE(host->progress(), 1.0);
+        auto *frame = home()->findChild<QWidget *>(QStringLiteral("homeFrame"));
+        auto *news = new QWidget(frame);
+        fillBackground(news, QColor(Qt::red));
+        news->setGeometry(0, 200, frame->width(), 200);
+        news->show();
+        const QRectF moved = host->mainRect();
+        const QPoint at = (moved.topLeft() + QPointF(100, 300) * (moved.width() / frame->width())).toPoint();
+        QTRY_COMPARE(host->grab().toImage().pixelColor(at), QColor(Qt::red));
+        delete news;
+        QTRY_VERIFY(host->grab().toImage().pixelColor(at) != QColor(Qt::red));
+        host->close();
+        QTRY_COMPARE(host->progress(), 0.0);
     }
 
     void customerServiceOpensItsAddress() {

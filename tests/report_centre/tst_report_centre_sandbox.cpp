@@ -55,15 +55,16 @@ Sums sumOf(const QList<ReportBillTotalData> &rows) {
 
 bool near(double a, double b) { return std::abs(a - b) < 0.011; }
 
-// A posted sale of one piece sent by the signed-in client, its total less a discount.
-bool postDiscountedSale(SandboxServer &server, double total, double finalTotal) {
+// A posted bill of one piece sent by the signed-in client, its total less a
+// discount: a sale to 四季青 or a purchase from 新塘制衣厂.
+bool postDiscountedBill(SandboxServer &server, int typeId, double total, double finalTotal) {
     SandboxWorld &w = SandboxWorld::of(server);
     const Json &g = w.goods().all().back();
     const int spec = g.at("default_spec_id").get<int>();
     const int size = g.at("size").empty() ? 0 : g.at("size")[0].at("id").get<int>();
     const int colour = g.at("color").empty() ? 0 : g.at("color")[0].at("id").get<int>();
-    Json body{{"type_id", 4}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
-              {"tp_id", 2}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", finalTotal},
+    Json body{{"type_id", typeId}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+              {"tp_id", typeId == 1 ? 301 : 2}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", finalTotal},
               {"cash_money", finalTotal}, {"total", total}, {"qty", 1.0},
               {"goods", Json::array({{{"id", g.at("id")}, {"name", g.at("name")}, {"qty", 1.0}, {"total", total},
                                       {"item_list", Json::array({{{"spec_id", spec}, {"size_id", size},
@@ -71,6 +72,9 @@ bool postDiscountedSale(SandboxServer &server, double total, double finalTotal) 
                                                                   {"price", total}, {"unit_rate", 1.0}}})}}})}};
     FetchArgs args{.method = Method::POST, .url = QStringLiteral("bill/info"), .postParam = std::move(body)};
     return QCoro::waitFor(DioUtils::instance().fetch<>(std::move(args))).ok();
+}
+bool postDiscountedSale(SandboxServer &server, double total, double finalTotal) {
+    return postDiscountedBill(server, 4, total, finalTotal);
 }
 
 QDateTime dayStart(QDate d) { return QDateTime(d, QTime(0, 0)); }
@@ -265,6 +269,32 @@ private Q_SLOTS:
         const ReportOverallTotalData &was = before.isEmpty() ? none : before.first();
         QVERIFY(near(after.first().saleTotal.value_or(0) - was.saleTotal.value_or(0), 90.0));
         QVERIFY(near(after.first().saleRoundTotal.value_or(0) - was.saleRoundTotal.value_or(0), 10.0));
+    }
+
+    // A discounted purchase or sale posted now moves today's amount by what
+    // was paid and its own 优惠 column by the discount, and no other.
+    void discountsOfToday_data() {
+        QTest::addColumn<int>("typeId");
+        QTest::newRow("进货优惠") << 1;
+        QTest::newRow("销售优惠") << 4;
+    }
+    void discountsOfToday() {
+        QFETCH(int, typeId);
+        OverallTotalArgs args{.startTime = dayStart(today_), .endTime = dayEnd(today_), .showPur = true, .showSale = true};
+        args.grouping = {.grpDate = true};
+        const auto before = QCoro::waitFor(ReportModel::overallTotal(args));
+        QVERIFY(postDiscountedBill(sb().server(), typeId, 250.0, 238.0));
+        const auto after = QCoro::waitFor(ReportModel::overallTotal(args));
+        QCOMPARE(after.size(), 1);
+        const ReportOverallTotalData none;
+        const ReportOverallTotalData &was = before.isEmpty() ? none : before.first();
+        const ReportOverallTotalData &now = after.first();
+        const bool pur = typeId == 1;
+        auto moved = [](const Opt<double> &a, const Opt<double> &b) { return a.value_or(0) - b.value_or(0); };
+        QVERIFY(near(moved(now.purTotal, was.purTotal), pur ? 238.0 : 0.0));
+        QVERIFY(near(moved(now.purRoundTotal, was.purRoundTotal), pur ? 12.0 : 0.0));
+        QVERIFY(near(moved(now.saleTotal, was.saleTotal), pur ? 0.0 : 238.0));
+        QVERIFY(near(moved(now.saleRoundTotal, was.saleRoundTotal), pur ? 0.0 : 12.0));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "support/toast_recorder.h"
 #include "widget_helpers.h"
 #include "widgets/dialog/dialog_function.h"
+#include "widgets/paint/fade.h"
 
 #include <QTest>
 
@@ -153,7 +154,7 @@ private Q_SLOTS:
         QTRY_VERIFY(task.isReady());
     }
 
-    // Barrier and page fade in; once shown the page draws without an effect,
+    // Barrier and page fade in; once shown the page has no cover left over it,
     // and a dialog answered while still fading closes as usual.
     void routesFadeIn() {
         HostWindow host;
@@ -161,10 +162,11 @@ private Q_SLOTS:
         ModalRoute *route = ModalRoute::top();
         QVERIFY(route->isFading());
         QVERIFY(route->opacity() < 1);
-        QVERIFY(route->page()->graphicsEffect());
+        QVERIFY(Fade::opacityOf(route->page()) < 1);
         QTRY_VERIFY(!route->isFading());
         QCOMPARE(route->opacity(), 1.0);
-        QVERIFY(!route->page()->graphicsEffect());
+        QCOMPARE(Fade::opacityOf(route->page()), 1.0);
+        QVERIFY(!route->page()->findChild<QWidget *>(QStringLiteral("fadeCover"))->isVisible());
         route->close();
         QTRY_VERIFY(tips.isReady());
 

@@ -25,6 +25,7 @@
 #include "util/toast.h"
 #include "util/upgrade_util.h"
 #include "util/utils.h"
+#include "widgets/tabBar/notched_bar.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/button/logo_button.h"
 #include "widgets/dialog/dialog_function.h"
@@ -314,10 +315,9 @@ void HomeNavigator::initNavigator() {
                             tabController_, false);
     connect(tabView_, &PageView::pageChanged, this, &HomeNavigator::onPageChanged);
     fl->addWidget(tabView_, 1);
-    bar_ = new QWidget;
+    bar_ = new NotchedBar;
     bar_->setObjectName(QStringLiteral("bottomBar"));
     bar_->setFixedHeight(60);
-    fillBackground(bar_, ThemeColor::card());
     auto *bl = new QHBoxLayout(bar_);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->setSpacing(0);

@@ -8,15 +8,15 @@
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/editor/text_editor.h"
+#include "widgets/paint/fade.h"
 #include "widgets/routes/routes.h"
 #include "util/theme.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -110,9 +110,7 @@ QWidget *RegisterPage::buildBody() {
     codeWait_->setObjectName(QStringLiteral("codeButton"));
     bl->addWidget(codeAsk_);
     bl->addWidget(codeWait_);
-    auto *fade = new QGraphicsOpacityEffect(codeBox_);
-    fade->setOpacity(0);
-    codeBox_->setGraphicsEffect(fade);
+    Fade::on(codeBox_)->setOpacity(0);
     codeBox_->hide();
     cl->addWidget(register_page::row(register_page::rowLabel(QStringLiteral("手机号 或\n电子邮箱：")), account_, codeBox_));
 
@@ -174,18 +172,14 @@ void RegisterPage::redraw() {
     const bool shown = isTel_ || isEmail_;
     if (shown != codeShown_) {
         codeShown_ = shown;
-        auto *fade = static_cast<QGraphicsOpacityEffect *>(codeBox_->graphicsEffect());
-        auto *anim = new QPropertyAnimation(fade, "opacity", codeBox_);
-        anim->setDuration(300);
-        anim->setEndValue(shown ? 1.0 : 0.0);
         if (shown)
             codeBox_->show();
-        else
-            connect(anim, &QPropertyAnimation::finished, codeBox_, [this] {
+        QVariantAnimation *anim = Fade::on(codeBox_)->animate(shown ? 1.0 : 0.0, 300);
+        if (!shown)
+            connect(anim, &QVariantAnimation::finished, codeBox_, [this] {
                 if (!codeShown_)
                     codeBox_->hide();
             });
-        anim->start(QAbstractAnimation::DeleteWhenStopped);
     }
     codeAsk_->setVisible(!codeSent_);
     codeWait_->setVisible(codeSent_);

@@ -1,11 +1,11 @@
 #include "widgets/dialog/modal_route.h"
 
 #include "widgets/layout/flex_layout.h"
+#include "widgets/paint/fade.h"
 #include "widgets/routes/floating_window.h"
 #include "util/theme.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -111,24 +111,24 @@ void ModalRoute::startFade() {
     if (args_.fadeInMs <= 0 || !page_)
         return;
     opacity_ = 0;
-    auto *effect = new QGraphicsOpacityEffect(page_);
-    effect->setOpacity(0);
-    page_->setGraphicsEffect(effect);
+    Fade *shown = Fade::on(page_);
+    shown->setOpacity(0);
     fade_ = new QVariantAnimation(this);
     fade_->setStartValue(0.0);
     fade_->setEndValue(1.0);
     fade_->setDuration(args_.fadeInMs);
     fade_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(fade_, &QVariantAnimation::valueChanged, this, [this, effect](const QVariant &v) {
+    // The page's cover paints the barrier beneath it as it now stands.
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this, shown = QPointer<Fade>(shown)](const QVariant &v) {
         opacity_ = v.toDouble();
-        effect->setOpacity(opacity_);
         update();
+        if (shown)
+            shown->setOpacity(opacity_);
     });
-    connect(fade_, &QVariantAnimation::finished, this, [this] {
+    connect(fade_, &QVariantAnimation::finished, this, [this, shown = QPointer<Fade>(shown)] {
         opacity_ = 1;
-        // The effect renders the page off-screen; drop it once shown.
-        if (page_)
-            page_->setGraphicsEffect(nullptr);
+        if (shown)
+            shown->setOpacity(1);
         fade_->deleteLater();
         fade_ = nullptr;
         update();

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVariantAnimation>
 
 namespace {
@@ -43,7 +44,12 @@ private:
 };
 
 SideDrawerHost::SideDrawerHost(QWidget *drawer, QWidget *main, QWidget *parent)
-    : QWidget(parent), drawer_(drawer), main_(main), still_(new Still(this)) {
+    : QWidget(parent), drawer_(drawer), main_(main), still_(new Still(this)), live_(new QTimer(this)) {
+    live_->setInterval(kLiveMs);
+    connect(live_, &QTimer::timeout, this, [this] {
+        still_->picture = main_->grab();
+        still_->update();
+    });
     drawer_->setParent(this);
     main_->setParent(this);
     drawer_->hide();
@@ -117,6 +123,8 @@ void SideDrawerHost::setProgress(double p) {
     const bool moved = p > 0;
     main_->setVisible(!moved);
     still_->setVisible(moved);
+    if (moved != live_->isActive())
+        moved ? live_->start() : live_->stop();
     drawer_->setVisible(moved);
     placeStill();
     update();

@@ -6,16 +6,20 @@
 #include <QWidget>
 #include <functional>
 
+class QTimer;
 class QVariantAnimation;
 
 // A side drawer under a main view: opening it slides the view aside to 0.75
 // of the width and scales it to 0.85 (300 ms, ease in-out), with rounded
 // corners and a shadow; a press on the moved view closes the drawer. While
-// the drawer is open the view is shown as a still picture of itself.
+// the drawer is open the view is drawn from a picture of itself taken anew
+// every `kLiveMs`, so what it shows (a reply, a count-down) stays live.
 class SideDrawerHost : public QWidget {
     Q_OBJECT
 public:
     SideDrawerHost(QWidget *drawer, QWidget *main, QWidget *parent = nullptr);
+
+    static constexpr int kLiveMs = 100;
 
     // The ground behind both, asked at every paint (it follows the look).
     std::function<QColor()> background;
@@ -47,6 +51,7 @@ private:
     QWidget *main_;
     Still *still_;
     QVariantAnimation *move_ = nullptr;
+    QTimer *live_;
     double progress_ = 0;
     bool open_ = false;
 };

@@ -2,12 +2,12 @@
 
 #include "util/theme.h"
 #include "widgets/paint/decorated_box.h"
+#include "widgets/paint/fade.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/layout/flex_layout.h"
 #include "widgets/list/measure.h"
 #include "widgets/button/pressable.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -123,21 +123,18 @@ ContextMenuView::ContextMenuView(QPoint position, const QList<QWidget *> &entrie
     list_->setWidget(column);
     column->setAutoFillBackground(false); // setWidget fills it
 
-    auto *effect = new QGraphicsOpacityEffect(box_);
-    effect->setOpacity(0);
-    box_->setGraphicsEffect(effect);
+    Fade *shown = Fade::on(box_);
+    shown->setOpacity(0);
     fade_ = new QVariantAnimation(this);
     fade_->setStartValue(0.0);
     fade_->setEndValue(1.0);
     fade_->setDuration(kOpenMs);
-    connect(fade_, &QVariantAnimation::valueChanged, this, [effect](const QVariant &v) {
-        effect->setOpacity(std::min(1.0, v.toDouble() / kOpenFadeShare));
+    connect(fade_, &QVariantAnimation::valueChanged, this, [shown](const QVariant &v) {
+        shown->setOpacity(std::min(1.0, v.toDouble() / kOpenFadeShare));
     });
     connect(fade_, &QVariantAnimation::finished, this, [this] {
         fade_->deleteLater();
         fade_ = nullptr;
-        if (!closing_)
-            box_->setGraphicsEffect(nullptr); // drawn off-screen while set
     });
     fade_->start();
 }
@@ -162,11 +159,7 @@ QRectF ContextMenuView::place(QPointF position, QSizeF screen, double width, dou
     return QRectF(left, top, width, height);
 }
 
-double ContextMenuView::opacity() const {
-    if (auto *e = qobject_cast<QGraphicsOpacityEffect *>(box_->graphicsEffect()))
-        return e->opacity();
-    return 1;
-}
+double ContextMenuView::opacity() const { return Fade::opacityOf(box_); }
 
 void ContextMenuView::relayout() {
     const int w = int(std::lround(args_.width));
@@ -194,19 +187,9 @@ void ContextMenuView::fadeOutAndClose() {
     closing_ = true;
     if (fade_)
         fade_->stop();
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(box_->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(box_);
-        box_->setGraphicsEffect(effect);
-    }
-    const double from = effect->opacity();
-    auto *out = new QVariantAnimation(this);
-    out->setStartValue(from);
-    out->setEndValue(0.0);
-    out->setDuration(kCloseMs);
-    connect(out, &QVariantAnimation::valueChanged, this, [effect](const QVariant &v) { effect->setOpacity(v.toDouble()); });
-    connect(out, &QVariantAnimation::finished, this, [this] { ModalRoute::closeOwn(this); });
-    out->start(QAbstractAnimation::DeleteWhenStopped);
+    Fade *shown = Fade::on(box_);
+    connect(shown, &Fade::finished, this, [this] { ModalRoute::closeOwn(this); });
+    shown->animate(0, kCloseMs);
 }
 
 void showContextMenu(ContextMenuBuilder builder, QWidget *context, QPoint globalPosition, ContextMenuArgs args) {

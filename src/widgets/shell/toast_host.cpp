@@ -1,11 +1,10 @@
 #include "widgets/shell/toast_host.h"
 
 #include "util/theme.h"
+#include "widgets/paint/fade.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QPropertyAnimation>
 #include <QTimer>
 
 namespace {
@@ -58,15 +57,9 @@ void ToastHost::showWidget(QWidget *content, int durationMs, ToastPosition posit
 
 void ToastHost::add(QWidget *w, int durationMs, ToastPosition position) {
     items_.append(Item{w, position});
-    auto *effect = new QGraphicsOpacityEffect(w);
-    effect->setOpacity(0);
-    w->setGraphicsEffect(effect);
-    auto *fade = new QPropertyAnimation(effect, "opacity", w);
-    fade->setDuration(250);
-    fade->setEasingCurve(QEasingCurve::InCubic);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    Fade *fade = Fade::on(w);
+    fade->setOpacity(0);
+    fade->animate(1, 250, QEasingCurve::InCubic);
     QPointer<QWidget> guard(w);
     QTimer::singleShot(durationMs, this, [this, guard] {
         if (!guard)

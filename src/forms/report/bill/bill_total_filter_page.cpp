@@ -1,25 +1,21 @@
 #include "forms/report/bill/bill_total_filter_page.h"
 
+#include "forms/filter_page_parts.h"
 #include "json/json_convert.h"
 #include "model/attr_model.h"
 #include "model/owner_model.h"
 #include "model/shop_model.h"
 #include "model/warehouse_model.h"
-#include "util/firm.h"
 #include "util/state_page/frame_parts.h"
 #include "util/theme.h"
 #include "util/toast.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/button/preset_buttons.h"
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/editor/click_item.h"
 #include "widgets/editor/super_selector.h"
 #include "widgets/layout/flex_list.h"
-#include "widgets/layout/wrap_layout.h"
-#include "widgets/list/list_sheet.h"
-#include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QScrollArea>
@@ -35,35 +31,8 @@ constexpr int kCloseIcon = 0xE7BA;
 constexpr int kClearIcon = 0xE74C;
 constexpr int kConfirmIcon = 0xE61A;
 
-QString jsonText(const Json &j, const char *key) {
-    const auto it = j.find(key);
-    if (it == j.end() || it->is_null())
-        return QString();
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-}
-
 QWidget *sectionTitle(const QString &title, double size = 13) {
     return textView(title, {.fontSize = size, .fontWeight = 700, .color = ThemeColor::text()});
-}
-
-// A grid of buttons, each marked as `marked` says.
-QWidget *tagGrid(const QString &section, const QStringList &texts, const std::function<bool(int)> &marked,
-                 const std::function<void(int)> &onTap, int gap) {
-    auto *box = new QWidget;
-    box->setObjectName(section);
-    auto *wrap = new WrapLayout(gap, gap, box);
-    wrap->setContentsMargins(0, 5, 0, 10);
-    for (int i = 0; i < texts.size(); ++i) {
-        ExButton *tag = selectButton({.text = texts[i], .selected = marked(i), .onPressed = [onTap, i] { onTap(i); }});
-        tag->setObjectName(texts[i]);
-        wrap->addWidget(tag);
-    }
-    return box;
-}
-
-template <typename T>
-QString nameOf(const std::optional<T> &record) {
-    return record ? record->name.value_or(QString()) : QString();
 }
 
 QList<int> idsIn(const Json &list) {
@@ -82,34 +51,7 @@ Json idList(const QList<int> &ids) {
     return out;
 }
 
-// The names in a pop-up list; the index chosen, none when dismissed or empty.
-QCoro::Task<std::optional<int>> pickName(QStringList names) {
-    if (names.isEmpty())
-        co_return std::nullopt;
-    ListSheetArgs sheet{.builder = [names](int i) {
-                            return new FlexList({textView(names.value(i), TST::content())},
-                                                FlexListArgs{.axis = FlexAxis::row,
-                                                             .crossAlignment = CrossAxisAlignment::center,
-                                                             .padding = Insets{10, 0, 0, 0},
-                                                             .height = 70});
-                        },
-                        .itemCount = int(names.size()),
-                        .maxHeight = 400};
-    auto showing = showListSheet(std::move(sheet));
-    co_return co_await showing;
-}
-
-template <class Record>
-QCoro::Task<std::optional<Record>> pickOne(QList<Record> list) {
-    QStringList names;
-    for (const Record &r : list)
-        names << r.name.value_or(QString());
-    auto picking = pickName(names);
-    const std::optional<int> at = co_await picking;
-    if (!at || *at < 0 || *at >= list.size())
-        co_return std::nullopt;
-    co_return list[*at];
-}
+const filter_page::NameRowStyle kNameRow{.text = TST::content(), .padding = Insets{10, 0, 0, 0}, .height = 70};
 
 } // namespace
 } // namespace bill_total_filter_page
@@ -165,28 +107,18 @@ QCoro::Task<> BillTotalFilterPage::loadAttrList() {
     rebuild();
 }
 
-void BillTotalFilterPage::rebuild() {
-    const int at = scroll_->verticalScrollBar()->value();
-    scroll_->setWidget(buildBody()); // the old body goes with its replacement
-    scroll_->verticalScrollBar()->setValue(at);
-}
+void BillTotalFilterPage::rebuild() { filter_page::replaceBody(scroll_, buildBody()); }
 
 QWidget *BillTotalFilterPage::buildBody() {
     using namespace bill_total_filter_page;
+    using filter_page::nameOf;
+    using filter_page::tagGrid;
     QPointer<BillTotalFilterPage> self(this);
-    // A button's handler rebuilds the body that holds it: after it returns.
     const auto later = [self](std::function<void(BillTotalFilterPage *)> fn) {
-        return [self, fn = std::move(fn)] {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, fn] {
-                    if (self) {
-                        fn(self);
-                        self->rebuild();
-                    }
-                },
-                Qt::QueuedConnection);
-        };
+        return filter_page::afterPress(self.data(), [self, fn = std::move(fn)] {
+            fn(self);
+            self->rebuild();
+        });
     };
     QList<QWidget *> column;
     const auto clickItem = [&](const QString &title, const QString &value, std::optional<double> height,
@@ -202,7 +134,7 @@ QWidget *BillTotalFilterPage::buildBody() {
         item->setObjectName(title);
         return item;
     };
-    column << clickItem(QStringLiteral("货品"), working.goods ? jsonText(*working.goods, "name") : QString(), std::nullopt,
+    column << clickItem(QStringLiteral("货品"), working.goods ? filter_page::jsonText(*working.goods, "name") : QString(), std::nullopt,
                         [](BillTotalFilterPage *p) { p->pickGoods(); },
                         [](BillTotalFilterPage *p) { p->working.goods.reset(); });
     column << clickItem(QStringLiteral("往来单位"), nameOf(working.tp), 50, [](BillTotalFilterPage *p) { p->pickPartner(); },
@@ -229,21 +161,15 @@ QWidget *BillTotalFilterPage::buildBody() {
     choice(QStringLiteral("来源"), {QStringLiteral("线下"), QStringLiteral("微商"), QStringLiteral("全部")},
            &BillTotalDrawerData::source);
 
-    QStringList typeNames;
-    QList<int> typeIds;
-    for (auto it = Firm::billConfigList.constBegin(); it != Firm::billConfigList.constEnd(); ++it) {
-        typeIds << it.key();
-        typeNames << it->typeName.value_or(QString());
-    }
     column << sectionTitle(QStringLiteral("单据类型"))
-           << tagGrid(QStringLiteral("单据类型"), typeNames, [this, typeIds](int i) { return working.typeIdList.contains(typeIds[i]); },
-                      [later, typeIds](int i) {
-                          later([type = typeIds[i]](BillTotalFilterPage *p) {
-                              if (!p->working.typeIdList.removeAll(type))
-                                  p->working.typeIdList.append(type);
-                          })();
-                      },
-                      8);
+           << filter_page::billTypeTags([this](int type) { return working.typeIdList.contains(type); },
+                                        [later](int type) {
+                                            later([type](BillTotalFilterPage *p) {
+                                                if (!p->working.typeIdList.removeAll(type))
+                                                    p->working.typeIdList.append(type);
+                                            })();
+                                        },
+                                        8);
 
     for (const AttrPackageData &pkg : packages) {
         const int typeId = pkg.typeId.value_or(0);
@@ -263,13 +189,7 @@ QWidget *BillTotalFilterPage::buildBody() {
                           5);
     }
     column << sizedBox(0, 50);
-    auto *body = new FlexList(column, FlexListArgs{.axis = FlexAxis::column,
-                                                   .mainSize = MainAxisSize::min,
-                                                   .crossAlignment = CrossAxisAlignment::start,
-                                                   .padding = Insets::all(10)});
-    for (QWidget *w : column)
-        w->setMinimumWidth(360);
-    return body;
+    return filter_page::sectionColumn(column);
 }
 
 ExButton *BillTotalFilterPage::tag(const QString &section, const QString &text) const {
@@ -329,70 +249,47 @@ void BillTotalFilterPage::clearFilter() {
 }
 
 QCoro::Task<> BillTotalFilterPage::pickGoods() {
-    using namespace bill_total_filter_page;
-    QPointer<BillTotalFilterPage> self(this);
-    auto *selector = new SuperSelector({.storageKey = QStringLiteral("SearchGoods"),
-                                        .listUrl = QStringLiteral("base/goods/list"),
-                                        .itemBuilder = [](const Json &g, const QString &q) {
-                                            return selectorRow(jsonText(g, "code"), jsonText(g, "name"), q);
-                                        }});
-    auto picking = FormRoutes::inst().to(selector);
-    const std::any result = co_await picking;
-    const Json *picked = std::any_cast<Json>(&result);
-    if (!self || !picked || !picked->is_object())
+    auto picking = filter_page::pickSearched(QStringLiteral("SearchGoods"), QStringLiteral("base/goods/list"), "code",
+                                             selectorRow, this);
+    const std::optional<Json> picked = co_await picking;
+    if (!picked)
         co_return;
     working.goods = *picked;
     rebuild();
 }
 
 QCoro::Task<> BillTotalFilterPage::pickPartner() {
-    using namespace bill_total_filter_page;
-    QPointer<BillTotalFilterPage> self(this);
-    auto *selector = new SuperSelector({.storageKey = QStringLiteral("SearchTp"),
-                                        .listUrl = QStringLiteral("base/tp/list"),
-                                        .itemBuilder = [](const Json &tp, const QString &q) {
-                                            return selectorRow(jsonText(tp, "tel"), jsonText(tp, "name"), q);
-                                        }});
-    auto picking = FormRoutes::inst().to(selector);
-    const std::any result = co_await picking;
-    const Json *picked = std::any_cast<Json>(&result);
-    if (!self || !picked || !picked->is_object())
+    auto picking = filter_page::pickSearched(QStringLiteral("SearchTp"), QStringLiteral("base/tp/list"), "tel",
+                                             selectorRow, this);
+    const std::optional<Json> picked = co_await picking;
+    if (!picked)
         co_return;
     working.tp = TpData::fromJson(*picked);
     rebuild();
 }
 
 QCoro::Task<> BillTotalFilterPage::pickOwner() {
-    QPointer<BillTotalFilterPage> self(this);
-    auto loading = OwnerModel::loadList();
-    QList<OwnerData> list = co_await loading;
-    auto picking = bill_total_filter_page::pickOne(self ? std::move(list) : QList<OwnerData>());
+    auto picking = filter_page::pickLoaded(OwnerModel::loadList(), this, bill_total_filter_page::kNameRow);
     const std::optional<OwnerData> chosen = co_await picking;
-    if (!self || !chosen)
+    if (!chosen)
         co_return;
     working.owner = *chosen;
     rebuild();
 }
 
 QCoro::Task<> BillTotalFilterPage::pickWarehouse() {
-    QPointer<BillTotalFilterPage> self(this);
-    auto loading = WarehouseModel::loadList();
-    QList<WhseData> list = co_await loading;
-    auto picking = bill_total_filter_page::pickOne(self ? std::move(list) : QList<WhseData>());
+    auto picking = filter_page::pickLoaded(WarehouseModel::loadList(), this, bill_total_filter_page::kNameRow);
     const std::optional<WhseData> chosen = co_await picking;
-    if (!self || !chosen)
+    if (!chosen)
         co_return;
     working.whse = *chosen;
     rebuild();
 }
 
 QCoro::Task<> BillTotalFilterPage::pickShop() {
-    QPointer<BillTotalFilterPage> self(this);
-    auto loading = ShopModel::loadList();
-    QList<ShopListData> list = co_await loading;
-    auto picking = bill_total_filter_page::pickOne(self ? std::move(list) : QList<ShopListData>());
+    auto picking = filter_page::pickLoaded(ShopModel::loadList(), this, bill_total_filter_page::kNameRow);
     const std::optional<ShopListData> chosen = co_await picking;
-    if (!self || !chosen)
+    if (!chosen)
         co_return;
     working.shop = *chosen;
     rebuild();

@@ -11,13 +11,12 @@
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/input_dialog.h"
 #include "widgets/dialog/modal_route.h"
+#include "widgets/paint/fade.h"
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPropertyAnimation>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -138,13 +137,9 @@ void AttrInfoPage::redraw() {
         switch_->setObjectName(QStringLiteral("multi"));
         l->addWidget(switch_);
         if (!started_ || action_ == InfoAction::ADD) {
-            auto *fade = new QGraphicsOpacityEffect(switch_);
-            switch_->setGraphicsEffect(fade);
-            auto *anim = new QPropertyAnimation(fade, "opacity", fade);
-            anim->setDuration(400);
-            anim->setStartValue(0.0);
-            anim->setEndValue(1.0);
-            anim->start(QAbstractAnimation::DeleteWhenStopped);
+            Fade *fade = Fade::on(switch_);
+            fade->setOpacity(0);
+            fade->animate(1, 400);
         }
         l->addWidget(aip::bandOf(QStringLiteral("属性明细（类似北京、上海）：点击修改，长按删除")));
         scroll_ = new QScrollArea;

@@ -1,16 +1,15 @@
 #include "pages/bill/list/bill_list_filter_page.h"
 
+#include "forms/filter_page_parts.h"
 #include "json/json_convert.h"
 #include "model/owner_model.h"
 #include "model/shop_model.h"
 #include "model/warehouse_model.h"
 #include "util/bill_list_theme.h"
-#include "util/firm.h"
 #include "util/state_page/frame_parts.h"
 #include "util/theme.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/button/preset_buttons.h"
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/dialog/input_dialog.h"
 #include "widgets/dialog/modal_route.h"
@@ -20,10 +19,7 @@
 #include "widgets/editor/super_selector.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/layout/flex_list.h"
-#include "widgets/list/list_sheet.h"
-#include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
-#include "widgets/layout/wrap_layout.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -36,13 +32,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kCloseIcon = 59322;
 constexpr int kApplyIcon = 58906;
-
-QString jsonText(const Json &j, const char *key) {
-    const auto it = j.find(key);
-    if (it == j.end() || it->is_null())
-        return QString();
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-}
 
 QWidget *pickerRow(const QString &lead, const QString &name, const QString &searched) {
     auto *text = new SuperRichText({MarkerText{QStringLiteral("┋"), {.fontWeight = 700, .color = BillListColor::orange()}}},
@@ -59,21 +48,11 @@ QWidget *sectionTitle(const QString &title) {
 
 // A row of tags, one marked.
 QWidget *tagRow(const QString &section, const QStringList &texts, int marked, const std::function<void(int)> &onPick) {
-    auto *box = new QWidget;
-    box->setObjectName(section);
-    auto *wrap = new WrapLayout(10, 10, box);
-    wrap->setContentsMargins(0, 5, 0, 10);
-    for (int i = 0; i < texts.size(); ++i) {
-        ExButton *tag = selectButton({.text = texts[i], .selected = i == marked, .onPressed = [onPick, i] { onPick(i); }});
-        tag->setObjectName(texts[i]);
-        wrap->addWidget(tag);
-    }
-    return box;
+    return filter_page::tagGrid(section, texts, [marked](int i) { return i == marked; }, onPick, 10);
 }
 
-template <typename T>
-QString nameOf(const std::optional<T> &record) {
-    return record ? record->name.value_or(QString()) : QString();
+filter_page::NameRowStyle nameRow() {
+    return {.text = {.fontSize = 14.2, .color = ThemeColor::text()}, .padding = Insets::symmetric(15, 10)};
 }
 
 } // namespace
@@ -117,28 +96,17 @@ BillListFilterPage::BillListFilterPage(BillListModel *model, QWidget *parent)
     rebuild();
 }
 
-void BillListFilterPage::rebuild() {
-    const int at = scroll_->verticalScrollBar()->value();
-    scroll_->setWidget(buildBody()); // the old body goes with its replacement
-    scroll_->verticalScrollBar()->setValue(at);
-}
+void BillListFilterPage::rebuild() { filter_page::replaceBody(scroll_, buildBody()); }
 
 QWidget *BillListFilterPage::buildBody() {
     using namespace bill_list_filter_page;
+    using filter_page::nameOf;
     QPointer<BillListFilterPage> self(this);
     const auto later = [self](std::function<void(BillListFilterPage *)> fn) {
-        // A tag's handler rebuilds the body that holds the tag: after it returns.
-        return [self, fn = std::move(fn)] {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, fn] {
-                    if (self) {
-                        fn(self);
-                        self->rebuild();
-                    }
-                },
-                Qt::QueuedConnection);
-        };
+        return filter_page::afterPress(self.data(), [self, fn = std::move(fn)] {
+            fn(self);
+            self->rebuild();
+        });
     };
     QList<QWidget *> column;
     column << sectionTitle(QStringLiteral("状态"))
@@ -211,36 +179,16 @@ QWidget *BillListFilterPage::buildBody() {
     column << dateRange(QStringLiteral("下单时间"), &BillListDrawerData::minCreateTime, &BillListDrawerData::maxCreateTime);
     column << dateRange(QStringLiteral("发货时间"), &BillListDrawerData::minAccountTime, &BillListDrawerData::maxAccountTime);
 
-    QStringList typeNames;
-    QList<int> typeIds;
-    for (auto it = Firm::billConfigList.constBegin(); it != Firm::billConfigList.constEnd(); ++it) {
-        typeIds << it.key();
-        typeNames << it->typeName.value_or(QString());
-    }
-    auto *types = new QWidget;
-    types->setObjectName(QStringLiteral("单据类型"));
-    auto *wrap = new WrapLayout(10, 10, types);
-    wrap->setContentsMargins(0, 5, 0, 10);
-    for (int i = 0; i < typeIds.size(); ++i) {
-        const int type = typeIds[i];
-        ExButton *tag = selectButton({.text = typeNames[i],
-                                      .selected = working.typeIdList.contains(type),
-                                      .onPressed = later([type](BillListFilterPage *p) {
-                                          if (!p->working.typeIdList.removeAll(type))
-                                              p->working.typeIdList.append(type);
-                                      })});
-        tag->setObjectName(typeNames[i]);
-        wrap->addWidget(tag);
-    }
+    auto *types = filter_page::billTypeTags([this](int type) { return working.typeIdList.contains(type); },
+                                            [later](int type) {
+                                                later([type](BillListFilterPage *p) {
+                                                    if (!p->working.typeIdList.removeAll(type))
+                                                        p->working.typeIdList.append(type);
+                                                })();
+                                            },
+                                            10);
     column << sectionTitle(QStringLiteral("单据类型")) << types << sizedBox(0, 50);
-    auto *body = new FlexList(column, FlexListArgs{.axis = FlexAxis::column,
-                                                   .mainSize = MainAxisSize::min,
-                                                   .crossAlignment = CrossAxisAlignment::start,
-                                                   .padding = Insets::all(10),
-                                                   .color = ThemeColor::card()});
-    for (QWidget *w : column)
-        w->setMinimumWidth(360);
-    return body;
+    return filter_page::sectionColumn(column, ThemeColor::card());
 }
 
 ExButton *BillListFilterPage::tag(const QString &section, const QString &text) const {
@@ -301,104 +249,50 @@ void BillListFilterPage::clearAll() {
 }
 
 QCoro::Task<> BillListFilterPage::pickGoods() {
-    using namespace bill_list_filter_page;
-    QPointer<BillListFilterPage> self(this);
-    auto *selector = new SuperSelector({.storageKey = QStringLiteral("SearchGoods"),
-                                        .listUrl = QStringLiteral("base/goods/list"),
-                                        .itemBuilder = [](const Json &g, const QString &q) {
-                                            return pickerRow(jsonText(g, "code"), jsonText(g, "name"), q);
-                                        }});
-    auto picking = Routes::inst().to(selector);
-    const std::any result = co_await picking;
-    const Json *picked = std::any_cast<Json>(&result);
-    if (!self || !picked || !picked->is_object())
+    auto picking = filter_page::pickSearched(QStringLiteral("SearchGoods"), QStringLiteral("base/goods/list"), "code",
+                                             bill_list_filter_page::pickerRow, this);
+    const std::optional<Json> picked = co_await picking;
+    if (!picked)
         co_return;
     const std::optional<int> id = picked->contains("id") ? JsonConvert::convert<int>((*picked)["id"]) : std::nullopt;
     if (!id)
         co_return;
-    working.goods = PubSelectItem(*id, jsonText(*picked, "name"));
+    working.goods = PubSelectItem(*id, filter_page::jsonText(*picked, "name"));
     rebuild();
 }
 
 QCoro::Task<> BillListFilterPage::pickPartner() {
-    using namespace bill_list_filter_page;
-    QPointer<BillListFilterPage> self(this);
-    auto *selector = new SuperSelector({.storageKey = QStringLiteral("SearchTp"),
-                                        .listUrl = QStringLiteral("base/tp/list"),
-                                        .itemBuilder = [](const Json &tp, const QString &q) {
-                                            return pickerRow(jsonText(tp, "tel"), jsonText(tp, "name"), q);
-                                        }});
-    auto picking = Routes::inst().to(selector);
-    const std::any result = co_await picking;
-    const Json *picked = std::any_cast<Json>(&result);
-    if (!self || !picked || !picked->is_object())
+    auto picking = filter_page::pickSearched(QStringLiteral("SearchTp"), QStringLiteral("base/tp/list"), "tel",
+                                             bill_list_filter_page::pickerRow, this);
+    const std::optional<Json> picked = co_await picking;
+    if (!picked)
         co_return;
     working.tp = TpData::fromJson(*picked);
     rebuild();
 }
 
-namespace bill_list_filter_page {
-namespace {
-// The names in a pop-up list; the index chosen, none when dismissed or empty.
-QCoro::Task<std::optional<int>> pickName(QStringList names) {
-    if (names.isEmpty())
-        co_return std::nullopt;
-    ListSheetArgs sheet{.builder = [names](int i) {
-                            return new FlexList({textView(names.value(i), {.fontSize = 14.2, .color = ThemeColor::text()})},
-                                                FlexListArgs{.axis = FlexAxis::row, .padding = Insets::symmetric(15, 10)});
-                        },
-                        .itemCount = int(names.size()),
-                        .maxHeight = 400};
-    auto showing = showListSheet(std::move(sheet));
-    co_return co_await showing;
-}
-
-// One record of a loaded list, chosen by its name; none when the list is empty or the sheet dismissed.
-template <class Record>
-QCoro::Task<std::optional<Record>> pickOne(QList<Record> list) {
-    QStringList names;
-    for (const Record &r : list)
-        names << r.name.value_or(QString());
-    auto picking = pickName(names);
-    const std::optional<int> at = co_await picking;
-    if (!at || *at < 0 || *at >= list.size())
-        co_return std::nullopt;
-    co_return list[*at];
-}
-} // namespace
-} // namespace bill_list_filter_page
-
 QCoro::Task<> BillListFilterPage::pickOwner() {
-    QPointer<BillListFilterPage> self(this);
-    auto loading = OwnerModel::loadList();
-    QList<OwnerData> list = co_await loading;
-    auto picking = bill_list_filter_page::pickOne(self ? std::move(list) : QList<OwnerData>());
+    auto picking = filter_page::pickLoaded(OwnerModel::loadList(), this, bill_list_filter_page::nameRow());
     const std::optional<OwnerData> chosen = co_await picking;
-    if (!self || !chosen)
+    if (!chosen)
         co_return;
     working.owner = *chosen;
     rebuild();
 }
 
 QCoro::Task<> BillListFilterPage::pickWarehouse(bool receiving) {
-    QPointer<BillListFilterPage> self(this);
-    auto loading = WarehouseModel::loadList();
-    QList<WhseData> list = co_await loading;
-    auto picking = bill_list_filter_page::pickOne(self ? std::move(list) : QList<WhseData>());
+    auto picking = filter_page::pickLoaded(WarehouseModel::loadList(), this, bill_list_filter_page::nameRow());
     const std::optional<WhseData> chosen = co_await picking;
-    if (!self || !chosen)
+    if (!chosen)
         co_return;
     (receiving ? working.whseEx : working.whse) = *chosen;
     rebuild();
 }
 
 QCoro::Task<> BillListFilterPage::pickShop() {
-    QPointer<BillListFilterPage> self(this);
-    auto loading = ShopModel::loadList();
-    QList<ShopListData> list = co_await loading;
-    auto picking = bill_list_filter_page::pickOne(self ? std::move(list) : QList<ShopListData>());
+    auto picking = filter_page::pickLoaded(ShopModel::loadList(), this, bill_list_filter_page::nameRow());
     const std::optional<ShopListData> chosen = co_await picking;
-    if (!self || !chosen)
+    if (!chosen)
         co_return;
     working.shop = *chosen;
     rebuild();
