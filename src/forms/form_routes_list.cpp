@@ -107,9 +107,6 @@ RouteTable makeTable() {
     t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * { return new BatchExpQueryForm(0); });
     t.insert("/SnTrackForm", [](const RouteArgs &) -> QWidget * { return new SnTrackForm(); });
     t.insert("/GoodsJxcListForm", [](const RouteArgs &) -> QWidget * { return new GoodsJxcListForm(); });
-    t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * {
-        return new PreparingPage(QStringLiteral("BatchExpQueryForm"), {{"warehouseId", 0}});
-    });
     t.insert("/MallHomeDesignPage", [](const RouteArgs &) -> QWidget * { return new MallHomeDesignPage(); });
     t.insert("/FeedBackPage", [](const RouteArgs &) -> QWidget * { return new FeedBackPage(); });
     t.insert("/SysConfigPage", [](const RouteArgs &) -> QWidget * { return new SysConfigPage(); });
