@@ -94,6 +94,16 @@ struct StatementHost : billform::BillFormHost {
                              {"formArguments", {{"tpType", 0}}}, {"power", true}, {"named_routes", true}};
         Firm::moduleList.insert(900, ModuleData::fromJson(customers));
         Firm::moduleList.insert(901, ModuleData::fromJson(suppliers));
+        Firm::priceLevelList.clear();
+        for (const Json &l : SandboxWorld::of(sb.server()).priceLevels)
+            Firm::priceLevelList.append(PriceLevelData::fromJson(l));
+    }
+    // The firm's price level of an id.
+    static QString levelName(int id) {
+        for (const auto &l : Firm::priceLevelList)
+            if (l.id.get() == id)
+                return l.name.get();
+        return QString();
     }
     ~StatementHost() { PrintReportButton::setFormMaker({}); }
 
