@@ -14,6 +14,9 @@ namespace {
 QVariant numberCell(const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(); }
 QVariant textCell(const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); }
 
+// The writer adds no row for an empty list: a blank row holds one empty cell.
+const QVariantList kBlank{QVariant()};
+
 bool isMoneyType(std::optional<int> typeId) { return typeId && *typeId >= 13 && *typeId <= 16; }
 
 QString typeNameOf(std::optional<int> typeId) {
@@ -153,11 +156,11 @@ ExcelModel::Rows StatementModel::workbookRows() const {
     using namespace statement_model;
     ExcelModel::Rows rows;
     rows << QVariantList{name, timeToStr(startTime) + QStringLiteral("至") + timeToStr(endDate) + QStringLiteral("对账单")};
-    rows << QVariantList{};
+    rows << kBlank;
     rows << QVariantList{QStringLiteral("上期欠款"), QStringLiteral("本期") + tradeLabel, QStringLiteral("本期") + payLabel,
                          QStringLiteral("累计欠款")};
     rows << QVariantList{numberCell(prevDebt), numberCell(currTotal), numberCell(currMoney), currDebt};
-    rows << QVariantList{};
+    rows << kBlank;
     rows << QVariantList{QStringLiteral("日期"), QStringLiteral("编号"), QStringLiteral("项目"), QStringLiteral("数量"),
                          QStringLiteral("金额"), payLabel, QStringLiteral("欠款")};
     QSet<QString> groups;
@@ -165,11 +168,11 @@ ExcelModel::Rows StatementModel::workbookRows() const {
         const QString group = bill.groupKey.value_or(QString());
         if (!group.isEmpty() && !groups.contains(group)) {
             groups.insert(group);
-            rows << QVariantList{};
+            rows << kBlank;
             rows << QVariantList{group, QString(), QString(), QString(), numberCell(bill.sumFinalTotal),
                                  numberCell(bill.sumCashMoney),
                                  bill.sumFinalTotal.value_or(0) - bill.sumCashMoney.value_or(0)};
-            rows << QVariantList{};
+            rows << kBlank;
         }
         rows << QVariantList{textCell(bill.date),         typeNameOf(bill.typeId),        textCell(bill.code),
                              numberCell(bill.qty),        numberCell(bill.finalTotal),    numberCell(bill.cashMoney),

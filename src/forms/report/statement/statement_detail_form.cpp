@@ -44,19 +44,20 @@ QString typeNameOf(const QVariant &typeId) {
     return it == Firm::billConfigList.constEnd() ? QString() : it->typeName.value_or(QString());
 }
 
-// The figure of a cell, or of its goods row's own key.
+// The figure of a cell; a goods row (no bill type) keeps its own under "line_" + field.
 QVariant figureOf(const MosraCell &c, const QString &field) {
-    if (!c.value().isNull())
+    const MosraCell *type = c.row().cell(QStringLiteral("type_id"));
+    if (type && !type->value().isNull())
         return c.value();
-    if (const MosraCell *line = c.row().cell(QLatin1String(kLinePrefix) + field))
-        return line->value();
-    return QVariant();
+    const MosraCell *line = c.row().cell(QLatin1String(kLinePrefix) + field);
+    return line ? line->value() : QVariant();
 }
 
-MosraColumnPtr figureColumn(const char *field, const char *title, double width, bool qty) {
+MosraColumnPtr figureColumn(const char *field, const char *title, double width, bool qty, bool sign = false) {
     auto c = MosraColumn::make({.title = QString::fromUtf8(title),
                                 .field = QLatin1String(field),
-                                .type = MosraColumnType::decimal({.decimalPoint = places(qty), .emptyZero = true}),
+                                .type = MosraColumnType::decimal(
+                                    {.decimalPoint = places(qty), .emptyZero = !sign, .showSign = sign}),
                                 .width = width,
                                 .textAlign = MosraColumnTextAlign::right});
     c->showTotal = true;
@@ -102,8 +103,11 @@ FormGridColumns StatementDetailForm::buildColumns() {
           << MosraColumn::make({.title = QStringLiteral("业务日期"), .field = QStringLiteral("date"), .width = 120})
           << figureColumn("qty", "数量", 100, true) << figureColumn("final_total", "金额", 120, false)
           << figureColumn("cash_money", "收款", 100, false);
-    auto debt = figureColumn("debt_money", "欠款", 100, false);
-    debt->formatter = [](const MosraCell &c) -> QVariant { return debtText(figureOf(c, QStringLiteral("debt_money"))); };
+    auto debt = figureColumn("debt_money", "欠款", 100, false, true);
+    debt->formatter = [](const MosraCell &c) -> QVariant {
+        const QVariant v = figureOf(c, QStringLiteral("debt_money"));
+        return v.isNull() ? QVariant(0.0) : v;
+    };
     debt->cellPainter = paintDebt;
     *cols << debt;
     return cols;
@@ -232,11 +236,16 @@ QCoro::Task<QList<FormRecord>> StatementDetailForm::loadPage(int page, int pageS
         co_return records;
     for (const StatementDetailDataBillList &r : rows) {
         FormRecord map = r.toJson();
-        if (!r.typeId)
-            for (const char *key : kFigures) {
-                map[std::string(kLinePrefix) + key] = map[key];
-                map[key] = nullptr;
+        // Every row carries the same keys (the grid's rows share one field list).
+        for (const char *key : kFigures) {
+            const std::string line = std::string(kLinePrefix) + key;
+            if (r.typeId) {
+                map[line] = nullptr;
+            } else {
+                map[line] = map[key];
+                map[key] = nullptr; // adds nothing to the footer
             }
+        }
         records << std::move(map);
     }
     // Each page's figures (a reload's too) reach the summary.
