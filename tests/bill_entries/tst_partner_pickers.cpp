@@ -98,8 +98,10 @@ private slots:
         QVERIFY(waitUntil([&] { return f->bm.tp.id == id; }));
         clickButton(supplier->historyButton());
         QVERIFY(waitUntil([&] { return h.tabTexts().contains(name + QStringLiteral("对账明细")); }));
-        auto *stand = qobject_cast<PreparingPage *>(h.tabs->page(h.tabs->currentIndex()));
-        QCOMPARE(stand->arguments().value("type", -1), 0);
+        auto *supplierStatement = qobject_cast<StatementDetailForm *>(h.tabs->page(h.tabs->currentIndex()));
+        QVERIFY(supplierStatement);
+        QCOMPARE(supplierStatement->partnerType(), 0);
+        QCOMPARE(supplierStatement->model().tpId, id);
 
         BM bm;
         QCoro::waitFor(bm.newBillData(15));
