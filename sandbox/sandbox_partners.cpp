@@ -3,6 +3,8 @@
 
 #include "sandbox_world.h"
 
+#include <QDate>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -93,6 +95,20 @@ void SandboxPartners::post(const Json &bill, int sign) {
     const double cash = number(bill, "cash_money");
     Json *a = accountFor(tpId);
     const double debtChange = sign * debtChangeOf(bill);
+    {
+        std::vector<Posting> &list = postings_[tpId];
+        const Posting entry{.day = QDate::fromString(QString::fromStdString(bill.value("date", std::string())).left(10),
+                                                     Qt::ISODate).toJulianDay(),
+                            .billId = int(number(bill, "id")),
+                            .debtChange = debtChangeOf(bill),
+                            .total = typeId == 13 || typeId == 14 ? 0.0 : (typeId == 2 || typeId == 5 ? -1 : 1) * finalTotal,
+                            .money = (typeId == 2 || typeId == 5 ? -1 : 1) * cash};
+        if (sign > 0) {
+            list.insert(std::upper_bound(list.begin(), list.end(), entry), entry);
+        } else {
+            std::erase_if(list, [&entry](const Posting &p) { return p.billId == entry.billId; });
+        }
+    }
     if (typeId == 13 || typeId == 14) {
         (*a)["acnt_count"] = a->value("acnt_count", 0) + sign;
         (*a)["acnt_total"] = cents(number(*a, "acnt_total") + sign * cash);
@@ -138,12 +154,19 @@ void SandboxPartners::post(const Json &bill, int sign) {
 }
 
 double SandboxPartners::debtChangeOf(const Json &bill) {
-    const int typeId = int(sandbox_partners::number(bill, "type_id"));
-    const double cash = sandbox_partners::number(bill, "cash_money");
+    using sandbox_partners::number;
+    const int typeId = int(number(bill, "type_id"));
+    const double cash = number(bill, "cash_money");
     if (typeId == 13 || typeId == 14)
-        return -cash; // a payment or receipt settles what was owed
+        return -cash;
     const double s = typeId == 2 || typeId == 5 ? -1 : 1;
-    return s * (sandbox_partners::number(bill, "final_total") - cash);
+    return s * (number(bill, "final_total") - cash);
+}
+
+const std::vector<SandboxPartners::Posting> &SandboxPartners::postingsOf(int tpId) const {
+    static const std::vector<Posting> kNone;
+    const auto it = postings_.constFind(tpId);
+    return it == postings_.constEnd() ? kNone : *it;
 }
 
 int SandboxPartners::newPartnerId() const {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 class SandboxServer;
 class SandboxWorld;
@@ -40,8 +41,22 @@ public:
     void addAddress(Json address);
     // A posted bill enters the partner's account (sign 1) or leaves it again (−1).
     void post(const Json &bill, int sign);
-    // How a posted bill moves its partner's debt (what the partner owes, or is owed).
+    // What a posted bill does to its partner's debt, the one rule post() applies:
+    // a receipt or payment lowers it by its cash; a trade bill raises it by what
+    // stays unpaid, a return lowers it.
     static double debtChangeOf(const Json &bill);
+
+    // A posted bill of a partner's account, in the order of its bill date, then its id.
+    struct Posting {
+        int day = 0; // Julian day of the bill date
+        int billId = 0;
+        double debtChange = 0;
+        double total = 0; // what it traded, a return negative; 0 for a receipt or payment
+        double money = 0; // what was paid with it, a return's negative
+        bool operator<(const Posting &o) const { return day != o.day ? day < o.day : billId < o.billId; }
+    };
+    // The partner's posted bills, oldest first; empty when it has none.
+    const std::vector<Posting> &postingsOf(int tpId) const;
 
     // Customers written by the client: a new id above every partner's, a
     // changed opening debt moving the debt by the change, a partner leaving.
@@ -76,6 +91,7 @@ private:
     QHash<int, size_t> accountAt_;
     QHash<int, size_t> openBillAt_;
     QHash<int, double> openingDebt_;
+    QHash<int, std::vector<Posting>> postings_;
     Json labels_ = Json::array();
     int lastLabelId_ = 0;
     QHash<int, QList<int>> labelsOf_;

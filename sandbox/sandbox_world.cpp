@@ -313,6 +313,7 @@ void SandboxWorld::clearBusiness() {
     partners_.accountAt_.clear();
     partners_.openBillAt_.clear();
     partners_.openingDebt_.clear();
+    partners_.postings_.clear();
     bind();
 }
 

@@ -27,6 +27,7 @@
 #include "forms/report/stock/stock_warn_list_form.h"
 #include "forms/report/bill/bill_total_form.h"
 #include "forms/report/bill/overall_total_form.h"
+#include "forms/report/statement/statement_list_form.h"
 #include "model/goods_info_model.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
@@ -125,7 +126,7 @@ RouteTable makeTable() {
              [](const RouteArgs &a) -> QWidget * { return new BillTotalForm(routeArg::reqInt(a, "typeId")); });
     t.insert("/OverallTotalForm", [](const RouteArgs &) -> QWidget * { return new OverallTotalForm(); });
     t.insert("/StatementListForm",
-             reading("StatementListForm", [](const RouteArgs &a) { return reqIntArg(a, "tpType"); }));
+             [](const RouteArgs &a) -> QWidget * { return new StatementListForm(routeArg::reqInt(a, "tpType")); });
     t.insert("/SubjectListForm", [](const RouteArgs &a) -> QWidget * {
         return new SubjectListForm(routeArg::reqText(a, "parCode"), routeArg::reqText(a, "title"));
     });

@@ -86,17 +86,8 @@ QWidget *FormStandIns::customerTrendDetailPage(const QString &dateType, const QS
                              {{"dateType", dateType.toStdString()}, {"date", date.toStdString()}, {"type", type.toStdString()}});
 }
 
-QWidget *FormStandIns::statementListForm(int tpType) {
-    return new PreparingPage(QStringLiteral("StatementListForm"), {{"tpType", tpType}});
-}
-
 QWidget *FormStandIns::statementListPage(int type) {
     return new PreparingPage(QStringLiteral("StatementListPage"), {{"type", type}});
-}
-
-QWidget *FormStandIns::statementDetailForm(const StatementListData &partner) {
-    return tp_pages::statementMaker ? tp_pages::statementMaker(partner)
-                                    : new PreparingPage(QStringLiteral("StatementDetailForm"), partner.toJson());
 }
 
 QWidget *FormStandIns::statementDetailPage(const StatementListData &partner) {

@@ -35,8 +35,6 @@ QWidget *goodsTotalInfoForm(const QString &totalType, int goodsId, const QString
 QWidget *customerTrendForm();
 QWidget *customerTrendPage();
 QWidget *customerTrendDetailPage(const QString &dateType, const QString &date, const QString &type);
-QWidget *statementListForm(int tpType);
 QWidget *statementListPage(int type);
-QWidget *statementDetailForm(const StatementListData &partner);
 QWidget *statementDetailPage(const StatementListData &partner);
 } // namespace FormStandIns

@@ -24,9 +24,13 @@ public:
         Firm::priceLevelList.clear();
         for (const auto &l : sandboxData(QStringLiteral("base/price_level.json")).at("data"))
             Firm::priceLevelList.append(PriceLevelData::fromJson(l));
+        // The two statement modules, told apart by their kind.
         const Json statement{{"id", 900}, {"name", "客户对账"}, {"form_names", "StatementListForm,StatementDetailForm"},
-                             {"power", true}, {"named_routes", true}};
+                             {"formArguments", {{"tpType", 1}}}, {"power", true}, {"named_routes", true}};
         Firm::moduleList.insert(900, ModuleData::fromJson(statement));
+        const Json suppliers{{"id", 901}, {"name", "供应商对账"}, {"form_names", "StatementListForm,StatementDetailForm"},
+                             {"formArguments", {{"tpType", 0}}}, {"power", true}, {"named_routes", true}};
+        Firm::moduleList.insert(901, ModuleData::fromJson(suppliers));
     }
     // The requests of one path since the last clear.
     QList<SandboxRequest> requests(const QString &method, const QString &path) {

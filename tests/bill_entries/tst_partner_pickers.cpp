@@ -1,3 +1,4 @@
+#include "forms/report/statement/statement_detail_form.h"
 #include "entries_fixture.h"
 #include "model/tp_model.h"
 #include "util/pub_function.h"
@@ -56,11 +57,10 @@ private slots:
         QVERIFY(picker->historyText()->text().contains(QStringLiteral("‡") + roundToTotal(*total->debt) + QStringLiteral("‡")));
         clickButton(picker->historyButton());
         QVERIFY(waitUntil([&] { return h.tabTexts().contains(QStringLiteral("杭州四季青服饰批发部对账明细")); }));
-        auto *stand = qobject_cast<PreparingPage *>(h.tabs->page(h.tabs->currentIndex()));
-        QVERIFY(stand);
-        QCOMPARE(stand->screenName(), QString("StatementDetailForm"));
-        QCOMPARE(stand->arguments().value("type", -1), 1);
-        QCOMPARE(stand->arguments().value("id", 0), 2);
+        auto *statement = qobject_cast<StatementDetailForm *>(h.tabs->page(h.tabs->currentIndex()));
+        QVERIFY(statement);
+        QCOMPARE(statement->partnerType(), 1);
+        QCOMPARE(statement->model().tpId, 2);
 
         // Back to the bill: emptying the field empties partner and totals.
         h.tabs->setCurrentIndex(h.tabTexts().indexOf(Firm::billConfigList.value(4).typeName.value_or(QString())));
@@ -98,8 +98,10 @@ private slots:
         QVERIFY(waitUntil([&] { return f->bm.tp.id == id; }));
         clickButton(supplier->historyButton());
         QVERIFY(waitUntil([&] { return h.tabTexts().contains(name + QStringLiteral("对账明细")); }));
-        auto *stand = qobject_cast<PreparingPage *>(h.tabs->page(h.tabs->currentIndex()));
-        QCOMPARE(stand->arguments().value("type", -1), 0);
+        auto *supplierStatement = qobject_cast<StatementDetailForm *>(h.tabs->page(h.tabs->currentIndex()));
+        QVERIFY(supplierStatement);
+        QCOMPARE(supplierStatement->partnerType(), 0);
+        QCOMPARE(supplierStatement->model().tpId, id);
 
         BM bm;
         QCoro::waitFor(bm.newBillData(15));

@@ -1,3 +1,5 @@
+#include "forms/report/statement/statement_detail_form.h"
+#include "forms/report/statement/statement_list_form.h"
 #include "entity/report/statement_list_entity.h"
 #include "forms/home/block/block_customer.h"
 #include "forms/home/right_block_widget.h"
@@ -521,22 +523,19 @@ private Q_SLOTS:
                      row->mapTo(row->window(), QPoint(20, row->height() / 2)));
         QTRY_COMPARE(tabs()->count(), 3);
         QCOMPARE(tabs()->tabText(2), QStringLiteral("客户对账"));
-        auto *statement = qobject_cast<PreparingPage *>(tabs()->page(2));
-        QCOMPARE(statement->screenName(), QStringLiteral("StatementDetailForm"));
-        StatementListData expected;
-        expected.id = first.id;
-        expected.name = first.name;
-        expected.type = 1;
-        QVERIFY(statement->arguments() == expected.toJson());
-        QVERIFY(statement->arguments().at("bill_total").is_null());
+        auto *statement = qobject_cast<StatementDetailForm *>(tabs()->page(2));
+        QVERIFY(statement);
+        QCOMPARE(statement->model().tpId, first.id.value_or(0));
+        QCOMPARE(statement->model().name, first.name.value_or(QString()));
+        QCOMPARE(statement->partnerType(), 1);
 
         // "更多" of the debts: the customers' statement list replaces the tab of that title.
         tabs()->setCurrentIndex(0);
         press(debt->findChild<TapBox *>("debtMore"));
-        QTRY_COMPARE(qobject_cast<PreparingPage *>(tabs()->page(2))->screenName(), QStringLiteral("StatementListForm"));
+        QTRY_VERIFY(qobject_cast<StatementListForm *>(tabs()->page(2)));
         QCOMPARE(tabs()->count(), 3);
         QCOMPARE(tabs()->tabText(2), QStringLiteral("客户对账"));
-        QVERIFY(qobject_cast<PreparingPage *>(tabs()->page(2))->arguments() == Json({{"tpType", 1}}));
+        QCOMPARE(qobject_cast<StatementListForm *>(tabs()->page(2))->tpType(), 1);
 
         // The birthday row: the customer's record in a floating window.
         tabs()->setCurrentIndex(0);
@@ -605,7 +604,7 @@ private Q_SLOTS:
         QCOMPARE(tabs()->tabText(1), QStringLiteral("客户对账"));
         tabs()->setCurrentIndex(0);
         press(all(debt, "debtRow").first());
-        QTRY_COMPARE(qobject_cast<PreparingPage *>(tabs()->page(1))->screenName(), QStringLiteral("StatementDetailForm"));
+        QTRY_VERIFY(qobject_cast<StatementDetailForm *>(tabs()->page(1)));
         QCOMPARE(tabs()->count(), 2);
     }
 

@@ -1,3 +1,4 @@
+#include "forms/report/statement/statement_list_form.h"
 #include "forms/home/home_search_page.h"
 #include "forms/report/stock/stock_query_info_form.h"
 #include "home_fixture.h"
@@ -355,11 +356,10 @@ private Q_SLOTS:
                 QCOMPARE(stock->goodsId(), record);
                 QCOMPARE(stock->whseId(), 0);
             }
-            if (auto *p = qobject_cast<PreparingPage *>(tabs()->page(tabs()->currentIndex()))) {
-                if (group == "功能模块") {
-                    QCOMPARE(p->screenName(), "StatementListForm");
-                    QCOMPARE(dump(p->arguments()), dump(Json{{"tpType", 0}}));
-                }
+            if (group == "功能模块") {
+                auto *list = qobject_cast<StatementListForm *>(tabs()->page(tabs()->currentIndex()));
+                QVERIFY(list);
+                QCOMPARE(list->tpType(), 0);
             }
         } else {
             QCOMPARE(tabs()->count(), tabsBefore);

@@ -71,7 +71,7 @@ private Q_SLOTS:
                                                  << R"({"typeId":15})";
         QTest::newRow("sku groups without args") << "/SkuListForm" << "" << false << "";
         QTest::newRow("bill totals as text") << "/BillTotalForm" << R"({"typeId":"4"})" << false << "";
-        QTest::newRow("statements") << "/StatementListForm" << R"({"tpType":1})" << true << R"({"tpType":1})";
+        QTest::newRow("statements with text kind") << "/StatementListForm" << R"({"tpType":"1"})" << false << "";
         QTest::newRow("statements without args") << "/StatementListForm" << "{}" << false << "";
         QTest::newRow("goods list as text") << "/GoodsListForm" << R"({"mall":"1"})" << false << "";
         QTest::newRow("goods list without args") << "/GoodsListForm" << "" << false << "";

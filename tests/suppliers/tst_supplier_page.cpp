@@ -1,3 +1,4 @@
+#include "forms/report/statement/statement_detail_form.h"
 #include "suppliers/supplier_fixture.h"
 #include "model/supplier_info_model.h"
 #include "model/supplier_list_model.h"
@@ -140,14 +141,14 @@ private Q_SLOTS:
                                       .arg(a["acnt_count"].get<int>())
                                       .arg(roundToTotal(a["acnt_total"].get<double>())));
         clickButton(qobject_cast<ClickItem *>(row)->valueArea());
-        QVERIFY(waitFor([] { return ModalRoute::top() && ModalRoute::top()->findChild<PreparingPage *>(); }));
-        auto *statement = ModalRoute::top()->findChild<PreparingPage *>();
+        QVERIFY(waitFor([] { return ModalRoute::top() && ModalRoute::top()->findChild<StatementDetailForm *>(); }));
+        auto *statement = ModalRoute::top()->findChild<StatementDetailForm *>();
         QVERIFY(drive::shows(ModalRoute::top(), "交易明细"));
-        QCOMPARE(statement->screenName(), QString("StatementDetailForm"));
-        const Json args = statement->arguments();
-        QCOMPARE(args["id"].get<int>(), id);
-        QCOMPARE(QString::fromStdString(args["name"].get<std::string>()), *data.name);
-        QCOMPARE(args["type"].get<int>(), 0);
+        QCOMPARE(statement->model().tpId, id);
+        QCOMPARE(statement->model().name, *data.name);
+        QCOMPARE(statement->partnerType(), 0);
+        QVERIFY(drive::shows(statement, "供应商：" + *data.name));
+        QTRY_VERIFY(statement->gridController()->isInited() && !statement->gridController()->isLoading());
         ModalRoute::closeOwn(statement, {});
         // Editing: a save closes the page with the service's record.
         open.page->commentCtrl()->setText("改备注");

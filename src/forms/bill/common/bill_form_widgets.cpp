@@ -2,6 +2,7 @@
 
 #include "entity/report/acnt_total_entity.h"
 #include "entity/report/statement_list_entity.h"
+#include "forms/report/statement/statement_detail_form.h"
 #include "forms/bill/common/bill_form_providers.h"
 #include "model/bill/bill_groups.h"
 #include "model/bill/bill_model.h"
@@ -179,11 +180,8 @@ void PartnerPicker::openStatement() {
     d.id = bm_.tp.id;
     d.name = bm_.tp.name;
     d.type = kind_ == Kind::supplier ? 0 : 1;
-    QWidget *screen = tp_pages::statementMaker ? tp_pages::statementMaker(d)
-                                                       : new PreparingPage(QStringLiteral("StatementDetailForm"), d.toJson());
-    NewTabArgs tab{.title = bm_.tp.name.value_or(QString()) + QStringLiteral("对账明细")};
-    auto t = FormRoutes::newTab(screen, QStringLiteral("StatementDetailForm"), std::move(tab));
-    Q_UNUSED(t);
+    auto opening = StatementDetailForm::open(std::move(d));
+    Q_UNUSED(opening);
 }
 
 QCoro::Task<> PartnerPicker::openRebuy() {

@@ -1,6 +1,8 @@
 #include "forms/home/block/block_customer.h"
 
 #include "entity/report/statement_list_entity.h"
+#include "forms/report/statement/statement_detail_form.h"
+#include "forms/report/statement/statement_list_form.h"
 #include "forms/form_stand_ins.h"
 #include "forms/home/block/block_parts.h"
 #include "model/cust_info_model.h"
@@ -423,7 +425,7 @@ void BlockCustomerDebt::tapRow(int index) {
     d.type = 1;
     // The customers' statements: the arguments pick the customers' module, not the suppliers'.
     if (ENV::isDesktopApp)
-        block_customer::openTab(FormStandIns::statementDetailForm(d), QStringLiteral("StatementDetailForm"),
+        block_customer::openTab(new StatementDetailForm(d), QStringLiteral("StatementDetailForm"),
                                 block_customer::Json{{"tpType", 1}});
     else
         block_customer::openFloating(FormStandIns::statementDetailPage(d));
@@ -431,7 +433,7 @@ void BlockCustomerDebt::tapRow(int index) {
 
 void BlockCustomerDebt::tapMore() {
     if (ENV::isDesktopApp)
-        block_customer::openTab(FormStandIns::statementListForm(1), QStringLiteral("StatementListForm"),
+        block_customer::openTab(new StatementListForm(1), QStringLiteral("StatementListForm"),
                                 block_customer::Json{{"tpType", 1}});
     else
         block_customer::openFloating(FormStandIns::statementListPage(1));

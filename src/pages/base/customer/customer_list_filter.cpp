@@ -25,6 +25,11 @@ namespace {
 constexpr int kCloseIcon = 59322;
 constexpr int kApplyIcon = 58906;
 
+} // namespace
+} // namespace customer_list_filter
+
+namespace tp_filter_rows {
+
 QWidget *heading(const QString &text) {
     return textView(text, {.fontSize = 13.6, .fontWeight = 700, .color = ThemeColor::text()});
 }
@@ -32,8 +37,68 @@ QWidget *heading(const QString &text) {
 std::optional<QDateTime> dayStart(const QDate &d) { return QDateTime(d, QTime(0, 0, 0)); }
 std::optional<QDateTime> dayEnd(const QDate &d) { return QDateTime(d, QTime(23, 59, 59)); }
 
-} // namespace
-} // namespace customer_list_filter
+void addRanges(QVBoxLayout *rows, const QStringList &titles, const QList<TextController *> &bounds) {
+    for (qsizetype i = 0; i < titles.size() && 2 * i + 1 < bounds.size(); ++i)
+        rows->addWidget(new ScopeEditor({.title = heading(titles[i]), .minCtrl = bounds[2 * i], .maxCtrl = bounds[2 * i + 1]}));
+}
+
+void addChoices(QVBoxLayout *rows, const QString &title, const QList<std::pair<int, QString>> &items,
+                std::function<bool(int)> selected, std::function<void(int)> onPress) {
+    rows->addWidget(heading(title));
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("section:") + title);
+    auto *wrap = new WrapLayout(8, 8, box);
+    wrap->setContentsMargins(0, 2, 0, 8);
+    for (const auto &[id, text] : items) {
+        ExButton *b = selectButton({.text = text, .selected = selected(id), .onPressed = [onPress, id] { onPress(id); }});
+        b->setObjectName(text);
+        wrap->addWidget(b);
+    }
+    rows->addWidget(box);
+}
+
+void addStatus(QVBoxLayout *rows, int status, std::function<void(int)> onPress) {
+    addChoices(rows, QStringLiteral("状态"),
+               {{0, QStringLiteral("停用")}, {1, QStringLiteral("启用")}, {2, QStringLiteral("全部")}},
+               [status](int v) { return v == status; }, std::move(onPress));
+}
+
+void addLevels(QVBoxLayout *rows, const QList<int> &chosen, std::function<void(int)> onPress) {
+    QList<std::pair<int, QString>> levels;
+    for (const auto &l : Firm::priceLevelList)
+        levels.append({l.id.get(), l.name.get()});
+    addChoices(rows, QStringLiteral("报价类型"), levels, [chosen](int id) { return chosen.contains(id); },
+               std::move(onPress));
+}
+
+bool toggleChosen(QList<int> &ids, int id) {
+    if (ids.contains(id)) {
+        ids.removeAll(id);
+        return true;
+    }
+    if (ids.size() >= CustomerListFilter::kMaxChosen) {
+        Toast::show(QStringLiteral("最多选择10个"));
+        return false;
+    }
+    ids.append(id);
+    return true;
+}
+
+void addDates(QVBoxLayout *rows, const QString &title, const std::optional<QDateTime> &from,
+              const std::optional<QDateTime> &to, std::function<void(const QDate &, const QDate &)> onChanged,
+              std::function<void()> onClear) {
+    rows->addWidget(heading(title));
+    auto *range = new DateRangeSelector(
+        {.begin = from,
+         .end = to,
+         .onChanged = [onChanged](const DateRange &r) { onChanged(r.start, r.end); },
+         .onClear = std::move(onClear),
+         .separator = textView(QStringLiteral("  至  "), {.fontSize = 13, .color = ThemeColor::text()})});
+    range->setObjectName(title);
+    rows->addWidget(range);
+}
+
+} // namespace tp_filter_rows
 
 CustomerListFilter::CustomerListFilter(CustomerListDrawerData *drawerData, QWidget *parent)
     : QWidget(parent), drawerData_(drawerData) {
@@ -111,88 +176,45 @@ ExButton *CustomerListFilter::tag(const QString &section, const QString &text) c
 }
 
 void CustomerListFilter::toggle(QList<int> &ids, int id) {
-    if (ids.contains(id)) {
-        ids.removeAll(id);
-    } else if (ids.size() >= kMaxChosen) {
-        Toast::show(QStringLiteral("最多选择10个"));
-        return;
-    } else {
-        ids.append(id);
-    }
-    rebuild();
+    if (tp_filter_rows::toggleChosen(ids, id))
+        rebuild();
 }
 
 void CustomerListFilter::rebuild() {
-    using namespace customer_list_filter;
+    using namespace tp_filter_rows;
     tp_pages::clearRows(rows_);
-    const char *titles[] = {"欠款范围", "累计交易金额", "累计交易笔数", "未交易天数", "折扣范围"};
-    for (int i = 0; i < 5; ++i)
-        rows_->addWidget(new ScopeEditor({.title = heading(QString::fromUtf8(titles[i])),
-                                          .minCtrl = bounds_[2 * i],
-                                          .maxCtrl = bounds_[2 * i + 1]}));
-    auto section = [this](const QString &title, const QList<std::pair<int, QString>> &items,
-                          std::function<bool(int)> selected, std::function<void(int)> onPress) {
-        rows_->addWidget(heading(title));
-        auto *box = new QWidget;
-        box->setObjectName(QStringLiteral("section:") + title);
-        auto *wrap = new WrapLayout(8, 8, box);
-        wrap->setContentsMargins(0, 2, 0, 8);
-        for (const auto &[id, text] : items) {
-            ExButton *b = selectButton({.text = text, .selected = selected(id), .onPressed = [onPress, id] { onPress(id); }});
-            b->setObjectName(text);
-            wrap->addWidget(b);
-        }
-        rows_->addWidget(box);
-    };
-    section(QStringLiteral("状态"), {{0, QStringLiteral("停用")}, {1, QStringLiteral("启用")}, {2, QStringLiteral("全部")}},
-            [this](int v) { return v == status; },
-            [this](int v) {
-                status = v;
-                rebuild();
-            });
-    QList<std::pair<int, QString>> levels;
-    for (const auto &l : Firm::priceLevelList)
-        levels.append({l.id.get(), l.name.get()});
-    section(QStringLiteral("报价类型"), levels, [this](int id) { return levelIds.contains(id); },
-            [this](int id) { toggle(levelIds, id); });
+    addRanges(rows_, {QStringLiteral("欠款范围"), QStringLiteral("累计交易金额"), QStringLiteral("累计交易笔数"),
+                      QStringLiteral("未交易天数"), QStringLiteral("折扣范围")},
+              bounds_);
+    addStatus(rows_, status, [this](int v) {
+        status = v;
+        rebuild();
+    });
+    addLevels(rows_, levelIds, [this](int id) { toggle(levelIds, id); });
     for (const auto &g : std::as_const(groups)) {
         QList<std::pair<int, QString>> labels;
         for (const auto &l : g.labelList.value_or(QList<LabelGroupDataLabelList>()))
             labels.append({l.id.value_or(0), l.name.value_or(QString())});
-        section(g.typeName.value_or(QString()), labels, [this](int id) { return labelIds.contains(id); },
-                [this](int id) { toggle(labelIds, id); });
+        addChoices(rows_, g.typeName.value_or(QString()), labels, [this](int id) { return labelIds.contains(id); },
+                   [this](int id) { toggle(labelIds, id); });
     }
-    auto dates = [this](const QString &title, const std::optional<QDateTime> &from, const std::optional<QDateTime> &to,
-                        bool birthday) {
-        rows_->addWidget(heading(title));
-        auto *range = new DateRangeSelector({.begin = from,
-                                             .end = to,
-                                             .onChanged = [this, birthday](const DateRange &r) {
-                                                 birthday ? setBirthdays(r.start, r.end) : setCreated(r.start, r.end);
-                                             },
-                                             .onClear = [this, birthday] {
-                                                 if (birthday)
-                                                     minBirthday = maxBirthday = std::nullopt;
-                                                 else
-                                                     minDate = maxDate = std::nullopt;
-                                             },
-                                             .separator = textView(QStringLiteral("  至  "), {.fontSize = 13, .color = ThemeColor::text()})});
-        range->setObjectName(title);
-        rows_->addWidget(range);
-    };
-    dates(QStringLiteral("创建时间"), minDate, maxDate, false);
-    dates(QStringLiteral("客户生日"), minBirthday, maxBirthday, true);
+    addDates(rows_, QStringLiteral("创建时间"), minDate, maxDate,
+             [this](const QDate &from, const QDate &to) { setCreated(from, to); },
+             [this] { minDate = maxDate = std::nullopt; });
+    addDates(rows_, QStringLiteral("客户生日"), minBirthday, maxBirthday,
+             [this](const QDate &from, const QDate &to) { setBirthdays(from, to); },
+             [this] { minBirthday = maxBirthday = std::nullopt; });
     rows_->addStretch();
 }
 
 void CustomerListFilter::setCreated(const QDate &from, const QDate &to) {
-    minDate = customer_list_filter::dayStart(from);
-    maxDate = customer_list_filter::dayEnd(to);
+    minDate = tp_filter_rows::dayStart(from);
+    maxDate = tp_filter_rows::dayEnd(to);
 }
 
 void CustomerListFilter::setBirthdays(const QDate &from, const QDate &to) {
-    minBirthday = customer_list_filter::dayStart(from);
-    maxBirthday = customer_list_filter::dayEnd(to);
+    minBirthday = tp_filter_rows::dayStart(from);
+    maxBirthday = tp_filter_rows::dayEnd(to);
 }
 
 void CustomerListFilter::clearFilter() {

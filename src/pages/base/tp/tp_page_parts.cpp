@@ -11,6 +11,7 @@
 #include "widgets/editor/text_editor.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/routes/preparing_page.h"
+#include "forms/report/statement/statement_detail_form.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QDesktopServices>
@@ -127,8 +128,7 @@ QCoro::Task<> openStatement(std::optional<int> id, QString name, int type) {
     d.id = id;
     d.name = name;
     d.type = type;
-    QWidget *screen = statementMaker ? statementMaker(d)
-                                     : new PreparingPage(QStringLiteral("StatementDetailForm"), d.toJson());
+    QWidget *screen = new StatementDetailForm(d);
     ScaffoldDialogArgs frame{.title = QStringLiteral("交易明细"), .width = 1000};
     co_await showScaffoldDialog<bool>(screen, std::move(frame));
 }

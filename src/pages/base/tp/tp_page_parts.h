@@ -69,9 +69,6 @@ QString tradeText(const std::optional<AcntTotalData> &total);
 // word + "2笔500元" ("收款", "付款")
 QString settleText(const std::optional<AcntTotalData> &total, const QString &word);
 
-// Builds the statement screen of a partner; installed by the statements'
-// screens (until then a stand-in carrying the record).
-inline std::function<QWidget *(const StatementListData &)> statementMaker;
 // "交易明细" of the partner (type 1 customer, 0 supplier) in a dialog 1000 wide.
 QCoro::Task<> openStatement(std::optional<int> id, QString name, int type);
 

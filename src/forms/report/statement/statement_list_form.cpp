@@ -1,0 +1,165 @@
+#include "forms/report/statement/statement_list_form.h"
+
+#include "forms/base/base_list_head.h"
+#include "forms/report/bill/report_form_parts.h"
+#include "forms/report/statement/statement_detail_form.h"
+#include "pages/report/statement/statement_filter.h"
+#include "util/date_utils.h"
+#include "util/firm.h"
+#include "util/pub_function.h"
+#include "widgets/button/preset_buttons.h"
+#include "widgets/editor/search_editor.h"
+#include "widgets/grid/mosra_grid/model/mosra_cell.h"
+#include "widgets/grid/mosra_grid/model/mosra_row.h"
+#include "widgets/routes/form_routes.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace statement_list_form {
+namespace {
+
+constexpr const char *kLayoutKey = "statement_list_form";
+
+int totalPlaces() { return Firm::config && Firm::config->decimalTotal.isSet() ? *Firm::config->decimalTotal : 2; }
+
+MosraColumnPtr column(const char *field, const char *title, double width, MosraColumnTypePtr type = MosraColumnType::text()) {
+    const bool number = type->kind() != MosraColumnTypeKind::text;
+    return MosraColumn::make({.title = QString::fromUtf8(title),
+                              .field = QLatin1String(field),
+                              .type = std::move(type),
+                              .width = width,
+                              .textAlign = number ? MosraColumnTextAlign::right : MosraColumnTextAlign::start});
+}
+
+QString cellText(const MosraCell &c) { return c.value().isNull() ? QString() : c.value().toString(); }
+
+MosraColumnPtr minuteColumn(const char *field, const char *title) {
+    auto c = column(field, title, 130);
+    c->formatter = [](const MosraCell &cell) -> QVariant {
+        return timeStrToStr(cellText(cell), QStringLiteral("yyyy-MM-dd HH:mm"));
+    };
+    return c;
+}
+
+} // namespace
+} // namespace statement_list_form
+
+
+QString StatementListForm::kindWord(int tpType) { return tpType == 1 ? QStringLiteral("客户") : QStringLiteral("供应商"); }
+
+FormGridColumns StatementListForm::buildColumns(int tpType) {
+    using namespace statement_list_form;
+    auto cols = std::make_shared<QList<MosraColumnPtr>>();
+    const auto money = [] { return MosraColumnType::decimal({.decimalPoint = totalPlaces(), .emptyZero = true}); };
+    *cols << column("name", "名称", 180) << column("tel", "电话", 100) << column("debt", "欠款", 100, money())
+          << column("bill_count", "累计交易单", 100, MosraColumnType::integer())
+          << column("bill_total", "累计交易额", 120, money()) << minuteColumn("account_time", "最近交易");
+    auto level = column("level_id", "报价类型", 100);
+    level->formatter = [](const MosraCell &c) -> QVariant {
+        if (c.value().isNull())
+            return QString();
+        const int id = c.value().toInt();
+        for (const auto &l : Firm::priceLevelList)
+            if (l.id.get() == id)
+                return l.name.get();
+        return QString();
+    };
+    // Two places at most, no trailing zeros: 0.85 stays 0.85, 0.9 stays 0.9.
+    auto discount = column("discount", "折扣", 60);
+    discount->textAlign = MosraColumnTextAlign::right;
+    discount->formatter = [](const MosraCell &c) -> QVariant {
+        if (c.value().isNull())
+            return QString();
+        QString text = QString::number(roundTo(c.value().toDouble(), 2), 'f', 2);
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+        return text;
+    };
+    for (const MosraColumnPtr &c : {level, discount}) {
+        // Hidden columns start unprinted too.
+        c->hide = tpType == 0;
+        c->print = !c->hide;
+        *cols << c;
+    }
+    *cols << minuteColumn("create_time", "创建时间") << column("comment", "备注", 100);
+    return cols;
+}
+
+StatementListForm::StatementListForm(int tpType, QWidget *parent)
+    : QWidget(parent), tpType_(tpType), gridCtrl_(new FormGridController(this)) {
+    using namespace statement_list_form;
+    setObjectName(QStringLiteral("StatementListForm"));
+    QVBoxLayout *root = baseListColumn(this);
+    const QString kind = kindWord(tpType_);
+    QHBoxLayout *head = baseListHead(kind + QStringLiteral("对账"),
+                                     QStringLiteral("用于核查对所有") + kind + QStringLiteral("的往来欠款，及交易状况"));
+    QPointer<StatementListForm> self(this);
+    search_ = new SearchEditor({.onSearch = [self](const QString &text) {
+        if (!self)
+            return;
+        self->searchStr = text;
+        self->reload();
+    }, .width = 260});
+    head->addWidget(search_);
+    filter_ = report_form::filterButton([self] {
+        if (self)
+            self->openFilter();
+    });
+    head->addWidget(filter_);
+    head->addSpacing(10);
+    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = kind + QStringLiteral("对账")}));
+    root->addLayout(head);
+
+    tabCols_ = buildColumns(tpType_);
+    FormGridArgs grid{
+        .columns = tabCols_,
+        .mode = MosraGridMode::select,
+        .controller = gridCtrl_,
+        .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+            QList<FormRecord> rows;
+            if (!self)
+                co_return rows;
+            auto loading = self->model.loadList(page, pageSize, self->tpType_, self->searchStr);
+            const QList<StatementListData> list = co_await loading;
+            for (const auto &d : list)
+                rows.append(d.toJson());
+            co_return rows;
+        },
+        .pageSize = 50,
+        .actions = {ActionColumn::number},
+        .saveConfigKey = QString::fromLatin1(kLayoutKey),
+        .onRowDoubleTap = [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
+            if (self)
+                self->openRow(row);
+        }};
+    grid_ = new FormGrid(std::move(grid), this);
+    root->addWidget(grid_, 1);
+}
+
+void StatementListForm::reload() { gridCtrl_->buildGridData(true); }
+
+QCoro::Task<> StatementListForm::openFilter() {
+    using namespace statement_list_form;
+    QPointer<StatementListForm> self(this);
+    auto opening = FormRoutes::inst().to(new StatementFilter(&model), {.width = 400});
+    const std::any result = co_await opening;
+    // Closed with a result (true or false) reloads; the close button gives none.
+    if (!self || !result.has_value())
+        co_return;
+    reload();
+}
+
+void StatementListForm::openRow(const MosraRowPtr &row) {
+    using namespace statement_list_form;
+    if (!row)
+        return;
+    const FormRecord map = gridRowMap(*row);
+    StatementListData partner;
+    partner.id = map.value("id", 0);
+    partner.name = QString::fromStdString(map.value("name", std::string()));
+    partner.type = tpType_;
+    StatementDetailForm::open(partner);
+}
