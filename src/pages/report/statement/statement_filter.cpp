@@ -37,12 +37,12 @@ StatementFilter::StatementFilter(StatementListModel *model, QWidget *parent) : Q
     root->setContentsMargins(0, 0, 0, 0);
     auto *head = new QHBoxLayout;
     head->setContentsMargins(10, 6, 10, 6);
-    close_ = new ExIconButton({.icon = kCloseIcon, .text = nullptr, .onPressed = [this] { ModalRoute::closeOwn(this); },
+    close_ = new ExIconButton({.icon = statement_filter::kCloseIcon, .text = nullptr, .onPressed = [this] { ModalRoute::closeOwn(this); },
                                .color = ThemeColor::hint()});
     close_->setObjectName(QStringLiteral("close"));
     head->addWidget(close_);
     head->addStretch();
-    clear_ = new ExIconButton({.icon = kClearIcon,
+    clear_ = new ExIconButton({.icon = statement_filter::kClearIcon,
                                .text = textView(QStringLiteral("清除筛选"), {.fontSize = 13.6, .color = RGB::primary}),
                                .onPressed = [this] {
                                    clearFilter();
@@ -53,7 +53,7 @@ StatementFilter::StatementFilter(StatementListModel *model, QWidget *parent) : Q
     clear_->setObjectName(QStringLiteral("clear"));
     head->addWidget(clear_);
     head->addStretch();
-    apply_ = new ExIconButton({.icon = kApplyIcon,
+    apply_ = new ExIconButton({.icon = statement_filter::kApplyIcon,
                                .text = nullptr,
                                .onPressed = [this] { doFilter(); },
                                .color = RGB::primary});
