@@ -21,6 +21,7 @@
 #include "forms/report/stock/stock_query_form.h"
 #include "forms/report/bill/bill_total_form.h"
 #include "forms/report/bill/overall_total_form.h"
+#include "forms/report/goods/goods_total_list_form.h"
 #include "model/goods_info_model.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
@@ -119,6 +120,9 @@ RouteTable makeTable() {
     t.insert("/BillTotalForm",
              [](const RouteArgs &a) -> QWidget * { return new BillTotalForm(routeArg::reqInt(a, "typeId")); });
     t.insert("/OverallTotalForm", [](const RouteArgs &) -> QWidget * { return new OverallTotalForm(); });
+    t.insert("/GoodsTotalListForm", [](const RouteArgs &a) -> QWidget * {
+        return new GoodsTotalListForm(routeArg::reqText(a, "totalType"));
+    });
     t.insert("/StatementListForm",
              reading("StatementListForm", [](const RouteArgs &a) { return reqIntArg(a, "tpType"); }));
     t.insert("/SubjectListForm", [](const RouteArgs &a) -> QWidget * {
@@ -129,8 +133,7 @@ RouteTable makeTable() {
     t.insert("/ExcelTpForm", [](const RouteArgs &a) -> QWidget * {
         return new ExcelTpForm(routeArg::optText(a, "title").value_or(QStringLiteral("供应商")));
     });
-    for (auto [route, key] : {std::pair{"FinanceForm", "title"},
-                              std::pair{"GoodsTotalListForm", "totalType"}})
+    for (auto [route, key] : {std::pair{"FinanceForm", "title"}})
         t.insert(QLatin1Char('/') + QString::fromUtf8(route),
                  reading(route, [key](const RouteArgs &a) { return reqTextArg(a, key); }));
     // A bill form that is built opens itself; the others stay stand-ins.

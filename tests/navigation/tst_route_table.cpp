@@ -77,8 +77,6 @@ private Q_SLOTS:
         QTest::newRow("finance") << "/FinanceForm" << R"({"title":"利润表"})" << true << R"({"title":"利润表"})";
         QTest::newRow("finance without title") << "/FinanceForm" << "{}" << false << "";
         QTest::newRow("finance with number title") << "/FinanceForm" << R"({"title":3})" << false << "";
-        QTest::newRow("goods totals") << "/GoodsTotalListForm" << R"({"totalType":"sale"})" << true
-                                      << R"({"totalType":"sale"})";
         QTest::newRow("goods totals without type") << "/GoodsTotalListForm" << "{}" << false << "";
         QTest::newRow("subjects without title") << "/SubjectListForm" << R"({"parCode":"1002"})" << false << "";
         QTest::newRow("batch expiry at 0") << "/BatchExpQueryForm" << R"({"warehouseId":5})" << true
