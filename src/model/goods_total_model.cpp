@@ -138,7 +138,13 @@ QCoro::Task<QList<GoodsSaleHistoryData>> GoodsTotalModel::getGoodsSaleHistory(Hi
                       {QStringLiteral("goods_id"), args.goodsId}};
     auto loading = fetchData<GoodsSaleHistoryEntity>(QStringLiteral("report/goods_sale/history"),
                                                      periodQuery(std::move(query), args.startTime, args.endTime));
-    co_return (co_await loading).value_or(QList<GoodsSaleHistoryData>());
+    QList<GoodsSaleHistoryData> lines = (co_await loading).value_or(QList<GoodsSaleHistoryData>());
+    // A line without one of its required keys is no line the page can show: the page is dropped.
+    const bool whole = std::all_of(lines.cbegin(), lines.cend(), [](const GoodsSaleHistoryData &l) {
+        return l.date.isSet() && l.id.isSet() && l.profit.isSet() && l.qty.isSet() && l.total.isSet()
+               && l.tpId.isSet() && l.tpName.isSet() && l.typeId.isSet();
+    });
+    co_return whole ? lines : QList<GoodsSaleHistoryData>();
 }
 
 QCoro::Task<QList<GoodsPurHistoryData>> GoodsTotalModel::getGoodsPurchaseHistory(HistoryArgs args) {

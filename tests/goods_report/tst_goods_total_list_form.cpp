@@ -39,7 +39,22 @@ QHash<int, AttrValue> attrValues(TestSandbox &sb) {
 
 SuperSelector *topSelector() {
     ModalRoute *top = ModalRoute::top();
-    return top ? top->page()->findChild<SuperSelector *>() : nullptr;
+    if (!top || !top->page())
+        return nullptr;
+    if (auto *s = qobject_cast<SuperSelector *>(top->page()))
+        return s;
+    return top->page()->findChild<SuperSelector *>();
+}
+
+// The first value of each of the first two attribute types.
+QList<int> twoValues(TestSandbox &sb) {
+    QList<int> out;
+    const auto packages = QCoro::waitFor(AttrModel::getAttrPackage());
+    for (const AttrPackageData &p : packages)
+        if (out.size() < 2 && !p.attrList.isEmpty())
+            out << p.attrList.first().id.value_or(0);
+    Q_UNUSED(sb);
+    return out;
 }
 
 } // namespace
@@ -63,7 +78,8 @@ class TestGoodsTotalListForm : public QObject {
     }
     // Picks the first row the picker of a filter row lists.
     void pickFirst(GoodsReportFilter *page, const QString &row) {
-        drive::press(page->item(row));
+        QVERIFY(page->item(row));
+        drive::press(page->item(row)->valueArea());
         QVERIFY(waitUntil([] { return topSelector() && !topSelector()->isLoading() && !topSelector()->items().isEmpty(); }));
         QWidget *first = topSelector()->list()->rowWidget(0);
         QVERIFY(first);
@@ -138,7 +154,7 @@ private Q_SLOTS:
         QTest::newRow("warehouse") << "仓库" << QStringList{"whse_id"};
         QTest::newRow("amount range") << "金额范围" << QStringList{"min_total=10", "max_total=2"};
         QTest::newRow("quantity range") << "数量范围" << QStringList{"min_qty=10", "max_qty=2"};
-        QTest::newRow("attributes 3 and 7") << "attrs" << QStringList{"attr_list=3,7"};
+        QTest::newRow("attribute values of two types") << "attrs" << QStringList{"attr_list"};
         QTest::newRow("dates") << "日期范围" << QStringList{"start_time", "end_time"};
     }
     void filterSendsEachField() {
@@ -160,7 +176,9 @@ private Q_SLOTS:
             drive::typeText(range->maxEditor()->field(), QStringLiteral("2"));
         } else if (field == "attrs") {
             const auto values = attrValues(sb());
-            for (int id : {3, 7}) {
+            const QList<int> ids = twoValues(sb());
+            QCOMPARE(ids.size(), 2);
+            for (int id : ids) {
                 QVERIFY(values.contains(id));
                 ExButton *tag = page->tag(values[id].type, values[id].name);
                 QVERIFY(tag);
@@ -191,6 +209,10 @@ private Q_SLOTS:
         }
         if (field == "往来单位")
             QVERIFY(form->model().drawerData.tp->contains("name"));
+        if (field == "attrs") {
+            const QList<int> ids = twoValues(sb());
+            QCOMPARE(last().queryValue("attr_list"), QString("%1,%2").arg(ids[0]).arg(ids[1]));
+        }
     }
 
     // "清除筛选" reloads without the filter; the close icon keeps list and filter.
@@ -227,6 +249,13 @@ private Q_SLOTS:
 
     // Ten values at most over every type; a chosen one still goes.
     void eleventhValueToasts() {
+        // The firm holds nine values: three more of 季节 make twelve.
+        for (const char *name : {"四季", "冬季", "夏季"}) {
+            FetchArgs add{.method = Method::POST,
+                          .url = QStringLiteral("base/attr/list"),
+                          .postParam = Json{{"id", nullptr}, {"name", name}, {"type_id", 33}}};
+            QVERIFY(QCoro::waitFor(DioUtils::instance().fetch<>(std::move(add))).ok());
+        }
         GoodsTotalListForm *form = h().openList(QStringLiteral("销售"));
         GoodsReportFilter *page = openFilter(form);
         QList<std::pair<QString, QString>> all;
@@ -253,7 +282,7 @@ private Q_SLOTS:
         GoodsReportDrawerData &d = form->model().drawerData;
         d.tp = Json{{"id", 2}, {"name", "杭州四季青服饰批发部"}};
         d.minQty = QStringLiteral("5");
-        d.attrList = {3, 7};
+        d.attrList = twoValues(sb());
         d.startTime = QDateTime(QDate(2026, 3, 1), QTime(0, 0));
         d.endTime = QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59));
         GoodsReportFilter *page = openFilter(form);
@@ -265,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(page->dates()->startText(), QStringLiteral("2026-03-01"));
         QCOMPARE(page->dates()->endText(), QStringLiteral("2026-03-31"));
         const auto values = attrValues(sb());
-        for (int id : {3, 7})
+        for (int id : d.attrList)
             QVERIFY(tagMarked(page->tag(values[id].type, values[id].name)));
         // Only the partner has a clear icon, and it clears only the partner.
         d.owner = Json{{"id", 5}, {"name", "李小梅"}};

@@ -261,13 +261,14 @@ private Q_SLOTS:
             m.drawerData.maxQty = QString::number(mid.qty.value_or(0));
             keeps = [&](const GoodsSaleListDataL &r) { return r.qty.value_or(0) <= mid.qty.value_or(0); };
         } else if (what == "attr_list") {
+            // Two values of different types: a goods carrying either is kept.
             QSet<int> carrying;
             for (const Json &g : world(sb()).goods().all())
                 for (const QString &p : QString::fromStdString(g.value("attr_list", std::string())).split(u','))
-                    if (p.toInt() == 3 || p.toInt() == 7)
+                    if (p.toInt() == 301 || p.toInt() == 312)
                         carrying.insert(g.value("id", 0));
             QVERIFY(!carrying.isEmpty());
-            m.drawerData.attrList = {3, 7};
+            m.drawerData.attrList = {301, 312};
             keeps = [carrying](const GoodsSaleListDataL &r) { return carrying.contains(r.id.value_or(0)); };
         } else if (what == "q") {
             q = mid.code.value_or(QString());
