@@ -1,5 +1,6 @@
 #include "goods_report_fixture.h"
 #include "model/attr_model.h"
+#include "support/gallery.h"
 #include "support/test_registry.h"
 #include "util/sp_util.h"
 #include "widgets/button/ex_button.h"
@@ -360,6 +361,35 @@ private Q_SLOTS:
         QCOMPARE(info->args().goodsId, int(numberIn(row, "id")));
         QCOMPARE(info->args().startTime, form->model().drawerData.startTime);
         QCOMPARE(info->args().endTime, form->model().drawerData.endTime);
+    }
+
+    // 1440 × 900, light and dark: both kinds, and the filter with its attributes.
+    void gallery_data() { gallery::addLooks(); }
+    void gallery() {
+        QFETCH(bool, dark);
+        gallery::useLook(dark);
+        h().win->resize(1440, 900);
+        const QString look = dark ? "dark" : "light";
+        const auto save = [&](const QString &name) {
+            QTest::qWait(200);
+            const QImage shot = h().win->grab().toImage();
+            QVERIFY(gallery::notBlank(shot));
+            QVERIFY(shot.save(gallery::dir("goods_report") + "/" + name + "_" + look + ".png"));
+        };
+        h().openList(QStringLiteral("进货"));
+        save("list_pur");
+        GoodsTotalListForm *sales = h().openList(QStringLiteral("销售"));
+        save("list_sale");
+        GoodsReportFilter *page = openFilter(sales);
+        QVERIFY(page);
+        const auto values = attrValues(sb());
+        for (int id : twoValues(sb()))
+            drive::press(page->tag(values[id].type, values[id].name));
+        page->range(QStringLiteral("金额范围"))->minEditor()->field()->setFocus();
+        drive::typeText(page->range(QStringLiteral("金额范围"))->minEditor()->field(), QStringLiteral("100"));
+        save("filter");
+        drive::press(page->closeButton());
+        gallery::useLook(false);
     }
 };
 
