@@ -170,6 +170,7 @@ int partOf(Group g, const SandboxBooks::Line &l, int day, const QHash<int, int> 
     case Group::whseIn: return l.whseInId;
     case Group::goodsClass: return l.classId;
     case Group::attr: return attrOf.value(l.goodsId);
+    case Group::bill: return l.billId;
     case Group::none: break;
     }
     return 0;

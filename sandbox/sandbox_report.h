@@ -30,7 +30,7 @@ struct SandboxRequest;
 // and group only by period, bill type, status, shop and staff are answered from
 // the day totals; the others walk the lines of the days in the period.
 struct SandboxReportQuery {
-    enum class Group { day, month, goods, sku, partner, staff, shop, billType, whse, none, goodsClass, attr, whseIn };
+    enum class Group { day, month, goods, sku, partner, staff, shop, billType, whse, none, goodsClass, attr, whseIn, bill };
     enum class Sort { key, qty, amount, cost, profit, bills };
 
     QDate start, end;         // both included; invalid: open
@@ -65,7 +65,7 @@ struct SandboxReportQuery {
 
 struct SandboxReportRow {
     // The group: a Julian day, a month (yyyy × 100 + MM), a goods, partner,
-    // staff, shop or warehouse id, a bill type; a SKU has goods, spec, size and colour.
+    // staff, shop, warehouse or bill id, a bill type; a SKU has goods, spec, size and colour.
     int key = 0;
     int specId = 0, sizeId = 0, colorId = 0;
     QList<int> keys; // one per query group when several were asked (a class, an attribute value, a receiving warehouse …)

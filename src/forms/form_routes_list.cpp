@@ -28,6 +28,7 @@
 #include "forms/report/bill/bill_total_form.h"
 #include "forms/report/bill/overall_total_form.h"
 #include "forms/report/statement/statement_list_form.h"
+#include "forms/report/goods/goods_total_list_form.h"
 #include "model/goods_info_model.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
@@ -62,9 +63,6 @@ void put(ordered_json &j, const char *key, const std::optional<int> &v) {
 }
 
 ordered_json reqIntArg(const RouteArgs &a, const char *key) { return {{key, routeArg::reqInt(a, key)}}; }
-ordered_json reqTextArg(const RouteArgs &a, const char *key) {
-    return {{key, routeArg::reqText(a, key).toStdString()}};
-}
 
 // The editors of a bill: "typeId" required, "billId" and (where read) "tpId" optional.
 ordered_json billArgs(const RouteArgs &a, bool withTp) {
@@ -125,6 +123,9 @@ RouteTable makeTable() {
     t.insert("/BillTotalForm",
              [](const RouteArgs &a) -> QWidget * { return new BillTotalForm(routeArg::reqInt(a, "typeId")); });
     t.insert("/OverallTotalForm", [](const RouteArgs &) -> QWidget * { return new OverallTotalForm(); });
+    t.insert("/GoodsTotalListForm", [](const RouteArgs &a) -> QWidget * {
+        return new GoodsTotalListForm(routeArg::reqText(a, "totalType"));
+    });
     t.insert("/StatementListForm",
              [](const RouteArgs &a) -> QWidget * { return new StatementListForm(routeArg::reqInt(a, "tpType")); });
     t.insert("/SubjectListForm", [](const RouteArgs &a) -> QWidget * {
@@ -137,9 +138,6 @@ RouteTable makeTable() {
     });
     t.insert("/FinanceForm", [](const RouteArgs &a) -> QWidget * { return new FinanceForm(routeArg::reqText(a, "title"), a); });
     t.insert("/FinanceCashForm", [](const RouteArgs &a) -> QWidget * { return new FinanceCashForm(a); });
-    for (auto [route, key] : {std::pair{"GoodsTotalListForm", "totalType"}})
-        t.insert(QLatin1Char('/') + QString::fromUtf8(route),
-                 reading(route, [key](const RouteArgs &a) { return reqTextArg(a, key); }));
     // A bill form that is built opens itself; the others stay stand-ins.
     t.insert("/GoodsBillForm", [](const RouteArgs &a) -> QWidget * {
         const ordered_json read = billArgs(a, true);

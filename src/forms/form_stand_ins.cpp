@@ -55,11 +55,6 @@ QWidget *FormStandIns::performanceInfoPage(const PerformanceData &data, const QD
                               {"endTime", form_stand_ins::timeText(end)}});
 }
 
-QWidget *FormStandIns::goodsTotalListForm(const QString &totalType, bool today) {
-    return new PreparingPage(QStringLiteral("GoodsTotalListForm"),
-                             {{"totalType", totalType.toStdString()}, {"isToday", today}});
-}
-
 QWidget *FormStandIns::saleTrendDetailPage(const QDateTime &start, const QDateTime &end, const QString &kind) {
     const QString f = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
     return new PreparingPage(QStringLiteral("SaleTrendDetailPage"),
@@ -69,13 +64,6 @@ QWidget *FormStandIns::saleTrendDetailPage(const QDateTime &start, const QDateTi
 }
 
 QWidget *FormStandIns::saleTrendForm() { return new PreparingPage(QStringLiteral("SaleTrendForm")); }
-
-QWidget *FormStandIns::goodsTotalInfoForm(const QString &totalType, int goodsId, const QString &name,
-                                          const QString &code, const QString &photo) {
-    return new PreparingPage(QStringLiteral("GoodsTotalInfoForm"),
-                             {{"totalType", totalType.toStdString()}, {"id", goodsId}, {"name", name.toStdString()},
-                              {"code", code.toStdString()}, {"photo", photo.toStdString()}});
-}
 
 QWidget *FormStandIns::customerTrendForm() { return new PreparingPage(QStringLiteral("CustomerTrendForm")); }
 

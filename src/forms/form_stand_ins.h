@@ -21,14 +21,9 @@ QWidget *batchExpQueryPage(int expState);
 QWidget *performanceForm();
 // One staff member's figures of a period, item by item.
 QWidget *performanceInfoPage(const PerformanceData &data, const QDateTime &start, const QDateTime &end);
-// The goods totals of one kind ("销售" …), on today when `today` is set.
-QWidget *goodsTotalListForm(const QString &totalType, bool today);
 // The receipts ("P") or sales of a period, item by item.
 QWidget *saleTrendDetailPage(const QDateTime &start, const QDateTime &end, const QString &kind);
 QWidget *saleTrendForm();
-// The totals of one goods of a kind, titled by the goods.
-QWidget *goodsTotalInfoForm(const QString &totalType, int goodsId, const QString &name, const QString &code,
-                            const QString &photo);
 // The customer reports: the trend (desktop and phone), the customers behind a
 // trend figure or the coming birthdays, the statements of customers (tpType 1)
 // or suppliers (0) and one partner's statement.

@@ -1,5 +1,7 @@
 #include "forms/home/block/block_rank.h"
 #include "forms/report/stock/stock_query_form.h"
+#include "forms/report/goods/goods_total_info_form.h"
+#include "forms/report/goods/goods_total_list_form.h"
 #include "forms/home/block/block_sale.h"
 #include "forms/home/block/block_stock.h"
 #include "forms/home/right_block_widget.h"
@@ -342,10 +344,15 @@ private Q_SLOTS:
         press(saleCard);
         QTRY_COMPARE(tabs()->count(), 2);
         QCOMPARE(tabs()->tabText(1), QStringLiteral("销售汇总"));
-        auto *page = qobject_cast<PreparingPage *>(tabs()->page(1));
-        QVERIFY(page);
-        QCOMPARE(page->screenName(), QStringLiteral("GoodsTotalListForm"));
-        QVERIFY(page->arguments() == nlohmann::ordered_json({{"totalType", "销售"}, {"isToday", true}}));
+        auto *list = qobject_cast<GoodsTotalListForm *>(tabs()->page(1));
+        QVERIFY(list);
+        QCOMPARE(list->totalType(), QStringLiteral("销售"));
+        QCOMPARE(list->model().drawerData.startTime, std::optional(QDateTime(QDate::currentDate(), QTime(0, 0))));
+        QCOMPARE(list->model().drawerData.endTime, std::optional(QDateTime(QDate::currentDate(), QTime(23, 59, 59))));
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QTRY_VERIFY(!seen("report/goods_sale/list").isEmpty());
+        QCOMPARE(seen("report/goods_sale/list").last().queryValue("start_time"), today);
+        QCOMPARE(seen("report/goods_sale/list").last().queryValue("end_time"), today);
 
         press(named<TapBox>(trend, "trendCard"));
         QTRY_COMPARE(tabs()->count(), 3);
@@ -391,16 +398,23 @@ private Q_SLOTS:
         press(rank->findChildren<TapBox *>(QStringLiteral("rankRow")).first());
         QTRY_COMPARE(tabs()->count(), 2);
         QCOMPARE(tabs()->tabText(1), first.name.value_or("") + QStringLiteral("销售详情"));
-        auto *page = qobject_cast<PreparingPage *>(tabs()->page(1));
-        QCOMPARE(page->screenName(), QStringLiteral("GoodsTotalInfoForm"));
-        QCOMPARE(page->arguments().value("id", 0), first.id.value_or(-1));
-        QCOMPARE(page->arguments().value("totalType", std::string()), std::string("销售"));
+        auto *info = qobject_cast<GoodsTotalInfoForm *>(tabs()->page(1));
+        QVERIFY(info);
+        QCOMPARE(info->args().goodsId, first.id.value_or(-1));
+        QCOMPARE(info->args().totalType, QStringLiteral("销售"));
+        QVERIFY(!info->args().startTime && !info->args().endTime);
+        QTRY_VERIFY(!seen("report/goods_sale/info").isEmpty());
+        QVERIFY(!seen("report/goods_sale/info").last().hasQuery("start_time"));
+        QVERIFY(!seen("report/goods_sale/info").last().hasQuery("end_time"));
+        QCOMPARE(seen("report/goods_sale/info").last().queryValue("goods_id"), QString::number(first.id.value_or(-1)));
         tabs()->setCurrentIndex(0);
         press(rank->findChild<TapBox *>(QStringLiteral("rankMore")));
         QTRY_COMPARE(tabs()->count(), 3);
         QCOMPARE(tabs()->tabText(2), QStringLiteral("销售汇总"));
-        QVERIFY(qobject_cast<PreparingPage *>(tabs()->page(2))->arguments()
-                == nlohmann::ordered_json({{"totalType", "销售"}, {"isToday", false}}));
+        auto *all = qobject_cast<GoodsTotalListForm *>(tabs()->page(2));
+        QVERIFY(all);
+        QCOMPARE(all->totalType(), QStringLiteral("销售"));
+        QVERIFY(!all->model().drawerData.startTime && !all->model().drawerData.endTime);
     }
 
     // The own sales: the last 30 days at start, then the calendar month and quarter.

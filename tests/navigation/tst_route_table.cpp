@@ -77,8 +77,6 @@ private Q_SLOTS:
         QTest::newRow("goods list without args") << "/GoodsListForm" << "" << false << "";
         QTest::newRow("finance without title") << "/FinanceForm" << "{}" << false << "";
         QTest::newRow("finance with number title") << "/FinanceForm" << R"({"title":3})" << false << "";
-        QTest::newRow("goods totals") << "/GoodsTotalListForm" << R"({"totalType":"sale"})" << true
-                                      << R"({"totalType":"sale"})";
         QTest::newRow("goods totals without type") << "/GoodsTotalListForm" << "{}" << false << "";
         QTest::newRow("subjects without title") << "/SubjectListForm" << R"({"parCode":"1002"})" << false << "";
         QTest::newRow("no-argument screen ignores a map") << "/PriceTrackForm" << R"({"typeId":"x"})" << true

@@ -2,6 +2,8 @@
 
 #include "forms/form_stand_ins.h"
 #include "forms/home/block/block_parts.h"
+#include "forms/report/goods/goods_total_info_form.h"
+#include "forms/report/goods/goods_total_list_form.h"
 #include "model/home_model.h"
 #include "util/date_utils.h"
 #include "util/home_theme.h"
@@ -90,8 +92,11 @@ void BlockGoodsRank::tapRow(int index) {
     if (index < 0 || index >= rows_.size())
         return;
     const GoodsRankData &g = rows_[index];
-    auto *screen = FormStandIns::goodsTotalInfoForm(QStringLiteral("销售"), g.id.value_or(0), g.name.value_or(QString()),
-                                                    g.code.value_or(QString()), g.photo.value_or(QString()));
+    auto *screen = new GoodsTotalInfoForm({.totalType = QStringLiteral("销售"),
+                                           .goodsId = g.id.value_or(0),
+                                           .name = g.name,
+                                           .code = g.code,
+                                           .photo = g.photo});
     auto opening = FormRoutes::newTab(screen, QStringLiteral("GoodsTotalInfoForm"),
                                       {.title = g.name.value_or(QString()) + QStringLiteral("销售详情"),
                                        .arguments = block_rank::Json{{"totalType", "销售"}}});
@@ -99,7 +104,7 @@ void BlockGoodsRank::tapRow(int index) {
 }
 
 void BlockGoodsRank::tapMore() {
-    auto opening = FormRoutes::newTab(FormStandIns::goodsTotalListForm(QStringLiteral("销售"), false),
+    auto opening = FormRoutes::newTab(new GoodsTotalListForm(QStringLiteral("销售"), false),
                                       QStringLiteral("GoodsTotalListForm"),
                                       {.arguments = block_rank::Json{{"totalType", "销售"}}});
     Q_UNUSED(opening);

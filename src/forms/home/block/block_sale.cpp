@@ -2,6 +2,7 @@
 
 #include "forms/form_stand_ins.h"
 #include "forms/home/block/block_parts.h"
+#include "forms/report/goods/goods_total_list_form.h"
 #include "model/home_model.h"
 #include "util/date_utils.h"
 #include "util/firm.h"
@@ -125,7 +126,7 @@ void BlockSale::counted() {
 }
 
 void BlockSale::tapCard() {
-    block_sale::openTab(FormStandIns::goodsTotalListForm(QStringLiteral("销售"), true), QStringLiteral("GoodsTotalListForm"),
+    block_sale::openTab(new GoodsTotalListForm(QStringLiteral("销售"), true), QStringLiteral("GoodsTotalListForm"),
             block_sale::Json{{"totalType", "销售"}});
 }
 

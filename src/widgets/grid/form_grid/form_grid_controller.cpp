@@ -131,6 +131,9 @@ void FormGridController::applyColumnConfig() {
             c->frozen = MosraColumnFrozen(f->get<int>());
         any = true;
     }
+    for (const MosraColumnPtr &c : *columns_)
+        if (pinnedHidden_.contains(c->field))
+            c->hide = true, c->print = false;
     if (any && stateManager_) {
         stateManager_->refColumns().update();
         stateManager_->resetCurrentState(false);
@@ -383,6 +386,18 @@ void FormGridController::showOrHideColumn(const QString &field, bool show) {
         }
 }
 
+void FormGridController::pinHidden(const QString &field) {
+    if (!pinnedHidden_.contains(field))
+        pinnedHidden_.append(field);
+    if (isInited_) {
+        showOrHideColumn(field, false);
+        return;
+    }
+    for (const MosraColumnPtr &c : columns())
+        if (c->field == field)
+            c->hide = true, c->print = false;
+}
+
 void FormGridController::clearSelected() {
     for (const MosraRowPtr &r : rows())
         r->checked = false;
@@ -430,6 +445,8 @@ void FormGridController::setFocusCell(const QString &field, const MosraRowPtr &r
 
 void FormGridController::saveColumnConfig(const QList<MosraColumnPtr> &changed) {
     for (const MosraColumnPtr &c : changed) {
+        if (pinnedHidden_.contains(c->field))
+            continue;
         FormRecord entry = FormRecord::object();
         entry["align"] = int(c->textAlign);
         entry["width"] = double(c->width);
@@ -441,6 +458,8 @@ void FormGridController::saveColumnConfig(const QList<MosraColumnPtr> &changed) 
     }
     if (!saveConfigKey_.isEmpty())
         SpUtil::putObject(saveConfigKey_, columnConfig_);
+    for (const QString &field : std::as_const(pinnedHidden_))
+        showOrHideColumn(field, false);
     if (stateManager_ && stateManager_->refreshGrid())
         stateManager_->refreshGrid()();
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -76,6 +77,9 @@ public:
     MosraRowPtr buildEmptyRow(const FormRecord &values) const;
 
     void showOrHideColumn(const QString &field, bool show);
+    // Hides the column now and after every layout saved, leaving its entry of
+    // the stored layout as it was (a layout key shared by forms that differ in it).
+    void pinHidden(const QString &field);
     void clearSelected();
 
     void setFocus(std::optional<int> columnIndex = std::nullopt);
@@ -122,6 +126,7 @@ private:
     FormGridColumns columns_{};
     FormRecord columnConfig_ = FormRecord::object();
     QString saveConfigKey_{};
+    QStringList pinnedHidden_{};
     OverlayEntrySheet *menuSheet_;
     QPointer<QWidget> context_{};
     FormGridRowMenuBuilder rowMenuBuilder_{};

@@ -1,0 +1,259 @@
+#include "sandbox_bills.h"
+#include "sandbox_partners.h"
+#include "sandbox_report.h"
+#include "sandbox_server.h"
+#include "sandbox_values.h"
+#include "sandbox_world.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+// The customer sales report, read from the books' report engine over the
+// posted sales (type 4) less their returns (5), by business date:
+//   GET report/cust_sale/list     page, page_size, desc|asc, q (name or phone), min_qty, max_qty, min_total,
+//                                 max_total (of a row's figures), start_time, end_time, whse_id, owner_id,
+//                                 tp_id, label_list ("1,2": customers carrying any) → per customer, by amount
+//   GET report/cust_sale/info     tp_id, start_time, end_time → sales and returns apart, profit
+//   GET report/cust_sale/history  page, page_size, tp_id, start_time, end_time → the customer's bills, newest first
+//   GET base/customer/level_count → customers per price level, from the partners as they stand
+namespace cust_report {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Group = SandboxReportQuery::Group;
+using Sort = SandboxReportQuery::Sort;
+using sandbox_json::cents;
+using sandbox_json::textOf;
+using sandbox_json::tidy;
+
+QString badKey(const char *key) { return QStringLiteral("参数 %1 无效").arg(QLatin1String(key)); }
+
+const QStringList kOwnKeys{"asc", "desc", "q", "min_qty", "max_qty", "min_total", "max_total", "label_list", "group",
+                           "sort", "type_id", "status", "shop_id", "class_id", "goods_id"};
+
+std::variant<SandboxReportQuery, QString> readQuery(const SandboxRequest &r, Group group) {
+    auto read = SandboxReportQuery::read(r, {.group = group}, kOwnKeys);
+    if (auto *q = std::get_if<SandboxReportQuery>(&read))
+        q->types = {4, 5};
+    return read;
+}
+
+bool boundOf(const SandboxRequest &r, const char *key, std::optional<double> &out) {
+    const QString v = r.queryValue(QLatin1String(key)).trimmed();
+    if (v.isEmpty())
+        return true;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    out = d;
+    return true;
+}
+
+QSet<int> labelsOf(const Json &partner) {
+    QSet<int> out;
+    for (const Json &l : partner.value("label", Json::array()))
+        if (l.is_object())
+            out.insert(l.value("id", 0));
+    return out;
+}
+
+std::optional<int> tpIdOf(const SandboxRequest &r) {
+    bool ok = false;
+    const int id = r.queryValue(QStringLiteral("tp_id")).trimmed().toInt(&ok);
+    return ok && id > 0 ? std::optional<int>(id) : std::nullopt;
+}
+
+SandboxReply list(const SandboxRequest &r, const SandboxWorld &world) {
+    auto read = readQuery(r, Group::partner);
+    if (auto *refused = std::get_if<QString>(&read))
+        return SandboxReply::refusal(*refused);
+    SandboxReportQuery query = std::get<SandboxReportQuery>(read);
+    const int page = query.page, pageSize = query.pageSize > 0 ? query.pageSize : 50;
+    query.page = 1;
+    query.pageSize = 0;
+    query.sort = Sort::amount;
+    query.desc = !r.hasQuery(QStringLiteral("asc"));
+
+    std::optional<double> minQty, maxQty, minTotal, maxTotal;
+    const std::pair<const char *, std::optional<double> *> bounds[] = {
+        {"min_qty", &minQty}, {"max_qty", &maxQty}, {"min_total", &minTotal}, {"max_total", &maxTotal}};
+    for (const auto &[key, bound] : bounds)
+        if (!boundOf(r, key, *bound))
+            return SandboxReply::refusal(badKey(key));
+    QSet<int> labels;
+    for (const QString &part : r.queryValue(QStringLiteral("label_list")).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        labels.insert(part.trimmed().toInt(&ok));
+        if (!ok)
+            return SandboxReply::refusal(badKey("label_list"));
+    }
+    const QString q = r.queryValue(QStringLiteral("q"));
+    // The customers the search and labels leave; every customer when neither is given.
+    QHash<int, const Json *> customers;
+    for (const Json &p : world.partners().all()) {
+        if (p.value("type", 0) != 1)
+            continue;
+        if (!q.isEmpty() && !textOf(p, "name").contains(q, Qt::CaseInsensitive) && !textOf(p, "tel").contains(q))
+            continue;
+        if (!labels.isEmpty() && !labelsOf(p).intersects(labels))
+            continue;
+        customers.insert(p.value("id", 0), &p);
+    }
+    if (!q.isEmpty() || !labels.isEmpty()) {
+        const QList<int> ids = customers.keys();
+        if (ids.isEmpty())
+            query.partners = {-1}; // none left: no line matches
+        else if (query.partners.isEmpty())
+            query.partners = ids;
+    }
+    QList<SandboxReportRow> rows = sandboxReport(world, query).rows;
+    // The number of sales, returns apart.
+    SandboxReportQuery sales = query;
+    sales.types = {4};
+    sales.sort = Sort::key;
+    QHash<int, int> saleBills;
+    for (const SandboxReportRow &row : sandboxReport(world, sales).rows)
+        saleBills.insert(row.key, row.bills);
+    const auto inRange = [](double v, const std::optional<double> &lo, const std::optional<double> &hi) {
+        return (!lo || v >= *lo - 1e-9) && (!hi || v <= *hi + 1e-9);
+    };
+    rows.removeIf([&](const SandboxReportRow &row) {
+        return !customers.contains(row.key) || !inRange(tidy(row.qty), minQty, maxQty)
+               || !inRange(cents(row.amount), minTotal, maxTotal);
+    });
+    SandboxReportRow sum;
+    Json ls = Json::array();
+    const qsizetype from = qsizetype(page - 1) * pageSize;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const SandboxReportRow &row = rows[i];
+        sum.qty += row.qty;
+        sum.amount += row.amount;
+        if (i < from || i >= from + pageSize)
+            continue;
+        const Json &p = *customers.value(row.key);
+        ls.push_back({{"count", saleBills.value(row.key)},
+                      {"id", row.key},
+                      {"img", p.value("img", std::string())},
+                      {"name", p.value("name", std::string())},
+                      {"price", row.qty == 0 ? 0.0 : tidy(row.amount / row.qty)},
+                      {"qty", tidy(row.qty)},
+                      {"tel", p.value("tel", std::string())},
+                      {"total", cents(row.amount)},
+                      {"profit", cents(row.profit)}});
+    }
+    Json data;
+    data["count"] = int(rows.size());
+    data["qty"] = tidy(sum.qty);
+    data["total"] = cents(sum.amount);
+    data["ls"] = std::move(ls);
+    return SandboxReply::ok(data);
+}
+
+SandboxReply info(const SandboxRequest &r, const SandboxWorld &world) {
+    const std::optional<int> tpId = tpIdOf(r);
+    if (!tpId)
+        return SandboxReply::refusal(badKey("tp_id"));
+    const Json *partner = world.partners().partner(*tpId);
+    if (!partner)
+        return SandboxReply::refusal(QStringLiteral("客户不存在：%1").arg(*tpId));
+    auto read = readQuery(r, Group::billType);
+    if (auto *refused = std::get_if<QString>(&read))
+        return SandboxReply::refusal(*refused);
+    SandboxReportQuery query = std::get<SandboxReportQuery>(read);
+    query.partners = {*tpId};
+    query.page = 1;
+    query.pageSize = 0;
+    SandboxReportRow sale, back;
+    for (const SandboxReportRow &row : sandboxReport(world, query).rows)
+        (row.key == 5 ? back : sale) = row;
+    Json data;
+    data["id"] = *tpId;
+    data["sale_count"] = sale.bills;
+    data["sale_qty"] = tidy(sale.qty);
+    data["sale_total"] = cents(sale.amount);
+    data["back_count"] = back.bills;
+    data["back_qty"] = tidy(-back.qty);
+    data["back_total"] = cents(-back.amount);
+    data["price"] = sale.qty == 0 ? 0.0 : tidy(sale.amount / sale.qty);
+    data["profit"] = cents(sale.profit + back.profit);
+    data["debt"] = partner->value("debt", 0.0);
+    data["detail"] = Json::array();
+    return SandboxReply::ok(data);
+}
+
+SandboxReply history(const SandboxRequest &r, const SandboxWorld &world) {
+    const std::optional<int> tpId = tpIdOf(r);
+    if (!tpId)
+        return SandboxReply::refusal(badKey("tp_id"));
+    auto read = readQuery(r, Group::bill);
+    if (auto *refused = std::get_if<QString>(&read))
+        return SandboxReply::refusal(*refused);
+    SandboxReportQuery query = std::get<SandboxReportQuery>(read);
+    const int page = query.page, pageSize = query.pageSize > 0 ? query.pageSize : 50;
+    query.partners = {*tpId};
+    query.page = 1;
+    query.pageSize = 0;
+    struct Row {
+        SandboxReportRow figures;
+        Json bill;
+        QString date;
+    };
+    QList<Row> rows;
+    for (const SandboxReportRow &f : sandboxReport(world, query).rows) {
+        Json bill = world.bills().find(f.key);
+        const QString date = textOf(bill, "date");
+        rows.append({f, std::move(bill), date});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+        return a.date != b.date ? a.date > b.date : a.figures.key > b.figures.key;
+    });
+    Json out = Json::array();
+    const qsizetype from = qsizetype(page - 1) * pageSize;
+    for (qsizetype i = from; i < rows.size() && i < from + pageSize; ++i) {
+        const Row &row = rows[i];
+        out.push_back({{"date", row.date.toStdString()},
+                       {"id", row.figures.key},
+                       {"qty", tidy(row.figures.qty)},
+                       {"total", cents(row.figures.amount)},
+                       {"profit", cents(row.figures.profit)},
+                       {"tp_id", *tpId},
+                       {"tp_name", textOf(row.bill, "tp_name").toStdString()},
+                       {"type_id", row.bill.value("type_id", 0)},
+                       {"summary", textOf(row.bill, "summary").toStdString()}});
+    }
+    return SandboxReply::ok(out);
+}
+
+SandboxReply levelCount(const SandboxWorld &world) {
+    QMap<int, std::pair<std::string, int>> levels;
+    for (const Json &p : world.partners().all()) {
+        if (p.value("type", 0) != 1)
+            continue;
+        auto &entry = levels[p.value("level_id", 0)];
+        entry.first = p.value("level_name", Json(std::string())).is_string() ? p.value("level_name", std::string())
+                                                                             : std::string();
+        entry.second += 1;
+    }
+    Json out = Json::array();
+    for (auto it = levels.cbegin(); it != levels.cend(); ++it)
+        out.push_back({{"level_id", it.key()}, {"level_name", it->first}, {"count", it->second}});
+    return SandboxReply::ok(out);
+}
+
+} // namespace
+} // namespace cust_report
+
+void register_cust_report(SandboxServer &server) {
+    SandboxWorld *world = &SandboxWorld::of(server);
+    server.route(QStringLiteral("GET"), QStringLiteral("report/cust_sale/list"),
+                 [world](const SandboxRequest &r) { return cust_report::list(r, *world); });
+    server.route(QStringLiteral("GET"), QStringLiteral("report/cust_sale/info"),
+                 [world](const SandboxRequest &r) { return cust_report::info(r, *world); });
+    server.route(QStringLiteral("GET"), QStringLiteral("report/cust_sale/history"),
+                 [world](const SandboxRequest &r) { return cust_report::history(r, *world); });
+    server.route(QStringLiteral("GET"), QStringLiteral("base/customer/level_count"),
+                 [world](const SandboxRequest &) { return cust_report::levelCount(*world); });
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "model/goods_total_model.h"
+#include "widgets/grid/form_grid/form_grid_controller.h"
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class FormGrid;
+class QHBoxLayout;
+
+struct GoodsTotalInfoFormArgs {
+    QString totalType; // "进货", else sales
+    int goodsId = 0;
+    std::optional<QString> name;
+    std::optional<QString> code;
+    std::optional<QString> photo;
+    std::optional<QDateTime> startTime; // none: no lower bound
+    std::optional<QDateTime> endTime;
+};
+
+// One goods' purchases or sales over a period: its totals over the bill lines
+// behind them; a double click opens a line's bill.
+class GoodsTotalInfoForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit GoodsTotalInfoForm(GoodsTotalInfoFormArgs args, QWidget *parent = nullptr);
+
+    // Opens it as the tab "GoodsTotalInfoForm" titled name + kind + "详情".
+    static QCoro::Task<> open(GoodsTotalInfoForm *form, const QString &name);
+
+    const GoodsTotalInfoFormArgs &args() const { return args_; }
+    bool isPurchase() const { return args_.totalType == QStringLiteral("进货"); }
+    FormGridController *gridController() const { return gridCtrl_; }
+    FormGrid *grid() const { return grid_; }
+    const std::optional<GoodsSaleInfoData> &saleInfo() const { return saleInfo_; }
+    const std::optional<GoodsPurInfoData> &purInfo() const { return purInfo_; }
+    bool infoLoaded() const { return infoLoaded_; }
+    // The figures' texts as shown, label → value.
+    QList<std::pair<QString, QString>> figures() const;
+
+    void openRow(const MosraRowPtr &row);
+
+private:
+    QCoro::Task<> loadInfo();
+    QCoro::Task<QList<FormRecord>> loadPage(int page, int pageSize);
+    FormGridColumns buildColumns() const;
+    void rebuildFigures();
+
+    GoodsTotalInfoFormArgs args_;
+    GoodsTotalModel model_;
+    std::optional<GoodsSaleInfoData> saleInfo_;
+    std::optional<GoodsPurInfoData> purInfo_;
+    bool infoLoaded_ = false;
+    FormGridColumns tabCols_;
+    FormGridController *gridCtrl_;
+    FormGrid *grid_ = nullptr;
+    QWidget *figureBox_ = nullptr;
+    QHBoxLayout *figureRow_ = nullptr;
+};

@@ -1,0 +1,175 @@
+#include "forms/report/goods/goods_total_list_form.h"
+
+#include "forms/base/base_list_head.h"
+#include "forms/report/bill/report_form_parts.h"
+#include "forms/report/goods/goods_total_info_form.h"
+#include "pages/report/goods/goods_report_filter.h"
+#include "util/date_utils.h"
+#include "util/theme.h"
+#include "widgets/button/preset_buttons.h"
+#include "widgets/editor/date_scope_selector.h"
+#include "widgets/editor/search_editor.h"
+#include "widgets/grid/form_grid/form_grid.h"
+#include "widgets/routes/form_routes.h"
+#include "widgets/text/super_rich_text.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace goods_total_list_form {
+namespace {
+
+MosraColumnPtr listWidth(MosraColumnPtr c, double width) {
+    c->width = width;
+    return c;
+}
+
+QString listText(const FormRecord &row, const char *key) {
+    const auto it = row.find(key);
+    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+} // namespace
+} // namespace goods_total_list_form
+
+using namespace goods_total_list_form;
+
+GoodsTotalListForm::GoodsTotalListForm(QString totalType, std::optional<bool> todayOnly, QWidget *parent)
+    : QWidget(parent), totalType_(std::move(totalType)), gridCtrl_(new FormGridController(this)) {
+    if (todayOnly.value_or(false)) {
+        const QString day = TimeUtils::formatDate(QDateTime::currentDateTime());
+        model_.drawerData.startTime = strToTime(day + QStringLiteral(" 00:00:00"));
+        model_.drawerData.endTime = strToTime(day + QStringLiteral(" 23:59:59"));
+    }
+    auto *root = baseListColumn(this);
+    QPointer<GoodsTotalListForm> self(this);
+    QHBoxLayout *head = baseListHead(heading(), QStringLiteral("用于统计货品在时段内的") + totalType_ + QStringLiteral("状况"));
+    head->addWidget(textView(QStringLiteral("时间范围："), TST::body()));
+    dates_ = new DateScopeCombo({.begin = model_.drawerData.startTime,
+                                 .end = model_.drawerData.endTime,
+                                 .count = 12,
+                                 .height = 40,
+                                 .width = 275,
+                                 .timeType = TimeScopeType::scope,
+                                 .onChanged =
+                                     [self](const QDateTime &s, const QDateTime &e) {
+                                         if (!self)
+                                             return;
+                                         self->model_.drawerData.startTime = s;
+                                         self->model_.drawerData.endTime = e;
+                                         self->reload();
+                                     }});
+    head->addWidget(dates_);
+    search_ = new SearchEditor({.onSearch =
+                                    [self](const QString &text) {
+                                        if (!self)
+                                            return;
+                                        self->searchText_ = text;
+                                        self->reload();
+                                    },
+                                .width = 200,
+                                .hint = QStringLiteral("输入货号，名称等找")});
+    head->addWidget(search_);
+    filterButton_ = report_form::filterButton([self] {
+        if (self)
+            self->openFilter();
+    });
+    head->addWidget(filterButton_);
+    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = heading()}));
+    root->addLayout(head);
+
+    tabCols_ = buildColumns();
+    grid_ = new FormGrid({.columns = tabCols_,
+                          .mode = MosraGridMode::select,
+                          .controller = gridCtrl_,
+                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+                              if (!self)
+                                  return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
+                              return self->loadPage(page, pageSize);
+                          },
+                          .pageSize = 50,
+                          .actions = {ActionColumn::number},
+                          .showSum = true,
+                          .saveConfigKey = QString::fromLatin1(kLayoutKey),
+                          .onRowDoubleTap =
+                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
+                                  if (self)
+                                      self->openRow(row);
+                              }},
+                         this);
+    // One stored layout serves both kinds: purchases never show 利润, nor change its entry.
+    if (isPurchase())
+        gridCtrl_->pinHidden(QStringLiteral("profit"));
+    root->addWidget(grid_, 1);
+}
+
+FormGridColumns GoodsTotalListForm::buildColumns() const {
+    using report_form::numberCol;
+    using report_form::textCol;
+    auto cols = std::make_shared<QList<MosraColumnPtr>>();
+    auto count = MosraColumn::make({.title = QStringLiteral("笔数"),
+                                    .field = QStringLiteral("count"),
+                                    .type = MosraColumnType::integer(),
+                                    .width = 100,
+                                    .textAlign = MosraColumnTextAlign::right});
+    count->showTotal = true;
+    auto price = listWidth(numberCol("price", "单价", 'p', true), 120);
+    *cols << textCol("code", "货号", 100, true) << textCol("name", "名称", 240, true) << count
+          << listWidth(numberCol("qty", "数量", 'q', true), 100) << textCol("unit_name", "单位", 120, true) << price
+          << listWidth(numberCol("total", "金额", 't', true), 120) << listWidth(numberCol("profit", "利润", 't', !isPurchase()), 120);
+    return cols;
+}
+
+QCoro::Task<QList<FormRecord>> GoodsTotalListForm::loadPage(int page, int pageSize) {
+    QPointer<GoodsTotalListForm> self(this);
+    QList<FormRecord> records;
+    if (isPurchase()) {
+        auto loading = model_.getGoodsPurchaseList(page, pageSize, searchText_);
+        const std::optional<GoodsPurListData> data = co_await loading;
+        if (self && data)
+            for (const GoodsPurListDataLs &row : data->ls)
+                records << row.toJson();
+    } else {
+        auto loading = model_.getGoodsSaleList(page, pageSize, searchText_);
+        const std::optional<GoodsSaleListData> data = co_await loading;
+        if (self && data)
+            for (const GoodsSaleListDataL &row : data->ls)
+                records << row.toJson();
+    }
+    co_return records;
+}
+
+void GoodsTotalListForm::reload() {
+    auto reloading = gridCtrl_->buildGridData(true);
+    Q_UNUSED(reloading);
+}
+
+QCoro::Task<> GoodsTotalListForm::openFilter() {
+    QPointer<GoodsTotalListForm> self(this);
+    auto opening = FormRoutes::inst().to(new GoodsReportFilter(&model_.drawerData), {.width = 420});
+    const std::any result = co_await opening;
+    if (!self || !result.has_value())
+        co_return;
+    dates_->setRange(model_.drawerData.startTime, model_.drawerData.endTime);
+    reload();
+}
+
+void GoodsTotalListForm::openRow(const MosraRowPtr &row) {
+    if (!row)
+        return;
+    const FormRecord r = gridRowMap(*row);
+    const std::optional<int> id = report_form::rowId(r, "id");
+    if (!id)
+        return;
+    const QString name = listText(r, "name");
+    auto *form = new GoodsTotalInfoForm({.totalType = totalType_,
+                                         .goodsId = *id,
+                                         .name = name,
+                                         .code = listText(r, "code"),
+                                         .photo = listText(r, "photo"),
+                                         .startTime = model_.drawerData.startTime,
+                                         .endTime = model_.drawerData.endTime});
+    auto opening = GoodsTotalInfoForm::open(form, name);
+    Q_UNUSED(opening);
+}
