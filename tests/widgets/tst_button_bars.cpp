@@ -317,7 +317,7 @@ private Q_SLOTS:
         int built = 0;
         PrintReportButton withRows({.title = "对账单", .rowsBuilder = [&] {
                                         ++built;
-                                        return QList<MosraRow>{};
+                                        return QList<MosraRowPtr>{};
                                     }});
         withRows.setParent(host.win.get());
         withRows.show();
