@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QPdfDocument>
+#include "support/pdf_read.h"
 
 using namespace financetest;
 using reportc::ReportHost;
@@ -27,9 +28,15 @@ struct Pdf {
         buffer.open(QIODevice::ReadOnly);
         doc.load(&buffer);
     }
-    QString text(int page) { return doc.getAllText(page).text().normalized(QString::NormalizationForm_KC); }
-    // a text as it reads back (full-width colons come back as ":")
-    static QString kc(const QString &s) { return s.normalized(QString::NormalizationForm_KC); }
+    QString text(int page) { return pdfReadable(doc.getAllText(page).text()); }
+    // The page's text run together: a turned (landscape) page reads back one
+    // glyph a line, each followed by a mark of its own.
+    QString flatText(int page) {
+        QString s = text(page);
+        s.removeIf([](QChar c) { return c.isSpace() || c == u'?' || c == QChar::ReplacementCharacter; });
+        return s;
+    }
+    static QString kc(const QString &s) { return pdfReadable(s); }
 };
 
 ReportTable rowsOf(int n) {
@@ -164,13 +171,13 @@ private Q_SLOTS:
         for (int i = 0; i < n; ++i) {
             QVERIFY(std::abs(pdf.doc.pagePointSize(i).width() - width) < 0.5);
             QVERIFY(std::abs(pdf.doc.pagePointSize(i).height() - height) < 0.5);
-            const QString text = pdf.text(i);
+            const QString text = pdf.flatText(i);
             QVERIFY2(text.contains(Pdf::kc(QStringLiteral("页码：%1/%2").arg(i + 1).arg(n))), qPrintable(text.right(80)));
             QVERIFY(text.contains(Pdf::kc(QStringLiteral("制单人：王店长"))));
             QVERIFY(text.contains(QStringLiteral("金额"))); // the header row on every page
         }
-        QVERIFY(pdf.text(0).contains(QStringLiteral("利润表")));
-        QVERIFY(pdf.text(n - 1).contains(QStringLiteral("第%1行").arg(table.rows.size() - 1)));
+        QVERIFY(pdf.flatText(0).contains(QStringLiteral("利润表")));
+        QVERIFY(pdf.flatText(n - 1).contains(QStringLiteral("第%1行").arg(table.rows.size() - 1)));
     }
 
     // "打印" of 利润表 opens the preview of its nine blocks, read back from the PDF.

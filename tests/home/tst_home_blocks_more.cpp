@@ -615,7 +615,9 @@ private Q_SLOTS:
         QVERIFY(facePassesPresses(cards[0]));
         press(cards[0]);
         QTRY_COMPARE(tabs()->count(), 2);
-        JSON_SAME(tabPage(1)->arguments()["data"]["total"], Json(-120.0));
+        auto *ledger = qobject_cast<FinanceDetailForm *>(tabs()->page(1));
+        QVERIFY(ledger);
+        JSON_SAME(ledger->subject().toJson()["total"], Json(-120.0));
 
         // No data: no cards.
         sb->server().answerNext("GET", "home/block/money_account", SandboxReply::ok());

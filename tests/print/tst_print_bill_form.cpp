@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QPdfDocument>
+#include "support/pdf_read.h"
 #include <QTest>
 #include <cmath>
 
@@ -31,8 +32,7 @@ struct Pdf {
         QString all;
         for (int i = 0; i < doc.pageCount(); ++i)
             all += doc.getAllText(i).text();
-        // The font draws 户 and 戶 with one glyph, which reads back as 戶.
-        return all.normalized(QString::NormalizationForm_KC).replace(u'戶', u'户');
+        return pdfReadable(all);
     }
     QSizeF size(int page = 0) { return doc.pagePointSize(page); }
     QBuffer buffer;

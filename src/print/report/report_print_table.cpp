@@ -101,6 +101,21 @@ ReportTable reportTableOf(FormGridController *grid, const std::optional<QList<Mo
     return t;
 }
 
+namespace {
+QStringList footTexts(const ReportPageArgs &args, int page, int count) {
+    return {QStringLiteral("制单人：") + args.maker,
+            QStringLiteral("打印时间：") + args.printTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            QStringLiteral("页码：%1/%2").arg(page).arg(count)};
+}
+
+// The foot on one line, centre text clear of both ends (page numbers up to 999/999).
+double footWidth(const QFontMetricsF &fm, const ReportPageArgs &args) {
+    const QStringList parts = footTexts(args, 999, 999);
+    const double side = std::max(fm.horizontalAdvance(parts[0]), fm.horizontalAdvance(parts[2]));
+    return fm.horizontalAdvance(parts[1]) + 2 * side + 4 * kGap;
+}
+} // namespace
+
 ReportLayout layoutReport(const ReportTable &table, const ReportPageArgs &args) {
     ReportLayout l;
     l.format = args.format;
@@ -133,7 +148,9 @@ ReportLayout layoutReport(const ReportTable &table, const ReportPageArgs &args) 
     const QFontMetricsF subFm(fontOf(args.fontFamily, args.fontSize * 1.2));
     for (const QString &s : args.subtitles)
         l.subtitleHeight += wrappedHeight(subFm, s, printableWidth) - 2 * kCellPad + 2 * kSubtitlePad;
-    l.footHeight = cellFm.height() + kGap;
+    // the maker, print time and page number share one line where they fit, else one line each
+    l.footStacked = footWidth(cellFm, args) > printableWidth;
+    l.footHeight = cellFm.height() * (l.footStacked ? 3 : 1) + kGap;
 
     const double bottom = printableHeight - l.footHeight;
     ReportLayout::Page page;
@@ -155,9 +172,11 @@ ReportLayout layoutReport(const ReportTable &table, const ReportPageArgs &args) 
 PrintDocument reportDocument(const ReportTable &table, const ReportLayout &l, const ReportPageArgs &args) {
     PrintDocument doc;
     doc.title = QStringLiteral("报表打印");
-    const QPageLayout pageLayout(QPageSize(QSizeF(l.pageWidth, l.pageHeight), QPageSize::Point, QString(),
-                                           QPageSize::ExactMatch),
-                                 QPageLayout::Portrait,
+    // a page wider than high is a portrait size turned, as printers expect it
+    const bool wide = l.pageWidth > l.pageHeight;
+    const QSizeF portrait = wide ? QSizeF(l.pageHeight, l.pageWidth) : QSizeF(l.pageWidth, l.pageHeight);
+    const QPageLayout pageLayout(QPageSize(portrait, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                 wide ? QPageLayout::Landscape : QPageLayout::Portrait,
                                  QMarginsF(l.format.marginLeft, l.format.marginTop, l.format.marginRight,
                                            l.format.marginBottom),
                                  QPageLayout::Point);
@@ -207,11 +226,16 @@ PrintDocument reportDocument(const ReportTable &table, const ReportLayout &l, co
             y += l.rowHeights[r];
         }
         const QRectF foot(0, height - l.footHeight + kGap, width, l.footHeight - kGap);
-        p.drawText(foot, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("制单人：") + args.maker);
-        p.drawText(foot, Qt::AlignHCenter | Qt::AlignVCenter,
-                   QStringLiteral("打印时间：") + args.printTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        p.drawText(foot, Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("页码：%1/%2").arg(index + 1).arg(count));
+        const QStringList parts = footTexts(args, index + 1, count);
+        if (l.footStacked) {
+            const double line = (l.footHeight - kGap) / 3;
+            for (int i = 0; i < 3; ++i)
+                p.drawText(QRectF(0, foot.top() + i * line, width, line), Qt::AlignLeft | Qt::AlignVCenter, parts[i]);
+        } else {
+            p.drawText(foot, Qt::AlignLeft | Qt::AlignVCenter, parts[0]);
+            p.drawText(foot, Qt::AlignHCenter | Qt::AlignVCenter, parts[1]);
+            p.drawText(foot, Qt::AlignRight | Qt::AlignVCenter, parts[2]);
+        }
     };
     return doc;
 }

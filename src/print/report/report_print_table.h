@@ -49,6 +49,7 @@ struct ReportLayout {
     double headerHeight = 0;
     QList<double> rowHeights; // each row wrapped to its column's width
     double titleHeight = 0, subtitleHeight = 0, footHeight = 0;
+    bool footStacked = false; // the foot texts one under another (narrow paper)
     struct Page {
         QList<int> rows;
         double tableTop = 0; // from the top margin
