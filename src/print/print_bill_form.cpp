@@ -1,5 +1,7 @@
 #include "print/print_bill_form.h"
 
+#include <QPointer>
+
 #include "model/bill/bill_model.h"
 #include "model/print/print_model.h"
 #include "print/desktop/desktop_other_print_set.h"
@@ -42,10 +44,16 @@ const QColor kGrey = QColor::fromRgba(0xFF999999);
 bool validPageType(const std::optional<qint64> &t) { return t && *t >= 0 && *t < PAGE_TYPES.size(); }
 
 // Counts the form's work in flight, so tests can wait for it to settle.
+// Counts a running load on the form; the form may be gone when the load
+// resumes, and then there is nothing left to count down.
 struct Busy {
-    explicit Busy(int &n) : n_(n) { ++n_; }
-    ~Busy() { --n_; }
-    int &n_;
+    Busy(QObject *owner, int &n) : owner_(owner), n_(&n) { ++*n_; }
+    ~Busy() {
+        if (owner_)
+            --*n_;
+    }
+    QPointer<QObject> owner_;
+    int *n_;
 };
 } // namespace
 
@@ -283,7 +291,7 @@ void PrintBillForm::redraw() {
 
 QCoro::Task<> PrintBillForm::loadTemplateList() {
     QPointer<PrintBillForm> self(this);
-    Busy busy(busy_);
+    Busy busy(this, busy_);
     if (!bill_)
         co_return;
     const quint64 gen = ++generation_;
@@ -314,7 +322,7 @@ void PrintBillForm::chooseTemplate(qint64 id) {
 
 QCoro::Task<> PrintBillForm::_refreshTemplateDetail(qint64 id) {
     QPointer<PrintBillForm> self(this);
-    Busy busy(busy_);
+    Busy busy(this, busy_);
     const quint64 gen = ++generation_;
     auto loading = PrintModel::instance().loadTemplateDetail(id);
     std::optional<PrtTemplateData> detail = co_await loading;
@@ -360,7 +368,7 @@ void PrintBillForm::layOut() {
 
 QCoro::Task<> PrintBillForm::_reBuildPreviewForm() {
     QPointer<PrintBillForm> self(this);
-    Busy busy(busy_);
+    Busy busy(this, busy_);
     if (rebuilding_) {
         // A paper or size changed meanwhile: lay out again once this one ends.
         rebuildAgain_ = true;
@@ -379,7 +387,7 @@ QCoro::Task<> PrintBillForm::_reBuildPreviewForm() {
 
 QCoro::Task<> PrintBillForm::buildAndShow() {
     QPointer<PrintBillForm> self(this);
-    Busy busy(busy_);
+    Busy busy(this, busy_);
     const quint64 gen = generation_;
     auto building = _buildBillPdf();
     const std::optional<PrintDocument> doc = co_await building;
