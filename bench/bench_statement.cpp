@@ -13,6 +13,7 @@
 #include "util/app_config.h"
 #include "widgets/grid/form_grid/form_grid.h"
 
+#include <memory>
 #include <QApplication>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -57,21 +58,21 @@ LargeFirm &firm() {
     return *f;
 }
 
-StatementModel retail(bool goods) {
-    StatementModel m(kRetail, QStringLiteral("零售客户"));
-    m.payLabel = QStringLiteral("收款");
-    m.tradeLabel = QStringLiteral("销售");
-    m.hasGoods = goods;
+std::unique_ptr<StatementModel> retail(bool goods) {
+    auto m = std::make_unique<StatementModel>(kRetail, QStringLiteral("零售客户"));
+    m->payLabel = QStringLiteral("收款");
+    m->tradeLabel = QStringLiteral("销售");
+    m->hasGoods = goods;
     return m;
 }
 
 void BM_StatementPage1(benchmark::State &state) {
     if (!firm().ok)
         return state.SkipWithError("no signed-in firm");
-    StatementModel m = retail(false);
+    const auto m = retail(false);
     size_t rows = 0;
     for (auto _ : state)
-        rows = size_t(QCoro::waitFor(m.loadPageList(1, 40)).size());
+        rows = size_t(QCoro::waitFor(m->loadPageList(1, 40)).size());
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_StatementPage1)->Unit(benchmark::kMillisecond)->MinTime(1);
@@ -109,8 +110,8 @@ bool waitLoaded(StatementDetailForm *form) {
 }
 
 Json pageReply() {
-    StatementModel m = retail(false);
-    FetchArgs args{.url = QStringLiteral("report/statement/detail"), .getParam = m.pageParams(1, 40), .limitTimeOut = false};
+    const auto m = retail(false);
+    FetchArgs args{.url = QStringLiteral("report/statement/detail"), .getParam = m->pageParams(1, 40), .limitTimeOut = false};
     const auto r = QCoro::waitFor(DioUtils::instance().fetch<>(std::move(args)));
     return r.data ? *r.data : Json();
 }
@@ -178,7 +179,7 @@ BENCHMARK(BM_TableViewOfTheRows)->Unit(benchmark::kMillisecond)->MinTime(1);
 StatementModel &wholeYear(bool goods) {
     static StatementModel *loaded[2] = {nullptr, nullptr};
     if (!loaded[goods]) {
-        loaded[goods] = new StatementModel(retail(goods));
+        loaded[goods] = retail(goods).release();
         loaded[goods]->pageSize = 9999;
         QCoro::waitFor(loaded[goods]->loadBillList());
     }

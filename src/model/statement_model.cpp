@@ -80,10 +80,11 @@ QCoro::Task<QList<StatementDetailDataBillList>> StatementModel::loadPageList(int
     using namespace statement_model;
     FetchArgs args{.url = QStringLiteral("report/statement/detail"), .getParam = pageParams(p, size),
                    .limitTimeOut = false};
+    const std::weak_ptr<char> life = life_;
     auto fetching = DioUtils::instance().fetch<StatementDetailEntity>(std::move(args));
     const auto reply = co_await fetching;
     const std::optional<StatementDetailData> data = reply.payload();
-    if (!data)
+    if (life.expired() || !data)
         co_return QList<StatementDetailDataBillList>();
     takeSummary(*data);
     const QList<StatementDetailDataBillList> bills = data->billList.value_or(QList<StatementDetailDataBillList>());
@@ -99,6 +100,7 @@ QCoro::Task<bool> StatementModel::loadBillList() {
     noMore = false;
     loading = true;
     UiService::showLoading(QStringLiteral("正在加载..."));
+    const std::weak_ptr<char> life = life_;
     bool whole = true;
     while (!noMore) {
         QueryParams q;
@@ -114,6 +116,10 @@ QCoro::Task<bool> StatementModel::loadBillList() {
         FetchArgs args{.url = QStringLiteral("report/statement/detail"), .getParam = std::move(q), .limitTimeOut = false};
         auto fetching = DioUtils::instance().fetch<StatementDetailEntity>(std::move(args));
         const auto reply = co_await fetching;
+        if (life.expired()) {
+            UiService::closeLoading();
+            co_return false;
+        }
         const std::optional<StatementDetailData> data = reply.payload();
         if (!reply.ok() || !data) {
             // Half a statement is no statement.

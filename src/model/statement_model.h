@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -15,6 +16,8 @@
 class StatementModel {
 public:
     StatementModel(int tpId, std::optional<QString> name);
+    StatementModel(const StatementModel &) = delete;
+    StatementModel &operator=(const StatementModel &) = delete;
 
     int page = 1;
     int pageSize = 20;
@@ -55,4 +58,7 @@ public:
 
 private:
     void takeSummary(const StatementDetailData &data);
+    // Expires with the model: a reply that arrives after its form has closed
+    // must not write into the freed model.
+    std::shared_ptr<char> life_ = std::make_shared<char>();
 };

@@ -148,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(statement->model().name, *data.name);
         QCOMPARE(statement->partnerType(), 0);
         QVERIFY(drive::shows(statement, "供应商：" + *data.name));
-        QTRY_VERIFY(statement->gridController()->isInited() && !statement->gridController()->isLoading());
+        // Closed before its first page arrives: the late reply must find nothing to write into.
         ModalRoute::closeOwn(statement, {});
         // Editing: a save closes the page with the service's record.
         open.page->commentCtrl()->setText("改备注");

@@ -42,6 +42,10 @@ public:
         return g_->hasFocus() || (g_->editor_ && g_->editor_->hasFocus());
     }
     void requestFocus() override {
+        // A grid hidden in a shown window (a closed dialog, another tab) leaves
+        // the keyboard alone: the dialog above would take it straight back.
+        if (g_->window()->isVisible() && !g_->isVisible())
+            return;
         if (g_->editor_)
             g_->editor_->setFocus();
         else
