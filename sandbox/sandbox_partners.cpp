@@ -95,19 +95,19 @@ void SandboxPartners::post(const Json &bill, int sign) {
     const double cash = number(bill, "cash_money");
     Json *a = accountFor(tpId);
     const double debtChange = sign * debtChangeOf(bill);
-    {
-        std::vector<Posting> &list = postings_[tpId];
+    const double s = typeId == 2 || typeId == 5 ? -1 : 1; // returns count against
+    const int id = int(number(bill, "id"));
+    std::vector<Posting> &list = postings_[tpId];
+    if (sign > 0) {
         const Posting entry{.day = QDate::fromString(QString::fromStdString(bill.value("date", std::string())).left(10),
                                                      Qt::ISODate).toJulianDay(),
-                            .billId = int(number(bill, "id")),
-                            .debtChange = debtChangeOf(bill),
-                            .total = typeId == 13 || typeId == 14 ? 0.0 : (typeId == 2 || typeId == 5 ? -1 : 1) * finalTotal,
-                            .money = (typeId == 2 || typeId == 5 ? -1 : 1) * cash};
-        if (sign > 0) {
-            list.insert(std::upper_bound(list.begin(), list.end(), entry), entry);
-        } else {
-            std::erase_if(list, [&entry](const Posting &p) { return p.billId == entry.billId; });
-        }
+                            .billId = id,
+                            .debtChange = debtChange,
+                            .total = typeId == 13 || typeId == 14 ? 0.0 : s * finalTotal,
+                            .money = s * cash};
+        list.insert(std::upper_bound(list.begin(), list.end(), entry), entry);
+    } else {
+        std::erase_if(list, [id](const Posting &p) { return p.billId == id; });
     }
     if (typeId == 13 || typeId == 14) {
         (*a)["acnt_count"] = a->value("acnt_count", 0) + sign;
@@ -122,14 +122,12 @@ void SandboxPartners::post(const Json &bill, int sign) {
             }
         }
     } else {
-        const double s = typeId == 2 || typeId == 5 ? -1 : 1;
         (*a)["bill_count"] = a->value("bill_count", 0) + sign;
         (*a)["bill_total"] = cents(number(*a, "bill_total") + sign * s * finalTotal);
         if (cash != 0) {
             (*a)["acnt_count"] = a->value("acnt_count", 0) + sign;
             (*a)["acnt_total"] = cents(number(*a, "acnt_total") + sign * s * cash);
         }
-        const int id = int(number(bill, "id"));
         if (sign > 0) {
             Json open;
             open["tp_id"] = tpId;
