@@ -283,6 +283,7 @@ private Q_SLOTS:
 
     // A refused save keeps the column as it was.
     void refusedSaveKeepsTheColumn() {
+        QTRY_VERIFY(!shownBlocks().isEmpty()); // the column as it was, once it has loaded
         const QList<int> before = shownBlocks();
         BottomDataSheet *sheet = openChooser();
         QVERIFY(sheet);

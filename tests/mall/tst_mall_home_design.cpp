@@ -347,7 +347,7 @@ private Q_SLOTS:
         if (refused)
             h.sb.server().answerNext("POST", "mina/share/page", SandboxReply::refusal(QStringLiteral("小程序未发布")));
         drive::click(h.page->shareButton());
-        QTest::qWait(300);
+        QVERIFY(waitFor([&h] { return !h.sent("POST", "mina/share/page").isEmpty(); }));
         const auto posts = h.sent("POST", "mina/share/page");
         QCOMPARE(posts.size(), 1);
         QCOMPARE(QString::fromUtf8(posts.first().body), QStringLiteral(R"({"page_path":"pages/home/index?firmId=10001"})"));
