@@ -87,6 +87,10 @@ using namespace label_codes;
 std::shared_ptr<const BarcodeBars> LabelCodes::code128(const QString &text) {
     if (text.isEmpty())
         return nullptr;
+    // Code sets A, B and C hold ASCII only.
+    for (const QChar c : text)
+        if (c.unicode() > 127)
+            return nullptr;
     static LabelCodeStore<BarcodeBars> store;
     return keptLabelCode(store, text, encodeLabelBars);
 }
