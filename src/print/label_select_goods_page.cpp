@@ -145,7 +145,7 @@ QWidget *LabelSelectGoodsWidget::header(const LabelGoodsPtr &label) {
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(8);
     l->addWidget(photo);
-    l->addWidget(name, 1);
+    l->addWidget(name, 1, Qt::AlignTop);
     l->addWidget(batch);
     auto *card = new DecoratedBox(row, {.decoration = {.color = ThemeColor::listItem(), .radius = Radii{10, 10, 0, 0}},
                                         .padding = Insets{10, 10, 10, 6},
@@ -177,7 +177,7 @@ QWidget *LabelSelectGoodsWidget::item(const LabelGoodsPtr &label, GroupPosition 
     auto *row = new QWidget;
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(text, 1);
+    l->addWidget(text, 1, Qt::AlignVCenter);
     l->addWidget(editor);
     const bool last = position == GroupPosition::BOTTOM || position == GroupPosition::ALL;
     const double r = last ? 10 : 0;
@@ -210,11 +210,9 @@ QWidget *LabelSelectGoodsWidget::buildBody() {
              auto *gap = new QWidget;
              gap->setFixedHeight(0);
              return gap;
-         },
-         .shrinkWrap = true});
+         }});
     list->setObjectName(QStringLiteral("labelGoodsList"));
-    l->addWidget(list);
-    l->addStretch(1);
+    l->addWidget(list, 1);
     redraw();
     return body;
 }

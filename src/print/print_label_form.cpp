@@ -130,6 +130,10 @@ QWidget *PrintLabelForm::body() {
     tv->setSpacing(2);
     templateName_ = new SuperRichText({}, QString(), {.style = TST::normalPrimaryBold(), .maxLines = 1, .overflow = TextOverflow::ellipsis});
     templateName_->setObjectName(QStringLiteral("labelTemplateName"));
+    // The row keeps the height it is made with: room for a name from the start.
+    templateName_->setText(QStringLiteral("宽"));
+    templateName_->setMinimumHeight(templateName_->sizeHint().height());
+    templateName_->setText(QString());
     templateSize_ = textView(QString(), TST::note());
     templateSize_->setObjectName(QStringLiteral("labelTemplateSize"));
     tv->addWidget(templateName_);

@@ -15,6 +15,7 @@
 #include "support/test_registry.h"
 #include "util/sp_util.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/button/preset_buttons.h"
 #include "widgets/editor/number_editor.h"
 #include "print/pdf/pdf_band_painter.h"
 #include "util/font_util.h"
@@ -22,6 +23,7 @@
 #include "widgets/text/super_rich_text.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QPdfDocument>
 #include <QTest>
 #include <cmath>
@@ -413,6 +415,223 @@ private Q_SLOTS:
         QVERIFY(qr.qr->size >= 21);
         // a goods' labels share one encoding
         QCOMPARE(LabelCodes::code128("6901234567892").get(), bars.bars.get());
+    }
+
+    // The goods' labels in the form: the template row, the count row and one
+    // page per copy at the template's size, pages standing apart by the gap.
+    void formShowsTheLabels() {
+        LabelHost h;
+        auto t = PrintLabelForm::openForGoods(2051);
+        PrintLabelForm *form = h.form();
+        QVERIFY(form);
+        QCOMPARE(form->labels().size(), 18);
+        QVERIFY(drive::shows(form->templateRow(), "40x30吊牌"));
+        QVERIFY(drive::shows(form->templateRow(), "宽40mm 高30mm"));
+        QVERIFY(drive::shows(form->countRow(), "共 ┋1┋ 款货品 ┋18┋ 张标签"));
+        QCOMPARE(form->pageFormat(), (PageFormat{113.38582677165356, 85.03937007874016, 0, 0, 0, 0}));
+        Pdf pdf(*form->pdfBytes());
+        QCOMPARE(pdf.pages(), 18);
+        QVERIFY(near(pdf.size(17).width(), 113.39));
+        QVERIFY(form->preview());
+        QCOMPARE(form->preview()->args().pageMargin->top, 3.0); // 1.5 × the 2 mm gap
+        QCOMPARE(form->preview()->args().decoration, QColor::fromRgba(0xFF94D2F8));
+        QVERIFY(!form->loadingView()->isVisible());
+        // the title button closes the window
+        drive::press(form->findChild<ExIconButton *>("closeLabelForm"));
+        QVERIFY(waitUntil([] { return !ModalRoute::top() || !ModalRoute::top()->findChild<PrintLabelForm *>(); }));
+    }
+
+    // A firm without templates: the toast, and the window closes.
+    void formWithoutTemplate() {
+        LabelHost h(QStringLiteral("13800138200"));
+        auto t = PrintLabelForm::open({label(1, 1)});
+        QVERIFY(waitUntil([&] { return h.toasts.texts().contains(kFailed); }));
+        QVERIFY(waitUntil([] { return !ModalRoute::top() || !ModalRoute::top()->findChild<PrintLabelForm *>(); }));
+    }
+
+    // The copies picker: a header per run of one goods, the batch editor
+    // raising every label of its goods; saving rebuilds the document with the
+    // new page count, closing without saving puts the copies back.
+    void copiesPicker() {
+        LabelHost h;
+        QList<LabelGoodsPtr> labels{label(1, 1), label(1, 0), label(2, 2), label(1, 1)};
+        labels[2]->name = QStringLiteral("女士高腰牛仔裤");
+        labels[1]->colorName = QStringLiteral("白色");
+        labels[1]->sizeName = QStringLiteral("L");
+        auto t = PrintLabelForm::open(labels);
+        PrintLabelForm *form = h.form();
+        QVERIFY(form);
+        QCOMPARE(Pdf(*form->pdfBytes()).pages(), 4);
+        const auto openPicker = [&]() -> LabelSelectGoodsWidget * {
+            drive::press(form->countRow());
+            LabelSelectGoodsWidget *p = nullptr;
+            waitUntil([&] {
+                p = ModalRoute::top() ? ModalRoute::top()->findChild<LabelSelectGoodsWidget *>() : nullptr;
+                return p && p->summaryGoods();
+            });
+            QTest::qWait(50);
+            return p;
+        };
+        LabelSelectGoodsWidget *picker = openPicker();
+        QVERIFY(picker);
+        QCOMPARE(picker->summaryGoods()->text(), QString("共 ┋2┋ 款货品"));
+        QCOMPARE(picker->summaryLabels()->text(), QString("合计 ┋4┋ 张标签"));
+        // goods 1 stands in two runs: three headers
+        QCOMPARE(picker->batchEditors().size(), 3);
+        QCOMPARE(picker->labelEditors().size(), 4);
+        QVERIFY(drive::shows(picker, "件/白色/L"));
+        QtyEditor *second = picker->labelEditors()[1];
+        QCOMPARE(second->shownText(), QString()); // 0 copies: an empty box, no minus
+        QVERIFY(!second->minusButton()->isVisible());
+        // the first label of goods 2 has copies, so no "批量输入" there
+        QCOMPARE(picker->batchEditors()[1]->shownText(), QString("2"));
+        drive::press(picker->labelEditors()[0]->minusButton());
+        QCOMPARE(labels[0]->qty, qint64(0));
+        QCOMPARE(picker->batchEditors()[0]->shownText(), QString("批量输入"));
+        QCOMPARE(picker->batchEditors()[2]->shownText(), QString("批量输入"));
+        // plus on a header: every label of the goods, in both runs
+        drive::press(picker->batchEditors()[2]->plusButton());
+        QCOMPARE(labels[0]->qty, qint64(1));
+        QCOMPARE(labels[1]->qty, qint64(1));
+        QCOMPARE(labels[3]->qty, qint64(2));
+        QCOMPARE(labels[2]->qty, qint64(2));
+        QCOMPARE(picker->summaryLabels()->text(), QString("合计 ┋6┋ 张标签"));
+        drive::press(picker->batchEditors()[1]->plusButton());
+        QCOMPARE(labels[2]->qty, qint64(3));
+        // the batch minus leaves labels at 0 alone
+        drive::press(picker->labelEditors()[1]->minusButton());
+        drive::press(picker->batchEditors()[0]->minusButton());
+        QCOMPARE(labels[0]->qty, qint64(0));
+        QCOMPARE(labels[1]->qty, qint64(0));
+        QCOMPARE(labels[3]->qty, qint64(1));
+        drive::press(picker->batchEditors()[1]->plusButton());
+        // the form waits for the save
+        QCOMPARE(Pdf(*form->pdfBytes()).pages(), 4);
+        const int builds = form->buildCount();
+        drive::press(picker->findChild<ExIconButton *>("labelGoodsSave"));
+        QVERIFY(waitUntil([&] { return form->buildCount() > builds; }));
+        QCOMPARE(Pdf(*form->pdfBytes()).pages(), 5); // 0 + 0 + 4 + 1
+        QVERIFY(drive::shows(form->countRow(), "共 ┋2┋ 款货品 ┋5┋ 张标签"));
+
+        // changed, then closed without saving: the copies the preview shows
+        picker = openPicker();
+        QVERIFY(picker);
+        drive::press(picker->batchEditors()[1]->plusButton());
+        QCOMPARE(labels[2]->qty, qint64(5));
+        QTest::keyClick(picker->findChild<QWidget *>("labelGoodsList"), Qt::Key_Escape);
+        QVERIFY(waitUntil([] { return !ModalRoute::top()->findChild<LabelSelectGoodsWidget *>(); }));
+        QTest::qWait(20);
+        QCOMPARE(labels[2]->qty, qint64(4));
+        QCOMPARE(form->labelCount(), 5);
+        QCOMPARE(Pdf(*form->pdfBytes()).pages(), 5);
+    }
+
+    // A template chosen in the picker is stored and drawn; the next form opens with it.
+    void chosenTemplate() {
+        LabelHost h;
+        auto t = PrintLabelForm::open({label(1, 2)});
+        PrintLabelForm *form = h.form();
+        QVERIFY(form);
+        drive::press(form->templateRow());
+        PreparingPage *page = nullptr;
+        QVERIFY(waitUntil([&] {
+            page = ModalRoute::top() ? ModalRoute::top()->findChild<PreparingPage *>() : nullptr;
+            return page != nullptr;
+        }));
+        QCOMPARE(page->screenName(), QString("LabelSelectTemplateWidget"));
+        QCOMPARE(page->arguments().value("name", ""), std::string("40x30吊牌"));
+        const auto all = QCoro::waitFor(DioUtils::instance().fetch<LabelTemplateEntity>(FetchArgs{.url = kList}));
+        const LabelTemplateData priceTag = all.payload()->at(1);
+        const int builds = form->buildCount();
+        Routes::inst().back(priceTag);
+        QVERIFY(waitUntil([&] { return form->buildCount() > builds && !form->isBusy(); }));
+        QCOMPARE(SpUtil::getInt(PrintLabelModel::kTemplateKey).value_or(0), qint64(2));
+        QVERIFY(drive::shows(form->templateRow(), "50x30价签"));
+        Pdf pdf(*form->pdfBytes());
+        QCOMPARE(pdf.pages(), 2);
+        QVERIFY(near(pdf.size().width(), 50 * kLabelPointsPerMm));
+        QVERIFY(pdf.text(0).contains(pdfReadable("规格：件")));
+        drive::press(form->findChild<ExIconButton *>("closeLabelForm"));
+        QVERIFY(waitUntil([] { return !ModalRoute::top(); }));
+
+        auto again = PrintLabelForm::open({label(1, 1)});
+        PrintLabelForm *next = h.form();
+        QVERIFY(next);
+        QCOMPARE(next->currentTemplate()->name, QStringLiteral("50x30价签"));
+        // the preview's edit button opens the designer's stand-in with the template
+        drive::press(next->preview()->editButton());
+        QVERIFY(waitUntil([&] {
+            auto *p = ModalRoute::top() ? ModalRoute::top()->findChild<PreparingPage *>() : nullptr;
+            return p && p->screenName() == "LabelTemplatePage" && p->arguments().value("id", 0) == 2;
+        }));
+    }
+
+    // Font size and font file build the document again; the font chosen here
+    // starts the next form while its file is there; "还原默认字体" goes back.
+    void fontSizeAndFont() {
+        LabelHost h;
+        QString file;
+        for (const char *f : {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc",
+                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+            if (QFile::exists(f) && file.isEmpty())
+                file = f;
+        if (file.isEmpty())
+            QSKIP("no second font on this machine");
+        auto t = PrintLabelForm::open({label(1, 1)});
+        PrintLabelForm *form = h.form();
+        QVERIFY(form);
+        int builds = form->buildCount();
+        drive::press(form->otherPanel()->stepper()->increaseButton());
+        QCOMPARE(labelFontSize, 7.5);
+        QCOMPARE(form->buildCount(), builds + 1);
+        h.dialogs.chosen = {file};
+        builds = form->buildCount();
+        drive::press(form->findChild<ExIconButton *>("fontFileButton"));
+        QVERIFY(waitUntil([&] { return form->buildCount() > builds; }));
+        QCOMPARE(SpUtil::getString("desktopLabelPath").value_or(QString()), file);
+        QVERIFY(drive::shows(form->otherPanel(), QFileInfo(file).fileName()));
+        drive::press(form->findChild<ExIconButton *>("closeLabelForm"));
+        QVERIFY(waitUntil([] { return !ModalRoute::top(); }));
+
+        auto again = PrintLabelForm::open({label(1, 1)});
+        PrintLabelForm *next = h.form();
+        QVERIFY(next);
+        QVERIFY(drive::shows(next->otherPanel(), QFileInfo(file).fileName()));
+        builds = next->buildCount();
+        QVERIFY(next->otherPanel()->resetButton());
+        drive::press(next->otherPanel()->resetButton());
+        QCOMPARE(next->buildCount(), builds + 1);
+        QCOMPARE(SpUtil::getString("desktopLabelPath").value_or(QString()), QString());
+        QVERIFY(!drive::shows(next->otherPanel(), QFileInfo(file).fileName()));
+    }
+
+    // The form with each template of the garment shop, and the picker, in both looks.
+    void shots_data() { gallery::addLooks(); }
+    void shots() {
+        QFETCH(bool, dark);
+        gallery::useLook(dark);
+        LabelHost h;
+        h.win->resize(1440, 900);
+        for (qint64 id : {1, 2}) {
+            SpUtil::putInt(PrintLabelModel::kTemplateKey, id);
+            auto t = PrintLabelForm::openForGoods(2051);
+            PrintLabelForm *form = h.form();
+            QVERIFY(form);
+            QVERIFY(waitUntil([&] { return form->preview()->rasterCount() > 0 && !form->preview()->isRastering(); }));
+            QTest::qWait(100);
+            saveShot(h, gallery::dir("print"), QString("label_form_%1_%2").arg(id).arg(dark ? "dark" : "light"));
+            if (id == 2) {
+                drive::press(form->countRow());
+                QVERIFY(waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<LabelSelectGoodsWidget *>(); }));
+                QTest::qWait(300);
+                saveShot(h, gallery::dir("print"), QString("label_picker_%1").arg(dark ? "dark" : "light"));
+                Routes::inst().back();
+                QTest::qWait(50);
+            }
+            Routes::inst().back();
+            QVERIFY(waitUntil([] { return !ModalRoute::top(); }));
+        }
+        gallery::useLook(false);
     }
 
     // A goods bill's lines: one label per SKU or batch, copies cut to whole
