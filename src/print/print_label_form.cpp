@@ -175,7 +175,7 @@ QWidget *PrintLabelForm::body() {
     ll->addWidget(other_);
     ll->addStretch(1);
     printButton_ = new DesktopPrintButton({.printer = printer_record_,
-                                           .builder = [this]() { return readyLabelDocument(_buildLabelPdf()); },
+                                           .builder = [this]() { return printDocument(); },
                                            .pageFormat = pageFormat_,
                                            .title = QStringLiteral("标签打印"),
                                            .landscape = false,
@@ -193,7 +193,9 @@ QWidget *PrintLabelForm::body() {
     pal.setColor(QPalette::Window, kLabelLoadingGround);
     loading_->setPalette(pal);
     auto *lv = new QVBoxLayout(loading_);
-    lv->addWidget(textView(QStringLiteral("正在加载标签模板信息..."), TST::onPrimary(14.2)), 0, Qt::AlignCenter);
+    loadingText_ = textView(QStringLiteral("正在加载标签模板信息..."), TST::onPrimary(14.2));
+    loadingText_->setObjectName(QStringLiteral("labelLoadingText"));
+    lv->addWidget(loadingText_, 0, Qt::AlignCenter);
     right_->addWidget(loading_);
     l->addWidget(rightBox, 1);
     redraw();
@@ -368,11 +370,30 @@ std::optional<PrintDocument> PrintLabelForm::_buildLabelPdf() {
     return doc;
 }
 
+QCoro::Task<std::optional<PrintDocument>> PrintLabelForm::printDocument() {
+    std::optional<PrintDocument> doc = _buildLabelPdf();
+    if (!doc && template_)
+        Toast::show(QString::fromUtf8(kNoCopies));
+    return readyLabelDocument(std::move(doc));
+}
+
 void PrintLabelForm::rebuildPdf() {
     const std::optional<PrintDocument> doc = _buildLabelPdf();
-    pdfBytes_ = doc ? doc->toPdf() : QByteArray();
     ++buildCount_;
+    if (!doc) {
+        // No copies: the note instead of a preview the print would not match.
+        pdfBytes_.reset();
+        if (loadingText_) {
+            loadingText_->setText(QString::fromUtf8(kNoCopies));
+            right_->setCurrentWidget(loading_);
+        }
+        redraw();
+        return;
+    }
+    pdfBytes_ = doc->toPdf();
     redraw();
-    if (preview_)
+    if (preview_) {
+        right_->setCurrentWidget(preview_);
         preview_->raster();
+    }
 }

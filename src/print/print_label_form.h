@@ -57,6 +57,7 @@ public:
     DesktopPrintButton *printButton() const { return printButton_; }
     PdfPreviewCustom *preview() const { return preview_; }
     QWidget *loadingView() const { return loading_; }
+    static constexpr const char *kNoCopies = "没有需要打印的标签";
 
 protected:
     QWidget *title() override;
@@ -67,6 +68,7 @@ private:
     void redraw();
     void close();
     void rebuildPdf();
+    QCoro::Task<std::optional<PrintDocument>> printDocument();
     QCoro::Task<> takeTemplate(LabelTemplateData t);
     QCoro::Task<> chooseTemplate();
     QCoro::Task<> editTemplate();
@@ -101,5 +103,6 @@ private:
     DesktopPrintButton *printButton_ = nullptr;
     QStackedLayout *right_ = nullptr;
     QWidget *loading_ = nullptr;
+    SuperRichText *loadingText_ = nullptr;
     PdfPreviewCustom *preview_ = nullptr;
 };

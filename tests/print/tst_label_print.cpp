@@ -449,6 +449,24 @@ private Q_SLOTS:
         QVERIFY(waitUntil([] { return !ModalRoute::top() || !ModalRoute::top()->findChild<PrintLabelForm *>(); }));
     }
 
+    // No copies at all: no document and no blank page; the note says so, and so does printing.
+    void noCopies() {
+        LabelHost h;
+        auto t = PrintLabelForm::open({label(1, 0)});
+        PrintLabelForm *form = nullptr;
+        QVERIFY(waitUntil([&] {
+            form = ModalRoute::top() ? ModalRoute::top()->findChild<PrintLabelForm *>() : nullptr;
+            return form && form->buildCount() > 0 && !form->isBusy();
+        }));
+        QVERIFY(!form->pdfBytes());
+        QVERIFY(!form->_buildLabelPdf());
+        QVERIFY(form->loadingView()->isVisible());
+        QVERIFY(drive::shows(form->loadingView(), PrintLabelForm::kNoCopies));
+        drive::press(form->printButton()->pdfButton());
+        QVERIFY(waitUntil([&] { return h.toasts.texts().contains(PrintLabelForm::kNoCopies); }));
+        QVERIFY(h.dialogs.saveAsked.isEmpty());
+    }
+
     // The copies picker: a header per run of one goods, the batch editor
     // raising every label of its goods; saving rebuilds the document with the
     // new page count, closing without saving puts the copies back.
