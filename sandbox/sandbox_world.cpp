@@ -33,6 +33,7 @@ SandboxWorld::SandboxWorld(const SandboxWorld &from, QObject *parent)
       skuGroups(from.skuGroups),
       stdSkuGroups(from.stdSkuGroups),
       printTemplates(from.printTemplates),
+      labelTemplates(from.labelTemplates),
       firmName(from.firmName),
       firmId(from.firmId),
       today(from.today),
@@ -219,6 +220,7 @@ void SandboxWorld::swapContents(SandboxWorld &other) {
     swap(skuGroups, other.skuGroups);
     swap(stdSkuGroups, other.stdSkuGroups);
     swap(printTemplates, other.printTemplates);
+    swap(labelTemplates, other.labelTemplates);
     swap(firmName, other.firmName);
     swap(firmId, other.firmId);
     swap(today, other.today);

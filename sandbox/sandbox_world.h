@@ -91,6 +91,9 @@ public:
     // The firm's bill print templates, whole (rows and fields); null until a
     // print route first reads them from the demo data of the firm's trade.
     Json printTemplates;
+    // The firm's label templates with their elements; null until a label route
+    // first reads them from the demo data of the firm's trade.
+    Json labelTemplates;
     QString firmName;
     int firmId = 10001;
     QDate today;

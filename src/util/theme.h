@@ -123,6 +123,7 @@ inline QColor outlineStroke() { return QColor::fromRgba(0xFF808080); } // stroke
 inline QColor noteText() { return QColor::fromRgba(0xFF666666); } // the update dialog's notes
 inline QColor gift() { return QColor::fromRgba(0xFF59B21E); }
 inline QColor strongDivider() { return QColor::fromRgba(0xFF545454); }
+inline QColor missingCode() { return QColor::fromRgba(0xFFFF3660); } // a label barcode without a value
 inline QColor sheetBarrier() { return QColor::fromRgba(0xAA000000); }
 inline QColor glass() { return QColor::fromRgba(0x28FFFFFF); }      // round buttons over a picture
 inline QColor glassBox() { return QColor::fromRgba(0x3CFFFFFF); }   // the progress box of a loading notice

@@ -1,3 +1,4 @@
+#include "print/print_label_form.h"
 #include "forms/bill/bill_list_form.h"
 #include "bill_form_fixture.h"
 #include "forms/bill/common/bill_save_ok_widget.h"
@@ -216,11 +217,10 @@ private slots:
         f->bm.refreshTotal();
         clickButton(button(f, "打印标签"));
         if (prints) {
-            QVERIFY(waitUntil([] { return ModalRoute::top() != nullptr; }));
-            auto *page = ModalRoute::top()->findChild<PreparingPage *>();
-            QVERIFY(page);
-            QCOMPARE(page->screenName(), QString("PrintLabelForm"));
-            QCOMPARE(page->arguments()["goods"].size(), size_t(1));
+            QVERIFY(waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<PrintLabelForm *>(); }));
+            auto *form = ModalRoute::top()->findChild<PrintLabelForm *>();
+            QCOMPARE(form->labels().size(), 1);
+            QCOMPARE(form->labels().first()->qty, qint64(qty));
         } else {
             QVERIFY(waitUntil([&] { return h.dialogs.shown.contains("tips:一次打印的标签太多，不能进行处理，请减少商品或商品数量"); }));
             QVERIFY(!ModalRoute::top());

@@ -13,6 +13,7 @@
 #include "support/ui_recorder.h"
 #include "pages/base/goods/goods_edit_page.h"
 #include "pages/base/goods/goods_info_page.h"
+#include "print/print_label_form.h"
 #include "util/firm.h"
 #include "util/sp_util.h"
 #include "widgets/button/preset_buttons.h"
@@ -429,6 +430,59 @@ private Q_SLOTS:
         QCOMPARE(stock->goodsId(), f.idAt(stocked));
         QCOMPARE(stock->whseId(), whse);
         QCOMPARE(tabs->tabText(tabs->currentIndex()).trimmed(), QString("库存详情"));
+    }
+
+    // The row menu's 打印标签 loads the goods and its attributes and opens the
+    // label form with one label per spec, colour and size.
+    void rowMenuPrintsLabels() {
+        Screen screen;
+        (void)FormRoutes::inst();
+        SpUtil::remove(QStringLiteral("LabelTemplateId"));
+        ListForm f(screen, 0);
+        auto *line = f.form->searchEditor()->editor()->field();
+        line->setFocus();
+        typeText(line, QStringLiteral("T2401"));
+        QTRY_COMPARE(f.queryValue("q"), QString("T2401"));
+        const auto listed = [&] {
+            for (int i = 0; i < f.rows().size(); ++i)
+                if (f.idAt(i) == 2051)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(listed());
+        f.settle();
+        MosraGridStateManager &sm = *f.view()->stateManager();
+        int name = -1;
+        for (int c = 0; c < 64 && name < 0; ++c)
+            if (auto col = sm.columnAtPosition(c); col && col->field == "name")
+                name = c;
+        int row = -1;
+        for (int i = 0; i < f.rows().size() && row < 0; ++i)
+            if (f.idAt(i) == 2051)
+                row = i;
+        QVERIFY(name >= 0 && row >= 0);
+        const auto rect = f.view()->cellRect(name, row);
+        QVERIFY(rect && f.view()->rect().contains(rect->center().toPoint()));
+        screen.server().clearRequests();
+        QTest::mouseClick(f.view(), Qt::RightButton, {}, rect->center().toPoint());
+        f.settle();
+        QTRY_VERIFY(f.form->controller()->menuSheet()->isShown());
+        auto *entry = f.form->controller()->menuSheet()->card()->findChild<ExIconButton *>(QStringLiteral("打印标签"));
+        QVERIFY(entry);
+        drive::press(entry);
+        PrintLabelForm *form = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((form = topPage<PrintLabelForm>()) && form->pdfBytes() && !form->isBusy(), 15000);
+        QCOMPARE(screen.sent("GET", "base/goods/info").size(), 1);
+        QCOMPARE(screen.sent("GET", "base/goods/info").first().queryValue("id"), QString("2051"));
+        QCOMPARE(screen.sent("POST", "bill/goods/attr").first().queryValue("goods_id_list"), QString("2051"));
+        const QList<LabelGoodsPtr> &labels = form->labels();
+        QCOMPARE(labels.size(), 18);
+        const auto variant = [](const LabelGoods &l) { return l.specName + "/" + l.colorName + "/" + l.sizeName; };
+        QCOMPARE(variant(*labels.first()), QString("件/黑色/M"));
+        QCOMPARE(variant(*labels.last()), QString("箱/藏青/XL"));
+        QCOMPARE(labels.first()->price, 79.0);
+        QCOMPARE(labels.last()->price, 1500.0);
+        QVERIFY(drive::shows(form->countRow(), "共 ┋1┋ 款货品 ┋18┋ 张标签"));
     }
 
     void mallShelves() {

@@ -16,7 +16,7 @@
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/mouse_keyboard_control.h"
-#include "widgets/routes/preparing_page.h"
+#include "print/print_label_form.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QApplication>
@@ -506,12 +506,7 @@ QCoro::Task<> GoodsBillForm::printLabels() {
         co_return;
     }
     goods_bill_form::dropFocus();
-    // One label entry per SKU comes with printing; the stand-in gets the lines.
-    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
-    for (const auto &line : bm.cartGoodsList)
-        lines.push_back(line->toJson());
-    auto t = Routes::inst().to(new PreparingPage(QStringLiteral("PrintLabelForm"), nlohmann::ordered_json{{"goods", lines}}),
-                                   {.maxWindow = true});
+    auto t = PrintLabelForm::openForLines(bm.cartGoodsList);
     Q_UNUSED(t);
 }
 

@@ -30,7 +30,7 @@
 #include "widgets/mouse_keyboard_control.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
 #include "widgets/routes/form_routes.h"
-#include "widgets/routes/preparing_page.h"
+#include "print/print_label_form.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>
@@ -968,9 +968,7 @@ QCoro::Task<> GoodsListForm::batchOnShelves() {
 void GoodsListForm::printLabel(MosraRowPtr row) {
     if (!row)
         return;
-    // Label printing is not built yet: its stand-in gets the goods.
-    const nlohmann::ordered_json args{{"goods", nlohmann::ordered_json::array({gridRowMap(*row)})}};
-    auto t = Routes::inst().to(new PreparingPage(QStringLiteral("PrintLabelForm"), args), {.maxWindow = true});
+    auto t = PrintLabelForm::openForGoods(goods_list_form::intCell(*row, QStringLiteral("id")));
     Q_UNUSED(t);
 }
 

@@ -27,7 +27,7 @@
 #include "widgets/media/load_image.h"
 #include "widgets/mouse_keyboard_control.h"
 #include "widgets/routes/form_routes.h"
-#include "widgets/routes/preparing_page.h"
+#include "print/print_label_form.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QTimer>
@@ -410,9 +410,10 @@ void GoodsInfoPage::share() {
 }
 
 void GoodsInfoPage::printLabel() {
-    const nlohmann::ordered_json args{{"goodsId", goodsId_}};
+    // The card closes first: the labels are built after it is gone.
+    const int id = goodsId_;
     closeWith(std::nullopt);
-    auto t = Routes::inst().to(new PreparingPage(QStringLiteral("PrintLabelForm"), args), {.maxWindow = true});
+    auto t = PrintLabelForm::openForGoods(id);
     Q_UNUSED(t);
 }
 
