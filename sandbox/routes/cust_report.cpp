@@ -52,14 +52,6 @@ bool boundOf(const SandboxRequest &r, const char *key, std::optional<double> &ou
     return true;
 }
 
-QSet<int> labelsOf(const Json &partner) {
-    QSet<int> out;
-    for (const Json &l : partner.value("label", Json::array()))
-        if (l.is_object())
-            out.insert(l.value("id", 0));
-    return out;
-}
-
 std::optional<int> tpIdOf(const SandboxRequest &r) {
     bool ok = false;
     const int id = r.queryValue(QStringLiteral("tp_id")).trimmed().toInt(&ok);
@@ -98,9 +90,11 @@ SandboxReply list(const SandboxRequest &r, const SandboxWorld &world) {
             continue;
         if (!q.isEmpty() && !textOf(p, "name").contains(q, Qt::CaseInsensitive) && !textOf(p, "tel").contains(q))
             continue;
-        if (!labels.isEmpty() && !labelsOf(p).intersects(labels))
+        const int id = p.value("id", 0);
+        // The labels a customer carries live in the partners' store, as the customer list reads them.
+        if (!labels.isEmpty() && std::ranges::none_of(world.partners().labelsOf(id), [&](int l) { return labels.contains(l); }))
             continue;
-        customers.insert(p.value("id", 0), &p);
+        customers.insert(id, &p);
     }
     if (!q.isEmpty() || !labels.isEmpty()) {
         const QList<int> ids = customers.keys();
