@@ -484,8 +484,10 @@ private Q_SLOTS:
         CustReportFilter *page = openFilter(form);
         QVERIFY(page);
         const QList<Label> all = labelsOf(page);
-        drive::press(page->tag(all[0].group, all[0].name));
-        drive::press(page->tag(all[5].group, all[5].name));
+        for (const Label &l : {all[0], all[5]}) {
+            drive::press(page->tag(l.group, l.name));
+            QVERIFY(waitUntil([&] { return tagMarked(page->tag(l.group, l.name)); }));
+        }
         type(page->range(QStringLiteral("金额范围"))->minEditor()->field(), QStringLiteral("100"));
         save("filter");
         drive::press(page->closeButton());

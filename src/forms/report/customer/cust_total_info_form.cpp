@@ -1,6 +1,8 @@
 #include "forms/report/customer/cust_total_info_form.h"
 
 #include "forms/report/bill/report_form_parts.h"
+#include "util/state_page/frame_parts.h"
+#include "util/theme.h"
 #include "util/pub_function.h"
 #include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/routes/form_routes.h"
@@ -11,7 +13,7 @@
 
 CustTotalInfoForm::CustTotalInfoForm(CustTotalInfoFormArgs args, QWidget *parent)
     : QWidget(parent), args_(std::move(args)), gridCtrl_(new FormGridController(this)) {
-    setAutoFillBackground(true);
+    fillBackground(this, ThemeColor::scaffoldBackground());
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(10, 10, 10, 0);
     root->setSpacing(10);

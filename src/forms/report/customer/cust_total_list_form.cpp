@@ -39,7 +39,7 @@ CustTotalListForm::CustTotalListForm(QWidget *parent)
     QPointer<CustTotalListForm> self(this);
     const QString title = QStringLiteral("客户销售统计");
     QHBoxLayout *head = baseListHead(title, QStringLiteral("用于统计客户时段内销售情况"));
-    head->addWidget(textView(QStringLiteral("时间范围："), TST::body()));
+    head->addWidget(textView(QStringLiteral("时间范围："), TST::body()), 0, Qt::AlignVCenter);
     dates_ = new DateScopeCombo({.begin = model_.drawerData.startTime,
                                  .end = model_.drawerData.endTime,
                                  .height = 40,

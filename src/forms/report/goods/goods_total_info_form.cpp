@@ -1,6 +1,8 @@
 #include "forms/report/goods/goods_total_info_form.h"
 
 #include "forms/report/bill/report_form_parts.h"
+#include "util/state_page/frame_parts.h"
+#include "util/theme.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
 #include "util/theme.h"
@@ -15,7 +17,7 @@
 
 GoodsTotalInfoForm::GoodsTotalInfoForm(GoodsTotalInfoFormArgs args, QWidget *parent)
     : QWidget(parent), args_(std::move(args)), gridCtrl_(new FormGridController(this)) {
-    setAutoFillBackground(true);
+    fillBackground(this, ThemeColor::scaffoldBackground());
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(10, 10, 10, 0);
     root->setSpacing(10);

@@ -40,7 +40,7 @@ GoodsTotalListForm::GoodsTotalListForm(QString totalType, std::optional<bool> to
     auto *root = baseListColumn(this);
     QPointer<GoodsTotalListForm> self(this);
     QHBoxLayout *head = baseListHead(heading(), QStringLiteral("用于统计货品在时段内的") + totalType_ + QStringLiteral("状况"));
-    head->addWidget(textView(QStringLiteral("时间范围："), TST::body()));
+    head->addWidget(textView(QStringLiteral("时间范围："), TST::body()), 0, Qt::AlignVCenter);
     dates_ = new DateScopeCombo({.begin = model_.drawerData.startTime,
                                  .end = model_.drawerData.endTime,
                                  .count = 12,
