@@ -1,4 +1,5 @@
 #include "cust_report_fixture.h"
+#include "editors/editor_helpers.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
 #include "util/sp_util.h"
@@ -275,9 +276,15 @@ private Q_SLOTS:
                 chosen << l.id;
             }
         } else {
-            // The range picker's answer, as its callback hands it over.
-            page->startTime = QDateTime(first, QTime(0, 0));
-            page->endTime = QDateTime(lastDay, QTime(23, 59, 59));
+            // Picked in the calendar: from the first day's start to the last day's end.
+            drive::click(page->dates()->button(), Qt::LeftButton);
+            QVERIFY(waitUntil([] { return openCalendar() != nullptr; }));
+            clickDay(first);
+            clickDay(lastDay);
+            clickInRoute(QStringLiteral("保存"));
+            QVERIFY(waitUntil([&] { return page->endTime && page->endTime->date() == lastDay; }));
+            QCOMPARE(page->startTime, std::optional(QDateTime(first, QTime(0, 0, 0))));
+            QCOMPARE(page->endTime, std::optional(QDateTime(lastDay, QTime(23, 59, 59))));
         }
         const int before = loads();
         drive::press(page->confirmButton());
@@ -307,7 +314,10 @@ private Q_SLOTS:
         }
         if (field == "往来单位") {
             QVERIFY(form->model().drawerData.tp->contains("name"));
-            QCOMPARE(form->gridController()->rows().size(), 1); // the partner's own row
+            const int picked = form->model().drawerData.tp->value("id", 0);
+            QVERIFY(form->gridController()->rows().size() <= 1); // the partner's own row, when it bought
+            for (const MosraRowPtr &r : form->gridController()->rows())
+                QCOMPARE(int(numberIn(r, "id")), picked);
         }
     }
 
