@@ -359,6 +359,14 @@ SandboxReportResult sandboxReportByWalk(const SandboxWorld &world, const Sandbox
         }
         return finish(groups, q);
     }
+    if (q.bills) {
+        // A few bills named: their own lines, not every day's.
+        for (const int id : *q.bills)
+            for (const SandboxBooks::Line *l : books.linesOf(id))
+                if (const int day = l->day(); day >= first && day <= last)
+                    take(*l, day);
+        return finish(groups, q);
+    }
     const auto &byDay = books.linesByDay();
     const auto from = q.start.isValid() ? byDay.lower_bound(first) : byDay.begin();
     const auto &lines = books.lines();

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 // The customer sales report, read from the books' report engine over the
@@ -52,14 +53,6 @@ bool boundOf(const SandboxRequest &r, const char *key, std::optional<double> &ou
     return true;
 }
 
-QSet<int> labelsOf(const Json &partner) {
-    QSet<int> out;
-    for (const Json &l : partner.value("label", Json::array()))
-        if (l.is_object())
-            out.insert(l.value("id", 0));
-    return out;
-}
-
 std::optional<int> tpIdOf(const SandboxRequest &r) {
     bool ok = false;
     const int id = r.queryValue(QStringLiteral("tp_id")).trimmed().toInt(&ok);
@@ -98,9 +91,11 @@ SandboxReply list(const SandboxRequest &r, const SandboxWorld &world) {
             continue;
         if (!q.isEmpty() && !textOf(p, "name").contains(q, Qt::CaseInsensitive) && !textOf(p, "tel").contains(q))
             continue;
-        if (!labels.isEmpty() && !labelsOf(p).intersects(labels))
+        const int id = p.value("id", 0);
+        // The labels a customer carries live in the partners' store, as the customer list reads them.
+        if (!labels.isEmpty() && std::ranges::none_of(world.partners().labelsOf(id), [&](int l) { return labels.contains(l); }))
             continue;
-        customers.insert(p.value("id", 0), &p);
+        customers.insert(id, &p);
     }
     if (!q.isEmpty() || !labels.isEmpty()) {
         const QList<int> ids = customers.keys();
@@ -196,33 +191,49 @@ SandboxReply history(const SandboxRequest &r, const SandboxWorld &world) {
     query.partners = {*tpId};
     query.page = 1;
     query.pageSize = 0;
-    struct Row {
-        SandboxReportRow figures;
-        Json bill;
-        QString date;
-    };
-    QList<Row> rows;
-    for (const SandboxReportRow &f : sandboxReport(world, query).rows) {
-        Json bill = world.bills().find(f.key);
-        const QString date = textOf(bill, "date");
-        rows.append({f, std::move(bill), date});
+    // The page's bills, newest first (by date, then id), from the partner's
+    // postings: the engine then reads only their lines, however many bills
+    // the customer has.
+    const int first = query.start.isValid() ? int(query.start.toJulianDay()) : INT_MIN;
+    const int last = query.end.isValid() ? int(query.end.toJulianDay()) : INT_MAX;
+    const auto &stored = world.bills().stored();
+    const auto &postings = world.partners().postingsOf(*tpId);
+    QList<const Json *> shown;
+    QSet<int> ids;
+    qsizetype skip = qsizetype(page - 1) * pageSize;
+    for (auto p = postings.rbegin(); p != postings.rend() && shown.size() < pageSize; ++p) {
+        if (p->day < first || p->day > last)
+            continue;
+        const auto bill = stored.constFind(p->billId);
+        if (bill == stored.constEnd() || !query.types.contains(bill->value("type_id", 0))
+            || (query.status && bill->value("status", 0) != *query.status))
+            continue;
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        shown << &*bill;
+        ids.insert(p->billId);
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
-        return a.date != b.date ? a.date > b.date : a.figures.key > b.figures.key;
-    });
+    query.bills = ids;
+    QHash<int, SandboxReportRow> figures;
+    for (const SandboxReportRow &f : sandboxReport(world, query).rows)
+        figures.insert(f.key, f);
     Json out = Json::array();
-    const qsizetype from = qsizetype(page - 1) * pageSize;
-    for (qsizetype i = from; i < rows.size() && i < from + pageSize; ++i) {
-        const Row &row = rows[i];
-        out.push_back({{"date", row.date.toStdString()},
-                       {"id", row.figures.key},
-                       {"qty", tidy(row.figures.qty)},
-                       {"total", cents(row.figures.amount)},
-                       {"profit", cents(row.figures.profit)},
+    for (const Json *bill : shown) {
+        const int id = bill->value("id", 0);
+        const auto f = figures.constFind(id);
+        if (f == figures.constEnd())
+            continue; // a bill without goods lines
+        out.push_back({{"date", textOf(*bill, "date").toStdString()},
+                       {"id", id},
+                       {"qty", tidy(f->qty)},
+                       {"total", cents(f->amount)},
+                       {"profit", cents(f->profit)},
                        {"tp_id", *tpId},
-                       {"tp_name", textOf(row.bill, "tp_name").toStdString()},
-                       {"type_id", row.bill.value("type_id", 0)},
-                       {"summary", textOf(row.bill, "summary").toStdString()}});
+                       {"tp_name", textOf(*bill, "tp_name").toStdString()},
+                       {"type_id", bill->value("type_id", 0)},
+                       {"summary", textOf(*bill, "summary").toStdString()}});
     }
     return SandboxReply::ok(out);
 }

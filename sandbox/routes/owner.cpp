@@ -10,7 +10,7 @@
 #include <algorithm>
 
 // The firm's staff, one store (the world's owners) that sys/firm/info reads too:
-//   GET    base/owner/list        → every staff record
+//   GET    base/owner/list        q (name, code or phone), page, page_size → the staff that match, one page when asked
 //   POST   base/owner/list        a record (id null: a new one) → [the saved record]
 //   DELETE base/owner/list        {id} → refused for the administrator and staff named by bills
 //   GET    base/owner/user_list   → the staff with a user account
@@ -202,13 +202,33 @@ SandboxReply performance(const SandboxWorld &world, const SandboxRequest &r) {
     return SandboxReply::ok(rows);
 }
 
+// The staff whose name, code or phone holds "q" (all without one), one page of
+// them when "page" is given (20 a page unless "page_size" says).
+SandboxReply listed(const SandboxWorld &world, const SandboxRequest &r) {
+    const QString q = r.queryValue(QStringLiteral("q")).trimmed();
+    std::vector<const Json *> found;
+    for (const auto &o : world.owners)
+        if (q.isEmpty() || textOf(o, "name").contains(q, Qt::CaseInsensitive)
+            || textOf(o, "code").contains(q, Qt::CaseInsensitive) || textOf(o, "tel").contains(q))
+            found.push_back(&o);
+    if (!r.hasQuery(QStringLiteral("page"))) {
+        Json out = Json::array();
+        for (const Json *o : found)
+            out.push_back(*o);
+        return SandboxReply::ok(out);
+    }
+    const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
+    const int asked = r.queryValue(QStringLiteral("page_size")).toInt();
+    return SandboxReply::ok(sandboxPage(found, page, asked > 0 ? std::min(asked, 200) : 20, [](const Json &o) { return o; }));
+}
+
 } // namespace
 } // namespace owner_route
 
 void register_owner(SandboxServer &server) {
     SandboxWorld *world = &SandboxWorld::of(server);
     const QString list = QStringLiteral("base/owner/list");
-    server.route(QStringLiteral("GET"), list, [world](const SandboxRequest &) { return SandboxReply::ok(world->owners); });
+    server.route(QStringLiteral("GET"), list, [world](const SandboxRequest &r) { return owner_route::listed(*world, r); });
     server.route(QStringLiteral("POST"), list, [world](const SandboxRequest &r) { return owner_route::save(*world, r); });
     server.route(QStringLiteral("DELETE"), list,
                  [world](const SandboxRequest &r) { return owner_route::remove(*world, r); });

@@ -29,6 +29,7 @@
 #include "forms/report/bill/overall_total_form.h"
 #include "forms/report/statement/statement_list_form.h"
 #include "forms/report/goods/goods_total_list_form.h"
+#include "forms/report/customer/cust_total_list_form.h"
 #include "model/goods_info_model.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
@@ -84,7 +85,6 @@ RouteTable makeTable() {
     // that gets built leaves by removing its line.
     for (const char *s : {
              "PriceTrackForm",
-             "CustTotalListForm",
              "SaleTrendForm",
              "CustomerTrendForm",
              "PerformanceForm",
@@ -126,6 +126,7 @@ RouteTable makeTable() {
     t.insert("/GoodsTotalListForm", [](const RouteArgs &a) -> QWidget * {
         return new GoodsTotalListForm(routeArg::reqText(a, "totalType"));
     });
+    t.insert("/CustTotalListForm", [](const RouteArgs &) -> QWidget * { return new CustTotalListForm(); });
     t.insert("/StatementListForm",
              [](const RouteArgs &a) -> QWidget * { return new StatementListForm(routeArg::reqInt(a, "tpType")); });
     t.insert("/SubjectListForm", [](const RouteArgs &a) -> QWidget * {

@@ -1,14 +1,13 @@
-#include "goods_report/goods_report_fixture.h"
+#include "cust_report_fixture.h"
 #include "model/cust_total_model.h"
 #include "sandbox_partners.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 
-using namespace goodsrep;
+using namespace custrep;
 
 namespace {
 
-const QString kCustList = QStringLiteral("report/cust_sale/list");
 const Period kYear{QDate::currentDate().addDays(-365), QDate::currentDate()};
 
 CustReportDrawerData yearDrawer() {

@@ -1,5 +1,6 @@
 #include "forms/base/base_list_head.h"
 
+#include "util/state_page/frame_parts.h"
 #include "util/theme.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -7,7 +8,8 @@
 #include <QVBoxLayout>
 
 QVBoxLayout *baseListColumn(QWidget *form) {
-    form->setAutoFillBackground(true);
+    // The theme's page colour: the window's own palette stays light in the dark look.
+    fillBackground(form, ThemeColor::scaffoldBackground());
     auto *root = new QVBoxLayout(form);
     root->setContentsMargins(10, 10, 10, 0);
     root->setSpacing(8);

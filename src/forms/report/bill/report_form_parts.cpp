@@ -4,8 +4,12 @@
 #include "util/firm.h"
 #include "util/theme.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/goods/goods_widget.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 namespace report_form {
 namespace {
@@ -52,6 +56,78 @@ MosraColumnPtr numberCol(const char *field, const char *title, char kind, bool s
     c->hide = !shown;
     c->print = shown;
     return c;
+}
+
+MosraColumnPtr sized(MosraColumnPtr column, double width) {
+    column->width = width;
+    return column;
+}
+
+MosraColumnPtr countCol(const char *field, const char *title, double width) {
+    auto c = MosraColumn::make({.title = QString::fromUtf8(title),
+                                .field = QLatin1String(field),
+                                .type = MosraColumnType::integer(),
+                                .width = width,
+                                .textAlign = MosraColumnTextAlign::right});
+    c->showTotal = true;
+    return c;
+}
+
+MosraColumnPtr billTypeCol() {
+    auto type = textCol("type_id", "类型", 80, true);
+    type->readOnly = true;
+    type->formatter = [](const MosraCell &c) -> QVariant {
+        const auto it = Firm::billConfigList.constFind(c.value().toInt());
+        return it == Firm::billConfigList.constEnd() ? QString() : it->typeName.value_or(QString());
+    };
+    return type;
+}
+
+DetailHead detailHead(const std::optional<QString> &photo, const QString &lead, const QString &name,
+                      const char *leadObject, const char *nameObject, int figureSpacing) {
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    head->addWidget(new GoodsImageWidget({.url = photo, .size = 50}), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addStretch(1);
+    if (!lead.isEmpty()) {
+        auto *l = textView(lead, {.fontSize = 13, .color = ThemeColor::hint()});
+        l->setObjectName(QLatin1String(leadObject));
+        texts->addWidget(l);
+    }
+    auto *n = textView(name, {.fontSize = 13.6, .fontWeight = 700, .color = ThemeColor::text()});
+    n->setObjectName(QLatin1String(nameObject));
+    texts->addWidget(n);
+    texts->addStretch(1);
+    head->addLayout(texts, 1);
+    auto *figures = new QWidget;
+    figures->setObjectName(QStringLiteral("figures"));
+    auto *row = new QHBoxLayout(figures);
+    row->setContentsMargins(0, 0, 10, 0);
+    row->setSpacing(figureSpacing);
+    head->addWidget(figures);
+    return {head, row};
+}
+
+QWidget *headFigure(const QString &label, const QString &value) {
+    auto *t = new SuperRichText(
+        {MarkerText{QStringLiteral("┋"), {.fontSize = 13, .fontWeight = 700, .color = ThemeColor::text()}}},
+        QStringLiteral("┋") + value + QStringLiteral("┋\n") + label,
+        {.style = TextStyle{.fontSize = 12, .color = ThemeColor::hint(), .height = 1.5}, .textAlign = Qt::AlignCenter});
+    t->setObjectName(label);
+    return t;
+}
+
+void openBillRow(FormGridController *grid, const MosraRowPtr &row) {
+    if (!row)
+        return;
+    const auto idIn = [](const MosraRowPtr &r, const char *key) { return rowId(gridRowMap(*r), key).value_or(0); };
+    QList<BillListItem> list;
+    for (const MosraRowPtr &r : grid->rows())
+        list << BillListItem{idIn(r, "id"), idIn(r, "type_id")};
+    auto opening = FormRoutes::goBillForm(idIn(row, "type_id"), {.billId = idIn(row, "id"), .nextBillList = std::move(list)});
+    Q_UNUSED(opening);
 }
 
 double averageOf(const FormRecord &row, const char *total, const char *qty) {

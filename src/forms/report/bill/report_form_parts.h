@@ -2,12 +2,15 @@
 
 #include "forms/bill/bill_list_form.h"
 #include "model/report_model.h"
+#include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/form_grid/form_grid_controller.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QPointer>
 #include <functional>
 
+class QHBoxLayout;
 class QWidget;
 
 // What the two report-centre forms share: their columns, their period, the
@@ -22,6 +25,11 @@ MosraColumnPtr textCol(const char *field, const char *title, double width, bool 
 // A figure summed in the footer, zero shown empty; kind 'q' quantity, 'p' price, 't' total.
 MosraColumnPtr numberCol(const char *field, const char *title, char kind, bool shown = false);
 
+// The column at `width`.
+MosraColumnPtr sized(MosraColumnPtr column, double width);
+// A whole number summed in the footer (a count of bills), shown.
+MosraColumnPtr countCol(const char *field, const char *title, double width);
+
 // The amount ÷ quantity of one group, 0 when the quantity is 0 or missing.
 double averageOf(const FormRecord &row, const char *total, const char *qty);
 
@@ -30,6 +38,48 @@ QWidget *filterButton(std::function<void()> onPressed);
 
 // The row's id under `field`, none when absent or not above 0.
 std::optional<int> rowId(const FormRecord &row, const char *field);
+
+// "类型": the bill type's name from the firm's bill types, "" for one missing there.
+MosraColumnPtr billTypeCol();
+// The head of a detail form: the photo 50 × 50, a grey lead line (when not
+// empty) over the bold name, then the row of figures in a box named "figures".
+struct DetailHead {
+    QHBoxLayout *layout = nullptr;
+    QHBoxLayout *figureRow = nullptr;
+};
+DetailHead detailHead(const std::optional<QString> &photo, const QString &lead, const QString &name,
+                      const char *leadObject, const char *nameObject, int figureSpacing);
+// A figure of a detail form's head: the value bold over its label, centred, named by the label.
+QWidget *headFigure(const QString &label, const QString &value);
+// Opens the bill of a detail grid's row ("id", "type_id") with every loaded row as previous/next.
+void openBillRow(FormGridController *grid, const MosraRowPtr &row);
+
+// The grid of a report form: select mode, the row number in front, the sum
+// footer, 50 rows a page, its layout kept under `layoutKey`. Pages come from
+// `load`, a double click goes to `open`; neither runs once the form is gone.
+template <class Form>
+FormGridArgs reportGridArgs(Form *form, FormGridColumns columns, FormGridController *controller, QString layoutKey,
+                            QCoro::Task<QList<FormRecord>> (Form::*load)(int, int),
+                            void (Form::*open)(const MosraRowPtr &)) {
+    QPointer<Form> self(form);
+    return {.columns = std::move(columns),
+            .mode = MosraGridMode::select,
+            .controller = controller,
+            .loadData = [self, load](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+                if (!self)
+                    return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
+                return (self.data()->*load)(page, pageSize);
+            },
+            .pageSize = 50,
+            .actions = {ActionColumn::number},
+            .showSum = true,
+            .saveConfigKey = std::move(layoutKey),
+            .onRowDoubleTap =
+                [self, open](const MosraRowPtr &row, int, const MosraColumnPtr &) {
+                    if (self)
+                        (self.data()->*open)(row);
+                }};
+}
 
 // What the bill centre opens with, from a row of either report.
 struct DrillDown {

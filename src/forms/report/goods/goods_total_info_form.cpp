@@ -1,6 +1,8 @@
 #include "forms/report/goods/goods_total_info_form.h"
 
 #include "forms/report/bill/report_form_parts.h"
+#include "util/state_page/frame_parts.h"
+#include "util/theme.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
 #include "util/theme.h"
@@ -13,78 +15,23 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace goods_total_info_form {
-namespace {
-
-QString typeNameOf(int typeId) {
-    const auto it = Firm::billConfigList.constFind(typeId);
-    return it == Firm::billConfigList.constEnd() ? QString() : it->typeName.value_or(QString());
-}
-
-MosraColumnPtr infoWidth(MosraColumnPtr c, double width) {
-    c->width = width;
-    return c;
-}
-
-int infoInt(const FormRecord &row, const char *key) { return report_form::rowId(row, key).value_or(0); }
-
-} // namespace
-} // namespace goods_total_info_form
-
-using namespace goods_total_info_form;
-
 GoodsTotalInfoForm::GoodsTotalInfoForm(GoodsTotalInfoFormArgs args, QWidget *parent)
     : QWidget(parent), args_(std::move(args)), gridCtrl_(new FormGridController(this)) {
-    setAutoFillBackground(true);
+    fillBackground(this, ThemeColor::scaffoldBackground());
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(10, 10, 10, 0);
     root->setSpacing(10);
 
-    auto *head = new QHBoxLayout;
-    head->setSpacing(10);
-    head->addWidget(new GoodsImageWidget({.url = args_.photo, .size = 50}), 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    texts->addStretch(1);
-    const QString code = args_.code.value_or(QString());
-    if (!code.isEmpty()) {
-        auto *c = textView(code, {.fontSize = 13, .color = ThemeColor::hint()});
-        c->setObjectName(QStringLiteral("goodsCode"));
-        texts->addWidget(c);
-    }
-    auto *name = textView(args_.name.value_or(QString()), {.fontSize = 13.6, .fontWeight = 700, .color = ThemeColor::text()});
-    name->setObjectName(QStringLiteral("goodsName"));
-    texts->addWidget(name);
-    texts->addStretch(1);
-    head->addLayout(texts, 1);
-    figureBox_ = new QWidget;
-    figureBox_->setObjectName(QStringLiteral("figures"));
-    figureRow_ = new QHBoxLayout(figureBox_);
-    figureRow_->setContentsMargins(0, 0, 10, 0);
-    figureRow_->setSpacing(isPurchase() ? 40 : 20);
-    head->addWidget(figureBox_);
-    root->addLayout(head);
+    const report_form::DetailHead head = report_form::detailHead(
+        args_.photo, args_.code.value_or(QString()), args_.name.value_or(QString()), "goodsCode", "goodsName",
+        isPurchase() ? 40 : 20);
+    figureRow_ = head.figureRow;
+    root->addLayout(head.layout);
     rebuildFigures();
 
-    QPointer<GoodsTotalInfoForm> self(this);
     tabCols_ = buildColumns();
-    grid_ = new FormGrid({.columns = tabCols_,
-                          .mode = MosraGridMode::select,
-                          .controller = gridCtrl_,
-                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                              if (!self)
-                                  return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
-                              return self->loadPage(page, pageSize);
-                          },
-                          .pageSize = 50,
-                          .actions = {ActionColumn::number},
-                          .showSum = true,
-                          .saveConfigKey = QStringLiteral("goods_total_info_form"),
-                          .onRowDoubleTap =
-                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-                                  if (self)
-                                      self->openRow(row);
-                              }},
+    grid_ = new FormGrid(report_form::reportGridArgs(this, tabCols_, gridCtrl_, QStringLiteral("goods_total_info_form"), &GoodsTotalInfoForm::loadPage,
+                                                     &GoodsTotalInfoForm::openRow),
                          this);
     root->addWidget(grid_, 1);
     auto loading = loadInfo();
@@ -102,10 +49,9 @@ QCoro::Task<> GoodsTotalInfoForm::open(GoodsTotalInfoForm *form, const QString &
 FormGridColumns GoodsTotalInfoForm::buildColumns() const {
     using report_form::numberCol;
     using report_form::textCol;
+    const auto infoWidth = report_form::sized;
     auto cols = std::make_shared<QList<MosraColumnPtr>>();
-    auto type = textCol("type_id", "类型", 80, true);
-    type->readOnly = true;
-    type->formatter = [](const MosraCell &c) -> QVariant { return typeNameOf(c.value().toInt()); };
+    auto type = report_form::billTypeCol();
     *cols << textCol("date", "业务日期", 100, true) << type << textCol("tp_name", "往来单位", 240, true)
           << infoWidth(numberCol("qty", "数量", 'q', true), 100) << infoWidth(numberCol("total", "金额", 't', true), 120)
           << infoWidth(numberCol("profit", "利润", 't', true), 120);
@@ -158,14 +104,8 @@ void GoodsTotalInfoForm::rebuildFigures() {
             item->widget()->deleteLater();
         delete item;
     }
-    for (const auto &[label, value] : figures()) {
-        auto *t = new SuperRichText(
-            {MarkerText{QStringLiteral("┋"), {.fontSize = 13, .fontWeight = 700, .color = ThemeColor::text()}}},
-            QStringLiteral("┋") + value + QStringLiteral("┋\n") + label,
-            {.style = TextStyle{.fontSize = 12, .color = ThemeColor::hint(), .height = 1.5}, .textAlign = Qt::AlignCenter});
-        t->setObjectName(label);
-        figureRow_->addWidget(t);
-    }
+    for (const auto &[label, value] : figures())
+        figureRow_->addWidget(report_form::headFigure(label, value));
 }
 
 QCoro::Task<QList<FormRecord>> GoodsTotalInfoForm::loadPage(int page, int pageSize) {
@@ -192,15 +132,4 @@ QCoro::Task<QList<FormRecord>> GoodsTotalInfoForm::loadPage(int page, int pageSi
     co_return records;
 }
 
-void GoodsTotalInfoForm::openRow(const MosraRowPtr &row) {
-    if (!row)
-        return;
-    QList<BillListItem> list;
-    for (const MosraRowPtr &r : gridCtrl_->rows()) {
-        const FormRecord m = gridRowMap(*r);
-        list << BillListItem{infoInt(m, "id"), infoInt(m, "type_id")};
-    }
-    const FormRecord m = gridRowMap(*row);
-    auto opening = FormRoutes::goBillForm(infoInt(m, "type_id"), {.billId = infoInt(m, "id"), .nextBillList = std::move(list)});
-    Q_UNUSED(opening);
-}
+void GoodsTotalInfoForm::openRow(const MosraRowPtr &row) { report_form::openBillRow(gridCtrl_, row); }

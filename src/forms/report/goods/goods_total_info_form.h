@@ -55,6 +55,5 @@ private:
     FormGridColumns tabCols_;
     FormGridController *gridCtrl_;
     FormGrid *grid_ = nullptr;
-    QWidget *figureBox_ = nullptr;
     QHBoxLayout *figureRow_ = nullptr;
 };

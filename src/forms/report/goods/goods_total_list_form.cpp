@@ -20,11 +20,6 @@
 namespace goods_total_list_form {
 namespace {
 
-MosraColumnPtr listWidth(MosraColumnPtr c, double width) {
-    c->width = width;
-    return c;
-}
-
 QString listText(const FormRecord &row, const char *key) {
     const auto it = row.find(key);
     return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
@@ -45,7 +40,7 @@ GoodsTotalListForm::GoodsTotalListForm(QString totalType, std::optional<bool> to
     auto *root = baseListColumn(this);
     QPointer<GoodsTotalListForm> self(this);
     QHBoxLayout *head = baseListHead(heading(), QStringLiteral("用于统计货品在时段内的") + totalType_ + QStringLiteral("状况"));
-    head->addWidget(textView(QStringLiteral("时间范围："), TST::body()));
+    head->addWidget(textView(QStringLiteral("时间范围："), TST::body()), 0, Qt::AlignVCenter);
     dates_ = new DateScopeCombo({.begin = model_.drawerData.startTime,
                                  .end = model_.drawerData.endTime,
                                  .count = 12,
@@ -80,23 +75,8 @@ GoodsTotalListForm::GoodsTotalListForm(QString totalType, std::optional<bool> to
     root->addLayout(head);
 
     tabCols_ = buildColumns();
-    grid_ = new FormGrid({.columns = tabCols_,
-                          .mode = MosraGridMode::select,
-                          .controller = gridCtrl_,
-                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                              if (!self)
-                                  return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
-                              return self->loadPage(page, pageSize);
-                          },
-                          .pageSize = 50,
-                          .actions = {ActionColumn::number},
-                          .showSum = true,
-                          .saveConfigKey = QString::fromLatin1(kLayoutKey),
-                          .onRowDoubleTap =
-                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-                                  if (self)
-                                      self->openRow(row);
-                              }},
+    grid_ = new FormGrid(report_form::reportGridArgs(this, tabCols_, gridCtrl_, QString::fromLatin1(kLayoutKey), &GoodsTotalListForm::loadPage,
+                                                     &GoodsTotalListForm::openRow),
                          this);
     // One stored layout serves both kinds: purchases never show 利润, nor change its entry.
     if (isPurchase())
@@ -107,13 +87,9 @@ GoodsTotalListForm::GoodsTotalListForm(QString totalType, std::optional<bool> to
 FormGridColumns GoodsTotalListForm::buildColumns() const {
     using report_form::numberCol;
     using report_form::textCol;
+    const auto listWidth = report_form::sized;
+    auto count = report_form::countCol("count", "笔数", 100);
     auto cols = std::make_shared<QList<MosraColumnPtr>>();
-    auto count = MosraColumn::make({.title = QStringLiteral("笔数"),
-                                    .field = QStringLiteral("count"),
-                                    .type = MosraColumnType::integer(),
-                                    .width = 100,
-                                    .textAlign = MosraColumnTextAlign::right});
-    count->showTotal = true;
     auto price = listWidth(numberCol("price", "单价", 'p', true), 120);
     *cols << textCol("code", "货号", 100, true) << textCol("name", "名称", 240, true) << count
           << listWidth(numberCol("qty", "数量", 'q', true), 100) << textCol("unit_name", "单位", 120, true) << price

@@ -1,0 +1,136 @@
+#include "forms/report/customer/cust_total_list_form.h"
+
+#include "forms/base/base_list_head.h"
+#include "forms/report/bill/report_form_parts.h"
+#include "forms/report/customer/cust_total_info_form.h"
+#include "pages/report/customer/cust_report_filter.h"
+#include "util/theme.h"
+#include "widgets/button/preset_buttons.h"
+#include "widgets/editor/date_scope_selector.h"
+#include "widgets/editor/search_editor.h"
+#include "widgets/grid/form_grid/form_grid.h"
+#include "widgets/routes/form_routes.h"
+#include "widgets/text/super_rich_text.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace cust_total_list_form {
+namespace {
+
+std::optional<QString> rowText(const FormRecord &row, const char *key) {
+    const auto it = row.find(key);
+    if (it == row.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+} // namespace
+} // namespace cust_total_list_form
+
+CustTotalListForm::CustTotalListForm(QWidget *parent)
+    : QWidget(parent), startOfPeriod_(report_form::defaultBegin()), endOfPeriod_(report_form::defaultEnd()),
+      gridCtrl_(new FormGridController(this)) {
+    // The figures are those of the period the combo shows from the start.
+    model_.drawerData.startTime = startOfPeriod_;
+    model_.drawerData.endTime = endOfPeriod_;
+    auto *root = baseListColumn(this);
+    QPointer<CustTotalListForm> self(this);
+    const QString title = QStringLiteral("客户销售统计");
+    QHBoxLayout *head = baseListHead(title, QStringLiteral("用于统计客户时段内销售情况"));
+    head->addWidget(textView(QStringLiteral("时间范围："), TST::body()), 0, Qt::AlignVCenter);
+    dates_ = new DateScopeCombo({.begin = model_.drawerData.startTime,
+                                 .end = model_.drawerData.endTime,
+                                 .height = 40,
+                                 .width = 275,
+                                 .timeType = TimeScopeType::scope,
+                                 .onChanged =
+                                     [self](const QDateTime &s, const QDateTime &e) {
+                                         if (!self)
+                                             return;
+                                         self->model_.drawerData.startTime = s;
+                                         self->model_.drawerData.endTime = e;
+                                         self->reload();
+                                     }});
+    head->addWidget(dates_);
+    search_ = new SearchEditor({.onSearch =
+                                    [self](const QString &text) {
+                                        if (!self)
+                                            return;
+                                        self->searchText_ = text;
+                                        self->reload();
+                                    },
+                                .width = 200,
+                                .hint = QStringLiteral("输入电话，名称等找")});
+    head->addWidget(search_);
+    filterButton_ = report_form::filterButton([self] {
+        if (self)
+            self->openFilter();
+    });
+    head->addWidget(filterButton_);
+    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = title}));
+    root->addLayout(head);
+
+    tabCols_ = buildColumns();
+    grid_ = new FormGrid(report_form::reportGridArgs(this, tabCols_, gridCtrl_, QString::fromLatin1(kLayoutKey),
+                                                     &CustTotalListForm::loadPage, &CustTotalListForm::openRow),
+                         this);
+    root->addWidget(grid_, 1);
+}
+
+FormGridColumns CustTotalListForm::buildColumns() const {
+    using report_form::numberCol;
+    using report_form::sized;
+    using report_form::textCol;
+    auto cols = std::make_shared<QList<MosraColumnPtr>>();
+    *cols << textCol("name", "名称", 240, true) << textCol("tel", "电话", 100, true)
+          << report_form::countCol("count", "笔数", 100) << sized(numberCol("qty", "数量", 'q', true), 100)
+          << sized(numberCol("price", "均价", 'p', true), 120) << sized(numberCol("total", "金额", 't', true), 120)
+          << sized(numberCol("profit", "利润", 't', true), 120);
+    return cols;
+}
+
+QCoro::Task<QList<FormRecord>> CustTotalListForm::loadPage(int page, int pageSize) {
+    QPointer<CustTotalListForm> self(this);
+    auto loading = model_.getCustSaleList(page, pageSize, searchText_);
+    const std::optional<CustSaleListData> data = co_await loading;
+    QList<FormRecord> records;
+    if (self && data)
+        for (const CustSaleListDataLs &row : data->ls)
+            records << row.toJson();
+    co_return records;
+}
+
+void CustTotalListForm::reload() {
+    auto reloading = gridCtrl_->buildGridData(true);
+    Q_UNUSED(reloading);
+}
+
+QCoro::Task<> CustTotalListForm::openFilter() {
+    QPointer<CustTotalListForm> self(this);
+    auto *page = new CustReportFilter(&model_.drawerData, {startOfPeriod_, endOfPeriod_});
+    auto opening = FormRoutes::inst().to(page, {.width = 420});
+    const std::any result = co_await opening;
+    if (!self || !result.has_value())
+        co_return;
+    dates_->setRange(model_.drawerData.startTime, model_.drawerData.endTime);
+    reload();
+}
+
+void CustTotalListForm::openRow(const MosraRowPtr &row) {
+    if (!row)
+        return;
+    const FormRecord r = gridRowMap(*row);
+    const std::optional<int> id = report_form::rowId(r, "id");
+    if (!id)
+        return;
+    auto *form = new CustTotalInfoForm({.tpId = *id,
+                                        .tel = cust_total_list_form::rowText(r, "tel"),
+                                        .name = cust_total_list_form::rowText(r, "name"),
+                                        .img = cust_total_list_form::rowText(r, "img"),
+                                        .startTime = model_.drawerData.startTime,
+                                        .endTime = model_.drawerData.endTime});
+    auto opening = CustTotalInfoForm::open(form);
+    Q_UNUSED(opening);
+}
