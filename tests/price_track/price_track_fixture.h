@@ -119,6 +119,12 @@ inline SuperSelector *topSelector() {
 
 // The signed-in garment shop with its tab host.
 struct PriceTrackHost : billform::BillFormHost {
+    PriceTrackHost() {
+        const Json m{{"id", 950},         {"name", "价格跟踪"}, {"form_names", "PriceTrackForm"},
+                     {"power", true},     {"named_routes", true}};
+        Firm::moduleList.insert(950, ModuleData::fromJson(m));
+        QCoro::waitFor(Firm::loadBillConfig());
+    }
     // The form as the route opens it (from the menu without arguments).
     PriceTrackForm *open(const Json &args = Json()) {
         QWidget *screen = FormRouteList::pageRoutes().value(QStringLiteral("/PriceTrackForm"))(

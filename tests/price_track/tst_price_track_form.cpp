@@ -140,7 +140,8 @@ private Q_SLOTS:
         QVERIFY(drive::shows(form->partnerItem(), QStringLiteral("杭州四季青服饰批发部")));
         QCOMPARE(itemsOf(requestsOf(sb(), "GET", kDetail).last()),
                  (QStringList{"page=1", "page_size=40", "tp_id=2", "tp_type=1"}));
-        h().pickSearched(form->goodsItem()->valueArea(), QStringLiteral("T2401"));
+        h().pickSearched(form->goodsItem()->valueArea(),
+                         QString::fromStdString(world(sb()).goods().find(kShirt)->value("name", std::string())));
         QVERIFY(PriceTrackHost::waitIdle(form->detailController()));
         QCOMPARE(itemsOf(requestsOf(sb(), "GET", kDetail).last()),
                  (QStringList{"page=1", "page_size=40", "tp_id=2", "tp_type=1", "goods_id=2051"}));
@@ -242,15 +243,28 @@ private Q_SLOTS:
         QCOMPARE(cellText(d, yesterday, "update_time"), QString("昨天"));
     }
 
-    // The detail grid's last page is judged by records: 40 records expanding
-    // into more rows leave the next page to ask for.
+    // The detail grid's last page is judged by records, not by the rows they
+    // expand into: 15 records of three specs are one last page of 45 rows;
+    // 40 records leave the next page to ask for.
     void detailPagesByRecords() {
-        PriceTrackForm *form = h().open();
+        const ThreeSpecs t = threeSpecGoods(sb());
+        QVERIFY(t.goodsId);
+        int saved = 0;
+        for (const Json &p : world(sb()).partners().all())
+            if (p.value("type", 0) == 1 && saved < 15 && saveEdit(t.goodsId, p.value("id", 0), 1, 2, t.specs, 10.0 + saved))
+                ++saved;
+        QCOMPARE(saved, 15);
+        PriceTrackForm *form = h().open(Json{{"goodsId", t.goodsId}});
         QVERIFY(form);
         FormGridController *d = form->detailController();
-        QVERIFY(d->rows().size() > 40);
-        QVERIFY(!d->isLastPage());
-        auto next = d->buildGridData(false);
+        QVERIFY(waitUntil([d] { return d->rows().size() >= 45; }));
+        QVERIFY(PriceTrackHost::waitIdle(d));
+        QVERIFY(d->isLastPage());
+
+        PriceTrackForm *all = h().open();
+        QVERIFY(all);
+        QVERIFY(!all->detailController()->isLastPage());
+        auto next = all->detailController()->buildGridData(false);
         QCoro::waitFor(std::move(next));
         QCOMPARE(itemsOf(requestsOf(sb(), "GET", kDetail).last()), (QStringList{"page=2", "page_size=40"}));
     }
@@ -260,6 +274,11 @@ private Q_SLOTS:
     void gallery() {
         QFETCH(bool, dark);
         gallery::useLook(dark);
+        // the main window's ground, which the app paints under its tabs
+        QPalette ground = h().win->palette();
+        ground.setColor(QPalette::Window, ThemeColor::scaffoldBackground());
+        h().win->setPalette(ground);
+        h().win->setAutoFillBackground(true);
         PriceTrackForm *form = h().open();
         QVERIFY(form);
         QTest::qWait(100);

@@ -362,7 +362,12 @@ QCoro::Task<> PriceTrackForm::editTrackPrice(MosraRowPtr row) {
     QPointer<PriceTrackForm> self(this);
     if (!row)
         co_return;
-    const FormRecord map = gridRowMap(*row);
+    FormRecord map = gridRowMap(*row);
+    // the record's spec rows ride in their hidden cell as JSON text
+    if (const auto d = map.find("detail"); d != map.end() && d->is_string()) {
+        FormRecord parsed = FormRecord::parse(d->get<std::string>(), nullptr, false);
+        *d = parsed.is_array() ? std::move(parsed) : FormRecord::array();
+    }
     const std::optional<int> goodsId = intIn(map, "goods_id");
     const std::optional<int> tpId = intIn(map, "tp_id");
     if (!goodsId || !tpId)

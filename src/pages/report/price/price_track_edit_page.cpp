@@ -90,6 +90,8 @@ PriceTrackChangeDialog::PriceTrackChangeDialog(std::shared_ptr<Rows> rows, QStri
                                           },
                                       .decimalPlaces = 4,
                                       .enableMinus = false,
+                                      .fillColor = ThemeColor::scaffoldBackground(),
+                                      .borderRadius = Radii::all(6),
                                       .hintText = QStringLiteral("无"),
                                       .keyboardType = KeyboardType::decimal,
                                       .style = TST::contentBold(),
@@ -112,6 +114,7 @@ PriceTrackChangeDialog::PriceTrackChangeDialog(std::shared_ptr<Rows> rows, QStri
                               },
                           .padding = Insets::all(10)});
     col->addSpacing(10);
+    save_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     col->addWidget(save_);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -144,6 +147,7 @@ PriceTrackEditPage::PriceTrackEditPage(PriceTrackDetailData trackData, TpData tp
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
+    content_ = content;
     content->setAutoFillBackground(false);
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 10, 0, 10);
@@ -170,6 +174,7 @@ PriceTrackEditPage::PriceTrackEditPage(PriceTrackDetailData trackData, TpData tp
                                         (void)self->openChange();
                                 },
                             .padding = Insets::all(10)});
+    change_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(10, 0, 10, 10);
     buttonRow->addWidget(change_);
@@ -193,6 +198,12 @@ PriceTrackEditPage::PriceTrackEditPage(PriceTrackDetailData trackData, TpData tp
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scroll);
     rebuildCard();
+}
+
+QSize PriceTrackEditPage::sizeHint() const {
+    // as tall as the card and the history, the history scrolling beyond 600
+    const QSize content = content_->sizeHint();
+    return {std::max(content.width(), 400), std::clamp(content.height(), 320, 600)};
 }
 
 void PriceTrackEditPage::showEvent(QShowEvent *e) {
@@ -269,6 +280,7 @@ QCoro::Task<> PriceTrackEditPage::loadBillList() {
     billList_ = reply.data && reply.data->data ? *reply.data->data : QList<PriceTrackBillData>();
     historyLoaded_ = true;
     rebuildHistory();
+    updateGeometry();
 }
 
 QCoro::Task<> PriceTrackEditPage::openChange() {

@@ -53,6 +53,7 @@ public:
     // The rows of the history as shown, newest bill first.
     const QList<QWidget *> &historyRows() const { return historyRows_; }
     bool hasSaved() const { return saved_; }
+    QSize sizeHint() const override;
 
     QCoro::Task<> loadBillList();
     // Opens the change dialog and, when it closes by "保存", sends the prices.
@@ -84,5 +85,6 @@ private:
     QVBoxLayout *historyLayout_ = nullptr;
     QWidget *card_ = nullptr;
     QWidget *change_ = nullptr;
+    QWidget *content_ = nullptr;
     QList<QWidget *> historyRows_;
 };
