@@ -138,8 +138,8 @@ private Q_SLOTS:
         QVERIFY(drive::shows(page->card(), QStringLiteral("0.8")));
         QVERIFY(!drive::shows(page->card(), QStringLiteral("62.0")));
         QCOMPARE(offeredPrice(31), QString("12.5@0.8"));
-        // the form reloads once the dialog goes, however it closes
-        ModalRoute::top()->close();
+        // the form reloads once the dialog goes, however it closes: here by its background
+        QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(waitUntil([this, detailsBefore] { return h().requestsTo("GET", kDetail) > detailsBefore; }));
         QVERIFY(PriceTrackHost::waitIdle(form_->detailController()));
         bool found = false;
