@@ -134,7 +134,7 @@ private Q_SLOTS:
                  QString(R"({"track_data":[{"spec_id":31,"price":12.5,"discount":0.8,"final_price":10.0},)"
                          R"({"spec_id":32,"price":1080.0,"discount":0.5,"final_price":540.0}]})"));
         QVERIFY(waitUntil([this] { return h().toasts.texts().contains("修改成功！"); }));
-        QVERIFY(drive::shows(page->card(), QStringLiteral("12.5")));
+        QVERIFY(waitUntil([page] { return drive::shows(page->card(), QStringLiteral("12.5")); }));
         QVERIFY(drive::shows(page->card(), QStringLiteral("0.8")));
         QVERIFY(!drive::shows(page->card(), QStringLiteral("62.0")));
         QCOMPARE(offeredPrice(31), QString("12.5@0.8"));
@@ -183,7 +183,7 @@ private Q_SLOTS:
         sb().server().answerNext("POST", kDetail, SandboxReply::json(Json{{"retCode", 1}, {"msg", ""}}));
         drive::press(dialog->saveButton());
         QVERIFY(waitUntil([this] { return h().toasts.texts().contains("修改成功！"); }));
-        QVERIFY(drive::shows(page->card(), QStringLiteral("88.0")));
+        QVERIFY(waitUntil([page] { return drive::shows(page->card(), QStringLiteral("88.0")); }));
         QVERIFY(page->hasSaved());
     }
 
