@@ -453,6 +453,7 @@ void SandboxBooks::openingEvents() {
 }
 
 void SandboxBooks::clear() {
+    ++revision_;
     lines_.clear();
     billLines_.clear();
     events_.clear();
@@ -564,6 +565,9 @@ std::vector<SandboxBooks::RowLines> SandboxBooks::readLines(const Json &bill) co
             const double rate = rateAt != d.end() && rateAt->is_number() ? rateAt->get<double>() : 1.0;
             l.qty = fine(qty);
             l.baseQty = fine(qty * rate);
+            l.price = numOf(d, "price");
+            const auto discountAt = d.find("discount");
+            l.discount = discountAt != d.end() && discountAt->is_number() ? discountAt->get<double>() : 1.0;
             l.gross = baseOf(d) * grossShare;
             l.amount = baseOf(d) * share;
             r.lines.push_back(l);
@@ -593,6 +597,7 @@ void SandboxBooks::post(const Json &bill, int sign) {
     if (!goodsType(typeId))
         return;
     const int billId = intOf(bill, "id");
+    ++revision_;
     if (sign < 0) {
         const auto range = billLines_.constFind(billId);
         if (range == billLines_.constEnd())

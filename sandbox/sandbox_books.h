@@ -54,6 +54,8 @@ public:
         double amount = 0;  // after discounts and the bill's rounding share
         double gross = 0;   // before them
         double costTotal = 0; // what the line moved at cost (signed like qty)
+        double price = 0;     // per spec unit, before the line's discount, as the bill has it
+        double discount = 1;  // the line's rate (0.9 is 90 %)
         int day() const;    // Julian day
         // Sales count up, returns down: +1 for sales and purchases, −1 for their returns.
         int sign() const { return typeId == 2 || typeId == 5 ? -1 : 1; }
@@ -142,6 +144,8 @@ public:
     // While paused, post() records nothing (the generator's year goes in by rebuild).
     void setPaused(bool paused) { paused_ = paused; }
     void clear();
+    // Moves on whenever a line enters or leaves the books, so what is read from them can be kept.
+    quint64 revision() const { return revision_; }
 
 private:
     friend class SandboxWorld;
@@ -198,6 +202,7 @@ private:
     std::set<std::pair<int, Key>> dirty_;
     QHash<Key, int> dirtyFrom_;
     int adjustSeq_ = 0;
+    quint64 revision_ = 0;
 };
 
 inline size_t qHash(const SandboxBooks::CellKey &k, size_t seed = 0) {

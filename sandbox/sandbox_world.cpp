@@ -8,6 +8,7 @@
 #include "sandbox_server.h"
 
 #include <QMutex>
+#include <cmath>
 #include <QMutexLocker>
 #include <QSet>
 #include <map>
@@ -45,6 +46,7 @@ SandboxWorld::SandboxWorld(const SandboxWorld &from, QObject *parent)
       money_(from.money_),
       books_(from.books_),
       mall_(from.mall_),
+      priceTrack_(from.priceTrack_),
       firm_(from.firm_) {
     bind();
 }
@@ -57,6 +59,7 @@ void SandboxWorld::bind() {
     opening_.world_ = this;
     bills_.world_ = this;
     books_.world_ = this;
+    priceTrack_.world_ = this;
     bills_.ledger_ = {
         .partner = [this](int id) { const Json *p = partners_.partner(id); return p ? *p : Json(); },
         .openBill = [this](int id) { const Json *b = partners_.openBill(id); return b ? *b : Json(); },
@@ -232,6 +235,7 @@ void SandboxWorld::swapContents(SandboxWorld &other) {
     swap(money_, other.money_);
     swap(books_, other.books_);
     swap(mall_, other.mall_);
+    swap(priceTrack_, other.priceTrack_);
     swap(firm_, other.firm_);
     bind();
     other.bind();
@@ -299,6 +303,7 @@ void SandboxWorld::takeBusinessOf(const SandboxWorld &backup) {
     partners_ = backup.partners_;
     money_ = backup.money_;
     books_ = backup.books_;
+    priceTrack_ = backup.priceTrack_;
     bind();
 }
 
@@ -307,6 +312,7 @@ void SandboxWorld::clearBusiness() {
     opening_ = SandboxStock();
     money_ = SandboxMoney();
     books_.clear();
+    priceTrack_.clear();
     bills_.forgetAll();
     for (auto &p : partners_.partners_)
         p["debt"] = 0.0;
@@ -399,4 +405,16 @@ void SandboxWorld::loadHandWritten() {
             partners_.add(p, p.value("debt", 0.0) - openEffect.value(p.value("id", 0)));
     for (const auto &a : sandboxData(QStringLiteral("partner/addresses.json")))
         partners_.addAddress(a);
+
+    // The hand-written tracked prices enter as edits made when the firm opens.
+    priceTrack_.world_ = this;
+    for (const auto &t : sandboxData(QStringLiteral("price/price_track.json")).at("tracked")) {
+        const Json *partner = partners_.partner(t.value("tp_id", 0));
+        const double price = t.value("price", 0.0), discount = t.value("discount", 1.0);
+        priceTrack_.edit(t.value("goods_id", 0), t.value("tp_id", 0), partner ? partner->value("level_id", 0) : 0,
+                         {.specId = t.value("spec_id", 0),
+                          .price = price,
+                          .discount = discount,
+                          .finalPrice = std::round(price * discount * 100) / 100});
+    }
 }

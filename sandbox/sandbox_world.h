@@ -6,6 +6,7 @@
 #include "sandbox_mall.h"
 #include "sandbox_money.h"
 #include "sandbox_partners.h"
+#include "sandbox_price_track.h"
 #include "sandbox_stock.h"
 
 #include <QDate>
@@ -62,6 +63,9 @@ public:
     // The cost of every posted line, the stock's value and the day totals.
     SandboxBooks &books() { return books_; }
     const SandboxBooks &books() const { return books_; }
+    // The tracked prices per goods, partner and spec, and each goods' latest purchase and sale price.
+    SandboxPriceTrack &priceTrack() { return priceTrack_; }
+    const SandboxPriceTrack &priceTrack() const { return priceTrack_; }
     SandboxMall &mall() { return mall_; }
     const SandboxMall &mall() const { return mall_; }
     // The stock before the first bill: per SKU (and batch, and serial) in the spec's units.
@@ -136,5 +140,6 @@ private:
     SandboxMoney money_;
     SandboxBooks books_;
     SandboxMall mall_;
+    SandboxPriceTrack priceTrack_;
     Firm firm_ = Firm::garment;
 };

@@ -30,6 +30,7 @@
 #include "forms/report/statement/statement_list_form.h"
 #include "forms/report/goods/goods_total_list_form.h"
 #include "forms/report/customer/cust_total_list_form.h"
+#include "forms/report/price/price_track_form.h"
 #include "model/goods_info_model.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
@@ -84,7 +85,6 @@ RouteTable makeTable() {
     // Screens not built yet: stand-ins that read no argument. One name a line, so a screen
     // that gets built leaves by removing its line.
     for (const char *s : {
-             "PriceTrackForm",
              "SaleTrendForm",
              "CustomerTrendForm",
              "PerformanceForm",
@@ -122,6 +122,10 @@ RouteTable makeTable() {
              [](const RouteArgs &a) -> QWidget * { return new SkuListForm(routeArg::reqInt(a, "typeId")); });
     t.insert("/BillTotalForm",
              [](const RouteArgs &a) -> QWidget * { return new BillTotalForm(routeArg::reqInt(a, "typeId")); });
+    // From the menu without a goods; from a goods list row with its "goodsId".
+    t.insert("/PriceTrackForm", [](const RouteArgs &a) -> QWidget * {
+        return new PriceTrackForm(routeArg::optInt(a, "goodsId"));
+    });
     t.insert("/OverallTotalForm", [](const RouteArgs &) -> QWidget * { return new OverallTotalForm(); });
     t.insert("/GoodsTotalListForm", [](const RouteArgs &a) -> QWidget * {
         return new GoodsTotalListForm(routeArg::reqText(a, "totalType"));

@@ -2,6 +2,7 @@
 
 #include "entity/base/tp_entity.h"
 #include "entity/report/price_track_detail_entity.h"
+#include "entity/report/price_track_list_entity.h"
 
 #include <QList>
 #include <optional>
@@ -11,6 +12,12 @@
 class PriceTrackModel {
 public:
     PriceTrackModel() = delete;
+
+    // Per goods its latest purchase and sale price, in the server's order:
+    // sorted by `sortKey` ("update_time", "pur_price", "sale_price") when given.
+    // Empty when there is none or the call fails.
+    static QCoro::Task<QList<PriceTrackListData>> loadListData(int page, int pageSize, bool asc,
+                                                               std::optional<QString> sortKey = std::nullopt);
 
     // One record per goods, partner and price level, in the server's order;
     // without a partner those of every partner, without a goods those of

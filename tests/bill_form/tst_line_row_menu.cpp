@@ -2,6 +2,8 @@
 #include "forms/report/stock/stock_query_info_form.h"
 #include "model/price_track_model.h"
 #include "model/stock_model.h"
+#include "pages/report/price/price_track_edit_page.h"
+#include "sandbox_world.h"
 #include "support/test_registry.h"
 
 using namespace linedialogs;
@@ -187,13 +189,17 @@ private slots:
         rightClick(f, "name", 0);
         QTRY_VERIFY(ctl(f)->menuSheet()->isShown());
         pressMenu(ctl(f), "价格跟踪");
-        auto *page = waitDialog<PreparingPage>();
+        auto *page = waitDialog<PriceTrackEditPage>();
         QVERIFY(page);
-        QCOMPARE(page->screenName(), QString("PriceTrackEditPage"));
-        QVERIFY(page->arguments()["goods_id"] == Json(tee->id));
-        QVERIFY(page->arguments()["record"]["tp_id"] == Json(2));
-        QVERIFY(page->arguments()["record"]["detail"][0]["price"] == Json(62.0));
-        QVERIFY(page->arguments()["tp"]["id"] == Json(2));
+        // the first record of the partner's tracked prices of the line's goods
+        const auto records = SandboxWorld::of(h.sb.server()).priceTrack().records(tee->id, 2);
+        QVERIFY(!records.empty());
+        QCOMPARE(page->trackData().tpId, std::optional<int>(2));
+        QCOMPARE(page->trackData().goodsId, std::optional<int>(tee->id));
+        QCOMPARE(page->trackData().detail.size(), qsizetype(records.front()->specs.size()));
+        QCOMPARE(page->trackData().detail[0].price, std::optional<double>(62.0));
+        QVERIFY(waitUntil([page] { return page->historyLoaded(); }));
+        QCOMPARE(lastRequest(h.sb, "report/price_track/bill")->queryValue("goods_id"), QString::number(tee->id));
         const SandboxRequest *r = lastRequest(h.sb, "report/price_track/detail");
         QVERIFY(r);
         QCOMPARE(queryKeys(*r), QStringList({"page", "page_size", "tp_id", "tp_type", "goods_id"}));
@@ -211,13 +217,17 @@ private slots:
                  QStringList({"whse_id", "goods_id", "spec_id", "color_id", "size_id"}));
         QVERIFY(QCoro::waitFor(StockModel::loadSnStock(idOf(steamer), {{SkuKey::spec, 61}}, 3)).isEmpty());
 
+        // as the store tracks them: the partner's records, then every record, a page at a time
+        const SandboxPriceTrack &store = SandboxWorld::of(h.sb.server()).priceTrack();
+        const size_t mine = store.records(0, 2).size();
         const QList<PriceTrackDetailData> all = QCoro::waitFor(PriceTrackModel::loadDetailData(std::nullopt, 1, 20, partner(2, 1)));
-        QCOMPARE(all.size(), 1);
-        QCOMPARE(all[0].detail.size(), 1);
-        QCOMPARE(*all[0].detail[0].finalPrice, 58.9);
+        QCOMPARE(all.size(), qsizetype(std::min<size_t>(20, mine)));
+        QCOMPARE(all[0].tpId, std::optional<int>(2));
+        QCOMPARE(all[0].goodsId, std::optional<int>(store.records(0, 2).front()->goodsId));
         QCOMPARE(queryKeys(*lastRequest(h.sb, "report/price_track/detail")), QStringList({"page", "page_size", "tp_id", "tp_type"}));
-        QVERIFY(QCoro::waitFor(PriceTrackModel::loadDetailData(std::nullopt, 2, 20, partner(2, 1))).isEmpty());
-        QCOMPARE(QCoro::waitFor(PriceTrackModel::loadDetailData(std::nullopt, 1, 20, std::nullopt)).size(), 2);
+        const size_t pages = (mine + 19) / 20;
+        QVERIFY(QCoro::waitFor(PriceTrackModel::loadDetailData(std::nullopt, int(pages) + 1, 20, partner(2, 1))).isEmpty());
+        QCOMPARE(QCoro::waitFor(PriceTrackModel::loadDetailData(std::nullopt, 1, 20, std::nullopt)).size(), 20);
         QCOMPARE(queryKeys(*lastRequest(h.sb, "report/price_track/detail")), QStringList({"page", "page_size"}));
     }
 };

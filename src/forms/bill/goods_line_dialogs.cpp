@@ -9,6 +9,7 @@
 #include "model/price_track_model.h"
 #include "model/stock_model.h"
 #include "pages/bill/cart/cart_sn_input_page.h"
+#include "pages/report/price/price_track_edit_page.h"
 #include "util/bill_theme.h"
 #include "util/firm.h"
 #include "util/toast.h"
@@ -160,10 +161,8 @@ QCoro::Task<> GoodsBillForm::showPriceTrack(MosraRowPtr row) {
         co_await UiService::showTips(QString(), QStringLiteral("没有价格历史跟踪数据！"));
         co_return;
     }
-    const nlohmann::ordered_json args{
-        {"record", records.first().toJson()}, {"tp", bm.tp.toJson()}, {"goods_id", goodsId}};
     ScaffoldDialogArgs frame{.title = QStringLiteral("价格跟踪"), .width = 700};
-    auto dialog = showScaffoldDialog(new PreparingPage(QStringLiteral("PriceTrackEditPage"), args), std::move(frame));
+    auto dialog = showScaffoldDialog(new PriceTrackEditPage(records.first(), bm.tp, goodsId), std::move(frame));
     co_await dialog;
 }
 

@@ -189,6 +189,7 @@ again:
     isLoading_ = true;
     stateManager_->setShowLoading(true);
     QList<FormRecord> records;
+    pageRecords_.reset();
     try {
         records = co_await loadGridData_(page_, pageSize_);
     } catch (...) {
@@ -213,6 +214,8 @@ again:
         isLastPage_ = true;
         stateManager_->setLastPage(true);
     }
+    const qsizetype served = pageRecords_.value_or(records.size());
+    pageRecords_.reset();
     if (!records.isEmpty()) {
         addRecordColumns(records.first());
         page_ += 1;
@@ -221,8 +224,10 @@ again:
             stateManager_->prependRows(built);
         else
             stateManager_->appendRows(built);
-        isLastPage_ = pageSize_ <= 0 || records.size() < pageSize_;
+        isLastPage_ = pageSize_ <= 0 || served < pageSize_;
         stateManager_->setLastPage(isLastPage_);
+    } else if (pageSize_ > 0 && served >= pageSize_) {
+        page_ += 1; // a full page of records that gave no rows: the next page may
     }
     if (refresh && onRefreshed_)
         onRefreshed_();

@@ -108,6 +108,11 @@ public:
     bool isBillGrid() const { return isBillGrid_; }
     const QString &saveConfigKey() const { return saveConfigKey_; }
 
+    // What the page being loaded held of the service's records, when its rows
+    // are not one a record (a record expanding into several rows, or none):
+    // the last page is judged by it. The loader tells it before it returns.
+    void setPageRecords(int count) { pageRecords_ = count; }
+
     // Writes the changed columns into the stored layout and rebuilds the grid.
     void saveColumnConfig(const QList<MosraColumnPtr> &changed);
 
@@ -134,6 +139,7 @@ private:
     int page_ = 1;
     int pageSize_ = 50;
     bool isLastPage_ = false;
+    std::optional<int> pageRecords_;
     bool isLoading_ = false;
     bool refreshPending_ = false; // a reload asked while a page loaded
     bool sysColumnsAdded_ = false;

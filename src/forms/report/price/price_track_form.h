@@ -1,0 +1,77 @@
+#pragma once
+
+#include "entity/base/goods_info_entity.h"
+#include "entity/base/tp_entity.h"
+#include "widgets/grid/form_grid/form_grid_controller.h"
+
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class ClickItem;
+class FormGrid;
+class MenuButton;
+class QHBoxLayout;
+class QStackedLayout;
+
+// "价格跟踪": each goods' latest purchase and sale price, and per goods and
+// partner the tracked prices of every spec, from which the editor opens.
+// Both grids exist from the start; the goods list shows while neither a
+// partner nor a goods is chosen and the form was opened without a goods.
+class PriceTrackForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit PriceTrackForm(std::optional<int> goodsId = std::nullopt, QWidget *parent = nullptr);
+
+    static constexpr const char *kLayoutKey = "price_track_form";
+    static constexpr const char *kDetailLayoutKey = "price_track_form_detail";
+    static constexpr int kPageSize = 40;
+
+    struct SortOption {
+        QString title, tips, key;
+    };
+    static const QList<SortOption> &sortOptions();
+
+    FormGridController *gridController() const { return gridCtrl_; }
+    FormGridController *detailController() const { return detailCtrl_; }
+    FormGrid *grid() const { return grid_; }
+    FormGrid *detailGrid() const { return detail_; }
+    MenuButton *sortMenu() const { return sortMenu_; }
+    ClickItem *partnerItem() const { return partnerItem_; }
+    ClickItem *goodsItem() const { return goodsItem_; }
+    bool showsGoodsList() const;
+    const std::optional<TpData> &partner() const { return tp_; }
+    const std::optional<GoodsInfoData> &goods() const { return goods_; }
+    int sortIndex() const { return sortIndex_; }
+    bool ascending() const { return asc_; }
+
+    void chooseSort(int index);
+    QCoro::Task<> goSelectTp();
+    QCoro::Task<> goSelectGoods();
+    void clearTp();
+    void clearGoods();
+    QCoro::Task<> openGoodsRow(MosraRowPtr row);
+    QCoro::Task<> editTrackPrice(MosraRowPtr row);
+
+private:
+    QCoro::Task<QList<FormRecord>> loadList(int page, int pageSize);
+    QCoro::Task<QList<FormRecord>> loadDetail(int page, int pageSize);
+    void rebuild();
+    void rebuildPickers();
+    void reloadDetail();
+
+    std::optional<int> goodsId_;
+    std::optional<TpData> tp_;
+    std::optional<GoodsInfoData> goods_;
+    int sortIndex_ = 0;
+    bool asc_ = false;
+    FormGridController *gridCtrl_;
+    FormGridController *detailCtrl_;
+    FormGrid *grid_ = nullptr;
+    FormGrid *detail_ = nullptr;
+    MenuButton *sortMenu_ = nullptr;
+    QHBoxLayout *pickers_ = nullptr;
+    ClickItem *partnerItem_ = nullptr;
+    ClickItem *goodsItem_ = nullptr;
+    QStackedLayout *stack_ = nullptr;
+};
