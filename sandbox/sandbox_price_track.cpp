@@ -246,7 +246,12 @@ std::vector<const SandboxPriceTrack::Record *> SandboxPriceTrack::records(int go
 }
 
 std::optional<SandboxPriceTrack::SpecPrice> SandboxPriceTrack::priceOf(int goodsId, int tpId, int specId) const {
-    const Index &ix = index();
+    // Every line added to a bill asks this: after a post it reads the one key
+    // from the books instead of rebuilding the whole index.
+    const quint64 books = world_ ? world_->books().revision() : 0;
+    if (index_.booksRevision != books || index_.edits != editRevision_)
+        return scanPriceOf(goodsId, tpId, specId);
+    const Index &ix = index_;
     const auto at = ix.specAt.constFind(Key{goodsId, tpId, specId});
     if (at == ix.specAt.constEnd())
         return std::nullopt;
@@ -293,4 +298,39 @@ const std::vector<int> &SandboxPriceTrack::linesOfGoods(int goodsId) const {
     const Index &ix = index();
     const auto it = ix.linesOfGoods.constFind(goodsId);
     return it == ix.linesOfGoods.constEnd() ? none : *it;
+}
+
+std::optional<SandboxPriceTrack::SpecPrice> SandboxPriceTrack::scanPriceOf(int goodsId, int tpId, int specId) const {
+    using namespace sandbox_price_track;
+    if (!world_)
+        return std::nullopt;
+    const SandboxWorld &world = *world_;
+    const Json *partner = world.partners().partner(tpId);
+    if (!partner)
+        return std::nullopt;
+    const int side = intIn(*partner, "type") == 1 ? kSale : kPurchase;
+    const std::vector<SandboxBooks::Line> &lines = world.books().lines();
+    int latest = -1;
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const SandboxBooks::Line &l = lines[size_t(i)];
+        if (!l.alive || l.goodsId != goodsId || l.tpId != tpId || l.specId != specId || l.typeId != side)
+            continue;
+        if (latest < 0 || l.time > lines[size_t(latest)].time || (l.time == lines[size_t(latest)].time && i > latest))
+            latest = i;
+    }
+    const auto edited = edits_.constFind(Key{goodsId, tpId, specId});
+    if (edited != edits_.constEnd()) {
+        const Edit &e = *edited;
+        const bool lineNewer = latest >= 0 && (lines[size_t(latest)].time > e.price.time ||
+                                               (lines[size_t(latest)].time == e.price.time && size_t(latest) >= e.linesBefore));
+        if (!lineNewer)
+            return e.price;
+    }
+    if (latest < 0)
+        return std::nullopt;
+    const SandboxBooks::Line &l = lines[size_t(latest)];
+    const int places = std::clamp(world.systemConfig.value("decimal_price", 2), 0, 6);
+    const double scale = std::pow(10.0, places);
+    const double finalPrice = double(std::round((long double)(l.price) * l.discount * scale) / scale);
+    return SpecPrice{specId, l.price, l.discount, finalPrice, l.time};
 }

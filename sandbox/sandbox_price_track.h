@@ -77,6 +77,7 @@ private:
     };
     const Index &index() const;
     void build(Index &ix) const;
+    std::optional<SpecPrice> scanPriceOf(int goodsId, int tpId, int specId) const;
 
     SandboxWorld *world_ = nullptr;
     QHash<Key, Edit> edits_; // goods × partner × spec
