@@ -20,6 +20,9 @@
 #include "forms/bill/money_bill_form.h"
 #include "forms/report/finance/finance_cash_form.h"
 #include "forms/report/finance/finance_form.h"
+#include "forms/report/finance/sale_trend_form.h"
+#include "forms/report/customer/customer_trend_form.h"
+#include "forms/report/owner/performance_form.h"
 #include "forms/report/goods/goods_jxc_list_form.h"
 #include "forms/report/stock/batch_exp_query_form.h"
 #include "forms/report/stock/sn_track_form.h"
@@ -85,9 +88,6 @@ RouteTable makeTable() {
     for (const char *s : {
              "PriceTrackForm",
              "CustTotalListForm",
-             "SaleTrendForm",
-             "CustomerTrendForm",
-             "PerformanceForm",
              "MallSelectionDesignPage",
              "MallGoodsDesignPage",
              "MallConfigPage",
@@ -123,6 +123,9 @@ RouteTable makeTable() {
     t.insert("/BillTotalForm",
              [](const RouteArgs &a) -> QWidget * { return new BillTotalForm(routeArg::reqInt(a, "typeId")); });
     t.insert("/OverallTotalForm", [](const RouteArgs &) -> QWidget * { return new OverallTotalForm(); });
+    t.insert("/CustomerTrendForm", [](const RouteArgs &) -> QWidget * { return new CustomerTrendForm(); });
+    t.insert("/SaleTrendForm", [](const RouteArgs &) -> QWidget * { return new SaleTrendForm(); });
+    t.insert("/PerformanceForm", [](const RouteArgs &) -> QWidget * { return new PerformanceForm(); });
     t.insert("/GoodsTotalListForm", [](const RouteArgs &a) -> QWidget * {
         return new GoodsTotalListForm(routeArg::reqText(a, "totalType"));
     });
