@@ -178,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(page->rowCount(), 9);
         QVERIFY(page->noMore);
         const QStringList items = itemsOf(requestsOf(sb(), "report/performance/info").last());
-        QCOMPARE(items, (QStringList{"page=1", "page_size=10", "start_time", "end_time", "owner_id=1"}));
+        QCOMPARE(items, (QStringList{"page=1", "page_size=10", "start_time=", "end_time=", "owner_id=1"}));
         QCOMPARE(textOf(page, "periodLine"), QStringLiteral(" ~ "));
         QTRY_VERIFY(page->rowViews().size() >= 2);
         QWidget *back = page->rowViews().at(0);
@@ -189,7 +189,8 @@ private Q_SLOTS:
         QCOMPARE(zero->text(), "利润：┋" + roundToTotal(0, {.sign = true}) + "┋");
         QVERIFY(zero->text().contains("+0"));
         QCOMPARE(zero->spans().at(1).style.color, ReportChartColor::profitGain());
-        QCOMPARE(page->footer()->text(), QStringLiteral("全部共9条数据"));
+        QVERIFY(page->countFooter()->isVisibleTo(page));
+        QCOMPARE(page->countFooter()->text(), QStringLiteral("全部共9条数据"));
         QCOMPARE(PerformanceInfoPage::shares({30, 20}, 0), (QList<double>{1, 1}));
     }
 };

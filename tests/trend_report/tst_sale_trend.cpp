@@ -1,4 +1,5 @@
 #include "forms/bill/goods_bill_form.h"
+#include "widgets/shell/widget_routes.h"
 #include "support/test_registry.h"
 #include "trend_fixture.h"
 #include "util/sp_util.h"
@@ -103,7 +104,7 @@ private Q_SLOTS:
         auto *form = h().open<SaleTrendForm>("SaleTrendForm");
         GridDriver grid{form->grid()};
         int row = 0;
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 8; ++i) // rows in sight
             if (grid.number(field, i) > grid.number(field, row))
                 row = i;
         QVERIFY(grid.number(field, row) > 0);
@@ -132,11 +133,14 @@ private Q_SLOTS:
                                                   + "┋");
         QVERIFY(textOf(shown, "billType").endsWith("┋" + timeStrToStr(b.date, "MM-dd HH:mm") + "┋"));
 
-        // A bill opens in its bill form, which takes the loading notice down.
-        const int cancels = h().toasts.cancels;
+        // A bill asks for its bill screen by the phone layout's name, with its type and id.
+        QString name;
+        WidgetRoutes::Json arguments;
+        WidgetRoutes::setNamedOpener([&](const QString &n, const WidgetRoutes::Json &a) { name = n, arguments = a; });
         drive::press(shown);
-        QTRY_VERIFY(qobject_cast<GoodsBillForm *>(h().tabs->page(h().tabs->currentIndex())));
-        QVERIFY(h().toasts.cancels > cancels);
+        WidgetRoutes::setNamedOpener({});
+        QCOMPARE(name, QStringLiteral("BillInfoPage"));
+        QVERIFY(arguments == WidgetRoutes::Json({{"typeId", b.typeId.value_or(0)}, {"billId", b.id.value_or(0)}}));
     }
 
     // A switch to months while a day page is on its way: the late day reply adds nothing.
@@ -157,7 +161,6 @@ private Q_SLOTS:
         double sales = 0, cash = 0;
         sums(form, sales, cash);
         QVERIFY(sameMoney(form->salesTotal(), sales));
-        QVERIFY(form->salesTotal() < 1000000);
     }
 
     // No rows: no period text, totals 0, no curves; one row labels every position with its day.

@@ -248,6 +248,7 @@ void CustomerTrendForm::rebuildCharts() {
         bars_ = ReportCharts::chartView(chart, QStringLiteral("trendChart"));
         bars_->setFixedHeight(140);
         bars_->setMouseTracking(true);
+        bars_->viewport()->setMouseTracking(true);
         bars_->installEventFilter(this);
         tip_ = ReportCharts::tipBox(bars_, QStringLiteral("trendTip"));
         chartColumn_->addWidget(bars_);

@@ -10,6 +10,7 @@
 #include "util/theme.h"
 #include "widgets/dialog/loading_dialog.h"
 #include "widgets/layout/flex_list.h"
+#include "widgets/list/list_accessories.h"
 #include "widgets/paint/decorated_box.h"
 #include "widgets/shell/widget_routes.h"
 #include "widgets/text/super_rich_text.h"
@@ -173,6 +174,13 @@ void PerformanceInfoPage::rebuildCards() {
     cardColumn_->addWidget(holder);
 }
 
+QWidget *PerformanceInfoPage::buildListLastWidget() {
+    count_ = new ListFooter({.noMore = true, .length = 0});
+    count_->setObjectName(QStringLiteral("billCount"));
+    count_->hide();
+    return count_;
+}
+
 QCoro::Task<std::optional<QList<PerformanceInfoDataBillList>>> PerformanceInfoPage::loadPageData(int p) {
     FetchArgs args{.url = QStringLiteral("report/performance/info"),
                    .getParam = QueryParams{{QStringLiteral("page"), p},
@@ -190,6 +198,11 @@ QCoro::Task<std::optional<QList<PerformanceInfoDataBillList>>> PerformanceInfoPa
         co_return std::nullopt;
     self->detail_ = *detail;
     self->rebuildCards();
+    if (self->count_) {
+        const bool last = detail->billList->size() < self->pageSize;
+        self->count_->setState(true, false, self->rowCount() + int(detail->billList->size()));
+        self->count_->setVisible(last);
+    }
     co_return *detail->billList;
 }
 

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <optional>
 
+class ListFooter;
 class QVBoxLayout;
 
 // "<name>业绩": one staff member's figures of a period, the top goods and
@@ -20,12 +21,15 @@ public:
 
     const PerformanceData &member() const { return data_; }
     const PerformanceInfoData &detail() const { return detail_; }
+    // "全部共N条数据" once the last bill is in.
+    ListFooter *countFooter() const { return count_; }
     // Each entry's share of the member's sales (1 each when they are 0).
     static QList<double> shares(const QList<double> &totals, double saleTotal);
 
 protected:
     QWidget *title() override;
     QWidget *buildListFirstWidget() override;
+    QWidget *buildListLastWidget() override;
     QCoro::Task<std::optional<QList<PerformanceInfoDataBillList>>> loadPageData(int page) override;
     QWidget *buildListItem(int index, const PerformanceInfoDataBillList &row) override;
     void onPressedItem(const PerformanceInfoDataBillList &row) override;
@@ -38,4 +42,5 @@ private:
     PerformanceInfoData detail_;
     QWidget *cards_ = nullptr;
     QVBoxLayout *cardColumn_ = nullptr;
+    ListFooter *count_ = nullptr;
 };
