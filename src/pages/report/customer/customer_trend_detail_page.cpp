@@ -3,6 +3,7 @@
 #include "entity/report/statement_list_entity.h"
 #include "forms/form_stand_ins.h"
 #include "network/dio_utils.h"
+#include "pages/base/tp/tp_page_parts.h"
 #include "util/date_utils.h"
 #include "util/pub_function.h"
 #include "util/theme.h"
@@ -36,6 +37,7 @@ CustomerTrendDetailPage::CustomerTrendDetailPage(QString dateType, QString date,
     : ListPageState<CustomerTrendDetailData>(parent), dateType_(std::move(dateType)), date_(std::move(date)),
       type_(std::move(type)) {
     setObjectName(QStringLiteral("CustomerTrendDetailPage"));
+    tp_pages::fillWith(this, ThemeColor::scaffoldBackground());
     pageSize = 20;
     period_ = periodOf(dateType_, date_, QDateTime::currentDateTime());
 }

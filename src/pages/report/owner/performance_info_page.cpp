@@ -3,6 +3,7 @@
 #include "forms/report/report_charts.h"
 #include "json/number_text.h"
 #include "network/dio_utils.h"
+#include "pages/base/tp/tp_page_parts.h"
 #include "pages/report/sale_trend/sale_trend_detail_page.h"
 #include "util/date_utils.h"
 #include "util/pub_function.h"
@@ -64,7 +65,7 @@ QWidget *topCard(const QString &heading, const QList<TopEntry> &entries, double 
     auto *list = new QVBoxLayout;
     for (int i = 0; i < entries.size(); ++i) {
         auto *line = new QHBoxLayout;
-        line->setContentsMargins(0, 20, 0, 20);
+        line->setContentsMargins(0, 3, 0, 3);
         line->setSpacing(10);
         line->addWidget(badge(i), 0, Qt::AlignVCenter);
         const QString amount = roundToTotal(entries[i].total);
@@ -105,6 +106,7 @@ PerformanceInfoPage::PerformanceInfoPage(PerformanceData data, std::optional<QDa
     : ListPageState<PerformanceInfoDataBillList>(parent), data_(std::move(data)), start_(std::move(startTime)),
       end_(std::move(endTime)) {
     setObjectName(QStringLiteral("PerformanceInfoPage"));
+    tp_pages::fillWith(this, ThemeColor::scaffoldBackground());
     pageSize = 10;
     listMargin = Insets{10, 0, 10, 0};
     itemColor = ThemeColor::card();
@@ -121,7 +123,7 @@ QWidget *PerformanceInfoPage::title() {
     return textView(data_.name.get() + QStringLiteral("业绩"), TST::title());
 }
 
-QWidget *PerformanceInfoPage::buildListFirstWidget() {
+QWidget *PerformanceInfoPage::buildListHead() {
     cards_ = new QWidget;
     cardColumn_ = new QVBoxLayout(cards_);
     cardColumn_->setContentsMargins(0, 10, 0, 0);

@@ -28,7 +28,7 @@ public:
 
 protected:
     QWidget *title() override;
-    QWidget *buildListFirstWidget() override;
+    QWidget *buildListHead() override;
     QWidget *buildListLastWidget() override;
     QCoro::Task<std::optional<QList<PerformanceInfoDataBillList>>> loadPageData(int page) override;
     QWidget *buildListItem(int index, const PerformanceInfoDataBillList &row) override;

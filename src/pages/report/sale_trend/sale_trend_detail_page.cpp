@@ -1,6 +1,7 @@
 #include "pages/report/sale_trend/sale_trend_detail_page.h"
 
 #include "network/dio_utils.h"
+#include "pages/base/tp/tp_page_parts.h"
 #include "util/date_utils.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
@@ -25,6 +26,7 @@ SaleTrendDetailPage::SaleTrendDetailPage(QDateTime startTime, QDateTime endTime,
     : ListPageState<SaleTrendDetailData>(parent), start_(std::move(startTime)), end_(std::move(endTime)),
       type_(std::move(type)) {
     setObjectName(QStringLiteral("SaleTrendDetailPage"));
+    tp_pages::fillWith(this, ThemeColor::scaffoldBackground());
     pageSize = 30;
     listMargin = Insets{10, 0, 10, 0};
 }
