@@ -60,6 +60,8 @@ void ReportCharts::setTipText(DecoratedBox *tip, const QString &text) {
 ReportCharts::RingChart::RingChart(int size, double hole, double thickness, QWidget *parent) : QWidget(parent) {
     setFixedSize(size, size);
     QChart *chart = ReportCharts::plainChart(150);
+    // A ring redrawn while its slices animate crashes the charts library: rings change at once.
+    chart->setAnimationOptions(QChart::NoAnimation);
     series_ = new QPieSeries;
     const double outer = hole + thickness;
     series_->setPieSize(std::min(1.0, 2 * outer / size));
