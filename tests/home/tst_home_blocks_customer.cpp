@@ -515,7 +515,11 @@ private Q_SLOTS:
         press(trend->findChild<TapBox *>("customerTrendCard"));
         QTRY_COMPARE(tabs()->count(), 2);
         QCOMPARE(tabs()->tabText(1), QStringLiteral("客户趋势"));
-        QVERIFY(qobject_cast<CustomerTrendForm *>(tabs()->page(1)));
+        auto *trendForm = qobject_cast<CustomerTrendForm *>(tabs()->page(1));
+        QVERIFY(trendForm);
+        // Its calls answered before the test goes on.
+        QTRY_VERIFY(trendForm->gridController()->isInited() && !trendForm->gridController()->isLoading());
+        QTRY_VERIFY(!trendForm->levels().isEmpty());
 
         tabs()->setCurrentIndex(0);
         const CustDebtData first = debt->rows().first();
@@ -553,6 +557,7 @@ private Q_SLOTS:
         QCOMPARE(list->startTime(), std::optional(QDateTime(QDate::currentDate(), QTime(0, 0))));
         QCOMPARE(list->endTime(), std::optional(QDateTime(QDate::currentDate().addDays(7), QTime(23, 59, 59))));
         QCOMPARE(list->headText().right(6), QStringLiteral(" 生日 客户"));
+        QTRY_VERIFY(!list->isLoading && (list->rowCount() > 0 || list->noMore));
         closeWindows();
 
         // The telephone dials the number's digits, "+" and "-", and opens nothing else.
@@ -666,6 +671,7 @@ private Q_SLOTS:
         QCOMPARE(lazy->endTime(), std::optional(QDateTime(QDate::currentDate(), QTime(23, 59, 59))));
         QCOMPARE(lazy->startTime()->date(), QDate::currentDate().addDays(-60));
         QVERIFY(lazy->headText().endsWith(QStringLiteral(" 沉寂 客户")));
+        QTRY_VERIFY(!lazy->isLoading && (lazy->rowCount() > 0 || lazy->noMore));
         closeWindows();
         ENV::isDesktopApp = true;
         QCOMPARE(tabs()->count(), 1);

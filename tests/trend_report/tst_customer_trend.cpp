@@ -97,10 +97,11 @@ private Q_SLOTS:
         const QPointF left = view->chart()->mapToPosition(QPointF(10.72, value / 2), bars);
         const QPointF right = view->chart()->mapToPosition(QPointF(11.28, value / 2), bars);
         Q_UNUSED(setIndex);
-        for (double x = left.x(); x < right.x() && !(form->tip() && form->tip()->isVisible()); x += 2) {
-            QTest::mouseMove(view->viewport(), view->mapFromScene(QPointF(x, left.y())));
-            QTest::qWait(5);
-        }
+        for (int pass = 0; pass < 5 && !(form->tip() && form->tip()->isVisible()); ++pass)
+            for (double x = left.x(); x < right.x() && !(form->tip() && form->tip()->isVisible()); x += 2) {
+                QTest::mouseMove(view->viewport(), view->mapFromScene(QPointF(x, left.y())));
+                QTest::qWait(5 + 10 * pass);
+            }
         QTRY_VERIFY(form->tip() && form->tip()->isVisible());
         QStringList texts;
         for (const CustomerTrendData &p : form->trend())
