@@ -3,6 +3,7 @@
 #include "sandbox_firm.h"
 #include "sandbox_goods.h"
 #include "sandbox_money.h"
+#include "sandbox_report.h"
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
 #include "sandbox_values.h"
@@ -57,30 +58,42 @@ Json todaySale(const SandboxWorld &world) {
                 {"back_count", int(receipts.size())}, {"back_total", blockCents(back)}};
 }
 
-// "day": the last 30 days, "month": the last 12 months, newest first.
-Json saleTrend(const SandboxWorld &world, bool monthly, int size) {
+// The periods `from` to `from + size − 1` counted back from today (0: today or
+// this month), newest first: the posted sales (the report engine's amounts) and
+// the money that sales paid at once and receipts brought in. Pages after the
+// first end with the world's year (the 365 days up to today).
+Json saleTrend(const SandboxWorld &world, bool monthly, int from, int size, bool firstPage) {
     const QDate today = QDate::currentDate();
+    const QDate yearStart = today.addDays(-364);
+    const QDate thisMonth(today.year(), today.month(), 1);
+    auto periodStart = [&](int back) { return monthly ? thisMonth.addMonths(-back) : today.addDays(-back); };
     auto periodOf = [monthly](const QDate &d) {
         return monthly ? d.toString(QStringLiteral("yyyy-MM")) : d.toString(Qt::ISODate);
     };
+    int last = from + size - 1;
+    if (!firstPage)
+        while (last >= from && (monthly ? periodStart(last).addMonths(1).addDays(-1) : periodStart(last)) < yearStart)
+            --last;
+    Json out = Json::array();
+    if (last < from)
+        return out;
+    SandboxReportQuery query;
+    query.types = {kSaleType};
+    query.group = monthly ? SandboxReportQuery::Group::month : SandboxReportQuery::Group::day;
+    query.start = periodStart(last);
+    query.end = monthly ? periodStart(from).addMonths(1).addDays(-1) : periodStart(from);
     QHash<QString, double> sales, cash;
-    for (const Json &bill : world.bills().stored())
-        if (posted(bill) && intOf(bill, "type_id") == kSaleType) {
-            const QDate d = QDate::fromString(billDay(bill), Qt::ISODate);
-            if (d.isValid())
-                sales[periodOf(d)] += numOf(bill, "final_total");
-        }
-    // Money received from customers: sales paid at once and receipt bills.
+    for (const SandboxReportRow &row : sandboxReport(world, query).rows)
+        sales[sandboxReportPeriodText(query.group, row.key)] += row.amount;
+    const QString first = query.start.toString(Qt::ISODate), end = query.end.toString(Qt::ISODate);
     for (const SandboxMoneyMove &m : world.money().moves())
-        if (m.typeId == kSaleType || m.typeId == kReceiptType) {
+        if ((m.typeId == kSaleType || m.typeId == kReceiptType) && m.date >= first && m.date <= end) {
             const QDate d = QDate::fromString(m.date, Qt::ISODate);
             if (d.isValid())
                 cash[periodOf(d)] += m.money;
         }
-    Json out = Json::array();
-    for (int i = 0; i < size; ++i) {
-        const QDate d = monthly ? QDate(today.year(), today.month(), 1).addMonths(-i) : today.addDays(-i);
-        const QString key = periodOf(d);
+    for (int i = from; i <= last; ++i) {
+        const QString key = periodOf(periodStart(i));
         out.push_back(Json{{"id", i + 1}, {"date", key.toStdString()}, {"sale_total", blockCents(sales.value(key))},
                            {"cash_money", blockCents(cash.value(key))}});
     }
@@ -194,7 +207,13 @@ void register_home_block(SandboxServer &server) {
         const int size = ok && asked > 0 ? std::min(asked, type == QLatin1String("day") ? 90 : 24) : 0;
         if (!size)
             return SandboxReply::refusal(QStringLiteral("page_size 无效"));
-        return SandboxReply::ok(saleTrend(*world, type == QLatin1String("month"), size));
+        int page = 1;
+        if (r.hasQuery(QStringLiteral("page"))) {
+            page = r.queryValue(QStringLiteral("page")).toInt(&ok);
+            if (!ok || page < 1)
+                return SandboxReply::refusal(QStringLiteral("page 无效"));
+        }
+        return SandboxReply::ok(saleTrend(*world, type == QLatin1String("month"), (page - 1) * size, size, page == 1));
     });
 
     server.route(QStringLiteral("GET"), QStringLiteral("home/block/goods_rank"), [world](const SandboxRequest &r) {

@@ -1,3 +1,4 @@
+#include "sandbox_customer_trend.h"
 #include "sandbox_partners.h"
 #include "sandbox_server.h"
 #include "sandbox_values.h"
@@ -10,8 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
-// The customer blocks of the dashboard: the trend is a history generated from
-// a fixed seed with periods counted back from today; debts, lost customers and
+// The customer blocks of the dashboard: the trend, debts, lost customers and
 // birthdays are read from the partners and the posted bills at each request.
 namespace {
 
@@ -20,73 +20,7 @@ using sandbox_json::intOf;
 using sandbox_json::numOf;
 using sandbox_json::textOf;
 
-constexpr std::uint64_t kTrendSeed = 0x6375737474726e64ull;
-
-// A fraction in [0, 1) fixed by the seed, the kind of figure and how many
-// periods back it lies, so a period shows the same figures whatever today is.
-double seeded(std::uint64_t salt, int back) {
-    std::uint64_t z = kTrendSeed ^ (salt * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(back) * 0xBF58476D1CE4E5B9ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return double(z >> 11) / double(1ull << 53);
-}
-
 bool isCustomer(const Json &p) { return intOf(p, "type") == 1 && !p.value("sys", false); }
-
-int customerCount(const SandboxWorld &world) {
-    int n = 0;
-    for (const Json &p : world.partners().all())
-        n += isCustomer(p) ? 1 : 0;
-    return n;
-}
-
-// New customers of the month `back` months before this one.
-int newInMonth(int back) { return int(seeded(1, back) * 6); }
-
-// Customers there were at the end of the month `back` months ago: today's,
-// less those added since.
-int allAtMonth(int total, int back) {
-    int all = total;
-    for (int i = 0; i < back; ++i)
-        all -= newInMonth(i);
-    return std::max(all, 0);
-}
-
-Json trendPoint(const QString &date, int all, int fresh, double tradeShare, double lazyShare, double newTradeShare) {
-    const int trade = int(std::round(all * (0.35 + tradeShare * 0.3)));
-    const int newTrade = std::min(trade, int(std::round(fresh * newTradeShare)));
-    const int lazy = std::min(all - trade, int(std::round(all * (0.1 + lazyShare * 0.2))));
-    return Json{{"date", date.toStdString()}, {"all_count", all}, {"new_count", fresh}, {"new_trade_count", newTrade},
-                {"trade_count", trade}, {"Lazy_count", lazy}};
-}
-
-// The last 12 months or 4 quarters, oldest first.
-Json customerTrend(const SandboxWorld &world, bool quarterly) {
-    const QDate today = QDate::currentDate();
-    const QDate month(today.year(), today.month(), 1);
-    const int total = customerCount(world);
-    Json out = Json::array();
-    if (!quarterly) {
-        for (int back = 11; back >= 0; --back)
-            out.push_back(trendPoint(month.addMonths(-back).toString(QStringLiteral("yyyy-MM")), allAtMonth(total, back),
-                                     newInMonth(back), seeded(2, back), seeded(3, back), seeded(4, back)));
-        return out;
-    }
-    // A quarter: its months' new customers, the count at its last month gone by.
-    const int inQuarter = (today.month() - 1) % 3; // months of this quarter before this one
-    for (int q = 3; q >= 0; --q) {
-        const int lastBack = q == 0 ? 0 : inQuarter + 1 + (q - 1) * 3;
-        const int months = q == 0 ? inQuarter + 1 : 3;
-        int fresh = 0;
-        for (int i = 0; i < months; ++i)
-            fresh += newInMonth(lastBack + i);
-        const QDate last = month.addMonths(-lastBack);
-        const QString label = QStringLiteral("%1-Q%2").arg(last.year()).arg((last.month() - 1) / 3 + 1);
-        out.push_back(trendPoint(label, allAtMonth(total, lastBack), fresh, seeded(5, q), seeded(6, q), seeded(7, q)));
-    }
-    return out;
-}
 
 // The customers who owe the most, from the partner ledger: five at most.
 Json customerDebt(const SandboxWorld &world) {
@@ -207,7 +141,7 @@ void register_home_block_customer(SandboxServer &server) {
         const QString type = r.queryValue(QStringLiteral("date_type"));
         if (type != QLatin1String("month") && type != QLatin1String("quarter"))
             return SandboxReply::refusal(QStringLiteral("date_type 须为 month 或 quarter"));
-        return SandboxReply::ok(customerTrend(*world, type == QLatin1String("quarter")));
+        return SandboxReply::ok(SandboxCustomerTrend(*world).periods(type == QLatin1String("quarter"), QDate::currentDate()));
     });
 
     server.route(QStringLiteral("GET"), QStringLiteral("home/block/customer_debt"),

@@ -137,62 +137,72 @@ Json userList(const SandboxWorld &world) {
 }
 
 // Posted bills of each staff member in the period: sales (4), sale returns (5)
-// and receipts (14); the profit is the sales less their cost (the books').
+// and receipts (14); the profit is the report centre's (the books' profit of
+// sales and their returns). "desc" or "asc" names the figure to sort by.
 SandboxReply performance(const SandboxWorld &world, const SandboxRequest &r) {
     static const char *const sorts[] = {"sale_total", "sale_qty", "profit", "sale_bill_count", "back_total",
                                         "return_money"};
+    const bool ascending = r.hasQuery(QStringLiteral("asc")) && !r.hasQuery(QStringLiteral("desc"));
+    const QString sortKey = ascending ? QStringLiteral("asc") : QStringLiteral("desc");
     // Without a sort the rows come by sales amount (the home block sends none).
-    const QString desc = r.hasQuery(QStringLiteral("desc")) ? r.queryValue(QStringLiteral("desc")) : QStringLiteral("sale_total");
-    if (std::none_of(std::begin(sorts), std::end(sorts), [&](const char *s) { return desc == QLatin1String(s); }))
-        return SandboxReply::refusal(QStringLiteral("参数 desc 无效"));
+    const QString key = r.hasQuery(sortKey) ? r.queryValue(sortKey) : QStringLiteral("sale_total");
+    if (std::none_of(std::begin(sorts), std::end(sorts), [&](const char *s) { return key == QLatin1String(s); }))
+        return SandboxReply::refusal(QStringLiteral("参数 %1 无效").arg(sortKey));
     auto read = SandboxReportQuery::read(r, {.types = {4, 5}, .group = SandboxReportQuery::Group::staff},
-                                         {QStringLiteral("desc")});
+                                         {QStringLiteral("desc"), QStringLiteral("asc")});
     if (const QString *refused = std::get_if<QString>(&read))
         return SandboxReply::refusal(*refused);
     SandboxReportQuery query = std::get<SandboxReportQuery>(read);
     const int page = query.page, pageSize = query.pageSize; // no page size: every row
     query.page = 1;
     query.pageSize = 0;
-    QHash<int, double> costOfSales;
+    QHash<int, double> profit;
     for (const SandboxReportRow &row : sandboxReport(world, query).rows)
-        costOfSales.insert(row.key, row.cost);
+        profit.insert(row.key, row.profit);
     const QString from = query.start.isValid() ? query.start.toString(Qt::ISODate) : QString();
     const QString to = query.end.isValid() ? query.end.toString(Qt::ISODate) : QString();
+    struct Figures {
+        double sale = 0, qty = 0, back = 0, money = 0;
+        int count = 0;
+    };
+    QHash<int, Figures> byOwner;
+    for (const auto &b : world.bills().stored()) {
+        const int type = intOf(b, "type_id");
+        if ((type != 4 && type != 5 && type != 14) || intOf(b, "status") < 1)
+            continue;
+        const QString day = textOf(b, "date").left(10);
+        if ((!from.isEmpty() && day < from) || (!to.isEmpty() && day > to))
+            continue;
+        Figures &f = byOwner[intOf(b, "owner_id")];
+        switch (type) {
+        case 4:
+            f.sale += numOf(b, "final_total");
+            f.qty += numOf(b, "qty");
+            f.money += numOf(b, "cash_money");
+            ++f.count;
+            break;
+        case 5: f.back += numOf(b, "final_total"); break;
+        default: f.money += numOf(b, "final_total"); break;
+        }
+    }
+    const auto cents = [](double v) { return std::round(v * 100) / 100; };
     Json rows = Json::array();
     for (const auto &o : world.owners) {
         const int id = intOf(o, "id");
-        double sale = 0, qty = 0, back = 0, money = 0;
-        int count = 0;
-        for (const auto &b : world.bills().stored()) {
-            const QString day = textOf(b, "date").left(10);
-            if (intOf(b, "owner_id") != id || intOf(b, "status") < 1 || (!from.isEmpty() && day < from)
-                || (!to.isEmpty() && day > to))
-                continue;
-            switch (intOf(b, "type_id")) {
-            case 4:
-                sale += numOf(b, "final_total");
-                qty += numOf(b, "qty");
-                money += numOf(b, "cash_money");
-                ++count;
-                break;
-            case 5: back += numOf(b, "final_total"); break;
-            case 14: money += numOf(b, "final_total"); break;
-            default: break;
-            }
-        }
-        const auto cents = [](double v) { return std::round(v * 100) / 100; };
-        rows.push_back({{"back_total", cents(back)},
+        const Figures f = byOwner.value(id);
+        rows.push_back({{"back_total", cents(f.back)},
                         {"id", id},
                         {"name", o.value("name", "")},
-                        {"profit", cents(sale - back - costOfSales.value(id))},
-                        {"return_money", cents(money)},
-                        {"sale_bill_count", count},
-                        {"sale_qty", qty},
-                        {"sale_total", cents(sale)}});
+                        {"profit", cents(profit.value(id))},
+                        {"return_money", cents(f.money)},
+                        {"sale_bill_count", f.count},
+                        {"sale_qty", f.qty},
+                        {"sale_total", cents(f.sale)}});
     }
-    const std::string key = desc.toStdString();
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&key](const Json &a, const Json &b) { return a[key].get<double>() > b[key].get<double>(); });
+    const std::string field = key.toStdString();
+    std::stable_sort(rows.begin(), rows.end(), [&field, ascending](const Json &a, const Json &b) {
+        return ascending ? a[field].get<double>() < b[field].get<double>() : a[field].get<double>() > b[field].get<double>();
+    });
     if (pageSize > 0) {
         Json shown = Json::array();
         for (size_t i = size_t(page - 1) * size_t(pageSize); i < rows.size() && shown.size() < size_t(pageSize); ++i)

@@ -20,6 +20,9 @@
 #include "forms/bill/money_bill_form.h"
 #include "forms/report/finance/finance_cash_form.h"
 #include "forms/report/finance/finance_form.h"
+#include "forms/report/finance/sale_trend_form.h"
+#include "forms/report/customer/customer_trend_form.h"
+#include "forms/report/owner/performance_form.h"
 #include "forms/report/goods/goods_jxc_list_form.h"
 #include "forms/report/stock/batch_exp_query_form.h"
 #include "forms/report/stock/sn_track_form.h"
@@ -85,9 +88,6 @@ RouteTable makeTable() {
     // Screens not built yet: stand-ins that read no argument. One name a line, so a screen
     // that gets built leaves by removing its line.
     for (const char *s : {
-             "SaleTrendForm",
-             "CustomerTrendForm",
-             "PerformanceForm",
              "MallSelectionDesignPage",
              "MallGoodsDesignPage",
              "MallConfigPage",
@@ -127,6 +127,9 @@ RouteTable makeTable() {
         return new PriceTrackForm(routeArg::optInt(a, "goodsId"));
     });
     t.insert("/OverallTotalForm", [](const RouteArgs &) -> QWidget * { return new OverallTotalForm(); });
+    t.insert("/CustomerTrendForm", [](const RouteArgs &) -> QWidget * { return new CustomerTrendForm(); });
+    t.insert("/SaleTrendForm", [](const RouteArgs &) -> QWidget * { return new SaleTrendForm(); });
+    t.insert("/PerformanceForm", [](const RouteArgs &) -> QWidget * { return new PerformanceForm(); });
     t.insert("/GoodsTotalListForm", [](const RouteArgs &a) -> QWidget * {
         return new GoodsTotalListForm(routeArg::reqText(a, "totalType"));
     });

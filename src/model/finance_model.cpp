@@ -148,3 +148,14 @@ QCoro::Task<std::optional<CashTotalData>> FinanceModel::getCashTotal(QDateTime s
         co_return std::nullopt;
     co_return reply.payload().value_or(CashTotalData());
 }
+
+QCoro::Task<QList<SaleTrendData>> FinanceModel::getSaleTrend(QString dateType, int page, int pageSize) {
+    FetchArgs args{.url = QStringLiteral("home/block/sale_trend"),
+                   .getParam = QueryParams{{QStringLiteral("date_type"), dateType},
+                                           {QStringLiteral("page"), page},
+                                           {QStringLiteral("page_size"), pageSize}}};
+    const auto reply = co_await DioUtils::instance().fetch<SaleTrendEntity>(std::move(args));
+    if (!reply.ok())
+        co_return QList<SaleTrendData>();
+    co_return reply.payload().value_or(QList<SaleTrendData>());
+}

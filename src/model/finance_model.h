@@ -5,6 +5,7 @@
 #include "entity/report/cash_total_entity.h"
 #include "entity/report/finance_detail_entity.h"
 #include "entity/report/finance_total_entity.h"
+#include "entity/home/sale_trend_entity.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -62,6 +63,9 @@ public:
     // The money taken in and paid out from the start of `start`'s day to the
     // end of `end`'s day, over every shop, or none when the call failed.
     static QCoro::Task<std::optional<CashTotalData>> getCashTotal(QDateTime start, QDateTime end);
+    // Sales and collections per "day" or "month", newest first, one page (from
+    // 1); empty when the reply has none or the call failed (after its toast).
+    static QCoro::Task<QList<SaleTrendData>> getSaleTrend(QString dateType, int page, int pageSize);
 
 signals:
     void changed();

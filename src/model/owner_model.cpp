@@ -88,13 +88,14 @@ QCoro::Task<bool> OwnerModel::deleteData(int id) {
 }
 
 QCoro::Task<QList<PerformanceData>> OwnerModel::performanceList(std::optional<QDateTime> start,
-                                                                std::optional<QDateTime> end, QString desc) {
+                                                                std::optional<QDateTime> end, QString desc,
+                                                                bool ascending) {
     QueryParams query;
     if (start)
         query.set(QStringLiteral("start_time"), owner_model::timeText(*start));
     if (end)
         query.set(QStringLiteral("end_time"), owner_model::timeText(*end));
-    query.set(QStringLiteral("desc"), desc);
+    query.set(ascending ? QStringLiteral("asc") : QStringLiteral("desc"), desc);
     FetchArgs call{.url = QStringLiteral("report/performance/list"), .getParam = std::move(query)};
     const auto reply = co_await DioUtils::instance().fetch<PerformanceEntity>(std::move(call));
     co_return reply.payload().value_or(QList<PerformanceData>());

@@ -51,8 +51,10 @@ public:
     static QCoro::Task<std::optional<OwnerData>> saveOwnerInfo(QString name, SaveOwnerArgs args = {});
     static QCoro::Task<bool> saveUserInfo(SaveUserArgs args);
     static QCoro::Task<bool> deleteData(int id);
+    // Sorted by the figure `desc` names, largest first; `ascending` sends it as "asc" instead.
     static QCoro::Task<QList<PerformanceData>> performanceList(std::optional<QDateTime> start,
-                                                               std::optional<QDateTime> end, QString desc);
+                                                               std::optional<QDateTime> end, QString desc,
+                                                               bool ascending = false);
 
     // The body saveUserInfo sends.
     static nlohmann::ordered_json userBody(const SaveUserArgs &args);

@@ -1,3 +1,5 @@
+#include "forms/report/finance/sale_trend_form.h"
+#include "pages/report/sale_trend/sale_trend_detail_page.h"
 #include "forms/home/block/block_rank.h"
 #include "forms/report/stock/stock_query_form.h"
 #include "forms/report/goods/goods_total_info_form.h"
@@ -357,17 +359,15 @@ private Q_SLOTS:
         press(named<TapBox>(trend, "trendCard"));
         QTRY_COMPARE(tabs()->count(), 3);
         QCOMPARE(tabs()->tabText(2), QStringLiteral("销售趋势"));
-        QCOMPARE(qobject_cast<PreparingPage *>(tabs()->page(2))->screenName(), QStringLiteral("SaleTrendForm"));
+        QVERIFY(qobject_cast<SaleTrendForm *>(tabs()->page(2)));
 
         tabs()->setCurrentIndex(0);
         press(named<TapBox>(sale, "saleReceipts"));
-        auto *detail = waitForForm<PreparingPage>();
+        auto *detail = waitForForm<SaleTrendDetailPage>();
         QVERIFY(detail);
-        QCOMPARE(detail->screenName(), QStringLiteral("SaleTrendDetailPage"));
-        const QString day = QDate::currentDate().toString(Qt::ISODate);
-        QVERIFY(detail->arguments() == nlohmann::ordered_json({{"startTime", (day + " 00:00:00.000").toStdString()},
-                                                               {"endTime", (day + " 23:59:59.000").toStdString()},
-                                                               {"type", "P"}}));
+        QCOMPARE(detail->startTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+        QCOMPARE(detail->endTime(), QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+        QCOMPARE(detail->type(), QStringLiteral("P"));
     }
 
     // The rank follows the store and its tab; rows and "更多" open the goods reports.

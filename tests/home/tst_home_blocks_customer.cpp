@@ -1,3 +1,5 @@
+#include "forms/report/customer/customer_trend_form.h"
+#include "pages/report/customer/customer_trend_detail_page.h"
 #include "forms/report/statement/statement_detail_form.h"
 #include "forms/report/statement/statement_list_form.h"
 #include "entity/report/statement_list_entity.h"
@@ -513,7 +515,11 @@ private Q_SLOTS:
         press(trend->findChild<TapBox *>("customerTrendCard"));
         QTRY_COMPARE(tabs()->count(), 2);
         QCOMPARE(tabs()->tabText(1), QStringLiteral("客户趋势"));
-        QCOMPARE(qobject_cast<PreparingPage *>(tabs()->page(1))->screenName(), QStringLiteral("CustomerTrendForm"));
+        auto *trendForm = qobject_cast<CustomerTrendForm *>(tabs()->page(1));
+        QVERIFY(trendForm);
+        // Its calls answered before the test goes on.
+        QTRY_VERIFY(trendForm->gridController()->isInited() && !trendForm->gridController()->isLoading());
+        QTRY_VERIFY(!trendForm->levels().isEmpty());
 
         tabs()->setCurrentIndex(0);
         const CustDebtData first = debt->rows().first();
@@ -545,10 +551,13 @@ private Q_SLOTS:
         QTRY_COMPARE(page->id.value_or(0), 5);
         closeWindows();
         press(birthday->findChild<TapBox *>("birthdayMore"));
-        auto *list = waitForForm<PreparingPage>();
+        auto *list = waitForForm<CustomerTrendDetailPage>();
         QVERIFY(list);
-        QCOMPARE(list->screenName(), QStringLiteral("CustomerTrendDetailPage"));
-        QVERIFY(list->arguments() == Json({{"dateType", "birthday"}, {"date", "7"}, {"type", "birthday"}}));
+        // Today's birthdays count: the list starts at the beginning of today.
+        QCOMPARE(list->startTime(), std::optional(QDateTime(QDate::currentDate(), QTime(0, 0))));
+        QCOMPARE(list->endTime(), std::optional(QDateTime(QDate::currentDate().addDays(7), QTime(23, 59, 59))));
+        QCOMPARE(list->headText().right(6), QStringLiteral(" 生日 客户"));
+        QTRY_VERIFY(!list->isLoading && (list->rowCount() > 0 || list->noMore));
         closeWindows();
 
         // The telephone dials the number's digits, "+" and "-", and opens nothing else.
@@ -656,7 +665,14 @@ private Q_SLOTS:
         expect([&] { trend->tapCard(); }, "CustomerTrendPage", Json::object());
         expect([&] { debt->tapRow(0); }, "StatementDetailPage", first.toJson());
         expect([&] { debt->tapMore(); }, "StatementListPage", Json{{"type", 1}});
-        expect([&] { lost->tapMore(); }, "CustomerTrendDetailPage", Json{{"dateType", "days"}, {"date", "60"}, {"type", "lazy"}});
+        lost->tapMore();
+        auto *lazy = waitForForm<CustomerTrendDetailPage>();
+        QVERIFY(lazy);
+        QCOMPARE(lazy->endTime(), std::optional(QDateTime(QDate::currentDate(), QTime(23, 59, 59))));
+        QCOMPARE(lazy->startTime()->date(), QDate::currentDate().addDays(-60));
+        QVERIFY(lazy->headText().endsWith(QStringLiteral(" 沉寂 客户")));
+        QTRY_VERIFY(!lazy->isLoading && (lazy->rowCount() > 0 || lazy->noMore));
+        closeWindows();
         ENV::isDesktopApp = true;
         QCOMPARE(tabs()->count(), 1);
     }

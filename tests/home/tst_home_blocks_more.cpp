@@ -1,3 +1,5 @@
+#include "forms/report/owner/performance_form.h"
+#include "pages/report/owner/performance_info_page.h"
 #include "entity/report/finance_total_entity.h"
 #include "forms/report/finance/finance_cash_form.h"
 #include "forms/report/finance/finance_detail_form.h"
@@ -320,19 +322,19 @@ private Q_SLOTS:
 
         // A row opens its staff member's figures of the period in a floating page; "更多" the report.
         press(owners->findChildren<TapBox *>("ownerRow").first());
-        auto *info = waitForForm<PreparingPage>();
+        auto *info = waitForForm<PerformanceInfoPage>();
         QVERIFY(info);
-        QCOMPARE(info->screenName(), QStringLiteral("PerformanceInfoPage"));
-        JSON_SAME(info->arguments()["data"], owners->rows().first().toJson());
-        JSON_SAME(info->arguments()["startTime"], moretest::dayText(today, false).toStdString());
-        JSON_SAME(info->arguments()["endTime"], moretest::dayText(today, true).toStdString());
+        JSON_SAME(info->member().toJson(), owners->rows().first().toJson());
+        QTRY_VERIFY(!seen("report/performance/info").isEmpty());
+        QCOMPARE(seen("report/performance/info").last().queryValue("start_time"), moretest::dayText(today, false));
+        QCOMPARE(seen("report/performance/info").last().queryValue("end_time"), moretest::dayText(today, true));
         QCOMPARE(tabs()->count(), 1);
         ModalRoute::closeOwn(info);
         QTest::qWait(100);
         press(owners->findChild<TapBox *>("ownerMore"));
         QTRY_COMPARE(tabs()->count(), 2);
         QCOMPARE(tabs()->tabText(1), QStringLiteral("员工业绩"));
-        QCOMPARE(tabPage(1)->screenName(), QStringLiteral("PerformanceForm"));
+        QVERIFY(qobject_cast<PerformanceForm *>(tabs()->page(1)));
     }
 
     // The warnings are the store's goods outside their limits; a limit set

@@ -3,6 +3,8 @@
 #include "entity/report/statement_list_entity.h"
 #include "forms/report/statement/statement_detail_form.h"
 #include "forms/report/statement/statement_list_form.h"
+#include "forms/report/customer/customer_trend_form.h"
+#include "pages/report/customer/customer_trend_detail_page.h"
 #include "forms/form_stand_ins.h"
 #include "forms/home/block/block_parts.h"
 #include "model/cust_info_model.h"
@@ -209,7 +211,7 @@ QCoro::Task<> BlockCustomerTrend::loadData() {
 
 void BlockCustomerTrend::tapCard() {
     if (ENV::isDesktopApp)
-        block_customer::openTab(FormStandIns::customerTrendForm(), QStringLiteral("CustomerTrendForm"), std::nullopt);
+        block_customer::openTab(new CustomerTrendForm(), QStringLiteral("CustomerTrendForm"), std::nullopt);
     else
         block_customer::openFloating(FormStandIns::customerTrendPage());
 }
@@ -504,9 +506,9 @@ QCoro::Task<> BlockCustomerLost::tapRow(int index) {
 
 void BlockCustomerLost::tapMore() {
     if (ENV::isDesktopApp)
-        block_customer::openTab(FormStandIns::customerTrendForm(), QStringLiteral("CustomerTrendForm"), std::nullopt);
+        block_customer::openTab(new CustomerTrendForm(), QStringLiteral("CustomerTrendForm"), std::nullopt);
     else
-        block_customer::openFloating(FormStandIns::customerTrendDetailPage(
+        block_customer::openFloating(new CustomerTrendDetailPage(
             QStringLiteral("days"), block_customer::daysText(block_customer::lostCustDays()), QStringLiteral("lazy")));
 }
 
@@ -565,7 +567,7 @@ QCoro::Task<> BlockCustomerBirthday::tapRow(int index) {
 }
 
 void BlockCustomerBirthday::tapMore() {
-    block_customer::openFloating(FormStandIns::customerTrendDetailPage(
+    block_customer::openFloating(new CustomerTrendDetailPage(
         QStringLiteral("birthday"), block_customer::daysText(block_customer::birthdayAhead()), QStringLiteral("birthday")));
 }
 

@@ -1,5 +1,7 @@
 #include "forms/home/block/block_owner_sale.h"
 
+#include "forms/report/owner/performance_form.h"
+#include "pages/report/owner/performance_info_page.h"
 #include "forms/form_stand_ins.h"
 #include "forms/home/block/block_parts.h"
 #include "model/home_model.h"
@@ -67,12 +69,12 @@ QCoro::Task<> BlockOwnerSale::loadData() {
 void BlockOwnerSale::tapRow(int index) {
     if (index < 0 || index >= rows_.size())
         return;
-    auto opening = Routes::inst().to(FormStandIns::performanceInfoPage(rows_[index], startTime_, endTime_));
+    auto opening = Routes::inst().to(new PerformanceInfoPage(rows_[index], startTime_, endTime_));
     Q_UNUSED(opening);
 }
 
 void BlockOwnerSale::tapMore() {
-    auto opening = FormRoutes::newTab(FormStandIns::performanceForm(), QStringLiteral("PerformanceForm"));
+    auto opening = FormRoutes::newTab(new PerformanceForm(), QStringLiteral("PerformanceForm"));
     Q_UNUSED(opening);
 }
 

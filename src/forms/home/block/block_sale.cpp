@@ -1,5 +1,7 @@
 #include "forms/home/block/block_sale.h"
 
+#include "forms/report/finance/sale_trend_form.h"
+#include "pages/report/sale_trend/sale_trend_detail_page.h"
 #include "forms/form_stand_ins.h"
 #include "forms/home/block/block_parts.h"
 #include "forms/report/goods/goods_total_list_form.h"
@@ -133,7 +135,7 @@ void BlockSale::tapCard() {
 void BlockSale::tapReceipts() {
     const QDateTime now = QDateTime::currentDateTime();
     auto opening = Routes::inst().to(
-        FormStandIns::saleTrendDetailPage(TimeUtils::dayStart(now), TimeUtils::dayEnd(now), QStringLiteral("P")));
+        new SaleTrendDetailPage(TimeUtils::dayStart(now), TimeUtils::dayEnd(now), QStringLiteral("P")));
     Q_UNUSED(opening);
 }
 
@@ -281,7 +283,7 @@ QCoro::Task<> BlockSaleTrend::loadSaleData(QString kind) {
 }
 
 void BlockSaleTrend::tapChart() {
-    block_sale::openTab(FormStandIns::saleTrendForm(), QStringLiteral("SaleTrendForm"), std::nullopt);
+    block_sale::openTab(new SaleTrendForm(), QStringLiteral("SaleTrendForm"), std::nullopt);
 }
 
 QWidget *BlockSaleTrend::buildBody() {

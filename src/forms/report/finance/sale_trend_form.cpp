@@ -1,0 +1,278 @@
+#include "forms/report/finance/sale_trend_form.h"
+
+#include "forms/base/base_list_head.h"
+#include "forms/report/report_charts.h"
+#include "model/finance_model.h"
+#include "pages/report/sale_trend/sale_trend_detail_page.h"
+#include "util/date_utils.h"
+#include "util/firm.h"
+#include "util/pub_function.h"
+#include "util/report_chart_theme.h"
+#include "util/theme.h"
+#include "widgets/grid/form_grid/form_grid.h"
+#include "widgets/routes/routes.h"
+#include "widgets/tabBar/text_tab_bar.h"
+#include "widgets/text/super_rich_text.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QSplineSeries>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace sale_trend_form {
+namespace {
+
+const QString kMark = QStringLiteral("┋");
+
+int priceDecimals() {
+    return Firm::config && Firm::config->decimalPrice.isSet() ? *Firm::config->decimalPrice : 2;
+}
+
+QFont axisFont() {
+    QFont f;
+    f.setPointSizeF(11 * 72.0 / 96);
+    return f;
+}
+
+// The curves' view, with the "MM-dd" labels under the plot drawn by hand (a
+// category axis refuses repeated labels).
+class TrendChartView : public QChartView {
+public:
+    TrendChartView(QChart *chart, QList<SaleTrendData> rows, bool monthly)
+        : QChartView(chart), rows_(std::move(rows)), monthly_(monthly) {}
+
+protected:
+    void drawForeground(QPainter *p, const QRectF &rect) override {
+        QChartView::drawForeground(p, rect);
+        const QRectF plot = chart()->plotArea();
+        p->save();
+        p->setFont(axisFont());
+        p->setPen(ThemeColor::text());
+        const QFontMetrics fm(p->font());
+        for (double x : SaleTrendForm::labelPositions(int(rows_.size()))) {
+            const QPointF at = chart()->mapToPosition(QPointF(x, 0));
+            const QString label = SaleTrendForm::axisLabel(rows_, x, monthly_);
+            const int w = fm.horizontalAdvance(label);
+            p->drawText(QPointF(at.x() - w / 2.0, plot.bottom() + 4 + fm.ascent()), label);
+        }
+        p->restore();
+    }
+
+private:
+    QList<SaleTrendData> rows_;
+    bool monthly_;
+};
+
+} // namespace
+} // namespace sale_trend_form
+
+
+SaleTrendForm::SaleTrendForm(QWidget *parent) : QWidget(parent), gridCtrl_(new FormGridController(this)) {
+    setObjectName(QStringLiteral("SaleTrendForm"));
+    auto *root = baseListColumn(this);
+    QHBoxLayout *head = baseListHead(QStringLiteral("销售回款趋势"), QStringLiteral("用于统计一段时间内的销售趋势和回款趋势"));
+    periodText_ = new SuperRichText({}, QString(), {.style = TST::body(), .textAlign = Qt::AlignHCenter, .softWrap = false});
+    periodText_->setObjectName(QStringLiteral("periodText"));
+    head->addWidget(periodText_);
+    head->addSpacing(30);
+    salesText_ = new SuperRichText({{sale_trend_form::kMark, TST::primaryBold()}}, QString(),
+                                   {.style = TST::body(), .textAlign = Qt::AlignHCenter, .softWrap = false});
+    salesText_->setObjectName(QStringLiteral("salesTotal"));
+    head->addWidget(salesText_);
+    head->addSpacing(30);
+    cashText_ = new SuperRichText({{sale_trend_form::kMark, {.fontSize = 14.2, .fontWeight = 700, .color = ReportChartColor::collections()}}},
+                                  QString(), {.style = TST::body(), .textAlign = Qt::AlignHCenter, .softWrap = false});
+    cashText_->setObjectName(QStringLiteral("collectionsTotal"));
+    head->addWidget(cashText_);
+    head->addSpacing(100);
+    head->addWidget(textView(QStringLiteral("统计维度："), TST::body()));
+    QPointer<SaleTrendForm> self(this);
+    tabs_ = new TextTabBar({.tabs = {QStringLiteral("日"), QStringLiteral("月")}, .onChanged = [self](int i) {
+                                if (self)
+                                    self->choose(i);
+                            }});
+    head->addWidget(tabs_);
+    root->addLayout(head);
+
+    chartPanel_ = new QWidget;
+    chartPanel_->setObjectName(QStringLiteral("chartPanel"));
+    chartPanel_->setFixedHeight(200);
+    auto *panel = new QVBoxLayout(chartPanel_);
+    panel->setContentsMargins(20, 20, 20, 0);
+    root->addWidget(chartPanel_);
+
+    FormGridColumns cols = std::make_shared<QList<MosraColumnPtr>>();
+    cols->append(MosraColumn::make({.title = QStringLiteral("业务日期"), .field = QStringLiteral("date"), .width = 100}));
+    for (const auto &[field, title] : {std::pair{"sale_total", "销售金额"}, std::pair{"cash_money", "回款金额"}})
+        cols->append(MosraColumn::make({.title = QString::fromUtf8(title),
+                                        .field = QLatin1String(field),
+                                        .type = MosraColumnType::decimal({.decimalPoint = sale_trend_form::priceDecimals(), .emptyZero = true}),
+                                        .width = 80,
+                                        .textAlign = MosraColumnTextAlign::right}));
+    grid_ = new FormGrid({.columns = cols,
+                          .mode = MosraGridMode::select,
+                          .controller = gridCtrl_,
+                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+                              if (!self)
+                                  return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
+                              return self->loadPage(page, pageSize);
+                          },
+                          .pageSize = 20,
+                          .actions = {ActionColumn::number},
+                          .showSum = false,
+                          .saveConfigKey = QString::fromLatin1(kLayoutKey),
+                          .onRowDoubleTap =
+                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &column) {
+                                  if (self)
+                                      self->openRow(row, column);
+                              }},
+                         this);
+    auto *gridBox = new QVBoxLayout;
+    gridBox->setContentsMargins(10, 10, 10, 10);
+    gridBox->addWidget(grid_);
+    root->addLayout(gridBox, 1);
+    rebuildHead();
+}
+
+QList<double> SaleTrendForm::labelPositions(int rows) {
+    QList<double> out;
+    if (rows <= 0)
+        return out;
+    const double step = rows / 10.0;
+    for (int i = 0; i <= 10 && i * step <= rows - 1 + 1e-9; ++i)
+        out << i * step;
+    return out;
+}
+
+QString SaleTrendForm::axisLabel(const QList<SaleTrendData> &rows, double x, bool monthly) {
+    const int i = int(x);
+    if (i < 0 || i >= rows.size())
+        return QString();
+    const QString date = rows[i].date.value_or(QString());
+    return timeStrToStr(monthly ? date + QStringLiteral("-01") : date, QStringLiteral("MM-dd"));
+}
+
+void SaleTrendForm::choose(int tab) {
+    kind_ = tab == 0 ? QStringLiteral("day") : QStringLiteral("month");
+    ++kindGeneration_;
+    salesTotal_ = cashTotal_ = 0;
+    rows_.clear();
+    rebuildHead();
+    rebuildChart();
+    auto reloading = gridCtrl_->buildGridData(true);
+    Q_UNUSED(reloading);
+}
+
+QCoro::Task<QList<FormRecord>> SaleTrendForm::loadPage(int page, int pageSize) {
+    QPointer<SaleTrendForm> self(this);
+    if (page == 1) {
+        salesTotal_ = cashTotal_ = 0;
+        rows_.clear();
+    }
+    const quint64 gen = kindGeneration_;
+    auto loading = FinanceModel::getSaleTrend(kind_, page, pageSize);
+    const QList<SaleTrendData> rows = co_await loading;
+    // A reply of an earlier period kind adds nothing to the new one's totals.
+    if (!self || gen != self->kindGeneration_)
+        co_return {};
+    self->refreshTrendLine(rows);
+    QList<FormRecord> records;
+    for (const SaleTrendData &r : rows)
+        records << r.toJson();
+    co_return records;
+}
+
+void SaleTrendForm::refreshTrendLine(const QList<SaleTrendData> &page) {
+    for (const SaleTrendData &r : page) {
+        salesTotal_ += r.saleTotal.value_or(0);
+        cashTotal_ += r.cashMoney.value_or(0);
+    }
+    rows_.append(page);
+    rebuildHead();
+    rebuildChart();
+}
+
+void SaleTrendForm::rebuildHead() {
+    periodText_->setVisible(!rows_.isEmpty());
+    if (!rows_.isEmpty())
+        periodText_->setText(QStringLiteral("统计时段\n") + rows_.first().date.value_or(QString()) + QStringLiteral(" ~ ")
+                             + rows_.last().date.value_or(QString()));
+    salesText_->setText(QStringLiteral("累计销售\n") + sale_trend_form::kMark + roundToTotal(salesTotal_) + sale_trend_form::kMark);
+    cashText_->setText(QStringLiteral("累计回款\n") + sale_trend_form::kMark + roundToTotal(cashTotal_) + sale_trend_form::kMark);
+}
+
+void SaleTrendForm::rebuildChart() {
+    delete chart_;
+    chart_ = nullptr;
+    if (rows_.isEmpty())
+        return;
+    QChart *chart = ReportCharts::plainChart(300);
+    // Room under the plot for the hand-drawn date labels.
+    chart->setMargins(QMargins(0, 0, 0, 18));
+    auto *sales = new QSplineSeries;
+    sales->setObjectName(QStringLiteral("salesCurve"));
+    auto *cash = new QSplineSeries;
+    cash->setObjectName(QStringLiteral("collectionsCurve"));
+    double top = 0;
+    for (int i = 0; i < rows_.size(); ++i) {
+        const double s = rows_[i].saleTotal.value_or(0), c = rows_[i].cashMoney.value_or(0);
+        sales->append(i, s);
+        cash->append(i, c);
+        top = std::max({top, s, c});
+    }
+    sales->setPen(QPen(RGB::primary, 2));
+    cash->setPen(QPen(ReportChartColor::collections(), 2));
+    chart->addSeries(sales);
+    chart->addSeries(cash);
+    auto *x = new QValueAxis;
+    x->setRange(0, std::max(1.0, double(rows_.size() - 1)));
+    x->setLabelsVisible(false);
+    x->setGridLineVisible(false);
+    x->setTickCount(2);
+    x->setLinePen(QPen(ReportChartColor::axisEdge(), 1));
+    auto *y = new QValueAxis;
+    y->setRange(0, top > 0 ? top : 1);
+    y->applyNiceNumbers();
+    y->setMin(0);
+    y->setGridLineVisible(false);
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setLabelsFont(sale_trend_form::axisFont());
+    y->setLabelsColor(ThemeColor::text());
+    y->setLinePen(QPen(ReportChartColor::axisEdge(), 1));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (auto *s : {sales, cash}) {
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+    auto *view = new sale_trend_form::TrendChartView(chart, rows_, kind_ == QLatin1String("month"));
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setBackgroundBrush(Qt::NoBrush);
+    view->setStyleSheet(QStringLiteral("background: transparent"));
+    view->setObjectName(QStringLiteral("trendChart"));
+    chart_ = view;
+    chartPanel_->layout()->addWidget(view);
+}
+
+void SaleTrendForm::openRow(const MosraRowPtr &row, const MosraColumnPtr &column) {
+    if (!row)
+        return;
+    const FormRecord r = gridRowMap(*row);
+    const auto it = r.find("date");
+    const QString date = it != r.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    if (date.isEmpty())
+        return;
+    const bool monthly = kind_ == QLatin1String("month");
+    const std::optional<QDateTime> day = strToTime(monthly ? date + QStringLiteral("-01") : date);
+    if (!day)
+        return;
+    const QDateTime start = monthly ? TimeUtils::monthStart(*day) : TimeUtils::dayStart(*day);
+    const QDateTime end = monthly ? TimeUtils::monthEnd(*day) : TimeUtils::dayEnd(*day);
+    const QString type = column && column->field == QLatin1String("cash_money") ? QStringLiteral("P") : QStringLiteral("S");
+    auto opening = Routes::inst().to(new SaleTrendDetailPage(start, end, type));
+    Q_UNUSED(opening);
+}
