@@ -243,9 +243,15 @@ SandboxReply levelCount(const SandboxWorld &world) {
     for (const Json &p : world.partners().all()) {
         if (p.value("type", 0) != 1)
             continue;
-        auto &entry = levels[p.value("level_id", 0)];
-        entry.first = p.value("level_name", Json(std::string())).is_string() ? p.value("level_name", std::string())
-                                                                             : std::string();
+        const int levelId = p.value("level_id", 0);
+        auto &entry = levels[levelId];
+        if (entry.second == 0) {
+            // partners carry only the level's id: its name is the firm's
+            const Json level = SandboxWorld::findIn(world.priceLevels, levelId);
+            const auto name = level.is_object() ? level.find("name") : level.end();
+            entry.first = level.is_object() && name != level.end() && name->is_string() ? name->get<std::string>()
+                                                                                        : std::string();
+        }
         entry.second += 1;
     }
     Json out = Json::array();

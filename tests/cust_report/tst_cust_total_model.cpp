@@ -127,9 +127,15 @@ private Q_SLOTS:
         Toast::setPresenter(nullptr);
         const auto levels = QCoro::waitFor(CustTotalModel::levelCount());
         QVERIFY(!levels.isEmpty());
-        int counted = 0, customers = 0;
-        for (const auto &l : levels)
+        int counted = 0, customers = 0, named = 0;
+        for (const auto &l : levels) {
             counted += l.count.value_or(0);
+            // each level by the firm's own name for it
+            const Json level = SandboxWorld::findIn(world(sb()).priceLevels, l.levelId.value_or(0));
+            QCOMPARE(l.levelName.value_or(QString()), QString::fromStdString(level.value("name", std::string())));
+            named += l.levelName.value_or(QString()).isEmpty() ? 0 : 1;
+        }
+        QVERIFY(named > 0);
         for (const Json &p : world(sb()).partners().all())
             customers += p.value("type", 0) == 1 ? 1 : 0;
         QCOMPARE(counted, customers);
