@@ -174,7 +174,13 @@ private:
         int whseId = 0, whseExId = 0, sale = 0;
         std::vector<Line> lines;
     };
-    std::vector<RowLines> readLines(const Json &bill) const;
+    // What every line of a bill shares, read once.
+    struct Head {
+        int typeId = 0, billId = 0, time = 0, status = 0;
+    };
+    static Head headOf(const Json &bill);
+    std::vector<RowLines> readLines(const Json &bill, const Head &head) const;
+    void postLines(const Json &bill, const Head &head); // a posted bill of goods entering
     double purchasePrice(int goodsId) const; // per base unit
     double unitRate(int goodsId, int specId) const;
     void insertEvent(Key key, Event e);
@@ -189,6 +195,7 @@ private:
 
     SandboxWorld *world_ = nullptr;
     bool paused_ = false;
+    bool batch_ = false; // rebuild: posts without settling, settled once at the end
     std::vector<Line> lines_;
     QHash<int, QPair<int, int>> billLines_; // bill → first line, count
     QHash<Key, std::vector<Event>> events_;
