@@ -509,13 +509,11 @@ void SandboxBooks::rebuild() {
         return a.head.time != b.head.time ? a.head.time < b.head.time : a.head.billId < b.head.billId;
     });
     lines_.reserve(details);
-    // Settled once for the year: every key from its first event, in time order;
-    // a key whose lines another depends on marks that one again.
-    batch_ = true;
+    // Settled after each bill, as posting does: settling the year once, key by
+    // key, gave the same costs but no faster a rebuild (a key re-marked by the
+    // transfers and returns of another is walked again).
     for (const Posted &p : posted)
         postLines(*p.bill, p.head);
-    batch_ = false;
-    settle();
     paused_ = paused;
 }
 
@@ -730,6 +728,5 @@ void SandboxBooks::postLines(const Json &bill, const Head &head) {
     billLines_.insert(billId, {first, count});
     for (int i = first; i < first + count; ++i)
         addToCells(lines_[size_t(i)], 1, i == first);
-    if (!batch_)
-        settle();
+    settle();
 }

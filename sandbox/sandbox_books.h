@@ -195,7 +195,6 @@ private:
 
     SandboxWorld *world_ = nullptr;
     bool paused_ = false;
-    bool batch_ = false; // rebuild: posts without settling, settled once at the end
     std::vector<Line> lines_;
     QHash<int, QPair<int, int>> billLines_; // bill → first line, count
     QHash<Key, std::vector<Event>> events_;
