@@ -131,8 +131,11 @@ void BM_FirstPageShown(benchmark::State &state) {
     QImage canvas(1440, 900, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         GoodsJxcListForm *form = openForm();
-        if (!waitRows(form))
-            state.SkipWithError("no first page");
+        if (!waitRows(form)) {
+            state.SkipWithError("no first page"); // the timing may not be paused after this
+            delete form;
+            break;
+        }
         settle();
         form->render(&canvas);
         state.PauseTiming();
@@ -165,8 +168,11 @@ void BM_FirstPageShownClient(benchmark::State &state) {
         firm().server->answerNext(QStringLiteral("GET"), kPath, SandboxReply::json(reply));
         state.ResumeTiming();
         GoodsJxcListForm *form = openForm();
-        if (!waitRows(form))
-            state.SkipWithError("no first page");
+        if (!waitRows(form)) {
+            state.SkipWithError("no first page"); // the timing may not be paused after this
+            delete form;
+            break;
+        }
         settle();
         form->render(&canvas);
         state.PauseTiming();

@@ -132,8 +132,11 @@ void BM_FirstPageShown(benchmark::State &state) {
     QImage canvas(1440, 900, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         GoodsTotalListForm *form = openForm();
-        if (!waitRows(form))
-            state.SkipWithError("no first page");
+        if (!waitRows(form)) {
+            state.SkipWithError("no first page"); // the timing may not be paused after this
+            delete form;
+            break;
+        }
         settle();
         form->render(&canvas);
         state.PauseTiming();
@@ -156,13 +159,19 @@ void BM_MonthChosenShown(benchmark::State &state) {
         waitRows(form);
         state.ResumeTiming();
         chooseMonth(form);
-        if (!waitRows(form))
-            state.SkipWithError("no first page");
+        if (!waitRows(form)) {
+            state.SkipWithError("no first page"); // the timing may not be paused after this
+            delete form;
+            break;
+        }
         settle();
         form->render(&canvas);
         state.PauseTiming();
-        if (!lastSent() || !lastSent()->hasQuery(QStringLiteral("start_time")))
+        if (!lastSent() || !lastSent()->hasQuery(QStringLiteral("start_time"))) {
             state.SkipWithError("the month was not asked");
+            delete form;
+            break;
+        }
         state.counters["rows"] = double(form->gridController()->rows().size());
         delete form;
         settle();
