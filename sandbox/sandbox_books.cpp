@@ -348,12 +348,14 @@ void SandboxBooks::recompute(Key key, int time) {
         return;
     std::vector<Event> &list = *found;
     auto it = std::lower_bound(list.begin(), list.end(), time, [](const Event &e, int t) { return e.time < t; });
-    double q = 0, v = 0, avg = purchasePrice(goodsOfKey(key));
+    double q = 0, v = 0, avg = 0;
     if (it != list.begin()) {
         const Event &prev = *std::prev(it);
         q = prev.qtyAfter;
         v = prev.valueAfter;
         avg = prev.avgAfter;
+    } else {
+        avg = purchasePrice(goodsOfKey(key)); // only where nothing came before
     }
     for (; it != list.end(); ++it) {
         Event &e = *it;
@@ -436,18 +438,37 @@ void SandboxBooks::openingEvents() {
         return;
     QHash<Key, double> base;
     QList<Key> order;
+    // A goods' SKUs come together: its record is looked up once for them.
+    int lastGoods = -1;
+    const Json *goods = nullptr;
     for (const SandboxStock::Sku &s : world_->openingStock().allSkus()) {
         const Key k = keyOf(s.key.goodsId, s.key.whseId);
         if (!base.contains(k))
             order.append(k);
-        base[k] += s.qty * unitRate(s.key.goodsId, s.key.specId);
+        if (s.key.goodsId != lastGoods) {
+            lastGoods = s.key.goodsId;
+            goods = std::as_const(world_->goods()).find(lastGoods);
+        }
+        double rate = 1.0;
+        if (goods)
+            for (const auto &spec : listAt(*goods, "specs"))
+                if (spec.value("id", 0) == s.key.specId) {
+                    rate = spec.value("unit_rate", 1.0);
+                    break;
+                }
+        base[k] += s.qty * rate;
     }
+    QHash<int, double> price;
     for (const Key k : order) {
+        const int goodsId = goodsOfKey(k);
+        auto known = price.constFind(goodsId);
+        if (known == price.constEnd())
+            known = price.insert(goodsId, purchasePrice(goodsId));
         Event e;
         e.time = INT_MIN;
         e.kind = Kind::opening;
         e.qty = fine(base.value(k));
-        e.fixed = e.qty * purchasePrice(goodsOfKey(k));
+        e.fixed = e.qty * *known;
         insertEvent(k, e);
     }
 }
@@ -472,23 +493,28 @@ void SandboxBooks::rebuild() {
     paused_ = false;
     openingEvents();
     struct Posted {
-        int time, id;
+        Head head;
         const Json *bill;
     };
     std::vector<Posted> posted;
     size_t details = 0;
-    for (const Json &b : world_->bills().documents())
-        if (b.value("status", 0) >= 1 && goodsType(intOf(b, "type_id"))) {
-            posted.push_back({billTime(b), intOf(b, "id"), &b});
+    for (const Json &b : world_->bills().documents()) {
+        const int status = b.value("status", 0), typeId = intOf(b, "type_id");
+        if (status >= 1 && goodsType(typeId)) {
+            posted.push_back({{.typeId = typeId, .billId = intOf(b, "id"), .time = billTime(b), .status = status}, &b});
             for (const auto &row : listAt(b, "rows"))
                 details += listAt(row, "details").size();
         }
+    }
     std::stable_sort(posted.begin(), posted.end(), [](const Posted &a, const Posted &b) {
-        return a.time != b.time ? a.time < b.time : a.id < b.id;
+        return a.head.time != b.head.time ? a.head.time < b.head.time : a.head.billId < b.head.billId;
     });
     lines_.reserve(details);
+    // Settled after each bill, as posting does: settling the year once, key by
+    // key, gave the same costs but no faster a rebuild (a key re-marked by the
+    // transfers and returns of another is walked again).
     for (const Posted &p : posted)
-        post(*p.bill, 1);
+        postLines(*p.bill, p.head);
     paused_ = paused;
 }
 
@@ -503,13 +529,18 @@ void SandboxBooks::adjustCost(int goodsId, int whseId, double costPrice, int tim
     settle();
 }
 
-std::vector<SandboxBooks::RowLines> SandboxBooks::readLines(const Json &bill) const {
+SandboxBooks::Head SandboxBooks::headOf(const Json &bill) {
+    return {.typeId = intOf(bill, "type_id"), .billId = intOf(bill, "id"), .time = billTime(bill),
+            .status = bill.value("status", 0)};
+}
+
+std::vector<SandboxBooks::RowLines> SandboxBooks::readLines(const Json &bill, const Head &head) const {
     std::vector<RowLines> out;
-    const int typeId = intOf(bill, "type_id");
-    const int billId = intOf(bill, "id");
-    const int time = billTime(bill);
+    const int typeId = head.typeId;
+    const int billId = head.billId;
+    const int time = head.time;
     const int shopId = intOf(bill, "shop_id"), ownerId = intOf(bill, "owner_id"), tpId = intOf(bill, "tp_id");
-    const auto status = std::uint8_t(intOf(bill, "status"));
+    const auto status = std::uint8_t(head.status);
     const char *qtyKey = typeId == 10 ? "diff_qty" : "qty";
     // A detail's amount before the bill's discount: its total, else its price × quantity.
     const auto baseOf = [&](const Json &d) {
@@ -581,7 +612,7 @@ std::vector<SandboxBooks::Line> SandboxBooks::draftLines(const Json &bill) const
     std::vector<Line> out;
     if (bill.value("status", 0) != 0 || !goodsType(intOf(bill, "type_id")))
         return out;
-    for (const RowLines &row : readLines(bill))
+    for (const RowLines &row : readLines(bill, headOf(bill)))
         for (Line l : row.lines) {
             // valued at the cost it would leave at now
             l.costTotal = unitCost(l.goodsId, l.whseId) * l.baseQty;
@@ -632,12 +663,17 @@ void SandboxBooks::post(const Json &bill, int sign) {
         settle();
         return;
     }
+    postLines(bill, headOf(bill));
+}
+
+void SandboxBooks::postLines(const Json &bill, const Head &head) {
+    const int typeId = head.typeId, billId = head.billId;
     if (billLines_.contains(billId))
         post(bill, -1); // posted twice: the second replaces the first
     const int first = int(lines_.size());
     int seq = 0;
     const bool moves = movesStock(typeId);
-    for (const RowLines &row : readLines(bill)) {
+    for (const RowLines &row : readLines(bill, head)) {
         const int whseId = row.whseId, whseExId = row.whseExId, sale = row.sale;
         if (sale && !returnsOf_.value(sale).contains(billId))
             returnsOf_[sale].append(billId);

@@ -178,7 +178,13 @@ private:
         int whseId = 0, whseExId = 0, sale = 0;
         std::vector<Line> lines;
     };
-    std::vector<RowLines> readLines(const Json &bill) const;
+    // What every line of a bill shares, read once.
+    struct Head {
+        int typeId = 0, billId = 0, time = 0, status = 0;
+    };
+    static Head headOf(const Json &bill);
+    std::vector<RowLines> readLines(const Json &bill, const Head &head) const;
+    void postLines(const Json &bill, const Head &head); // a posted bill of goods entering
     double purchasePrice(int goodsId) const; // per base unit
     double unitRate(int goodsId, int specId) const;
     void insertEvent(Key key, Event e);

@@ -112,7 +112,7 @@ SandboxReportResult finish(QHash<GroupKey, Acc> &groups, const SandboxReportQuer
     const auto byKey = [](const SandboxReportRow &a, const SandboxReportRow &b) {
         return std::tie(a.key, a.specId, a.sizeId, a.colorId, a.keys) < std::tie(b.key, b.specId, b.sizeId, b.colorId, b.keys);
     };
-    std::sort(rows.begin(), rows.end(), [&](const SandboxReportRow &a, const SandboxReportRow &b) {
+    const auto before = [&](const SandboxReportRow &a, const SandboxReportRow &b) {
         if (q.sort != Sort::key) {
             const double va = valueOfSort(a, q.sort), vb = valueOfSort(b, q.sort);
             if (va != vb)
@@ -120,13 +120,18 @@ SandboxReportResult finish(QHash<GroupKey, Acc> &groups, const SandboxReportQuer
             return byKey(a, b);
         }
         return q.desc ? byKey(b, a) : byKey(a, b);
-    });
+    };
     out.groups = int(rows.size());
     if (q.pageSize <= 0) {
+        std::sort(rows.begin(), rows.end(), before);
         out.rows = std::move(rows);
         return out;
     }
     const qsizetype from = qsizetype(q.page - 1) * q.pageSize;
+    // Only the groups up to the page's end need their order (the order is total:
+    // keys differ), so a year by goods does not sort its 100,000 groups.
+    const qsizetype upTo = std::clamp<qsizetype>(from + q.pageSize, 0, rows.size());
+    std::partial_sort(rows.begin(), rows.begin() + upTo, rows.end(), before);
     if (from < rows.size())
         out.rows = rows.mid(from, q.pageSize);
     return out;

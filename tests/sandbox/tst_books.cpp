@@ -132,6 +132,8 @@ Sales salesOfLines(const SandboxWorld &w, const QDate &from, const QDate &to) {
     return s;
 }
 
+bool sameFigure(double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); }
+
 class TestSandboxBooks : public QObject {
     Q_OBJECT
 
@@ -164,6 +166,8 @@ private Q_SLOTS:
             << QStringList{"buy 10 10", "buy 10 13", "gain 2"} << QStringList{"cost 3 23", "unit 1 11.5"};
         QTest::newRow("a purchase back-dated before a sale re-costs it")
             << QStringList{"buy 10 10", "sell 5", "buy 10 13 @1"} << QStringList{"cost 2 57.5", "unit 1 11.5"};
+        QTest::newRow("a purchase back-dated before a transfer re-costs what it carried")
+            << QStringList{"buy 10 10", "move 4", "buy 10 13 @1"} << QStringList{"cost 2 46", "unit 2 11.5"};
         QTest::newRow("rollback restores the cost before")
             << QStringList{"buy 10 10", "buy 10 13", "sell 5", "undo 2"} << QStringList{"cost 3 50", "unit 1 10"};
         QTest::newRow("the sale's rollback sends its return to the current cost")
@@ -176,18 +180,24 @@ private Q_SLOTS:
         Script script{plainSku(SandboxWorld::of(sb->server()))};
         QVERIFY(script.sku.goodsId);
         QVERIFY2(script.run(steps), qPrintable(script.failure));
-        for (const QString &check : checks) {
-            const QStringList w = check.split(u' ');
-            const double want = w[2].toDouble();
-            if (w[0] == "cost") {
-                const int id = script.ids.value(w[1].toInt() - 1);
-                const Reply r = get("bill/info", {{"id", QString::number(id)}});
-                QVERIFY2(r.ok, qPrintable(r.msg));
-                QVERIFY2(r.data.contains("cost_total"), qPrintable(check));
-                QCOMPARE(r.data.value("cost_total", 0.0), want);
-                QCOMPARE(r.data["rows"][0]["details"][0].value("cost_total", 0.0), want);
-            } else {
-                QCOMPARE(unitCostShown(script.sku.goodsId, w[1].toInt()), want);
+        // Kept bill by bill as they came, then the books built again at once from the bills.
+        for (const bool rebuilt : {false, true}) {
+            if (rebuilt)
+                SandboxWorld::of(sb->server()).books().rebuild();
+            for (const QString &check : checks) {
+                const QStringList w = check.split(u' ');
+                const double want = w[2].toDouble();
+                const QString where = check + (rebuilt ? " (rebuilt)" : "");
+                if (w[0] == "cost") {
+                    const int id = script.ids.value(w[1].toInt() - 1);
+                    const Reply r = get("bill/info", {{"id", QString::number(id)}});
+                    QVERIFY2(r.ok, qPrintable(r.msg));
+                    QVERIFY2(r.data.contains("cost_total"), qPrintable(where));
+                    QVERIFY2(sameFigure(r.data.value("cost_total", 0.0), want), qPrintable(where));
+                    QVERIFY2(sameFigure(r.data["rows"][0]["details"][0].value("cost_total", 0.0), want), qPrintable(where));
+                } else {
+                    QVERIFY2(sameFigure(unitCostShown(script.sku.goodsId, w[1].toInt()), want), qPrintable(where));
+                }
             }
         }
     }
