@@ -74,10 +74,6 @@ QWidget *FormStandIns::customerTrendDetailPage(const QString &dateType, const QS
                              {{"dateType", dateType.toStdString()}, {"date", date.toStdString()}, {"type", type.toStdString()}});
 }
 
-QWidget *FormStandIns::statementListPage(int type) {
-    return new PreparingPage(QStringLiteral("StatementListPage"), {{"type", type}});
-}
-
 QWidget *FormStandIns::statementDetailPage(const StatementListData &partner) {
     return new PreparingPage(QStringLiteral("StatementDetailPage"), partner.toJson());
 }

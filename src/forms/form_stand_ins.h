@@ -25,11 +25,9 @@ QWidget *performanceInfoPage(const PerformanceData &data, const QDateTime &start
 QWidget *saleTrendDetailPage(const QDateTime &start, const QDateTime &end, const QString &kind);
 QWidget *saleTrendForm();
 // The customer reports: the trend (desktop and phone), the customers behind a
-// trend figure or the coming birthdays, the statements of customers (tpType 1)
-// or suppliers (0) and one partner's statement.
+// trend figure or the coming birthdays, and one partner's statement.
 QWidget *customerTrendForm();
 QWidget *customerTrendPage();
 QWidget *customerTrendDetailPage(const QString &dateType, const QString &date, const QString &type);
-QWidget *statementListPage(int type);
 QWidget *statementDetailPage(const StatementListData &partner);
 } // namespace FormStandIns
