@@ -291,6 +291,7 @@ void SandboxBooks::markDirty(Key key, int time) {
 }
 
 void SandboxBooks::settle() {
+    revision_.touch();
     while (!dirty_.empty()) {
         const auto [time, key] = *dirty_.begin();
         dirty_.erase(dirty_.begin());
@@ -453,6 +454,7 @@ void SandboxBooks::openingEvents() {
 }
 
 void SandboxBooks::clear() {
+    revision_.touch();
     lines_.clear();
     billLines_.clear();
     events_.clear();
@@ -464,6 +466,7 @@ void SandboxBooks::clear() {
 }
 
 void SandboxBooks::rebuild() {
+    revision_.touch();
     clear();
     if (!world_)
         return;
@@ -492,6 +495,7 @@ void SandboxBooks::rebuild() {
 }
 
 void SandboxBooks::adjustCost(int goodsId, int whseId, double costPrice, int time) {
+    revision_.touch();
     Event e;
     e.time = time;
     e.billId = INT_MAX; // after the bills of the same second
@@ -587,6 +591,7 @@ std::vector<SandboxBooks::Line> SandboxBooks::draftLines(const Json &bill) const
 }
 
 void SandboxBooks::post(const Json &bill, int sign) {
+    revision_.touch();
     if (paused_ || bill.value("status", 0) < 1)
         return;
     const int typeId = intOf(bill, "type_id");

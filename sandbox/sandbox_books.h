@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sandbox_revision.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -142,6 +144,8 @@ public:
     // While paused, post() records nothing (the generator's year goes in by rebuild).
     void setPaused(bool paused) { paused_ = paused; }
     void clear();
+    // Changes whenever a line, a cost or the opening stock does.
+    quint64 revision() const { return revision_.value(); }
 
 private:
     friend class SandboxWorld;
@@ -188,6 +192,7 @@ private:
     void openingEvents();
 
     SandboxWorld *world_ = nullptr;
+    SandboxRevision revision_;
     bool paused_ = false;
     std::vector<Line> lines_;
     QHash<int, QPair<int, int>> billLines_; // bill → first line, count
