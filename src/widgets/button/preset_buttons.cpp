@@ -92,8 +92,9 @@ void PrintReportButton::setFormMaker(FormMaker maker) { formMaker() = std::move(
 QCoro::Task<bool> PrintReportButton::loadRemaining() {
     using preset_buttons::PrintLoadingBox;
     QPointer<FormGridController> grid(args_.controller);
+    // Nothing to load: a grid not shown yet, or one that holds every page.
     if (!grid || !grid->isInited() || grid->isLastPage())
-        co_return bool(grid);
+        co_return true;
     QPointer<PrintLoadingBox> box(new PrintLoadingBox);
     QPointer<ModalRoute> route;
     auto showing = showCustomDialog<bool>(box, {.barrierDismissible = false});
