@@ -201,8 +201,11 @@ private Q_SLOTS:
         }
         QVERIFY2(all > 100, qPrintable(QString::number(all)));
         const FinanceTotalData cash{.subjectCode = "1001", .subjectName = "现金", .total = sum};
+        Json module{{"id", 507}, {"name", "资金收支"}, {"form_names", "FinanceCashForm,FinanceDetailForm"},
+                    {"formArguments", {{"title", "资金收支"}}}, {"power", true}, {"named_routes", true}};
+        Firm::moduleList.insert(507, ModuleData::fromJson(module));
         const auto openLedger = [&] {
-            FinanceDetailForm::open(cash, from, to, std::nullopt);
+            FinanceDetailForm::open(cash, from, to, std::nullopt, Json{{"title", "资金收支"}});
             FinanceDetailForm *f = nullptr;
             billform::waitUntil([&] {
                 f = qobject_cast<FinanceDetailForm *>(h.tabs->page(h.tabs->currentIndex()));
