@@ -67,9 +67,11 @@ void SandboxBills::store(Json bill) {
         post(*it, -1);
     post(bill, 1);
     bills_[id] = std::move(bill); // QMap::insert would copy the document
+    revision_.touch();
 }
 
 SandboxBills::Json *SandboxBills::edit(int id) {
+    revision_.touch();
     const auto it = bills_.find(id);
     return it == bills_.end() ? nullptr : &*it;
 }
@@ -81,6 +83,7 @@ std::optional<QString> SandboxBills::rollback(int id) {
     if (it->value("status", 0) == 0)
         return QStringLiteral("单据已是草稿");
     post(*it, -1);
+    revision_.touch();
     (*it)["status"] = 0;
     (*it)["settle"] = 0;
     (*it)["account_time"] = "";
@@ -94,6 +97,7 @@ std::optional<QString> SandboxBills::remove(int id) {
     if (it->value("status", 0) != 0)
         return QStringLiteral("已过账的单据不能删除，请先改为草稿");
     bills_.erase(it);
+    revision_.touch();
     return QString();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sandbox_revision.h"
+
 #include <QList>
 #include <QPair>
 #include <QMap>
@@ -63,6 +65,8 @@ public:
     bool holdsGoods(int goodsId) const;
     // Every stored bill, by id.
     const QMap<int, Json> &stored() const { return bills_; }
+    // Changes whenever a stored bill does.
+    quint64 revision() const { return revision_.value(); }
     // Fresh ids: of bills, and of the rows, details, batches and money lines inside them.
     int newBillId() { return ++lastBillId_; }
     int newPartId() { return ++lastPartId_; }
@@ -86,7 +90,10 @@ public:
     std::optional<QString> remove(int id);
     // Forgets every stored bill, their effects staying where they are: for tests
     // that list only the bills they make.
-    void forgetAll() { bills_.clear(); }
+    void forgetAll() {
+        bills_.clear();
+        revision_.touch();
+    }
 
     // Every stock movement since the sandbox started, oldest first (what the
     // world's year of business moved is in its bills and opening stock).
@@ -123,6 +130,7 @@ private:
 
     SandboxWorld *world_ = nullptr;
     QMap<int, Json> bills_;
+    SandboxRevision revision_;
     QMap<int, int> numbers_; // by bill type
     int lastBillId_ = 80000; // above the ids of the hand-written bills
     int lastPartId_ = 600000;

@@ -291,6 +291,7 @@ void SandboxBooks::markDirty(Key key, int time) {
 }
 
 void SandboxBooks::settle() {
+    revision_.touch();
     while (!dirty_.empty()) {
         const auto [time, key] = *dirty_.begin();
         dirty_.erase(dirty_.begin());
@@ -474,7 +475,7 @@ void SandboxBooks::openingEvents() {
 }
 
 void SandboxBooks::clear() {
-    ++revision_;
+    revision_.touch();
     lines_.clear();
     billLines_.clear();
     events_.clear();
@@ -486,6 +487,7 @@ void SandboxBooks::clear() {
 }
 
 void SandboxBooks::rebuild() {
+    revision_.touch();
     clear();
     if (!world_)
         return;
@@ -519,6 +521,7 @@ void SandboxBooks::rebuild() {
 }
 
 void SandboxBooks::adjustCost(int goodsId, int whseId, double costPrice, int time) {
+    revision_.touch();
     Event e;
     e.time = time;
     e.billId = INT_MAX; // after the bills of the same second
@@ -622,13 +625,13 @@ std::vector<SandboxBooks::Line> SandboxBooks::draftLines(const Json &bill) const
 }
 
 void SandboxBooks::post(const Json &bill, int sign) {
+    revision_.touch();
     if (paused_ || bill.value("status", 0) < 1)
         return;
     const int typeId = intOf(bill, "type_id");
     if (!goodsType(typeId))
         return;
     const int billId = intOf(bill, "id");
-    ++revision_;
     if (sign < 0) {
         const auto range = billLines_.constFind(billId);
         if (range == billLines_.constEnd())

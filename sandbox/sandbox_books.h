@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sandbox_revision.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -144,8 +146,8 @@ public:
     // While paused, post() records nothing (the generator's year goes in by rebuild).
     void setPaused(bool paused) { paused_ = paused; }
     void clear();
-    // Moves on whenever a line enters or leaves the books, so what is read from them can be kept.
-    quint64 revision() const { return revision_; }
+    // Changes whenever a line, a cost or the opening stock does.
+    quint64 revision() const { return revision_.value(); }
 
 private:
     friend class SandboxWorld;
@@ -198,6 +200,7 @@ private:
     void openingEvents();
 
     SandboxWorld *world_ = nullptr;
+    SandboxRevision revision_;
     bool paused_ = false;
     std::vector<Line> lines_;
     QHash<int, QPair<int, int>> billLines_; // bill → first line, count
@@ -208,7 +211,6 @@ private:
     std::set<std::pair<int, Key>> dirty_;
     QHash<Key, int> dirtyFrom_;
     int adjustSeq_ = 0;
-    quint64 revision_ = 0;
 };
 
 inline size_t qHash(const SandboxBooks::CellKey &k, size_t seed = 0) {

@@ -8,6 +8,10 @@
 #include "sandbox_world.h"
 
 #include <QHash>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <vector>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -41,7 +45,6 @@ double stockChange(const SandboxBooks::Line &l) {
 
 QDate dayOf(const Json &bill) { return QDate::fromString(textOf(bill, "date").left(10), Qt::ISODate); }
 
-bool inShop(const Json &bill, std::optional<int> shopId) { return !shopId || intOf(bill, "shop_id") == *shopId; }
 
 } // namespace
 
@@ -160,6 +163,63 @@ double stockValueAt(const SandboxWorld &world, const QDate &day) {
     return sum;
 }
 
+namespace {
+
+// The bookings of every posted bill, gathered once per state of the bills and
+// the books: by day and shop for the totals, by subject for the ledgers.
+struct BookIndex {
+    struct Entry {
+        const Json *bill;
+        qint64 day;
+        int shop;
+        double amount;
+    };
+    const SandboxWorld *world = nullptr;
+    quint64 bills = 0, books = 0;
+    std::map<qint64, QHash<int, QHash<QString, double>>> days; // Julian day → shop → subject → sum
+    std::map<qint64, double> stockByDay;                       // every shop's stock bookings
+    QHash<QString, std::vector<Entry>> bySubject;              // bills in id order
+};
+
+const BookIndex &indexOf(const SandboxWorld &world) {
+    // A few worlds at a time: the tests run sandboxes side by side.
+    thread_local std::vector<std::unique_ptr<BookIndex>> kept;
+    const quint64 bills = world.bills().revision(), books = world.books().revision();
+    for (const auto &i : kept)
+        if (i->world == &world && i->bills == bills && i->books == books)
+            return *i;
+    std::erase_if(kept, [&world](const auto &i) { return i->world == &world; });
+    if (kept.size() >= 4)
+        kept.erase(kept.begin());
+    auto index = std::make_unique<BookIndex>();
+    index->world = &world;
+    for (const Json &bill : world.bills().stored()) {
+        if (intOf(bill, "status") < 1)
+            continue;
+        const qint64 day = dayOf(bill).toJulianDay();
+        const int shop = intOf(bill, "shop_id");
+        QHash<QString, double> perBill;
+        QStringList order;
+        for (const Booking &b : bookingsOf(world, bill)) {
+            index->days[day][shop][b.code] += b.amount;
+            if (b.code == kStock)
+                index->stockByDay[day] += b.amount;
+            if (!perBill.contains(b.code))
+                order.append(b.code);
+            perBill[b.code] += b.amount;
+        }
+        for (const QString &code : std::as_const(order))
+            index->bySubject[code].push_back({&bill, day, shop, perBill.value(code)});
+    }
+    // Read after the bookings: reading the lines may settle the books.
+    index->bills = world.bills().revision();
+    index->books = world.books().revision();
+    kept.push_back(std::move(index));
+    return *kept.back();
+}
+
+} // namespace
+
 QList<QPair<Subject, double>> totals(const SandboxWorld &world, const QDate &start, const QDate &end,
                                      std::optional<int> shopId) {
     QHash<QString, double> sums;
@@ -170,19 +230,22 @@ QList<QPair<Subject, double>> totals(const SandboxWorld &world, const QDate &sta
             if (isBalanceSubject(s.code))
                 sums[s.code] += openingOf(world, s.code);
     double stockBooked = 0;
-    for (const Json &bill : world.bills().stored()) {
-        if (intOf(bill, "status") < 1)
-            continue;
-        const QDate d = dayOf(bill);
-        if (end.isValid() && d > end)
-            continue;
-        const bool inPeriod = !start.isValid() || d >= start;
-        const bool ours = inShop(bill, shopId);
-        for (const Booking &b : bookingsOf(world, bill)) {
-            if (b.code == kStock)
-                stockBooked += b.amount;
-            if (ours && (inPeriod || isBalanceSubject(b.code)))
-                sums[b.code] += b.amount;
+    const BookIndex &index = indexOf(world);
+    const qint64 first = start.isValid() ? start.toJulianDay() : 0, last = end.isValid() ? end.toJulianDay() : 0;
+    for (const auto &[day, shops] : index.days) {
+        // An undated bill sorts before every day, as its QDate would.
+        const bool dated = day != QDate().toJulianDay();
+        if (end.isValid() && dated && day > last)
+            break;
+        const bool inPeriod = !start.isValid() || (dated && day >= first);
+        if (const auto it = index.stockByDay.find(day); it != index.stockByDay.end())
+            stockBooked += it->second;
+        for (auto shop = shops.constBegin(); shop != shops.constEnd(); ++shop) {
+            if (shopId && shop.key() != *shopId)
+                continue;
+            for (auto b = shop->constBegin(); b != shop->constEnd(); ++b)
+                if (inPeriod || isBalanceSubject(b.key()))
+                    sums[b.key()] += b.value();
         }
     }
     // What no bill moved of the stock value (cost adjustments, stock run below
@@ -203,21 +266,17 @@ Json detail(const SandboxWorld &world, const QString &code, const QDate &start, 
         double amount;
     };
     std::vector<Row> rows;
-    if (!code.isEmpty())
-        for (const Json &bill : world.bills().stored()) {
-            const QDate d = dayOf(bill);
-            if ((start.isValid() && d < start) || (end.isValid() && d > end) || !inShop(bill, shopId))
-                continue;
-            double amount = 0;
-            bool booked = false;
-            for (const Booking &b : bookingsOf(world, bill))
-                if (b.code == code) {
-                    amount += b.amount;
-                    booked = true;
-                }
-            if (booked)
-                rows.push_back({&bill, amount});
-        }
+    if (!code.isEmpty()) {
+        const BookIndex &index = indexOf(world);
+        const auto found = index.bySubject.constFind(code);
+        if (found != index.bySubject.constEnd())
+            for (const BookIndex::Entry &e : *found) {
+                const QDate d = QDate::fromJulianDay(e.day);
+                if ((start.isValid() && d < start) || (end.isValid() && d > end) || (shopId && e.shop != *shopId))
+                    continue;
+                rows.push_back({e.bill, e.amount});
+            }
+    }
     // newest first: the bill's day, then when it was entered, then its id
     std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
         const QString da = textOf(*a.bill, "date"), db = textOf(*b.bill, "date");

@@ -19,10 +19,6 @@ QWidget *FormStandIns::batchExpQueryPage(int expState) {
 
 QWidget *FormStandIns::customerTrendPage() { return new PreparingPage(QStringLiteral("CustomerTrendPage")); }
 
-QWidget *FormStandIns::statementListPage(int type) {
-    return new PreparingPage(QStringLiteral("StatementListPage"), {{"type", type}});
-}
-
 QWidget *FormStandIns::statementDetailPage(const StatementListData &partner) {
     return new PreparingPage(QStringLiteral("StatementDetailPage"), partner.toJson());
 }

@@ -17,9 +17,7 @@ QWidget *stockQueryInfoPage(int goodsId, int whseId);
 QWidget *stockWarnListForm(const QString &warnType);
 // The batches of an expiry state (1: near or past expiry).
 QWidget *batchExpQueryPage(int expState);
-// The customer reports: the trend's phone page, the statements of customers
-// (tpType 1) or suppliers (0) and one partner's statement.
+// The customer reports: the trend's phone page and one partner's statement.
 QWidget *customerTrendPage();
-QWidget *statementListPage(int type);
 QWidget *statementDetailPage(const StatementListData &partner);
 } // namespace FormStandIns

@@ -7,6 +7,10 @@
 #include "pages/config/help_center_page.h"
 #include "pages/config/sys_backup_page.h"
 #include "pages/config/sys_config_page.h"
+#include "pages/report/finance/finance_cash_page.h"
+#include "pages/report/finance/finance_detail_page.h"
+#include "pages/report/statement/statement_list_page.h"
+#include "util/date_utils.h"
 #include "pages/unknown_page.h"
 #include "util/toast.h"
 #include "widgets/routes/preparing_page.h"
@@ -35,6 +39,17 @@ RouteTable makeTable() {
     t.insert("/AccountInitPage", plain<AccountInitPage>());
     t.insert("/FeedBackPage", plain<FeedBackPage>());
     t.insert("/HelpCenterPage", plain<HelpCenterPage>());
+    t.insert("/StatementListPage", plain<StatementListPage>());
+    t.insert("/FinanceCashPage", plain<FinanceCashPage>());
+    // {"data": the subject, "startTime", "endTime", "shopId"}, each but the subject optional.
+    t.insert("/FinanceDetailPage", [](const RouteArgs &a) -> QWidget * {
+        const ordered_json read = argumentsOf(a);
+        const auto data = read.find("data");
+        const FinanceTotalData subject =
+            data != read.end() && data->is_object() ? FinanceTotalData::fromJson(*data) : FinanceTotalData{};
+        return new FinanceDetailPage(subject, strToTime(routeArg::optText(a, "startTime")),
+                                     strToTime(routeArg::optText(a, "endTime")), routeArg::optInt(a, "shopId"));
+    });
     // Opened with or without {apply: true}; the page reads no argument.
     t.insert("/WxCustomerApplyPage", plain<WxCustomerApplyPage>());
     // A bill by type and id; the opener's loading notice ends here, as the bill page would end it.
@@ -56,8 +71,6 @@ RouteTable makeTable() {
              "CustomerListPage",
              "CustomerTrendPage",
              "ExpenseBillPage",
-             "FinanceCashPage",
-             "FinanceDetailPage",
              "FinancePage",
              "GoodsBillPage",
              "GoodsClassListPage",
@@ -90,7 +103,6 @@ RouteTable makeTable() {
              "SkuListPage",
              "SnTrackPage",
              "SpecialListPage",
-             "StatementListPage",
              "StockQueryInfoPage",
              "StockQueryPage",
              "StockWarnListPage",

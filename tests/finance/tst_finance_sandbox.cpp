@@ -276,6 +276,34 @@ private Q_SLOTS:
         QVERIFY(near(aa - ba, 88.8));
     }
 
+    // Totals and ledgers asked before a bill is posted, changed to a draft or
+    // deleted follow it on the next query (they are worked out once per state).
+    void figuresFollowTheStore() {
+        const QDateTime from = dayStart(today_), to = dayEnd(today_);
+        const auto figures = [&](const QString &code) {
+            FinanceModel m;
+            QCoro::waitFor(m.getFinanceTotal({.startTime = from, .endTime = to, .shopId = 1}));
+            const FinanceTotalData *s = subjectIn(m.incomeList + m.assetList, code);
+            return s ? s->total.value_or(0) : 0.0;
+        };
+        const auto ledger = [&] {
+            return allDetail({.subjectCode = "6001", .page = 1, .pageSize = 50, .startTime = from, .endTime = to});
+        };
+        const double sales = figures("6001"), cash = figures("1001");
+        const qsizetype rows = ledger().size();
+        const int id = postCashSale(sb().server(), 77.7);
+        QVERIFY(id > 0);
+        QVERIFY(near(figures("6001"), sales + 77.7));
+        QVERIFY(near(figures("1001"), cash + 77.7));
+        const auto after = ledger();
+        QCOMPARE(after.size(), rows + 1);
+        QVERIFY(std::any_of(after.begin(), after.end(), [id](const auto &r) { return r.billId.value_or(0) == id; }));
+        // The bill back to a draft leaves the books again.
+        QVERIFY(SandboxBills::of(sb().server()).rollback(id).value_or("?").isEmpty());
+        QVERIFY(near(figures("6001"), sales));
+        QCOMPARE(ledger().size(), rows);
+    }
+
     // Wrong queries are refused with the key named.
     void badQueriesAreRefused_data() {
         QTest::addColumn<QString>("path");

@@ -1,4 +1,5 @@
 #include "finance_fixture.h"
+#include "forms/report/finance/finance_detail_form.h"
 #include "forms/report/finance/finance_form.h"
 #include "print/preview/pdf_preview_custom.h"
 #include "print/print_report_form.h"
@@ -181,6 +182,66 @@ private Q_SLOTS:
     }
 
     // "打印" of 利润表 opens the preview of its nine blocks, read back from the PDF.
+    // "打印" of a ledger with one page of 50 shown loads the rest first: the
+    // print holds every booking and its total; "停止" gives the print up.
+    void printLoadsTheWholeLedger() {
+        ReportHost h;
+        h.win->resize(1440, 900);
+        const QDateTime from = dayStart(QDate::currentDate().addDays(-120)), to = dayEnd(QDate::currentDate());
+        int all = 0;
+        double sum = 0;
+        for (int page = 1;; ++page) {
+            const auto rows = QCoro::waitFor(FinanceModel::getFinanceDetail(
+                {.subjectCode = "1001", .page = page, .pageSize = 200, .startTime = from, .endTime = to}));
+            all += int(rows.size());
+            for (const auto &r : rows)
+                sum += r.total.value_or(0);
+            if (rows.size() < 200)
+                break;
+        }
+        QVERIFY2(all > 100, qPrintable(QString::number(all)));
+        const FinanceTotalData cash{.subjectCode = "1001", .subjectName = "现金", .total = sum};
+        Json module{{"id", 507}, {"name", "资金收支"}, {"form_names", "FinanceCashForm,FinanceDetailForm"},
+                    {"formArguments", {{"title", "资金收支"}}}, {"power", true}, {"named_routes", true}};
+        Firm::moduleList.insert(507, ModuleData::fromJson(module));
+        const auto openLedger = [&] {
+            FinanceDetailForm::open(cash, from, to, std::nullopt, Json{{"title", "资金收支"}});
+            FinanceDetailForm *f = nullptr;
+            billform::waitUntil([&] {
+                f = qobject_cast<FinanceDetailForm *>(h.tabs->page(h.tabs->currentIndex()));
+                return f && f->controller()->isInited() && !f->controller()->isLoading();
+            });
+            return f;
+        };
+        FinanceDetailForm *ledger = openLedger();
+        QVERIFY(ledger);
+        QCOMPARE(ledger->controller()->rows().size(), 50);
+
+        // Stopped while page 2 is on its way: no print, no further pages.
+        h.sb.server().delayNext("GET", "report/finance/detail", 1500);
+        drive::press(ledger->findChild<PrintReportButton *>());
+        QWidget *box = nullptr;
+        QTRY_VERIFY((box = ModalRoute::top() ? ModalRoute::top()->findChild<QWidget *>(PrintReportButton::kLoadingName)
+                                             : nullptr));
+        QVERIFY(drive::shows(box, QStringLiteral("已加载 50 行")));
+        drive::press(box->findChild<QWidget *>(PrintReportButton::kStopName));
+        QTRY_VERIFY(!ModalRoute::top());
+        QTest::qWait(1800);
+        QVERIFY(!h.win->findChild<PrintReportForm *>());
+        QCOMPARE(ledger->controller()->rows().size(), 100);
+
+        drive::press(ledger->findChild<PrintReportButton *>());
+        PrintReportForm *print = nullptr;
+        QVERIFY(billform::waitUntil([&] { return (print = h.win->findChild<PrintReportForm *>()) && print->preview(); }, 30000));
+        QCOMPARE(ledger->controller()->rows().size(), all);
+        const ReportTable &table = print->table();
+        QCOMPARE(table.rows.size(), all + 1);
+        const qsizetype amount = table.headers.indexOf(QStringLiteral("金额"));
+        QVERIFY(amount >= 0);
+        QCOMPARE(table.rows.last().first(), QStringLiteral("合计"));
+        QVERIFY(std::abs(table.rows.last()[amount].toDouble() - sum) < 0.006);
+    }
+
     void printTheProfitStatement_data() { gallery::addLooks(); }
     void printTheProfitStatement() {
         QFETCH(bool, dark);

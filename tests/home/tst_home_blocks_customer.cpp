@@ -8,6 +8,7 @@
 #include "block_harness.h"
 #include "home_fixture.h"
 #include "pages/base/customer/customer_info_page.h"
+#include "pages/report/statement/statement_list_page.h"
 #include "sandbox_partners.h"
 #include "sandbox_values.h"
 #include "support/gallery.h"
@@ -664,7 +665,9 @@ private Q_SLOTS:
         first.type = 1;
         expect([&] { trend->tapCard(); }, "CustomerTrendPage", Json::object());
         expect([&] { debt->tapRow(0); }, "StatementDetailPage", first.toJson());
-        expect([&] { debt->tapMore(); }, "StatementListPage", Json{{"type", 1}});
+        debt->tapMore();
+        QVERIFY(waitForForm<StatementListPage>());
+        closeWindows();
         lost->tapMore();
         auto *lazy = waitForForm<CustomerTrendDetailPage>();
         QVERIFY(lazy);

@@ -25,7 +25,9 @@ private Q_SLOTS:
         saveShot(h, dir, "customers-" + look);
         drive::press(customers->filterButton());
         QTRY_VERIFY(!ModalRoute::stack().isEmpty());
-        QTest::qWait(150);
+        QTRY_VERIFY(ModalRoute::top()->findChild<StatementFilter *>()
+                    && ModalRoute::top()->findChild<StatementFilter *>()->isVisible());
+        QTest::qWait(400);
         saveShot(h, dir, "filter-" + look);
         for (ModalRoute *r : ModalRoute::stack())
             ModalRoute::closeOwn(r->findChild<StatementFilter *>());

@@ -2,7 +2,9 @@
 
 #include "util/env.h"
 #include "widgets/button/ex_button.h"
+#include "widgets/dialog/custom_dialog.h"
 #include "widgets/dialog/modal_route.h"
+#include "widgets/grid/form_grid/form_grid_controller.h"
 #include "widgets/ex_icon.h"
 #include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
@@ -14,6 +16,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 PrintReportButton::FormMaker &formMaker() {
@@ -36,6 +41,38 @@ ExIconButtonArgs AddBaseButton::argsFor(std::function<void()> onPressed) {
 AddBaseButton::AddBaseButton(std::function<void()> onPressed, QWidget *parent)
     : ExIconButton(argsFor(std::move(onPressed)), parent) {}
 
+namespace preset_buttons {
+namespace {
+// The box over the window while a print loads the report's remaining pages.
+class PrintLoadingBox : public QWidget {
+public:
+    PrintLoadingBox() {
+        setObjectName(QString::fromLatin1(PrintReportButton::kLoadingName));
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(24, 20, 24, 16);
+        col->setSpacing(14);
+        text_ = textView(QString(), TST::body());
+        text_->setObjectName(QStringLiteral("printLoadingText"));
+        col->addWidget(text_);
+        auto *stop = new ExButton({.text = QStringLiteral("停止"),
+                                   .textStyle = TST::body(),
+                                   .borderColor = ThemeColor::outline(),
+                                   .onPressed = [this] { ModalRoute::closeOwn(this); },
+                                   .padding = Insets::symmetric(20, 5)});
+        stop->setObjectName(QString::fromLatin1(PrintReportButton::kStopName));
+        col->addWidget(stop, 0, Qt::AlignCenter);
+        setRows(0);
+    }
+    void setRows(qsizetype rows) {
+        text_->setText(QStringLiteral("正在加载全部数据，已加载 %1 行…").arg(rows));
+    }
+
+private:
+    SuperRichText *text_;
+};
+} // namespace
+} // namespace preset_buttons
+
 PrintReportButton::PrintReportButton(PrintReportArgs args, QWidget *parent)
     : ExIconButton({.icon = 59093,
                     .text = textView(QStringLiteral("打印"), TST::content()),
@@ -44,18 +81,67 @@ PrintReportButton::PrintReportButton(PrintReportArgs args, QWidget *parent)
                     .outlineColor = ThemeColor::outline()},
                    parent),
       args_(std::move(args)) {
-    setOnPressed([this] { print(); });
+    setOnPressed([this] {
+        auto printing = print();
+        Q_UNUSED(printing);
+    });
 }
 
 void PrintReportButton::setFormMaker(FormMaker maker) { formMaker() = std::move(maker); }
 
-void PrintReportButton::print() {
+QCoro::Task<bool> PrintReportButton::loadRemaining() {
+    using preset_buttons::PrintLoadingBox;
+    QPointer<FormGridController> grid(args_.controller);
+    // Nothing to load: a grid not shown yet, or one that holds every page.
+    if (!grid || !grid->isInited() || grid->isLastPage())
+        co_return true;
+    QPointer<PrintLoadingBox> box(new PrintLoadingBox);
+    QPointer<ModalRoute> route;
+    auto showing = showCustomDialog<bool>(box, {.barrierDismissible = false});
+    const auto stopped = [&] {
+        if (!route && box)
+            route = ModalRoute::of(box);
+        return !box || (route && route->isClosed());
+    };
+    while (grid && !grid->isLastPage() && !stopped()) {
+        // A page the grid loads on its own ends first.
+        if (grid->isLoading()) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+            continue;
+        }
+        const qsizetype before = grid->rows().size();
+        box->setRows(before);
+        co_await grid->buildGridData(false);
+        // A page that brings nothing ends the report (a failed one has said why).
+        if (!grid || grid->rows().size() == before)
+            break;
+    }
+    const bool whole = grid && !stopped();
+    if (!stopped())
+        ModalRoute::closeOwn(box);
+    co_await std::move(showing);
+    co_return whole;
+}
+
+QCoro::Task<> PrintReportButton::print() {
+    // A second press while the pages load does nothing more.
+    if (printing_)
+        co_return;
+    QPointer<PrintReportButton> self(this);
+    printing_ = true;
+    auto loading = loadRemaining();
+    const bool whole = co_await std::move(loading);
+    if (!self)
+        co_return;
+    printing_ = false;
+    if (!whole)
+        co_return;
     PrintReportRequest request{args_.controller, args_.title,
                                args_.subtitlesBuilder ? args_.subtitlesBuilder() : args_.subtitles, std::nullopt};
     if (args_.rowsBuilder)
         request.rows = args_.rowsBuilder();
     if (!formMaker())
-        return;
+        co_return;
     if (QWidget *form = formMaker()(request))
         (void)DialogHost::openFloating(form, {.maxWindow = true});
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class FormGridController;
 class ExButton;
@@ -39,8 +40,9 @@ struct PrintReportRequest {
     std::optional<QList<MosraRowPtr>> rows;
 };
 
-// "打印" with the print icon: opens the report print form as a maximised
-// floating window.
+// "打印" with the print icon: loads the pages of the grid not loaded yet (a
+// box shows the rows so far and "停止" gives up the print), then opens the
+// report print form as a maximised floating window over the whole report.
 class PrintReportButton : public ExIconButton {
     Q_OBJECT
 public:
@@ -50,9 +52,15 @@ public:
     using FormMaker = std::function<QWidget *(const PrintReportRequest &)>;
     static void setFormMaker(FormMaker maker);
 
+    static constexpr const char *kLoadingName = "printLoading";
+    static constexpr const char *kStopName = "printLoadingStop";
+
 private:
-    void print();
+    QCoro::Task<> print();
+    // Loads page after page until the grid has them all; false when stopped or gone.
+    QCoro::Task<bool> loadRemaining();
     PrintReportArgs args_;
+    bool printing_ = false;
 };
 
 struct SelectButtonArgs {

@@ -169,7 +169,8 @@ QCoro::Task<std::any> detail::showDrawerDialogAny(QWidget *child) {
     l->addWidget(strip);
     auto *drawer = dialogBox(child, drawerColor, 10);
     l->addWidget(drawer, 1);
-    co_return co_await DialogHost::openFloating(page, {});
+    // The drawer covers the whole window beside its strip.
+    co_return co_await DialogHost::openFloating(page, {.maxWindow = true});
 }
 
 // ---- MouseMovedTitle ----

@@ -11,6 +11,7 @@
 #include "model/cust_total_model.h"
 #include "model/home_model.h"
 #include "pages/base/customer/customer_info_page.h"
+#include "pages/report/statement/statement_list_page.h"
 #include "util/date_utils.h"
 #include "util/env.h"
 #include "util/firm.h"
@@ -438,7 +439,7 @@ void BlockCustomerDebt::tapMore() {
         block_customer::openTab(new StatementListForm(1), QStringLiteral("StatementListForm"),
                                 block_customer::Json{{"tpType", 1}});
     else
-        block_customer::openFloating(FormStandIns::statementListPage(1));
+        block_customer::openFloating(new StatementListPage);
 }
 
 QWidget *BlockCustomerDebt::buildBody() {

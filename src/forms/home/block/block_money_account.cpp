@@ -5,6 +5,10 @@
 #include "forms/report/finance/finance_cash_form.h"
 #include "forms/report/finance/finance_detail_form.h"
 #include "forms/home/block/block_parts.h"
+#include "pages/report/finance/finance_cash_page.h"
+#include "pages/report/finance/finance_detail_page.h"
+#include "util/env.h"
+#include "widgets/routes/routes.h"
 #include "model/home_model.h"
 #include "util/date_utils.h"
 #include "util/firm.h"
@@ -93,6 +97,10 @@ void BlockMoneyAccount::tapCard(int index) {
     subject.total = NumUtil::add(r, p);
     // The default staff member's shop; 0 when there is none.
     subject.shopId = Firm::defaultOwner ? Firm::defaultOwner->shopId.value_or(0) : 0;
+    if (!ENV::isDesktopApp) {
+        (void)Routes::inst().to(new FinanceDetailPage(subject, start_, end_, 0));
+        return;
+    }
     auto opening = FormRoutes::newTab(new FinanceDetailForm(subject, start_, end_, 0),
                                       QStringLiteral("FinanceDetailForm"),
                                       {.title = row.subjectName.value_or(QString()) + QStringLiteral("明细账")});
@@ -100,6 +108,10 @@ void BlockMoneyAccount::tapCard(int index) {
 }
 
 void BlockMoneyAccount::tapMore() {
+    if (!ENV::isDesktopApp) {
+        (void)Routes::inst().to(new FinanceCashPage);
+        return;
+    }
     auto opening = FormRoutes::newTab(new FinanceCashForm(), QStringLiteral("FinanceCashForm"));
     Q_UNUSED(opening);
 }

@@ -2,6 +2,7 @@
 
 #include "pages/base/customer/customer_list_filter.h"
 #include "pages/base/tp/tp_page_parts.h"
+#include "util/state_page/frame_parts.h"
 #include "util/theme.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/button/ex_icon_button.h"
@@ -24,6 +25,8 @@ constexpr int kApplyIcon = 0xE61A;
 StatementFilter::StatementFilter(StatementListModel *model, QWidget *parent) : QWidget(parent), model_(model) {
     using namespace statement_filter;
     setObjectName(QStringLiteral("StatementFilter"));
+    // Its own ground: the floating window and the drawer show what their child paints.
+    fillBackground(this, ThemeColor::drawer());
     const TpDrawerData &d = model_->drawerData;
     for (const QString *text : {&d.minDebt, &d.maxDebt, &d.minTotal, &d.maxTotal, &d.minBillCount, &d.maxBillCount,
                                 &d.minRecentDays, &d.maxRecentDays})
@@ -63,11 +66,13 @@ StatementFilter::StatementFilter(StatementListModel *model, QWidget *parent) : Q
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
     body_ = new QWidget;
     rows_ = new QVBoxLayout(body_);
     rows_->setContentsMargins(12, 6, 12, 12);
     rows_->setSpacing(6);
     scroll->setWidget(body_);
+    body_->setAutoFillBackground(false); // setWidget fills it
     root->addWidget(scroll, 1);
     rebuild();
 }
