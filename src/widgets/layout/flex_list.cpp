@@ -172,6 +172,8 @@ QWidget *sizedBox(double width, double height, QWidget *parent) {
 void clearLayout(QLayout *layout) {
     while (QLayoutItem *it = layout->takeAt(0)) {
         delete it->widget();
+        if (QLayout *inner = it->layout())
+            clearLayout(inner); // its widgets belong to the parent widget, not to it
         delete it;
     }
 }

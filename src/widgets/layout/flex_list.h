@@ -105,7 +105,7 @@ public:
 
 // An empty box of a fixed size (the gaps between views).
 QWidget *sizedBox(double width, double height, QWidget *parent = nullptr);
-// Takes every item out of a layout, deleting the items and their widgets.
+// Takes every item out of a layout, deleting the items and their widgets, nested layouts' too.
 void clearLayout(QLayout *layout);
 // A thin line across (horizontal) or down (vertical) its parent.
 QWidget *lineBox(Qt::Orientation orientation, const QColor &color, int thickness = 1);

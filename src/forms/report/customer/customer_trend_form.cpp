@@ -7,6 +7,7 @@
 #include "util/report_chart_theme.h"
 #include "util/theme.h"
 #include "widgets/grid/form_grid/form_grid.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/paint/decorated_box.h"
 #include "widgets/tabBar/text_tab_bar.h"
 #include "widgets/text/super_rich_text.h"
@@ -44,16 +45,6 @@ QFont axisFont() {
     QFont f;
     f.setPointSizeF(11 * 72.0 / 96);
     return f;
-}
-
-void clearLayout(QLayout *l) {
-    while (QLayoutItem *item = l->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            delete w;
-        else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
 }
 
 } // namespace
@@ -199,7 +190,7 @@ QCoro::Task<QList<FormRecord>> CustomerTrendForm::loadPage(int page, int pageSiz
 }
 
 void CustomerTrendForm::rebuildCharts() {
-    customer_trend_form::clearLayout(chartColumn_);
+    ::clearLayout(chartColumn_);
     auto *heading = textView(QStringLiteral("客户趋势"), TST::labelBold());
     chartColumn_->addWidget(heading);
     bars_ = nullptr;
@@ -256,7 +247,7 @@ void CustomerTrendForm::rebuildCharts() {
         chartColumn_->addSpacing(140);
     }
 
-    customer_trend_form::clearLayout(summaryColumn_);
+    ::clearLayout(summaryColumn_);
     if (!trend_.isEmpty()) {
         auto *total = textView(QStringLiteral("客户总数 ") + customer_trend_form::whole(trend_.last().allCount) + QStringLiteral(" 家"),
                                TST::contentBold());
