@@ -6,6 +6,7 @@
 // QTableView over a QStandardItemModel of the same rows, in the same run.
 #include "forms/form_routes_list.h"
 #include "forms/report/goods/goods_jxc_list_form.h"
+#include "bench_large_firm.h"
 #include "home/home_fixture.h"
 #include "model/stock_model.h"
 #include "sandbox_sign.h"
@@ -22,46 +23,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 const QString kPath = QStringLiteral("report/goods_jxc/list");
-
-// The large firm's sandbox with the client pointed at it and signed in.
-struct LargeFirm {
-    LargeFirm() {
-        SandboxServer::Options o = TestSandbox::options();
-        o.firm = QStringLiteral("large");
-        server = std::make_unique<SandboxServer>(o);
-        server->listen(QHostAddress::LocalHost, 0);
-        AppConfig &c = AppConfig::current();
-        c.apiHost = server->hostUrl();
-        c.signSalt = o.signSalt;
-        c.aesKey = o.aesKey;
-        c.aesIv = o.aesIv;
-        DioUtils::instance().getDio().options().baseUrl = c.apiHost + QStringLiteral("globle_zone/v1/");
-        ENV::isDesktopApp = true;
-        QCoro::waitFor(SpUtil::getInstance());
-        const auto pair = server->tokens().issue(demo::admin);
-        SpUtil::putString(QStringLiteral("accessToken"), pair.accessToken);
-        SpUtil::putString(QStringLiteral("refreshToken"), pair.refreshToken);
-        const Json record{{"code", demo::admin.toStdString()}, {"firm_id", 10001}, {"shop_id", 1}, {"shop_name", "总店"},
-                          {"trade_id", 1}, {"trade_name", "服装鞋帽"}, {"admin", true}, {"login", true}};
-        Firm::data = FirmData::fromJson(record);
-        ok = QCoro::waitFor(Firm::initConfigData());
-        FormRouteList::install();
-        today = QDate::currentDate();
-    }
-    std::unique_ptr<SandboxServer> server;
-    QDate today;
-    bool ok = false;
-};
-
-LargeFirm &firm() {
-    static LargeFirm *f = new LargeFirm; // once, outside every timing
-    return *f;
-}
-
-void settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-}
 
 bool waitRows(GoodsJxcListForm *form) {
     for (int i = 0; i < 4000; ++i) {

@@ -6,6 +6,7 @@
 // QStandardItemModel of the same rows.
 #include "forms/form_routes_list.h"
 #include "forms/report/bill/bill_total_form.h"
+#include "bench_large_firm.h"
 #include "home/home_fixture.h"
 #include "model/report_model.h"
 #include "util/app_config.h"
@@ -21,43 +22,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// The large firm's sandbox with the client pointed at it and signed in.
-struct LargeFirm {
-    LargeFirm() {
-        SandboxServer::Options o = TestSandbox::options();
-        o.firm = QStringLiteral("large");
-        server = std::make_unique<SandboxServer>(o);
-        server->listen(QHostAddress::LocalHost, 0);
-        AppConfig &c = AppConfig::current();
-        c.apiHost = server->hostUrl();
-        c.signSalt = o.signSalt;
-        c.aesKey = o.aesKey;
-        c.aesIv = o.aesIv;
-        DioUtils::instance().getDio().options().baseUrl = c.apiHost + QStringLiteral("globle_zone/v1/");
-        ENV::isDesktopApp = true;
-        QCoro::waitFor(SpUtil::getInstance());
-        const auto pair = server->tokens().issue(demo::admin);
-        SpUtil::putString(QStringLiteral("accessToken"), pair.accessToken);
-        SpUtil::putString(QStringLiteral("refreshToken"), pair.refreshToken);
-        const Json record{{"code", demo::admin.toStdString()}, {"firm_id", 10001}, {"shop_id", 1}, {"shop_name", "总店"},
-                          {"trade_id", 1}, {"trade_name", "服装鞋帽"}, {"admin", true}, {"login", true}};
-        Firm::data = FirmData::fromJson(record);
-        ok = QCoro::waitFor(Firm::initConfigData());
-        FormRouteList::install();
-        today = QDate::currentDate();
-    }
-    std::unique_ptr<SandboxServer> server;
-    QDate today;
-    bool ok = false;
-    QDateTime yearStart() const { return QDateTime(today.addDays(-365), QTime(0, 0)); }
-    QDateTime yearEnd() const { return QDateTime(today, QTime(23, 59, 59)); }
-};
-
-LargeFirm &firm() {
-    static LargeFirm *f = new LargeFirm; // once, outside every timing
-    return *f;
-}
 
 BillTotalArgs saleYear(bool byGoods) {
     BillTotalArgs a{.typeId = 4, .startTime = firm().yearStart(), .endTime = firm().yearEnd()};
@@ -114,11 +78,6 @@ void BM_BillListPageOfTheYear(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_BillListPageOfTheYear)->Unit(benchmark::kMillisecond)->MinTime(1);
-
-void settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-}
 
 bool waitLoaded(BillTotalForm *form) {
     for (int i = 0; i < 2000; ++i) {

@@ -8,6 +8,7 @@
 //     same cells; with goods lines too.
 #include "forms/form_routes_list.h"
 #include "forms/report/statement/statement_detail_form.h"
+#include "bench_large_firm.h"
 #include "home/home_fixture.h"
 #include "model/statement_model.h"
 #include "util/app_config.h"
@@ -25,38 +26,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 constexpr int kRetail = 1;
-
-struct LargeFirm {
-    LargeFirm() {
-        SandboxServer::Options o = TestSandbox::options();
-        o.firm = QStringLiteral("large");
-        server = std::make_unique<SandboxServer>(o);
-        server->listen(QHostAddress::LocalHost, 0);
-        AppConfig &c = AppConfig::current();
-        c.apiHost = server->hostUrl();
-        c.signSalt = o.signSalt;
-        c.aesKey = o.aesKey;
-        c.aesIv = o.aesIv;
-        DioUtils::instance().getDio().options().baseUrl = c.apiHost + QStringLiteral("globle_zone/v1/");
-        ENV::isDesktopApp = true;
-        QCoro::waitFor(SpUtil::getInstance());
-        const auto pair = server->tokens().issue(demo::admin);
-        SpUtil::putString(QStringLiteral("accessToken"), pair.accessToken);
-        SpUtil::putString(QStringLiteral("refreshToken"), pair.refreshToken);
-        const Json record{{"code", demo::admin.toStdString()}, {"firm_id", 10001}, {"shop_id", 1}, {"shop_name", "总店"},
-                          {"trade_id", 1}, {"trade_name", "服装鞋帽"}, {"admin", true}, {"login", true}};
-        Firm::data = FirmData::fromJson(record);
-        ok = QCoro::waitFor(Firm::initConfigData());
-        FormRouteList::install();
-    }
-    std::unique_ptr<SandboxServer> server;
-    bool ok = false;
-};
-
-LargeFirm &firm() {
-    static LargeFirm *f = new LargeFirm;
-    return *f;
-}
 
 std::unique_ptr<StatementModel> retail(bool goods) {
     auto m = std::make_unique<StatementModel>(kRetail, QStringLiteral("零售客户"));
@@ -93,11 +62,6 @@ void BM_BillListPageOfTheYear(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_BillListPageOfTheYear)->Unit(benchmark::kMillisecond)->MinTime(1);
-
-void settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-}
 
 bool waitLoaded(StatementDetailForm *form) {
     for (int i = 0; i < 2000; ++i) {
