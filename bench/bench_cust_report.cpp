@@ -7,42 +7,14 @@
 #include <QDateTime>
 #include <benchmark/benchmark.h>
 
+#include "bench_large_sandbox.h"
+
 // The sandbox's customer sales report on the large firm (20,000 more customers,
 // about 229,000 bills): a year of the list, page 1, beside the customer list's
 // page 1 in the same run; and the history of the customer with the most bills.
 namespace {
 
 using Pair = QPair<QString, QString>;
-
-SandboxServer &server() {
-    static SandboxServer *made = [] {
-        SandboxServer::Options o{QStringLiteral("benchSalt"), QStringLiteral("benchKey00000000"),
-                                 QStringLiteral("benchIv000000000"), false, QStringLiteral("large")};
-        auto *s = new SandboxServer(o);
-        SandboxWorld::of(*s);
-        return s;
-    }();
-    return *made;
-}
-
-const QString &token() {
-    static const QString t = server().tokens().issue(QStringLiteral("13800138000")).accessToken;
-    return t;
-}
-
-SandboxRequest get(const QString &path, QList<Pair> query) {
-    SandboxRequest r;
-    r.method = QStringLiteral("GET");
-    r.zone = QStringLiteral("globle_zone/");
-    r.path = path;
-    r.query = std::move(query);
-    r.query.append({QStringLiteral("timestamp"), QString::number(QDateTime::currentMSecsSinceEpoch())});
-    r.headers.insert(QStringLiteral("authorization"), QStringLiteral("Bearer ") + token());
-    r.query.append({QStringLiteral("sign"), sandboxSignature(r, server().options().signSalt)});
-    return r;
-}
-
-QString day(int back) { return QDate::currentDate().addDays(-back).toString(Qt::ISODate); }
 
 // The customer with the most posted bills, found once before any timing.
 int largestCustomer() {

@@ -6,42 +6,14 @@
 #include <QDateTime>
 #include <benchmark/benchmark.h>
 
+#include "bench_large_sandbox.h"
+
 // The sandbox's own answer to the goods sales totals of the large firm (about
 // 200,000 bills a year): page 1 of a year and of a month, beside the report
 // centre's sales of the same year grouped by goods, page 1, in the same run.
 namespace {
 
 using Pair = QPair<QString, QString>;
-
-SandboxServer &server() {
-    static SandboxServer *made = [] {
-        SandboxServer::Options o{QStringLiteral("benchSalt"), QStringLiteral("benchKey00000000"),
-                                 QStringLiteral("benchIv000000000"), false, QStringLiteral("large")};
-        auto *s = new SandboxServer(o);
-        SandboxWorld::of(*s);
-        return s;
-    }();
-    return *made;
-}
-
-const QString &token() {
-    static const QString t = server().tokens().issue(QStringLiteral("13800138000")).accessToken;
-    return t;
-}
-
-SandboxRequest get(const QString &path, QList<Pair> query) {
-    SandboxRequest r;
-    r.method = QStringLiteral("GET");
-    r.zone = QStringLiteral("globle_zone/");
-    r.path = path;
-    r.query = std::move(query);
-    r.query.append({QStringLiteral("timestamp"), QString::number(QDateTime::currentMSecsSinceEpoch())});
-    r.headers.insert(QStringLiteral("authorization"), QStringLiteral("Bearer ") + token());
-    r.query.append({QStringLiteral("sign"), sandboxSignature(r, server().options().signSalt)});
-    return r;
-}
-
-QString day(int back) { return QDate::currentDate().addDays(-back).toString(Qt::ISODate); }
 
 void run(benchmark::State &state, const SandboxRequest &request) {
     for (auto _ : state) {

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <benchmark/benchmark.h>
 
+#include "bench_large_sandbox.h"
+
 // The sandbox's price tracking answers on the large firm (100,000 goods, about
 // 229,000 bills): the goods list page 1 by update time and by sale price, the
 // tracked prices of one goods, and the list right after an edit (the index
@@ -13,34 +15,6 @@
 namespace {
 
 using Pair = QPair<QString, QString>;
-
-SandboxServer &server() {
-    static SandboxServer *made = [] {
-        SandboxServer::Options o{QStringLiteral("benchSalt"), QStringLiteral("benchKey00000000"),
-                                 QStringLiteral("benchIv000000000"), false, QStringLiteral("large")};
-        auto *s = new SandboxServer(o);
-        SandboxWorld::of(*s);
-        return s;
-    }();
-    return *made;
-}
-
-const QString &token() {
-    static const QString t = server().tokens().issue(QStringLiteral("13800138000")).accessToken;
-    return t;
-}
-
-SandboxRequest get(const QString &path, QList<Pair> query) {
-    SandboxRequest r;
-    r.method = QStringLiteral("GET");
-    r.zone = QStringLiteral("globle_zone/");
-    r.path = path;
-    r.query = std::move(query);
-    r.query.append({QStringLiteral("timestamp"), QString::number(QDateTime::currentMSecsSinceEpoch())});
-    r.headers.insert(QStringLiteral("authorization"), QStringLiteral("Bearer ") + token());
-    r.query.append({QStringLiteral("sign"), sandboxSignature(r, server().options().signSalt)});
-    return r;
-}
 
 void answer(benchmark::State &state, const SandboxRequest &request) {
     const SandboxReply reply = server().dispatch(request);
