@@ -476,7 +476,9 @@ void SandboxBooks::openingEvents() {
 
 void SandboxBooks::clear() {
     revision_.touch();
+    ++clears_;
     lines_.clear();
+    killed_.clear();
     billLines_.clear();
     events_.clear();
     returnsOf_.clear();
@@ -644,6 +646,7 @@ void SandboxBooks::post(const Json &bill, int sign) {
                 continue;
             addToCells(l, -1, i == range->first);
             l.alive = false;
+            killed_.push_back(i);
             keys.insert(keyOf(l.goodsId, l.whseId));
             if (l.whseInId)
                 keys.insert(keyOf(l.goodsId, l.whseInId));

@@ -148,6 +148,11 @@ public:
     void clear();
     // Changes whenever a line, a cost or the opening stock does.
     quint64 revision() const { return revision_.value(); }
+    // What lets an index of lines() follow the books without reading them all
+    // again: lines only ever append, except that clear() starts them anew
+    // (counted here) and a bill taken back kills its lines (logged here, in order).
+    quint64 clears() const { return clears_; }
+    const std::vector<int> &killedLines() const { return killed_; }
 
 private:
     friend class SandboxWorld;
@@ -203,6 +208,8 @@ private:
     SandboxRevision revision_;
     bool paused_ = false;
     std::vector<Line> lines_;
+    quint64 clears_ = 0;
+    std::vector<int> killed_;
     QHash<int, QPair<int, int>> billLines_; // bill → first line, count
     QHash<Key, std::vector<Event>> events_;
     QHash<int, QList<int>> returnsOf_;      // sale → the returns naming it

@@ -1,5 +1,6 @@
 #include "model/price_track_model.h"
 #include "price_track_fixture.h"
+#include "sandbox_price_track.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 
@@ -43,6 +44,45 @@ QHash<int, QString> offered(int tpId, int goodsId, int billType = 4) {
         for (const Json &row : *rows)
             out.insert(row.value("specId", 0), QString::number(row.value("price", 0.0)) + u'@' +
                                                   QString::number(row.value("discount", 0.0)));
+    return out;
+}
+
+// Everything the price tracking answers, as text, to set a followed index beside a fresh one.
+QStringList trackOf(const SandboxWorld &w) {
+    using Track = SandboxPriceTrack;
+    const Track &t = w.priceTrack();
+    QStringList out;
+    const auto records = [&](const char *what, int goodsId, int tpId) {
+        for (const Track::Record *r : t.records(goodsId, tpId)) {
+            QString line = QStringLiteral("%1 %2/%3/%4 @%5:").arg(QLatin1String(what)).arg(r->goodsId).arg(r->tpId).arg(r->levelId).arg(r->time);
+            for (const Track::SpecPrice &p : r->specs) {
+                line += QStringLiteral(" %1=%2x%3=%4@%5").arg(p.specId).arg(p.price).arg(p.discount).arg(p.finalPrice).arg(p.time);
+                const auto offered = t.priceOf(r->goodsId, r->tpId, p.specId);
+                line += offered ? QStringLiteral("(%1)").arg(offered->finalPrice) : QStringLiteral("(none)");
+            }
+            out << line;
+        }
+    };
+    records("all", 0, 0);
+    records("shirt", kShirt, 0);
+    records("wholesaler", 0, kWholesaler);
+    for (const auto sort : {Track::ListSort::none, Track::ListSort::updateTime, Track::ListSort::purPrice,
+                            Track::ListSort::salePrice})
+        for (const bool desc : {false, true}) {
+            QStringList ids;
+            for (const Track::Latest *g : t.latest(sort, desc))
+                ids << QStringLiteral("%1:%2:%3:%4")
+                           .arg(g->goodsId)
+                           .arg(g->purPrice ? QString::number(*g->purPrice) : QString())
+                           .arg(g->salePrice ? QString::number(*g->salePrice) : QString())
+                           .arg(g->time);
+            out << QStringLiteral("latest %1 %2: ").arg(int(sort)).arg(desc) + ids.join(u' ');
+        }
+    QStringList lines;
+    for (const int i : t.linesOfGoods(kShirt))
+        if (w.books().lines()[size_t(i)].alive)
+            lines << QString::number(i);
+    out << QStringLiteral("lines of the shirt: ") + lines.join(u' ');
     return out;
 }
 
@@ -252,6 +292,39 @@ private Q_SLOTS:
         QCOMPARE(got.failure->msg.value_or(QString()), reason);
         QCOMPARE(offered(kWholesaler, kShirt).value(31), QString("62@0.95"));
         QVERIFY(offered(kWholesaler, kShirt).value(32) != QString("1@1"));
+    }
+
+    // After posts, a take-back, an edit and a partner's new level, the index
+    // that followed the books answers as one built afresh from them.
+    void theIndexFollowsTheBooks() {
+        SandboxWorld &w = world(sb());
+        QVERIFY(!trackOf(w).isEmpty()); // built before the changes
+        const int other = w.goods().all()[40].value("id", 0);
+        const int otherSpec = w.goods().find(other)->value("default_spec_id", 0);
+        QVERIFY(postLine(w, 4, kWholesaler, kShirt, 31, 55.5, 1.0, QDate::currentDate().addDays(-1)));
+        const auto same = [&w](const char *step) {
+            const QStringList followed = trackOf(w);
+            const SandboxWorld fresh(w);
+            const QStringList built = trackOf(fresh);
+            QVERIFY2(followed == built, step);
+        };
+
+        QVERIFY(postLine(w, 4, kWholesaler, kShirt, 31, 77.7, 0.9));
+        const int sale = w.books().lines().back().billId;
+        same("a sale");
+        QVERIFY(postLine(w, 1, 301, other, otherSpec, 12.34));
+        same("a purchase");
+        QVERIFY(w.bills().rollback(sale).value_or("x").isEmpty());
+        same("the sale taken back");
+        const QList<PriceTrackListData> rows = QCoro::waitFor(PriceTrackModel::loadListData(1, 500, false, "update_time"));
+        const auto shirt = std::find_if(rows.begin(), rows.end(), [](const PriceTrackListData &r) { return r.goodsId == kShirt; });
+        QVERIFY(shirt != rows.end());
+        QCOMPARE(shirt->salePrice, std::optional<double>(55.5));
+        QVERIFY(save(shirtOfWholesaler(), Json::array({{{"spec_id", 32}, {"price", 650}, {"discount", 1}, {"final_price", 650}}})).answered);
+        same("an edit");
+        (*w.partners().partner(kWholesaler))["level_id"] = 2;
+        QVERIFY(postLine(w, 4, 3, other, otherSpec, 20));
+        same("the wholesaler at another level");
     }
 
     // The partner's posted bills of the goods, newest first, with the line's price.
