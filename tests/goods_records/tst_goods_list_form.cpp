@@ -2,6 +2,7 @@
 #include "forms/base/goods/goods_list_form.h"
 #include "forms/base/goods_class/goods_class_list_form.h"
 #include "forms/form_routes_list.h"
+#include "forms/report/price/price_track_form.h"
 #include "forms/report/stock/stock_query_info_form.h"
 #include "entity/base/module_entity.h"
 #include "widgets/routes/form_routes.h"
@@ -430,6 +431,46 @@ private Q_SLOTS:
         QCOMPARE(stock->goodsId(), f.idAt(stocked));
         QCOMPARE(stock->whseId(), whse);
         QCOMPARE(tabs->tabText(tabs->currentIndex()).trimmed(), QString("库存详情"));
+    }
+
+    // The row menu's 价格跟踪 opens price tracking on that goods as a tab,
+    // asking for its tracked prices over every partner.
+    void rowMenuOpensThePriceTracking() {
+        Screen screen;
+        (void)FormRoutes::inst();
+        std::unique_ptr<FormTabHost> tabs(new FormTabHost(new QLabel(QStringLiteral("首页"))));
+        tabs->resize(800, 600);
+        tabs->show();
+        ListForm f(screen, 0);
+        Firm::moduleList.insert(950, ModuleData::fromJson(ordered_json{{"id", 950}, {"name", "价格跟踪"},
+                                                                        {"form_names", "PriceTrackForm"},
+                                                                        {"power", true}, {"named_routes", true}}));
+        MosraGridStateManager &sm = *f.view()->stateManager();
+        int name = -1;
+        for (int c = 0; c < 64 && name < 0; ++c)
+            if (auto col = sm.columnAtPosition(c); col && col->field == "name")
+                name = c;
+        QVERIFY(name >= 0);
+        const int row = 1;
+        const auto rect = f.view()->cellRect(name, row);
+        QVERIFY(rect && f.view()->rect().contains(rect->center().toPoint()));
+        screen.server().clearRequests();
+        QTest::mouseClick(f.view(), Qt::RightButton, {}, rect->center().toPoint());
+        f.settle();
+        QTRY_VERIFY(f.form->controller()->menuSheet()->isShown());
+        auto *entry = f.form->controller()->menuSheet()->card()->findChild<ExIconButton *>(QStringLiteral("价格跟踪"));
+        QVERIFY(entry);
+        drive::press(entry);
+        QTRY_VERIFY2(tabs->count() == 2, qPrintable(screen.toasts.texts().join(u',')));
+        auto *track = qobject_cast<PriceTrackForm *>(tabs->page(tabs->currentIndex()));
+        QVERIFY(track);
+        QCOMPARE(tabs->tabText(tabs->currentIndex()).trimmed(), QString("价格跟踪"));
+        QVERIFY(!track->showsGoodsList());
+        QTRY_VERIFY(track->goods().has_value());
+        QCOMPARE(track->goods()->id, std::optional<int>(f.idAt(row)));
+        QTRY_VERIFY(!screen.sent("GET", "report/price_track/detail").isEmpty());
+        QCOMPARE(screen.sent("GET", "report/price_track/detail").first().queryValue("goods_id"),
+                 QString::number(f.idAt(row)));
     }
 
     // The row menu's 打印标签 loads the goods and its attributes and opens the

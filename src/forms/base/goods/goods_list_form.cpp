@@ -29,6 +29,7 @@
 #include "widgets/list/list_sheet.h"
 #include "widgets/mouse_keyboard_control.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
+#include "forms/report/price/price_track_form.h"
 #include "widgets/routes/form_routes.h"
 #include "print/print_label_form.h"
 #include "widgets/text/super_rich_text.h"
@@ -989,8 +990,10 @@ void GoodsListForm::openStock(MosraRowPtr row) {
 void GoodsListForm::openPriceTrack(MosraRowPtr row) {
     if (!row)
         return;
-    const nlohmann::ordered_json args{{"goodsId", goods_list_form::intCell(*row, QStringLiteral("id"))}};
-    auto t = Routes::inst().toNamed(QStringLiteral("PriceTrackForm"), args);
+    // Built here and opened without arguments: no module's own arguments name
+    // a goods, so a named route carrying one would find no module.
+    auto *form = new PriceTrackForm(goods_list_form::intCell(*row, QStringLiteral("id")));
+    auto t = FormRoutes::newTab(form, QStringLiteral("PriceTrackForm"));
     Q_UNUSED(t);
 }
 
