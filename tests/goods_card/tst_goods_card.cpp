@@ -7,6 +7,7 @@
 #include "pages/base/goods/goods_info_page.h"
 #include "pages/base/goods/goods_share_page.h"
 #include "pages/base/goods/goods_video_page.h"
+#include "print/print_label_form.h"
 #include "sandbox_bills.h"
 #include "sandbox_shares.h"
 #include "sandbox_stock.h"
@@ -14,6 +15,7 @@
 #include "support/ui_recorder.h"
 #include "util/image_utils.h"
 #include "util/pub_function.h"
+#include "util/sp_util.h"
 #include "widgets/editor/item_editor.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/routes/form_tab_host.h"
@@ -498,6 +500,23 @@ private Q_SLOTS:
         card.tap("shareButton");
         QTRY_COMPARE(screen.toasts.shown.last().text, QString(FormRoutes::kNotOnDesktop));
         QCOMPARE(topPage<GoodsInfoPage>(), card.page);
+    }
+
+    // 打印标签 closes the card first, then opens the label form on its goods.
+    void printsLabels() {
+        Screen screen;
+        SpUtil::remove(QStringLiteral("LabelTemplateId"));
+        Card card({.id = 2051});
+        screen.server().clearRequests();
+        card.tap("printButton");
+        QTRY_VERIFY(card.task->isReady());
+        QCOMPARE(card.result(), std::nullopt);
+        PrintLabelForm *form = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((form = topPage<PrintLabelForm>()) && form->pdfBytes() && !form->isBusy(), 15000);
+        QVERIFY(!topPage<GoodsInfoPage>());
+        QCOMPARE(screen.sent("GET", "base/goods/info").first().queryValue("id"), QString("2051"));
+        QCOMPARE(form->labels().size(), 18);
+        QVERIFY(drive::shows(form->countRow(), "共 ┋1┋ 款货品 ┋18┋ 张标签"));
     }
 
     void shots() {
