@@ -472,6 +472,7 @@ class TestPhoneBillBatch : public QObject {
         drive::press(t.page->batchButton());
         QTRY_VERIFY(t.page->batchBar() && t.page->batchBar()->isVisible());
         QTRY_VERIFY(t.row(0) && t.row(0)->findChild<RoundCheckBox *>("rowCheck"));
+        QTest::qWait(BillListPage::kBarAnimationMs + 50); // the bar has grown to its size
     }
     static void tick(BillTab &t, int i) {
         QTest::qWait(30); // the rows are made again after the last change
@@ -504,6 +505,23 @@ private Q_SLOTS:
         QCOMPARE(t.toasts->shown.first().position, ToastPosition::center());
         QTest::qWait(50);
         QVERIFY(!topRoute());
+    }
+
+    // The bar grows from its centre as batch mode starts and shrinks away as it ends.
+    void barScales() {
+        BillTab t;
+        putBill(t.sb);
+        QVERIFY(t.reload());
+        drive::press(t.page->batchButton());
+        QTRY_VERIFY(t.page->batchBar()->isVisible());
+        QPointer<QWidget> bar = t.page->batchBar();
+        QVERIFY(bar->width() < t.page->width() - 20);
+        QTRY_COMPARE(bar->width(), t.page->width() - 20);
+        QTest::qWait(30);
+        drive::press(t.page->batchBar()->findChild<QWidget *>("batchClose"));
+        QTRY_VERIFY(!t.page->batchBar()->isVisible());
+        QVERIFY(bar && bar->isVisible()); // the leaving bar, still shrinking
+        QTRY_VERIFY(!bar);
     }
 
     // Ticks, select-all and its count; the close icon leaves the ticks.
@@ -763,6 +781,7 @@ private Q_SLOTS:
             save("long-press");
             drive::press(t.sheetEntry("批量处理"));
             QTRY_VERIFY(t.page->batchBar()->isVisible());
+            QTest::qWait(BillListPage::kBarAnimationMs + 50);
             auto *check = t.row(2)->findChild<RoundCheckBox *>("rowCheck");
             QVERIFY(check);
             drive::press(check);

@@ -38,6 +38,7 @@
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
@@ -336,7 +337,8 @@ QWidget *BillListPage::buildTitleBar() {
                                 },
                                 .infoStyle = ButtonInfoStyle::RIT,
                                 .iconSize = 18,
-                                .color = ThemeColor::text()});
+                                .color = ThemeColor::text(),
+                                .width = 56});
     search_->setObjectName(QStringLiteral("searchButton"));
     filter_ = new ExIconButton({.icon = kFilterIcon,
                                 .text = textView(QStringLiteral("筛选"), TST::detail()),
@@ -346,17 +348,18 @@ QWidget *BillListPage::buildTitleBar() {
                                 },
                                 .infoStyle = ButtonInfoStyle::RIT,
                                 .iconSize = 18,
-                                .color = ThemeColor::text()});
+                                .color = ThemeColor::text(),
+                                .width = 56});
     filter_->setObjectName(QStringLiteral("filterButton"));
     auto *left = new QWidget;
-    left->setFixedWidth(120); // as wide as the actions, so the title stays centred
+    left->setFixedWidth(135); // as wide as the actions, so the title stays centred
     auto *actions = new QWidget;
     auto *al = new QHBoxLayout(actions);
     al->setContentsMargins(0, 0, 5, 0);
     al->setSpacing(0);
     al->addWidget(search_);
     al->addWidget(filter_);
-    actions->setFixedWidth(120);
+    actions->setFixedWidth(135);
     auto *bar = buildListTitleBar(nullptr, false, {});
     auto *l = static_cast<QHBoxLayout *>(bar->layout());
     l->insertWidget(0, left);
@@ -428,12 +431,22 @@ void BillListPage::refresh() {
     batchBar_ = buildBatchBar();
     batchBar_->setParent(this);
     batchBar_->setVisible(model_->batchMode);
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
     placeBatchBar();
     batchBar_->raise();
+    const bool appearing = model_->batchMode && !barOn_;
+    const bool leaving = !model_->batchMode && barOn_;
+    barOn_ = model_->batchMode;
+    if (appearing)
+        scaleBar(batchBar_, true);
+    if (old) {
+        if (leaving) {
+            old->raise();
+            scaleBar(old, false);
+        } else {
+            old->hide();
+            old->deleteLater();
+        }
+    }
 }
 
 QWidget *BillListPage::rowView(int index) const {
@@ -1081,6 +1094,19 @@ QWidget *BillListPage::buildBatchBar() {
                                        .margin = Insets::all(6)});
     bar->setObjectName(QStringLiteral("batchBar"));
     return bar;
+}
+
+// The bar grows from its centre as it appears and shrinks into it as it leaves.
+void BillListPage::scaleBar(QWidget *bar, bool in) {
+    const QRect full = bar->geometry();
+    const QRect point(full.center(), QSize(0, 0));
+    auto *scale = new QPropertyAnimation(bar, "geometry", bar);
+    scale->setDuration(kBarAnimationMs);
+    scale->setStartValue(in ? point : full);
+    scale->setEndValue(in ? full : point);
+    if (!in)
+        connect(scale, &QPropertyAnimation::finished, bar, &QObject::deleteLater);
+    scale->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void BillListPage::placeBatchBar() {

@@ -23,6 +23,7 @@ class BillListPage : public QWidget {
 public:
     using ListView = GroupListView<BillListData, QString>;
     static constexpr qint64 kNewBillMs = 600000;
+    static constexpr int kBarAnimationMs = 200;
 
     explicit BillListPage(QWidget *parent = nullptr);
     ~BillListPage() override;
@@ -83,6 +84,7 @@ private:
     void refresh();
     void syncBars();
     void placeBatchBar();
+    void scaleBar(QWidget *bar, bool in);
     void scrollToTop();
     void listenScroll();
 
@@ -124,4 +126,5 @@ private:
     QList<QPointer<QWidget>> rows_;
     std::optional<int> pullFrom_;
     bool refreshQueued_ = false;
+    bool barOn_ = false;
 };

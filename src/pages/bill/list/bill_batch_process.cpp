@@ -11,8 +11,8 @@
 namespace bill_batch_process {
 namespace {
 
-constexpr int kOrderIcon = 0xE8CC;
-constexpr int kShipIcon = 0xE558;
+constexpr int kOrderIcon = 59013;
+constexpr int kShipIcon = 59014;
 
 ExIconButton *actionButton(int icon, const QString &text, std::function<void()> action, const char *name) {
     auto *b = new ExIconButton({.icon = icon,
