@@ -11,6 +11,8 @@
 #include "widgets/list/list_accessories.h"
 #include "widgets/shell/toast_host.h"
 
+#include <QApplication>
+#include <QChildEvent>
 #include <QScrollBar>
 
 // The phone bill list in the home frame's "单据" tab over the sandbox.
@@ -48,6 +50,26 @@ public:
 
 private:
     ToastPresenter *previous_;
+};
+
+// Counts the loading notices with a title that the toast layer takes, however briefly they stay.
+class NoticeWatch : public QObject {
+public:
+    explicit NoticeWatch(QString title) : title_(std::move(title)) { qApp->installEventFilter(this); }
+    ~NoticeWatch() override { qApp->removeEventFilter(this); }
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override {
+        if (e->type() == QEvent::ChildAdded && ToastHost::instance()
+            && (watched == ToastHost::instance() || ToastHost::instance()->isAncestorOf(qobject_cast<QWidget *>(watched))))
+            if (auto *d = qobject_cast<LoadingDialog *>(static_cast<QChildEvent *>(e)->child()); d && d->title() == title_)
+                ++seen;
+        return false;
+    }
+
+private:
+    QString title_;
 };
 
 // A bill kept by the sandbox as bill/info keeps it, with the given keys over

@@ -200,6 +200,35 @@ private Q_SLOTS:
         QVERIFY(t.page->listView()->findChildren<SuperRichText *>("groupName").isEmpty());
     }
 
+    // The drawer reloads page 1 only when it closes with true.
+    void filterDrawer() {
+        BillTab t;
+        putBill(t.sb, {{"status", 1}});
+        putBill(t.sb);
+        QVERIFY(t.reload());
+        const qsizetype before = t.lists().size();
+        drive::press(t.page->filterButton());
+        BillListFilterPage *filter = nullptr;
+        QTRY_VERIFY((filter = onTop<BillListFilterPage>()) && filter->isVisible());
+        QTest::qWait(50);
+        drive::press(filter->tag("状态", "已下单"));
+        drive::press(filter->closeButton());
+        QTRY_VERIFY(!onTop<BillListFilterPage>());
+        QTest::qWait(100);
+        QCOMPARE(t.lists().size(), before);
+
+        drive::press(t.page->filterButton());
+        QTRY_VERIFY((filter = onTop<BillListFilterPage>()) && filter->isVisible());
+        QTest::qWait(50);
+        drive::press(filter->tag("状态", "已下单"));
+        drive::press(filter->applyButton());
+        QTRY_COMPARE(t.lists().size(), before + 1);
+        QCOMPARE(t.lists().last().queryValue("status"), QString("1"));
+        QCOMPARE(t.lists().last().queryValue("page"), QString("1"));
+        QTRY_COMPARE(t.rows(), 1);
+        QTRY_VERIFY(drive::shows(t.page->statusButton(), "已下单"));
+    }
+
     void rows_data() {
         QTest::addColumn<Json>("bill");
         QTest::addColumn<bool>("mark");
@@ -270,8 +299,10 @@ private Q_SLOTS:
             drive::press(t.row(t.indexOf(mine)));
             return waitForPage<PreparingPage>(*t.app);
         };
+        NoticeWatch notice(QStringLiteral("正在加载单据信息..."));
         PreparingPage *p = open();
         QVERIFY(p);
+        QCOMPARE(notice.seen, 1);
         QVERIFY(t.toasts->texts().isEmpty());
         QCOMPARE(p->screenName(), QString("BillInfoPage"));
         QVERIFY2(p->arguments() == (Json{{"typeId", 4}, {"billId", mine}}), p->arguments().dump().c_str());

@@ -239,7 +239,15 @@ BillListPage::BillListPage(QWidget *parent) : QWidget(parent), model_(new BillLi
             body_->setCurrentWidget(model_->loading ? static_cast<QWidget *>(list_) : empty_);
     });
     refresh();
-    (void)loadData();
+}
+
+void BillListPage::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    // The first page is asked for when the page is first on screen, not when the frame makes it.
+    if (!started_) {
+        started_ = true;
+        (void)loadData();
+    }
 }
 
 BillListPage::~BillListPage() = default;
@@ -271,8 +279,11 @@ bool BillListPage::eventFilter(QObject *watched, QEvent *event) {
     } else if (event->type() == QEvent::MouseButtonRelease && pullFrom_) {
         const int dy = int(static_cast<QMouseEvent *>(event)->globalPosition().y()) - *pullFrom_;
         pullFrom_.reset();
-        if (dy > kPullDistance)
+        if (dy > kPullDistance) {
             (void)loadData();
+            // A pull that started on a row opens no bill.
+            return watched != list_->viewport();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -1025,9 +1036,9 @@ QWidget *BillListPage::buildBatchBar() {
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(12, 6, 6, 6);
     l->setSpacing(4);
-    auto *all = new RoundCheckBox(model_->selectAll, QColor(Qt::white), KitColor::accent(), [self](bool on) {
+    auto *all = new RoundCheckBox(model_->selectAll, QColor(Qt::white), KitColor::accent(), [self](bool) {
         if (self)
-            (void)self->model_->setSelect({.select = on});
+            (void)self->model_->setSelect();
     });
     all->setObjectName(QStringLiteral("selectAllCheck"));
     all->setFixedSize(24, 24);

@@ -69,6 +69,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -127,4 +128,5 @@ private:
     std::optional<int> pullFrom_;
     bool refreshQueued_ = false;
     bool barOn_ = false;
+    bool started_ = false;
 };
