@@ -2,13 +2,14 @@
 #include "sandbox_server.h"
 
 // What the goods bill form asks besides the bill document:
-//   DELETE bill/info  id → deletes a draft (a posted bill is refused)
+//   DELETE bill/info  {id} → deletes a draft (a posted bill is refused)
 namespace {
 
 SandboxReply deleteBill(SandboxBills &bills, const SandboxRequest &r) {
-    bool ok = false;
-    const int id = r.queryValue(QStringLiteral("id")).toInt(&ok);
-    const std::optional<QString> refusal = ok ? bills.remove(id) : std::nullopt;
+    const nlohmann::ordered_json body = r.jsonBody();
+    const auto id = body.is_object() ? body.find("id") : body.end();
+    const bool ok = body.is_object() && id != body.end() && id->is_number_integer();
+    const std::optional<QString> refusal = ok ? bills.remove(id->get<int>()) : std::nullopt;
     if (!refusal)
         return SandboxReply::refusal(QStringLiteral("单据不存在"));
     if (!refusal->isEmpty())

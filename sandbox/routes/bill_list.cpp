@@ -4,6 +4,7 @@
 #include "sandbox_bills.h"
 #include "sandbox_firm.h"
 #include "sandbox_server.h"
+#include "sandbox_world.h"
 
 #include <QHash>
 #include <QStringList>
@@ -17,6 +18,9 @@
 //                   account_time, goods_id, tp_id, whse_id, whse_ex_id, shop_id, owner_id, comment,
 //                   view_other_bill (0: the caller's own bills), id
 //   GET bill/count  the same filters → {"count"}
+//   GET bill/search_list  page, page_size, q → newest first, each {"bill": a bill/list row,
+//                   "bill_info": type, partner, date and goods names with the matches between "┋",
+//                   "search_str": code and partner}
 namespace bill_list_route {
 namespace {
 
@@ -258,6 +262,45 @@ SandboxReply list(const SandboxBills &bills, const SandboxRequest &r) {
     return SandboxReply::ok(rows);
 }
 
+// `text` with every place of `q` between "┋" marks (case ignored).
+QString marked(const QString &text, const QString &q) {
+    if (q.isEmpty())
+        return text;
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(q, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(q, from, Qt::CaseInsensitive)) {
+        out += text.mid(from, at - from) + u'┋' + text.mid(at, q.size()) + u'┋';
+        from = at + q.size();
+    }
+    return out + text.mid(from);
+}
+
+SandboxReply searchList(const SandboxWorld &world, const SandboxBills &bills, const SandboxRequest &r) {
+    QList<Json> found = matching(bills, r);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Json &a, const Json &b) { return intOf(a, "id") > intOf(b, "id"); });
+    const QString q = r.queryValue(QStringLiteral("q")).trimmed();
+    const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
+    const int pageSize = std::clamp(r.queryValue(QStringLiteral("page_size")).toInt(), 1, 200);
+    Json rows = Json::array();
+    for (qsizetype i = qsizetype(page - 1) * pageSize; i < found.size() && rows.size() < size_t(pageSize); ++i) {
+        const Json &bill = found[i];
+        const Json type = world.billType(intOf(bill, "type_id"));
+        QStringList goods;
+        for (const Json &row : bill.value("rows", Json::array()))
+            if (const QString name = textOf(row, "goods_name"); !name.isEmpty() && !goods.contains(name))
+                goods << name;
+        const QString info = (type.is_null() ? QString() : textOf(type, "type_name")) + QStringLiteral("  ")
+                             + textOf(bill, "tp_name") + QStringLiteral("  ") + textOf(bill, "date")
+                             + QStringLiteral("\n") + goods.join(QStringLiteral("、"));
+        rows.push_back(Json{{"bill", rowOf(bill)},
+                            {"bill_info", marked(info, q).toStdString()},
+                            {"search_str", (textOf(bill, "code") + u' ' + textOf(bill, "tp_name")).toStdString()}});
+    }
+    return SandboxReply::ok(rows);
+}
+
 } // namespace
 } // namespace bill_list_route
 
@@ -265,6 +308,10 @@ void register_bill_list(SandboxServer &server) {
     SandboxBills &bills = SandboxBills::of(server);
     server.route(QStringLiteral("GET"), QStringLiteral("bill/list"),
                  [&bills](const SandboxRequest &r) { return bill_list_route::list(bills, r); });
+    const SandboxWorld &world = SandboxWorld::of(server);
+    server.route(QStringLiteral("GET"), QStringLiteral("bill/search_list"), [&world, &bills](const SandboxRequest &r) {
+        return bill_list_route::searchList(world, bills, r);
+    });
     server.route(QStringLiteral("GET"), QStringLiteral("bill/count"), [&bills](const SandboxRequest &r) {
         return SandboxReply::ok(nlohmann::ordered_json{{"count", bill_list_route::matching(bills, r).size()}});
     });

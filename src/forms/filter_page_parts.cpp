@@ -94,10 +94,11 @@ QCoro::Task<std::optional<int>> pickName(QStringList names, NameRowStyle row) {
 }
 
 QCoro::Task<std::optional<Json>> pickSearched(QString storageKey, QString listUrl, const char *leadKey, SearchRow row,
-                                              QObject *ownedBy) {
+                                              QObject *ownedBy, QString title) {
     QPointer<QObject> owner(ownedBy);
     const std::string lead = leadKey;
-    auto *selector = new SuperSelector({.storageKey = storageKey,
+    auto *selector = new SuperSelector({.title = title,
+                                        .storageKey = storageKey,
                                         .listUrl = listUrl,
                                         .itemBuilder = [lead, row](const Json &j, const QString &q) {
                                             return row(jsonText(j, lead.c_str()), jsonText(j, "name"), q);

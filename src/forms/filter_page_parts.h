@@ -74,6 +74,6 @@ using SearchRow = std::function<QWidget *(const QString &lead, const QString &na
 // A record chosen in the searching selector of `listUrl`, its rows led by
 // `leadKey`; none when closed without a choice or `owner` gone meanwhile.
 QCoro::Task<std::optional<Json>> pickSearched(QString storageKey, QString listUrl, const char *leadKey, SearchRow row,
-                                              QObject *ownedBy);
+                                              QObject *ownedBy, QString title = {});
 
 } // namespace filter_page

@@ -2,6 +2,8 @@
 
 #include "entity/report/statement_list_entity.h"
 #include "forms/report/stock/stock_warn_list_form.h"
+#include "model/bill/bill_model.h"
+#include "model/bill_list_model.h"
 #include "pages/base/tp/tp_page_parts.h"
 #include "widgets/routes/preparing_page.h"
 
@@ -21,4 +23,17 @@ QWidget *FormStandIns::customerTrendPage() { return new PreparingPage(QStringLit
 
 QWidget *FormStandIns::statementDetailPage(const StatementListData &partner) {
     return new PreparingPage(QStringLiteral("StatementDetailPage"), partner.toJson());
+}
+
+QWidget *FormStandIns::printBillPage() {
+    const BM &bill = BM::inst();
+    return new PreparingPage(QStringLiteral("PrintBillPage"),
+                             {{"billId", bill.id}, {"typeId", bill.typeId}, {"code", bill.code.toStdString()}});
+}
+
+QWidget *FormStandIns::printBillPage(BillListModel *model) {
+    nlohmann::ordered_json ids = nlohmann::ordered_json::array();
+    for (int id : model->selectedIds())
+        ids.push_back(id);
+    return new PreparingPage(QStringLiteral("PrintBillPage"), {{"idList", ids}, {"selectAll", model->selectAll}});
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class BillListModel;
 class QDateTime;
 struct StatementListData;
 class QWidget;
@@ -20,4 +21,7 @@ QWidget *batchExpQueryPage(int expState);
 // The customer reports: the trend's phone page and one partner's statement.
 QWidget *customerTrendPage();
 QWidget *statementDetailPage(const StatementListData &partner);
+// The phone print page of the bill in BM::inst(), or of a list's ticked bills.
+QWidget *printBillPage();
+QWidget *printBillPage(BillListModel *model);
 } // namespace FormStandIns

@@ -2,6 +2,7 @@
 
 #include "forms/form_routes_list.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
+#include "pages/bill/bill_list_page.h"
 #include "pages/config/bill_config_page.h"
 #include "pages/config/feedback_page.h"
 #include "pages/config/help_center_page.h"
@@ -41,6 +42,7 @@ RouteTable makeTable() {
     t.insert("/HelpCenterPage", plain<HelpCenterPage>());
     t.insert("/StatementListPage", plain<StatementListPage>());
     t.insert("/FinanceCashPage", plain<FinanceCashPage>());
+    t.insert("/BillListPage", plain<BillListPage>());
     // {"data": the subject, "startTime", "endTime", "shopId"}, each but the subject optional.
     t.insert("/FinanceDetailPage", [](const RouteArgs &a) -> QWidget * {
         const ordered_json read = argumentsOf(a);
@@ -64,7 +66,6 @@ RouteTable makeTable() {
     for (const char *s : {
              "AttrListPage",
              "BatchExpQueryPage",
-             "BillListPage",
              "BillTotalPage",
              "CouponListPage",
              "CustTotalListPage",

@@ -357,7 +357,7 @@ Json idArray(const QList<int> &ids) {
 
 QCoro::Task<bool> BillListModel::deleteBill(int billId) {
     FetchArgs args{.method = Method::DELETE, .url = QStringLiteral("bill/info"),
-                   .getParam = QueryParams{{QStringLiteral("id"), billId}}};
+                   .postParam = nlohmann::ordered_json{{"id", billId}}};
     const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
     if (!reply.ok())
         co_return false;

@@ -14,4 +14,10 @@ inline QColor green() { return QColor::fromRgba(0xFF4CAF50); }
 inline QColor orange() { return QColor::fromRgba(0xFFFF9800); }
 // A failed batch's marked message.
 inline QColor failure() { return ThemeColor::error(); }
+// The tag of an online-mall bill.
+inline QColor mall() { return QColor::fromRgba(0xFFE91E63); }
+// The fill of a shipped bill's tag.
+inline QColor shippedFill() { return QColor::fromRgba(0xFFFFF8E1); }
+// The phone list's batch bar.
+inline QColor batchBar() { return QColor::fromRgba(0xF0333333); }
 } // namespace BillListColor

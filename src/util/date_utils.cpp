@@ -149,7 +149,7 @@ int TimeUtils::monthDays(int month) {
 }
 
 QString TimeUtils::pastFormat(const QDateTime &date) {
-    const qint64 e = QDateTime::currentMSecsSinceEpoch() - date.toMSecsSinceEpoch();
+    const qint64 e = Clock::now().toMSecsSinceEpoch() - date.toMSecsSinceEpoch();
     // A time now or ahead counts as one unit ago.
     auto count = [](double c) { return QString::number(qint64(c <= 0 ? 1 : c)); };
     if (e < 60000)

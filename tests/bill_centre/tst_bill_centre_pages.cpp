@@ -7,9 +7,12 @@
 #include "util/bill_list_theme.h"
 #include "util/image_utils.h"
 #include "widgets/dialog/custom_dialog.h"
+#include "widgets/editor/click_item.h"
+#include "widgets/editor/super_selector.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/list/list_sheet.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -159,6 +162,38 @@ private Q_SLOTS:
         QVERIFY(waitReload(before));
         QCOMPARE(lastList().queryValue("shop_id"), QString("2"));
         QCOMPARE(lastList().queryValue("owner_id"), QString("1"));
+    }
+
+    // The goods and partner pickers carry their titles; closed without a pick they change nothing.
+    void serverPickersTitled_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("goods") << "货品" << "货品列表" << "base/goods/list";
+        QTest::newRow("partner") << "往来单位" << "往来单位" << "base/tp/list";
+    }
+    void serverPickersTitled() {
+        QFETCH(QString, item);
+        QFETCH(QString, title);
+        QFETCH(QString, path);
+        h().open();
+        BillListFilterPage *page = openFilter();
+        QVERIFY(page);
+        QVERIFY(page->item(item));
+        press(page->item(item)->valueArea());
+        const auto shownSelector = []() -> SuperSelector * {
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *s = qobject_cast<SuperSelector *>(w); s && s->isVisible())
+                    return s;
+            return nullptr;
+        };
+        SuperSelector *selector = nullptr;
+        QVERIFY(waitUntil([&] { return (selector = shownSelector()) != nullptr; }));
+        QCOMPARE(selector->windowTitle(), title);
+        QVERIFY(waitUntil([&] { return !requestsTo(sb(), path).isEmpty(); }));
+        ModalRoute::closeOwn(selector);
+        QVERIFY(waitUntil([&] { return !shownSelector(); }));
+        QVERIFY(!page->working.goods && !page->working.tp);
     }
 
     void mergePage_data() {

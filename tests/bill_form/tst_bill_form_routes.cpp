@@ -7,7 +7,7 @@ using namespace billform;
 namespace {
 
 nettest::CallRecord sendDelete(int id) {
-    return nettest::call({.method = Method::DELETE, .url = "bill/info", .getParam = QueryParams{{"id", id}}});
+    return nettest::call({.method = Method::DELETE, .url = "bill/info", .postParam = nlohmann::ordered_json{{"id", id}}});
 }
 
 } // namespace
@@ -45,6 +45,11 @@ private slots:
         const int posted = postedSale(h.sb);
         QVERIFY(QCoro::waitFor(BillListModel::deleteBill(draft)));
         QCOMPARE(h.toasts.texts().last(), QString("单据删除成功！"));
+        // The bill is named in the body, not in the query.
+        const SandboxRequest sent = h.sb.server().requests().last();
+        QCOMPARE(sent.method, QString("DELETE"));
+        QCOMPARE(sent.jsonBody().dump(), std::string(R"({"id":)") + std::to_string(draft) + "}");
+        QVERIFY(!sent.hasQuery("id"));
         QVERIFY(!QCoro::waitFor(BillListModel::deleteBill(posted)));
         QVERIFY(h.bills().contains(posted));
     }

@@ -1,3 +1,4 @@
+#include "pages/bill/bill_list_page.h"
 #include "forms/home/block/block_often.h"
 #include "home/home_fixture.h"
 #include "pages/config/about_page.h"
@@ -114,7 +115,7 @@ private Q_SLOTS:
             titles.append(t.title);
         QCOMPARE(titles, (QStringList{"首页", "单据", "商城", "统计", "我的"}));
         QVERIFY(drive::shows(home()->homePage(), QStringLiteral("欢迎回来，")));
-        const QStringList standIns{"", "BillListPage", "MallDesktopPage", "", ""};
+        const QStringList standIns{"", "", "MallDesktopPage", "", ""};
         for (int i : {1, 2, 3, 4, 0}) {
             press(home()->tabButton(i));
             QTRY_COMPARE(home()->provider()->value(), i);
@@ -124,6 +125,7 @@ private Q_SLOTS:
             if (!standIns[i].isEmpty())
                 QCOMPARE(qobject_cast<PreparingPage *>(shown)->screenName(), standIns[i]);
         }
+        QVERIFY(qobject_cast<BillListPage *>(home()->tabView()->page(1)));
         QVERIFY(qobject_cast<HomeReportPage *>(home()->tabView()->page(3)));
         QVERIFY(qobject_cast<FirmInfoPage *>(home()->tabView()->page(4)));
     }

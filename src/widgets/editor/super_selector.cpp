@@ -89,6 +89,7 @@ public:
 
 SuperSelector::SuperSelector(SuperSelectorArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
     setObjectName(QStringLiteral("superSelector"));
+    setWindowTitle(args_.title);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ThemeColor::scaffoldBackground());

@@ -250,7 +250,7 @@ void BillListFilterPage::clearAll() {
 
 QCoro::Task<> BillListFilterPage::pickGoods() {
     auto picking = filter_page::pickSearched(QStringLiteral("SearchGoods"), QStringLiteral("base/goods/list"), "code",
-                                             bill_list_filter_page::pickerRow, this);
+                                             bill_list_filter_page::pickerRow, this, QStringLiteral("货品列表"));
     const std::optional<Json> picked = co_await picking;
     if (!picked)
         co_return;
@@ -263,7 +263,7 @@ QCoro::Task<> BillListFilterPage::pickGoods() {
 
 QCoro::Task<> BillListFilterPage::pickPartner() {
     auto picking = filter_page::pickSearched(QStringLiteral("SearchTp"), QStringLiteral("base/tp/list"), "tel",
-                                             bill_list_filter_page::pickerRow, this);
+                                             bill_list_filter_page::pickerRow, this, QStringLiteral("往来单位"));
     const std::optional<Json> picked = co_await picking;
     if (!picked)
         co_return;

@@ -346,7 +346,7 @@ FinancePageView::FinancePageView(QWidget *parent) : QWidget(parent) {
     tl->setContentsMargins(10, 0, 10, 0);
     tl->setSpacing(10);
     l->addWidget(tileRow_);
-    l->addWidget(note(QStringLiteral("    使用收付款单对往来单位进行结算。使用费用收入单记录企业内部账务。系统支持多店铺收支分账，核算利润，资产等相关报表。")));
+    l->addWidget(home_views::note(QStringLiteral("    使用收付款单对往来单位进行结算。使用费用收入单记录企业内部账务。系统支持多店铺收支分账，核算利润，资产等相关报表。")));
     l->addWidget(chart({{M(501), M(502), M(503), M(504), G(80)},
                         {G(60), P("view/3-4", kFullWidth, 320)},
                         {G(80), M(505), M(506), M(305), M(203)},
