@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <vector>
 
 // The bill centre's lists over the bills the store keeps:
 //   GET bill/list   page, page_size, q (code, partner name or telephone, goods name), status, settle,
@@ -118,7 +119,9 @@ bool matches(const SandboxBills &bills, const Filter &f, const Json &bill) {
         if (day.isEmpty() || (!it->first.isEmpty() && day < it->first) || (!it->second.isEmpty() && day > it->second))
             return false;
     }
-    const Json rows = bill.value("rows", Json::array());
+    static const Json noRows = Json::array();
+    const auto rowsAt = bill.find("rows");
+    const Json &rows = rowsAt != bill.end() && rowsAt->is_array() ? *rowsAt : noRows; // in place, not a copy
     if (f.goodsId && std::none_of(rows.begin(), rows.end(), [&](const Json &row) {
             return intOf(row, "goods_id") == *f.goodsId;
         }))
@@ -138,12 +141,13 @@ bool matches(const SandboxBills &bills, const Filter &f, const Json &bill) {
     return true;
 }
 
-QList<Json> matching(const SandboxBills &bills, const SandboxRequest &r) {
+// The stored bills the query takes, read in place.
+std::vector<const Json *> matching(const SandboxBills &bills, const SandboxRequest &r) {
     const Filter f = filterOf(r);
-    QList<Json> found;
+    std::vector<const Json *> found;
     for (const Json &bill : bills.stored())
         if (matches(bills, f, bill))
-            found << bill;
+            found.push_back(&bill);
     return found;
 }
 
@@ -229,30 +233,45 @@ Json rowOf(const Json &bill) {
 }
 
 SandboxReply list(const SandboxBills &bills, const SandboxRequest &r) {
-    QList<Json> found = matching(bills, r);
+    const std::vector<const Json *> found = matching(bills, r);
     const bool asc = r.hasQuery(QStringLiteral("asc"));
     const QString sortKey = r.queryValue(asc ? QStringLiteral("asc") : QStringLiteral("desc"));
     const QString groupKey = r.queryValue(QStringLiteral("group_key"));
     const QString key = groupKey.isEmpty() ? sortKey : groupKey;
-    // Newest first inside equal values, in the asked direction.
-    std::stable_sort(found.begin(), found.end(), [&](const Json &a, const Json &b) {
-        const SortValue va = sortValue(a, key), vb = sortValue(b, key);
-        if (!(va == vb))
-            return asc ? va < vb : vb < va;
-        return asc ? intOf(a, "id") < intOf(b, "id") : intOf(a, "id") > intOf(b, "id");
-    });
-    QHash<QString, int> groupCounts;
-    if (!groupKey.isEmpty())
-        for (const Json &bill : found)
-            ++groupCounts[groupOf(bill, groupKey).first];
-
     const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
     const int pageSize = std::clamp(r.queryValue(QStringLiteral("page_size")).toInt(), 1, 200);
+
+    // Each bill's sort value read once; only the pages up to the asked one are put in order.
+    struct Entry {
+        SortValue value;
+        int id = 0;
+        const Json *bill = nullptr;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(found.size());
+    for (const Json *bill : found)
+        entries.push_back({sortValue(*bill, key), intOf(*bill, "id"), bill});
+    // Newest first inside equal values, in the asked direction.
+    const auto before = [asc](const Entry &a, const Entry &b) {
+        if (!(a.value == b.value))
+            return asc ? a.value < b.value : b.value < a.value;
+        return asc ? a.id < b.id : a.id > b.id;
+    };
+    const size_t first = size_t(page - 1) * size_t(pageSize);
+    const size_t end = std::min(entries.size(), first + size_t(pageSize));
+    if (first < entries.size())
+        std::partial_sort(entries.begin(), entries.begin() + qsizetype(end), entries.end(), before);
+    QHash<QString, int> groupCounts;
+    if (!groupKey.isEmpty())
+        for (const Json *bill : found)
+            ++groupCounts[groupOf(*bill, groupKey).first];
+
     Json rows = Json::array();
-    for (qsizetype i = qsizetype(page - 1) * pageSize; i < found.size() && rows.size() < size_t(pageSize); ++i) {
-        Json row = rowOf(found[i]);
+    for (size_t i = first; i < end; ++i) {
+        const Json &bill = *entries[i].bill;
+        Json row = rowOf(bill);
         if (!groupKey.isEmpty()) {
-            const auto [gk, name] = groupOf(found[i], groupKey);
+            const auto [gk, name] = groupOf(bill, groupKey);
             row["group_key"] = gk.toStdString();
             row["group_name"] = name.toStdString();
             row["bill_count"] = groupCounts.value(gk);
@@ -318,5 +337,8 @@ void register_bill_list(SandboxServer &server) {
 }
 
 QList<nlohmann::ordered_json> sandboxListedBills(const SandboxBills &bills, const SandboxRequest &r) {
-    return bill_list_route::matching(bills, r);
+    QList<nlohmann::ordered_json> out;
+    for (const nlohmann::ordered_json *bill : bill_list_route::matching(bills, r))
+        out << *bill;
+    return out;
 }

@@ -358,7 +358,8 @@ SandboxReply overallTotal(const SandboxRequest &r, const SandboxWorld &world) {
     }
     if (shows[5] && f.status != 0) {
         // The money the posted bills moved, grouped by what a bill names; goods-level groups as none.
-        const SandboxBills &bills = world.bills();
+        const QMap<int, Json> &stored = world.bills().stored();
+        static const Json none;
         for (const SandboxMoneyMove &m : world.money().moves()) {
             const int direction = SandboxMoney::direction(m.typeId);
             const QDate day = QDate::fromString(m.date, Qt::ISODate);
@@ -366,7 +367,9 @@ SandboxReply overallTotal(const SandboxRequest &r, const SandboxWorld &world) {
                 continue;
             if (!f.typeList.isEmpty() && !f.typeList.contains(m.typeId))
                 continue;
-            const Json bill = bills.find(m.billId);
+            // read in place: a copy of every bill of the year was most of the time
+            const auto found = stored.constFind(m.billId);
+            const Json &bill = found == stored.constEnd() ? none : *found;
             if (f.status && intOf(bill, "status") != *f.status)
                 continue;
             const auto takes = [](const QList<int> &ids, int id) { return ids.isEmpty() || ids.contains(id); };
