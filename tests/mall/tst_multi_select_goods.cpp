@@ -37,7 +37,7 @@ struct PickHost : custscreen::Host {
         QTest::qWait(50);
     }
     ~PickHost() {
-        if (!result && ModalRoute::top()) {
+        while (!result && ModalRoute::top()) {
             ModalRoute::top()->close();
             QTest::qWait(50);
         }

@@ -31,12 +31,12 @@
 
 namespace multi_select_goods_page {
 namespace {
-constexpr int kAddIcon = 59104;
-constexpr int kClassIcon = 59195;
-constexpr int kFilterIcon = 59224;
-constexpr int kAscIcon = 59377;
-constexpr int kDescIcon = 59378;
-constexpr int kBottomHeight = 60;
+constexpr int kPickAddIcon = 59104;
+constexpr int kPickClassIcon = 59195;
+constexpr int kPickFilterIcon = 59224;
+constexpr int kPickAscIcon = 59377;
+constexpr int kPickDescIcon = 59378;
+constexpr int kPickBottomHeight = 60;
 
 int tickedCount(const QList<GoodsListData> &rows) {
     return int(std::count_if(rows.cbegin(), rows.cend(), [](const GoodsListData &g) { return g.selected; }));
@@ -78,7 +78,7 @@ QWidget *MultiSelectGoodsPage::title() {
 
 QList<QWidget *> MultiSelectGoodsPage::buildHeaderActions() {
     const QPointer<MultiSelectGoodsPage> self(this);
-    add_ = new ExIconButton({.icon = kAddIcon,
+    add_ = new ExIconButton({.icon = kPickAddIcon,
                              .text = nullptr,
                              .onPressed = [self] {
                                  if (self)
@@ -113,7 +113,7 @@ QWidget *MultiSelectGoodsPage::listContainer(QWidget *list) {
 
 QWidget *MultiSelectGoodsPage::buildListLastWidget() {
     auto *room = new QWidget;
-    room->setFixedHeight(kBottomHeight);
+    room->setFixedHeight(kPickBottomHeight);
     return room;
 }
 
@@ -139,7 +139,7 @@ QWidget *MultiSelectGoodsPage::buildBar() {
     row->setSpacing(0);
 
     const QString className = chosenClass_ ? chosenClass_->name : QStringLiteral("全部分类");
-    class_ = new ExIconButton({.icon = kClassIcon,
+    class_ = new ExIconButton({.icon = kPickClassIcon,
                                .text = textView(className, TST::hint()),
                                .onPressed = [self] {
                                    if (self)
@@ -153,7 +153,7 @@ QWidget *MultiSelectGoodsPage::buildBar() {
     row->addWidget(class_);
     row->addStretch();
 
-    sort_ = new ExIconButton({.icon = model_.sortAscending ? kAscIcon : kDescIcon,
+    sort_ = new ExIconButton({.icon = model_.sortAscending ? kPickAscIcon : kPickDescIcon,
                               .text = textView(GoodsListModel::sortTitles.value(model_.sortPosition), TST::hint()),
                               .onPressed = [self] {
                                   if (self)
@@ -166,7 +166,7 @@ QWidget *MultiSelectGoodsPage::buildBar() {
     row->addWidget(sort_);
     row->addStretch();
 
-    filter_ = new ExIconButton({.icon = kFilterIcon,
+    filter_ = new ExIconButton({.icon = kPickFilterIcon,
                                 .text = textView(QStringLiteral("筛选"), TST::hint()),
                                 .onPressed = [self] {
                                     if (self)
@@ -184,7 +184,7 @@ QWidget *MultiSelectGoodsPage::buildBar() {
 QWidget *MultiSelectGoodsPage::buildBottom() {
     bottom_ = new QWidget;
     bottom_->setObjectName(QStringLiteral("bottomBar"));
-    bottom_->setFixedHeight(kBottomHeight);
+    bottom_->setFixedHeight(kPickBottomHeight);
     fillBackground(bottom_, ThemeColor::background());
     auto *row = new QHBoxLayout(bottom_);
     row->setContentsMargins(16, 6, 12, 6);
@@ -372,11 +372,11 @@ QCoro::Task<> MultiSelectGoodsPage::chooseSort() {
                 h->addStretch();
                 if (current) {
                     h->addWidget(textView(QStringLiteral("再次点击切换升降序"), TST::note()), 0, Qt::AlignVCenter);
-                    h->addWidget(new ExIcon(ascending ? kAscIcon : kDescIcon,
+                    h->addWidget(new ExIcon(ascending ? kPickAscIcon : kPickDescIcon,
                                             {.color = BillListColor::orange(), .size = 18}),
                                  0, Qt::AlignVCenter);
                 } else {
-                    h->addWidget(new ExIcon(kDescIcon, {.color = KitColor::idleIcon(), .size = 18}), 0,
+                    h->addWidget(new ExIcon(kPickDescIcon, {.color = KitColor::idleIcon(), .size = 18}), 0,
                                  Qt::AlignVCenter);
                 }
                 return line;
