@@ -20,7 +20,8 @@
 //                                         category id is absent or 0, or the block unknown
 //   GET      mall/shop/info               the shop
 //   POST|PUT mall/shop/info               {"home_id", "shop_info"}: the one shop, shown by every shop block
-// "force_shelves" true puts the goods off the shelves on them today.
+// "force_shelves" true puts the goods off the shelves on them today. Goods without a system class
+// get one of the four of sys/firm/goods_class when the routes are set up.
 namespace mall_blocks {
 
 using Json = nlohmann::ordered_json;
@@ -191,6 +192,14 @@ SandboxReply saveShop(SandboxWorld &world, SandboxCos &cos, const SandboxRequest
 void register_mall_blocks(SandboxServer &server) {
     using namespace mall_blocks;
     SandboxWorld *world = &SandboxWorld::of(server);
+    // Every goods of the shop belongs to one of the four system classes.
+    QList<std::pair<int, int>> lacking; // goods id, class id
+    for (const Json &g : world->goods().all())
+        if (!g.contains("sys_class_id"))
+            lacking.append({intOf(g, "id"), intOf(g, "class_id")});
+    for (const auto &[id, classId] : lacking)
+        if (Json *own = world->goods().find(id))
+            (*own)["sys_class_id"] = classId % 4 + 1;
     SandboxCos *cos = &SandboxCos::of(server);
     const QString GET = QStringLiteral("GET"), POST = QStringLiteral("POST"), PUT = QStringLiteral("PUT");
     server.route(GET, QStringLiteral("mall/album/id_list"), [world](const SandboxRequest &r) {
