@@ -86,6 +86,10 @@ QWidget *MallShopInfoPage::buildBody() {
     pictureRow->addWidget(pictureLabel, 0, Qt::AlignTop);
     pictureView_ = new SelectFullWidthImage(&image_);
     pictureView_->setObjectName(QStringLiteral("shopPicture"));
+    // its height follows its width: the column asks it for that height
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    pictureView_->setSizePolicy(policy);
     pictureRow->addWidget(pictureView_, 1);
     col->addLayout(pictureRow);
     col->addWidget(field(QStringLiteral("店铺简介"), profile_, 500, 14, 250, "profileEditor"));
