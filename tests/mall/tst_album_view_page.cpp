@@ -65,7 +65,8 @@ struct AlbumHost : custscreen::Host {
         page = new AlbumViewPage(album, block);
         run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page); };
         task = run();
-        QVERIFY(waitFor([this] { return !page->isLoading && page->listView(); }));
+        // the id list, then the first page
+        QVERIFY(waitFor([this] { return page->listView() && !page->isLoading && page->listProvider->count.has_value(); }));
         QTest::qWait(100);
     }
     ~AlbumHost() {
@@ -212,7 +213,7 @@ private Q_SLOTS:
         QList<int> again;
         h.pick({2, 4}, &again);
         QCOMPARE(h.page->goodsIds(), (QList<int>{again[0], again[1], first[0], first[1]}));
-        QCOMPARE(h.shownIds(), h.page->goodsIds());
+        QVERIFY(waitFor([&h] { return h.shownIds() == h.page->goodsIds(); }));
     }
 
     // The long-press sheet: "删除" takes the goods out, "置顶" puts it first; clearing asks.

@@ -134,8 +134,9 @@ private Q_SLOTS:
 
         QTest::keyClick(h.field(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(h.field(), Qt::Key_Backspace);
-        QTest::qWait(20); // well within the wait
-        QCOMPARE(h.lists().size(), 3);
+        // at once: well before a wait would have ended
+        QVERIFY(h.page->isLoading || h.lists().size() == 3);
+        QVERIFY(waitFor([&h] { return h.lists().size() == 3; }));
         QCOMPARE(PickHost::value(h.lastListQuery(), "q"), QStringLiteral("<none>"));
         QVERIFY(h.page->model().searchWord.isEmpty());
         QTest::qWait(300);
