@@ -38,6 +38,7 @@
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
 #include "pages/mall/mall_home_design_page.h"
+#include "pages/mall/mall_shop_info_page.h"
 #include "pages/config/bill_config_page.h"
 #include "pages/config/feedback_page.h"
 #include "pages/config/sys_backup_page.h"
@@ -91,7 +92,6 @@ RouteTable makeTable() {
              "MallSelectionDesignPage",
              "MallGoodsDesignPage",
              "MallConfigPage",
-             "MallShopInfoPage",
              "CouponListForm",
              "LimitListForm",
              "ReachListForm",
@@ -107,6 +107,7 @@ RouteTable makeTable() {
     t.insert("/SnTrackForm", [](const RouteArgs &) -> QWidget * { return new SnTrackForm(); });
     t.insert("/GoodsJxcListForm", [](const RouteArgs &) -> QWidget * { return new GoodsJxcListForm(); });
     t.insert("/MallHomeDesignPage", [](const RouteArgs &) -> QWidget * { return new MallHomeDesignPage(); });
+    t.insert("/MallShopInfoPage", [](const RouteArgs &) -> QWidget * { return new MallShopInfoPage(); });
     t.insert("/FeedBackPage", [](const RouteArgs &) -> QWidget * { return new FeedBackPage(); });
     t.insert("/SysConfigPage", [](const RouteArgs &) -> QWidget * { return new SysConfigPage(); });
     t.insert("/BillConfigPage", [](const RouteArgs &) -> QWidget * { return new BillConfigPage(); });

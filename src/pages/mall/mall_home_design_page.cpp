@@ -6,6 +6,9 @@
 #include "forms/base/goods/goods_list_form.h"
 #include "model/common_model.h"
 #include "model/mall_model.h"
+#include "pages/mall/mall_shop_info_page.h"
+#include "pages/mall/view/album_view_page.h"
+#include "pages/mall/view/category_view_page.h"
 #include "pages/mall/view/swiper_view_page.h"
 #include "pages/mall/widgets/mall_previews.h"
 #include "util/firm.h"
@@ -468,8 +471,9 @@ QCoro::Task<> MallHomeDesignPage::goToViewPage(int type, std::optional<MallHomeD
         if (!block) {
             changed = co_await MallModel::addShopWidget();
         } else {
-            auto task = standIn("MallShopInfoPage", readWidget<MallShopData>(widget).toJson());
-            co_await std::move(task);
+            auto *page = new MallShopInfoPage(block);
+            const std::any result = co_await Routes::inst().to(page);
+            changed = anyAs<bool>(result).value_or(false);
         }
         break;
     case 2: {
@@ -494,8 +498,9 @@ QCoro::Task<> MallHomeDesignPage::goToViewPage(int type, std::optional<MallHomeD
             album.goodsList = QList<Opt<MallAlbumGoodsList>>();
             album.style = 0;
         }
-        auto task = standIn("AlbumViewPage", album.toJson());
-        co_await std::move(task);
+        auto *page = new AlbumViewPage(album, block);
+        const std::any result = co_await Routes::inst().to(page);
+        changed = anyAs<bool>(result).value_or(false);
         break;
     }
     case 4: {
@@ -504,8 +509,9 @@ QCoro::Task<> MallHomeDesignPage::goToViewPage(int type, std::optional<MallHomeD
             category = readWidget<MallCategoryEntity>(widget);
         else
             category.name = QString();
-        auto task = standIn("CategoryViewPage", category.toJson());
-        co_await std::move(task);
+        auto *page = new CategoryViewPage(category, block);
+        const std::any result = co_await Routes::inst().to(page);
+        changed = anyAs<bool>(result).value_or(false);
         break;
     }
     case 9: {
