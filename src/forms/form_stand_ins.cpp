@@ -1,5 +1,6 @@
 #include "forms/form_stand_ins.h"
 
+#include "entity/mall/coupon_list_entity.h"
 #include "entity/report/statement_list_entity.h"
 #include "forms/report/stock/stock_warn_list_form.h"
 #include "pages/base/tp/tp_page_parts.h"
@@ -21,4 +22,15 @@ QWidget *FormStandIns::customerTrendPage() { return new PreparingPage(QStringLit
 
 QWidget *FormStandIns::statementDetailPage(const StatementListData &partner) {
     return new PreparingPage(QStringLiteral("StatementDetailPage"), partner.toJson());
+}
+
+QWidget *FormStandIns::couponInfoPage(const CouponListData &coupon) {
+    return new PreparingPage(QStringLiteral("CouponInfoPage"), coupon.toJson());
+}
+
+QWidget *FormStandIns::promoteInfoPage(const QString &screen, std::optional<qint64> id) {
+    nlohmann::ordered_json args = nlohmann::ordered_json::object();
+    if (id)
+        args["id"] = *id;
+    return new PreparingPage(screen, std::move(args));
 }

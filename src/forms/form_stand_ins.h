@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
+#include <optional>
 
 class QDateTime;
 struct StatementListData;
 class QWidget;
 struct FinanceTotalData;
+struct CouponListData;
 
 // The report screens that built screens open before those screens exist: each
 // a PreparingPage carrying the arguments the screen will get, so a later
@@ -20,4 +23,8 @@ QWidget *batchExpQueryPage(int expState);
 // The customer reports: the trend's phone page and one partner's statement.
 QWidget *customerTrendPage();
 QWidget *statementDetailPage(const StatementListData &partner);
+// The promotion editors: the coupon's with its record, the others ("LimitInfoPage",
+// "ReachInfoPage", "SpecialInfoPage") with the scheme's "id" when there is one.
+QWidget *couponInfoPage(const CouponListData &coupon);
+QWidget *promoteInfoPage(const QString &screen, std::optional<qint64> id);
 } // namespace FormStandIns
