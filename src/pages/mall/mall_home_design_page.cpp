@@ -6,6 +6,7 @@
 #include "forms/base/goods/goods_list_form.h"
 #include "model/common_model.h"
 #include "model/mall_model.h"
+#include "pages/mall/view/album_view_page.h"
 #include "pages/mall/view/swiper_view_page.h"
 #include "pages/mall/widgets/mall_previews.h"
 #include "util/firm.h"
@@ -494,8 +495,9 @@ QCoro::Task<> MallHomeDesignPage::goToViewPage(int type, std::optional<MallHomeD
             album.goodsList = QList<Opt<MallAlbumGoodsList>>();
             album.style = 0;
         }
-        auto task = standIn("AlbumViewPage", album.toJson());
-        co_await std::move(task);
+        auto *page = new AlbumViewPage(album, block);
+        const std::any result = co_await Routes::inst().to(page);
+        changed = anyAs<bool>(result).value_or(false);
         break;
     }
     case 4: {

@@ -60,13 +60,17 @@ QCoro::Task<> PagedListBase::loadListData(bool refresh) {
     }
     if (!self)
         co_return;
-    isLoading = false;
-    loadingProvider->refresh();
     lastFailed_ = !got;
+    // The page is counted before anyone hears the load ended: a scroll that
+    // the notice causes asks for the next page, not this one again.
     if (got) {
         ++page;
         if (*got < endingPageSize())
             noMore = true;
+    }
+    isLoading = false;
+    loadingProvider->refresh();
+    if (got) {
         listProvider->count = rowCount();
         listProvider->refresh();
     }

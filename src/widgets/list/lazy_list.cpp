@@ -202,6 +202,12 @@ void LazyList::relayout() {
             }
             w->show();
         }
+        // A row count changed meanwhile (a page that loaded at once from a
+        // scroll this pass caused): lay out again over the new rows.
+        if (tops.size() != count_ + 1) {
+            again_ = true;
+            continue;
+        }
         const int left = int(args_.padding.left);
         const int inner = std::max(0, width - int(args_.padding.width()));
         for (auto it = built_.cbegin(); it != built_.cend(); ++it)
