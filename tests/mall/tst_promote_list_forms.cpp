@@ -2,6 +2,7 @@
 #include "staff/staff_fixture.h"
 
 #include "entity/mall/coupon_list_entity.h"
+#include "entity/mall/share_list_entity.h"
 #include "forms/mall/promote_list_form.h"
 #include "model/price_level_model.h"
 #include "pages/base/goods/goods_share_page.h"

@@ -2,6 +2,7 @@
 
 #include "network/dio_utils.h"
 #include "pages/base/goods/goods_info_page.h"
+#include "pages/mall/multi_select_goods_page.h"
 #include "util/state_page/frame_parts.h"
 #include "util/theme.h"
 #include "util/toast.h"
@@ -11,8 +12,6 @@
 #include "widgets/dialog/modal_route.h"
 #include "widgets/goods/goods_widget.h"
 #include "widgets/paint/decorated_box.h"
-#include "widgets/routes/form_routes.h"
-#include "widgets/routes/preparing_page.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>
@@ -48,8 +47,6 @@ PromoteGoodsPage::PromoteGoodsPage(QList<int> goodsIdList, int selectGoodsType, 
     setObjectName(QStringLiteral("PromoteGoodsPage"));
     pageSize = 20;
     fillBackground(this, ThemeColor::scaffoldBackground());
-    listRadius = Radii::all(9);
-    listMargin = Insets::all(10);
     connect(listProvider, &ListProvider::changed, this, [this] { refreshHead(); });
 }
 
@@ -116,16 +113,16 @@ QWidget *PromoteGoodsPage::buildListFirstWidget() {
                                      .fillContent = true});
     button->setObjectName(QStringLiteral("promoteGoodsAdd"));
     add_ = button;
-    firstBox_ = button;
     refreshHead();
     return button;
 }
 
 QWidget *PromoteGoodsPage::listContainer(QWidget *list) {
+    // The head bar over the rows' rounded card.
     auto *card = new DecoratedBox(list, {.decoration = {.color = ThemeColor::card(), .radius = Radii::all(9)},
                                          .margin = Insets::all(10),
                                          .clip = true});
-    return card;
+    return ListPageState<RawGoodsData>::listContainer(card);
 }
 
 void PromoteGoodsPage::refreshHead() {
@@ -135,8 +132,8 @@ void PromoteGoodsPage::refreshHead() {
         clear_->setVisible(!ids_.isEmpty());
     if (addMore_)
         addMore_->setVisible(!ids_.isEmpty());
-    if (firstBox_)
-        firstBox_->setVisible(ids_.isEmpty());
+    if (add_)
+        add_->setVisible(ids_.isEmpty());
 }
 
 QCoro::Task<std::optional<QList<RawGoodsData>>> PromoteGoodsPage::loadPageData(int page) {
@@ -251,10 +248,8 @@ void PromoteGoodsPage::_appendGoodsList(const QList<int> &picked) { ids_ = appen
 
 QCoro::Task<> PromoteGoodsPage::addGoods() {
     QPointer<PromoteGoodsPage> self(this);
-    // The mall goods picker, opened without arguments; it hands back goods ids.
-    auto picking = FormRoutes::inst().to(new PreparingPage(QStringLiteral("MultiSelectGoodsPage")));
-    const std::any result = co_await std::move(picking);
-    const auto *picked = std::any_cast<QList<int>>(&result);
+    auto picking = MultiSelectGoodsPage::open();
+    const std::optional<QList<int>> picked = co_await std::move(picking);
     if (!self || !picked)
         co_return;
     _appendGoodsList(*picked);

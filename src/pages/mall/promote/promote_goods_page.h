@@ -2,13 +2,14 @@
 
 #include "entity/mall/raw_goods_entity.h"
 #include "util/state_page/list_page_state.h"
+#include "widgets/text/super_rich_text.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <optional>
 
 class ExIconButton;
-class SuperRichText;
 
 // The goods list of a promotion's scope (1 the listed goods take part, 2 they
 // are left out): ids only, shown 20 at a time; goods are added through the mall
@@ -24,7 +25,7 @@ public:
     const QList<int> &goodsIdList() const { return ids_; }
     int selectGoodsType() const { return type_; }
     QString titleText() const;
-    SuperRichText *countText() const { return count_; }
+    SuperRichText *countText() const { return count_.data(); }
     QWidget *clearButton() const { return clear_; }
     QWidget *addMoreButton() const { return addMore_; }
     QWidget *addButton() const { return add_; }
@@ -57,10 +58,10 @@ private:
     int type_;
     QSet<int> asked_;    // ids asked for since the last refresh
     bool atEnd_ = false; // the last slice reached the end of the list
-    SuperRichText *count_ = nullptr;
-    QWidget *clear_ = nullptr;
-    QWidget *addMore_ = nullptr;
-    QWidget *add_ = nullptr;
-    QWidget *save_ = nullptr;
-    QWidget *firstBox_ = nullptr;
+    // The head bar is made again when the list's state changes.
+    QPointer<SuperRichText> count_;
+    QPointer<QWidget> clear_;
+    QPointer<QWidget> addMore_;
+    QPointer<QWidget> add_;
+    QPointer<QWidget> save_;
 };
