@@ -164,16 +164,21 @@ QCoro::Task<std::optional<QList<RawGoodsData>>> PromoteGoodsPage::loadPageData(i
         atEnd_ = true; // a failed page ends the paging until the next refresh
         co_return std::nullopt;
     }
-    // In the slice's order, whatever order the reply has; an id it lacks gives no row.
-    QHash<int, RawGoodsData> byId;
-    for (const RawGoodsData &g : reply.payload().value_or(QList<RawGoodsData>{}))
+    co_return inSliceOrder(slice, reply.payload().value_or(QList<RawGoodsData>{}));
+}
+
+QList<RawGoodsData> PromoteGoodsPage::inSliceOrder(const QList<int> &slice, const QList<RawGoodsData> &reply) {
+    QHash<int, const RawGoodsData *> byId;
+    byId.reserve(reply.size());
+    for (const RawGoodsData &g : reply)
         if (g.id && !byId.contains(*g.id))
-            byId.insert(*g.id, g);
+            byId.insert(*g.id, &g);
     QList<RawGoodsData> rows;
+    rows.reserve(slice.size());
     for (int id : slice)
         if (const auto it = byId.constFind(id); it != byId.constEnd())
-            rows.append(*it);
-    co_return rows;
+            rows.append(**it);
+    return rows;
 }
 
 int PromoteGoodsPage::endingPageSize() const {

@@ -31,6 +31,8 @@ public:
     QWidget *addButton() const { return add_; }
     QWidget *saveButton() const { return save_; }
 
+    // The rows of a slice in its order, whatever order the reply has; an id it lacks gives none.
+    static QList<RawGoodsData> inSliceOrder(const QList<int> &slice, const QList<RawGoodsData> &reply);
     // New goods first, then the list, each id once at its first place.
     static QList<int> appendGoodsList(const QList<int> &picked, const QList<int> &list);
 
