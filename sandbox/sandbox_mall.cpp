@@ -246,6 +246,10 @@ QList<int> SandboxMall::schemeGoods(Kind kind, int id) const {
     return schemeGoods_.value(QStringLiteral("%1:%2").arg(QLatin1String(sandbox_mall::kindName(kind))).arg(id));
 }
 
+void SandboxMall::setSchemeGoods(Kind kind, int id, QList<int> ids) {
+    schemeGoods_.insert(QStringLiteral("%1:%2").arg(QLatin1String(sandbox_mall::kindName(kind))).arg(id), std::move(ids));
+}
+
 bool SandboxMall::remove(Kind kind, int id) {
     Json &list = schemes(kind);
     const auto it = std::find_if(list.begin(), list.end(), [id](const Json &s) { return sandbox_json::intOf(s, "id") == id; });

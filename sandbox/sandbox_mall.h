@@ -48,6 +48,11 @@ public:
     Json *scheme(Kind kind, int id);
     // The goods a scheme lists (a special price keeps them in its record).
     QList<int> schemeGoods(Kind kind, int id) const;
+    // Replaces the goods a coupon, limited-time or reduction scheme lists.
+    void setSchemeGoods(Kind kind, int id, QList<int> ids);
+    // The goods list of the points programme ("points" of the data's scheme goods).
+    QList<int> pointsGoods() const { return schemeGoods_.value(QStringLiteral("points")); }
+    void setPointsGoods(QList<int> ids) { schemeGoods_.insert(QStringLiteral("points"), std::move(ids)); }
     // Takes the scheme away; the blocks that showed it show none. False when unknown.
     bool remove(Kind kind, int id);
 

@@ -13,6 +13,7 @@
 #include "forms/base/attr/attr_list_form.h"
 #include "forms/base/goods/goods_list_form.h"
 #include "forms/base/goods_class/goods_class_list_form.h"
+#include "forms/mall/promote_list_form.h"
 #include "forms/base/sku/sku_list_form.h"
 #include "forms/base/sku/unit_list_form.h"
 #include "forms/bill/expense_bill_form.h"
@@ -92,11 +93,6 @@ RouteTable makeTable() {
              "MallSelectionDesignPage",
              "MallGoodsDesignPage",
              "MallConfigPage",
-             "CouponListForm",
-             "LimitListForm",
-             "ReachListForm",
-             "SpecialListForm",
-             "ShareListForm",
              "PointsInfoPage",
              "MallQrCodePage",
          })
@@ -106,6 +102,11 @@ RouteTable makeTable() {
     t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * { return new BatchExpQueryForm(0); });
     t.insert("/SnTrackForm", [](const RouteArgs &) -> QWidget * { return new SnTrackForm(); });
     t.insert("/GoodsJxcListForm", [](const RouteArgs &) -> QWidget * { return new GoodsJxcListForm(); });
+    t.insert("/CouponListForm", [](const RouteArgs &) -> QWidget * { return new CouponListForm(); });
+    t.insert("/LimitListForm", [](const RouteArgs &) -> QWidget * { return new LimitListForm(); });
+    t.insert("/ReachListForm", [](const RouteArgs &) -> QWidget * { return new ReachListForm(); });
+    t.insert("/SpecialListForm", [](const RouteArgs &) -> QWidget * { return new SpecialListForm(); });
+    t.insert("/ShareListForm", [](const RouteArgs &) -> QWidget * { return new ShareListForm(); });
     t.insert("/MallHomeDesignPage", [](const RouteArgs &) -> QWidget * { return new MallHomeDesignPage(); });
     t.insert("/MallShopInfoPage", [](const RouteArgs &) -> QWidget * { return new MallShopInfoPage(); });
     t.insert("/FeedBackPage", [](const RouteArgs &) -> QWidget * { return new FeedBackPage(); });

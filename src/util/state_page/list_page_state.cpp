@@ -134,9 +134,11 @@ void ListPageBase::syncRows(bool rebuildAll) {
     if (!scroll_)
         return;
     const int n = rowCount();
-    if (rebuildAll || scroll_->rowCount() > n)
-        scroll_->refreshAll();
+    // Fewer rows than shown: the count goes down first, or the rebuild asks for rows that are gone.
+    const bool rebuild = rebuildAll || scroll_->rowCount() > n;
     scroll_->setRowCount(n);
+    if (rebuild)
+        scroll_->refreshAll();
     const auto count = listProvider->count;
     empty_->setVisible(count && *count == 0 && emptyWidget.has_value());
     syncFooter();

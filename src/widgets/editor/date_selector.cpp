@@ -139,6 +139,7 @@ void DateRangeSelector::refresh() {
         if (custom_) {
             custom_->setAttribute(Qt::WA_TransparentForMouseEvents);
             static_cast<FlexLayout *>(content_->layout())->addWidget(custom_, 1);
+            custom_->show(); // added after the selector was shown: it would stay hidden
         }
         return;
     }

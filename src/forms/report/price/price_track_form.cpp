@@ -12,6 +12,7 @@
 #include "widgets/editor/click_item.h"
 #include "widgets/editor/super_selector.h"
 #include "widgets/grid/form_grid/form_grid.h"
+#include "widgets/layout/flex_list.h"
 #include "widgets/routes/routes.h"
 #include "widgets/tabBar/text_tab_bar.h"
 
@@ -39,7 +40,7 @@ MosraColumnPtr textColumn(const char *field, const char *title, double width) {
 }
 
 // A figure with the firm's price (or discount) places, zero shown empty, no sign.
-MosraColumnPtr figureColumn(const char *field, const char *title, double width, bool discount = false) {
+MosraColumnPtr priceFigureColumn(const char *field, const char *title, double width, bool discount = false) {
     return MosraColumn::make({.title = QString::fromUtf8(title),
                               .field = QLatin1String(field),
                               .type = MosraColumnType::decimal({.decimalPoint = places(discount), .emptyZero = true}),
@@ -59,7 +60,7 @@ FormGridColumns listColumns() {
                                     .enableSorting = false,
                                     .print = false}));
     *cols << textColumn("goods_code", "货号", 120) << textColumn("goods_name", "名称", 360)
-          << figureColumn("pur_price", "最近进价", 120) << figureColumn("sale_price", "最近售价", 120);
+          << priceFigureColumn("pur_price", "最近进价", 120) << priceFigureColumn("sale_price", "最近售价", 120);
     return cols;
 }
 
@@ -81,8 +82,8 @@ FormGridColumns detailColumns() {
     };
     *cols << textColumn("goods_code", "货号", 100) << textColumn("goods_name", "名称", 200)
           << textColumn("tp_name", "往来单位", 200) << textColumn("spec_name", "规格", 120)
-          << textColumn("level_name", "报价类型", 80) << figureColumn("final_price", "最近价格", 100)
-          << figureColumn("discount", "最近折扣", 100, true) << edit << time;
+          << textColumn("level_name", "报价类型", 80) << priceFigureColumn("final_price", "最近价格", 100)
+          << priceFigureColumn("discount", "最近折扣", 100, true) << edit << time;
     return cols;
 }
 

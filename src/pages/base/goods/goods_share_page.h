@@ -31,6 +31,7 @@ public:
     static constexpr const char *kNoCode = "分享场景码还未生成或生成失败！暂无法进行分享";
     static constexpr const char *kNoLevel = "没有可用于分享的价格等级";
 
+    const GoodsShareArgs &args() const { return args_; }
     const QList<PriceLevelData> &levelList() const { return levelList_; }
     const std::optional<PriceLevelData> &priceLevel() const { return priceLevel_; }
     const QList<GoodsListPriceData> &goods() const { return goods_; }
