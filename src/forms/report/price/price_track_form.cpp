@@ -117,7 +117,13 @@ QCoro::Task<std::optional<Json>> pick(QString title, QString storageKey, QString
                                                            ? QString::fromStdString(it->get<std::string>())
                                                            : QString();
                                             };
-                                            return selectorRow(text(leadKey.c_str()), text("name"), q);
+                                            QWidget *item = selectorRow(text(leadKey.c_str()), text("name"), q);
+                                            if (leadKey != "code")
+                                                return item;
+                                            // goods rows stand 3 apart
+                                            return static_cast<QWidget *>(new FlexList(
+                                                {item}, FlexListArgs{.axis = FlexAxis::column,
+                                                                     .padding = Insets{0, 0, 0, 3}}));
                                         }});
     selector->setWindowTitle(title);
     auto picking = Routes::inst().to(selector);
