@@ -3,7 +3,14 @@
 #include "template_editor_fixture.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/button/switch_button.h"
+#include "widgets/editor/click_item.h"
 
+#include "sandbox_cos.h"
+#include "util/env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
 #include <QTest>
 
 using namespace tpltest;
@@ -195,9 +202,11 @@ private Q_SLOTS:
         QCOMPARE(PrintModel::instance().templateRowList.size(), 3);
         QVERIFY(PrintModel::instance().templateRowList.last()->templateRow->fields.isEmpty());
 
-        const PrintRowPtr first = PrintModel::instance().templateRowList.first();
-        QCOMPARE(first->templateRow->rowType(), QStringLiteral("text"));
-        f = e.edit<PrintEditFieldPage>(0);
+        int at = 0;
+        while (PrintModel::instance().templateRowList.at(at)->templateRow->rowType() != QStringLiteral("text"))
+            ++at;
+        const PrintRowPtr first = PrintModel::instance().templateRowList.at(at);
+        f = e.edit<PrintEditFieldPage>(at);
         QVERIFY(f);
         while (!f->row()->cells.isEmpty()) {
             f->row()->templateRow->selectField = f->row()->templateRow->fields.first();
@@ -388,6 +397,178 @@ private Q_SLOTS:
     }
 };
 
+// "打印图片编辑": QR and picture cells, captions, the composed grey picture and its upload.
+class TestImageRowEditor : public QObject {
+    Q_OBJECT
+
+    static QString picture(const QString &name) {
+        QImage img(120, 60, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.fillRect(QRect(10, 10, 60, 40), QColor(220, 40, 40));
+        p.fillRect(QRect(70, 10, 40, 40), QColor(40, 160, 60));
+        p.end();
+        const QString path = QDir::temp().filePath(name);
+        img.save(path, "PNG");
+        return path;
+    }
+    static void tap(QWidget *w) {
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, 4));
+        QTest::qWait(20);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (!ENV::hasTempImageDir()) {
+            QCoro::waitFor(ENV::initEnvironment());
+            QTest::qWait(20);
+        }
+        QVERIFY(ENV::hasTempImageDir());
+    }
+    void cleanup() { printtest::resetEngine(); }
+
+    // A QR cell from an address and a picture cell; wider on share 1 gives
+    // 11; the first caption at 16, then one a press; confirmed, one grey PNG
+    // that the template's save uploads after its reply.
+    void composeAndUpload() {
+        EditorHost e;
+        e.open(blank());
+        auto *p = e.insert<PrintEditImagePage>(0, 2);
+        QVERIFY(p);
+        QVERIFY(p->findChild<QWidget *>(QStringLiteral("imagePlaceholder"))->isVisible());
+        const QString address = QStringLiteral("https://shop.example/qr");
+        drive::press(p->addButton());
+        QVERIFY(typeAndAnswer(address));
+        QCOMPARE(p->row()->templateRow->fields.size(), 1);
+        const PrintFieldPtr qr = p->row()->templateRow->fields.first();
+        QCOMPARE(qr->type.value_or(""), QStringLiteral("qrcode"));
+        QCOMPARE(fieldValue(*qr), address);
+        QCOMPARE(qr->width.value_or(0), 200);
+        QCOMPARE(qr->align.value_or(0), 1);
+
+        e.h.dialogs.chosen = {picture(QStringLiteral("logo-cell.png"))};
+        drive::press(p->addButton());
+        QVERIFY(waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<QWidget *>("uploadPicture"); }));
+        QCOMPARE(editorText(), address); // the address stays for the next opening
+        drive::press(ModalRoute::top()->findChild<QWidget *>("uploadPicture"));
+        QVERIFY(waitUntil([&] { return p->cells().size() == 2; }));
+        QCOMPARE(p->row()->templateRow->fields.last()->type.value_or(""), QStringLiteral("image"));
+
+        tap(p->cells().first());
+        QCOMPARE(p->row()->templateRow->selectField, qr);
+        drive::press(p->toolButtons().at(7));
+        QCOMPARE(qr->flexValue.value_or(0), 11);
+        drive::press(p->captionButtons().at(2));
+        QVERIFY(typeAndAnswer(QStringLiteral("扫码关注")));
+        QCOMPARE(qr->exValue.value_or(""), QStringLiteral("扫码关注"));
+        QCOMPARE(qr->weight.value_or(0), 16);
+        drive::press(p->captionButtons().at(1));
+        QCOMPARE(qr->weight.value_or(0), 17);
+        drive::press(p->captionButtons().at(0));
+        drive::press(p->captionButtons().at(0));
+        QCOMPARE(qr->weight.value_or(0), 15);
+        QTest::qWait(30);
+        for (const PrintImageCell *c : p->cells())
+            QVERIFY(c->contentRect().height() > 0 && c->contentRect().height() <= PrintEditImagePage::maxContentHeight());
+        QCOMPARE(PrintEditImagePage::maxContentHeight(), 275.0);
+
+        const PrintRowPtr row = p->row();
+        drive::press(p->confirmButton());
+        QVERIFY(waitUntil([&] { return !e.editor<PrintEditImagePage>(); }));
+        const QString path = row->templateRow->data.rowImage.value_or("");
+        QVERIFY(path.startsWith(ENV::tempImageDir()));
+        QVERIFY(path.endsWith(row->imageName));
+        QImage composed(path);
+        QVERIFY(!composed.isNull());
+        QVERIFY(composed.width() >= 400);
+        bool ink = false;
+        for (int y = 0; y < composed.height(); ++y)
+            for (int x = 0; x < composed.width(); ++x) {
+                const QColor c = composed.pixelColor(x, y);
+                QVERIFY2(c.red() == c.green() && c.green() == c.blue() && c.alpha() > 0,
+                         qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(c.name(QColor::HexArgb))));
+                ink = ink || c.red() < 128;
+            }
+        QVERIFY(ink);
+        QCOMPARE(PrintModel::instance().templateRowList, QList<PrintRowPtr>{row});
+
+        // Saved: the row goes under its object name, uploaded once the reply came.
+        drive::press(e.page->nameItem()->valueArea());
+        QVERIFY(typeAndAnswer(QStringLiteral("图片小票")));
+        drive::press(e.page->saveButton());
+        QVERIFY(waitUntil([&] { return e.closed->isReady(); }));
+        const SandboxRequest *post = lastRequest(e.h.sb, "POST", "other/template/prt/list");
+        QVERIFY(post);
+        const QString object = QString::fromStdString(post->jsonBody()["row"][0]["row_image"].get<std::string>());
+        QCOMPARE(object, QStringLiteral("template/10001/") + row->imageName);
+        QVERIFY(waitUntil([&] { return !SandboxCos::of(e.h.sb.server()).object(object).isEmpty(); }));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(SandboxCos::of(e.h.sb.server()).object(object), file.readAll());
+    }
+
+    // Confirming without a change composes nothing and keeps the picture.
+    void confirmUnchanged() {
+        EditorHost e;
+        e.open(*stored(101));
+        const PrintRowPtr first = PrintModel::instance().templateRowList.first();
+        QCOMPARE(first->templateRow->rowType(), QStringLiteral("image"));
+        const auto before = first->templateRow->data.rowImage;
+        auto *p = e.edit<PrintEditImagePage>(0);
+        QVERIFY(p);
+        drive::press(p->confirmButton());
+        QVERIFY(waitUntil([&] { return !e.editor<PrintEditImagePage>(); }));
+        QCOMPARE(first->templateRow->data.rowImage, before);
+        QVERIFY(first->imageName.isEmpty());
+    }
+
+    // A change left unconfirmed still asks for a new picture at the next confirm.
+    void unconfirmedChangeComposesLater() {
+        EditorHost e;
+        PrtTemplateData t = blank();
+        PrtTemplateDataRow r;
+        r.rowType = QStringLiteral("image");
+        r.firstRowHeight = 0;
+        r.rowImage = QStringLiteral("sys/template/0/logo.png");
+        PrtTemplateDataRowField qr;
+        qr.type = QStringLiteral("qrcode");
+        qr.value = QStringLiteral("hello");
+        qr.width = 200;
+        qr.align = 1;
+        qr.flexValue = 1;
+        qr.colOrder = 0;
+        r.field = {qr};
+        t.row = {r};
+        e.open(t);
+        auto *p = e.edit<PrintEditImagePage>(0);
+        QVERIFY(p);
+        drive::press(p->toolButtons().at(7)); // the only cell is taken
+        Routes::inst().back();
+        QVERIFY(waitUntil([&] { return !e.editor<PrintEditImagePage>(); }));
+        QCOMPARE(PrintModel::instance().templateRowList.first()->templateRow->data.rowImage.value_or(""),
+                 QStringLiteral("sys/template/0/logo.png"));
+        p = e.edit<PrintEditImagePage>(0);
+        QVERIFY(p);
+        drive::press(p->confirmButton());
+        QVERIFY(waitUntil([&] { return !e.editor<PrintEditImagePage>(); }));
+        QVERIFY(PrintModel::instance().templateRowList.first()->templateRow->data.rowImage.value_or("").startsWith(ENV::tempImageDir()));
+    }
+
+    // Delete without cells asks to delete the row.
+    void deleteEmptyRow() {
+        EditorHost e;
+        e.open(blank());
+        auto *p = e.insert<PrintEditImagePage>(0, 2);
+        QVERIFY(p);
+        drive::press(p->toolButtons().at(0));
+        QVERIFY(waitUntil([] { return drive::dialogShows(QStringLiteral("确认删除本行吗？")); }));
+        QVERIFY(answer(true));
+        QVERIFY(waitUntil([&] { return !e.editor<PrintEditImagePage>(); }));
+        QVERIFY(PrintModel::instance().templateRowList.isEmpty());
+    }
+};
+
 KELVO_TEST_CLASS(TestTextRowEditor);
+KELVO_TEST_CLASS(TestImageRowEditor);
 KELVO_TEST_CLASS(TestTableRowEditor);
 #include "tst_row_editors.moc"

@@ -95,6 +95,10 @@ PrintImageCell::PrintImageCell(PrintFieldPtr field, bool selected, double maxHei
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
+QSize PrintImageCell::sizeHint() const {
+    return QSize(int(std::ceil(contentSize_.width() + 2 * kFrame)), minimumHeight());
+}
+
 void PrintImageCell::place() {
     const QRectF inner = QRectF(rect()).adjusted(kFrame, kFrame, -kFrame, -kFrame);
     const qint64 align = field_->align.value_or(1);

@@ -22,6 +22,7 @@ public:
     const PrintFieldPtr &field() const { return field_; }
     QWidget *caption() const { return caption_; }
     QRectF contentRect() const { return content_; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
