@@ -207,6 +207,15 @@ void PrintRowWidget::paintEvent(QPaintEvent *) {
     paintLine(p, *row_, width());
 }
 
+bool PrintRowWidget::event(QEvent *e) {
+    const bool done = QWidget::event(e);
+    // A picture that arrives changes the row's height: the button holding it
+    // has no layout of its own to hear of it.
+    if (e->type() == QEvent::LayoutRequest && image_ && parentWidget())
+        parentWidget()->updateGeometry();
+    return done;
+}
+
 void PrintRowWidget::mousePressEvent(QMouseEvent *e) {
     if (!selectable_ || image_)
         return QWidget::mousePressEvent(e);

@@ -78,6 +78,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *e) override;
+    bool event(QEvent *e) override;
 
 private:
     PrintRowPtr row_;

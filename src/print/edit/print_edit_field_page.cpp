@@ -32,20 +32,17 @@ PrintFieldPtr fieldWithId(const PrintTemplateRow &row, qint64 id) {
     return nullptr;
 }
 
-// A catalogue button with the field's place in the row as a round badge
-// over its top-left corner.
-class BadgedButton : public QWidget {
+// The field's place in the row, a round badge over a catalogue button's top-left corner.
+class Badge : public QWidget {
 public:
-    BadgedButton(ExButton *button, QString badge, QWidget *parent = nullptr) : QWidget(parent), badge_(std::move(badge)) {
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(int(kBadgeOut), int(kBadgeOut), 0, 0);
-        l->addWidget(button);
+    Badge(QString text, QWidget *parent) : QWidget(parent), text_(std::move(text)) {
+        setFixedSize(int(kBadge), int(kBadge));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    const QString &text() const { return text_; }
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        if (badge_.isEmpty())
-            return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -56,18 +53,23 @@ protected:
         setFontPx(f, 11, false);
         p.setFont(f);
         p.setPen(Qt::white);
-        p.drawText(disc, Qt::AlignCenter, badge_);
-    }
-    void childEvent(QChildEvent *e) override {
-        QWidget::childEvent(e);
-        // The badge lies over the button's corner.
-        if (e->type() == QEvent::ChildPolished)
-            update();
+        p.drawText(disc, Qt::AlignCenter, text_);
     }
 
 private:
-    QString badge_;
+    QString text_;
 };
+
+// A catalogue button with room for its badge 7 outside its corner.
+QWidget *badged(ExButton *button, const QString &badge) {
+    auto *box = new QWidget;
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(int(kBadgeOut), int(kBadgeOut), 0, 0);
+    l->addWidget(button);
+    if (!badge.isEmpty())
+        (new Badge(badge, box))->raise();
+    return box;
+}
 
 } // namespace
 
@@ -128,14 +130,7 @@ void FieldStrip::paintEvent(QPaintEvent *) {
         const double ay = r.center().y();
         p.translate(ax, ay);
         p.scale(sx, sy);
-        const QRectF local(r.left() - ax, r.top() - ay, r.width() / sx, r.height() / sy);
-        QRectF textBox = local;
-        if (align == 1)
-            textBox = QRectF(local.center().x() - r.width() / (2 * sx), local.top(), r.width() / sx, local.height());
-        else if (align == 2)
-            textBox = QRectF(-r.width() / sx, local.top(), r.width() / sx, local.height());
-        else
-            textBox = QRectF(0, local.top(), r.width() / sx, local.height());
+        const QRectF textBox((r.left() - ax) / sx, (r.top() - ay) / sy, r.width() / sx, r.height() / sy);
         const bool oneLine = f.style == PrintStyle::repeat;
         p.drawText(textBox, int(h | Qt::AlignVCenter) | (oneLine ? 0 : int(Qt::TextWrapAnywhere)),
                    cellText(f, maxChars));
@@ -176,9 +171,11 @@ PrintEditFieldPage::PrintEditFieldPage(QList<PrtFieldData> *groups, PrintRowPtr 
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(print_edit::titleBar(QStringLiteral("打印文本编辑"), [this] { save(); }, &confirm_));
-    auto *hint = textView(QStringLiteral("请在下部按序点选字段, 长按可编辑."), TST::note());
-    hint->setContentsMargins(10, 5, 10, 5);
-    root->addWidget(hint);
+    auto *hintBox = new QWidget;
+    auto *hl = new QVBoxLayout(hintBox);
+    hl->setContentsMargins(10, 5, 10, 5);
+    hl->addWidget(textView(QStringLiteral("请在下部按序点选字段, 长按可编辑."), TST::note()));
+    root->addWidget(hintBox);
 
     auto *stripBox = new QWidget;
     auto *sl = new QVBoxLayout(stripBox);
@@ -314,7 +311,7 @@ void PrintEditFieldPage::rebuildCatalogue() {
             fieldButtons_.insert(id, b);
             if (!badge.isEmpty())
                 badges_.insert(id, badge);
-            wl->addWidget(new BadgedButton(b, badge));
+            wl->addWidget(badged(b, badge));
         }
         l->addWidget(wrap);
     }

@@ -168,7 +168,7 @@ PrintEditImagePage::PrintEditImagePage(PrintRowPtr row, int rowOrder, QWidget *p
     fillBackground(card, ThemeColor::card());
     auto *cl = new QHBoxLayout(card);
     cl->setContentsMargins(10, 5, 10, 5);
-    cl->addWidget(textView(QStringLiteral("请添加二维码或手机图片"), TST::hint()), 1);
+    cl->addWidget(textView(QStringLiteral("请添加二维码或手机图片"), TST::hint()), 1, Qt::AlignVCenter);
     add_ = new ExIconButton({.icon = 59104, .onPressed = [this] { _getImage(); }, .iconSize = 24, .color = RGB::primary,
                              .tooltip = QStringLiteral("添加")});
     add_->setObjectName(QStringLiteral("addImage"));
