@@ -283,8 +283,10 @@ void PrintEditFieldPage::redraw() {
 }
 
 void PrintEditFieldPage::rebuildCatalogue() {
-    if (catalogue_)
+    if (catalogue_) {
+        catalogue_->hide();
         catalogue_->deleteLater();
+    }
     fieldButtons_.clear();
     badges_.clear();
     catalogue_ = new QWidget;
@@ -315,7 +317,7 @@ void PrintEditFieldPage::rebuildCatalogue() {
         }
         l->addWidget(wrap);
     }
-    catalogueBox_->addWidget(catalogue_);
+    catalogueBox_->insertWidget(0, catalogue_);
 }
 
 void PrintEditFieldPage::addCatalogueField(const PrtFieldDataFieldList &f) {

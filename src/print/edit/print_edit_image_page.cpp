@@ -400,6 +400,22 @@ void PrintEditImagePage::captureImage() {
     if (!row_->changed || row_->templateRow->selectField)
         return;
     Toast::show(QStringLiteral("正在处理图片..."));
+    const std::optional<QString> path = composePicture();
+    composing_ = false;
+    if (!path) {
+        redraw();
+        return;
+    }
+    ++composeCount_;
+    row_->templateRow->data.rowImage = *path;
+    row_->imageBytes.clear();
+    // Composed: a later confirm without a change keeps this picture.
+    row_->changed = false;
+    updateRow();
+    Toast::cancelToast();
+}
+
+std::optional<QString> PrintEditImagePage::composePicture() {
     row_->imageName = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png");
     if (QLayout *l = area_->layout())
         l->activate();
@@ -410,31 +426,20 @@ void PrintEditImagePage::captureImage() {
     composed_->resize(area_->width(), tallest);
     composedLayout_->setGeometry(composed_->rect());
     const QByteArray bytes = captureImageBytes(composed_, 2);
-    composing_ = false;
-    if (bytes.isEmpty()) {
-        redraw();
-        return;
-    }
+    if (bytes.isEmpty())
+        return std::nullopt;
     QImage image;
     if (!image.loadFromData(bytes, "PNG")) {
         Toast::show(QStringLiteral("图片压缩失败"));
-        redraw();
-        return;
+        return std::nullopt;
     }
     ImageUtils::grayProcess(image);
     const QString path = QDir(ENV::tempImageDir()).filePath(row_->imageName);
     if (!image.save(path, "PNG")) {
         Toast::show(QStringLiteral("图片压缩失败"));
-        redraw();
-        return;
+        return std::nullopt;
     }
-    ++composeCount_;
-    row_->templateRow->data.rowImage = path;
-    row_->imageBytes.clear();
-    // Composed: a later confirm without a change keeps this picture.
-    row_->changed = false;
-    updateRow();
-    Toast::cancelToast();
+    return path;
 }
 
 void PrintEditImagePage::updateRow() {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -71,6 +72,10 @@ public:
     QCoro::Task<> _pickImage();
     void confirm();
     void captureImage();
+    // The composed area rendered at ratio 2, greyed and written as PNG into
+    // the temporary picture folder under the row's new picture name; its path,
+    // or none (after a toast when the picture would not decode).
+    std::optional<QString> composePicture();
     void updateRow();
 
 private:

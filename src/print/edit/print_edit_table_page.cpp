@@ -92,6 +92,7 @@ PrintEditTablePage::PrintEditTablePage(QList<PrtFieldData> *groups, PrintRowPtr 
     auto *body = new QWidget;
     catalogueBox_ = new QVBoxLayout(body);
     catalogueBox_->setContentsMargins(10, 0, 10, 20);
+    catalogueBox_->addStretch();
     scroll->setWidget(body);
     root->addWidget(scroll, 1);
 
@@ -232,8 +233,10 @@ void PrintEditTablePage::rebuildTools() {
 }
 
 void PrintEditTablePage::rebuildCatalogue() {
-    if (catalogue_)
+    if (catalogue_) {
+        catalogue_->hide();
         catalogue_->deleteLater();
+    }
     fieldButtons_.clear();
     catalogue_ = new QWidget;
     auto *l = new QVBoxLayout(catalogue_);
@@ -264,8 +267,7 @@ void PrintEditTablePage::rebuildCatalogue() {
         }
         l->addWidget(wrap);
     }
-    catalogueBox_->addWidget(catalogue_);
-    catalogueBox_->addStretch();
+    catalogueBox_->insertWidget(0, catalogue_);
 }
 
 void PrintEditTablePage::tapField(int group, int field) {
