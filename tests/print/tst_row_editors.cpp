@@ -467,6 +467,10 @@ private Q_SLOTS:
         drive::press(p->captionButtons().at(0));
         drive::press(p->captionButtons().at(0));
         QCOMPARE(qr->weight.value_or(0), 15);
+        for (int i = 0; i < 20; ++i)
+            drive::press(p->captionButtons().at(0));
+        QCOMPARE(qr->weight.value_or(0), 1); // the size stops at 1
+        drive::press(p->captionButtons().at(1));
         QTest::qWait(30);
         for (const PrintImageCell *c : p->cells())
             QVERIFY(c->contentRect().height() > 0 && c->contentRect().height() <= PrintEditImagePage::maxContentHeight());

@@ -72,6 +72,18 @@ private Q_SLOTS:
         QCOMPARE(groupNames(e.page->tableGroups()), QStringList{"商品明细"});
     }
 
+    // A bill type the firm does not hold is shown by its number.
+    void unknownBillType() {
+        EditorHost e;
+        Firm::billConfigList[4].typeName = QStringLiteral("销售单");
+        Firm::billConfigList.remove(99);
+        PrtTemplateData t = blank();
+        t.billTypeId = QStringLiteral("4,99");
+        e.open(t);
+        QCOMPARE(e.page->billTypeNames(), QStringLiteral("销售单,99"));
+        QVERIFY(drive::shows(e.page->typeItem(), QStringLiteral("销售单,99")));
+    }
+
     // The paper menu under the button: 58 mm narrows the column, the line
     // and the label follow.
     void paperMenu() {
