@@ -81,7 +81,6 @@ void BM_ToolbarActionRepaint(benchmark::State &state) {
     host.show();
     QCoreApplication::processEvents();
     PrintRowPtr row = m.templateRowList.at(1);
-    QImage frame(page->size(), QImage::Format_ARGB32_Premultiplied);
     qint64 align = 0;
     for (auto _ : state) {
         row->templateRow->selectField = row->templateRow->fields.first();
@@ -89,8 +88,11 @@ void BM_ToolbarActionRepaint(benchmark::State &state) {
         m.editTemplateRow(row); // the preview follows the model's notice
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // The preview as the window repaints it: the paper column and its rows.
+        QWidget *column = page->paperColumn();
+        QImage frame(column->size(), QImage::Format_ARGB32_Premultiplied);
         QPainter p(&frame);
-        page->render(&p);
+        column->render(&p);
         benchmark::DoNotOptimize(frame.bits());
     }
 }

@@ -143,6 +143,16 @@ PrintRowWidget::PrintRowWidget(PrintRowPtr row, bool selectable, QWidget *parent
         setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void PrintRowWidget::refresh() {
+    const int h = int(lineHeight(*row_));
+    if (!image_ && h != height()) {
+        setFixedSize(int(std::ceil(width_)), h);
+        if (parentWidget())
+            parentWidget()->updateGeometry();
+    }
+    update();
+}
+
 QSize PrintRowWidget::sizeHint() const {
     if (image_)
         return QWidget::sizeHint();

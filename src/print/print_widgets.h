@@ -73,6 +73,8 @@ public:
 
     const PrintRowPtr &row() const { return row_; }
     PrtTemplateImage *image() const { return image_; }
+    // The row's cells changed in place: its height again, and a repaint.
+    void refresh();
     QSize sizeHint() const override;
 
 protected:

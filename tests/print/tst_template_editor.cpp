@@ -158,6 +158,29 @@ private Q_SLOTS:
         QCOMPARE(e.page->insertButtons().size(), 2);
     }
 
+    // An edited row is drawn anew in place, taller once it is double height.
+    void editedRowRedrawn() {
+        EditorHost e;
+        e.open(firstRows(101, 4));
+        int at = 0;
+        while (PrintModel::instance().templateRowList.at(at)->templateRow->rowType() != QStringLiteral("text")
+               || PrintModel::instance().templateRowList.at(at)->cells.isEmpty())
+            ++at;
+        auto *view = e.page->rowButtons().at(at)->findChild<PrintRowWidget *>();
+        QVERIFY(view);
+        const int before = e.page->rowButtons().at(at)->height();
+        auto *f = e.edit<PrintEditFieldPage>(at);
+        QVERIFY(f);
+        f->row()->templateRow->selectField = f->row()->templateRow->fields.first();
+        f->row()->templateRow->selectField->height = 0;
+        drive::press(f->toolButton(QStringLiteral("对上面选择的字符拉高一倍")));
+        drive::press(f->confirmButton());
+        QVERIFY(waitUntil([&] { return !e.editor<PrintEditFieldPage>(); }));
+        view = e.page->rowButtons().at(at)->findChild<PrintRowWidget *>();
+        QCOMPARE(view->height(), 24);
+        QVERIFY(waitUntil([&] { return e.page->rowButtons().at(at)->height() >= before + 12; }));
+    }
+
     // A row of an unknown type is shown and opens nothing.
     void unknownRowType() {
         EditorHost e;

@@ -198,11 +198,24 @@ void PrintEditTemplatePage::buildFieldList(const QList<PrtFieldData> &list) {
 void PrintEditTemplatePage::rebuildPreview() {
     PrintModel &m = PrintModel::instance();
     const double width = m.previewWidth;
+    const QString paperText = QStringLiteral(" 纸张选择:%1mm ").arg(m.printTemplate.data.pageWidth.value_or(0));
+    QList<Shown> shown;
+    for (const PrintRowPtr &r : m.templateRowList)
+        shown.append({r, r->templateRow->data.rowOrder.value_or(0), r->templateRow->data.rowImage.value_or(QString())});
+    // The same rows on the same paper: only their cells changed.
+    if (shown == shown_ && width == shownWidth_ && paperText == shownPaper_ && column_) {
+        for (PrintRowWidget *v : rowViews_)
+            v->refresh();
+        return;
+    }
+    shown_ = shown;
+    shownWidth_ = width;
+    shownPaper_ = paperText;
+    rowViews_.clear();
 
     // The paper bar: a dimension line as wide as the paper, the paper button in its middle.
     if (mark_)
         mark_->deleteLater();
-    const QString paperText = QStringLiteral(" 纸张选择:%1mm ").arg(m.printTemplate.data.pageWidth.value_or(0));
     auto *label = new QWidget;
     auto *ll = new QHBoxLayout(label);
     ll->setContentsMargins(0, 0, 0, 0);
@@ -254,6 +267,7 @@ void PrintEditTemplatePage::rebuildPreview() {
         insertButton(int(row->templateRow->data.rowOrder.value_or(0)));
         const bool table = row->templateRow->rowType() == QLatin1String("table");
         auto *view = new PrintRowWidget(row, false);
+        rowViews_.append(view);
         const int order = int(row->templateRow->data.rowOrder.value_or(0));
         auto *b = new ExIconButton({.text = view,
                                     .onPressed = [this, i, order] { goSelectPageType(i, order); },
@@ -411,8 +425,10 @@ QCoro::Task<> PrintEditTemplatePage::goSelectPageType(std::optional<int> index, 
         if (at >= 0)
             m.templateRowList[at] = *edited;
     }
-    if (type == QLatin1String("image"))
+    if (type == QLatin1String("image")) {
+        shown_.clear();
         rebuildPreview();
+    }
 }
 
 QCoro::Task<> PrintEditTemplatePage::addRow(int rowOrder) {

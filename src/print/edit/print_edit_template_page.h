@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 class ClickItem;
+class PrintRowWidget;
 class ExIconButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -83,4 +84,15 @@ private:
     ClickItem *typeItem_ = nullptr;
     QList<ExIconButton *> inserts_;
     QList<ExIconButton *> rowButtons_;
+    // What the preview shows, to repaint in place when only cells changed.
+    struct Shown {
+        PrintRowPtr row;
+        qint64 order = 0;
+        QString image;
+        bool operator==(const Shown &) const = default;
+    };
+    QList<Shown> shown_;
+    QString shownPaper_;
+    double shownWidth_ = -1;
+    QList<PrintRowWidget *> rowViews_;
 };
