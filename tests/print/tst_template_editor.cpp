@@ -161,10 +161,10 @@ private Q_SLOTS:
     // An edited row is drawn anew in place, taller once it is double height.
     void editedRowRedrawn() {
         EditorHost e;
-        e.open(firstRows(101, 4));
+        e.open(*stored(101));
         int at = 0;
         while (PrintModel::instance().templateRowList.at(at)->templateRow->rowType() != QStringLiteral("text")
-               || PrintModel::instance().templateRowList.at(at)->cells.isEmpty())
+               || PrintRowWidget::lineHeight(*PrintModel::instance().templateRowList.at(at)) != 12)
             ++at;
         auto *view = e.page->rowButtons().at(at)->findChild<PrintRowWidget *>();
         QVERIFY(view);
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !e.editor<PrintEditFieldPage>(); }));
         view = e.page->rowButtons().at(at)->findChild<PrintRowWidget *>();
         QCOMPARE(view->height(), 24);
-        QVERIFY(waitUntil([&] { return e.page->rowButtons().at(at)->height() >= before + 12; }));
+        QVERIFY2(waitUntil([&] { return e.page->rowButtons().at(at)->height() >= before + 12; }), qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(e.page->rowButtons().at(at)->height())));
     }
 
     // A row of an unknown type is shown and opens nothing.

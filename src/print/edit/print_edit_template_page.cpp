@@ -202,8 +202,11 @@ void PrintEditTemplatePage::rebuildPreview() {
     QList<Shown> shown;
     for (const PrintRowPtr &r : m.templateRowList)
         shown.append({r, r->templateRow->data.rowOrder.value_or(0), r->templateRow->data.rowImage.value_or(QString())});
-    // The same rows on the same paper: only their cells changed.
-    if (shown == shown_ && width == shownWidth_ && paperText == shownPaper_ && column_) {
+    // The same rows on the same paper and as high: only their cells changed.
+    bool sameHeights = true;
+    for (PrintRowWidget *v : rowViews_)
+        sameHeights = sameHeights && (v->image() || v->height() == int(PrintRowWidget::lineHeight(*v->row())));
+    if (shown == shown_ && sameHeights && width == shownWidth_ && paperText == shownPaper_ && column_) {
         for (PrintRowWidget *v : rowViews_)
             v->refresh();
         return;
