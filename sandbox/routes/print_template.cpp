@@ -148,8 +148,6 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
     const Json body = r.jsonBody();
     if (!body.is_object() || textOf(body, "name").trimmed().isEmpty())
         return SandboxReply::refusal(QStringLiteral("模板名称不能为空"));
-    if (typesOf(body).isEmpty())
-        return SandboxReply::refusal(QStringLiteral("请选择模板适用的单据类型"));
     Json &all = templates(world);
     if (isNew) {
         if (body.contains("id") && !body["id"].is_null())

@@ -9,6 +9,7 @@
 #include "print/desktop/print_panel_parts.h"
 #include "print/desktop/select_desktop_printer.h"
 #include "print/desktop/select_print_paper.h"
+#include "print/edit/print_edit_template_page.h"
 #include "print/pdf/pdf_band_layout.h"
 #include "print/pdf/pdf_band_painter.h"
 #include "print/preview/pdf_preview_custom.h"
@@ -22,7 +23,6 @@
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/ex_icon.h"
 #include "widgets/media/net_image_cache.h"
-#include "widgets/routes/preparing_page.h"
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -506,8 +506,7 @@ QCoro::Task<> PrintBillForm::openEditor(bool blank) {
         t.pageWidth = 80;
         m.initTemplate(t);
     }
-    // The template editor is not here yet: its stand-in closes without a result.
-    auto *page = new PreparingPage(QStringLiteral("PrintEditTemplatePage"), nlohmann::ordered_json{{"typeId", bill_->typeId}});
+    auto *page = new PrintEditTemplatePage(bill_->typeId);
     auto opening = Routes::inst().to(page, ToArgs{.maxWindow = true});
     const std::any result = co_await opening;
     if (!self)

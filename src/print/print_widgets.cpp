@@ -1,5 +1,6 @@
 #include "print/print_widgets.h"
 
+#include "model/print/print_model.h"
 #include "model/print_label_model.h"
 #include "print/label/label_codes.h"
 #include "util/image_utils.h"
@@ -9,12 +10,235 @@
 #include "widgets/text/super_rich_text.h"
 
 #include <QFile>
+#include <QMouseEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+
+// ---- Print font, box characters, cell text
+
+QFont printFont(double px, bool bold) {
+    QFont f(QStringLiteral("Noto Sans Mono CJK SC"));
+    f.setStyleHint(QFont::Monospace);
+    // The preview keeps its size whatever the user's text scale.
+    setFontPx(f, px, false);
+    f.setBold(bold);
+    return f;
+}
+
+namespace {
+const QString kBoxChars = QStringLiteral("┃┏━┳┓┣╋┫┗┻┛");
+constexpr double kColumn = 6;  // a half-width column at size 12
+constexpr double kLine = 12;
+} // namespace
+
+bool TableChar::isBoxChar(QChar c) { return kBoxChars.contains(c); }
+
+void TableChar::paint(QPainter &p, QChar c, const QRectF &box, const QColor &ink) {
+    if (!isBoxChar(c))
+        return;
+    const double x0 = box.left(), y0 = box.top(), w = box.width(), h = box.height();
+    const QPointF centre(x0 + w / 2, y0 + h / 2);
+    const QPointF left(x0, y0 + h / 2), right(x0 + w, y0 + h / 2), top(x0 + w / 2, y0), bottom(x0 + w / 2, y0 + h);
+    p.save();
+    p.setPen(QPen(ink, 0.6));
+    auto line = [&](QPointF a, QPointF b) { p.drawLine(a, b); };
+    switch (c.unicode()) {
+    case u'┃': line(top, bottom); break;
+    case u'━': line(left, right); break;
+    case u'┏': line(centre, right); line(centre, bottom); break;
+    case u'┳': line(left, right); line(centre, bottom); break;
+    case u'┓': line(left, centre); line(centre, bottom); break;
+    case u'┣': line(top, bottom); line(centre, right); break;
+    case u'╋': line(left, right); line(top, bottom); break;
+    case u'┫': line(left, centre); line(top, bottom); break;
+    case u'┗': line(centre, right); line(top, centre); break;
+    case u'┻': line(left, right); line(top, centre); break;
+    case u'┛': line(left, centre); line(top, centre); break;
+    default: break;
+    }
+    p.restore();
+}
+
+QList<PreviewCellText::Piece> PreviewCellText::pieces(const QString &value) {
+    QList<Piece> out;
+    QString run;
+    double runWidth = 0;
+    auto flush = [&] {
+        if (!run.isEmpty())
+            out.append({run, false, runWidth});
+        run.clear();
+        runWidth = 0;
+    };
+    for (QChar c : value) {
+        if (TableChar::isBoxChar(c)) {
+            flush();
+            out.append({QString(c), true, kLine});
+            continue;
+        }
+        run += c;
+        runWidth += c.unicode() > 255 ? 2 * kColumn : kColumn;
+    }
+    flush();
+    return out;
+}
+
+double PreviewCellText::width(const QString &value) {
+    double w = 0;
+    for (QChar c : value)
+        w += TableChar::isBoxChar(c) || c.unicode() > 255 ? 2 * kColumn : kColumn;
+    return w;
+}
+
+QColor PreviewCellText::textColor(bool highlighted) {
+    return highlighted ? KitColor::accent() : PrintColor::previewText();
+}
+
+void PreviewCellText::paint(QPainter &p, const PrintCell &cell, bool highlighted, QPointF at) {
+    const bool bold = cell.field && cell.field->weight.value_or(0) == 1;
+    const QFont font = printFont(kLine, bold);
+    const QFontMetricsF fm(font);
+    const double baseline = (kLine + fm.ascent() - fm.descent()) / 2;
+    p.setFont(font);
+    double x = at.x();
+    for (const Piece &piece : pieces(cell.value)) {
+        if (piece.box) {
+            TableChar::paint(p, piece.text.front(), QRectF(x, at.y(), kLine, kLine));
+        } else {
+            p.setPen(textColor(highlighted));
+            // Character by character on the column grid, whatever the font's own advances.
+            double cx = x;
+            for (QChar c : piece.text) {
+                const double cw = c.unicode() > 255 ? 2 * kColumn : kColumn;
+                if (!c.isSpace())
+                    p.drawText(QPointF(cx + (cw - fm.horizontalAdvance(c)) / 2, at.y() + baseline), QString(c));
+                cx += cw;
+            }
+        }
+        x += piece.width;
+    }
+}
+
+// ---- PrintRowWidget
+
+PrintRowWidget::PrintRowWidget(PrintRowPtr row, bool selectable, QWidget *parent)
+    : QWidget(parent), row_(std::move(row)), selectable_(selectable), width_(PrintModel::instance().previewWidth) {
+    if (row_->templateRow->rowType() == QLatin1String("image")) {
+        std::optional<QByteArray> bytes;
+        if (!row_->imageBytes.isEmpty())
+            bytes = row_->imageBytes;
+        image_ = new PrtTemplateImage(row_->templateRow->data.rowImage.value_or(QString()), width_, bytes, this);
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 5, 0, 5);
+        l->addWidget(image_);
+        setFixedWidth(int(std::ceil(width_)));
+        return;
+    }
+    setFixedSize(int(std::ceil(width_)), int(lineHeight(*row_)));
+    if (!selectable_)
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void PrintRowWidget::refresh() {
+    const int h = int(lineHeight(*row_));
+    if (!image_ && h != height()) {
+        setFixedSize(int(std::ceil(width_)), h);
+        if (parentWidget())
+            parentWidget()->updateGeometry();
+    }
+    update();
+}
+
+QSize PrintRowWidget::sizeHint() const {
+    if (image_)
+        return QWidget::sizeHint();
+    return QSize(int(std::ceil(width_)), int(lineHeight(*row_)));
+}
+
+bool PrintRowWidget::isDoubleHeight(const PrintRow &row) {
+    if (row.rowHeight == 1)
+        return true;
+    for (const PrintCell &c : row.cells)
+        if (c.field && c.field->height.value_or(0) > 0)
+            return true;
+    return false;
+}
+
+double PrintRowWidget::lineHeight(const PrintRow &row) {
+    if (row.cells.isEmpty())
+        return 0;
+    return isDoubleHeight(row) ? 2 * kLine : kLine;
+}
+
+QList<QRectF> PrintRowWidget::cellRects(const PrintRow &row, double width) {
+    QList<QRectF> out;
+    double total = 0;
+    for (const PrintCell &c : row.cells)
+        total += PreviewCellText::width(c.value);
+    const double h = lineHeight(row);
+    double x = (width - total) / 2;
+    for (const PrintCell &c : row.cells) {
+        const double w = PreviewCellText::width(c.value);
+        out.append(QRectF(x, 0, w, h));
+        x += w;
+    }
+    return out;
+}
+
+void PrintRowWidget::paintLine(QPainter &p, const PrintRow &row, double width) {
+    const QList<QRectF> rects = cellRects(row, width);
+    const bool table = row.templateRow->rowType() == QLatin1String("table");
+    const bool tall = isDoubleHeight(row);
+    const PrintFieldPtr &selected = row.templateRow->selectField;
+    for (int i = 0; i < rects.size(); ++i) {
+        const PrintCell &cell = row.cells[i];
+        const QRectF &r = rects[i];
+        const double sx = (cell.field ? cell.field->width.value_or(0) : 0) + 1;
+        const double sy = (cell.field ? cell.field->height.value_or(0) : 0) + 1 + (table && tall ? 1 : 0);
+        const QPointF centre = r.center();
+        p.save();
+        p.translate(centre);
+        p.scale(sx, sy);
+        PreviewCellText::paint(p, cell, cell.field && cell.field == selected, QPointF(-r.width() / 2, -kLine / 2));
+        p.restore();
+    }
+}
+
+void PrintRowWidget::paintEvent(QPaintEvent *) {
+    if (image_)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paintLine(p, *row_, width());
+}
+
+bool PrintRowWidget::event(QEvent *e) {
+    const bool done = QWidget::event(e);
+    // A picture that arrives changes the row's height: the button holding it
+    // has no layout of its own to hear of it.
+    if (e->type() == QEvent::LayoutRequest && image_ && parentWidget())
+        parentWidget()->updateGeometry();
+    return done;
+}
+
+void PrintRowWidget::mousePressEvent(QMouseEvent *e) {
+    if (!selectable_ || image_)
+        return QWidget::mousePressEvent(e);
+    const QList<QRectF> rects = cellRects(*row_, width());
+    for (int i = 0; i < rects.size(); ++i)
+        if (rects[i].contains(e->position()) && row_->cells[i].field) {
+            row_->templateRow->selectField = row_->cells[i].field;
+            e->accept();
+            Q_EMIT PrintModel::instance().changed();
+            return;
+        }
+    QWidget::mousePressEvent(e);
+}
 
 // ---- PrtTemplateImage
 

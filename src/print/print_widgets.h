@@ -1,14 +1,93 @@
 #pragma once
 
 #include "entity/other/label_template_entity.h"
+#include "model/print/print_row.h"
 #include "util/text_style.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
 
+// The colours of the print previews and editors.
+namespace PrintColor {
+inline QColor previewText() { return QColor::fromRgba(0xFF333333); }
+inline QColor paperBand() { return QColor::fromRgba(0xFF747474); }    // the band the paper lies on
+inline QColor imageAreaDark() { return QColor::fromRgba(0xFFDFDFDF); } // the image editor's ground in the dark look
+inline QColor unsetTitle() { return QColor::fromRgba(0xFFCCCCCC); }    // a data field without its label
+inline QColor idleStyle() { return QColor::fromRgba(0xFF999999); }     // a table style not chosen
+} // namespace PrintColor
+
 class LoadImage;
+class PrtTemplateImage;
+class QPainter;
+
+// The print font of the previews: a half-width character 6 wide and a
+// full-width one 12 at size 12, so the columns of consecutive lines meet.
+QFont printFont(double px = 12, bool bold = false);
+
+// A box-drawing character painted as lines of 0.6 across its box, so that
+// neighbouring boxes join into rules and corners.
+class TableChar {
+public:
+    static bool isBoxChar(QChar c);
+    // Nothing for any other character.
+    static void paint(QPainter &p, QChar c, const QRectF &box, const QColor &ink = Qt::black);
+};
+
+// The text of one laid-out cell: the box characters painted, the rest as
+// text in the print font, 6 per half-width column.
+class PreviewCellText {
+public:
+    struct Piece {
+        QString text;
+        bool box = false;
+        double width = 0;
+    };
+    // Split at the box characters themselves, so any other character,
+    // "§" included, stays text.
+    static QList<Piece> pieces(const QString &value);
+    static double width(const QString &value);
+    // Unscaled, the text's top-left at `at`, 12 high.
+    static void paint(QPainter &p, const PrintCell &cell, bool highlighted, QPointF at);
+    static QColor textColor(bool highlighted);
+};
+
+// One laid-out line as it prints: the cells side by side, centred in the
+// preview width, each scaled about its centre by its field's factors while
+// keeping its unscaled width; an image row shows its picture. Selectable,
+// a press on a cell selects its column and tells the print model.
+class PrintRowWidget : public QWidget {
+    Q_OBJECT
+public:
+    PrintRowWidget(PrintRowPtr row, bool selectable, QWidget *parent = nullptr);
+
+    static bool isDoubleHeight(const PrintRow &row);
+    // 12, 24 double height, 0 for a text row without cells.
+    static double lineHeight(const PrintRow &row);
+    // The unscaled place of each cell in a line `width` wide.
+    static QList<QRectF> cellRects(const PrintRow &row, double width);
+    // The text line of a row (not an image row), its top-left at the origin.
+    static void paintLine(QPainter &p, const PrintRow &row, double width);
+
+    const PrintRowPtr &row() const { return row_; }
+    PrtTemplateImage *image() const { return image_; }
+    // The row's cells changed in place: its height again, and a repaint.
+    void refresh();
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    bool event(QEvent *e) override;
+
+private:
+    PrintRowPtr row_;
+    bool selectable_;
+    double width_;
+    PrtTemplateImage *image_ = nullptr;
+};
 
 // The picture of an image row or label element at a width: the bytes when
 // given, else the "none" picture for no path, the store's thumbnail for a

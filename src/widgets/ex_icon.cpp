@@ -17,7 +17,13 @@ constexpr struct {
     char16_t glyph;
 } kGlyphs[] = {
     {57677, 0xe14d}, // copy to the clipboard: content_copy
+    {57896, 0xe228}, // a table with every border: border_all
+    {57898, 0xe22a}, // a table without borders: border_clear
+    {57900, 0xe22c}, // a table with row lines: border_horizontal
+    {57903, 0xe22f}, // a table with its outline and head: border_outer
     {57911, 0xe000}, // a video that cannot play: error
+    {57944, 0xe258}, // a column below its line: vertical_align_bottom
+    {57946, 0xe25a}, // a column above its line: vertical_align_top
     {58059, 0xe5d0}, // full screen: fullscreen
     {58060, 0xe5d1}, // leave full screen: fullscreen_exit
     {58492, 0xe034}, // pause a video: pause
@@ -51,6 +57,7 @@ constexpr struct {
     {58952, 0xe039}, // play a video: play_circle_outline
     {58959, 0xebb8}, // warehouse menu: warehouse
     {58970, 0xe263}, // money module group: monetization_on
+    {58980, 0xe264}, // show or hide a header: title
     {58988, 0xe889}, // history: history
     {58991, 0xe24b}, // chart decoration: insert_chart
     {58994, 0xe3f4}, // picture: image
@@ -136,6 +143,7 @@ constexpr struct {
     {59359, 0xe88e}, // about: info
     {59377, 0xe5d8}, // ascending: arrow_upward
     {59378, 0xe5db}, // descending, measure: arrow_downward
+    {59604, 0xe8d4}, // a column laid out across: swap_horiz
 };
 
 const QHash<int, char16_t> &table() {

@@ -4,6 +4,7 @@
 #include "print/desktop/select_desktop_printer.h"
 #include "print/desktop/select_print_paper.h"
 #include "print/preview/pdf_preview_custom.h"
+#include "print/edit/print_edit_template_page.h"
 #include "print/print_bill_form.h"
 #include "print_fixture.h"
 #include "print_service_recorder.h"
@@ -237,13 +238,13 @@ private Q_SLOTS:
         QCOMPARE(*o.print->pdfBytes(), before);
     }
 
-    // "新建" opens the editor's stand-in on a blank template; closed unsaved,
+    // "新建" opens the template editor on a blank template; closed unsaved,
     // the form's template is current again and the bill laid out with it.
     void newTemplateClosedUnsaved() {
         BillFormHost h;
         Opened o(h);
         drive::press(o.print->newButton());
-        QVERIFY(waitUntil([&] { return h.win->findChild<PreparingPage *>() != nullptr; }));
+        QVERIFY(waitUntil([&] { return h.win->findChild<PrintEditTemplatePage *>() != nullptr; }));
         QVERIFY(PrintModel::instance().billRows(o.form->bm.id).isEmpty());
         Routes::inst().back();
         QVERIFY(waitUntil([&] { return !PrintModel::instance().billRows(o.form->bm.id).isEmpty(); }));

@@ -105,6 +105,8 @@ public:
     // negative one on failure, reported by the caller). New pictures get their
     // object names, and are uploaded, only once the save succeeded.
     QCoro::Task<int> saveTemplate(QString name, QList<int> billTypeIds);
+    // The service's message of the last refused save, for the caller to show.
+    QString saveFailure;
     QCoro::Task<QList<PrtFieldData>> loadFieldList();
 
 Q_SIGNALS:

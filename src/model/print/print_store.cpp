@@ -67,8 +67,9 @@ QCoro::Task<int> PrintModel::saveTemplate(QString name, QList<int> billTypeIds) 
     for (const PrintRowPtr &line : templateRowList) {
         PrtTemplateDataRow record = line->templateRow->toRecord();
         const QString image = record.rowImage.value_or(QString());
-        if (line->changed && !line->imageName.isEmpty()
-            && (print_store::isLocalPicture(image) || !line->imageBytes.isEmpty())) {
+        // A composed picture is a local file until it is uploaded; picture bytes only while changed.
+        if (!line->imageName.isEmpty()
+            && (print_store::isLocalPicture(image) || (line->changed && !line->imageBytes.isEmpty()))) {
             const QString object = QStringLiteral("template/") + firm + QLatin1Char('/')
                                  + safeFileName(line->imageName, QStringLiteral("picture"));
             ImgData img{.source = ImgSource::file, .path = print_store::isLocalPicture(image) ? image : QString(),
@@ -107,9 +108,12 @@ QCoro::Task<int> PrintModel::saveTemplate(QString name, QList<int> billTypeIds) 
                    .url = print_store::kList,
                    .postParam = std::move(body),
                    .toastFailure = false};
+    saveFailure.clear();
     const auto reply = co_await DioUtils::instance().fetch<>(std::move(call));
-    if (!reply.ok())
+    if (!reply.ok()) {
+        saveFailure = reply.failureText();
         co_return reply.failure && reply.failure->code ? std::min(-1, *reply.failure->code) : -1;
+    }
     for (const Noted &n : named)
         n.row->data.rowImage = n.objectName;
     if (!uploads.isEmpty()) {
