@@ -9,7 +9,11 @@
 #include "pages/config/sys_config_page.h"
 #include "pages/report/finance/finance_cash_page.h"
 #include "pages/report/finance/finance_detail_page.h"
+#include "pages/report/goods/goods_jxc_info_page.h"
 #include "pages/report/statement/statement_list_page.h"
+#include "pages/report/stock/batch_exp_query_page.h"
+#include "pages/report/stock/stock_query_info_page.h"
+#include "pages/report/stock/stock_warn_list_page.h"
 #include "util/date_utils.h"
 #include "pages/unknown_page.h"
 #include "util/toast.h"
@@ -50,6 +54,26 @@ RouteTable makeTable() {
         return new FinanceDetailPage(subject, strToTime(routeArg::optText(a, "startTime")),
                                      strToTime(routeArg::optText(a, "endTime")), routeArg::optInt(a, "shopId"));
     });
+    // The stock pages by their constructors' names; a module icon opens the
+    // warnings and the batches without arguments: every warning, every batch.
+    t.insert("/StockQueryInfoPage", [](const RouteArgs &a) -> QWidget * {
+        return new StockQueryInfoPage(routeArg::reqInt(a, "goodsId"), routeArg::optInt(a, "whseId"));
+    });
+    t.insert("/StockWarnListPage", [](const RouteArgs &a) -> QWidget * {
+        return new StockWarnListPage(routeArg::optText(a, "warnType").value_or(QString()));
+    });
+    t.insert("/BatchExpQueryPage", [](const RouteArgs &a) -> QWidget * {
+        return new BatchExpQueryPage(routeArg::optInt(a, "expState").value_or(0));
+    });
+    t.insert("/GoodsJxcInfoPage", [](const RouteArgs &a) -> QWidget * {
+        const ordered_json read = argumentsOf(a);
+        const auto data = read.find("jxcData");
+        if (data == read.end() || !data->is_object())
+            throw RouteArgumentError("jxcData");
+        return new GoodsJxcInfoPage(GoodsJxcListData::fromJson(*data),
+                                    strToTime(routeArg::reqText(a, "startDate")).value_or(QDateTime()),
+                                    strToTime(routeArg::reqText(a, "endDate")).value_or(QDateTime()));
+    });
     // Opened with or without {apply: true}; the page reads no argument.
     t.insert("/WxCustomerApplyPage", plain<WxCustomerApplyPage>());
     // A bill by type and id; the opener's loading notice ends here, as the bill page would end it.
@@ -63,7 +87,6 @@ RouteTable makeTable() {
     // Pages of later versions: one name a line, so a page that lands leaves by removing its line.
     for (const char *s : {
              "AttrListPage",
-             "BatchExpQueryPage",
              "BillListPage",
              "BillTotalPage",
              "CouponListPage",
@@ -74,7 +97,6 @@ RouteTable makeTable() {
              "FinancePage",
              "GoodsBillPage",
              "GoodsClassListPage",
-             "GoodsJxcInfoPage",
              "GoodsJxcListPage",
              "GoodsListPage",
              "GoodsTotalListPage",
@@ -103,9 +125,7 @@ RouteTable makeTable() {
              "SkuListPage",
              "SnTrackPage",
              "SpecialListPage",
-             "StockQueryInfoPage",
              "StockQueryPage",
-             "StockWarnListPage",
              "SubjectListPage",
              "SupplierListPage",
              "UnitListPage",
