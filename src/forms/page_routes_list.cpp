@@ -56,8 +56,9 @@ RouteTable makeTable() {
     });
     // The stock pages by their constructors' names; a module icon opens the
     // warnings and the batches without arguments: every warning, every batch.
+    // Without a goods the stock page says there is none and closes.
     t.insert("/StockQueryInfoPage", [](const RouteArgs &a) -> QWidget * {
-        return new StockQueryInfoPage(routeArg::reqInt(a, "goodsId"), routeArg::optInt(a, "whseId"));
+        return new StockQueryInfoPage(routeArg::optInt(a, "goodsId").value_or(0), routeArg::optInt(a, "whseId"));
     });
     t.insert("/StockWarnListPage", [](const RouteArgs &a) -> QWidget * {
         return new StockWarnListPage(routeArg::optText(a, "warnType").value_or(QString()));
@@ -66,13 +67,13 @@ RouteTable makeTable() {
         return new BatchExpQueryPage(routeArg::optInt(a, "expState").value_or(0));
     });
     t.insert("/GoodsJxcInfoPage", [](const RouteArgs &a) -> QWidget * {
+        // Without a goods row the page asks for nothing.
         const ordered_json read = argumentsOf(a);
         const auto data = read.find("jxcData");
-        if (data == read.end() || !data->is_object())
-            throw RouteArgumentError("jxcData");
-        return new GoodsJxcInfoPage(GoodsJxcListData::fromJson(*data),
-                                    strToTime(routeArg::reqText(a, "startDate")).value_or(QDateTime()),
-                                    strToTime(routeArg::reqText(a, "endDate")).value_or(QDateTime()));
+        return new GoodsJxcInfoPage(
+            data != read.end() && data->is_object() ? GoodsJxcListData::fromJson(*data) : GoodsJxcListData{},
+            strToTime(routeArg::optText(a, "startDate")).value_or(QDateTime()),
+            strToTime(routeArg::optText(a, "endDate")).value_or(QDateTime()));
     });
     // Opened with or without {apply: true}; the page reads no argument.
     t.insert("/WxCustomerApplyPage", plain<WxCustomerApplyPage>());

@@ -400,13 +400,21 @@ private Q_SLOTS:
             QCOMPARE(stock->whseId(), 0);
             FormRoutes::closeTab();
         }
+        const qsizetype ledgers = seen("report/stock/history").size();
         press(warn->findChildren<TapBox *>("lowerRow").first());
         auto *page = waitForForm<StockQueryInfoPage>();
         QVERIFY(page);
         QCOMPARE(page->goodsId(), sku.key.goodsId);
         QCOMPARE(page->whseId(), *warn->lowerRows().first().whseId);
-        QTRY_VERIFY(!seen("report/stock/history").isEmpty());
-        QCOMPARE(seen("report/stock/history").first().queryValue("whse_id"),
+        const auto pageLedger = [&] {
+            const auto all = seen("report/stock/history");
+            for (qsizetype i = ledgers; i < all.size(); ++i)
+                if (all[i].queryValue("goods_id") == QString::number(sku.key.goodsId))
+                    return std::optional<SandboxRequest>(all[i]);
+            return std::optional<SandboxRequest>();
+        };
+        QTRY_VERIFY(pageLedger());
+        QCOMPARE(pageLedger()->queryValue("whse_id"),
                  QString::number(*warn->lowerRows().first().whseId));
         ModalRoute::closeOwn(page);
         QTest::qWait(100);

@@ -14,6 +14,20 @@ namespace {
 
 StockInfoData record(const QString &json) { return StockInfoData::fromJson(Json::parse(json.toStdString())); }
 
+// A record of `count` warehouses each holding one box of 12 three times over (36 pieces).
+Json tilesRecord(int goodsId, int count) {
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i)
+        list.push_back({{"whse_id", i + 1}, {"whse_name", "仓库" + std::to_string(i + 1)}, {"qty", 36}, {"total", 360},
+                        {"price", 10},
+                        {"detail", Json::array({{{"goods_id", goodsId}, {"id", i + 1}, {"whse_id", i + 1}, {"spec_id", 9},
+                                                 {"spec_name", "箱"}, {"color_id", 0}, {"size_id", 0}, {"qty", 36},
+                                                 {"total", 360}, {"unit_rate", 12}}})}});
+    return Json{{"goods_id", goodsId}, {"goods_code", "G100"}, {"goods_name", "整箱装T恤"}, {"unit_name", "件"},
+                {"unit_type", 1}, {"sum_qty", 36 * count}, {"sum_total", 360 * count}, {"upper_limit", 100},
+                {"lower_limit", 5}, {"whse_list", list}};
+}
+
 QString shownOf(QWidget *root, const char *name) {
     auto *t = root ? root->findChild<SuperRichText *>(QLatin1String(name)) : nullptr;
     return t ? t->text() : QStringLiteral("<none>");
@@ -50,6 +64,16 @@ private Q_SLOTS:
         QCOMPARE(merged[0].total, 70.0);
         QCOMPARE(merged[0].batchList.size(), 2);
         QCOMPARE(merged[1].qty, 2.0);
+        // Serial numbers of both warehouses stay on the merged row.
+        StockInfoData serials = plain;
+        StockInfoDataWhseListDetailSnList a, b;
+        a.snCode = QStringLiteral("A");
+        b.snCode = QStringLiteral("B");
+        serials.whseList[0].detail[0].snList = {a};
+        serials.whseList[1].detail[0].snList = {b};
+        const auto withSerials = StockQueryInfoPage::mergeWarehouses(serials);
+        QCOMPARE(withSerials[0].snList.size(), 2);
+        QCOMPARE(withSerials[0].snList[1].snCode, std::optional<QString>("B"));
         const StockInfoData batches =
             record(json.arg("true", row(1, 5, 3, "A"), row(1, 6, 2, "B"), row(1, 5, 4, "C")));
         const QList<StockInfoDataWhseListDetail> kept = StockQueryInfoPage::mergeWarehouses(batches);
@@ -389,6 +413,30 @@ private Q_SLOTS:
         QVERIFY(settled(page, before + 1));
         QVERIFY(!histories().last().hasQuery("q"));
         QCOMPARE(page->searchText(), QString());
+    }
+
+    // Seven warehouses: two rows of tiles in an area 200 high; a spec of rate 12 holding 36 reads
+    // "1箱=12件" and "12 x ┋3┋ ". Six: one row, 100 high.
+    void tilesAndSpecGroups() {
+        const int goodsId = multiWarehouseGoods(world());
+        for (int count : {7, 6}) {
+            sb->server().answerNext("GET", "report/stock/info", SandboxReply::ok(tilesRecord(goodsId, count)));
+            StockQueryInfoPage *page = openStock(*app, goodsId, 0);
+            QVERIFY(page);
+            QCOMPARE(page->tiles().size(), count);
+            QCOMPARE(page->tileArea()->height(), count > 6 ? 200 : 100);
+            QSet<int> tops;
+            for (QWidget *t : page->tiles())
+                tops.insert(t->y());
+            QCOMPARE(tops.size(), count > 6 ? 2 : 1);
+            QCOMPARE(page->tiles()[1]->y() > page->tiles()[0]->y(), count > 6); // down the rows first
+            QCOMPARE(page->skuSummary().size(), 1);
+            QTRY_VERIFY(page->summaryBlock());
+            QCOMPARE(shownOf(page->summaryBlock(), "groupName"), QStringLiteral("┋箱┋\n1箱=12件"));
+            QCOMPARE(shownOf(page->summaryBlock(), "groupQty"), QStringLiteral("12 x ┋%1┋ ").arg(3 * count));
+            ModalRoute::closeOwn(page);
+            QTest::qWait(100);
+        }
     }
 
     // A ledger bill opens the bill page by its type and id; the loading notice ends there.

@@ -44,6 +44,18 @@ GoodsJxcInfoPage::GoodsJxcInfoPage(GoodsJxcListData jxcData, QDateTime startDate
     : QWidget(parent), data_(std::move(jxcData)), start_(std::move(startDate)), end_(std::move(endDate)) {
     setObjectName(QStringLiteral("GoodsJxcInfoPage"));
     fillBackground(this, ThemeColor::scaffoldBackground());
+    // Built once shown (or on the next turn): the figures need the firm's decimals.
+    QTimer::singleShot(0, this, [this] { setUp(); });
+}
+
+void GoodsJxcInfoPage::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    setUp();
+}
+
+void GoodsJxcInfoPage::setUp() {
+    if (list_)
+        return;
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -118,7 +130,10 @@ QWidget *GoodsJxcInfoPage::buildHead() {
 }
 
 QWidget *GoodsJxcInfoPage::buildFigures() {
-    QList<QWidget *> lines;
+    auto *body = new QWidget;
+    auto *bl = new QVBoxLayout(body);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->setSpacing(10);
     const QList<MarkerText> marks{MarkerText{QStringLiteral("┋"), TST::body()}};
     const QList<QStringList> figures = figureLines(data_);
     for (int i = 0; i < figures.size(); ++i) {
@@ -133,9 +148,9 @@ QWidget *GoodsJxcInfoPage::buildFigures() {
             t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             hl->addWidget(t, 1);
         }
-        lines.append(line);
+        bl->addWidget(line);
     }
-    auto *card = new CardContainer(lines, {.padding = Insets{5, 10, 5, 10}});
+    auto *card = new CardContainer({body}, {.padding = Insets{10, 10, 10, 10}});
     card->setObjectName(QStringLiteral("jxcFigures"));
     figures_ = card;
     return card;
@@ -184,7 +199,7 @@ QWidget *GoodsJxcInfoPage::buildRow(int index) {
 }
 
 QCoro::Task<> GoodsJxcInfoPage::loadHistory(bool reBuild) {
-    if (loading_ || (noMore_ && !reBuild))
+    if (!list_ || loading_ || (noMore_ && !reBuild))
         co_return;
     // A row without its goods has no history to ask for.
     if (!data_.goodsId) {

@@ -38,7 +38,11 @@ public:
     // The next page (or page 1 again with `reBuild`); nothing while one loads.
     QCoro::Task<> loadHistory(bool reBuild = true);
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
+    void setUp();
     QWidget *buildHead();
     QWidget *buildFigures();
     QWidget *buildRow(int index);

@@ -223,11 +223,11 @@ QWidget *BatchExpQueryPage::buildGroupItem(const StockBatchExpData &row) {
     sl->setSpacing(2);
     auto *qty = new QtyLabel(row.sumQty, 2);
     qty->setObjectName(QStringLiteral("groupQty"));
-    sl->addWidget(qty);
+    sl->addWidget(qty, 0, Qt::AlignRight);
     auto *total = new TotalLabel({.total = row.sumTotal, .style = TST::bodyBold(), .align = 2, .isCost = true,
                                   .billTypeId = kBxCostAmountType});
     total->setObjectName(QStringLiteral("groupTotal"));
-    sl->addWidget(total);
+    sl->addWidget(total, 0, Qt::AlignRight);
     const QList<std::pair<QWidget *, int>> parts{{photo, 1}, {texts, 3}, {sums, 2}};
     for (const auto &[w, share] : parts) {
         w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

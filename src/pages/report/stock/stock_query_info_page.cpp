@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -131,6 +132,8 @@ QList<Detail> StockQueryInfoPage::mergeWarehouses(const StockInfoData &info) {
                     earlier.qty += row.qty;
                     earlier.total += row.total;
                     earlier.batchList.append(row.batchList);
+                    // The serial numbers of every warehouse stay listed.
+                    earlier.snList.append(row.snList);
                     continue;
                 }
                 at.insert(key, out.size());
@@ -208,7 +211,9 @@ std::optional<LinkedMap<int, StockSkuGroup>> StockQueryInfoPage::groupSkus(const
             if (batches && !r.batchList.isEmpty()) {
                 for (qsizetype b = 0; b < r.batchList.size(); ++b) {
                     const auto &batch = r.batchList[b];
-                    QString line = b > 0 ? QStringLiteral("\n") : QString();
+                    // Each batch on a line of its own, also those of the group's next warehouse.
+                    const bool after = b > 0 || std::any_of(lines.cbegin(), lines.cend(), [](const QString &l) { return !l.isEmpty(); });
+                    QString line = after ? QStringLiteral("\n") : QString();
                     line += QStringLiteral("┋批号：") + batch.code.value_or(QString()) + QStringLiteral("  x  ") +
                             (batch.qty ? roundToQty(batch.qty) : QString()) + QStringLiteral("┋");
                     if (expiry) {
@@ -489,7 +494,7 @@ void StockQueryInfoPage::fillHead() {
                                                   Q_UNUSED(adjusting);
                                               }
                                           },
-                                      .fill = false});
+                                      .radius = Radii::all(5)});
     costTap->setObjectName(QStringLiteral("costButton"));
     costButton_ = costTap;
     auto *qtyBox = new QWidget;
@@ -508,10 +513,10 @@ void StockQueryInfoPage::fillHead() {
                                  .align = Qt::AlignRight,
                                  .hidden = hidden});
     total->setObjectName(QStringLiteral("sumTotal"));
-    for (QWidget *w : {static_cast<QWidget *>(costTap), qtyBox, static_cast<QWidget *>(total)}) {
-        w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        row->addWidget(w, 1);
-    }
+    const QList<std::pair<QWidget *, Qt::Alignment>> columns{
+        {costTap, Qt::AlignLeft}, {qtyBox, Qt::AlignHCenter}, {total, Qt::AlignRight}};
+    for (const auto &[w, align] : columns)
+        row->addWidget(w, 1, align | Qt::AlignTop);
     l->addWidget(totals);
 }
 
@@ -564,11 +569,11 @@ QWidget *StockQueryInfoPage::buildDistribution() {
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidgetResizable(false);
     area->setFixedHeight(areaHeight);
-    area->viewport()->setAutoFillBackground(false);
-    area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    // The tiles scroll over the page's own ground.
+    fillBackground(area->viewport(), ThemeColor::scaffoldBackground());
     tileArea_ = area;
     auto *grid = new QWidget;
-    grid->setAttribute(Qt::WA_TranslucentBackground);
+    fillBackground(grid, ThemeColor::scaffoldBackground());
     auto *gl = new QGridLayout(grid);
     gl->setContentsMargins(0, 10, 4, 10);
     gl->setSpacing(10);

@@ -53,7 +53,14 @@ QString StockWarnListPage::limitText(const StockWarnListData &row, const QString
            swPlainNumber(gap) + QStringLiteral("‡");
 }
 
-QWidget *StockWarnListPage::title() { return textView(QStringLiteral("库存预警查询"), TST::contentBold()); }
+QWidget *StockWarnListPage::title() {
+    // At the start of the bar, off its edge.
+    auto *box = new QWidget;
+    auto *l = new QHBoxLayout(box);
+    l->setContentsMargins(15, 0, 0, 0);
+    l->addWidget(textView(QStringLiteral("库存预警查询"), TST::contentBold()));
+    return box;
+}
 
 QCoro::Task<> StockWarnListPage::initialData() {
     auto loading = loadWarehouse();
