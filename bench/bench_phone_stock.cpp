@@ -122,6 +122,7 @@ int main(int argc, char **argv) {
     config.decimalQty = 2;
     config.decimalPrice = 2;
     config.decimalTotal = 2;
+    config.decimalEndZero = false;
     Firm::config = config;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -480,7 +480,7 @@ void StockQueryInfoPage::fillHead() {
     row->setSpacing(0);
     auto *cost = new QWidget;
     auto *cl = sqiColumn(cost, 2);
-    cl->addWidget(textView(QStringLiteral("成本均价"), TST::note()));
+    cl->addWidget(new SuperRichText({}, QStringLiteral("成本均价"), {.style = TST::note(), .softWrap = false}));
     auto *price = new PriceText({.price = averageCost_,
                                  .style = TST::primaryBold(),
                                  .hidden = hidden,
