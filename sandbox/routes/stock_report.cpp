@@ -1,6 +1,7 @@
 #include "sandbox_data.h"
 #include "sandbox_firm.h"
 #include "sandbox_goods.h"
+#include "sandbox_partners.h"
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
 #include "sandbox_stock_report.h"
@@ -19,7 +20,8 @@
 //   GET  report/stock/list     page, page_size, show_zero, desc|asc, whse_id, class_id, barcode (code, name or
 //                              barcode) → per goods: stock in base units, average cost and value
 //   GET  report/stock/info     goods_id → the goods' stock per warehouse, SKU (spec units), batch and serial
-//   GET  report/stock/history  goods_id, page, page_size, whse_id → the goods' lines of posted bills, newest first
+//   GET  report/stock/history  goods_id, page, page_size, whse_id, q (bill code, remark, summary or partner
+//                              name contains it) → the goods' lines of posted bills, newest first
 //   POST bill/adjust_cost      goods_id, whse_id, cost_price, owner_id → the goods' cost in that warehouse set
 namespace {
 
@@ -396,6 +398,16 @@ SandboxReply stockHistory(const SandboxRequest &r, const SandboxWorld &world) {
     if (!world.goods().find(*goodsId))
         return SandboxReply::refusal(QStringLiteral("货品不存在：%1").arg(*goodsId));
     QList<SandboxLedgerLine> lines = sandboxStockLedger(world, *goodsId, whseId);
+    if (const QString q = r.queryValue(QStringLiteral("q")).trimmed(); !q.isEmpty()) {
+        const auto partnerName = [&world](int tpId) {
+            const Json *p = tpId ? world.partners().partner(tpId) : nullptr;
+            return p ? QString::fromStdString(p->value("name", std::string())) : QString();
+        };
+        lines.removeIf([&](const SandboxLedgerLine &l) {
+            return !l.code.contains(q, Qt::CaseInsensitive) && !l.comment.contains(q, Qt::CaseInsensitive) &&
+                   !l.summary.contains(q, Qt::CaseInsensitive) && !partnerName(l.tpId).contains(q, Qt::CaseInsensitive);
+        });
+    }
     const bool cost = sandboxUserSeesCost(world, r.account);
     Json rows = Json::array();
     const qsizetype from = qsizetype(page - 1) * size;

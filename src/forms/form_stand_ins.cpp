@@ -8,16 +8,8 @@
 #include "pages/base/tp/tp_page_parts.h"
 #include "widgets/routes/preparing_page.h"
 
-QWidget *FormStandIns::stockQueryInfoPage(int goodsId, int whseId) {
-    return new PreparingPage(QStringLiteral("StockQueryInfoPage"), {{"goodsId", goodsId}, {"whseId", whseId}});
-}
-
 QWidget *FormStandIns::stockWarnListForm(const QString &warnType) {
     return new StockWarnListForm(warnType);
-}
-
-QWidget *FormStandIns::batchExpQueryPage(int expState) {
-    return new PreparingPage(QStringLiteral("BatchExpQueryPage"), {{"expState", expState}});
 }
 
 QWidget *FormStandIns::customerTrendPage() { return new PreparingPage(QStringLiteral("CustomerTrendPage")); }

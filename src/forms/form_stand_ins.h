@@ -15,12 +15,8 @@ struct CouponListData;
 // a PreparingPage carrying the arguments the screen will get, so a later
 // screen replaces one entry here.
 namespace FormStandIns {
-// The floating page of the stock of one goods in one warehouse.
-QWidget *stockQueryInfoPage(int goodsId, int whseId);
 // The goods above ("upper") or below ("lower") their stock limits.
 QWidget *stockWarnListForm(const QString &warnType);
-// The batches of an expiry state (1: near or past expiry).
-QWidget *batchExpQueryPage(int expState);
 // The customer reports: the trend's phone page and one partner's statement.
 QWidget *customerTrendPage();
 QWidget *statementDetailPage(const StatementListData &partner);

@@ -10,7 +10,11 @@
 #include "pages/config/sys_config_page.h"
 #include "pages/report/finance/finance_cash_page.h"
 #include "pages/report/finance/finance_detail_page.h"
+#include "pages/report/goods/goods_jxc_info_page.h"
 #include "pages/report/statement/statement_list_page.h"
+#include "pages/report/stock/batch_exp_query_page.h"
+#include "pages/report/stock/stock_query_info_page.h"
+#include "pages/report/stock/stock_warn_list_page.h"
 #include "util/date_utils.h"
 #include "pages/unknown_page.h"
 #include "util/toast.h"
@@ -52,6 +56,27 @@ RouteTable makeTable() {
         return new FinanceDetailPage(subject, strToTime(routeArg::optText(a, "startTime")),
                                      strToTime(routeArg::optText(a, "endTime")), routeArg::optInt(a, "shopId"));
     });
+    // The stock pages by their constructors' names; a module icon opens the
+    // warnings and the batches without arguments: every warning, every batch.
+    // Without a goods the stock page says there is none and closes.
+    t.insert("/StockQueryInfoPage", [](const RouteArgs &a) -> QWidget * {
+        return new StockQueryInfoPage(routeArg::optInt(a, "goodsId").value_or(0), routeArg::optInt(a, "whseId"));
+    });
+    t.insert("/StockWarnListPage", [](const RouteArgs &a) -> QWidget * {
+        return new StockWarnListPage(routeArg::optText(a, "warnType").value_or(QString()));
+    });
+    t.insert("/BatchExpQueryPage", [](const RouteArgs &a) -> QWidget * {
+        return new BatchExpQueryPage(routeArg::optInt(a, "expState").value_or(0));
+    });
+    t.insert("/GoodsJxcInfoPage", [](const RouteArgs &a) -> QWidget * {
+        // Without a goods row the page asks for nothing.
+        const ordered_json read = argumentsOf(a);
+        const auto data = read.find("jxcData");
+        return new GoodsJxcInfoPage(
+            data != read.end() && data->is_object() ? GoodsJxcListData::fromJson(*data) : GoodsJxcListData{},
+            strToTime(routeArg::optText(a, "startDate")).value_or(QDateTime()),
+            strToTime(routeArg::optText(a, "endDate")).value_or(QDateTime()));
+    });
     // Opened with or without {apply: true}; the page reads no argument.
     t.insert("/WxCustomerApplyPage", plain<WxCustomerApplyPage>());
     // A bill by type and id; the opener's loading notice ends here, as the bill page would end it.
@@ -65,7 +90,6 @@ RouteTable makeTable() {
     // Pages of later versions: one name a line, so a page that lands leaves by removing its line.
     for (const char *s : {
              "AttrListPage",
-             "BatchExpQueryPage",
              "BillTotalPage",
              "CouponListPage",
              "CustTotalListPage",
@@ -75,7 +99,6 @@ RouteTable makeTable() {
              "FinancePage",
              "GoodsBillPage",
              "GoodsClassListPage",
-             "GoodsJxcInfoPage",
              "GoodsJxcListPage",
              "GoodsListPage",
              "GoodsTotalListPage",
@@ -104,9 +127,7 @@ RouteTable makeTable() {
              "SkuListPage",
              "SnTrackPage",
              "SpecialListPage",
-             "StockQueryInfoPage",
              "StockQueryPage",
-             "StockWarnListPage",
              "SubjectListPage",
              "SupplierListPage",
              "UnitListPage",

@@ -41,12 +41,15 @@ QCoro::Task<std::optional<StockInfoData>> StockModel::loadStockInfo(int goodsId)
     co_return reply.payload().value_or(StockInfoData{});
 }
 
-QCoro::Task<QList<StockHistoryData>> StockModel::loadStockHistory(int goodsId, int page, int pageSize, int whseId) {
+QCoro::Task<QList<StockHistoryData>> StockModel::loadStockHistory(int goodsId, int page, int pageSize, int whseId,
+                                                                  QString search) {
     QueryParams query{{QStringLiteral("page"), page},
                       {QStringLiteral("page_size"), pageSize},
                       {QStringLiteral("goods_id"), goodsId}};
     if (whseId != 0)
         query.set(QStringLiteral("whse_id"), whseId);
+    if (!search.isEmpty())
+        query.set(QStringLiteral("q"), search);
     auto loading = fetchList<StockHistoryEntity>(QStringLiteral("report/stock/history"), std::move(query));
     co_return co_await loading;
 }

@@ -31,8 +31,10 @@ public:
     // The stock of one goods over its warehouses; an empty record when the
     // reply holds none, nothing when the call failed.
     static QCoro::Task<std::optional<StockInfoData>> loadStockInfo(int goodsId);
-    // One page of the goods' stock ledger, of one warehouse unless 0.
-    static QCoro::Task<QList<StockHistoryData>> loadStockHistory(int goodsId, int page, int pageSize, int whseId);
+    // One page of the goods' stock ledger, of one warehouse unless 0; "q"
+    // (bill code, remark, summary or partner name) only when a search is given.
+    static QCoro::Task<QList<StockHistoryData>> loadStockHistory(int goodsId, int page, int pageSize, int whseId,
+                                                                 QString search = QString());
     // Goods above ("upper") or below ("lower") their limits; "warn_type" always sent.
     static QCoro::Task<QList<StockWarnListData>> getWarnList(int page, int pageSize, QString warnType,
                                                              std::optional<int> whseId = std::nullopt);

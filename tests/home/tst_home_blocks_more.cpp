@@ -1,5 +1,7 @@
 #include "forms/report/owner/performance_form.h"
 #include "pages/report/owner/performance_info_page.h"
+#include "pages/report/stock/batch_exp_query_page.h"
+#include "pages/report/stock/stock_query_info_page.h"
 #include "entity/report/finance_total_entity.h"
 #include "forms/report/finance/finance_cash_form.h"
 #include "forms/report/finance/finance_detail_form.h"
@@ -398,11 +400,22 @@ private Q_SLOTS:
             QCOMPARE(stock->whseId(), 0);
             FormRoutes::closeTab();
         }
+        const qsizetype ledgers = seen("report/stock/history").size();
         press(warn->findChildren<TapBox *>("lowerRow").first());
-        auto *page = waitForForm<PreparingPage>();
+        auto *page = waitForForm<StockQueryInfoPage>();
         QVERIFY(page);
-        QCOMPARE(page->screenName(), QStringLiteral("StockQueryInfoPage"));
-        JSON_SAME(page->arguments(), Json({{"goodsId", sku.key.goodsId}, {"whseId", *warn->lowerRows().first().whseId}}));
+        QCOMPARE(page->goodsId(), sku.key.goodsId);
+        QCOMPARE(page->whseId(), *warn->lowerRows().first().whseId);
+        const auto pageLedger = [&] {
+            const auto all = seen("report/stock/history");
+            for (qsizetype i = ledgers; i < all.size(); ++i)
+                if (all[i].queryValue("goods_id") == QString::number(sku.key.goodsId))
+                    return std::optional<SandboxRequest>(all[i]);
+            return std::optional<SandboxRequest>();
+        };
+        QTRY_VERIFY(pageLedger());
+        QCOMPARE(pageLedger()->queryValue("whse_id"),
+                 QString::number(*warn->lowerRows().first().whseId));
         ModalRoute::closeOwn(page);
         QTest::qWait(100);
         QCOMPARE(tabs()->count(), 1);
@@ -473,11 +486,12 @@ private Q_SLOTS:
 
         // A row opens the stock page of its warehouse.
         press(exp->findChildren<TapBox *>("expiryRow").first());
-        auto *page = waitForForm<PreparingPage>();
+        auto *page = waitForForm<StockQueryInfoPage>();
         QVERIFY(page);
-        QCOMPARE(page->screenName(), QStringLiteral("StockQueryInfoPage"));
-        JSON_SAME(page->arguments(),
-                 Json({{"goodsId", *exp->rows().first().goodsId}, {"whseId", *exp->rows().first().whseId}}));
+        QCOMPARE(page->goodsId(), *exp->rows().first().goodsId);
+        QCOMPARE(page->whseId(), *exp->rows().first().whseId);
+        QTRY_VERIFY(page->infoLoads() > 0);
+        QCOMPARE(page->record().goodsId, exp->rows().first().goodsId);
         ModalRoute::closeOwn(page);
         QTest::qWait(100);
 
@@ -495,11 +509,12 @@ private Q_SLOTS:
         QCOMPARE(textIn(exp->findChildren<TapBox *>("expiryRow").at(4), "expiryDays"), QStringLiteral("剩余2天"));
         QVERIFY(textsIn(exp).contains(QStringLiteral("2-29到期")));
         press(exp->findChild<TapBox *>("expiryMore"));
-        page = waitForForm<PreparingPage>();
-        QVERIFY(page);
-        QCOMPARE(page->screenName(), QStringLiteral("BatchExpQueryPage"));
-        JSON_SAME(page->arguments(), Json({{"expState", 1}}));
-        ModalRoute::closeOwn(page);
+        auto *batches = waitForForm<BatchExpQueryPage>();
+        QVERIFY(batches);
+        QCOMPARE(batches->expState(), 1);
+        QTRY_VERIFY(!seen("report/stock/batch_exp").isEmpty());
+        QCOMPARE(seen("report/stock/batch_exp").last().queryValue("exp_state"), QStringLiteral("1"));
+        ModalRoute::closeOwn(batches);
         QTest::qWait(100);
 
         sb->server().answerNext("GET", "home/block/goods_exp_warn", SandboxReply::ok(Json::array()));

@@ -115,22 +115,26 @@ private Q_SLOTS:
         QVERIFY(texts.contains("")); // no bill code: an empty second line
     }
 
-    void billBarMasksByTheSharedBill_data() {
+    void billBarMasksByItsOwnType_data() {
         QTest::addColumn<int>("sharedType");
+        QTest::addColumn<int>("rowType");
         QTest::addColumn<bool>("viewCost");
         QTest::addColumn<bool>("masked");
-        QTest::newRow("sale bill, no right") << 4 << false << false;
-        QTest::newRow("purchase bill, no right") << 1 << false << true;
-        QTest::newRow("purchase bill, right") << 1 << true << false;
+        QTest::newRow("sale row in a purchase, no right") << 1 << 4 << false << false;
+        QTest::newRow("purchase row in a sale, no right") << 4 << 1 << false << true;
+        QTest::newRow("stock check row, no right") << 4 << 10 << false << true;
+        QTest::newRow("purchase row, right") << 1 << 1 << true << false;
     }
-    void billBarMasksByTheSharedBill() {
+    void billBarMasksByItsOwnType() {
         QFETCH(int, sharedType);
+        QFETCH(int, rowType);
         QFETCH(bool, viewCost);
         QFETCH(bool, masked);
         useFirm(2, 2, 2, false, viewCost);
+        // The shared bill in memory plays no part.
         SharedBillType::setProvider([sharedType] { return std::optional<int>(sharedType); });
-        // The row's own type plays no part.
-        BillBar bar({.typeId = 4, .billId = 1, .typeName = "x", .billDate = "2026-01-01", .qty = 1, .total = 20});
+        BillBar bar({.typeId = rowType, .billId = 1, .typeName = "x", .billDate = "2026-01-01", .qty = 1, .total = 20});
+        SharedBillType::setProvider({});
         QCOMPARE(bar.findChild<TotalText *>("total")->text()->shownText().contains("***"), masked);
     }
 

@@ -18,6 +18,7 @@
 #include "pages/base/warehouse/warehouse_info_page.h"
 #include "pages/config/help_video_page.h"
 #include "util/env.h"
+#include "pages/report/stock/stock_query_info_page.h"
 #include "util/sp_util.h"
 #include "util/theme.h"
 #include "util/toast.h"
@@ -426,6 +427,10 @@ QCoro::Task<> HomeSearchPage::goModule(Json hit) {
         if (!video.isEmpty())
             detach(routes.to(new HelpVideoPage(video, textOf(hit, "title"))));
     } else if (key == QStringLiteral("库存")) {
+        if (!ENV::isDesktopApp) {
+            detach(routes.to(new StockQueryInfoPage(id, 0)));
+            co_return;
+        }
         auto opening = StockQueryInfoForm::open(id, 0);
         co_await opening;
     } else if (key == QStringLiteral("货品")) {

@@ -60,10 +60,9 @@ TextStyle BillBar::numberStyle(std::optional<double> value) {
     return TST::smallPrimary();
 }
 
-bool BillBar::amountHidden() {
-    // The shared bill decides, not the row.
-    const std::optional<int> type = SharedBillType::current();
-    return type && isCostBillType(*type) && !viewCostPrice();
+bool BillBar::amountHidden(int typeId) {
+    // The row's own bill decides: a ledger lists bills of every type.
+    return isCostBillType(typeId) && !viewCostPrice();
 }
 
 BillBar::BillBar(BillBarArgs a, QWidget *parent)
@@ -79,7 +78,7 @@ BillBar::BillBar(BillBarArgs a, QWidget *parent)
                                        .align = Qt::AlignRight, .showSign = true});
               auto *total = new TotalText({.title = QStringLiteral("￥ "), .titleStyle = grey, .total = a.total,
                                            .style = numberStyle(a.total), .align = Qt::AlignRight, .showSign = true,
-                                           .hidden = amountHidden()});
+                                           .hidden = amountHidden(a.typeId)});
               qty->setObjectName(QStringLiteral("qty"));
               total->setObjectName(QStringLiteral("total"));
               auto *columns = new FlexList({left, qty, total}, {.axis = FlexAxis::row, .flexes = {1}, .alignments = {0, 1, 2}});

@@ -74,8 +74,9 @@ public:
     explicit BillBar(BillBarArgs args, QWidget *parent = nullptr);
     // Orange for a value above 0; the primary style for zero, below or none.
     static TextStyle numberStyle(std::optional<double> value);
-    // Whether the amount is shown as "***": judged by the shared bill's type.
-    static bool amountHidden();
+    // Whether the amount is shown as "***": a cost bill type (purchase or stock
+    // bills) of the row itself, for a user without the cost right.
+    static bool amountHidden(int typeId);
 
 private:
     void open() const;

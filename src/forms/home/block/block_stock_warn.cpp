@@ -2,6 +2,10 @@
 #include "forms/report/stock/stock_query_info_form.h"
 
 #include "forms/form_stand_ins.h"
+#include "pages/report/stock/batch_exp_query_page.h"
+#include "pages/report/stock/stock_query_info_page.h"
+#include "pages/report/stock/stock_warn_list_page.h"
+#include "util/env.h"
 #include "forms/home/block/block_parts.h"
 #include "forms/home/block/block_rank.h"
 #include "model/home_model.h"
@@ -84,19 +88,27 @@ QCoro::Task<> BlockGoodsStockWarn::loadData() {
 }
 
 void BlockGoodsStockWarn::tapUpper(int index) {
-    if (index >= 0 && index < upper_.size())
-        (void)StockQueryInfoForm::open(upper_[index].id.value_or(0), 0);
+    if (index < 0 || index >= upper_.size())
+        return;
+    if (!ENV::isDesktopApp) {
+        block_stock_warn::openFloating(new StockQueryInfoPage(upper_[index].id.value_or(0), upper_[index].whseId));
+        return;
+    }
+    (void)StockQueryInfoForm::open(upper_[index].id.value_or(0), 0);
 }
 
 void BlockGoodsStockWarn::tapLower(int index) {
     if (index >= 0 && index < lower_.size())
-        block_stock_warn::openFloating(
-            FormStandIns::stockQueryInfoPage(lower_[index].id.value_or(0), lower_[index].whseId.value_or(0)));
+        block_stock_warn::openFloating(new StockQueryInfoPage(lower_[index].id.value_or(0), lower_[index].whseId));
 }
 
 void BlockGoodsStockWarn::tapMore(bool upper) {
-    block_stock_warn::openTab(FormStandIns::stockWarnListForm(upper ? QStringLiteral("upper") : QStringLiteral("lower")),
-                              QStringLiteral("StockWarnListForm"));
+    const QString warnType = upper ? QStringLiteral("upper") : QStringLiteral("lower");
+    if (!ENV::isDesktopApp) {
+        block_stock_warn::openFloating(new StockWarnListPage(warnType));
+        return;
+    }
+    block_stock_warn::openTab(FormStandIns::stockWarnListForm(warnType), QStringLiteral("StockWarnListForm"));
 }
 
 QWidget *BlockGoodsStockWarn::rowView(const GoodsStockWarnItem &item, bool upper) {
@@ -182,11 +194,10 @@ QCoro::Task<> BlockGoodsExpWarn::loadData() {
 
 void BlockGoodsExpWarn::tapRow(int index) {
     if (index >= 0 && index < rows_.size())
-        block_stock_warn::openFloating(
-            FormStandIns::stockQueryInfoPage(rows_[index].goodsId.value_or(0), rows_[index].whseId.value_or(0)));
+        block_stock_warn::openFloating(new StockQueryInfoPage(rows_[index].goodsId.value_or(0), rows_[index].whseId));
 }
 
-void BlockGoodsExpWarn::tapMore() { block_stock_warn::openFloating(FormStandIns::batchExpQueryPage(1)); }
+void BlockGoodsExpWarn::tapMore() { block_stock_warn::openFloating(new BatchExpQueryPage(1)); }
 
 QWidget *BlockGoodsExpWarn::buildBody() {
     auto *body = new QWidget;

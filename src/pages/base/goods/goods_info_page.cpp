@@ -1,6 +1,8 @@
 #include "pages/base/goods/goods_info_page.h"
 #include "forms/report/goods/goods_jxc_info_form.h"
 #include "forms/report/stock/stock_query_info_form.h"
+#include "pages/report/goods/goods_jxc_info_page.h"
+#include "pages/report/stock/stock_query_info_page.h"
 
 #include "model/goods_list_model.h"
 #include "model/stock_model.h"
@@ -389,6 +391,11 @@ void GoodsInfoPage::openStock() {
     const QString name = model_->nameCtrl;
     const int goodsId = goodsId_;
     closeWith(std::nullopt);
+    if (!ENV::isDesktopApp) {
+        auto t = Routes::inst().to(new StockQueryInfoPage(goodsId, 0));
+        Q_UNUSED(t);
+        return;
+    }
     auto t = StockQueryInfoForm::open(goodsId, 0, name + QStringLiteral("库存详情"));
     Q_UNUSED(t);
 }
@@ -399,6 +406,11 @@ void GoodsInfoPage::openJxc() {
     GoodsJxcListData data = *summary_;
     const QDateTime begin = begin_, end = end_;
     closeWith(std::nullopt);
+    if (!ENV::isDesktopApp) {
+        auto t = Routes::inst().to(new GoodsJxcInfoPage(std::move(data), begin, end));
+        Q_UNUSED(t);
+        return;
+    }
     auto t = GoodsJxcInfoForm::open(std::move(data), begin, end);
     Q_UNUSED(t);
 }
