@@ -296,15 +296,14 @@ QString marked(const QString &text, const QString &q) {
 }
 
 SandboxReply searchList(const SandboxWorld &world, const SandboxBills &bills, const SandboxRequest &r) {
-    QList<Json> found = matching(bills, r);
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Json &a, const Json &b) { return intOf(a, "id") > intOf(b, "id"); });
+    std::vector<const Json *> found = matching(bills, r);
+    std::sort(found.begin(), found.end(), [](const Json *a, const Json *b) { return intOf(*a, "id") > intOf(*b, "id"); });
     const QString q = r.queryValue(QStringLiteral("q")).trimmed();
     const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
     const int pageSize = std::clamp(r.queryValue(QStringLiteral("page_size")).toInt(), 1, 200);
     Json rows = Json::array();
-    for (qsizetype i = qsizetype(page - 1) * pageSize; i < found.size() && rows.size() < size_t(pageSize); ++i) {
-        const Json &bill = found[i];
+    for (size_t i = size_t(page - 1) * size_t(pageSize); i < found.size() && rows.size() < size_t(pageSize); ++i) {
+        const Json &bill = *found[i];
         const Json type = world.billType(intOf(bill, "type_id"));
         QStringList goods;
         for (const Json &row : bill.value("rows", Json::array()))
