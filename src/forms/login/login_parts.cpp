@@ -3,6 +3,7 @@
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/ex_icon.h"
+#include "util/state_page/info_page_state.h"
 #include "util/theme.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -82,6 +83,17 @@ ExIconButton *closeButton(QWidget *own) {
     auto *b = new ExIconButton({.icon = 58912, .text = nullptr, .onPressed = [own] { ModalRoute::closeOwn(own); },
                                 .iconSize = 20, .color = ThemeColor::text()});
     b->setObjectName(QStringLiteral("closeButton"));
+    return b;
+}
+
+ExIconButton *saveButton(std::function<void()> onPressed) {
+    auto *b = new ExIconButton({.icon = InfoPageState::kSaveIcon,
+                                .text = textView(QStringLiteral("保存"), TST::body().merged({.color = ThemeColor::titleText()})),
+                                .onPressed = std::move(onPressed),
+                                .infoStyle = ButtonInfoStyle::RIT,
+                                .color = ThemeColor::titleText(),
+                                .tooltip = QStringLiteral("热键【Alt+S】")});
+    b->setObjectName(QStringLiteral("saveButton"));
     return b;
 }
 

@@ -36,6 +36,8 @@ QLabel *glyph(ushort code, const QColor &color, double size, QWidget *parent = n
 
 // The close mark at the top right of a dialog or floating page: closes the route holding `own`.
 ExIconButton *closeButton(QWidget *own);
+// The title bar's "保存" with its mark, in the title colour, with the Alt+S tip.
+ExIconButton *saveButton(std::function<void()> onPressed);
 // A bold label of a fixed width before an editor, the rest of the row empty.
 QWidget *labelled(const QString &label, double labelWidth, QWidget *editor);
 

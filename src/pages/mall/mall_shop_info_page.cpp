@@ -27,16 +27,10 @@ MallShopInfoPage::MallShopInfoPage(std::optional<MallHomeData> block, QWidget *p
 
 QList<QWidget *> MallShopInfoPage::buildHeaderActions() {
     const QPointer<MallShopInfoPage> self(this);
-    auto *save = new ExIconButton({.icon = kSaveIcon,
-                                   .text = textView(QStringLiteral("保存"), TST::body().merged({.color = ThemeColor::titleText()})),
-                                   .onPressed = [self] {
-                                       if (self)
-                                           (void)self->save();
-                                   },
-                                   .infoStyle = ButtonInfoStyle::RIT,
-                                   .color = ThemeColor::titleText(),
-                                   .tooltip = QStringLiteral("热键【Alt+S】")});
-    save->setObjectName(QStringLiteral("saveButton"));
+    auto *save = login_parts::saveButton([self] {
+        if (self)
+            (void)self->save();
+    });
     save_ = save;
     if (!block_)
         return {save};

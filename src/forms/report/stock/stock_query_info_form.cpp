@@ -616,19 +616,28 @@ void StockQueryInfoForm::chooseAll() {
 }
 
 QCoro::Task<> StockQueryInfoForm::adjustCost() {
+    QPointer<StockQueryInfoForm> self(this);
+    auto asking = stock_info::askAdjustCost(goodsId_, whseId_, whseName_, stockPrice_);
+    const bool adjusted = co_await asking;
+    if (!self || !adjusted)
+        co_return;
+    auto reloading = loadStock();
+    co_await reloading;
+}
+
+QCoro::Task<bool> stock_info::askAdjustCost(int goodsId, int whseId, QString whseName, double cost) {
     if (!viewCostPrice()) {
         Toast::show(QStringLiteral("没有成本查看权限"));
-        co_return;
+        co_return false;
     }
-    QPointer<StockQueryInfoForm> self(this);
-    if (whseId_ == 0) {
+    if (whseId == 0) {
         TipsArgs tips{.content = QStringLiteral("存在多个仓库数据，请在库存分布区点选一个仓库后，再进行成本调整！")};
         auto telling = showTipsDialog(std::move(tips));
         co_await telling;
-        co_return;
+        co_return false;
     }
-    const QString offered = roundToPrice(stockPrice_);
-    auto *title = textView(QStringLiteral("请输入") + whseName_ +
+    const QString offered = roundToPrice(cost);
+    auto *title = textView(QStringLiteral("请输入") + whseName +
                                QStringLiteral("的成本单价\n保存后系统自动生成一张成本调整单进行修改。"),
                            TST::content());
     InputDialogArgs args{.autoSelection = true,
@@ -638,19 +647,20 @@ QCoro::Task<> StockQueryInfoForm::adjustCost() {
                          .maxLength = 7};
     auto asking = showInputDialog(title, std::move(args));
     const std::optional<QString> typed = co_await asking;
-    if (!self || !typed)
-        co_return;
-    const double value = strToDouble(*typed);
+    if (!typed)
+        co_return false;
+    double value = 0;
+    try {
+        value = strToDouble(*typed);
+    } catch (...) {
+        co_return false;
+    }
     // Confirmed as offered: nothing changed, whatever decimals the price has beyond those shown.
     if (value == strToDouble(offered))
-        co_return;
-    const int goods = goodsId_, whse = whseId_;
-    auto adjusting = StockModel::adjustCostPrice(goods, whse, value);
+        co_return false;
+    auto adjusting = StockModel::adjustCostPrice(goodsId, whseId, value);
     co_await adjusting;
-    if (!self)
-        co_return;
-    auto reloading = loadStock();
-    co_await reloading;
+    co_return true;
 }
 
 void StockQueryInfoForm::openBill(const MosraRowPtr &row) {

@@ -33,6 +33,10 @@ QStringList limitLines(const StockInfoData &info, int whseId);
 double stockPrice(const StockInfoData &info, int whseId, double previous);
 // The left panel's width after a drag: at least 200, at most the width less 200, the upper bound winning.
 double panelWidth(double width, double delta, double available);
+// Asks the new cost price of the goods in the warehouse (offering `cost`) and
+// posts the adjustment; true once posted. Refused without the cost right, and
+// with all warehouses in view; the offer confirmed as it stands posts nothing.
+QCoro::Task<bool> askAdjustCost(int goodsId, int whseId, QString whseName, double cost);
 } // namespace stock_info
 
 // "库存详情": the stock of one goods over its warehouses, by SKU, batch and

@@ -49,16 +49,10 @@ CategoryViewPage::CategoryViewPage(MallCategoryEntity settings, std::optional<Ma
 
 QList<QWidget *> CategoryViewPage::buildHeaderActions() {
     const QPointer<CategoryViewPage> self(this);
-    auto *save = new ExIconButton({.icon = kSaveIcon,
-                                   .text = textView(QStringLiteral("保存"), TST::body().merged({.color = ThemeColor::titleText()})),
-                                   .onPressed = [self] {
-                                       if (self)
-                                           (void)self->save();
-                                   },
-                                   .infoStyle = ButtonInfoStyle::RIT,
-                                   .color = ThemeColor::titleText(),
-                                   .tooltip = QStringLiteral("热键【Alt+S】")});
-    save->setObjectName(QStringLiteral("saveButton"));
+    auto *save = login_parts::saveButton([self] {
+        if (self)
+            (void)self->save();
+    });
     save_ = save;
     return {save, login_parts::closeButton(this)};
 }

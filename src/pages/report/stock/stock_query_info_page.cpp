@@ -1,5 +1,6 @@
 #include "pages/report/stock/stock_query_info_page.h"
 
+#include "forms/report/stock/stock_query_info_form.h"
 #include "json/number_text.h"
 #include "model/stock_model.h"
 #include "pages/base/goods/goods_info_page.h"
@@ -800,43 +801,10 @@ QCoro::Task<> StockQueryInfoPage::askSearch() {
 }
 
 QCoro::Task<> StockQueryInfoPage::adjustCost() {
-    if (!viewCostPrice()) {
-        Toast::show(QStringLiteral("没有成本查看权限"));
-        co_return;
-    }
     QPointer<StockQueryInfoPage> self(this);
-    if (whseId_ == 0) {
-        TipsArgs tips{.content = QStringLiteral("存在多个仓库数据，请在库存分布区点选一个仓库后，再进行成本调整！")};
-        auto telling = showTipsDialog(std::move(tips));
-        co_await telling;
-        co_return;
-    }
-    const QString offered = roundToPrice(averageCost_);
-    auto *title = textView(QStringLiteral("请输入") + whseName_ +
-                               QStringLiteral("的成本单价\n保存后系统自动生成一张成本调整单进行修改。"),
-                           TST::content());
-    InputDialogArgs args{.autoSelection = true,
-                         .enableMinus = false,
-                         .iniValue = offered,
-                         .keyboardType = KeyboardType::decimal,
-                         .maxLength = 7};
-    auto asking = showInputDialog(title, std::move(args));
-    const std::optional<QString> typed = co_await asking;
-    if (!self || !typed)
-        co_return;
-    double value = 0;
-    try {
-        value = strToDouble(*typed);
-    } catch (...) {
-        co_return;
-    }
-    // The offered text confirmed: nothing changed, whatever decimals the cost has beyond those shown.
-    if (value == strToDouble(offered))
-        co_return;
-    const int goods = goodsId_, whse = whseId_;
-    auto adjusting = StockModel::adjustCostPrice(goods, whse, value);
-    co_await adjusting;
-    if (!self)
+    auto asking = stock_info::askAdjustCost(goodsId_, whseId_, whseName_, averageCost_);
+    const bool adjusted = co_await asking;
+    if (!self || !adjusted)
         co_return;
     auto reloading = self->loadStockInfo();
     co_await reloading;
