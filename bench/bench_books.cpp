@@ -99,19 +99,36 @@ SandboxReportQuery yearQuery(SandboxReportQuery::Group group) {
 
 } // namespace
 
+// The world generated here is kept for the books' own figure below: a fresh
+// world, laid out in memory as generation leaves it, like the one whose year
+// the generator puts into the books (a server's copy of it is slower to walk).
+static std::unique_ptr<SandboxWorld> &freshWorld() {
+    static std::unique_ptr<SandboxWorld> made;
+    return made;
+}
+
 static void BM_GenerateLargeFirm(benchmark::State &state) {
     for (auto _ : state) {
-        auto w = SandboxWorld::make(SandboxWorld::Firm::large, kToday);
-        state.counters["lines"] = double(w->books().lines().size());
+        freshWorld().reset();
+        freshWorld() = SandboxWorld::make(SandboxWorld::Firm::large, kToday);
+        state.counters["lines"] = double(freshWorld()->books().lines().size());
     }
 }
 BENCHMARK(BM_GenerateLargeFirm)->Unit(benchmark::kSecond)->Iterations(1);
 
-// What the books add to it: the year put into them once, in time order.
+// What the books add to it: the year put into them once, in time order, as
+// the generator does last; generation without the books is the figure above less this one.
 static void BM_BooksOfTheLargeFirm(benchmark::State &state) {
-    for (auto _ : state)
-        world().books().rebuild();
-    state.counters["lines"] = double(world().books().lines().size());
+    if (!freshWorld())
+        freshWorld() = SandboxWorld::make(SandboxWorld::Firm::large, kToday);
+    SandboxWorld &w = *freshWorld();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.books().clear();
+        state.ResumeTiming();
+        w.books().rebuild();
+    }
+    state.counters["lines"] = double(w.books().lines().size());
 }
 BENCHMARK(BM_BooksOfTheLargeFirm)->Unit(benchmark::kMillisecond)->Iterations(3);
 
