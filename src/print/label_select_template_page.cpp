@@ -62,7 +62,6 @@ LabelSelectTemplateWidget::LabelSelectTemplateWidget(QWidget *parent) : QWidget(
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->viewport()->installEventFilter(this);
     root->addWidget(scroll_, 1);
@@ -132,7 +131,8 @@ void LabelSelectTemplateWidget::rebuild() {
         auto *caption = textView(QStringLiteral("%1 %2*%3").arg(t.name).arg(t.width).arg(t.height), TST::caption());
         caption->setObjectName(QStringLiteral("labelTemplateCaption"));
         tl->addWidget(caption);
-        auto *card = new DecoratedBox(nullptr, {.decoration = {.color = QColor(Qt::white), .radius = Radii::all(9)},
+        // As the designer draws the label: white, and dark in the dark look, where the texts are light.
+        auto *card = new DecoratedBox(nullptr, {.decoration = {.color = LabelDesignColor::labelGround(), .radius = Radii::all(9)},
                                                 .takesPresses = false});
         card->setObjectName(QStringLiteral("labelTemplateCard"));
         if (s > 0) {
@@ -159,6 +159,7 @@ void LabelSelectTemplateWidget::rebuild() {
         gl->addWidget(box, i / 2, i % 2, Qt::AlignTop);
     }
     scroll_->setWidget(grid_);
+    fillBackground(grid_, ThemeColor::scaffoldBackground());
 }
 
 QCoro::Task<> LabelSelectTemplateWidget::add() {

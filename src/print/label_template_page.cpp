@@ -293,6 +293,7 @@ void LabelElementPanel::build() {
                                         .color = p.inForce ? QColor::fromRgba(kInForce) : ThemeColor::text(),
                                         .tooltip = p.tip});
             b->setObjectName(QStringLiteral("place%1").arg(place_.size()));
+            b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             place_.append(b);
             pl->addWidget(b);
         }
@@ -313,6 +314,7 @@ void LabelElementPanel::build() {
                                     .padding = Insets::symmetric(4, 2),
                                     .iconSize = 16});
         prefix_->setObjectName(QStringLiteral("prefixButton"));
+        prefix_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         fl->addWidget(prefix_);
         fl->addSpacing(10);
         fl->addWidget(textView(QStringLiteral("数据："), labelStyle));
@@ -326,6 +328,7 @@ void LabelElementPanel::build() {
                                   .iconSize = 18,
                                   .color = orange()});
         data_->setObjectName(QStringLiteral("dataButton"));
+        data_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         fl->addWidget(data_);
         fl->addStretch();
         col->addWidget(prefixRow);
@@ -408,7 +411,6 @@ LabelTemplatePage::LabelTemplatePage(LabelTemplateData t, QWidget *parent) : QWi
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll_->viewport()->setAutoFillBackground(false);
     work_ = new WorkGround(this);
     work_->setObjectName(QStringLiteral("labelWorkArea"));
@@ -432,6 +434,7 @@ LabelTemplatePage::LabelTemplatePage(LabelTemplateData t, QWidget *parent) : QWi
     wl->addWidget(helpBox);
     wl->addStretch(1);
     scroll_->setWidget(work_);
+    fillBackground(work_, LabelDesignColor::ground());
     bodyL->addWidget(scroll_, 1);
     panel_ = new LabelElementPanel(this);
     bodyL->addWidget(panel_);
@@ -781,6 +784,7 @@ QCoro::Task<> LabelTemplatePage::addLabel() {
                                     .width = tileW,
                                     .height = tileW / 3.0,
                                     .backgroundColor = ThemeColor::card(),
+                                    .outlineColor = ThemeColor::outline(), // the card is white on the white sheet
                                     .borderRadius = Radii::all(5)});
         b->setObjectName(QStringLiteral("addField%1").arg(i));
         b->setOnPressed([b, i] { ModalRoute::closeOwn(b, int(kFieldBase) + i); });

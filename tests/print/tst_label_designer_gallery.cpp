@@ -27,7 +27,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         gallery::useLook(dark);
         DesignerHost d;
-        d.h.win->resize(1100, 860);
+        d.h.win->resize(860, 960);
         d.open(storedTemplate(d.h.sb, 1));
         d.tap(0);
         QVERIFY(d.page->panel()->content());
