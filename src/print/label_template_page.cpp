@@ -12,7 +12,6 @@
 #include "util/utils.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dashed_container.h"
-#include "widgets/dialog/custom_dialog.h"
 #include "widgets/dialog/input_dialog.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/ex_icon.h"
@@ -42,7 +41,6 @@ namespace {
 const QString kListPath = QStringLiteral("other/template/label/list");
 const QString kFieldPath = QStringLiteral("other/template/label/field");
 
-constexpr int kSaveIcon = 58906;
 constexpr int kCloseIcon = 59123;
 constexpr int kAddIcon = 59105;
 constexpr int kDeleteIcon = 59249;
@@ -383,22 +381,13 @@ LabelTemplatePage::LabelTemplatePage(LabelTemplateData t, QWidget *parent) : QWi
     root->setSpacing(0);
 
     // Title bar: close, the title that drags the window, save.
-    auto *bar = new QWidget;
+    QWidget *bar = print_edit::titleBar(QStringLiteral("货品标签编辑器"), [this] { saveLabelTemplate(); }, &save_, 24);
     fillBackground(bar, LabelDesignColor::ground());
-    bar->setFixedHeight(45);
-    auto *bl = new QHBoxLayout(bar);
-    bl->setContentsMargins(0, 0, 0, 0);
-    bl->setSpacing(0);
+    save_->setObjectName(QStringLiteral("saveLabelTemplate"));
     close_ = new ExIconButton({.icon = kCloseIcon, .onPressed = [this] { ModalRoute::closeOwn(this); },
                                .padding = Insets::symmetric(10, 4), .tooltip = QStringLiteral("关闭")});
     close_->setObjectName(QStringLiteral("closeLabelDesigner"));
-    bl->addWidget(close_);
-    auto *title = print_edit::alignedText(QStringLiteral("货品标签编辑器"), TST::headline(), Qt::AlignCenter);
-    bl->addWidget(new MouseMovedTitle(title), 1);
-    save_ = new ExIconButton({.icon = kSaveIcon, .onPressed = [this] { saveLabelTemplate(); },
-                              .padding = Insets::symmetric(10, 4), .iconSize = 24, .tooltip = QStringLiteral("保存")});
-    save_->setObjectName(QStringLiteral("saveLabelTemplate"));
-    bl->addWidget(save_);
+    static_cast<QHBoxLayout *>(bar->layout())->insertWidget(0, close_);
     root->addWidget(bar);
 
     body_ = new QWidget;
@@ -847,7 +836,8 @@ QCoro::Task<> LabelTemplatePage::addLabel() {
         e.height = 10;
         append(std::move(e), true);
     } else if (*choice == addPicture) {
-        co_await _selectImage(std::nullopt);
+        auto picking = _selectImage(std::nullopt);
+        co_await picking;
     } else if (*choice == addBarcode) {
         LabelTemplateDataFields e = newElement(QStringLiteral("barcode"));
         e.entity = QStringLiteral("barcode");
