@@ -607,14 +607,7 @@ void LabelTemplatePage::placeStack() {
     label->setObjectName(QStringLiteral("labelCanvas"));
     label->setGeometry(QRectF(left, 30, tw, th).toAlignedRect());
     label_ = label;
-    for (int i = 0; i < t_.fields.size(); ++i) {
-        LabelTemplateDataFields &e = t_.fields[i];
-        auto *view = new LabelPrtWidget(&e, size_.scale, tw, selected_ == i, shownText(e));
-        auto *item = new LabelElementItem(this, i, view, label);
-        const double x = e.spaceBetween == 1 ? 0 : double(e.x) * size_.scale;
-        item->move(QPointF(x, double(e.y) * size_.scale).toPoint());
-        items_.append(item);
-    }
+    redrawElements();
 
     // "添加" at the top right.
     auto *addText = textView(QStringLiteral("添加"), {.fontSize = 13, .fontWeight = 700, .color = orange()});
