@@ -32,6 +32,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 using Json = nlohmann::ordered_json;
 
@@ -193,7 +194,7 @@ LabelElementPanel::LabelElementPanel(LabelTemplatePage *page, QWidget *parent) :
 }
 
 QString LabelElementPanel::shownState() const {
-    const LabelTemplateDataFields *e = const_cast<LabelTemplatePage *>(page_)->selectedElement();
+    const LabelTemplateDataFields *e = std::as_const(*page_).selectedElement();
     if (!e)
         return QString();
     const LabelTemplateData &t = page_->templateData();
@@ -493,6 +494,10 @@ LabelTemplateDataFields *LabelTemplatePage::selectedElement() {
     if (!selected_ || *selected_ < 0 || *selected_ >= t_.fields.size())
         return nullptr;
     return &t_.fields[*selected_];
+}
+
+const LabelTemplateDataFields *LabelTemplatePage::selectedElement() const {
+    return const_cast<LabelTemplatePage *>(this)->selectedElement();
 }
 
 void LabelTemplatePage::select(std::optional<int> index) {

@@ -131,6 +131,7 @@ public:
     const LabelTemplateData &templateData() const { return t_; }
     std::optional<int> selectedIndex() const { return selected_; }
     LabelTemplateDataFields *selectedElement();
+    const LabelTemplateDataFields *selectedElement() const;
     void select(std::optional<int> index);
     // The work area and the panel drawn again from the template.
     void redraw();

@@ -262,10 +262,15 @@ private Q_SLOTS:
         d.tap(2);
         QTest::qWait(50);
         QVERIFY(!ModalRoute::top()->findChild<TextEditor *>());
-        // a tap on an empty place of the work area clears the selection
+        // a tap on an empty place of the work area, the label's too, clears the selection
         drive::press(d.page->workArea(), QPoint(5, d.page->workArea()->height() - 5));
         QVERIFY(!d.page->selectedIndex());
         QVERIFY(!d.page->panel()->content());
+        d.tap(0);
+        QVERIFY(d.page->selectedIndex());
+        QWidget *label = d.page->labelView();
+        drive::press(label, QPoint(label->width() - 10, label->height() - 10));
+        QVERIFY(!d.page->selectedIndex());
     }
 
     // Width, height and gap: a cancel changes nothing, a size below 1 is refused, a gap below 0 is 0.
