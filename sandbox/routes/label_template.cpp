@@ -11,6 +11,9 @@
 // The firm's label templates (a store per firm, from the demo data of its trade):
 //   GET other/template/label/list   id → that template, or [] when the firm has none of it;
 //                                   no id → every template of the firm, in order
+//   PUT other/template/label/list   a whole template: "id" null adds it under a new id
+//                                   (its elements get ids), a known id replaces that
+//                                   template, an unknown one is refused
 //   GET other/template/label/field  the data a label element can show: the label
 //                                   values by name, and one "attr" per attribute type
 namespace label_template_route {
@@ -46,6 +49,59 @@ SandboxReply list(SandboxWorld &world, const SandboxRequest &r) {
         if (intOf(t, "id") == id)
             out.push_back(t);
     return SandboxReply::ok(out);
+}
+
+qint64 nextId(const Json &all, bool elements) {
+    qint64 top = 0;
+    for (const Json &t : all) {
+        if (!elements)
+            top = std::max<qint64>(top, intOf(t, "id"));
+        else if (t.contains("fields") && t["fields"].is_array())
+            for (const Json &f : t["fields"])
+                top = std::max<qint64>(top, intOf(f, "id"));
+    }
+    return top + 1;
+}
+
+SandboxReply save(SandboxWorld &world, const SandboxRequest &r) {
+    Json body = r.jsonBody();
+    if (!body.is_object() || !body.contains("fields") || !body["fields"].is_array())
+        return SandboxReply::refusal(QStringLiteral("参数错误：fields"));
+    for (const char *key : {"width", "height"})
+        if (!body.contains(key) || !body[key].is_number() || body[key].get<double>() < 1)
+            return SandboxReply::refusal(QStringLiteral("标签宽度和高度至少为1毫米"));
+    for (const Json &f : body["fields"])
+        if (!f.is_object())
+            return SandboxReply::refusal(QStringLiteral("参数错误：fields"));
+    Json &all = templates(world);
+    const bool isNew = !body.contains("id") || body["id"].is_null();
+    qint64 id = 0;
+    Json *target = nullptr;
+    if (isNew) {
+        id = nextId(all, false);
+    } else {
+        if (!body["id"].is_number_integer())
+            return SandboxReply::refusal(QStringLiteral("参数错误：id"));
+        id = body["id"].get<qint64>();
+        for (Json &t : all)
+            if (intOf(t, "id") == id)
+                target = &t;
+        if (!target)
+            return SandboxReply::refusal(QStringLiteral("标签模板不存在"));
+    }
+    body["id"] = id;
+    qint64 fieldId = nextId(all, true);
+    for (Json &f : body["fields"]) {
+        if (!f.contains("id") || f["id"].is_null())
+            f["id"] = fieldId++;
+        f["template_id"] = id;
+        f.erase("imageBytes"); // the designer's own bytes are no stored value
+    }
+    if (target)
+        *target = body;
+    else
+        all.push_back(body);
+    return SandboxReply::ok(body);
 }
 
 Json fieldRow(const char *entity, const QString &exValue, int firmId, const QString &title) {
@@ -96,6 +152,8 @@ void register_label_template(SandboxServer &server) {
     SandboxCos::of(server).store(QStringLiteral("template/10001/tag_logo.png"), tagPng());
     server.route(QStringLiteral("GET"), QStringLiteral("other/template/label/list"),
                  [world](const SandboxRequest &r) { return label_template_route::list(*world, r); });
+    server.route(QStringLiteral("PUT"), QStringLiteral("other/template/label/list"),
+                 [world](const SandboxRequest &r) { return label_template_route::save(*world, r); });
     server.route(QStringLiteral("GET"), QStringLiteral("other/template/label/field"),
                  [world](const SandboxRequest &) { return label_template_route::fields(*world); });
 }

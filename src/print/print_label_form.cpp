@@ -6,6 +6,8 @@
 #include "print/desktop/select_desktop_printer.h"
 #include "print/label/label_pdf.h"
 #include "print/label_select_goods_page.h"
+#include "print/label_select_template_page.h"
+#include "print/label_template_page.h"
 #include "print/pdf/pdf_band_painter.h"
 #include "print/preview/pdf_preview_custom.h"
 #include "util/font_util.h"
@@ -14,7 +16,6 @@
 #include "util/toast.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/ex_icon.h"
-#include "widgets/routes/preparing_page.h"
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -294,9 +295,7 @@ QCoro::Task<> PrintLabelForm::takeTemplate(LabelTemplateData t) {
 
 QCoro::Task<> PrintLabelForm::chooseTemplate() {
     QPointer<PrintLabelForm> self(this);
-    // The picker is not here yet: its stand-in gets the template in use.
-    auto *page = new PreparingPage(QStringLiteral("LabelSelectTemplateWidget"),
-                                   template_ ? template_->toJson() : nlohmann::ordered_json::object());
+    auto *page = new LabelSelectTemplateWidget;
     const double height = (window() ? window()->height() : 900) * 0.8;
     auto opening = Routes::inst().to(page, ToArgs{.width = 600, .height = height});
     const std::any result = co_await opening;
@@ -314,7 +313,8 @@ QCoro::Task<> PrintLabelForm::editTemplate() {
     QPointer<PrintLabelForm> self(this);
     if (!template_)
         co_return;
-    auto *page = new PreparingPage(QStringLiteral("LabelTemplatePage"), template_->toJson());
+    // The designer edits its own copy; a save is read back from the server.
+    auto *page = new LabelTemplatePage(*template_);
     auto opening = Routes::inst().to(page, ToArgs{.maxWindow = true});
     const std::any result = co_await opening;
     if (!self)

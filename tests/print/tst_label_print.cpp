@@ -5,6 +5,8 @@
 #include "print/desktop/desktop_print_button.h"
 #include "print/label/label_pdf.h"
 #include "print/label_select_goods_page.h"
+#include "print/label_select_template_page.h"
+#include "print/label_template_page.h"
 #include "print/preview/pdf_preview_custom.h"
 #include "print/print_label_form.h"
 #include "print_fixture.h"
@@ -551,13 +553,7 @@ private Q_SLOTS:
         PrintLabelForm *form = h.form();
         QVERIFY(form);
         drive::press(form->templateRow());
-        PreparingPage *page = nullptr;
-        QVERIFY(waitUntil([&] {
-            page = ModalRoute::top() ? ModalRoute::top()->findChild<PreparingPage *>() : nullptr;
-            return page != nullptr;
-        }));
-        QCOMPARE(page->screenName(), QString("LabelSelectTemplateWidget"));
-        QCOMPARE(page->arguments().value("name", ""), std::string("40x30吊牌"));
+        QVERIFY(waitUntil([&] { return ModalRoute::top() && ModalRoute::top()->findChild<LabelSelectTemplateWidget *>(); }));
         const auto all = QCoro::waitFor(DioUtils::instance().fetch<LabelTemplateEntity>(FetchArgs{.url = kList}));
         const LabelTemplateData priceTag = all.payload()->at(1);
         const int builds = form->buildCount();
@@ -576,11 +572,11 @@ private Q_SLOTS:
         PrintLabelForm *next = h.form();
         QVERIFY(next);
         QCOMPARE(next->currentTemplate()->name, QStringLiteral("50x30价签"));
-        // the preview's edit button opens the designer's stand-in with the template
+        // the preview's edit button opens the designer on the template
         drive::press(next->preview()->editButton());
         QVERIFY(waitUntil([&] {
-            auto *p = ModalRoute::top() ? ModalRoute::top()->findChild<PreparingPage *>() : nullptr;
-            return p && p->screenName() == "LabelTemplatePage" && p->arguments().value("id", 0) == 2;
+            auto *p = ModalRoute::top() ? ModalRoute::top()->findChild<LabelTemplatePage *>() : nullptr;
+            return p && p->templateData().id.value_or(0) == 2;
         }));
     }
 

@@ -3,6 +3,7 @@
 #include "print/print_widgets.h"
 #include "support/test_registry.h"
 #include "template_editor_fixture.h"
+#include "widgets/button/ex_button.h"
 #include "widgets/editor/click_item.h"
 #include "widgets/list/context_menu.h"
 
