@@ -94,9 +94,9 @@ QWidget *promote_fields::card(const QList<QWidget *> &rows) {
 namespace coupon_info_page {
 namespace {
 
-QString number(std::optional<qint64> v) { return v ? QString::number(*v) : QString(); }
+QString couponNumber(std::optional<qint64> v) { return v ? QString::number(*v) : QString(); }
 
-std::optional<QDate> dayOf(const Opt<QString> &text, QDate absent) {
+std::optional<QDate> couponDayOf(const Opt<QString> &text, QDate absent) {
     if (!text)
         return absent;
     try {
@@ -108,10 +108,10 @@ std::optional<QDate> dayOf(const Opt<QString> &text, QDate absent) {
     return std::nullopt;
 }
 
-QString dayText(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString couponDayText(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // A stored day the picker does not offer (10,000 days ahead) opens it at its nearest one.
-QDate offered(QDate d) { return std::clamp(d, DateRangeSelector::kFirstDate, DateRangeSelector::lastDate()); }
+QDate couponPickerDay(QDate d) { return std::clamp(d, DateRangeSelector::kFirstDate, DateRangeSelector::lastDate()); }
 
 } // namespace
 } // namespace coupon_info_page
@@ -124,8 +124,8 @@ CouponInfoPage::CouponInfoPage(CouponListData coupon, QWidget *parent)
     : InfoPageState(parent), coupon_(std::move(coupon)), rules_(new PromoteRules(coupon_, this)) {
     setObjectName(QStringLiteral("CouponInfoPage"));
     const QDate today = Clock::today();
-    begin_ = dayOf(coupon_.beginDate, today);
-    end_ = dayOf(coupon_.endDate, today.addDays(30));
+    begin_ = couponDayOf(coupon_.beginDate, today);
+    end_ = couponDayOf(coupon_.endDate, today.addDays(30));
     if (!coupon_.tpLimit)
         coupon_.tpLimit = 1;
     if (coupon_.name.value_or(QString()).isEmpty())
@@ -191,14 +191,14 @@ QWidget *CouponInfoPage::buildBody() {
             self->coupon_.stock = promote_fields::wholeOf(t);
             self->redraw();
         },
-        number(coupon_.stock), 8, std::nullopt, Qt::AlignLeft, QStringLiteral("请输入本次发放张数"));
+        couponNumber(coupon_.stock), 8, std::nullopt, Qt::AlignLeft, QStringLiteral("请输入本次发放张数"));
     stock_->setObjectName(QStringLiteral("couponStock"));
     limit_ = promote_fields::numberField(
         [self](const QString &t) {
             if (self)
                 self->coupon_.tpLimit = promote_fields::wholeOf(t);
         },
-        number(coupon_.tpLimit), 3, std::nullopt, Qt::AlignLeft);
+        couponNumber(coupon_.tpLimit), 3, std::nullopt, Qt::AlignLeft);
     limit_->setObjectName(QStringLiteral("couponLimit"));
     claim_ = textView(claimText(), TST::hint());
     claim_->setObjectName(QStringLiteral("couponClaims"));
@@ -214,7 +214,7 @@ QWidget *CouponInfoPage::buildBody() {
                                     .builder = [self](const QString &, const QString &) -> QWidget * {
                                         if (!self || !self->begin_ || !self->end_)
                                             return textView(QStringLiteral("请选择日期范围"), TST::hint());
-                                        return textView(dayText(*self->begin_) + QStringLiteral("  至  ") + dayText(*self->end_),
+                                        return textView(couponDayText(*self->begin_) + QStringLiteral("  至  ") + couponDayText(*self->end_),
                                                         TST::body());
                                     },
                                     .showClear = false});
@@ -257,7 +257,7 @@ void CouponInfoPage::redraw() {
         claim_->setText(claimText());
     if (dates_) {
         if (begin_ && end_)
-            dates_->setRange(offered(*begin_).startOfDay(), std::max(offered(*begin_), offered(*end_)).startOfDay());
+            dates_->setRange(couponPickerDay(*begin_).startOfDay(), std::max(couponPickerDay(*begin_), couponPickerDay(*end_)).startOfDay());
         else
             dates_->setRange(std::nullopt, std::nullopt);
     }
@@ -282,8 +282,8 @@ QCoro::Task<> CouponInfoPage::save() {
     saving_ = true;
     login_parts::BusyReset<CouponInfoPage> reset{self, &CouponInfoPage::saving_};
     const QDate today = Clock::today();
-    coupon_.beginDate = dayText(begin_.value_or(today)) + QStringLiteral(" 00:00:00");
-    coupon_.endDate = dayText(end_.value_or(today.addDays(10000))) + QStringLiteral(" 23:59:59");
+    coupon_.beginDate = couponDayText(begin_.value_or(today)) + QStringLiteral(" 00:00:00");
+    coupon_.endDate = couponDayText(end_.value_or(today.addDays(10000))) + QStringLiteral(" 23:59:59");
     using Json = nlohmann::ordered_json;
     Json ids = Json::array();
     for (int id : rules_->goodsToSend())

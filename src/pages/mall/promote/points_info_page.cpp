@@ -24,17 +24,17 @@ namespace {
 using promote_fields::label;
 using promote_fields::row;
 
-PromoteFields scopeFields(PointsInfoData &points, Opt<QString> &tpList) {
+PromoteFields pointsScopeFields(PointsInfoData &points, Opt<QString> &tpList) {
     PromoteFields f;
     f.selectGoodsType = &points.selectGoodsType;
     f.tpList = &tpList;
     return f;
 }
 
-QString whole(const Opt<qint64> &v) { return v ? QString::number(*v) : QString(); }
+QString pointsWhole(const Opt<qint64> &v) { return v ? QString::number(*v) : QString(); }
 
 // A row of a check box's own line: the box (with its title) and what follows it.
-QWidget *boxRow(ExCheckBox *box, const QList<QWidget *> &after, const QList<int> &stretch = {}) {
+QWidget *pointsBoxRow(ExCheckBox *box, const QList<QWidget *> &after, const QList<int> &stretch = {}) {
     QList<QWidget *> parts{box};
     parts += after;
     QList<int> s{0};
@@ -48,7 +48,7 @@ QWidget *boxRow(ExCheckBox *box, const QList<QWidget *> &after, const QList<int>
 using namespace points_info_page;
 
 PointsInfoPage::PointsInfoPage(QWidget *parent)
-    : InfoPageState(parent), rules_(new PromoteRules(scopeFields(points_, tpList_), this)) {
+    : InfoPageState(parent), rules_(new PromoteRules(pointsScopeFields(points_, tpList_), this)) {
     setObjectName(QStringLiteral("PointsInfoPage"));
     tpList_ = QString();
 }
@@ -177,20 +177,20 @@ QWidget *PointsInfoPage::buildBody() {
 
     QWidget *second = promote_fields::card(
         {row({label(QStringLiteral("积分生成规则"), 0, true)}),
-         boxRow(boxes_[0], {fields_[amountTotal], label(QStringLiteral("元，赠送")), fields_[amountPoints], label(QStringLiteral("分"))},
+         pointsBoxRow(boxes_[0], {fields_[amountTotal], label(QStringLiteral("元，赠送")), fields_[amountPoints], label(QStringLiteral("分"))},
                 {1, 0, 1, 0}),
-         boxRow(boxes_[1], {fields_[orderTotal], label(QStringLiteral("单，赠送")), fields_[orderPoints], label(QStringLiteral("分"))},
+         pointsBoxRow(boxes_[1], {fields_[orderTotal], label(QStringLiteral("单，赠送")), fields_[orderPoints], label(QStringLiteral("分"))},
                 {1, 0, 1, 0}),
-         boxRow(boxes_[2], {}),
+         pointsBoxRow(boxes_[2], {}),
          row({label(QStringLiteral("积分有效期"), 0, true)}),
-         boxRow(boxes_[3], {}),
-         boxRow(boxes_[4], {fields_[months], label(QStringLiteral("月后过期"))}),
+         pointsBoxRow(boxes_[3], {}),
+         pointsBoxRow(boxes_[4], {fields_[months], label(QStringLiteral("月后过期"))}),
          row({label(QStringLiteral("积分抵扣规则"), 0, true)}),
-         boxRow(boxes_[5], {label(QStringLiteral("\u3000每")), fields_[payPoints], label(QStringLiteral("积分，抵扣")),
+         pointsBoxRow(boxes_[5], {label(QStringLiteral("\u3000每")), fields_[payPoints], label(QStringLiteral("积分，抵扣")),
                             fields_[payMoney], label(QStringLiteral("元"))}),
          row({label(QStringLiteral("    每单抵扣不超过订单额的")), fields_[payRate], label(QStringLiteral("%"))}),
          row({label(QStringLiteral("积分提醒规则"), 0, true)}),
-         boxRow(boxes_[6], {label(QStringLiteral("\u3000积分过期前")), fields_[remindDays], label(QStringLiteral("天提醒客户"))})});
+         pointsBoxRow(boxes_[6], {label(QStringLiteral("\u3000积分过期前")), fields_[remindDays], label(QStringLiteral("天提醒客户"))})});
 
     customers_ = new PromoteRuleRows(rules_, {.name = false, .dates = false, .window = false, .repeat = false,
                                               .goods = false, .customers = true, .status = false});
@@ -234,14 +234,14 @@ void PointsInfoPage::fill() {
     if (fields_.isEmpty())
         return;
     const bool amountRule = points_.bonusType == Opt<QString>(QStringLiteral("y"));
-    fields_[amountRule ? amountTotal : orderTotal]->controller()->setText(whole(points_.bonusTotal));
-    fields_[amountRule ? amountPoints : orderPoints]->controller()->setText(whole(points_.bonusPoints));
+    fields_[amountRule ? amountTotal : orderTotal]->controller()->setText(pointsWhole(points_.bonusTotal));
+    fields_[amountRule ? amountPoints : orderPoints]->controller()->setText(pointsWhole(points_.bonusPoints));
     if (points_.expireMonth.value_or(-1) != 0)
-        fields_[months]->controller()->setText(whole(points_.expireMonth));
-    fields_[payPoints]->controller()->setText(whole(points_.payPoints));
+        fields_[months]->controller()->setText(pointsWhole(points_.expireMonth));
+    fields_[payPoints]->controller()->setText(pointsWhole(points_.payPoints));
     fields_[payMoney]->controller()->setText(points_.payMoney ? roundToTotal(*points_.payMoney) : QString());
     fields_[payRate]->controller()->setText(percentOf(points_.payRate));
-    fields_[remindDays]->controller()->setText(whole(points_.remindDays));
+    fields_[remindDays]->controller()->setText(pointsWhole(points_.remindDays));
     comment_->controller()->setText(points_.comment);
     redraw();
 }
@@ -283,14 +283,13 @@ QCoro::Task<> PointsInfoPage::save() {
     const QPointer<PointsInfoPage> self(this);
     saving_ = true;
     login_parts::BusyReset<PointsInfoPage> reset{self, &PointsInfoPage::saving_};
-    const auto number = [this](Field f) { return strToInt(fields_[f]->text()); };
     const bool amountRule = points_.bonusType == Opt<QString>(QStringLiteral("y"));
-    points_.bonusTotal = number(amountRule ? amountTotal : orderTotal);
-    points_.bonusPoints = number(amountRule ? amountPoints : orderPoints);
-    points_.payPoints = number(payPoints);
+    points_.bonusTotal = strToInt(fields_[amountRule ? amountTotal : orderTotal]->text());
+    points_.bonusPoints = strToInt(fields_[amountRule ? amountPoints : orderPoints]->text());
+    points_.payPoints = strToInt(fields_[payPoints]->text());
     points_.payMoney = strToDouble(fields_[payMoney]->text());
     points_.payRate = strToDouble(fields_[payRate]->text()) / 100;
-    points_.remindDays = number(remindDays);
+    points_.remindDays = strToInt(fields_[remindDays]->text());
     points_.comment = comment_->text();
     points_.tpList = tpList_.value_or(QString());
     using Json = nlohmann::ordered_json;
