@@ -93,7 +93,8 @@ SandboxReply saveCoupon(SandboxWorld &world, const SandboxRequest &r, bool creat
         coupon["id"] = top + 1;
         coupon["create_time"] = nowStamp().toStdString();
         coupon["tp_count"] = 0;
-        coupon["user_id"] = sandboxFirmUser(world, r.account).value("user_id", Json());
+        const Json user = sandboxFirmUser(world, r.account);
+        coupon["user_id"] = user.is_object() ? user.value("user_id", Json()) : Json();
     } else {
         // what the service keeps stays its own
         for (const char *key : {"id", "create_time", "tp_count", "user_id"})
