@@ -80,12 +80,15 @@ QCoro::Task<> PointsInfoPage::loadData() {
     // A failed load keeps the defaults, which must not be posted over the programme.
     if (!self || !reply.ok())
         co_return;
-    if (const auto programme = reply.payload())
-        points_ = *programme;
-    tpList_ = points_.tpList;
     loaded_ = true;
-    rules_->load();
-    fill();
+    // A firm without a programme yet keeps the defaults.
+    if (const auto programme = reply.payload()) {
+        points_ = *programme;
+        programme_ = true;
+        tpList_ = points_.tpList;
+        rules_->load();
+        fill();
+    }
     if (save_)
         save_->setEnabled(true);
     if (rules_->scope() == 0)
@@ -222,7 +225,7 @@ QWidget *PointsInfoPage::buildBody() {
     for (QWidget *w : {first, second, third})
         col->addWidget(w);
     col->addStretch();
-    if (loaded_)
+    if (programme_)
         fill();
     else
         redraw();
@@ -269,7 +272,7 @@ void PointsInfoPage::redraw() {
                                     .textStyle = TST::body(),
                                     .titleWidth = 0});
         status_->setObjectName(QStringLiteral("statusChoices"));
-        static_cast<QHBoxLayout *>(statusRow_->layout())->addWidget(status_, 1, Qt::AlignVCenter);
+        static_cast<QHBoxLayout *>(statusRow_->layout())->insertWidget(1, status_, 0, Qt::AlignVCenter);
     }
 }
 

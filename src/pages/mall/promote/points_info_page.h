@@ -72,6 +72,7 @@ private:
     Opt<QString> tpList_; // the customer scope the rules edit, written into the record at save
     PromoteRules *rules_;
     bool loaded_ = false;
+    bool programme_ = false; // the load brought one
     bool saving_ = false;
     QList<TextEditor *> fields_;
     TextEditor *comment_ = nullptr;
