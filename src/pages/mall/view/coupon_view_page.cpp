@@ -93,7 +93,6 @@ QWidget *CouponViewPage::buildBody() {
     swatchBoxes_.clear();
     for (int n = 0; n < 3; ++n) {
         auto *box = new DecoratedBox(nullptr, {.decoration = couponSwatchLook(n, framed() == n), .takesPresses = false});
-        box->setFixedSize(kCouponSwatchWidth, kCouponSwatchHeight);
         auto *tap = new TapBox(box, {.onPressed =
                                          [self, n] {
                                              if (self)
@@ -101,6 +100,7 @@ QWidget *CouponViewPage::buildBody() {
                                          },
                                      .radius = Radii::all(4),
                                      .shade = false});
+        tap->setFixedSize(kCouponSwatchWidth, kCouponSwatchHeight);
         tap->setObjectName(QStringLiteral("swatch%1").arg(n));
         swatchBoxes_ << box;
         swatches_ << tap;
@@ -156,6 +156,7 @@ void CouponViewPage::redraw() {
     previewBox_->addWidget(textView(QStringLiteral("效果预览："), TST::body()));
     preview_ = new CouponListWidget(settings_);
     preview_->setObjectName(QStringLiteral("couponPreview"));
+    preview_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     previewBox_->addWidget(preview_);
 }
 

@@ -223,9 +223,12 @@ QWidget *PromoteViewPage::sheetRow(int index) const {
     if (table_.showsStatus)
         base = schemeIntAt(scheme, "status", 0) == 1 ? TST::labelBold() : TST::tip();
     auto *t = new SuperRichText({{QStringLiteral("┋"), TST::caption()}}, rowText(scheme), {.style = base});
-    t->setContentsMargins(16, 8, 16, 8);
     t->setObjectName(QStringLiteral("schemeRow"));
-    return t;
+    auto *row = new QWidget;
+    auto *l = new QHBoxLayout(row);
+    l->setContentsMargins(16, 8, 16, 8);
+    l->addWidget(t);
+    return row;
 }
 
 void PromoteViewPage::take(const Json &scheme) {
