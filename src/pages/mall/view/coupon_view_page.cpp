@@ -3,6 +3,7 @@
 #include "forms/login/login_parts.h"
 #include "network/dio_utils.h"
 #include "pages/mall/widgets/mall_previews.h"
+#include "util/mall_theme.h"
 #include "util/theme.h"
 #include "util/toast.h"
 #include "widgets/common_widget.h"
@@ -45,12 +46,13 @@ bool blockHasCoupons(const MallCouponEntity &s) {
 using namespace coupon_view_page;
 
 const QList<QColor> &CouponViewPage::swatchColors() {
-    static const QList<QColor> colors{QColor::fromRgb(0xFC5B7A), QColor::fromRgb(0xC4EFCD), QColor::fromRgb(0xFFE9B7)};
+    static const QList<QColor> colors{MallColor::couponSwatch(0), MallColor::couponSwatch(1), MallColor::couponSwatch(2)};
     return colors;
 }
 
 const QList<QColor> &CouponViewPage::frameColors() {
-    static const QList<QColor> colors{QColor::fromRgb(0xFFFFFF), QColor::fromRgb(0x4CAC5A), QColor::fromRgb(0xF39343)};
+    static const QList<QColor> colors{MallColor::couponSwatchFrame(0), MallColor::couponSwatchFrame(1),
+                                      MallColor::couponSwatchFrame(2)};
     return colors;
 }
 
