@@ -89,6 +89,17 @@ QWidget *promote_fields::card(const QList<QWidget *> &rows) {
     return new DecoratedBox(column, {.decoration = look, .padding = Insets::symmetric(0, 8), .margin = Insets::all(10)});
 }
 
+QList<QWidget *> promote_fields::saveActions(QWidget *page, std::function<void()> onSave, QWidget *&save) {
+    save = login_parts::saveButton(std::move(onSave));
+    return {save, login_parts::closeButton(page)};
+}
+
+QCoro::Task<bool> promote_fields::send(Method method, QString url, nlohmann::ordered_json body) {
+    FetchArgs args{.method = method, .url = std::move(url), .postParam = std::move(body), .getParam = QueryParams{}};
+    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
+    co_return reply.ok() && reply.code == 0;
+}
+
 // ---- the coupon editor ----
 
 namespace coupon_info_page {
@@ -143,12 +154,10 @@ QCoro::Task<> CouponInfoPage::loadData() {
 
 QList<QWidget *> CouponInfoPage::buildHeaderActions() {
     const QPointer<CouponInfoPage> self(this);
-    auto *save = login_parts::saveButton([self] {
+    return promote_fields::saveActions(this, [self] {
         if (self)
             (void)self->save();
-    });
-    save_ = save;
-    return {save, login_parts::closeButton(this)};
+    }, save_);
 }
 
 QString CouponInfoPage::claimText() const {
@@ -289,10 +298,8 @@ QCoro::Task<> CouponInfoPage::save() {
     for (int id : rules_->goodsToSend())
         ids.push_back(id);
     Json body{{"id", coupon_.id ? Json(*coupon_.id) : Json()}, {"coupon", coupon_.toJson()}, {"goods_id_list", std::move(ids)}};
-    FetchArgs args{.method = coupon_.id ? Method::PUT : Method::POST, .url = QStringLiteral("mall/coupon/info"),
-                   .postParam = std::move(body), .getParam = QueryParams{}};
-    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
-    if (!self || !reply.ok() || reply.code != 0)
+    auto sending = promote_fields::send(coupon_.id ? Method::PUT : Method::POST, QStringLiteral("mall/coupon/info"), std::move(body));
+    if (!co_await std::move(sending) || !self)
         co_return;
     Toast::show(QStringLiteral("保存成功！"));
     Routes::inst().back(true);

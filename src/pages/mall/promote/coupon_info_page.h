@@ -1,11 +1,13 @@
 #pragma once
 
 #include "entity/mall/coupon_list_entity.h"
+#include "network/http_client.h"
 #include "util/state_page/info_page_state.h"
 
 #include <QDate>
 #include <QList>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 class DateRangeSelector;
@@ -14,7 +16,7 @@ class PromoteRules;
 class SuperRichText;
 class TextEditor;
 
-// The text fields of the promotion editors.
+// The fields, rows and saves of the promotion editors.
 namespace promote_fields {
 // A centred field of whole numbers (digits only) or, with `places`, of
 // decimals with that many places; "请输入" while empty, Enter to the next.
@@ -30,6 +32,10 @@ std::optional<qint64> wholeOf(const QString &text);
 std::optional<double> decimalOf(const QString &text);
 // The firm's decimal places of amounts.
 int totalPlaces();
+// The title bar of an editor in a floating window: "保存" (kept in `save`) and the close mark.
+QList<QWidget *> saveActions(QWidget *page, std::function<void()> onSave, QWidget *&save);
+// Sends an editor's record; true when the answer's "retCode" is 0 (refusals speak through the request layer).
+QCoro::Task<bool> send(Method method, QString url, nlohmann::ordered_json body);
 } // namespace promote_fields
 
 // "优惠券详情": one coupon's name, threshold and amount off, issued count,

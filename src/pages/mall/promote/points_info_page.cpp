@@ -300,10 +300,8 @@ QCoro::Task<> PointsInfoPage::save() {
     for (int id : rules_->goodsToSend())
         ids.push_back(id);
     Json body{{"points", points_.toJson()}, {"goods_id_list", std::move(ids)}};
-    FetchArgs args{.method = Method::POST, .url = QStringLiteral("mall/points/config"), .postParam = std::move(body),
-                   .getParam = QueryParams{}};
-    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
-    if (!self || !reply.ok() || reply.code != 0)
+    auto sending = promote_fields::send(Method::POST, QStringLiteral("mall/points/config"), std::move(body));
+    if (!co_await std::move(sending) || !self)
         co_return;
     Toast::show(QStringLiteral("保存成功！"));
     Routes::inst().back(true);

@@ -1,7 +1,7 @@
 #include "pages/mall/view/coupon_view_page.h"
 
 #include "forms/login/login_parts.h"
-#include "network/dio_utils.h"
+#include "pages/mall/promote/coupon_info_page.h"
 #include "pages/mall/widgets/mall_previews.h"
 #include "util/mall_theme.h"
 #include "util/theme.h"
@@ -71,12 +71,10 @@ std::optional<int> CouponViewPage::framed() const {
 
 QList<QWidget *> CouponViewPage::buildHeaderActions() {
     const QPointer<CouponViewPage> self(this);
-    auto *save = login_parts::saveButton([self] {
+    return promote_fields::saveActions(this, [self] {
         if (self)
             (void)self->save();
-    });
-    save_ = save;
-    return {save, login_parts::closeButton(this)};
+    }, save_);
 }
 
 QWidget *CouponViewPage::buildBody() {
@@ -171,10 +169,8 @@ QCoro::Task<> CouponViewPage::save() {
     using Json = nlohmann::ordered_json;
     const std::optional<int> homeId = block_ ? block_->id : std::nullopt;
     Json body{{"home_id", homeId ? Json(*homeId) : Json()}, {"coupon", settings_.toJson()}};
-    FetchArgs args{.method = block_ ? Method::PUT : Method::POST, .url = QStringLiteral("mall/coupon/widget_info"),
-                   .postParam = std::move(body), .getParam = QueryParams{}};
-    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
-    if (!self || !reply.ok() || reply.code != 0)
+    auto sending = promote_fields::send(block_ ? Method::PUT : Method::POST, QStringLiteral("mall/coupon/widget_info"), std::move(body));
+    if (!co_await std::move(sending) || !self)
         co_return;
     Toast::show(QStringLiteral("保存成功！"));
     Routes::inst().back(true);

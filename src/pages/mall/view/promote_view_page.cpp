@@ -4,7 +4,7 @@
 #include "forms/login/login_parts.h"
 #include "forms/mall/promote_list_form.h"
 #include "model/mall_model.h"
-#include "network/dio_utils.h"
+#include "pages/mall/promote/coupon_info_page.h"
 #include "pages/mall/widgets/mall_previews.h"
 #include "util/env.h"
 #include "util/theme.h"
@@ -89,12 +89,10 @@ PromoteViewPage::PromoteViewPage(PromoteViewTable table, Json settings, std::opt
 
 QList<QWidget *> PromoteViewPage::buildHeaderActions() {
     const QPointer<PromoteViewPage> self(this);
-    auto *save = login_parts::saveButton([self] {
+    return promote_fields::saveActions(this, [self] {
         if (self)
             (void)self->save();
-    });
-    save_ = save;
-    return {save, login_parts::closeButton(this)};
+    }, save_);
 }
 
 QWidget *PromoteViewPage::buildBody() {
@@ -296,10 +294,8 @@ QCoro::Task<> PromoteViewPage::save() {
               {"id", settings_["id"]},
               {"goods_cols", homeData_.goodsCols.value_or(2)},
               {"goods_rows", homeData_.goodsRows.value_or(1)}};
-    FetchArgs args{.method = homeData_.id ? Method::PUT : Method::POST, .url = table_.savePath,
-                   .postParam = std::move(body), .getParam = QueryParams{}};
-    const auto reply = co_await DioUtils::instance().fetch<>(std::move(args));
-    if (!self || !reply.ok() || reply.code != 0)
+    auto sending = promote_fields::send(homeData_.id ? Method::PUT : Method::POST, table_.savePath, std::move(body));
+    if (!co_await std::move(sending) || !self)
         co_return;
     Toast::show(QStringLiteral("保存成功！"));
     Routes::inst().back(true);
