@@ -1,5 +1,6 @@
 // The coupon editor against the sandbox's garment mall, driven through the window.
 #include "customers/screen_fixture.h"
+#include "editors/editor_helpers.h"
 #include "pages/mall/promote/coupon_info_page.h"
 #include "sandbox_mall.h"
 #include "support/drive.h"
@@ -185,10 +186,22 @@ private Q_SLOTS:
         QVERIFY(drive::shows(h.page->dateSelector(), day(today) + QStringLiteral("  至  ") + day(today.addDays(10000))));
         QCOMPARE(h.page->dateSelector()->end()->date(), DateRangeSelector::lastDate());
         drive::press(h.page->dateSelector()->button());
-        QVERIFY(waitFor([] { return ModalRoute::top() && (ModalRoute::top()->findChild<QWidget *>(QStringLiteral("dateRangePicker")) || ModalRoute::top()->objectName() == QLatin1String("dateRangePicker") || (ModalRoute::top()->page() && ModalRoute::top()->page()->objectName() == QLatin1String("dateRangePicker"))); }));
-        ModalRoute::top()->dismiss();
-        QTest::qWait(50);
+        QVERIFY(waitFor([] { return openCalendar() != nullptr; }));
+        QCOMPARE(h.page->dateSelector()->initialRange()->end, DateRangeSelector::lastDate());
+        QTest::keyClick(ModalRoute::top(), Qt::Key_Escape);
+        QVERIFY(waitFor([] { return !openCalendar(); }));
         QCOMPARE(h.page->endDay(), today.addDays(10000));
+        // a picked range stays in the page until the save
+        const QDate first(today.year(), today.month(), 1);
+        drive::press(h.page->dateSelector()->button());
+        QVERIFY(waitFor([] { return openCalendar() != nullptr; }));
+        clickDay(first);
+        clickDay(first.addDays(1));
+        clickInRoute(QStringLiteral("保存"));
+        QVERIFY(waitFor([&] { return h.page->endDay() == first.addDays(1); }));
+        QCOMPARE(h.page->coupon().endDate, Opt<QString>(end));
+        h.save();
+        QCOMPARE(custtest::js(h.lastBody("PUT")["coupon"]["end_date"]), QStringLiteral(R"("%1 23:59:59")").arg(day(first.addDays(1))));
     }
 
     // A stored coupon is sent with PUT; a listed scope sends its loaded goods back, scope and customers as they came.
