@@ -20,6 +20,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -166,8 +167,27 @@ QWidget *PromoteViewPage::buildBody() {
         sl->addWidget(rowsRow);
         col->addWidget(schemeCard(steps));
     }
-    col->addWidget(preview_, 0, Qt::AlignHCenter);
-    col->addStretch();
+    if (table_.oneCard) {
+        col->addWidget(preview_, 0, Qt::AlignHCenter);
+        col->addStretch();
+    } else {
+        // the preview takes the rest of the height and scrolls by itself
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("previewScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *holder = new QWidget;
+        auto *hl = new QVBoxLayout(holder);
+        hl->setContentsMargins(0, 0, 0, 0);
+        hl->addWidget(preview_, 0, Qt::AlignHCenter);
+        hl->addStretch();
+        scroll->setWidget(holder);
+        scroll->viewport()->setAutoFillBackground(false);
+        holder->setAutoFillBackground(false);
+        scroll->setMinimumHeight(200);
+        col->addWidget(scroll, 1);
+    }
     redraw();
     return body;
 }
