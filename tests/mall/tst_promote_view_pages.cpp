@@ -18,6 +18,9 @@
 #include "widgets/routes/preparing_page.h"
 
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 namespace block_editor_test {
 
 using Json = nlohmann::ordered_json;
@@ -177,6 +180,19 @@ private Q_SLOTS:
         QCOMPARE(page->homeData().goodsCols, Opt<int>(1));
         QCOMPARE(page->homeData().goodsRows, Opt<int>(1));
         QCOMPARE(EditorHost::cards(page->preview()), 1);
+    }
+
+    // The special-price preview scrolls by itself under the fixed rows; the reduction's page scrolls whole.
+    void previewScrolls() {
+        EditorHost h;
+        auto *page = h.open(new SpecialViewPage(MallSpecialEntity{}, std::nullopt));
+        for (int i = 0; i < 5; ++i)
+            drive::press(page->rowsEditor()->plusButton());
+        auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("previewScroll"));
+        QVERIFY(scroll);
+        QVERIFY(waitFor([scroll] { return scroll->verticalScrollBar()->maximum() > 0; }));
+        QCOMPARE(page->scrollController()->verticalScrollBar()->maximum(), 0);
+        QVERIFY(page->tile()->isVisible());
     }
 
     // A stored block: its scheme on the tile, PUT with its row; a stopped scheme is listed and can be picked.
