@@ -17,7 +17,6 @@
 #include "widgets/list/list_sheet.h"
 #include "widgets/routes/preparing_page.h"
 
-
 #include <QScrollArea>
 #include <QScrollBar>
 
