@@ -40,6 +40,7 @@
 #include "pages/base/unit/unit_info_page.h"
 #include "pages/mall/mall_home_design_page.h"
 #include "pages/mall/mall_shop_info_page.h"
+#include "pages/mall/promote/points_info_page.h"
 #include "pages/config/bill_config_page.h"
 #include "pages/config/feedback_page.h"
 #include "pages/config/sys_backup_page.h"
@@ -93,7 +94,6 @@ RouteTable makeTable() {
              "MallSelectionDesignPage",
              "MallGoodsDesignPage",
              "MallConfigPage",
-             "PointsInfoPage",
              "MallQrCodePage",
          })
         t.insert(QLatin1Char('/') + QString::fromUtf8(s), plain(s));
@@ -109,6 +109,7 @@ RouteTable makeTable() {
     t.insert("/ShareListForm", [](const RouteArgs &) -> QWidget * { return new ShareListForm(); });
     t.insert("/MallHomeDesignPage", [](const RouteArgs &) -> QWidget * { return new MallHomeDesignPage(); });
     t.insert("/MallShopInfoPage", [](const RouteArgs &) -> QWidget * { return new MallShopInfoPage(); });
+    t.insert("/PointsInfoPage", [](const RouteArgs &) -> QWidget * { return new PointsInfoPage(); });
     t.insert("/FeedBackPage", [](const RouteArgs &) -> QWidget * { return new FeedBackPage(); });
     t.insert("/SysConfigPage", [](const RouteArgs &) -> QWidget * { return new SysConfigPage(); });
     t.insert("/BillConfigPage", [](const RouteArgs &) -> QWidget * { return new BillConfigPage(); });

@@ -1,6 +1,5 @@
 #include "forms/form_stand_ins.h"
 
-#include "entity/mall/coupon_list_entity.h"
 #include "entity/report/statement_list_entity.h"
 #include "forms/report/stock/stock_warn_list_form.h"
 #include "model/bill/bill_model.h"
@@ -29,10 +28,6 @@ QWidget *FormStandIns::printBillPage(BillListModel *model) {
     for (int id : model->selectedIds())
         ids.push_back(id);
     return new PreparingPage(QStringLiteral("PrintBillPage"), {{"idList", ids}, {"selectAll", model->selectAll}});
-}
-
-QWidget *FormStandIns::couponInfoPage(const CouponListData &coupon) {
-    return new PreparingPage(QStringLiteral("CouponInfoPage"), coupon.toJson());
 }
 
 QWidget *FormStandIns::promoteInfoPage(const QString &screen, std::optional<qint64> id) {

@@ -9,7 +9,6 @@ class QDateTime;
 struct StatementListData;
 class QWidget;
 struct FinanceTotalData;
-struct CouponListData;
 
 // The report screens that built screens open before those screens exist: each
 // a PreparingPage carrying the arguments the screen will get, so a later
@@ -24,8 +23,7 @@ QWidget *statementDetailPage(const StatementListData &partner);
 QWidget *printBillPage();
 QWidget *printBillPage(BillListModel *model);
 
-// The promotion editors: the coupon's with its record, the others ("LimitInfoPage",
-// "ReachInfoPage", "SpecialInfoPage") with the scheme's "id" when there is one.
-QWidget *couponInfoPage(const CouponListData &coupon);
+// The promotion editors ("LimitInfoPage", "ReachInfoPage", "SpecialInfoPage") with
+// the scheme's "id" when there is one.
 QWidget *promoteInfoPage(const QString &screen, std::optional<qint64> id);
 } // namespace FormStandIns

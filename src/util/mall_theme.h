@@ -20,6 +20,15 @@ inline QColor hint() { return QColor::fromRgba(0xFFF4994C); }
 inline QColor menuPanel() { return QColor::fromRgba(0xCC222222); }
 // Behind the block rows.
 inline QColor rowsBackground() { return QColor::fromRgba(ENV::isDark ? 0xFF2E2E2E : 0xFFF3F3F3); }
+// The coupon block editor's swatches (red, green, golden) and the frames of the chosen one.
+inline QColor couponSwatch(int n) {
+    static const unsigned fills[] = {0xFFFC5B7A, 0xFFC4EFCD, 0xFFFFE9B7};
+    return QColor::fromRgba(fills[n]);
+}
+inline QColor couponSwatchFrame(int n) {
+    static const unsigned frames[] = {0xFFFFFFFF, 0xFF4CAC5A, 0xFFF39343};
+    return QColor::fromRgba(frames[n]);
+}
 // A look button not chosen.
 inline QColor styleOff() { return QColor::fromRgba(0xFFCCCCCC); }
 } // namespace MallColor

@@ -5,6 +5,7 @@
 #include "entity/mall/share_list_entity.h"
 #include "forms/mall/promote_list_form.h"
 #include "model/price_level_model.h"
+#include "pages/mall/promote/coupon_info_page.h"
 #include "pages/base/goods/goods_share_page.h"
 #include "sandbox_mall.h"
 #include "support/test_registry.h"
@@ -305,10 +306,9 @@ private Q_SLOTS:
 
         h.clickCell("name", 1); // the row first: "改" acts on the grid's current row
         h.clickCell(kFormGridModifyField, 1);
-        PreparingPage *page = standIn();
+        CouponInfoPage *page = stafftest::topPage<CouponInfoPage>();
         QVERIFY(page);
-        QCOMPARE(page->screenName(), QStringLiteral("CouponInfoPage"));
-        QCOMPARE(QString::fromStdString(page->arguments().dump()), QString::fromStdString(before.dump()));
+        QCOMPARE(QString::fromStdString(page->coupon().toJson().dump()), QString::fromStdString(before.dump()));
         // closed with nothing: no reload
         ModalRoute::closeOwn(page);
         h.settle();
@@ -316,18 +316,18 @@ private Q_SLOTS:
 
         // a double click on a record cell opens it too; saved, page 1 is loaded again
         h.doubleClickCell("reach", 0);
-        page = standIn();
+        page = stafftest::topPage<CouponInfoPage>();
         QVERIFY(page);
-        QCOMPARE(page->arguments().value("id", 0), h.ids().value(0).toInt());
+        QCOMPARE(page->coupon().id.value_or(0), h.ids().value(0).toInt());
         ModalRoute::closeOwn(page, true);
         QVERIFY(waitFor([&] { return h.sentCount("GET", "mall/coupon/list") == 2; }));
         h.settle();
 
         // "新增" opens a new coupon for every customer and every goods
         drive::press(h.form->addButton());
-        page = standIn();
+        page = stafftest::topPage<CouponInfoPage>();
         QVERIFY(page);
-        const Json fresh = page->arguments();
+        const Json fresh = page->coupon().toJson();
         QCOMPARE(QString::fromStdString(fresh.value("tp_list", Json()).dump()), QStringLiteral(R"("")"));
         QCOMPARE(QString::fromStdString(fresh.value("select_goods_type", Json()).dump()), QStringLiteral("0"));
         QCOMPARE(QString::fromStdString(fresh.value("id", Json(1)).dump()), QStringLiteral("null"));

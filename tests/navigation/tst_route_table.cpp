@@ -79,7 +79,7 @@ private Q_SLOTS:
         QTest::newRow("finance with number title") << "/FinanceForm" << R"({"title":3})" << false << "";
         QTest::newRow("goods totals without type") << "/GoodsTotalListForm" << "{}" << false << "";
         QTest::newRow("subjects without title") << "/SubjectListForm" << R"({"parCode":"1002"})" << false << "";
-        QTest::newRow("no-argument screen ignores a map") << "/PointsInfoPage" << R"({"typeId":"x"})" << true
+        QTest::newRow("no-argument screen ignores a map") << "/MallConfigPage" << R"({"typeId":"x"})" << true
                                                           << "{}";
         QTest::newRow("no-argument screen, none") << "/MallQrCodePage" << "" << true << "{}";
     }

@@ -9,6 +9,7 @@
 #include "forms/form_stand_ins.h"
 #include "model/mall_model.h"
 #include "pages/base/goods/goods_share_page.h"
+#include "pages/mall/promote/coupon_info_page.h"
 #include "util/theme.h"
 #include "widgets/button/preset_buttons.h"
 #include "widgets/button/switch_button.h"
@@ -130,7 +131,7 @@ QCoro::Task<> PromoteListForm::modifyRow(MosraRowPtr row) {
     switch (table_.editor) {
     case PromoteEditor::coupon: {
         const CouponListData coupon = CouponListData::fromJson(gridRowMap(*row));
-        auto editing = FormRoutes::inst().to(FormStandIns::couponInfoPage(coupon));
+        auto editing = FormRoutes::inst().to(new CouponInfoPage(coupon));
         const std::any result = co_await std::move(editing);
         const bool *saved = std::any_cast<bool>(&result);
         if (self && saved && *saved) {
@@ -166,7 +167,7 @@ QCoro::Task<> PromoteListForm::addRecord() {
         CouponListData coupon;
         coupon.tpList = QString();
         coupon.selectGoodsType = 0;
-        auto editing = FormRoutes::inst().to(FormStandIns::couponInfoPage(coupon));
+        auto editing = FormRoutes::inst().to(new CouponInfoPage(coupon));
         const std::any result = co_await std::move(editing);
         const bool *saved = std::any_cast<bool>(&result);
         if (self && saved && *saved) {

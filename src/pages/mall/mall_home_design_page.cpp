@@ -9,6 +9,8 @@
 #include "pages/mall/mall_shop_info_page.h"
 #include "pages/mall/view/album_view_page.h"
 #include "pages/mall/view/category_view_page.h"
+#include "pages/mall/view/coupon_view_page.h"
+#include "pages/mall/view/promote_view_page.h"
 #include "pages/mall/view/swiper_view_page.h"
 #include "pages/mall/widgets/mall_previews.h"
 #include "util/firm.h"
@@ -25,7 +27,6 @@
 #include "widgets/list/tap_box.h"
 #include "widgets/media/load_image.h"
 #include "widgets/routes/form_routes.h"
-#include "widgets/routes/preparing_page.h"
 #include "widgets/tabBar/text_tab_bar.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -456,15 +457,18 @@ QCoro::Task<> MallHomeDesignPage::updateWidgetShow(int blockId, int code) {
         loadListData(true);
 }
 
+namespace mall_home_design {
+// A block editor in a floating window; true when it closed after a save.
+QCoro::Task<bool> openBlockEditor(QWidget *page) {
+    const std::any result = co_await Routes::inst().to(page);
+    co_return anyAs<bool>(result).value_or(false);
+}
+} // namespace mall_home_design
+
 QCoro::Task<> MallHomeDesignPage::goToViewPage(int type, std::optional<MallHomeData> block) {
     const QPointer<MallHomeDesignPage> self(this);
     bool changed = false;
     const Json widget = block ? block->widget : Json::object();
-    const Json row = block ? block->toJson() : Json();
-    const auto standIn = [&](const char *name, Json record) -> QCoro::Task<> {
-        auto *page = new PreparingPage(QString::fromUtf8(name), Json{{"record", std::move(record)}, {"block", row}});
-        co_await Routes::inst().to(page);
-    };
     switch (type) {
     case 1: changed = co_await MallModel::addSearchWidget(); break;
     case 5:
@@ -516,20 +520,17 @@ QCoro::Task<> MallHomeDesignPage::goToViewPage(int type, std::optional<MallHomeD
     }
     case 9: {
         MallSpecialEntity special = block ? readWidget<MallSpecialEntity>(widget) : MallSpecialEntity{};
-        auto task = standIn("SpecialViewPage", special.toJson());
-        co_await std::move(task);
+        changed = co_await mall_home_design::openBlockEditor(new SpecialViewPage(special, block));
         break;
     }
     case 10: {
         MallLimitEntity limit = block ? readWidget<MallLimitEntity>(widget) : MallLimitEntity{};
-        auto task = standIn("LimitViewPage", limit.toJson());
-        co_await std::move(task);
+        changed = co_await mall_home_design::openBlockEditor(new LimitViewPage(limit, block));
         break;
     }
     case 11: {
         MallReachEntity reach = block ? readWidget<MallReachEntity>(widget) : MallReachEntity{};
-        auto task = standIn("ReachViewPage", reach.toJson());
-        co_await std::move(task);
+        changed = co_await mall_home_design::openBlockEditor(new ReachViewPage(reach, block));
         break;
     }
     case 12: {
@@ -544,8 +545,7 @@ QCoro::Task<> MallHomeDesignPage::goToViewPage(int type, std::optional<MallHomeD
                 coupon.colorStyle.reset();
             }
         }
-        auto task = standIn("CouponViewPage", coupon.toJson());
-        co_await std::move(task);
+        changed = co_await mall_home_design::openBlockEditor(new CouponViewPage(coupon, block));
         break;
     }
     default: break;
