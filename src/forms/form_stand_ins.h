@@ -25,7 +25,7 @@ QWidget *printBillPage();
 QWidget *printBillPage(BillListModel *model);
 
 // The promotion editors: the coupon's with its record, the others ("LimitInfoPage",
-// "ReachInfoPage", "SpecialInfoPage") with the scheme's "id" when there is one.
+// "ReachInfoPage", "SpecialInfoPage", built now) with the scheme's "id" when there is one.
 QWidget *couponInfoPage(const CouponListData &coupon);
 QWidget *promoteInfoPage(const QString &screen, std::optional<qint64> id);
 } // namespace FormStandIns

@@ -61,26 +61,25 @@ QWidget *sheetCell(const QString &text, bool selected) {
                              {.style = selected ? TST::smallPrimaryBold() : TST::body(), .textAlign = Qt::AlignCenter});
 }
 
-// The days 1..7 ("星期N") or 1..31 ("N日") to tick; none when dismissed.
-QCoro::Task<std::optional<QList<int>>> pickDays(bool weekly) {
-    QList<int> days;
-    for (int d = 1; d <= (weekly ? 7 : 31); ++d)
-        days.append(d);
-    auto picking = showDataListSheet<int>(
-        [](const QList<int> &list, const int &d) { return int(list.indexOf(d)); }, QList<int>{},
-        [weekly](const int &d, int, bool selected, std::function<void()>) -> QWidget * {
-            return sheetCell(weekly ? QStringLiteral("星期%1").arg(d) : QStringLiteral("%1日").arg(d), selected);
-        },
-        SheetStyle{.columns = 3, .itemHeight = 50, .multiSelect = true}, DataListSheetArgs<int>{.dataList = days});
-    co_return co_await std::move(picking);
-}
-
 } // namespace
 } // namespace promote_rules
 
 using namespace promote_rules;
 
 PromoteRules::PromoteRules(PromoteFields fields, QObject *parent) : QObject(parent), f_(fields) {}
+
+QCoro::Task<std::optional<QList<int>>> PromoteRules::pickDays(bool weekly, QList<int> ticked) {
+    QList<int> days;
+    for (int d = 1; d <= (weekly ? 7 : 31); ++d)
+        days.append(d);
+    auto picking = showDataListSheet<int>(
+        [](const QList<int> &list, const int &d) { return int(list.indexOf(d)); }, std::move(ticked),
+        [weekly](const int &d, int, bool selected, std::function<void()>) -> QWidget * {
+            return sheetCell(weekly ? QStringLiteral("星期%1").arg(d) : QStringLiteral("%1日").arg(d), selected);
+        },
+        SheetStyle{.columns = 3, .itemHeight = 50, .multiSelect = true}, DataListSheetArgs<int>{.dataList = days});
+    co_return co_await std::move(picking);
+}
 
 void PromoteRules::startNew(QDate first, QDate last) {
     if (f_.name)

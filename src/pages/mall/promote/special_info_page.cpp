@@ -1,0 +1,534 @@
+#include "pages/mall/promote/special_info_page.h"
+
+#include "json/number_text.h"
+#include "network/dio_utils.h"
+#include "pages/base/goods/goods_info_page.h"
+#include "pages/mall/multi_select_goods_page.h"
+#include "pages/mall/promote/limit_info_page.h"
+#include "pages/mall/promote/promote_goods_page.h"
+#include "pages/mall/promote/promote_rules.h"
+#include "util/firm.h"
+#include "util/pub_function.h"
+#include "util/state_page/frame_parts.h"
+#include "util/theme.h"
+#include "util/toast.h"
+#include "widgets/button/ex_icon_button.h"
+#include "widgets/button/preset_buttons.h"
+#include "widgets/dialog/dialog_function.h"
+#include "widgets/dialog/modal_route.h"
+#include "widgets/editor/click_item.h"
+#include "widgets/editor/text_editor.h"
+#include "widgets/goods/goods_widget.h"
+#include "widgets/list/lazy_list.h"
+#include "widgets/text/super_rich_text.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+#include <qcoro/qcorosignal.h>
+
+namespace special_info_page {
+namespace {
+
+constexpr int kClearIcon = 59249;
+constexpr int kAddIcon = 58914;
+constexpr int kRemoveIcon = 58883;
+
+const QStringList kRepeats{QStringLiteral("每天"), QStringLiteral("每周"), QStringLiteral("每月")};
+
+ExIconButton *iconButton(int icon, const char *name, std::function<void()> press) {
+    auto *b = new ExIconButton({.icon = icon, .text = nullptr, .onPressed = std::move(press), .iconSize = 20,
+                                .color = ThemeColor::text()});
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+// A part of a key: "" and "-" count as 0.
+qint64 keyPart(const QString &part) { return part.isEmpty() || part == QLatin1String("-") ? 0 : part.toLongLong(); }
+
+QString levelName() { return Firm::defaultPriceLevel ? Firm::defaultPriceLevel->name.get() : QString(); }
+
+} // namespace
+} // namespace special_info_page
+
+SpecialInfoPage::SpecialInfoPage(std::optional<qint64> id, QWidget *parent)
+    : ListPageState<SpecialGoodsData>(parent), id_(id), rules_(new PromoteRules(record_, this)) {
+    setObjectName(QStringLiteral("SpecialInfoPage"));
+    pageSize = 20;
+    emptyWidget = std::nullopt;
+    fillBackground(this, ThemeColor::scaffoldBackground());
+    const QDate today = QDate::currentDate();
+    rules_->startNew(today, QDateTime(today, QTime::currentTime()).addSecs(864000).date());
+    loaded_ = !id_;
+    connect(listProvider, &ListProvider::changed, this, [this] { refreshHead(); });
+    connect(rules_, &PromoteRules::changed, this, [this] { rebuildRepeat(); });
+}
+
+SpecialInfoPage::~SpecialInfoPage() { dropInputs([](const QString &) { return true; }); }
+
+QString SpecialInfoPage::inputKey(qint64 goodsId, qint64 specId) { return QStringLiteral("%1-%2").arg(goodsId).arg(specId); }
+
+QString SpecialInfoPage::priceText(const Opt<double> &specialPrice) {
+    if (!specialPrice)
+        return QString();
+    const int places = Firm::config ? Firm::config->decimalPrice.get() : 2;
+    return doubleToStr(roundTo(*specialPrice, places));
+}
+
+TextController *SpecialInfoPage::priceInput(qint64 goodsId, qint64 specId) const {
+    TextController *const *c = inputs_.find(inputKey(goodsId, specId));
+    return c ? *c : nullptr;
+}
+
+QWidget *SpecialInfoPage::title() { return textView(QStringLiteral("特价促销"), TST::title()); }
+
+QList<QWidget *> SpecialInfoPage::buildHeaderActions() {
+    QPointer<SpecialInfoPage> self(this);
+    auto *save = promote_info::saveButton([self] {
+        if (self)
+            (void)self->save();
+    });
+    save_ = save;
+    return {save};
+}
+
+QWidget *SpecialInfoPage::buildListFirstWidget() {
+    QPointer<SpecialInfoPage> self(this);
+    form_ = new QWidget;
+    auto *col = new QVBoxLayout(form_);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new PromoteRuleRows(rules_, {.repeat = false, .goods = false, .customers = false, .status = false}));
+    repeatHolder_ = new QWidget;
+    auto *rl = new QVBoxLayout(repeatHolder_);
+    rl->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(repeatHolder_);
+    rebuildRepeat();
+    col->addSpacing(15);
+    col->addWidget(new PromoteRuleRows(rules_, {.name = false, .dates = false, .window = false, .repeat = false,
+                                                .goods = false, .customers = false}));
+    col->addSpacing(15);
+    col->addWidget(new PromoteRuleRows(rules_, {.name = false, .dates = false, .window = false, .repeat = false,
+                                                .goods = false, .status = false}));
+    col->addSpacing(10);
+
+    auto *caption = new QWidget;
+    auto *cl = new QHBoxLayout(caption);
+    cl->setContentsMargins(10, 0, 10, 0);
+    cl->addWidget(new SuperRichText({MarkerText{QStringLiteral("┋"), {.fontSize = 13, .fontWeight = 700, .color = ThemeColor::text()}}},
+                                    QStringLiteral("┋特价货品┋（0~999）"), {.style = TST::caption()}),
+                  1);
+    clear_ = special_info_page::iconButton(special_info_page::kClearIcon, "specialClear", [self] {
+        if (self)
+            (void)self->clearGoods();
+    });
+    add_ = special_info_page::iconButton(special_info_page::kAddIcon, "specialAdd", [self] {
+        if (self)
+            (void)self->addGoods();
+    });
+    cl->addWidget(clear_);
+    cl->addWidget(add_);
+    col->addWidget(caption);
+
+    auto *mark = new ExIconButton({.text = new DottedAddWidget(55),
+                                   .onPressed = [self] {
+                                       if (self)
+                                           (void)self->addGoods();
+                                   },
+                                   .padding = Insets::all(0)});
+    mark->setObjectName(QStringLiteral("specialAddMark"));
+    addMark_ = mark;
+    auto *markRow = new QWidget;
+    auto *ml = new QHBoxLayout(markRow);
+    ml->setContentsMargins(14, 20, 10, 20);
+    ml->addWidget(mark);
+    ml->addStretch(1);
+    col->addWidget(markRow);
+    form_->setEnabled(loaded_);
+    refreshHead();
+    return promote_info::card(form_);
+}
+
+void SpecialInfoPage::refreshHead() {
+    const bool any = !dataList.isEmpty();
+    if (clear_)
+        clear_->setVisible(any);
+    if (add_)
+        add_->setVisible(any);
+    if (addMark_)
+        addMark_->parentWidget()->setVisible(!any);
+}
+
+void SpecialInfoPage::rebuildRepeat() {
+    if (!repeatHolder_)
+        return;
+    QPointer<SpecialInfoPage> self(this);
+    auto *next = new ClickSelectItem(ClickSelectItemArgs<QString>{
+        .onSelected = [self](int i) {
+            if (self)
+                (void)self->chooseRepeat(i);
+        },
+        .title = QStringLiteral("连续方式"),
+        .padding = Insets::symmetric(10, 5),
+        .items = special_info_page::kRepeats,
+        .value = rules_->repeatText(),
+        .itemBuilder = [](const QString &text, int) -> QWidget * { return textView(text, TST::body()); }});
+    next->setObjectName(QStringLiteral("row:连续方式"));
+    repeatHolder_->layout()->addWidget(next);
+    if (repeat_) {
+        // the press that chose may still be on its way out of the old row
+        repeat_->hide();
+        repeat_->deleteLater();
+    }
+    repeat_ = next;
+    next->show();
+    // The head's height is measured by the list: measure it again once the old row is gone.
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->listView())
+            self->listView()->setRowCount(self->listView()->rowCount());
+    });
+}
+
+QCoro::Task<> SpecialInfoPage::chooseRepeat(int index) {
+    if (index < 0 || index > 2)
+        co_return;
+    QPointer<SpecialInfoPage> self(this);
+    if (index == 0) {
+        record_.repeatDays = QString();
+        record_.repeatType = special_info_page::kRepeats[0];
+        rebuildRepeat();
+        co_return;
+    }
+    const bool weekly = index == 1;
+    // The days already chosen start ticked, where the sheet has them.
+    QList<int> ticked;
+    const QStringList stored = record_.repeatDays.value_or(QString()).split(u',');
+    for (int d = 1; d <= (weekly ? 7 : 31); ++d)
+        if (stored.contains(QString::number(d)))
+            ticked.append(d);
+    auto picking = PromoteRules::pickDays(weekly, ticked);
+    std::optional<QList<int>> days = co_await std::move(picking);
+    // Dismissed or without a day: the repeat stays as it was.
+    if (!self || !days || days->isEmpty())
+        co_return;
+    std::sort(days->begin(), days->end());
+    QStringList parts;
+    for (int d : std::as_const(*days))
+        parts << QString::number(d);
+    record_.repeatDays = parts.join(u',');
+    record_.repeatType = special_info_page::kRepeats[index];
+    rebuildRepeat();
+}
+
+QCoro::Task<> SpecialInfoPage::initialData() {
+    if (!id_) {
+        record_.goodsIdList.clear();
+        co_return;
+    }
+    QPointer<SpecialInfoPage> self(this);
+    auto loading = promote_info::loadScheme<SpecialInfoData, SpecialInfoEntity>(QStringLiteral("mall/special/info"), *id_);
+    std::optional<SpecialInfoData> got = co_await std::move(loading);
+    if (!self || !got)
+        co_return;
+    record_ = std::move(*got);
+    rules_->load();
+    loaded_ = true;
+    if (form_)
+        form_->setEnabled(true);
+}
+
+QCoro::Task<std::optional<QList<SpecialGoodsData>>> SpecialInfoPage::loadPageData(int page) {
+    if (page == 1)
+        asked_.clear();
+    // The next slice starts after the ids asked for that are still listed: a
+    // removed goods shifts the later ids, so the page number alone would skip one.
+    const QList<qint64> &ids = record_.goodsIdList;
+    qsizetype start = 0;
+    for (qint64 id : ids)
+        if (asked_.contains(id))
+            ++start;
+    const QList<qint64> slice = ids.mid(start, pageSize);
+    atEnd_ = start + slice.size() >= ids.size();
+    if (slice.isEmpty())
+        co_return QList<SpecialGoodsData>{};
+    for (qint64 id : slice)
+        asked_.insert(id);
+    QPointer<SpecialInfoPage> self(this);
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (qint64 id : slice)
+        list.push_back(id);
+    nlohmann::ordered_json body{
+        {"price_level_id", Firm::defaultPriceLevel ? nlohmann::ordered_json(Firm::defaultPriceLevel->id.get()) : nlohmann::ordered_json()},
+        {"goods_id_list", std::move(list)},
+        {"promote_id", record_.id ? nlohmann::ordered_json(*record_.id) : nlohmann::ordered_json()}};
+    FetchArgs args{.method = Method::POST, .url = QStringLiteral("mall/special/raw_goods_list"), .postParam = std::move(body)};
+    const auto reply = co_await DioUtils::instance().fetch<SpecialGoodsEntity>(std::move(args));
+    if (!self)
+        co_return std::nullopt;
+    if (!reply.ok()) {
+        atEnd_ = true; // a failed page ends the paging until the next refresh
+        co_return std::nullopt;
+    }
+    const QList<SpecialGoodsData> got = reply.payload().value_or(QList<SpecialGoodsData>{});
+    QHash<qint64, const SpecialGoodsData *> byId;
+    for (const SpecialGoodsData &g : got)
+        if (g.id && !byId.contains(*g.id))
+            byId.insert(*g.id, &g);
+    QList<SpecialGoodsData> rows;
+    rows.reserve(slice.size());
+    for (qint64 id : slice) {
+        const auto it = byId.constFind(id);
+        if (it == byId.constEnd())
+            continue;
+        const SpecialGoodsData &g = **it;
+        rows.append(g);
+        // What was typed before stays; a new spec starts from the stored price.
+        for (const auto &spec : g.priceList.value_or(QList<Opt<SpecialGoodsDataPriceList>>{})) {
+            const QString key = inputKey(id, spec ? spec->specId.value_or(0) : 0);
+            if (!inputs_.contains(key))
+                inputs_.insert(key, new TextController(spec ? priceText(spec->specialPrice) : QString(), this));
+        }
+    }
+    co_return rows;
+}
+
+int SpecialInfoPage::endingPageSize() const {
+    // The paging ends where the list does, not at a page made short by ids the service left out.
+    return atEnd_ ? std::numeric_limits<int>::max() : 0;
+}
+
+void SpecialInfoPage::clearRows() {
+    asked_.clear();
+    atEnd_ = false;
+    ListPageState<SpecialGoodsData>::clearRows();
+}
+
+QWidget *SpecialInfoPage::buildListItem(int, const SpecialGoodsData &row) {
+    QPointer<SpecialInfoPage> self(this);
+    const qint64 goodsId = row.id.value_or(0);
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("specialRow:%1").arg(goodsId));
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(10, 10, 14, 10);
+    col->setSpacing(0);
+
+    auto *head = new QHBoxLayout;
+    head->setSpacing(8);
+    auto *remove = special_info_page::iconButton(special_info_page::kRemoveIcon, "specialRemove", [self, goodsId] {
+        if (self)
+            self->removeGoods(goodsId);
+    });
+    head->addWidget(remove, 0, Qt::AlignVCenter);
+    head->addWidget(new GoodsImageWidget({.url = row.photo, .size = 40}), 0, Qt::AlignVCenter);
+    auto *name = new SuperRichText({}, row.code.value_or(QString()) + row.name.value_or(QString()),
+                                   {.style = TST::bodyBold(), .maxLines = 2, .overflow = TextOverflow::ellipsis});
+    name->setObjectName(QStringLiteral("goodsName"));
+    auto *open = new ExIconButton({.text = name,
+                                   .onPressed = [goodsId] {
+                                       auto opening = GoodsInfoPage::open({.id = int(goodsId)});
+                                       (void)opening;
+                                   },
+                                   .padding = Insets::all(0),
+                                   .alignment = Qt::AlignLeft | Qt::AlignVCenter,
+                                   .fillContent = true});
+    open->setObjectName(QStringLiteral("goodsCaption"));
+    head->addWidget(open, 1);
+    col->addLayout(head);
+    col->addSpacing(15);
+
+    const QString level = special_info_page::levelName();
+    const int places = Firm::config ? Firm::config->decimalPrice.get() : 2;
+    for (const auto &spec : row.priceList.value_or(QList<Opt<SpecialGoodsDataPriceList>>{})) {
+        const qint64 specId = spec ? spec->specId.value_or(0) : 0;
+        auto *line = new QHBoxLayout;
+        line->setContentsMargins(0, 4, 0, 4);
+        auto *left = new QVBoxLayout;
+        left->setSpacing(2);
+        auto *specName = textView(QStringLiteral("规格：") + (spec ? spec->specName.value_or(QString()) : QString()), TST::body());
+        specName->setObjectName(QStringLiteral("specName"));
+        left->addWidget(specName);
+        const QString price = spec && spec->price ? kelvo::realQText(*spec->price)
+                                                  : QStringLiteral("未设置");
+        auto *priceView = textView(level + QStringLiteral("：") + price, TST::caption());
+        priceView->setObjectName(QStringLiteral("specPrice"));
+        left->addWidget(priceView);
+        line->addLayout(left, 1);
+        line->addWidget(textView(QStringLiteral("特价："), TST::body()));
+        TextController *input = priceInput(goodsId, specId);
+        if (!input) {
+            input = new TextController(QString(), this);
+            inputs_.insert(inputKey(goodsId, specId), input);
+        }
+        auto *editor = new TextEditor({.height = 30,
+                                       .width = 120,
+                                       .controller = input,
+                                       .decimalPlaces = places,
+                                       .hintText = QStringLiteral("请输入"),
+                                       .keyboardType = KeyboardType::decimal});
+        editor->setObjectName(QStringLiteral("special:") + inputKey(goodsId, specId));
+        line->addWidget(editor);
+        col->addLayout(line);
+    }
+    return box;
+}
+
+void SpecialInfoPage::dropInputs(const std::function<bool(const QString &)> &drop) {
+    LinkedMap<QString, TextController *> kept;
+    for (const auto &[key, input] : inputs_) {
+        if (drop(key)) {
+            if (input)
+                input->deleteLater();
+        } else {
+            kept.insert(key, input);
+        }
+    }
+    inputs_ = std::move(kept);
+}
+
+void SpecialInfoPage::removeGoods(qint64 goodsId) {
+    record_.goodsIdList.removeAll(goodsId);
+    for (qsizetype i = 0; i < dataList.size(); ++i)
+        if (dataList[i].id == goodsId) {
+            dataList.removeAt(i);
+            break;
+        }
+    const QString prefix = QString::number(goodsId) + u'-';
+    dropInputs([&prefix](const QString &key) { return key.startsWith(prefix); });
+    listProvider->count = rowCount();
+    listProvider->refresh();
+}
+
+QCoro::Task<> SpecialInfoPage::addGoods() {
+    QPointer<SpecialInfoPage> self(this);
+    auto picking = MultiSelectGoodsPage::open();
+    const std::optional<QList<int>> picked = co_await std::move(picking);
+    if (!self || !picked)
+        co_return;
+    QList<int> present;
+    for (qint64 id : std::as_const(record_.goodsIdList))
+        present << int(id);
+    record_.goodsIdList.clear();
+    for (int id : PromoteGoodsPage::appendGoodsList(*picked, present))
+        record_.goodsIdList << id;
+    co_await loadListData(true);
+}
+
+QCoro::Task<> SpecialInfoPage::clearGoods() {
+    QPointer<SpecialInfoPage> self(this);
+    auto asking = showConfirmDialog(QStringLiteral("确认清空当前所有货品吗?"));
+    if (!co_await std::move(asking) || !self)
+        co_return;
+    record_.goodsIdList.clear();
+    dataList.clear();
+    dropInputs([](const QString &) { return true; });
+    co_await loadListData(true);
+}
+
+QCoro::Task<bool> SpecialInfoPage::loadRemaining() {
+    QPointer<SpecialInfoPage> self(this);
+    while (!noMore) {
+        if (isLoading) {
+            co_await qCoro(loadingProvider, &LoadingProvider::changed);
+            if (!self)
+                co_return false;
+            continue;
+        }
+        const int before = page;
+        co_await loadListData(false);
+        if (!self)
+            co_return false;
+        if (page == before && !noMore)
+            co_return false; // the page failed: its prices are not known
+    }
+    co_return true;
+}
+
+QCoro::Task<> SpecialInfoPage::save() {
+    if (saving_)
+        co_return;
+    if (!loaded_) {
+        Toast::show(QString::fromUtf8(promote_info::kNotLoaded));
+        co_return;
+    }
+    if (record_.name.value_or(QString()).isEmpty()) {
+        Toast::show(QStringLiteral("活动名称不能为空"));
+        co_return;
+    }
+    if (record_.goodsIdList.isEmpty()) {
+        Toast::show(QStringLiteral("货品不能为空！"));
+        co_return;
+    }
+    if (record_.goodsIdList.size() > kMaxGoods) {
+        Toast::show(QStringLiteral("货品不能超过999个"));
+        co_return;
+    }
+    QPointer<SpecialInfoPage> self(this);
+    saving_ = true;
+    // Goods of pages not loaded yet have no inputs: their prices would go unsent.
+    auto remaining = loadRemaining();
+    const bool all = co_await std::move(remaining);
+    if (!self)
+        co_return;
+    if (!all) {
+        saving_ = false;
+        co_return;
+    }
+    rules_->writeForSave();
+
+    QHash<qint64, const SpecialGoodsData *> rows;
+    for (const SpecialGoodsData &g : std::as_const(dataList))
+        if (g.id && !rows.contains(*g.id))
+            rows.insert(*g.id, &g);
+    nlohmann::ordered_json goodsList = nlohmann::ordered_json::array();
+    bool someEmpty = false;
+    for (const auto &[key, input] : inputs_) {
+        const QStringList parts = key.split(u'-');
+        const qint64 goodsId = special_info_page::keyPart(parts.first()), specId = special_info_page::keyPart(parts.last());
+        const QString text = input ? input->text() : QString();
+        const SpecialGoodsData *row = rows.value(goodsId);
+        if (row && row->defaultSpecId == specId && text.isEmpty()) {
+            QString specName;
+            for (const auto &spec : row->priceList.value_or(QList<Opt<SpecialGoodsDataPriceList>>{}))
+                if (spec && spec->specId == specId)
+                    specName = spec->specName.value_or(QString());
+            TipsArgs tips{.content = QStringLiteral("输入信息不完整...\n提示：货品【") + row->name.value_or(QString()) +
+                                     QStringLiteral("】的【") + specName + QStringLiteral("】规格必须输入特价")};
+            auto telling = showTipsDialog(std::move(tips));
+            co_await std::move(telling);
+            saving_ = false;
+            co_return;
+        }
+        if (text.isEmpty()) {
+            someEmpty = true;
+            continue;
+        }
+        goodsList.push_back({{"id", goodsId}, {"spec_id", specId}, {"price", text.toStdString()}});
+    }
+    if (someEmpty) {
+        auto asking = showConfirmDialog(QStringLiteral("有些货品规格没有输入特价，继续保存吗?"));
+        const bool yes = co_await std::move(asking);
+        if (!self)
+            co_return;
+        if (!yes) {
+            saving_ = false;
+            co_return;
+        }
+    }
+    nlohmann::ordered_json body{{"id", record_.id ? nlohmann::ordered_json(*record_.id) : nlohmann::ordered_json()},
+                                {"special", record_.toJson()},
+                                {"goods_list", std::move(goodsList)}};
+    auto saving = promote_info::saveScheme(QStringLiteral("mall/special/info"), record_.id, std::move(body));
+    const promote_info::Saved saved = co_await std::move(saving);
+    if (!self)
+        co_return;
+    saving_ = false;
+    if (!saved.ok)
+        co_return;
+    Toast::show(QStringLiteral("保存成功！"));
+    record_.id = saved.id;
+    ModalRoute::closeOwn(this, record_);
+}
