@@ -134,7 +134,11 @@ QWidget *SpecialInfoPage::buildListFirstWidget() {
     cl->addWidget(add_);
     col->addWidget(caption);
 
-    auto *mark = new ExIconButton({.text = new DottedAddWidget(55),
+    auto *markContent = new QWidget;
+    auto *mc = new QHBoxLayout(markContent);
+    mc->setContentsMargins(0, 0, 0, 0);
+    mc->addWidget(new DottedAddWidget(55));
+    auto *mark = new ExIconButton({.text = markContent,
                                    .onPressed = [self] {
                                        if (self)
                                            (void)self->addGoods();
