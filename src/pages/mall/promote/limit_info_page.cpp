@@ -94,7 +94,7 @@ LimitInfoPage::LimitInfoPage(std::optional<qint64> id, QWidget *parent)
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    auto *title = textView(QStringLiteral("限时折扣"), TST::title());
+    auto *title = new SuperRichText({}, QStringLiteral("限时折扣"), {.style = TST::title(), .textAlign = Qt::AlignCenter});
     title->setObjectName(QStringLiteral("infoTitle"));
     page->addWidget(buildListTitleBar(title, true, {save_}));
 

@@ -84,7 +84,9 @@ TextController *SpecialInfoPage::priceInput(qint64 goodsId, qint64 specId) const
     return c ? *c : nullptr;
 }
 
-QWidget *SpecialInfoPage::title() { return textView(QStringLiteral("特价促销"), TST::title()); }
+QWidget *SpecialInfoPage::title() {
+    return new SuperRichText({}, QStringLiteral("特价促销"), {.style = TST::title(), .textAlign = Qt::AlignCenter});
+}
 
 QList<QWidget *> SpecialInfoPage::buildHeaderActions() {
     QPointer<SpecialInfoPage> self(this);
@@ -277,9 +279,13 @@ QCoro::Task<std::optional<QList<SpecialGoodsData>>> SpecialInfoPage::loadPageDat
         atEnd_ = true; // a failed page ends the paging until the next refresh
         co_return std::nullopt;
     }
-    const QList<SpecialGoodsData> got = reply.payload().value_or(QList<SpecialGoodsData>{});
+    co_return takePage(slice, reply.payload().value_or(QList<SpecialGoodsData>{}));
+}
+
+QList<SpecialGoodsData> SpecialInfoPage::takePage(const QList<qint64> &slice, const QList<SpecialGoodsData> &reply) {
     QHash<qint64, const SpecialGoodsData *> byId;
-    for (const SpecialGoodsData &g : got)
+    byId.reserve(reply.size());
+    for (const SpecialGoodsData &g : reply)
         if (g.id && !byId.contains(*g.id))
             byId.insert(*g.id, &g);
     QList<SpecialGoodsData> rows;
@@ -297,7 +303,7 @@ QCoro::Task<std::optional<QList<SpecialGoodsData>>> SpecialInfoPage::loadPageDat
                 inputs_.insert(key, new TextController(spec ? priceText(spec->specialPrice) : QString(), this));
         }
     }
-    co_return rows;
+    return rows;
 }
 
 int SpecialInfoPage::endingPageSize() const {
@@ -483,36 +489,16 @@ QCoro::Task<> SpecialInfoPage::save() {
     }
     rules_->writeForSave();
 
-    QHash<qint64, const SpecialGoodsData *> rows;
-    for (const SpecialGoodsData &g : std::as_const(dataList))
-        if (g.id && !rows.contains(*g.id))
-            rows.insert(*g.id, &g);
-    nlohmann::ordered_json goodsList = nlohmann::ordered_json::array();
-    bool someEmpty = false;
-    for (const auto &[key, input] : inputs_) {
-        const QStringList parts = key.split(u'-');
-        const qint64 goodsId = special_info_page::keyPart(parts.first()), specId = special_info_page::keyPart(parts.last());
-        const QString text = input ? input->text() : QString();
-        const SpecialGoodsData *row = rows.value(goodsId);
-        if (row && row->defaultSpecId == specId && text.isEmpty()) {
-            QString specName;
-            for (const auto &spec : row->priceList.value_or(QList<Opt<SpecialGoodsDataPriceList>>{}))
-                if (spec && spec->specId == specId)
-                    specName = spec->specName.value_or(QString());
-            TipsArgs tips{.content = QStringLiteral("输入信息不完整...\n提示：货品【") + row->name.value_or(QString()) +
-                                     QStringLiteral("】的【") + specName + QStringLiteral("】规格必须输入特价")};
-            auto telling = showTipsDialog(std::move(tips));
-            co_await std::move(telling);
+    PriceWalk walk = walkPrices();
+    if (walk.missing) {
+        TipsArgs tips{.content = *walk.missing};
+        auto telling = showTipsDialog(std::move(tips));
+        co_await std::move(telling);
+        if (self)
             saving_ = false;
-            co_return;
-        }
-        if (text.isEmpty()) {
-            someEmpty = true;
-            continue;
-        }
-        goodsList.push_back({{"id", goodsId}, {"spec_id", specId}, {"price", text.toStdString()}});
+        co_return;
     }
-    if (someEmpty) {
+    if (walk.someEmpty) {
         auto asking = showConfirmDialog(QStringLiteral("有些货品规格没有输入特价，继续保存吗?"));
         const bool yes = co_await std::move(asking);
         if (!self)
@@ -522,10 +508,7 @@ QCoro::Task<> SpecialInfoPage::save() {
             co_return;
         }
     }
-    nlohmann::ordered_json body{{"id", record_.id ? nlohmann::ordered_json(*record_.id) : nlohmann::ordered_json()},
-                                {"special", record_.toJson()},
-                                {"goods_list", std::move(goodsList)}};
-    auto saving = promote_info::saveScheme(QStringLiteral("mall/special/info"), record_.id, std::move(body));
+    auto saving = promote_info::saveScheme(QStringLiteral("mall/special/info"), record_.id, saveBody(std::move(walk.goodsList)));
     const promote_info::Saved saved = co_await std::move(saving);
     if (!self)
         co_return;
@@ -535,4 +518,43 @@ QCoro::Task<> SpecialInfoPage::save() {
     Toast::show(QStringLiteral("保存成功！"));
     record_.id = saved.id;
     ModalRoute::closeOwn(this, record_);
+}
+
+SpecialInfoPage::PriceWalk SpecialInfoPage::walkPrices() const {
+    PriceWalk walk;
+    walk.goodsList = nlohmann::ordered_json::array();
+    QHash<qint64, const SpecialGoodsData *> rows;
+    rows.reserve(dataList.size());
+    for (const SpecialGoodsData &g : dataList)
+        if (g.id && !rows.contains(*g.id))
+            rows.insert(*g.id, &g);
+    for (const auto &[key, input] : inputs_) {
+        const qsizetype dash = key.indexOf(u'-'), last = key.lastIndexOf(u'-');
+        const qint64 goodsId = special_info_page::keyPart(dash < 0 ? key : key.left(dash));
+        const qint64 specId = special_info_page::keyPart(last < 0 ? key : key.mid(last + 1));
+        const QString text = input ? input->text() : QString();
+        const SpecialGoodsData *row = rows.value(goodsId);
+        // The default spec of every loaded goods must have its price.
+        if (row && row->defaultSpecId == specId && text.isEmpty()) {
+            QString specName;
+            for (const auto &spec : row->priceList.value_or(QList<Opt<SpecialGoodsDataPriceList>>{}))
+                if (spec && spec->specId == specId)
+                    specName = spec->specName.value_or(QString());
+            walk.missing = QStringLiteral("输入信息不完整...\n提示：货品【") + row->name.value_or(QString()) +
+                           QStringLiteral("】的【") + specName + QStringLiteral("】规格必须输入特价");
+            return walk;
+        }
+        if (text.isEmpty()) {
+            walk.someEmpty = true;
+            continue;
+        }
+        walk.goodsList.push_back({{"id", goodsId}, {"spec_id", specId}, {"price", text.toStdString()}});
+    }
+    return walk;
+}
+
+nlohmann::ordered_json SpecialInfoPage::saveBody(nlohmann::ordered_json goodsList) const {
+    return {{"id", record_.id ? nlohmann::ordered_json(*record_.id) : nlohmann::ordered_json()},
+            {"special", record_.toJson()},
+            {"goods_list", std::move(goodsList)}};
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 class ClickSelectItem;
@@ -43,6 +44,19 @@ public:
     static QString inputKey(qint64 goodsId, qint64 specId);
     // The field's first text for a stored special price.
     static QString priceText(const Opt<double> &specialPrice);
+
+    // The rows of a page in its order (an id the reply lacks gives none), each
+    // spec given its input unless it has one.
+    QList<SpecialGoodsData> takePage(const QList<qint64> &slice, const QList<SpecialGoodsData> &reply);
+    // The typed prices in their order: the first loaded goods whose default spec
+    // has none stops the walk (`missing` is the message).
+    struct PriceWalk {
+        std::optional<QString> missing;
+        bool someEmpty = false;
+        nlohmann::ordered_json goodsList;
+    };
+    PriceWalk walkPrices() const;
+    nlohmann::ordered_json saveBody(nlohmann::ordered_json goodsList) const;
 
     QCoro::Task<> save();
     QCoro::Task<> addGoods();
