@@ -561,6 +561,11 @@ private Q_SLOTS:
         const int id = storeSpecial(h.mall(), goods);
         h.open(id);
         QVERIFY(h.page->loaded());
+        // a goods of the first page removed: the next page still starts at the 21st id
+        QWidget *row = nullptr;
+        QVERIFY(waitFor([&] { return (row = h.page->findChild<QWidget *>(QStringLiteral("specialRow:%1").arg(goods[0]))) && row->isVisible(); }));
+        drive::press(row->findChild<QWidget *>("specialRemove"));
+        QTest::qWait(30);
         scrollToEnd(h);
         const QList<Json> asked = h.bodies("POST", "mall/special/raw_goods_list");
         QCOMPARE(asked.size(), 3);
@@ -572,11 +577,11 @@ private Q_SLOTS:
             QCOMPARE(text(b["promote_id"]), QString::number(id));
         }
         QList<qint64> expected;
-        for (int g : goods)
+        for (int g : goods.mid(1))
             if (g != 987654)
                 expected << g;
         QCOMPARE(rowIds(h.page), expected);
-        QCOMPARE(h.page->record().goodsIdList.size(), 45);
+        QCOMPARE(h.page->record().goodsIdList.size(), 44);
     }
 
     // A card: each spec with the default level's price; code and name open the goods card.
@@ -666,8 +671,10 @@ private Q_SLOTS:
         QTest::qWait(30);
         QCOMPARE(h.saves("mall/special/info"), 0);
 
+        // the price takes the firm's two places, and goes as typed
+        stafftest::typeInto(specialField(h.page, 2051, specs[0]), QStringLiteral("9.9x05"));
+        QCOMPARE(specialField(h.page, 2051, specs[0])->text(), QStringLiteral("9.90"));
         // only 箱 empty: asked; declined, nothing sent
-        stafftest::typeInto(specialField(h.page, 2051, specs[0]), QStringLiteral("9.90"));
         drive::press(h.page->saveButton());
         QString question;
         QVERIFY(custscreen::answer(false, &question));
