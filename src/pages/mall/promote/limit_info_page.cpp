@@ -49,7 +49,20 @@ QWidget *promote_info::divider() {
     return line;
 }
 
-QCoro::Task<promote_info::Saved> promote_info::saveScheme(QString path, Opt<qint64> id, nlohmann::ordered_json body) {
+nlohmann::ordered_json promote_info::idList(const QList<int> &ids) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (int id : ids)
+        out.push_back(id);
+    return out;
+}
+
+QCoro::Task<promote_info::Saved> promote_info::saveScheme(QString path, Opt<qint64> id, const char *key,
+                                                          nlohmann::ordered_json record, const char *listKey,
+                                                          nlohmann::ordered_json list) {
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["id"] = id ? nlohmann::ordered_json(*id) : nlohmann::ordered_json();
+    body[key] = std::move(record);
+    body[listKey] = std::move(list);
     FetchArgs args{.method = Method::POST, .url = std::move(path), .postParam = std::move(body),
                    .getParam = QueryParams{}};
     if (id)
@@ -274,20 +287,12 @@ QCoro::Task<> LimitInfoPage::save() {
 
     QPointer<LimitInfoPage> self(this);
     saving_ = true;
-    nlohmann::ordered_json ids = nlohmann::ordered_json::array();
-    for (int g : rules_->goodsToSend())
-        ids.push_back(g);
-    nlohmann::ordered_json body{{"id", record_.id ? nlohmann::ordered_json(*record_.id) : nlohmann::ordered_json()},
-                                {"limit", record_.toJson()},
-                                {"goods_id_list", std::move(ids)}};
-    auto saving = promote_info::saveScheme(QStringLiteral("mall/limit/info"), record_.id, std::move(body));
+    auto saving = promote_info::saveScheme(QStringLiteral("mall/limit/info"), record_.id, "limit", record_.toJson(),
+                                           "goods_id_list", promote_info::idList(rules_->goodsToSend()));
     const promote_info::Saved saved = co_await std::move(saving);
     if (!self)
         co_return;
     saving_ = false;
-    if (!saved.ok)
-        co_return;
-    Toast::show(QStringLiteral("保存成功！"));
-    record_.id = saved.id;
-    ModalRoute::closeOwn(this, record_);
+    if (saved.ok)
+        promote_info::closeSaved(this, record_, saved);
 }

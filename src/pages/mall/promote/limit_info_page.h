@@ -1,6 +1,8 @@
 #pragma once
 
 #include "entity/mall/limit_info_entity.h"
+#include "util/toast.h"
+#include "widgets/dialog/modal_route.h"
 
 #include <QList>
 #include <QPointer>
@@ -31,8 +33,18 @@ struct Saved {
     bool ok = false;
     Opt<qint64> id;
 };
-// POST for a scheme without id, PUT for one with; the id stays unless the reply names one.
-QCoro::Task<Saved> saveScheme(QString path, Opt<qint64> id, nlohmann::ordered_json body);
+// POST for a scheme without id, PUT for one with, the body {"id", `key`: the
+// record, `listKey`: its goods}; the id stays unless the reply names one.
+QCoro::Task<Saved> saveScheme(QString path, Opt<qint64> id, const char *key, nlohmann::ordered_json record,
+                              const char *listKey, nlohmann::ordered_json list);
+nlohmann::ordered_json idList(const QList<int> &ids);
+// After a save the service took: "保存成功！", and the window closes with the record and its id.
+template <class Record>
+void closeSaved(QWidget *page, Record &record, const Saved &saved) {
+    Toast::show(QStringLiteral("保存成功！"));
+    record.id = saved.id;
+    ModalRoute::closeOwn(page, record);
+}
 
 // The stored scheme of this id, or none when the service gave none (made for
 // the limited-time, reduction and special-price envelopes).

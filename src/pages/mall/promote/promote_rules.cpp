@@ -252,7 +252,14 @@ QCoro::Task<> PromoteRules::chooseRepeat(int index) {
         Q_EMIT changed();
         co_return;
     }
-    auto picking = pickDays(index == 1);
+    QList<int> ticked;
+    if (tickStoredDays && f_.repeatDays) {
+        const QStringList stored = f_.repeatDays->value_or(QString()).split(u',');
+        for (int d = 1; d <= (index == 1 ? 7 : 31); ++d)
+            if (stored.contains(QString::number(d)))
+                ticked.append(d);
+    }
+    auto picking = pickDays(index == 1, std::move(ticked));
     std::optional<QList<int>> days = co_await std::move(picking);
     // Without a day picked the repeat stays as it was: a weekly or monthly repeat needs its days.
     if (!self || !days || days->isEmpty())

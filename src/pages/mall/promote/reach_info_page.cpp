@@ -284,20 +284,12 @@ QCoro::Task<> ReachInfoPage::save() {
 
     QPointer<ReachInfoPage> self(this);
     saving_ = true;
-    nlohmann::ordered_json ids = nlohmann::ordered_json::array();
-    for (int g : rules_->goodsToSend())
-        ids.push_back(g);
-    nlohmann::ordered_json body{{"id", record_.id ? nlohmann::ordered_json(*record_.id) : nlohmann::ordered_json()},
-                                {"reach", record_.toJson()},
-                                {"goods_id_list", std::move(ids)}};
-    auto saving = promote_info::saveScheme(QStringLiteral("mall/reach/info"), record_.id, std::move(body));
+    auto saving = promote_info::saveScheme(QStringLiteral("mall/reach/info"), record_.id, "reach", record_.toJson(),
+                                           "goods_id_list", promote_info::idList(rules_->goodsToSend()));
     const promote_info::Saved saved = co_await std::move(saving);
     if (!self)
         co_return;
     saving_ = false;
-    if (!saved.ok)
-        co_return;
-    Toast::show(QStringLiteral("保存成功！"));
-    record_.id = saved.id;
-    ModalRoute::closeOwn(this, record_);
+    if (saved.ok)
+        promote_info::closeSaved(this, record_, saved);
 }

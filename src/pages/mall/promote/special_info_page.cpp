@@ -38,8 +38,6 @@ constexpr int kClearIcon = 59249;
 constexpr int kAddIcon = 58914;
 constexpr int kRemoveIcon = 58883;
 
-const QStringList kRepeats{QStringLiteral("每天"), QStringLiteral("每周"), QStringLiteral("每月")};
-
 ExIconButton *iconButton(int icon, const char *name, std::function<void()> press) {
     auto *b = new ExIconButton({.icon = icon, .text = nullptr, .onPressed = std::move(press), .iconSize = 20,
                                 .color = ThemeColor::text()});
@@ -65,7 +63,9 @@ SpecialInfoPage::SpecialInfoPage(std::optional<qint64> id, QWidget *parent)
     rules_->startNew(today, QDateTime(today, QTime::currentTime()).addSecs(864000).date());
     loaded_ = !id_;
     connect(listProvider, &ListProvider::changed, this, [this] { refreshHead(); });
-    connect(rules_, &PromoteRules::changed, this, [this] { rebuildRepeat(); });
+    // Its own repeat: the stored days start ticked.
+    rules_->tickStoredDays = true;
+    connect(rules_, &PromoteRules::changed, this, [this] { relayoutHead(); });
 }
 
 SpecialInfoPage::~SpecialInfoPage() { dropInputs([](const QString &) { return true; }); }
@@ -104,12 +104,8 @@ QWidget *SpecialInfoPage::buildListFirstWidget() {
     auto *col = new QVBoxLayout(form_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(new PromoteRuleRows(rules_, {.repeat = false, .goods = false, .customers = false, .status = false}));
-    repeatHolder_ = new QWidget;
-    auto *rl = new QVBoxLayout(repeatHolder_);
-    rl->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(repeatHolder_);
-    rebuildRepeat();
+    rows_ = new PromoteRuleRows(rules_, {.goods = false, .customers = false, .status = false});
+    col->addWidget(rows_);
     col->addSpacing(15);
     col->addWidget(new PromoteRuleRows(rules_, {.name = false, .dates = false, .window = false, .repeat = false,
                                                 .goods = false, .customers = false}));
@@ -169,66 +165,16 @@ void SpecialInfoPage::refreshHead() {
         addMark_->parentWidget()->setVisible(!any);
 }
 
-void SpecialInfoPage::rebuildRepeat() {
-    if (!repeatHolder_)
-        return;
+void SpecialInfoPage::relayoutHead() {
+    // The list measures its head: measure it again once the rows made again have settled.
     QPointer<SpecialInfoPage> self(this);
-    auto *next = new ClickSelectItem(ClickSelectItemArgs<QString>{
-        .onSelected = [self](int i) {
-            if (self)
-                (void)self->chooseRepeat(i);
-        },
-        .title = QStringLiteral("连续方式"),
-        .padding = Insets::symmetric(10, 5),
-        .items = special_info_page::kRepeats,
-        .value = rules_->repeatText(),
-        .itemBuilder = [](const QString &text, int) -> QWidget * { return textView(text, TST::body()); }});
-    next->setObjectName(QStringLiteral("row:连续方式"));
-    repeatHolder_->layout()->addWidget(next);
-    if (repeat_) {
-        // the press that chose may still be on its way out of the old row
-        repeat_->hide();
-        repeat_->deleteLater();
-    }
-    repeat_ = next;
-    next->show();
-    // The head's height is measured by the list: measure it again once the old row is gone.
     QTimer::singleShot(0, this, [self] {
         if (self && self->listView())
             self->listView()->setRowCount(self->listView()->rowCount());
     });
 }
 
-QCoro::Task<> SpecialInfoPage::chooseRepeat(int index) {
-    if (index < 0 || index > 2)
-        co_return;
-    QPointer<SpecialInfoPage> self(this);
-    if (index == 0) {
-        record_.repeatDays = QString();
-        record_.repeatType = special_info_page::kRepeats[0];
-        rebuildRepeat();
-        co_return;
-    }
-    const bool weekly = index == 1;
-    // The days already chosen start ticked, where the sheet has them.
-    QList<int> ticked;
-    const QStringList stored = record_.repeatDays.value_or(QString()).split(u',');
-    for (int d = 1; d <= (weekly ? 7 : 31); ++d)
-        if (stored.contains(QString::number(d)))
-            ticked.append(d);
-    auto picking = PromoteRules::pickDays(weekly, ticked);
-    std::optional<QList<int>> days = co_await std::move(picking);
-    // Dismissed or without a day: the repeat stays as it was.
-    if (!self || !days || days->isEmpty())
-        co_return;
-    std::sort(days->begin(), days->end());
-    QStringList parts;
-    for (int d : std::as_const(*days))
-        parts << QString::number(d);
-    record_.repeatDays = parts.join(u',');
-    record_.repeatType = special_info_page::kRepeats[index];
-    rebuildRepeat();
-}
+ClickSelectItem *SpecialInfoPage::repeatRow() const { return rows_ ? rows_->repeatRow() : nullptr; }
 
 QCoro::Task<> SpecialInfoPage::initialData() {
     if (!id_) {
@@ -508,16 +454,14 @@ QCoro::Task<> SpecialInfoPage::save() {
             co_return;
         }
     }
-    auto saving = promote_info::saveScheme(QStringLiteral("mall/special/info"), record_.id, saveBody(std::move(walk.goodsList)));
+    auto saving = promote_info::saveScheme(QStringLiteral("mall/special/info"), record_.id, "special", record_.toJson(),
+                                           "goods_list", std::move(walk.goodsList));
     const promote_info::Saved saved = co_await std::move(saving);
     if (!self)
         co_return;
     saving_ = false;
-    if (!saved.ok)
-        co_return;
-    Toast::show(QStringLiteral("保存成功！"));
-    record_.id = saved.id;
-    ModalRoute::closeOwn(this, record_);
+    if (saved.ok)
+        promote_info::closeSaved(this, record_, saved);
 }
 
 SpecialInfoPage::PriceWalk SpecialInfoPage::walkPrices() const {
@@ -554,7 +498,9 @@ SpecialInfoPage::PriceWalk SpecialInfoPage::walkPrices() const {
 }
 
 nlohmann::ordered_json SpecialInfoPage::saveBody(nlohmann::ordered_json goodsList) const {
-    return {{"id", record_.id ? nlohmann::ordered_json(*record_.id) : nlohmann::ordered_json()},
-            {"special", record_.toJson()},
-            {"goods_list", std::move(goodsList)}};
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["id"] = record_.id ? nlohmann::ordered_json(*record_.id) : nlohmann::ordered_json();
+    body["special"] = record_.toJson();
+    body["goods_list"] = std::move(goodsList);
+    return body;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class ClickSelectItem;
+class PromoteRuleRows;
 class PromoteRules;
 class TextController;
 
@@ -36,7 +37,7 @@ public:
     QWidget *addButton() const { return add_; }
     QWidget *addMark() const { return addMark_; }
     QWidget *clearButton() const { return clear_; }
-    ClickSelectItem *repeatRow() const { return repeat_; }
+    ClickSelectItem *repeatRow() const;
     // The special price typed for a spec; none when it has no input.
     TextController *priceInput(qint64 goodsId, qint64 specId) const;
     const LinkedMap<QString, TextController *> &priceInputs() const { return inputs_; }
@@ -62,7 +63,6 @@ public:
     QCoro::Task<> addGoods();
     QCoro::Task<> clearGoods();
     void removeGoods(qint64 goodsId);
-    QCoro::Task<> chooseRepeat(int index);
 
 protected:
     QWidget *title() override;
@@ -76,7 +76,7 @@ protected:
 
 private:
     void refreshHead();
-    void rebuildRepeat();
+    void relayoutHead();
     void dropInputs(const std::function<bool(const QString &)> &drop);
     // Loads the pages not loaded yet; false when one failed.
     QCoro::Task<bool> loadRemaining();
@@ -90,8 +90,7 @@ private:
     bool loaded_ = true;
     bool saving_ = false;
     QWidget *form_ = nullptr;
-    QWidget *repeatHolder_ = nullptr;
-    ClickSelectItem *repeat_ = nullptr;
+    PromoteRuleRows *rows_ = nullptr;
     QPointer<QWidget> save_;
     QPointer<QWidget> add_;
     QPointer<QWidget> clear_;
