@@ -4,6 +4,7 @@
 
 #include "forms/mall/promote_list_form.h"
 #include "model/mall_model.h"
+#include "pages/base/goods/goods_info_page.h"
 #include "model/price_level_model.h"
 #include "pages/mall/multi_select_goods_page.h"
 #include "pages/mall/promote/limit_info_page.h"
@@ -165,9 +166,6 @@ MultiSelectGoodsPage *picker() {
     return p;
 }
 
-} // namespace promo_edit_test
-
-using namespace promo_edit_test;
 
 // ---- the limited-time discount editor ----
 
@@ -324,8 +322,6 @@ private Q_SLOTS:
 
 // ---- the full-reduction editor ----
 
-namespace promo_edit_test {
-
 QWidget *tierPart(ReachInfoPage *page, int tier, const char *name) {
     QWidget *block = page->tierBlock(tier);
     return block ? block->findChild<QWidget *>(QString::fromUtf8(name)) : nullptr;
@@ -357,8 +353,6 @@ void addTiers(ReachInfoPage *page, int n) {
     for (int i = 0; i < n; ++i)
         drive::press(page->addTierButton());
 }
-
-} // namespace promo_edit_test
 
 class TestReachInfoPage : public QObject {
     Q_OBJECT
@@ -493,8 +487,6 @@ private Q_SLOTS:
 
 // ---- the special-price editor ----
 
-namespace promo_edit_test {
-
 using SpecialHost = EditorHost<SpecialInfoPage>;
 
 QList<int> askedIds(const Json &body) {
@@ -542,8 +534,6 @@ QList<int> specsOf(SandboxWorld &world, int goods) {
             out << s.value("id", 0);
     return out;
 }
-
-} // namespace promo_edit_test
 
 class TestSpecialInfoPage : public QObject {
     Q_OBJECT
@@ -601,6 +591,13 @@ private Q_SLOTS:
         QCOMPARE(h.page->findChild<SuperRichText *>("goodsName")->text(), QStringLiteral("T2401男士纯棉圆领T恤"));
         QVERIFY(h.page->clearButton()->isVisible());
         QVERIFY(!h.page->addMark()->isVisibleTo(h.page));
+        drive::press(h.page->findChild<QWidget *>("goodsCaption"));
+        auto *card = stafftest::topPage<GoodsInfoPage>();
+        QVERIFY(card);
+        QCOMPARE(card->goodsId(), 2051);
+        ModalRoute::closeOwn(card);
+        QVERIFY(waitFor([] { return !stafftest::topPage<GoodsInfoPage>(200); }));
+        QCOMPARE(stafftest::topPage<SpecialInfoPage>(), h.page);
     }
 
     // Picked goods go first, each once; what was typed stays through the reload;
@@ -879,8 +876,6 @@ private Q_SLOTS:
 
 // ---- the routes over HTTP ----
 
-namespace promo_edit_test {
-
 Fetched<Json> call(Method method, const QString &path, Json body) {
     FetchArgs args{.method = method, .url = path, .postParam = std::move(body), .getParam = QueryParams{}};
     return QCoro::waitFor(DioUtils::instance().fetch<>(std::move(args)));
@@ -891,8 +886,6 @@ Json limitRecord(const Json &discount) {
             {"discount", discount}, {"end_date", "2026-12-31 23:59:59"}, {"id", nullptr}, {"name", "年终折扣"},
             {"repeat_days", ""}, {"repeat_type", nullptr}, {"select_goods_type", 1}, {"status", 1}};
 }
-
-} // namespace promo_edit_test
 
 class TestSchemeRoutes : public QObject {
     Q_OBJECT
@@ -984,4 +977,7 @@ KELVO_TEST_CLASS(TestReachInfoPage);
 KELVO_TEST_CLASS(TestSpecialInfoPage);
 KELVO_TEST_CLASS(TestSchemeEditors);
 KELVO_TEST_CLASS(TestSchemeRoutes);
+
+} // namespace promo_edit_test
+
 #include "tst_promote_info_pages.moc"
