@@ -373,6 +373,8 @@ private Q_SLOTS:
         QTest::newRow("threshold erased") << 0 << 0 << QStringList{"-:10:y"} << "第1种满减方式输入不完整！\n不能保存";
         QTest::newRow("discount above 10") << 0 << 0 << QStringList{"3:12:d"} << "第1种满减方式折扣必须大于0，不能超过10";
         QTest::newRow("discount 0") << 0 << 0 << QStringList{"100:10:y", "3:0:d"} << "第2种满减方式折扣必须大于0，不能超过10";
+        QTest::newRow("incomplete before a bad discount") << 0 << 0 << QStringList{"3:12:d", "200::y"}
+                                                          << "第2种满减方式输入不完整！\n不能保存";
     }
     void checks() {
         QFETCH(int, scope);

@@ -275,6 +275,9 @@ QCoro::Task<> ReachInfoPage::save() {
             Toast::show(QStringLiteral("第%1种满减方式输入不完整！\n不能保存").arg(i + 1));
             co_return;
         }
+    }
+    for (int i = 0; i < record_.reach.size(); ++i) {
+        const ReachInfoDataReach &t = record_.reach[i];
         // A discount is typed as 8 for 80 %: 10 or more takes nothing off, 0 gives it away.
         if (t.reduceType.value_or(QString()) == QLatin1String("d") && (!(*t.reduce > 0) || *t.reduce > 10)) {
             Toast::show(QStringLiteral("第%1种满减方式折扣必须大于0，不能超过10").arg(i + 1));
