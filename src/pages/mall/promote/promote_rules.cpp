@@ -61,14 +61,8 @@ QWidget *sheetCell(const QString &text, bool selected) {
                              {.style = selected ? TST::smallPrimaryBold() : TST::body(), .textAlign = Qt::AlignCenter});
 }
 
-} // namespace
-} // namespace promote_rules
-
-using namespace promote_rules;
-
-PromoteRules::PromoteRules(PromoteFields fields, QObject *parent) : QObject(parent), f_(fields) {}
-
-QCoro::Task<std::optional<QList<int>>> PromoteRules::pickDays(bool weekly, QList<int> ticked) {
+// The days 1..7 ("星期N") or 1..31 ("N日"), these ticked; none when dismissed.
+QCoro::Task<std::optional<QList<int>>> pickDays(bool weekly, QList<int> ticked) {
     QList<int> days;
     for (int d = 1; d <= (weekly ? 7 : 31); ++d)
         days.append(d);
@@ -80,6 +74,13 @@ QCoro::Task<std::optional<QList<int>>> PromoteRules::pickDays(bool weekly, QList
         SheetStyle{.columns = 3, .itemHeight = 50, .multiSelect = true}, DataListSheetArgs<int>{.dataList = days});
     co_return co_await std::move(picking);
 }
+
+} // namespace
+} // namespace promote_rules
+
+using namespace promote_rules;
+
+PromoteRules::PromoteRules(PromoteFields fields, QObject *parent) : QObject(parent), f_(fields) {}
 
 void PromoteRules::startNew(QDate first, QDate last) {
     if (f_.name)

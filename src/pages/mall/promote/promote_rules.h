@@ -96,8 +96,6 @@ public:
     QCoro::Task<> chooseCustomers(int index);
     QCoro::Task<> chooseWindow(int index);
     QCoro::Task<> chooseRepeat(int index);
-    // The day sheet: days 1..7 ("星期N") or 1..31 ("N日"), these ticked; none when dismissed.
-    static QCoro::Task<std::optional<QList<int>>> pickDays(bool weekly, QList<int> ticked = {});
     void pickDates(const DateRange &range);
     void setStatus(bool on);
     void setName(const QString &name);
