@@ -23,7 +23,7 @@ QWidget *statementDetailPage(const StatementListData &partner);
 QWidget *printBillPage();
 QWidget *printBillPage(BillListModel *model);
 
-// The promotion editors ("LimitInfoPage", "ReachInfoPage", "SpecialInfoPage") with
-// the scheme's "id" when there is one.
+// The promotion editors ("LimitInfoPage", "ReachInfoPage", "SpecialInfoPage")
+// with the scheme's "id" when there is one.
 QWidget *promoteInfoPage(const QString &screen, std::optional<qint64> id);
 } // namespace FormStandIns

@@ -336,7 +336,7 @@ private Q_SLOTS:
         QCOMPARE(h.sentCount("GET", "mall/coupon/list"), 2);
     }
 
-    // A scheme opens by its id; the record it hands back is written into that row.
+    // A scheme opens in its editor by its id; the record it hands back is written into that row.
     void schemeEditorsByTheirId_data() {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("editor");
@@ -348,13 +348,18 @@ private Q_SLOTS:
         QFETCH(QString, form);
         QFETCH(QString, editor);
         ListHost h(form);
-        const QString path = QStringLiteral("mall/%1/list").arg(form);
+        const QString path = QStringLiteral("mall/%1/list").arg(form), info = QStringLiteral("mall/%1/info").arg(form);
         const int id = h.ids().value(1).toInt();
+        const auto editorOnTop = [&editor] {
+            QWidget *page = nullptr;
+            waitFor([&] { return ModalRoute::top() && (page = ModalRoute::top()->findChild<QWidget *>(editor)); });
+            return page;
+        };
         h.doubleClickCell("name", 1);
-        PreparingPage *page = standIn();
+        QWidget *page = editorOnTop();
         QVERIFY(page);
-        QCOMPARE(page->screenName(), editor);
-        QCOMPARE(QString::fromStdString(page->arguments().dump()), QStringLiteral(R"({"id":%1})").arg(id));
+        QVERIFY(waitFor([&] { return h.sentCount("GET", info) == 1; }));
+        QCOMPARE(custtest::sent(h.sb, "GET", info).first().queryValue("id").toInt(), id);
         Json saved = gridRowMap(*h.ctrl()->rows().at(1));
         saved["name"] = "改过的方案";
         saved["status"] = 0;
@@ -367,24 +372,25 @@ private Q_SLOTS:
 
         // "改" opens it too; closed with nothing, the row stays
         h.clickCell(kFormGridModifyField, 0);
-        page = standIn();
+        page = editorOnTop();
         QVERIFY(page);
         const QString first = h.shown(0, "name");
+        QVERIFY(waitFor([&] { return h.sentCount("GET", info) == 2; }));
         ModalRoute::closeOwn(page);
         h.settle();
         QCOMPARE(h.shown(0, "name"), first);
 
-        // "新增": without an id; a record back reloads page 1 and the grid takes the focus
+        // "新增": without an id, nothing loaded; a record back reloads page 1 and the grid takes the focus
         drive::press(h.form->addButton());
-        page = standIn();
+        page = editorOnTop();
         QVERIFY(page);
-        QCOMPARE(page->screenName(), editor);
-        QCOMPARE(QString::fromStdString(page->arguments().dump()), QStringLiteral("{}"));
+        QTest::qWait(50);
+        QCOMPARE(h.sentCount("GET", info), 2);
         ModalRoute::closeOwn(page);
         h.settle();
         QCOMPARE(h.sentCount("GET", path), 1);
         drive::press(h.form->addButton());
-        page = standIn();
+        page = editorOnTop();
         QVERIFY(page);
         ModalRoute::closeOwn(page, FormRecord{{"id", 77}, {"name", "新方案"}});
         QVERIFY(waitFor([&] { return h.sentCount("GET", path) == 2; }));

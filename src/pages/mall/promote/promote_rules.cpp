@@ -61,13 +61,13 @@ QWidget *sheetCell(const QString &text, bool selected) {
                              {.style = selected ? TST::smallPrimaryBold() : TST::body(), .textAlign = Qt::AlignCenter});
 }
 
-// The days 1..7 ("星期N") or 1..31 ("N日") to tick; none when dismissed.
-QCoro::Task<std::optional<QList<int>>> pickDays(bool weekly) {
+// The days 1..7 ("星期N") or 1..31 ("N日"), these ticked; none when dismissed.
+QCoro::Task<std::optional<QList<int>>> pickDays(bool weekly, QList<int> ticked) {
     QList<int> days;
     for (int d = 1; d <= (weekly ? 7 : 31); ++d)
         days.append(d);
     auto picking = showDataListSheet<int>(
-        [](const QList<int> &list, const int &d) { return int(list.indexOf(d)); }, QList<int>{},
+        [](const QList<int> &list, const int &d) { return int(list.indexOf(d)); }, std::move(ticked),
         [weekly](const int &d, int, bool selected, std::function<void()>) -> QWidget * {
             return sheetCell(weekly ? QStringLiteral("星期%1").arg(d) : QStringLiteral("%1日").arg(d), selected);
         },
@@ -253,7 +253,14 @@ QCoro::Task<> PromoteRules::chooseRepeat(int index) {
         Q_EMIT changed();
         co_return;
     }
-    auto picking = pickDays(index == 1);
+    QList<int> ticked;
+    if (tickStoredDays && f_.repeatDays) {
+        const QStringList stored = f_.repeatDays->value_or(QString()).split(u',');
+        for (int d = 1; d <= (index == 1 ? 7 : 31); ++d)
+            if (stored.contains(QString::number(d)))
+                ticked.append(d);
+    }
+    auto picking = pickDays(index == 1, std::move(ticked));
     std::optional<QList<int>> days = co_await std::move(picking);
     // Without a day picked the repeat stays as it was: a weekly or monthly repeat needs its days.
     if (!self || !days || days->isEmpty())

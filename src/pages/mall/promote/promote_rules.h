@@ -120,6 +120,8 @@ public:
     bool allDay = true;
     QList<PriceLevelData> levels;
     QString levelNames;
+    // The day sheet opens with the stored days ticked (where it has them), not empty.
+    bool tickStoredDays = false;
     const PromoteFields &fields() const { return f_; }
 
 Q_SIGNALS:
