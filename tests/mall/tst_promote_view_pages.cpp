@@ -95,10 +95,6 @@ int rowOfScheme(const QStringList &rows, const QString &name) {
     return -1;
 }
 
-} // namespace block_editor_test
-
-using namespace block_editor_test;
-
 class TestPromoteViewPages : public QObject {
     Q_OBJECT
 
@@ -451,6 +447,10 @@ private Q_SLOTS:
     }
 };
 
+} // namespace block_editor_test
+
+using block_editor_test::TestCouponViewPage;
+using block_editor_test::TestPromoteViewPages;
 KELVO_TEST_CLASS(TestPromoteViewPages);
 KELVO_TEST_CLASS(TestCouponViewPage);
 #include "tst_promote_view_pages.moc"
