@@ -4,6 +4,8 @@
 #include "entity/mall/reach_info_entity.h"
 #include "model/mall_model.h"
 #include "pages/mall/mall_home_design_page.h"
+#include "pages/mall/promote/limit_info_page.h"
+#include "pages/mall/promote/reach_info_page.h"
 #include "pages/mall/view/coupon_view_page.h"
 #include "pages/mall/view/promote_view_page.h"
 #include "pages/mall/widgets/mall_previews.h"
@@ -15,7 +17,6 @@
 #include "widgets/common_widget.h"
 #include "widgets/editor/number_editor.h"
 #include "widgets/list/list_sheet.h"
-#include "widgets/routes/preparing_page.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -297,9 +298,15 @@ private Q_SLOTS:
         QVERIFY(waitFor([&add] { return ModalRoute::top() && (add = ModalRoute::top()->findChild<QWidget *>(QStringLiteral("listSheetAdd"))); }));
         QTest::qWait(50);
         drive::click(add);
-        PreparingPage *editor = nullptr;
-        QVERIFY(waitFor([&editor] { return ModalRoute::top() && (editor = ModalRoute::top()->findChild<PreparingPage *>()); }));
-        QCOMPARE(editor->screenName(), limit ? QStringLiteral("LimitInfoPage") : QStringLiteral("ReachInfoPage"));
+        // the scheme's own editor, new
+        QWidget *editor = nullptr;
+        QVERIFY(waitFor([&editor, limit] {
+            if (!ModalRoute::top())
+                return false;
+            editor = limit ? static_cast<QWidget *>(ModalRoute::top()->findChild<LimitInfoPage *>())
+                           : ModalRoute::top()->findChild<ReachInfoPage *>();
+            return editor != nullptr;
+        }));
         std::any saved;
         if (limit) {
             LimitInfoData s;
