@@ -11,6 +11,7 @@
 #include "widgets/list/lazy_list.h"
 #include "widgets/list/list_sheet.h"
 
+#include <QPointer>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -22,7 +23,7 @@ using Json = nlohmann::ordered_json;
 using Query = QList<QPair<QString, QString>>;
 
 struct PickHost : custscreen::Host {
-    MultiSelectGoodsPage *page = nullptr;
+    QPointer<MultiSelectGoodsPage> page; // the page deletes itself once it hands back
     std::optional<std::any> result;
     std::function<QCoro::Task<>()> run;
     QCoro::Task<> task;
