@@ -1,4 +1,5 @@
 #include "entries_fixture.h"
+#include "pages/base/warehouse/warehouse_info_page.h"
 #include "sandbox_stock.h"
 #include "support/test_registry.h"
 #include "widgets/dialog/modal_route.h"
@@ -68,6 +69,56 @@ private slots:
         openList(picker->selector());
         QVERIFY(chooseRow(picker->selector(), QStringLiteral("中山路门店仓")));
         QVERIFY(waitUntil([&] { return h.requests("POST", "bill/goods/stock/detail").size() == 1; }));
+    }
+
+    // "没找到？" opens the warehouse page: the saved 北仓 becomes the bill's
+    // warehouse with every line's stock asked again; on a transfer the
+    // in-warehouse takes it without a stock request.
+    void newWarehouseFromTheList_data() {
+        QTest::addColumn<int>("typeId");
+        QTest::newRow("sale") << 4;
+        QTest::newRow("transfer in") << 7;
+    }
+    void newWarehouseFromTheList() {
+        QFETCH(int, typeId);
+        EntriesHost h;
+        GoodsBillForm *f = h.open(typeId);
+        QVERIFY(f);
+        addColourLine(h.sb, f->bm);
+        showLines(f);
+        WholeListPicker *picker = typeId == 7 ? static_cast<WholeListPicker *>(entry<ComboWarehouseEx>(f))
+                                              : static_cast<WholeListPicker *>(entry<ComboWarehouse>(f));
+        QVERIFY(picker);
+        openList(picker->selector());
+        picker->selector()->list()->verticalScrollBar()->setValue(picker->selector()->list()->verticalScrollBar()->maximum());
+        QTest::qWait(30);
+        QWidget *notFound = picker->selector()->dropDown()->findChild<QWidget *>(QStringLiteral("comboNotFound"));
+        QVERIFY(notFound);
+        h.clearRequests();
+        drive::press(notFound);
+        WarehouseInfoPage *page = nullptr;
+        QVERIFY(waitUntil([&] { return ModalRoute::top() && (page = ModalRoute::top()->findChild<WarehouseInfoPage *>()); }));
+        QVERIFY(waitUntil([&] { return page->nameInput()->hasFocus(); }));
+        drive::typeText(page->nameInput(), QStringLiteral("北仓"));
+        drive::press(page->findChild<QWidget *>(QStringLiteral("checkAction")));
+        QVERIFY(waitUntil([&] { return h.requests("POST", "base/warehouse/list").size() == 1; }));
+        const auto taken = [&] { return typeId == 7 ? f->bm.warehouseEx() : f->bm.warehouse; };
+        QVERIFY(waitUntil([&] { return taken().name.value_or(QString()) == QStringLiteral("北仓"); }));
+        const int id = taken().id.value_or(0);
+        QVERIFY(id > 3);
+        if (typeId == 7) {
+            for (const auto &line : f->bm.cartGoodsList)
+                QCOMPARE(line->whseExId, std::optional<int>(id));
+            QTest::qWait(50);
+            QVERIFY(h.requests("POST", "bill/goods/stock/detail").isEmpty());
+        } else {
+            QVERIFY(waitUntil([&] { return h.requests("POST", "bill/goods/stock/detail").size() == 1; }));
+            QVERIFY(waitUntil([&] {
+                return std::all_of(f->bm.cartGoodsList.begin(), f->bm.cartGoodsList.end(),
+                                   [id](const auto &line) { return line->whseId == std::optional<int>(id); });
+            }));
+        }
+        QVERIFY(waitUntil([&] { return picker->selector()->editor()->text() == QStringLiteral("北仓"); }));
     }
 
     // The in-warehouse of a transfer moves every line, also those added earlier.
