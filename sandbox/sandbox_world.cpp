@@ -408,7 +408,7 @@ void SandboxWorld::loadHandWritten() {
     skuGroups = groups.at("own");
     stdSkuGroups = groups.at("standard");
     firmName = QStringLiteral("锦绣服饰");
-    if (firm_ == Firm::food || firm_ == Firm::electronics)
+    if (firm_ == Firm::food || firm_ == Firm::electronics || firm_ == Firm::household)
         return; // a sister firm has goods, stock and partners of its own
 
     for (const auto &g : sandboxData(QStringLiteral("bill_goods/goods.json")).at("goods"))

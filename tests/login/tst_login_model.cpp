@@ -380,6 +380,10 @@ private Q_SLOTS:
                                                                                 : SandboxWorld::Firm::garment);
         QCOMPARE(Firm::data.firmName, world.firmName);
         QVERIFY(world.goods().all().size() >= 20);
+        // a sister firm holds none of the garment shop's hand-written goods
+        const bool hasTee = std::any_of(world.goods().all().begin(), world.goods().all().end(),
+                                        [](const auto &g) { return g.value("code", std::string()) == "T2401"; });
+        QCOMPARE(hasTee, trade == 1);
         QVERIFY(Firm::config);
         QCOMPARE(*Firm::config->openBatch, batches);
         QCOMPARE(*Firm::config->openSn, serials);
