@@ -6,6 +6,16 @@
 
 using namespace entries;
 
+namespace {
+// "没找到？" at the end of a picker's opened list, scrolled to it as the user does.
+QWidget *notFoundEntry(ComboSelector *combo) {
+    openList(combo);
+    combo->list()->verticalScrollBar()->setValue(combo->list()->verticalScrollBar()->maximum());
+    QTest::qWait(30);
+    return combo->dropDown()->findChild<QWidget *>(QStringLiteral("comboNotFound"));
+}
+} // namespace
+
 // The warehouse, transfer, salesman and shop pickers of the head.
 class TestHeadPickers : public QObject {
     Q_OBJECT
@@ -89,10 +99,7 @@ private slots:
         WholeListPicker *picker = typeId == 7 ? static_cast<WholeListPicker *>(entry<ComboWarehouseEx>(f))
                                               : static_cast<WholeListPicker *>(entry<ComboWarehouse>(f));
         QVERIFY(picker);
-        openList(picker->selector());
-        picker->selector()->list()->verticalScrollBar()->setValue(picker->selector()->list()->verticalScrollBar()->maximum());
-        QTest::qWait(30);
-        QWidget *notFound = picker->selector()->dropDown()->findChild<QWidget *>(QStringLiteral("comboNotFound"));
+        QWidget *notFound = notFoundEntry(picker->selector());
         QVERIFY(notFound);
         h.clearRequests();
         drive::press(notFound);
@@ -150,10 +157,7 @@ private slots:
         auto *picker = entry<ComboShop>(f);
         const QString before = f->bm.shopName;
         for (const QString &name : {QString(), QStringLiteral("西湖店")}) {
-            openList(picker->selector());
-            picker->selector()->list()->verticalScrollBar()->setValue(picker->selector()->list()->verticalScrollBar()->maximum());
-            QTest::qWait(30);
-            QWidget *last = picker->selector()->dropDown()->findChild<QWidget *>(QStringLiteral("comboNotFound"));
+            QWidget *last = notFoundEntry(picker->selector());
             QVERIFY(last);
             h.clearRequests();
             drive::press(last);
