@@ -128,6 +128,11 @@ nlohmann::ordered_json SandboxNewFirms::add(const QString &account, const QStrin
     return f.login;
 }
 
+SandboxNewFirms::Firm *SandboxNewFirms::firmOf(const QString &account) {
+    auto it = firms_.find(account);
+    return it == firms_.end() ? nullptr : &*it;
+}
+
 const SandboxNewFirms::Firm *SandboxNewFirms::firmOf(const QString &account) const {
     auto it = firms_.constFind(account);
     return it == firms_.constEnd() ? nullptr : &*it;

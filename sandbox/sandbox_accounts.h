@@ -46,6 +46,7 @@ public:
     Json add(const QString &account, const QString &name, const Json &trade, bool setPassword);
     // The firm whose administrator signs in with `account`, or none.
     const Firm *firmOf(const QString &account) const;
+    Firm *firmOf(const QString &account);
 
 private:
     QHash<QString, Firm> firms_;

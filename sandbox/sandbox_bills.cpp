@@ -120,7 +120,8 @@ bool SandboxBills::holdsGoods(int goodsId) const {
 }
 
 bool SandboxBills::movesDebt(int typeId) {
-    static const QList<int> types{13, 1, 2, 14, 4, 5};
+    // Expense and income bills owe their partner what the accounts did not pay.
+    static const QList<int> types{13, 1, 2, 14, 4, 5, 15, 16};
     return types.contains(typeId);
 }
 

@@ -107,7 +107,8 @@ public:
     const QMap<int, Json> &documents() const { return bills_; }
 
     // The bill types that enter a partner's account: purchases and sales with
-    // their returns, payments and receipts (not orders).
+    // their returns, payments and receipts (not orders), and expense and income
+    // bills with their unpaid difference.
     static bool movesDebt(int typeId);
     // Where a line of a posted bill moves its goods: per leg the warehouse and
     // 1 (in) or −1 (out); none for the types that move no stock.
@@ -119,6 +120,9 @@ public:
     // while the firm holds it already); none when it can. The stored version
     // of the same id counts as undone.
     std::optional<QString> serialRefusal(const Json &bill) const;
+
+    // The world these bills belong to (its staff rule who sees which bills).
+    const SandboxWorld *world() const { return world_; }
 
 private:
     friend class SandboxWorld;

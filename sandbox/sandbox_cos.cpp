@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUrlQuery>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -34,6 +36,26 @@ QByteArray contentTypeOf(const QString &name) {
     if (ext == QLatin1String("mp4"))
         return "video/mp4";
     return "application/octet-stream";
+}
+
+// "bytes=a-b", "bytes=a-" or "bytes=-n" of an object of `size` bytes: the
+// first and last byte served; none when the range is malformed or past the end.
+std::optional<std::pair<qint64, qint64>> byteRange(const QByteArray &header, qint64 size) {
+    static const QRegularExpression re(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
+    const auto m = re.match(QString::fromLatin1(header.trimmed()));
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()) || size == 0)
+        return std::nullopt;
+    qint64 first = 0, last = size - 1;
+    if (m.captured(1).isEmpty()) {
+        first = std::max<qint64>(0, size - m.captured(2).toLongLong());
+    } else {
+        first = m.captured(1).toLongLong();
+        if (!m.captured(2).isEmpty())
+            last = std::min(last, m.captured(2).toLongLong());
+    }
+    if (first >= size || first > last)
+        return std::nullopt;
+    return std::pair{first, last};
 }
 
 void hangUp(QHttpServerResponder &res) {
@@ -88,7 +110,25 @@ SandboxCos::SandboxCos(SandboxServer &server)
                           QHttpServerResponder::StatusCode::NotFound);
                 return;
             }
-            res.write(objects_.value(name), contentTypeOf(name));
+            // Ranged reads, so that a player can seek in a video.
+            const QByteArray bytes = objects_.value(name);
+            const QByteArray range = req.value("Range");
+            if (range.isEmpty()) {
+                res.write(bytes, {{"Content-Type", contentTypeOf(name)}, {"Accept-Ranges", "bytes"}});
+                return;
+            }
+            const auto span = byteRange(range, bytes.size());
+            if (!span) {
+                res.write(QByteArray(), {{"Content-Range", "bytes */" + QByteArray::number(bytes.size())}},
+                          QHttpServerResponder::StatusCode::RequestRangeNotSatisfiable);
+                return;
+            }
+            res.write(bytes.mid(span->first, span->second - span->first + 1),
+                      {{"Content-Type", contentTypeOf(name)},
+                       {"Accept-Ranges", "bytes"},
+                       {"Content-Range", "bytes " + QByteArray::number(span->first) + '-' + QByteArray::number(span->second)
+                                             + '/' + QByteArray::number(bytes.size())}},
+                      QHttpServerResponder::StatusCode::PartialContent);
             return;
         }
         res.write(errorXml("MethodNotAllowed", QStringLiteral("不支持的方法")), "application/xml",

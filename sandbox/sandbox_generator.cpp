@@ -207,6 +207,32 @@ const Trade &electronicsTrade() {
     return trade;
 }
 
+const Trade &householdTrade() {
+    static const Trade trade{
+        "惠民日用", 10004, 0x6B656C766F2D4859ull,
+        {{111, {"洗衣液", "洗洁精", "消毒液"}, 2, {}, false, 8, 30, "XY", {}, 730, 60},
+         {112, {"洗发水", "沐浴露", "牙膏"}, 2, {}, false, 10, 45, "XF", {}, 1095, 90},
+         {121, {"抽纸", "卷纸", "湿巾"}, 1, {}, false, 5, 20, "ZJ", {}},
+         {211, {"保鲜盒", "收纳箱"}, 3, {}, false, 8, 40, "SN", {}},
+         {212, {"晾衣架", "防滑衣架"}, 1, {}, false, 3, 15, "YJ", {}},
+         {221, {"不锈钢汤锅", "不粘炒锅"}, 3, {}, false, 40, 120, "GJ", {}},
+         {222, {"竹筷", "陶瓷餐具套装"}, 4, {}, false, 5, 30, "CJ", {}},
+         {31, {"纯棉毛巾", "加厚浴巾"}, 3, {}, false, 6, 25, "MJ", {}}},
+        {"家庭装", "实惠装", "组合装", "便携装"},
+        Json::array({unitOf(1, "包", 301, "箱", 20), unitOf(2, "瓶", 303, "箱", 12), unitOf(3, "个", 305),
+                     unitOf(4, "套", 306)}),
+        Json::array({classOf(1, "清洁洗护", 0, 2, 1), classOf(11, "洗护用品", 1, 2, 1), classOf(111, "洗涤", 11, 0, 1),
+                     classOf(112, "个人护理", 11, 0, 2), classOf(12, "纸品", 1, 1, 2), classOf(121, "纸巾", 12, 0, 1),
+                     classOf(2, "家居厨具", 0, 2, 2), classOf(21, "收纳晾晒", 2, 2, 1), classOf(211, "收纳", 21, 0, 1),
+                     classOf(212, "晾晒", 21, 0, 2), classOf(22, "厨具餐具", 2, 2, 2), classOf(221, "锅具", 22, 0, 1),
+                     classOf(222, "餐具", 22, 0, 2), classOf(3, "家纺", 0, 1, 3), classOf(31, "毛巾浴巾", 3, 0, 1)}),
+        {"便利店", "超市", "百货店", "杂货铺"},
+        {"义乌日用百货批发城", "杭州洁丽洗化有限公司", "宁波家居用品厂", "金华纸业有限公司", "温州厨具制造厂",
+         "绍兴家纺商行"},
+        "694800"};
+    return trade;
+}
+
 Json namedList(const std::vector<Named> &all, int count, Rng &rng) {
     // a run of neighbours, as a buyer orders a size range or a colour family
     const int n = std::min<int>(count, int(all.size()));
@@ -1187,6 +1213,7 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
     world_.loadHandWritten();
     const sandbox_generator::Trade *trade = firm == SandboxWorld::Firm::food          ? &sandbox_generator::foodTrade()
                                             : firm == SandboxWorld::Firm::electronics ? &sandbox_generator::electronicsTrade()
+                                            : firm == SandboxWorld::Firm::household   ? &sandbox_generator::householdTrade()
                                                                                       : nullptr;
     sandbox_generator::Scale scale;
     if (firm == SandboxWorld::Firm::large)

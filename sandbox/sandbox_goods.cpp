@@ -18,6 +18,7 @@ SandboxGoods &SandboxGoods::of(SandboxServer &server) { return SandboxWorld::of(
 
 SandboxGoods::Json &SandboxGoods::units() { return world_->units; }
 const SandboxGoods::Json &SandboxGoods::classes() const { return world_->goodsClasses; }
+const SandboxGoods::Json &SandboxGoods::priceLevels() const { return world_->priceLevels; }
 SandboxGoods::Json &SandboxGoods::attrTypes() { return world_->attrTypes; }
 SandboxGoods::Json &SandboxGoods::attrValues() { return world_->attrs; }
 SandboxGoods::Json &SandboxGoods::skuGroups() { return world_->skuGroups; }

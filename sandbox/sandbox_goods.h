@@ -44,6 +44,8 @@ public:
     Json &stdSkuGroups();
     // The firm's goods class tree (base/goods_class/list records, flat, parents first).
     const Json &classes() const;
+    // The firm's price levels (base/price_level/list), which 报价类型 changes.
+    const Json &priceLevels() const;
     // The firm's own item of a kind taken from this standard item, made (in
     // the kind's first group) when the firm has none yet: {"id", "std_id", "name"};
     // null for an unknown standard item.

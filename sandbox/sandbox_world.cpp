@@ -74,6 +74,8 @@ SandboxWorld::Firm SandboxWorld::firmNamed(const QString &name) {
         return Firm::electronics;
     if (name == QLatin1String("large"))
         return Firm::large;
+    if (name == QLatin1String("household"))
+        return Firm::household;
     return Firm::garment;
 }
 
@@ -100,7 +102,8 @@ const QString kLiveName = QStringLiteral("world");
 
 sandbox_pictures::Trade tradeOf(SandboxWorld::Firm firm) {
     switch (firm) {
-    case SandboxWorld::Firm::food: return sandbox_pictures::Trade::food;
+    case SandboxWorld::Firm::food:
+    case SandboxWorld::Firm::household: return sandbox_pictures::Trade::food; // packaged goods too
     case SandboxWorld::Firm::electronics: return sandbox_pictures::Trade::electronics;
     default: return sandbox_pictures::Trade::garment;
     }
@@ -147,6 +150,7 @@ QString nameOf(SandboxWorld::Firm firm) {
     case SandboxWorld::Firm::food: return QStringLiteral("world:food");
     case SandboxWorld::Firm::electronics: return QStringLiteral("world:electronics");
     case SandboxWorld::Firm::large: return QStringLiteral("world:large");
+    case SandboxWorld::Firm::household: return QStringLiteral("world:household");
     case SandboxWorld::Firm::garment: break;
     }
     return QStringLiteral("world:garment");
@@ -168,8 +172,12 @@ SandboxWorld &SandboxWorld::of(SandboxServer &server) {
     SandboxCos::of(server).setMaker([&server](const QString &name) { return sandbox_world::pictureOf(server, name); });
     // A request of a sister firm's account runs with that firm in the world the routes hold.
     server.setScope([&server](const SandboxRequest &r) -> std::function<void()> {
-        const std::optional<Firm> firm = firmOfAccount(r.account);
         SandboxWorld &live = of(server);
+        if (SandboxWorld *own = ofRegistered(server, r.account)) {
+            live.swapContents(*own);
+            return [&live, own] { live.swapContents(*own); };
+        }
+        const std::optional<Firm> firm = firmOfAccount(r.account);
         if (!firm || *firm == live.firm_)
             return {};
         SandboxWorld *other = &of(server, *firm);
@@ -193,6 +201,43 @@ SandboxWorld &SandboxWorld::of(SandboxServer &server, Firm firm) {
     return *world;
 }
 
+SandboxWorld *SandboxWorld::ofRegistered(SandboxServer &server, const QString &account) {
+    const SandboxNewFirms::Firm *f = account.isEmpty() ? nullptr : SandboxNewFirms::of(server).firmOf(account);
+    if (!f)
+        return nullptr;
+    const QString name = QStringLiteral("world:registered:") + account;
+    if (auto *world = server.findChild<SandboxWorld *>(name, Qt::FindDirectChildrenOnly))
+        return world;
+    Firm trade = Firm::garment;
+    switch (f->info.value("trade_id", 0)) {
+    case 2: trade = Firm::food; break;
+    case 3: trade = Firm::electronics; break;
+    case 4: trade = Firm::household; break;
+    default: break;
+    }
+    auto *world = new SandboxWorld(prototype(trade));
+    world->clearBusiness();
+    world->goods_ = SandboxGoods();
+    world->partners_ = SandboxPartners();
+    world->bind();
+    for (const Json &p : f->partners)
+        world->partners_.add(p, p.value("debt", 0.0));
+    world->warehouses = f->warehouses;
+    world->owners = f->owners;
+    world->staff = Json::array();
+    for (const Json &o : f->owners)
+        if (o.value("code", std::string()) == account.toStdString()) {
+            Json user = o;
+            user["owner_id"] = o.value("id", 0);
+            world->staff.push_back(std::move(user));
+        }
+    world->firmName = QString::fromStdString(f->info.value("firm_name", std::string()));
+    world->firmId = f->info.value("firm_id", 0);
+    world->setParent(&server);
+    world->setObjectName(name);
+    return world;
+}
+
 std::optional<SandboxWorld::Firm> SandboxWorld::firmOfAccount(const QString &account) {
     if (account.isEmpty())
         return std::nullopt;
@@ -202,6 +247,8 @@ std::optional<SandboxWorld::Firm> SandboxWorld::firmOfAccount(const QString &acc
         return Firm::food;
     if (firmId == 10003)
         return Firm::electronics;
+    if (firmId == 10004)
+        return Firm::household;
     return std::nullopt;
 }
 
@@ -361,7 +408,7 @@ void SandboxWorld::loadHandWritten() {
     skuGroups = groups.at("own");
     stdSkuGroups = groups.at("standard");
     firmName = QStringLiteral("锦绣服饰");
-    if (firm_ == Firm::food || firm_ == Firm::electronics)
+    if (firm_ == Firm::food || firm_ == Firm::electronics || firm_ == Firm::household)
         return; // a sister firm has goods, stock and partners of its own
 
     for (const auto &g : sandboxData(QStringLiteral("bill_goods/goods.json")).at("goods"))

@@ -28,7 +28,7 @@ class SandboxWorld : public QObject {
     Q_OBJECT
 public:
     using Json = nlohmann::ordered_json;
-    enum class Firm { garment, food, electronics, large };
+    enum class Firm { garment, food, electronics, large, household };
 
     // The world of a sandbox, made on first use: a copy of the firm its
     // options name (the garment shop unless told otherwise). Routes hold on to
@@ -37,13 +37,17 @@ public:
     // The world of one firm served by this sandbox (the sister firms of the
     // demo entry are made on first use), as it stands between requests.
     static SandboxWorld &of(SandboxServer &server, Firm firm);
+    // The world of a firm registered in this run under `account` (made on its
+    // first request): its trade's settings and lists of kinds, its starter
+    // warehouse, partners and administrator, and no goods, stock or bills.
+    static SandboxWorld *ofRegistered(SandboxServer &server, const QString &account);
     // The firm an account signs in to, by its login record; none for the
     // sandbox's own firm and for firms registered in the run.
     static std::optional<Firm> firmOfAccount(const QString &account);
     // The firm as generated, made once per process; `today` is the day the
     // business runs up to (the sandbox's start day).
     static const SandboxWorld &prototype(Firm firm);
-    static Firm firmNamed(const QString &name); // "garment", "food", "electronics", "large"
+    static Firm firmNamed(const QString &name); // "garment", "food", "electronics", "large", "household"
     // A fresh generation of a firm (what prototype() keeps; the benchmark times it).
     static std::unique_ptr<SandboxWorld> make(Firm firm, const QDate &today);
 

@@ -31,8 +31,8 @@ constexpr int kKeptBackups = 5;
 
 QString stampOf(const QDateTime &at) { return at.toString(QStringLiteral("yyyyMMdd_HHmmss")); }
 
-bool isAdmin(const QString &account) {
-    const Json user = sandboxFirmUser(account);
+bool isAdmin(const SandboxWorld &world, const QString &account) {
+    const Json user = sandboxFirmUser(world, account);
     return user.is_object() && user.value("admin", false);
 }
 
@@ -91,7 +91,7 @@ void register_account_set(SandboxServer &server) {
         return SandboxReply::ok();
     });
     server.route(QStringLiteral("POST"), QStringLiteral("sys/firm/restore"), [set, &world](const SandboxRequest &r) {
-        if (!isAdmin(r.account))
+        if (!isAdmin(world, r.account))
             return notAdmin("还原账套");
         const QString name = sandbox_json::textOf(r.jsonBody(), "file_name");
         for (const Backup &b : set->backups)
@@ -102,7 +102,7 @@ void register_account_set(SandboxServer &server) {
         return SandboxReply::refusal(QStringLiteral("备份文件不存在：") + name);
     });
     server.route(QStringLiteral("POST"), QStringLiteral("sys/firm/init"), [&server, &world](const SandboxRequest &r) {
-        if (!isAdmin(r.account))
+        if (!isAdmin(world, r.account))
             return notAdmin("初始化账套");
         const auto code = sandboxDecrypt(sandbox_json::textOf(r.jsonBody(), "code"), server.options().aesKey,
                                          server.options().aesIv);

@@ -63,7 +63,7 @@ std::optional<double> numberQuery(const SandboxRequest &r, const char *key) {
     const double v = r.queryValue(QLatin1String(key)).toDouble(&ok);
     return r.hasQuery(QLatin1String(key)) && ok ? std::optional<double>(v) : std::nullopt;
 }
-Filter filterOf(const SandboxRequest &r) {
+Filter filterOf(const SandboxBills &bills, const SandboxRequest &r) {
     Filter f;
     f.q = r.queryValue(QStringLiteral("q")).trimmed();
     for (const char *key : {"status", "settle", "source", "tp_id", "whse_id", "whse_ex_id", "shop_id", "owner_id"})
@@ -74,7 +74,7 @@ Filter filterOf(const SandboxRequest &r) {
     if (const auto maker = queryIntOf(r, "maker_id"))
         f.makerId = ownerOfUser(*maker);
     // A user without the right to other staff's bills sees his own, whatever the query says.
-    const Json user = sandboxFirmUser(r.account);
+    const Json user = bills.world() ? sandboxFirmUser(*bills.world(), r.account) : sandboxFirmUser(r.account);
     const bool mayViewOthers = !user.is_null() && (user.value("admin", false) || user.value("view_other_bill", false));
     if (r.queryValue(QStringLiteral("view_other_bill")) == QLatin1String("0") || !mayViewOthers) {
         const int own = user.is_null() ? -1 : intOf(user, "owner_id");
@@ -143,7 +143,7 @@ bool matches(const SandboxBills &bills, const Filter &f, const Json &bill) {
 
 // The stored bills the query takes, read in place.
 std::vector<const Json *> matching(const SandboxBills &bills, const SandboxRequest &r) {
-    const Filter f = filterOf(r);
+    const Filter f = filterOf(bills, r);
     std::vector<const Json *> found;
     for (const Json &bill : bills.stored())
         if (matches(bills, f, bill))

@@ -109,10 +109,10 @@ SandboxReply saveBillType(SandboxWorld &world, const SandboxRequest &r) {
 void register_config(SandboxServer &server) {
     SandboxWorld &world = SandboxWorld::of(server);
     const QString GET = QStringLiteral("GET"), POST = QStringLiteral("POST");
-    // The food shop keeps batches, the electronics shop serial numbers.
+    // The food and household shops keep batches, the electronics shop serial numbers.
     server.route(GET, QStringLiteral("other/config/system"), [&world](const SandboxRequest &) {
         Json config = world.systemConfig;
-        if (world.firm() == SandboxWorld::Firm::food)
+        if (world.firm() == SandboxWorld::Firm::food || world.firm() == SandboxWorld::Firm::household)
             config["open_batch"] = true;
         if (world.firm() == SandboxWorld::Firm::electronics)
             config["open_sn"] = true;

@@ -40,8 +40,8 @@ const Json *unitOf(SandboxGoods &store, int id) {
     return nullptr;
 }
 
-bool knownLevel(const std::string &id) {
-    for (const auto &l : sandboxData(QStringLiteral("base/price_level.json")).at("data"))
+bool knownLevel(const Json &levels, const std::string &id) {
+    for (const auto &l : levels)
         if (std::to_string(l.value("id", 0)) == id)
             return true;
     return false;
@@ -63,7 +63,7 @@ SandboxReply usedBy(const QString &what, const QString &value, const Json &goods
 }
 
 // A refusal for a price list that does not fit the unit; none when it does.
-std::optional<SandboxReply> checkPrices(const Json &list, const QSet<int> &specs) {
+std::optional<SandboxReply> checkPrices(const Json &list, const QSet<int> &specs, const Json &firmLevels) {
     if (!list.is_object())
         return SandboxReply::refusal(QStringLiteral("价格列表格式不正确"));
     for (const auto &[spec, levels] : list.items()) {
@@ -74,7 +74,7 @@ std::optional<SandboxReply> checkPrices(const Json &list, const QSet<int> &specs
         if (!levels.is_object())
             return SandboxReply::refusal(QStringLiteral("价格列表格式不正确"));
         for (const auto &[level, price] : levels.items()) {
-            if (!knownLevel(level))
+            if (!knownLevel(firmLevels, level))
                 return SandboxReply::refusal(QStringLiteral("价格等级不存在：") + QString::fromStdString(level));
             if (!sandboxPrice(price) && !(price.is_string() && price.get<std::string>().empty()))
                 return SandboxReply::refusal(QStringLiteral("价格格式不正确"));
@@ -154,7 +154,7 @@ std::variant<Json, SandboxReply> recordOf(SandboxGoods &store, const Json &body,
     for (const auto &s : specSource)
         specIds.insert(s.value("id", 0));
     const Json prices = body.contains("price_list") && !body["price_list"].is_null() ? body["price_list"] : Json::object();
-    if (auto refused = checkPrices(prices, specIds))
+    if (auto refused = checkPrices(prices, specIds, store.priceLevels()))
         return *refused;
     const auto colors = sandboxIdList(body, "color_list"), sizes = sandboxIdList(body, "size_list");
     const auto stdColors = sandboxIdList(body, "std_color_list"), stdSizes = sandboxIdList(body, "std_size_list");
@@ -332,7 +332,7 @@ Json savedRow(SandboxServer &server, const SandboxGoods &store, int id) {
     if (!g)
         return Json{{"id", id}};
     const int whse = sandboxData(QStringLiteral("other/config_system.json")).at("data").value("default_whse_id", 0);
-    return sandboxGoodsListRow(*g, store.classes(), SandboxStock::of(server), whse, true);
+    return sandboxGoodsListRow(*g, store.classes(), SandboxStock::of(server), whse, true, store.priceLevels());
 }
 
 } // namespace

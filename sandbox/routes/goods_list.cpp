@@ -7,6 +7,7 @@
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
 #include "sandbox_values.h"
+#include "sandbox_world.h"
 
 #include <QDate>
 #include <QSet>
@@ -211,8 +212,8 @@ struct ListQuery {
     }
 };
 
-Json rowOf(const Json &g, const Json &classes, const SandboxStock &stock, int whseId, bool withPrices) {
-    return sandboxGoodsListRow(g, classes, stock, whseId, withPrices);
+Json rowOf(const Json &g, const SandboxGoods &goods, const SandboxStock &stock, int whseId, bool withPrices) {
+    return sandboxGoodsListRow(g, goods.classes(), stock, whseId, withPrices, goods.priceLevels());
 }
 
 // "1,2,x" → {1, 2}; none when a piece is no whole number.
@@ -234,7 +235,8 @@ SandboxReply badQuery(const QString &key) {
 } // namespace
 
 nlohmann::ordered_json sandboxGoodsListRow(const nlohmann::ordered_json &g, const nlohmann::ordered_json &classes,
-                                           const SandboxStock &stock, int whseId, bool withPrices) {
+                                           const SandboxStock &stock, int whseId, bool withPrices,
+                                           const nlohmann::ordered_json &levels) {
     using Json = nlohmann::ordered_json;
     Json row;
     row["id"] = g["id"];
@@ -262,7 +264,7 @@ nlohmann::ordered_json sandboxGoodsListRow(const nlohmann::ordered_json &g, cons
     if (withPrices) {
         Json prices = Json::array();
         const Json *spec = defaultSpec(g);
-        for (const auto &l : sandboxData(QStringLiteral("base/price_level.json")).at("data")) {
+        for (const auto &l : levels) {
             const std::string level = std::to_string(l.value("id", 0));
             const Json p = spec ? spec->value("prices", Json::object()) : Json::object();
             prices.push_back(
@@ -303,7 +305,7 @@ void register_goods_list(SandboxServer &server) {
         const auto found = query.select(*goods, *stock);
         Json rows = Json::array();
         for (qsizetype i = qsizetype(page - 1) * size; i < qsizetype(found.size()) && i < qsizetype(page) * size; ++i)
-            rows.push_back(rowOf(*found[i], goods->classes(), *stock, query.whseId, prices));
+            rows.push_back(rowOf(*found[i], *goods, *stock, query.whseId, prices));
         return SandboxReply::ok(rows);
     });
     server.route(QStringLiteral("GET"), QStringLiteral("base/goods/count"), [goods, stock](const SandboxRequest &r) {
@@ -336,11 +338,12 @@ void register_goods_list(SandboxServer &server) {
             goods->remove(id);
         return SandboxReply::ok();
     });
-    server.route(QStringLiteral("GET"), QStringLiteral("base/goods/power"), [goods](const SandboxRequest &r) {
+    server.route(QStringLiteral("GET"), QStringLiteral("base/goods/power"),
+                 [goods, world = &SandboxWorld::of(server)](const SandboxRequest &r) {
         const auto ids = idText(r.queryValue(QStringLiteral("id_list")));
         if (!ids)
             return badQuery(QStringLiteral("id_list"));
-        const Json user = sandboxFirmUser(r.account);
+        const Json user = sandboxFirmUser(*world, r.account);
         std::optional<QSet<int>> classes;
         const QString limited = user.is_object() ? textOf(user, "goods_class_list") : QString();
         if (!limited.isEmpty()) {

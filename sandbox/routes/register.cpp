@@ -1,5 +1,6 @@
 #include "sandbox_values.h"
 #include "sandbox_accounts.h"
+#include "sandbox_cos.h"
 #include "sandbox_data.h"
 #include "sandbox_server.h"
 
@@ -7,8 +8,9 @@
 
 // What a firm registered in this run answers to the calls of a sign-in: its
 // information, settings, modules (every one open to its administrator) and
-// bill defaults, and its starter warehouse and partners. Every other call of
-// such an account is answered by its area's route, from the demo firm's data.
+// bill defaults, its starter warehouse and partners, and changes to its own
+// information. Every other call of such an account is answered by its area's
+// route from a world of its own (SandboxWorld::ofRegistered).
 namespace register_routes {
 
 using Json = nlohmann::ordered_json;
@@ -101,4 +103,50 @@ void register_register(SandboxServer &server) {
     serve("GET", "base/tp/list", [](const Firm &f, const SandboxRequest &r) { return SandboxReply::ok(partnerPage(f, r)); });
     serve("GET", "base/warehouse/list",
           [](const Firm &f, const SandboxRequest &r) { return SandboxReply::ok(warehouses(f, r)); });
+    // Its own name, telephone and user name change, never the demo firm's.
+    server.overlay(QStringLiteral("POST"), QStringLiteral("sys/firm/update"),
+                   [firms, cos = &SandboxCos::of(server)](const SandboxRequest &r) -> std::optional<SandboxReply> {
+                       Firm *f = firms->firmOf(r.account);
+                       if (!f)
+                           return std::nullopt;
+                       const Json body = r.jsonBody();
+                       if (!body.is_object())
+                           return SandboxReply::refusal(QStringLiteral("需要 JSON 对象"));
+                       if (body.contains("logo")) {
+                           // A logo names a picture already stored in the firm's folder ("" takes it away).
+                           const QString name = QString::fromStdString(body.value("logo", std::string()));
+                           const QString folder = QStringLiteral("firm/%1/").arg(f->info.value("firm_id", 0));
+                           if (!name.isEmpty() && (!name.startsWith(folder) || !cos->contains(name)))
+                               return SandboxReply::refusal(QStringLiteral("logo图片不存在，请先上传图片"));
+                           f->info["logo"] = name.toStdString();
+                       }
+                       if (body.contains("name")) {
+                           if (body.value("name", std::string()).empty())
+                               return SandboxReply::refusal(QStringLiteral("企业名称不能为空"));
+                           f->info["firm_name"] = body.value("name", std::string());
+                           f->login["firm_name"] = f->info["firm_name"];
+                       }
+                       for (const char *key : {"tel", "user_name"})
+                           if (body.contains(key))
+                               f->info[key] = body.value(key, std::string());
+                       return SandboxReply::ok();
+                   });
+    server.overlay(QStringLiteral("POST"), QStringLiteral("sys/firm/trade"),
+                   [firms](const SandboxRequest &r) -> std::optional<SandboxReply> {
+                       Firm *f = firms->firmOf(r.account);
+                       if (!f)
+                           return std::nullopt;
+                       const Json body = r.jsonBody();
+                       const Json id = body.is_object() ? body.value("trade_id", Json()) : Json();
+                       const Json trade = id.is_number_integer()
+                                              ? sandboxFind(sandboxData(QStringLiteral("other/sys_trade.json")).at("data"), "id", id)
+                                              : Json();
+                       if (trade.is_null())
+                           return SandboxReply::refusal(QStringLiteral("行业不存在"));
+                       for (Json *record : {&f->info, &f->login}) {
+                           (*record)["trade_id"] = trade.value("id", 0);
+                           (*record)["trade_name"] = trade.value("name", std::string());
+                       }
+                       return SandboxReply::ok();
+                   });
 }

@@ -167,15 +167,21 @@ private Q_SLOTS:
         QCOMPARE(cellText(h().grid()->rows().last(), kFormGridRowNumberField), QString("3"));
     }
 
-    // "改" opens the bill as a double click does (the form gives no modify handler).
+    // "改" opens its own row's bill as a double click does (the form gives no
+    // modify handler), with no current row yet and with another row current.
     void modifyCellOpensTheBill() {
         const int id = putBill(sb(), {.typeId = 5});
+        const int other = putBill(sb(), {.typeId = 4});
         h().open();
-        h().clickCell(id, "code"); // the grid takes "改" on its current row
         h().clickCell(id, kFormGridModifyField);
-        QVERIFY(waitUntil([this] { return !h().openings.opened.isEmpty(); }));
+        QVERIFY(waitUntil([this] { return h().openings.opened.size() == 1; }));
         QCOMPARE(h().openings.opened.last().typeId, 5);
         QCOMPARE(h().openings.opened.last().billId, std::optional<int>(id));
+        h().clickCell(id, "code");
+        h().clickCell(other, kFormGridModifyField);
+        QVERIFY(waitUntil([this] { return h().openings.opened.size() == 2; }));
+        QCOMPARE(h().openings.opened.last().typeId, 4);
+        QCOMPARE(h().openings.opened.last().billId, std::optional<int>(other));
     }
 
     void deleteDraft() {

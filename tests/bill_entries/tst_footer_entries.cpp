@@ -1,7 +1,9 @@
 #include "entries_fixture.h"
 #include "forms/bill/info/cash_list_form.h"
 #include "forms/bill/info/expense_info_form.h"
+#include "model/common_model.h"
 #include "model/tp_model.h"
+#include "pages/bill/info/courier_info_page.h"
 #include "util/pub_function.h"
 #include "support/test_registry.h"
 #include "widgets/button/ex_button.h"
@@ -233,7 +235,7 @@ private slots:
         QCOMPARE(h.bills().find(id).value("tp_addr_id", 0), *chosen.id);
     }
 
-    // Tracking a parcel fills "物流公司：" and opens the tracking stand-in.
+    // Tracking a parcel fills "物流公司：" and opens the tracking page with its steps.
     void courierTracking() {
         EntriesHost h;
         GoodsBillForm *f = h.open(4);
@@ -247,8 +249,14 @@ private slots:
         clickButton(courier->trackButton());
         QVERIFY(waitUntil([&] { return f->bm.deliveryName == QStringLiteral("中通快递"); }));
         QCOMPARE(entry<BillDeliveryWidget>(f)->value(), QString("中通快递"));
-        QVERIFY(waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<PreparingPage *>(); }));
-        QCOMPARE(ModalRoute::top()->findChild<PreparingPage *>()->screenName(), QString("CourierInfoPage"));
+        CourierInfoPage *page = nullptr;
+        QVERIFY(waitUntil([&] { return ModalRoute::top() && (page = ModalRoute::top()->findChild<CourierInfoPage *>()); }));
+        // The tracking page shows the parcel's steps as the service gave them.
+        const std::optional<LogisticsData> record = QCoro::waitFor(CommonModel::loadLogistics(QStringLiteral("ZT7700123456")));
+        QVERIFY(record && !record->list.isEmpty());
+        QTRY_VERIFY(page->isVisible());
+        for (const auto &step : record->list)
+            QVERIFY2(drive::shows(page, step.status.value_or(QString())), qPrintable(step.status.value_or(QString())));
     }
 
     void otherInfo() {

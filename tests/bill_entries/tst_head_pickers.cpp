@@ -1,9 +1,20 @@
 #include "entries_fixture.h"
+#include "pages/base/warehouse/warehouse_info_page.h"
 #include "sandbox_stock.h"
 #include "support/test_registry.h"
 #include "widgets/dialog/modal_route.h"
 
 using namespace entries;
+
+namespace {
+// "没找到？" at the end of a picker's opened list, scrolled to it as the user does.
+QWidget *notFoundEntry(ComboSelector *combo) {
+    openList(combo);
+    combo->list()->verticalScrollBar()->setValue(combo->list()->verticalScrollBar()->maximum());
+    QTest::qWait(30);
+    return combo->dropDown()->findChild<QWidget *>(QStringLiteral("comboNotFound"));
+}
+} // namespace
 
 // The warehouse, transfer, salesman and shop pickers of the head.
 class TestHeadPickers : public QObject {
@@ -70,6 +81,53 @@ private slots:
         QVERIFY(waitUntil([&] { return h.requests("POST", "bill/goods/stock/detail").size() == 1; }));
     }
 
+    // "没找到？" opens the warehouse page: the saved 北仓 becomes the bill's
+    // warehouse with every line's stock asked again; on a transfer the
+    // in-warehouse takes it without a stock request.
+    void newWarehouseFromTheList_data() {
+        QTest::addColumn<int>("typeId");
+        QTest::newRow("sale") << 4;
+        QTest::newRow("transfer in") << 7;
+    }
+    void newWarehouseFromTheList() {
+        QFETCH(int, typeId);
+        EntriesHost h;
+        GoodsBillForm *f = h.open(typeId);
+        QVERIFY(f);
+        addColourLine(h.sb, f->bm);
+        showLines(f);
+        WholeListPicker *picker = typeId == 7 ? static_cast<WholeListPicker *>(entry<ComboWarehouseEx>(f))
+                                              : static_cast<WholeListPicker *>(entry<ComboWarehouse>(f));
+        QVERIFY(picker);
+        QWidget *notFound = notFoundEntry(picker->selector());
+        QVERIFY(notFound);
+        h.clearRequests();
+        drive::press(notFound);
+        WarehouseInfoPage *page = nullptr;
+        QVERIFY(waitUntil([&] { return ModalRoute::top() && (page = ModalRoute::top()->findChild<WarehouseInfoPage *>()); }));
+        QVERIFY(waitUntil([&] { return page->nameInput()->hasFocus(); }));
+        drive::typeText(page->nameInput(), QStringLiteral("北仓"));
+        drive::press(page->findChild<QWidget *>(QStringLiteral("checkAction")));
+        QVERIFY(waitUntil([&] { return h.requests("POST", "base/warehouse/list").size() == 1; }));
+        const auto taken = [&] { return typeId == 7 ? f->bm.warehouseEx() : f->bm.warehouse; };
+        QVERIFY(waitUntil([&] { return taken().name.value_or(QString()) == QStringLiteral("北仓"); }));
+        const int id = taken().id.value_or(0);
+        QVERIFY(id > 3);
+        if (typeId == 7) {
+            for (const auto &line : f->bm.cartGoodsList)
+                QCOMPARE(line->whseExId, std::optional<int>(id));
+            QTest::qWait(50);
+            QVERIFY(h.requests("POST", "bill/goods/stock/detail").isEmpty());
+        } else {
+            QVERIFY(waitUntil([&] { return h.requests("POST", "bill/goods/stock/detail").size() == 1; }));
+            QVERIFY(waitUntil([&] {
+                return std::all_of(f->bm.cartGoodsList.begin(), f->bm.cartGoodsList.end(),
+                                   [id](const auto &line) { return line->whseId == std::optional<int>(id); });
+            }));
+        }
+        QVERIFY(waitUntil([&] { return picker->selector()->editor()->text() == QStringLiteral("北仓"); }));
+    }
+
     // The in-warehouse of a transfer moves every line, also those added earlier.
     void transferInWarehouse() {
         EntriesHost h;
@@ -99,10 +157,7 @@ private slots:
         auto *picker = entry<ComboShop>(f);
         const QString before = f->bm.shopName;
         for (const QString &name : {QString(), QStringLiteral("西湖店")}) {
-            openList(picker->selector());
-            picker->selector()->list()->verticalScrollBar()->setValue(picker->selector()->list()->verticalScrollBar()->maximum());
-            QTest::qWait(30);
-            QWidget *last = picker->selector()->dropDown()->findChild<QWidget *>(QStringLiteral("comboNotFound"));
+            QWidget *last = notFoundEntry(picker->selector());
             QVERIFY(last);
             h.clearRequests();
             drive::press(last);

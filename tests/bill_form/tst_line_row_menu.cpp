@@ -2,6 +2,8 @@
 #include "forms/report/stock/stock_query_info_form.h"
 #include "model/price_track_model.h"
 #include "model/stock_model.h"
+#include "pages/base/goods/goods_info_page.h"
+#include "util/pub_function.h"
 #include "pages/report/price/price_track_edit_page.h"
 #include "sandbox_world.h"
 #include "support/test_registry.h"
@@ -117,8 +119,8 @@ private slots:
         QCOMPARE(f->bm.qty, 3.0);
     }
 
-    // The goods card opens over the window, the stock detail as a tab, both
-    // as stand-ins with their arguments; without a warehouse no tab.
+    // The goods card opens over the window with the row's stock and closes on a
+    // tap outside; the stock detail opens as a tab; without a warehouse no tab.
     void cardAndStock() {
         BillFormHost h;
         const Json stockModule{{"id", 401}, {"name", "库存查询"}, {"form_names", "StockQueryForm,StockQueryInfoForm"},
@@ -155,12 +157,20 @@ private slots:
         QTest::qWait(20);
         rightClick(f, "name", 0);
         QTRY_VERIFY(ctl(f)->menuSheet()->isShown());
+        const double rowStock = gridNum(ctl(f), 0, "stock_qty");
         pressMenu(ctl(f), "货品详情");
-        auto *card = waitDialog<PreparingPage>();
+        auto *card = waitDialog<GoodsInfoPage>();
         QVERIFY(card);
-        QCOMPARE(card->screenName(), QString("GoodsInfoPage"));
-        QVERIFY(card->arguments()["id"] == Json(line->id));
-        QVERIFY(ModalRoute::top()->args().barrierDismissible);
+        QCOMPARE(card->goodsId(), line->id);
+        QTRY_VERIFY(card->loaded());
+        const QString stockText = QStringLiteral("库存总数：") + roundToQty(rowStock);
+        QTRY_VERIFY(drive::shows(card->findChild<QWidget *>(QStringLiteral("stockLine")), stockText));
+        // A tap outside the card closes it.
+        ModalRoute *route = ModalRoute::top();
+        QVERIFY(route->args().barrierDismissible);
+        const QPointer<GoodsInfoPage> alive(card);
+        drive::click(route, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!alive || !ModalRoute::top() || !ModalRoute::top()->findChild<GoodsInfoPage *>());
     }
 
     // Without a partner: a toast; without tracked prices: the tips; else the

@@ -90,6 +90,31 @@ private slots:
         QCOMPARE(j.sizes(0), QList<double>({3, 1, 2, 0}));
     }
 
+    // A size of quantity 0 shows blank on a sale and "0" on a stock check, where
+    // a zero is a count: the same cell carries more ink on the check.
+    void stockCheckShowsZero() {
+        const auto inkOfEmptySize = [](int type) {
+            BillFormHost h;
+            JeansDialog j(h, type);
+            const QString field = QStringLiteral("size_27");
+            [&] { QCOMPARE(gridNum(j.c(), 0, field), 0.0); }();
+            settle();
+            const auto cell = j.grid()->grid()->cellRect(gridColumnPos(j.c(), field), 0);
+            if (!cell)
+                return -1;
+            const QImage img = j.grid()->grid()->grab(cell->toAlignedRect().adjusted(1, 1, -1, -1)).toImage();
+            const QColor ground = img.pixelColor(1, 1);
+            int ink = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    ink += std::abs(img.pixelColor(x, y).lightness() - ground.lightness()) > 60;
+            return ink;
+        };
+        const int sale = inkOfEmptySize(4), check = inkOfEmptySize(10);
+        QVERIFY(sale >= 0 && check >= 0);
+        QVERIFY2(check > sale + 5, qPrintable(QStringLiteral("%1 / %2").arg(sale).arg(check)));
+    }
+
     // Rows go by colour id, not the goods' colour order; sizes keep its order.
     void order() {
         BillFormHost h;

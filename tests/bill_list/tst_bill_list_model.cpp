@@ -3,6 +3,7 @@
 #include "sandbox_accounts.h"
 #include "sandbox_bills.h"
 #include "sandbox_data.h"
+#include "sandbox_world.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "util/firm.h"
@@ -224,6 +225,23 @@ private Q_SLOTS:
                 QCOMPARE(storedOf(sb(), row).value("maker_id", 0), 2);
             auto own = ownModel();
             QCOMPARE(QCoro::waitFor(own->loadBillListPage(1, 200)).size(), 3);
+        }
+        // given the right in 员工管理 (his staff record), he sees the others' bills too
+        {
+            SandboxWorld &world = SandboxWorld::of(sb().server());
+            for (auto &o : world.owners)
+                if (o.value("id", 0) == 2)
+                    o["view_other_bill"] = true;
+            QVERIFY(QCoro::waitFor(Firm::loadFirmInfo())); // his rights as the service gives them
+            QVERIFY(Firm::data.viewOtherBill.raw().value_or(false));
+            auto own = ownModel();
+            const auto rows = QCoro::waitFor(own->loadBillListPage(1, 200));
+            QCOMPARE(rows.size(), 11);
+            QVERIFY(std::any_of(rows.begin(), rows.end(),
+                                [this](const auto &row) { return storedOf(sb(), row).value("maker_id", 0) == 1; }));
+            for (auto &o : world.owners)
+                if (o.value("id", 0) == 2)
+                    o["view_other_bill"] = false;
         }
 
         signInAs(sb(), QStringLiteral("13800138000"));

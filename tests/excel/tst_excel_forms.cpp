@@ -219,6 +219,13 @@ private slots:
             Window w(nullptr);
             auto showing = ExcelDialogs::showBillImportDialog([](const QString &) { return false; });
             QTRY_VERIFY(ModalRoute::top());
+            // The example grid takes the look's ground, as the form grids do.
+            auto *example = ModalRoute::top()->findChild<MosraGrid *>();
+            QVERIFY(example);
+            QTRY_VERIFY(example->isVisible());
+            const QImage painted = example->grab().toImage();
+            const QColor ground = painted.pixelColor(painted.width() - 8, painted.height() - 8);
+            QVERIFY2(dark ? ground.lightness() < 90 : ground.lightness() > 200, qPrintable(ground.name()));
             w.shot("bill_import_dialog_" + look);
         }
         {

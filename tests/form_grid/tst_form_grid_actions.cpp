@@ -46,14 +46,16 @@ private slots:
         Sandbox s;
         Form f({.classId = 1});
         QVERIFY(f.waitRows(50));
-        f.click(kFormGridModifyField, 2); // no current cell yet: nothing but the form's tap
-        QVERIFY(f.modifies.isEmpty());
+        f.click(kFormGridModifyField, 2); // no current cell yet: still its own row
+        QCOMPARE(f.modifies.size(), 1);
+        QCOMPARE(f.modifies[0].second, 2);
+        QCOMPARE(text(f.modifies[0].first, "code"), s.codeAt(kTopsClass, 2));
         QCOMPARE(f.taps, QList<int>{2});
         f.click("name", 0);
         f.click(kFormGridModifyField, 4);
-        QCOMPARE(f.modifies.size(), 1);
-        QCOMPARE(f.modifies[0].second, 4);
-        QCOMPARE(text(f.modifies[0].first, "code"), s.codeAt(kTopsClass, 4));
+        QCOMPARE(f.modifies.size(), 2);
+        QCOMPARE(f.modifies[1].second, 4);
+        QCOMPARE(text(f.modifies[1].first, "code"), s.codeAt(kTopsClass, 4));
     }
 
     void deleteHandsOverTheRow() {

@@ -5,6 +5,10 @@
 #include "pages/base/attribute/attr_info_page.h"
 #include "pages/base/goods/goods_edit_page.h"
 #include "pages/base/sku/sku_info_page.h"
+#include "pages/config/help_video_page.h"
+#include "util/env.h"
+#include "widgets/button/ex_icon_button.h"
+#include "widgets/dialog/modal_route.h"
 #include "pages/base/goods/select_attr_sheet_page.h"
 #include "pages/base/goods/select_sku_sheet_page.h"
 #include "pages/base/goods/select_unit_widget.h"
@@ -19,7 +23,9 @@
 #include "widgets/media/select_image.h"
 #include "widgets/text/super_rich_text.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -138,6 +144,67 @@ QStringList ids(const Json &items) {
     for (const auto &i : items)
         out.append(QString::fromStdString(i.value("name", std::string())));
     return out;
+}
+
+// A short Motion-JPEG AVI of `frames` frames of one colour: a video the
+// platform's media back end can decode, made here rather than shipped.
+QByteArray mjpegAvi(const QColor &colour, int frames = 5) {
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray jpeg;
+    QBuffer buf(&jpeg);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG", 90);
+    if (jpeg.size() % 2)
+        jpeg.append('\0');
+    const auto u32 = [](QByteArray &b, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    const auto u16 = [](QByteArray &b, quint16 v) {
+        b.append(char(v & 0xFF));
+        b.append(char(v >> 8));
+    };
+    const auto chunk = [&u32](const char *id, const QByteArray &body) {
+        QByteArray c(id, 4);
+        u32(c, quint32(body.size()));
+        return c + body;
+    };
+    const auto list = [&u32](const char *type, const QByteArray &body) {
+        QByteArray c("LIST", 4);
+        u32(c, quint32(body.size() + 4));
+        return c + QByteArray(type, 4) + body;
+    };
+    QByteArray avih;
+    for (quint32 v : {40000u, 0u, 0u, 0x10u, quint32(frames), 0u, 1u, quint32(jpeg.size()), 64u, 48u, 0u, 0u, 0u, 0u})
+        u32(avih, v);
+    QByteArray strh("vidsMJPG", 8);
+    for (quint32 v : {0u, 0u, 0u, 1u, 25u, 0u, quint32(frames), quint32(jpeg.size()), 0xFFFFFFFFu, 0u})
+        u32(strh, v);
+    for (quint16 v : {0, 0, 64, 48})
+        u16(strh, v);
+    QByteArray strf;
+    u32(strf, 40);
+    u32(strf, 64);
+    u32(strf, 48);
+    u16(strf, 1);
+    u16(strf, 24);
+    strf.append("MJPG", 4);
+    for (quint32 v : {quint32(64 * 48 * 3), 0u, 0u, 0u, 0u})
+        u32(strf, v);
+    const QByteArray hdrl = list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+    QByteArray movi, idx;
+    for (int i = 0; i < frames; ++i) {
+        idx.append("00dc", 4);
+        u32(idx, 0x10);
+        u32(idx, quint32(4 + movi.size()));
+        u32(idx, quint32(jpeg.size()));
+        movi += chunk("00dc", jpeg);
+    }
+    const QByteArray body = QByteArray("AVI ", 4) + hdrl + list("movi", movi) + chunk("idx1", idx);
+    QByteArray riff("RIFF", 4);
+    u32(riff, quint32(body.size()));
+    return riff + body;
 }
 
 } // namespace goodsedit_test
@@ -410,6 +477,52 @@ private Q_SLOTS:
         p.click("addPhotos");
         QTRY_COMPARE(screen.toasts.texts().value(0), QString("最多不超过0张图片, 请删除一些再添加"));
         QCOMPARE(p.page->model()->photoList.size(), 6);
+    }
+
+    // On phones the video button offers "录像" and "从相册选择视频"; either takes a
+    // file of at most 10 MB, and a chosen video brings its first frame as the thumbnail.
+    void phoneVideoMenu() {
+        Screen screen;
+        UiRecorder ui;
+        QTemporaryDir dir;
+        const bool desktop = ENV::isDesktopApp;
+        ENV::isDesktopApp = false;
+        const auto restore = qScopeGuard([desktop] { ENV::isDesktopApp = desktop; });
+        gtp::EditPage p({});
+        const auto menuEntries = [] {
+            QStringList out;
+            for (int i = 0; i < 2; ++i)
+                if (auto *b = ModalRoute::top() ? ModalRoute::top()->findChild<ExIconButton *>(QStringLiteral("videoSource%1").arg(i)) : nullptr)
+                    out << b->findChild<SuperRichText *>()->text();
+            return out;
+        };
+        // Over 10 MB: refused by the picker's toast, the video stays none.
+        ui.chosen = {mediatest::writeFile(dir, "big.avi", QByteArray(10485761, 'v'))};
+        p.click("videoButton");
+        QTRY_COMPARE(menuEntries(), (QStringList{"录像", "从相册选择视频"}));
+        tapWhenReady(ModalRoute::top()->findChild<ExIconButton *>("videoSource0"));
+        QTRY_COMPARE(screen.toasts.texts().value(0), QString("视频文件不能大于10.0M"));
+        QVERIFY(p.page->model()->video.path.isEmpty());
+        QCOMPARE(ui.asked.size(), 1);
+
+        ui.chosen = {mediatest::writeFile(dir, "clip.avi", gtp::mjpegAvi(QColor(200, 30, 30)))};
+        p.click("videoButton");
+        QTRY_COMPARE(menuEntries().size(), 2);
+        tapWhenReady(ModalRoute::top()->findChild<ExIconButton *>("videoSource1"));
+        QTRY_VERIFY_WITH_TIMEOUT(p.page->model()->video.path.endsWith("clip.avi"), 15000);
+        const VideoData &v = p.page->model()->video;
+        QCOMPARE(v.source, ImgSource::file);
+        QCOMPARE(ui.asked.size(), 2);
+        if (!HelpVideoPage::mediaCanPlay()) {
+            QVERIFY(v.thumbPath.isEmpty()); // no back end: no thumbnail
+            return;
+        }
+        QVERIFY2(!v.thumbPath.isEmpty(), "no thumbnail made");
+        const QImage thumb(v.thumbPath);
+        QCOMPARE(thumb.size(), QSize(64, 48));
+        const QColor mid = thumb.pixelColor(32, 24);
+        QVERIFY2(mid.red() > 150 && mid.green() < 90, qPrintable(mid.name()));
+        QTRY_VERIFY(drive::shows(p.page, "∽ 切换视频"));
     }
 
     // A deleted video sends empty "video" and "video_thumbnail"; its objects go after the save.

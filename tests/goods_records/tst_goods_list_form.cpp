@@ -149,6 +149,26 @@ private Q_SLOTS:
         QCOMPARE(f.form->goodsModel().loadedGoods.size(), qsizetype(f.rows().size()));
     }
 
+    // Opened before the sign-in's defaults arrived, the stock column's title
+    // names the default warehouse once they do.
+    void stockTitleNamesTheDefaultWarehouse() {
+        Screen screen;
+        const std::optional<WhseData> before = Firm::defaultWarehouse;
+        QCoro::waitFor(Firm::loadBillDefaultInfo());
+        const std::optional<WhseData> kept = Firm::defaultWarehouse;
+        QVERIFY(kept && !kept->name.value_or(QString()).isEmpty());
+        Firm::defaultWarehouse.reset();
+        ListForm f(screen, 0);
+        MosraColumnPtr stock;
+        for (const MosraColumnPtr &c : f.form->controller()->columns())
+            if (c->field == QLatin1String("stock_qty"))
+                stock = c;
+        QVERIFY(stock);
+        QTRY_COMPARE(stock->title, kept->name.value_or(QString()) + QStringLiteral("库存"));
+        QVERIFY(f.view()->titleRect(*stock));
+        Firm::defaultWarehouse = before;
+    }
+
     void reloadsFromPageOne() {
         Screen screen;
         ListForm f(screen, 0);
@@ -710,6 +730,36 @@ private Q_SLOTS:
         QVERIFY(f.names().at(sub + 1).startsWith(GoodsClassListForm::kIndent + GoodsClassListForm::kIndent));
         QCoro::waitFor(f.form->toggle(0));
         QCOMPARE(f.names(), tops);
+        QVERIFY(!GoodsClassListForm::classOf(*f.form->controller()->rows().at(0)).expand);
+    }
+
+    // A tap on a class's marker opens and closes its branch; a tap on its name
+    // beside the marker, or on a class without sub-classes, does not.
+    void markerTapTogglesTheBranch() {
+        Screen screen;
+        Form f(screen);
+        const QStringList tops = f.names();
+        MosraGrid *view = f.form->grid()->grid();
+        int namePos = -1;
+        for (int i = 0; i < 32 && namePos < 0; ++i)
+            if (auto c = view->stateManager()->columnAtPosition(i); c && c->field == "name")
+                namePos = i;
+        QVERIFY(namePos >= 0);
+        const auto tapAt = [&](int row, double dx) {
+            QTest::qWait(350); // apart from the tap before: not a double click
+            const QRectF cell = *view->cellRect(namePos, row);
+            drive::click(view, Qt::LeftButton, {}, QPointF(cell.left() + dx, cell.center().y()).toPoint());
+        };
+        QVERIFY(GoodsClassListForm::classOf(*f.form->controller()->rows().at(0)).sonCount > 0);
+        tapAt(0, 6 + 12); // the marker's centre, after no indent
+        QTRY_VERIFY(f.names().size() > tops.size());
+        QVERIFY(GoodsClassListForm::classOf(*f.form->controller()->rows().at(0)).expand);
+        const int opened = int(f.names().size());
+        tapAt(0, 80); // the name itself
+        QTest::qWait(100);
+        QCOMPARE(f.names().size(), opened);
+        tapAt(0, 6 + 12);
+        QTRY_COMPARE(f.names(), tops);
         QVERIFY(!GoodsClassListForm::classOf(*f.form->controller()->rows().at(0)).expand);
     }
 

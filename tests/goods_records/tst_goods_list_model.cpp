@@ -347,6 +347,11 @@ private Q_SLOTS:
         const auto pair = shop.server().tokens().issue(QStringLiteral("13800138001"));
         SpUtil::putString(QStringLiteral("accessToken"), pair.accessToken);
         QCOMPARE(QCoro::waitFor(GoodsListModel::getPowerGoodsIdList({mine, other})), QList<int>{mine});
+        // The limit is the world's staff record: lifted there, every goods is his.
+        for (auto &u : SandboxWorld::of(shop.server()).staff)
+            if (u.value("code", std::string()) == "13800138001")
+                u["goods_class_list"] = "";
+        QCOMPARE(QCoro::waitFor(GoodsListModel::getPowerGoodsIdList({mine, other})), (QList<int>{mine, other}));
     }
 
     void attributesAndDeletion() {

@@ -225,7 +225,11 @@ private Q_SLOTS:
         QTRY_VERIFY(player->position() >= 7000 && player->position() <= 8000);
         QTRY_COMPARE(position->text(), QStringLiteral("00:07"));
         QCOMPARE(player->playbackState(), QMediaPlayer::PausedState);
-        // Reading from the new place needs ranged reads, which the sandbox's media host lacks.
+        // Played on from there: the media host reads the rest from the new place.
+        const qint64 sought = player->position();
+        press(play);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > sought + 500 || player->mediaStatus() == QMediaPlayer::EndOfMedia, 10000);
+        QVERIFY2(!page->failed(), qPrintable(page->failure()));
     }
 
     // Full screen makes the player area a screen-filling window and back.

@@ -126,6 +126,7 @@ private Q_SLOTS:
     void menuEntriesOpenTheirPages() {
         pressSystemEntry("当前版本");
         QTRY_VERIFY(waitForForm<FirmInfoPage>());
+        QVERIFY(!waitForForm<FirmInfoPage>()->findChild<QWidget *>("drawerButton")); // phones only
         ModalRoute::top()->close({});
         QTRY_VERIFY(!waitForForm<FirmInfoPage>(0));
         pressSystemEntry("意见反馈");

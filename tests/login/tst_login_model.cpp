@@ -362,6 +362,7 @@ private Q_SLOTS:
         QTest::newRow("garment") << 1 << false << false;
         QTest::newRow("food") << 2 << true << false;
         QTest::newRow("electronics") << 3 << false << true;
+        QTest::newRow("household") << 4 << true << false;
     }
     void demoOfEachTradeEntersItsFirm() {
         QFETCH(int, trade);
@@ -375,8 +376,14 @@ private Q_SLOTS:
         QCOMPARE(*Firm::data.tradeId, trade);
         const SandboxWorld &world = SandboxWorld::of(sb->server(), trade == 2   ? SandboxWorld::Firm::food
                                                                    : trade == 3 ? SandboxWorld::Firm::electronics
+                                                                   : trade == 4 ? SandboxWorld::Firm::household
                                                                                 : SandboxWorld::Firm::garment);
         QCOMPARE(Firm::data.firmName, world.firmName);
+        QVERIFY(world.goods().all().size() >= 20);
+        // a sister firm holds none of the garment shop's hand-written goods
+        const bool hasTee = std::any_of(world.goods().all().begin(), world.goods().all().end(),
+                                        [](const auto &g) { return g.value("code", std::string()) == "T2401"; });
+        QCOMPARE(hasTee, trade == 1);
         QVERIFY(Firm::config);
         QCOMPARE(*Firm::config->openBatch, batches);
         QCOMPARE(*Firm::config->openSn, serials);

@@ -649,12 +649,29 @@ private Q_SLOTS:
         QVERIFY(Firm::config);
         QCOMPARE(*Firm::config->defaultWhseId, 1);
         QCOMPARE(std::optional<int>(*Firm::config->firmId), Firm::data.firmId);
+        // its own books: no demo goods, stock or bills; its administrator is a user of it
+        const QueryParams page{{QString("page"), QString("1")}, {QString("page_size"), QString("20")}};
+        QVERIFY(fetchData("base/goods/list", page).empty());
+        QCOMPARE(fetchData("bill/count").value("count", -1), 0);
+        QVERIFY(fetchData("bill/list", page).empty());
+        QCOMPARE(recordNames(fetchData("base/owner/list")), QStringList{"管理员"});
+        QCOMPARE(QString::fromStdString(fetchData("base/owner/user_list").at(0).value("code", std::string())),
+                 demo::unregistered);
+        // its name and trade change its own firm only
+        QVERIFY(QCoro::waitFor(Firm::updateFirm({.name = QStringLiteral("锦华百货旗舰店")})));
+        QVERIFY(QCoro::waitFor(Firm::updateFirmTrade(3)));
+        const auto info = fetchData("sys/firm/info");
+        QCOMPARE(QString::fromStdString(info.value("firm_name", std::string())), QString("锦华百货旗舰店"));
+        QCOMPARE(info.value("trade_id", 0), 3);
         // the demo administrator still sees his own firm
         QCoro::waitFor(LoginModel::setAvailableZone(demo::admin));
         auto admin = QCoro::waitFor(LoginModel::loginApp(demo::admin, demo::adminPassword));
         QVERIFY(QCoro::waitFor(LoginModel::LoginProcess(admin)));
         QCOMPARE(Firm::data.firmName, QString("锦绣服饰"));
+        QCOMPARE(*Firm::data.tradeId, 1);
         QVERIFY(recordNames(fetchData("base/warehouse/list")).size() > 1);
+        QVERIFY(fetchData("bill/count").value("count", 0) > 100);
+        QVERIFY(!fetchData("base/goods/list", page).empty());
     }
 };
 

@@ -179,6 +179,39 @@ private slots:
         QCOMPARE(h.money().balance(QStringLiteral("1001")), before);
     }
 
+    // With a partner the difference between subjects and accounts goes onto the
+    // partner's account when posted, and leaves it again on "改为草稿".
+    void differenceOnThePartner_data() {
+        QTest::addColumn<int>("typeId");
+        QTest::newRow("expense") << 15;
+        QTest::newRow("income") << 16;
+    }
+    void differenceOnThePartner() {
+        QFETCH(int, typeId);
+        MoneyHost h;
+        const double debt = h.debtOf(2);
+        ExpenseBillForm *f = openExpense(h, typeId);
+        QVERIFY(f);
+        editCell(f->subjectGrid(), QStringLiteral("money"), 0, QStringLiteral("100"));
+        editCell(f->accountGrid(), QStringLiteral("money"), accountAt(f, "1001"), QStringLiteral("60"));
+        TpData tp;
+        tp.id = 2;
+        tp.name = QStringLiteral("杭州四季青服饰批发部");
+        f->bm.tp = tp;
+        clickButton(button(f, f->bm.getActionName(1)));
+        leaveSaved();
+        const int id = f->bm.effectBill.id.value_or(0);
+        QVERIFY(id > 0);
+        QCOMPARE(h.debtOf(2), debt + 40);
+
+        ExpenseBillForm *posted = openExpense(h, typeId, {.billId = id});
+        QVERIFY(posted);
+        Firm::data.modifyBill = true;
+        clickButton(button(posted, QStringLiteral("改为草稿")));
+        QTRY_COMPARE(posted->bm.status, 0);
+        QCOMPARE(h.debtOf(2), debt);
+    }
+
     void secondPressIgnored() {
         MoneyHost h;
         ExpenseBillForm *f = openExpense(h, 15);

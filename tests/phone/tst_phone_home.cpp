@@ -1,5 +1,13 @@
 #include "pages/bill/bill_list_page.h"
+#include "forms/home/block/block_money_account.h"
 #include "forms/home/block/block_often.h"
+#include "forms/home/home_search_page.h"
+#include "sandbox_bills.h"
+#include "widgets/list/lazy_list.h"
+#include "forms/home/block/block_stock.h"
+#include "pages/report/finance/finance_cash_page.h"
+#include "pages/report/finance/finance_detail_page.h"
+#include "widgets/list/tap_box.h"
 #include "home/home_fixture.h"
 #include "pages/config/about_page.h"
 #include "pages/config/feedback_page.h"
@@ -153,6 +161,20 @@ private Q_SLOTS:
         // The drawer stays open under the page; back closes the page.
         Routes::inst().back();
         QTRY_VERIFY(!ModalRoute::top());
+    }
+
+    // The firm page's own title button opens the frame's drawer.
+    void firmPageOpensTheDrawer() {
+        press(home()->tabButton(4));
+        auto *firm = qobject_cast<FirmInfoPage *>(home()->tabView()->page(4));
+        QVERIFY(firm);
+        auto *menu = firm->findChild<ExIconButton *>(QStringLiteral("drawerButton"));
+        QTRY_VERIFY(menu && menu->isVisible());
+        QVERIFY(!home()->drawerHost()->isOpen());
+        press(menu);
+        QTRY_VERIFY(home()->drawerHost()->isOpen());
+        QTRY_COMPARE(home()->drawerHost()->progress(), 1.0);
+        QVERIFY(home()->drawer()->entry(QStringLiteral("系统设置"))->isVisible());
     }
 
     // The bottom bar's top edge dips at its centre: the page's ground shows there.
@@ -342,6 +364,123 @@ private Q_SLOTS:
         const auto asked = requestsTo(*sb, "report/cash/total").last();
         QCOMPARE(asked.queryValue("start_time"), TimeUtils::dayStart().toString("yyyy-MM-dd HH:mm:ss.zzz"));
         QCOMPARE(asked.queryValue("end_time"), TimeUtils::dayEnd().toString("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
+
+    // The stock and money blocks open the phone pages: the stock card the stock
+    // page by name, a money card today's ledger of its account, "更多" the cash page.
+    void stockAndMoneyBlocksOpenPhonePages() {
+        QVERIFY(postCashSale(66.6));
+        QVERIFY(QCoro::waitFor(Firm::saveBlockList({204, 211})));
+        QCoro::waitFor(top()->loadHomeBlock());
+        BlockStockRatio *ratio = nullptr;
+        BlockMoneyAccount *money = nullptr;
+        for (const BlockItem &i : top()->items()) {
+            if (auto *b = qobject_cast<BlockStockRatio *>(i.view))
+                ratio = b;
+            if (auto *b = qobject_cast<BlockMoneyAccount *>(i.view))
+                money = b;
+        }
+        QVERIFY(ratio && money);
+        QTRY_VERIFY(!ratio->rows().isEmpty());
+        auto *card = ratio->findChild<TapBox *>(QStringLiteral("stockCard"));
+        top()->scrollArea()->ensureWidgetVisible(card);
+        press(card);
+        QTRY_VERIFY(ModalRoute::top());
+        QCOMPARE(PageRoutes::routeName(ModalRoute::top()), QStringLiteral("/StockQueryPage"));
+        Routes::inst().back();
+        QTRY_VERIFY(!ModalRoute::top());
+
+        QTRY_VERIFY(!money->rows().isEmpty());
+        int cash = -1;
+        for (int i = 0; i < money->rows().size(); ++i)
+            if (money->rows()[i].subjectCode.value_or("") == "1001")
+                cash = i;
+        QVERIFY(cash >= 0);
+        const auto cards = money->findChildren<TapBox *>(QStringLiteral("moneyCard"));
+        QVERIFY(cash < cards.size());
+        top()->scrollArea()->ensureWidgetVisible(money);
+        money->strip()->ensureWidgetVisible(cards[cash]);
+        press(cards[cash]);
+        FinanceDetailPage *ledger = waitForPage<FinanceDetailPage>(*app);
+        QVERIFY(ledger);
+        QCOMPARE(ledger->subject().subjectCode.value_or(""), QStringLiteral("1001"));
+        QCOMPARE(ledger->startTime(), std::optional<QDateTime>(QDateTime(QDate::currentDate(), QTime(0, 0))));
+        QCOMPARE(ledger->endTime(), std::optional<QDateTime>(QDateTime(QDate::currentDate(), QTime(23, 59, 59))));
+        QCOMPARE(ledger->shopId(), std::optional<int>(0));
+        QVERIFY(home()->isVisible()); // the frame stays underneath
+        Routes::inst().back();
+        QTRY_VERIFY(!ModalRoute::top());
+        press(money->findChild<QWidget *>(QStringLiteral("moneyMore")));
+        QVERIFY(waitForPage<FinanceCashPage>(*app));
+        Routes::inst().back();
+        QTRY_VERIFY(!ModalRoute::top());
+    }
+
+    // Each kind of search hit opens its phone page over the search page, which stays.
+    void searchHitsOpenPhonePages_data() {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QByteArray>("hitJson");
+        QTest::addColumn<QString>("opened"); // "/route" of a stand-in, else the page's class
+        QTest::addColumn<QByteArray>("arguments");
+        QTest::newRow("bill") << "单据" << QByteArray(R"({"id":0,"code":"","type_id":4})") << "/BillInfoPage"
+                              << QByteArray(R"({"typeId":4,"billId":0})");
+        QTest::newRow("module") << "功能模块"
+                                << QByteArray(R"({"id":301,"name":"客户资料","form_names":"CustomerListForm","page_names":"CustomerListPage","arguments":{"tpType":1}})")
+                                << "/CustomerListPage" << QByteArray(R"({"tpType":1})");
+        QTest::newRow("stock") << "库存" << QByteArray(R"({"id":2051,"code":"T2401","name":"T恤"})")
+                               << "StockQueryInfoPage" << QByteArray("null");
+        QTest::newRow("class") << "货品分类" << QByteArray(R"({"id":1,"name":"上装"})") << "/GoodsClassListPage"
+                               << QByteArray("{}");
+        QTest::newRow("income subject") << "科目" << QByteArray(R"({"id":600101,"code":"600101","name":"利息"})")
+                                        << "/SubjectListPage" << QByteArray(R"({"title":"收入科目","parCode":"6001"})");
+        QTest::newRow("shop") << "店铺" << QByteArray(R"({"id":1,"name":"总店"})") << "/ShopListPage" << QByteArray("{}");
+    }
+    void searchHitsOpenPhonePages() {
+        QFETCH(QString, group);
+        QFETCH(QByteArray, hitJson);
+        QFETCH(QString, opened);
+        QFETCH(QByteArray, arguments);
+        using Json = nlohmann::ordered_json;
+        Json h = Json::parse(hitJson.toStdString());
+        Json expected = Json::parse(arguments.toStdString());
+        if (group == "单据") {
+            for (const Json &b : SandboxBills::of(sb->server()).stored())
+                if (b.value("type_id", 0) == 4) {
+                    h["id"] = b["id"];
+                    break;
+                }
+            expected["billId"] = h["id"];
+        }
+        press(home()->homePage()->findChild<ExIconButton *>(QStringLiteral("searchButton")));
+        HomeSearchPage *page = waitForPage<HomeSearchPage>(*app);
+        QVERIFY(page);
+        sb->server().answerNext("GET", "home/search/list", SandboxReply::ok(Json{{group.toStdString(), Json::array({h})}}));
+        const auto before = requestsTo(*sb, "home/search/list").size();
+        typeInto(page->field(), QStringLiteral("查"));
+        QTRY_VERIFY(requestsTo(*sb, "home/search/list").size() > before);
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0);
+        TapBox *row = nullptr;
+        QTRY_VERIFY([&] {
+            for (int r : page->list()->builtRows())
+                if (auto *t = qobject_cast<TapBox *>(page->list()->rowWidget(r)); t && t->property("group").toString() == group)
+                    row = t;
+            return row != nullptr;
+        }());
+        ModalRoute *searchRoute = ModalRoute::top();
+        press(row);
+        QTRY_VERIFY(ModalRoute::top() && ModalRoute::top() != searchRoute);
+        if (opened.startsWith(u'/')) {
+            QCOMPARE(PageRoutes::routeName(ModalRoute::top()), opened);
+            auto *standIn = qobject_cast<PreparingPage *>(ModalRoute::top()->page());
+            QVERIFY(standIn);
+            QVERIFY2(standIn->arguments() == expected, standIn->arguments().dump().c_str());
+        } else {
+            QCOMPARE(ModalRoute::top()->page()->metaObject()->className(), opened.toLatin1());
+        }
+        QVERIFY(!searchRoute->isClosed()); // the search page stays underneath
+        QCOMPARE(searchRoute->page(), page);
+        Routes::inst().back();
+        QTRY_COMPARE(ModalRoute::top(), searchRoute);
     }
 
     // A module the firm lacks leaves an empty place of the icon's height.

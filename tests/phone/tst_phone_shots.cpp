@@ -78,6 +78,9 @@ private Q_SLOTS:
         press(home->tabButton(3));
         QTest::qWait(150);
         save(app.app.get(), "statistics_" + look);
+        press(home->tabButton(4));
+        QTest::qWait(150);
+        save(app.app.get(), "firm_page_" + look);
         press(home->tabButton(0));
         HomePage::showDrawer();
         QTRY_COMPARE(home->drawerHost()->progress(), 1.0);

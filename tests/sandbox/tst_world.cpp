@@ -760,6 +760,47 @@ private Q_SLOTS:
         }
     }
 
+    // The object store answers ranged reads, so that a player can seek in a video.
+    void objectStoreServesRanges_data() {
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QByteArray>("contentRange");
+        QTest::newRow("whole") << QByteArray() << 200 << 0 << 1000 << QByteArray();
+        QTest::newRow("middle") << QByteArray("bytes=100-199") << 206 << 100 << 100 << QByteArray("bytes 100-199/1000");
+        QTest::newRow("to the end") << QByteArray("bytes=900-") << 206 << 900 << 100 << QByteArray("bytes 900-999/1000");
+        QTest::newRow("last bytes") << QByteArray("bytes=-50") << 206 << 950 << 50 << QByteArray("bytes 950-999/1000");
+        QTest::newRow("past the end") << QByteArray("bytes=990-5000") << 206 << 990 << 10 << QByteArray("bytes 990-999/1000");
+        QTest::newRow("beyond") << QByteArray("bytes=2000-") << 416 << 0 << 0 << QByteArray("bytes */1000");
+        QTest::newRow("malformed") << QByteArray("bytes=a-b") << 416 << 0 << 0 << QByteArray("bytes */1000");
+    }
+    void objectStoreServesRanges() {
+        QFETCH(QByteArray, range);
+        QFETCH(int, status);
+        QFETCH(int, first);
+        QFETCH(int, count);
+        QFETCH(QByteArray, contentRange);
+        TestSandbox sb;
+        QByteArray clip(1000, Qt::Uninitialized);
+        for (int i = 0; i < clip.size(); ++i)
+            clip[i] = char(i % 251);
+        sb.cos().store("sys/help/1/seek.mp4", clip);
+        QNetworkAccessManager nam;
+        QNetworkRequest req(QUrl(sb.cos().hostUrl() + "sys/help/1/seek.mp4"));
+        if (!range.isEmpty())
+            req.setRawHeader("Range", range);
+        QNetworkReply *reply = nam.get(req);
+        QTRY_VERIFY(reply->isFinished());
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        QCOMPARE(reply->rawHeader("Content-Range"), contentRange);
+        if (status != 416) {
+            QCOMPARE(reply->rawHeader("Accept-Ranges"), QByteArray("bytes"));
+            QCOMPARE(reply->readAll(), clip.mid(first, count));
+        }
+        reply->deleteLater();
+    }
+
     // Every goods has its picture in the object store, drawn by the sandbox:
     // the same bytes in every sandbox, a square image, and a garment's in its colour.
     void goodsPicturesComeFromTheObjectStore() {

@@ -1,6 +1,7 @@
 #include "suppliers/supplier_fixture.h"
 #include "forms/base/price_level_form.h"
 #include "model/price_level_model.h"
+#include "network/dio_utils.h"
 #include "pages/base/customer/customer_info_page.h"
 #include "support/test_registry.h"
 #include "util/firm.h"
@@ -119,6 +120,22 @@ private Q_SLOTS:
         QCOMPARE(custtest::js(custtest::bodyOf(custtest::sent(h.sb, "POST", kLevels).last())),
                  custtest::js(Json::parse(R"({"id":null,"name":"二批价","type":"S"})")));
         QCOMPARE(cachedNames().last(), QString("二批价"));
+        // The goods rows price every level of the firm's, the new one too.
+        {
+            FetchArgs args{.url = QStringLiteral("base/goods/list"),
+                           .getParam = QueryParams{{QStringLiteral("page"), QStringLiteral("1")},
+                                                   {QStringLiteral("page_size"), QStringLiteral("3")},
+                                                   {QStringLiteral("get_price"), QStringLiteral("true")}}};
+            const auto reply = QCoro::waitFor(DioUtils::instance().fetch<>(std::move(args)));
+            QVERIFY(reply.ok() && reply.data);
+            const Json rows = reply.data->value("data", Json::array());
+            QVERIFY(!rows.empty());
+            QStringList priced;
+            for (const auto &p : rows.at(0).value("price", Json::array()))
+                priced << QString::fromStdString(p.value("price_name", std::string()));
+            QCOMPARE(priced.size(), Firm::priceLevelList.size());
+            QVERIFY2(priced.contains("二批价"), qPrintable(priced.join(',')));
+        }
 
         // Rename a retail level: it stays retail.
         MosraRowPtr retail = rowNamed(form, "零售价");

@@ -20,7 +20,7 @@
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
 #include "widgets/routes/form_routes.h"
-#include "widgets/routes/preparing_page.h"
+#include "pages/base/goods/goods_info_page.h"
 
 #include <QLabel>
 
@@ -82,10 +82,11 @@ QList<QWidget *> GoodsBillForm::rightClickMenus(const MosraRowPtr &row, FormGrid
               [row](GoodsBillForm *) {
                   if (!row || lineInt(*row, "id") == 0)
                       return;
-                  const nlohmann::ordered_json args{{"id", lineInt(*row, "id")},
-                                                    {"stock_qty", lineCell(*row, "stock_qty").toDouble()}};
-                  auto t = Routes::inst().to(new PreparingPage(QStringLiteral("GoodsInfoPage"), args),
-                                                 {.barrierDismissible = true});
+                  GoodsInfoArgs args{.id = lineInt(*row, "id")};
+                  const QVariant stock = lineCell(*row, "stock_qty");
+                  if (stock.isValid() && !stock.isNull())
+                      args.stockQty = stock.toDouble();
+                  auto t = GoodsInfoPage::open(std::move(args), true);
                   Q_UNUSED(t);
               }),
         entry(QStringLiteral("库存详情"),

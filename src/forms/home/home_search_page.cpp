@@ -30,6 +30,7 @@
 #include "widgets/layout/wrap_layout.h"
 #include "widgets/list/lazy_list.h"
 #include "widgets/list/tap_box.h"
+#include "widgets/dialog/loading_dialog.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -410,14 +411,22 @@ QCoro::Task<> HomeSearchPage::goModule(Json hit) {
     const QString key = textOf(hit, "key");
     const int id = intOf(hit, "id");
     Routes &routes = Routes::inst();
+    const bool phone = !ENV::isDesktopApp; // the phone layout opens its pages over this one
     if (key == QStringLiteral("单据")) {
+        if (phone) {
+            LoadingDialog::showToast(QString::fromUtf8(FormRoutes::kLoadingBill));
+            auto opening = routes.toNamed(QStringLiteral("BillInfoPage"),
+                                          Json{{"typeId", intOf(hit, "type_id")}, {"billId", id}});
+            co_await opening;
+            co_return;
+        }
         // The editor's opening shows "正在加载单据信息..." itself.
         GoBillArgs args{.billId = id};
         auto opening = FormRoutes::goBillForm(intOf(hit, "type_id"), std::move(args));
         co_await opening;
     } else if (key == QStringLiteral("功能模块")) {
         // A module may list several forms: the first is its own, as the menu opens it.
-        const QString name = textOf(hit, "form_names").split(QLatin1Char(',')).value(0).trimmed();
+        const QString name = textOf(hit, phone ? "page_names" : "form_names").split(QLatin1Char(',')).value(0).trimmed();
         const auto it = hit.find("arguments");
         const RouteArgs arguments = it != hit.end() && !it->is_null() ? RouteArgs(*it) : RouteArgs();
         auto opening = routes.toNamed(name, arguments);
@@ -436,7 +445,7 @@ QCoro::Task<> HomeSearchPage::goModule(Json hit) {
     } else if (key == QStringLiteral("货品")) {
         detach(GoodsInfoPage::open({.id = id}));
     } else if (key == QStringLiteral("货品分类")) {
-        auto opening = routes.toNamed(QStringLiteral("GoodsClassListForm"));
+        auto opening = routes.toNamed(phone ? QStringLiteral("GoodsClassListPage") : QStringLiteral("GoodsClassListForm"));
         co_await opening;
     } else if (key == QStringLiteral("往来单位")) {
         const int type = intOf(hit, "type");
@@ -495,6 +504,12 @@ QCoro::Task<> HomeSearchPage::goModule(Json hit) {
             Toast::show(QStringLiteral("内部科目不能打开"));
             co_return;
         }
+        if (phone) {
+            auto opening = routes.toNamed(QStringLiteral("SubjectListPage"),
+                                          Json{{"title", title.toStdString()}, {"parCode", parCode.toStdString()}});
+            co_await opening;
+            co_return;
+        }
         // The list opens under the hit's parent; the module (its right and tab
         // title) is the one of that kind of subject, which lists only the top code.
         const RouteBuilder builder = Routes::routesList.value(QStringLiteral("/SubjectListForm"));
@@ -512,7 +527,7 @@ QCoro::Task<> HomeSearchPage::goModule(Json hit) {
                                           {.arguments = Json{{"title", title.toStdString()}}});
         co_await opening;
     } else if (key == QStringLiteral("店铺")) {
-        auto opening = routes.toNamed(QStringLiteral("ShopListForm"));
+        auto opening = routes.toNamed(phone ? QStringLiteral("ShopListPage") : QStringLiteral("ShopListForm"));
         co_await opening;
     }
 }

@@ -70,6 +70,18 @@ FirmInfoPage::FirmInfoPage(QWidget *parent) : InfoPageState(parent) {
     StateNotify::inst().listen(QStringLiteral("refreshHomePage"), this, [this](const QVariant &) { redraw(); });
 }
 
+QWidget *FirmInfoPage::buildHeaderLeading() {
+    if (ENV::isDesktopApp)
+        return nullptr;
+    // On phones the page is a tab of the home frame: this opens the frame's drawer.
+    auto *menu = new ExIconButton({.icon = 59297, .onPressed = [] {
+                                       StateNotify::inst().publish(QStringLiteral("showHomeDrawer"));
+                                       StateNotify::inst().publish(QStringLiteral("refreshHomeDrawer"));
+                                   }, .color = ThemeColor::titleBarIcon()});
+    menu->setObjectName(QStringLiteral("drawerButton"));
+    return menu;
+}
+
 QList<QWidget *> FirmInfoPage::buildHeaderActions() {
     auto *theme = new ExIconButton({.icon = 59324,
                                     .onPressed =

@@ -31,6 +31,7 @@ protected:
     QString title() override { return QString::fromUtf8(kTitle); }
     QWidget *buildBody() override;
     QList<QWidget *> buildHeaderActions() override;
+    QWidget *buildHeaderLeading() override;
 
 private:
     QCoro::Task<> logoPicked();

@@ -95,6 +95,8 @@ void InfoPageState::build() {
     auto *titleText = textView(title(), TST::title());
     titleText->setObjectName(QStringLiteral("infoTitle"));
     auto *strip = new MouseMovedTitle(titleText);
+    if (QWidget *lead = buildHeaderLeading())
+        tl->addWidget(lead);
     tl->addWidget(strip, 1);
     for (QWidget *a : buildHeaderActions())
         if (a)

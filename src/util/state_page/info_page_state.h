@@ -39,6 +39,8 @@ protected:
     virtual QWidget *buildBody() = 0;
     // By default the one save button "保存".
     virtual QList<QWidget *> buildHeaderActions();
+    // What comes before the title; none by default.
+    virtual QWidget *buildHeaderLeading() { return nullptr; }
     virtual void onSaveInfo() {}
     // By default closes the screen's floating window without a result.
     virtual void onCancelInfo();

@@ -9,6 +9,7 @@
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/grid/mosra_grid/model/mosra_column.h"
 #include "widgets/grid/mosra_grid/model/mosra_column_type.h"
+#include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 #include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
@@ -58,7 +59,9 @@ MosraGrid *exampleGrid() {
             cells.append({columns[i]->field, i == columns.size() - 1 ? QVariant(r[i].toDouble()) : QVariant(r[i])});
         gridRows.append(MosraRow::create(cells));
     }
-    auto *grid = new MosraGrid(MosraGridArgs{.columns = columns, .rows = gridRows});
+    // The form grids' look, so that it follows the dark look too.
+    auto *grid = new MosraGrid(MosraGridArgs{.columns = columns, .rows = gridRows,
+                                             .configuration = FormGrid::configuration(false)});
     grid->setFixedHeight(180);
     return grid;
 }

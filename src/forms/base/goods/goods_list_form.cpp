@@ -613,6 +613,26 @@ GoodsListForm::GoodsListForm(int mallMode, QWidget *parent)
     column->addLayout(body, 1);
 
     (void)panel_->loadClassList();
+    // Opened before the sign-in's defaults arrived: the title follows them.
+    if (!Firm::defaultWarehouse)
+        (void)titleStockColumn();
+}
+
+QCoro::Task<> GoodsListForm::titleStockColumn() {
+    QPointer<GoodsListForm> self(this);
+    auto loading = Firm::loadBillDefaultInfo();
+    co_await loading;
+    if (!self || !Firm::defaultWarehouse)
+        co_return;
+    const QString title = Firm::defaultWarehouse->name.value_or(QString()) + QStringLiteral("库存");
+    // The grid's own columns are copies of the form's list once a layout applies.
+    QList<MosraColumnPtr> columns = *self->tabCols_;
+    columns += self->gridCtrl_->columns();
+    for (const MosraColumnPtr &c : columns)
+        if (c->field == QLatin1String("stock_qty"))
+            c->title = title;
+    if (MosraGridStateManager *sm = self->gridCtrl_->stateManager())
+        sm->notifyListeners();
 }
 
 GoodsListForm::~GoodsListForm() { panel_->saveWidth(); }

@@ -139,6 +139,8 @@ public:
     QCoro::Task<> openFilter();
     QCoro::Task<> addGoods();
     QCoro::Task<> openCard(MosraRowPtr row);
+    // Names the default warehouse in the stock column's title once it is known.
+    QCoro::Task<> titleStockColumn();
     QCoro::Task<> editGoods(MosraRowPtr row);
     QCoro::Task<> copyGoods(MosraRowPtr row);
     QCoro::Task<> deleteOne(MosraRowPtr row);

@@ -13,6 +13,7 @@
 #include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
+#include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -35,16 +36,25 @@ const QString kDelete = QStringLiteral("column_delete");
 const QString kTop = QStringLiteral("column_top");
 const QString kNameTitle = QStringLiteral("请输入分类名称");
 
+QFont nameFont(const QFont &base) {
+    QFont f = base;
+    f.setPointSizeF(13 * 72.0 / 96);
+    return f;
+}
+
+// The marker box of a class's name cell: after its indent, 25 wide.
+QRectF markerBox(const QRectF &box, const QFont &font, const QString &space) {
+    return QRectF(box.left() + 6 + QFontMetricsF(font).horizontalAdvance(space), box.top(), 25, box.height());
+}
+
 void paintName(QPainter &p, const QRectF &box, const MosraColumnRendererContext &ctx) {
     if (!ctx.row)
         return;
     const GoodsClassData c = GoodsClassListForm::classOf(*ctx.row);
-    QFont f = p.font();
-    f.setPointSizeF(13 * 72.0 / 96);
+    const QFont f = nameFont(p.font());
     p.setFont(f);
-    const QFontMetricsF fm(f);
-    double x = box.left() + 6 + fm.horizontalAdvance(c.space);
-    const QRectF marker(x, box.top(), 25, box.height());
+    const QRectF marker = markerBox(box, f, c.space);
+    double x = marker.left();
     if (c.sonCount > 0) {
         const double size = c.expand ? 20 : 16;
         ExIcon::paint(p, QRectF(marker.center().x() - size / 2, marker.center().y() - size / 2, size, size),
@@ -181,6 +191,23 @@ void GoodsClassListForm::onCellTap(const MosraGridOnCellTapEvent &e) {
         (void)remove(e.rowIdx);
     else if (field == gclf::kTop)
         (void)top(e.rowIdx);
+    else if (field == gclf::kName && onMarker(e))
+        (void)toggle(e.rowIdx);
+}
+
+// Whether a tap on a name cell hit its marker (only classes with sub-classes have one).
+bool GoodsClassListForm::onMarker(const MosraGridOnCellTapEvent &e) const {
+    namespace gclf = goods_class_list_form;
+    MosraGrid *view = grid_ ? grid_->grid() : nullptr;
+    const auto rows = gridCtrl_->rows();
+    if (!view || !view->stateManager() || e.rowIdx < 0 || e.rowIdx >= rows.size())
+        return false;
+    const GoodsClassData c = classOf(*rows.at(e.rowIdx));
+    const auto columnIdx = view->stateManager()->columnIndex(e.cell->column());
+    const auto box = columnIdx ? view->cellRect(*columnIdx, e.rowIdx) : std::nullopt;
+    if (c.sonCount <= 0 || !box)
+        return false;
+    return gclf::markerBox(*box, gclf::nameFont(view->font()), c.space).contains(view->mapFromGlobal(e.globalPosition));
 }
 
 void GoodsClassListForm::collapse(int rowIdx, GoodsClassData c) {

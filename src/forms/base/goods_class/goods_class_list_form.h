@@ -42,6 +42,7 @@ public:
 private:
     void collapse(int rowIdx, GoodsClassData c);
     void onCellTap(const MosraGridOnCellTapEvent &e);
+    bool onMarker(const MosraGridOnCellTapEvent &e) const;
     QCoro::Task<> addOne(GoodsClassData anchor, bool child, bool atTop, QString name);
     void reload();
     QCoro::Task<> drainNames();

@@ -20,7 +20,7 @@
 #include "widgets/list/data_list_sheet.h"
 #include "widgets/media/select_image.h"
 #include "widgets/routes/form_routes.h"
-#include "widgets/routes/preparing_page.h"
+#include "pages/bill/info/courier_info_page.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>
@@ -403,7 +403,7 @@ QCoro::Task<> BillCourierWidget::track() {
         co_return;
     bm_.deliveryName = found->expName.value_or(QString());
     footer_.refresh();
-    auto t = Routes::inst().to(new PreparingPage(QStringLiteral("CourierInfoPage"), found->toJson()));
+    auto t = Routes::inst().to(new CourierInfoPage(*found));
     Q_UNUSED(t);
 }
 

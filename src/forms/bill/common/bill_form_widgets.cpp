@@ -27,7 +27,7 @@
 #include "widgets/layout/flex_layout.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/routes/form_routes.h"
-#include "widgets/routes/preparing_page.h"
+#include "pages/base/warehouse/warehouse_info_page.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>
@@ -351,10 +351,11 @@ QCoro::Task<> ComboWarehouse::chosen(Map row) { co_await takeWarehouse(WhseData:
 
 QCoro::Task<> ComboWarehouse::addNew(QString) {
     QPointer<ComboWarehouse> self(this);
-    const std::any result = co_await Routes::inst().to(new PreparingPage(QStringLiteral("WarehouseInfoPage")));
+    auto adding = WarehouseInfoPage::open(std::nullopt);
+    const std::optional<WhseData> w = co_await adding;
     if (!self)
         co_return;
-    if (const auto *w = std::any_cast<WhseData>(&result); w && w->id != bm_.warehouse.id)
+    if (w && w->id != bm_.warehouse.id)
         co_await takeWarehouse(*w);
 }
 
@@ -380,10 +381,11 @@ QCoro::Task<> ComboWarehouseEx::chosen(Map row) {
 
 QCoro::Task<> ComboWarehouseEx::addNew(QString) {
     QPointer<ComboWarehouseEx> self(this);
-    const std::any result = co_await Routes::inst().to(new PreparingPage(QStringLiteral("WarehouseInfoPage")));
+    auto adding = WarehouseInfoPage::open(std::nullopt);
+    const std::optional<WhseData> w = co_await adding;
     if (!self)
         co_return;
-    if (const auto *w = std::any_cast<WhseData>(&result); w && w->id != bm_.warehouseEx().id) {
+    if (w && w->id != bm_.warehouseEx().id) {
         bm_.setWarehouseEx(*w);
         head_.refresh();
     }

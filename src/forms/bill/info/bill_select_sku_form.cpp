@@ -167,7 +167,8 @@ void BillSelectSkuForm::initTabColumns() {
             QFont f = p.font();
             setFontPx(f, 13);
             p.setFont(f);
-            const QString qty = roundToQty(ctx.cell->value().toDouble(), {.emptyZero = true});
+            // A stock check shows a counted zero, as its column type keeps it.
+            const QString qty = roundToQty(ctx.cell->value().toDouble(), {.emptyZero = self->bm_.typeId != 10});
             if (!self->stockWhseId_) {
                 p.setPen(ThemeColor::text());
                 p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, qty);

@@ -5,12 +5,14 @@
 #include "forms/home/block/block_parts.h"
 #include "model/home_model.h"
 #include "util/home_theme.h"
+#include "util/env.h"
 #include "util/pub_function.h"
 #include "util/state_notify.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/paint/decorated_box.h"
 #include "widgets/routes/form_routes.h"
+#include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QChart>
@@ -87,6 +89,10 @@ QString BlockStockRatio::legendText(int i) const {
 }
 
 void BlockStockRatio::tapCard() {
+    if (!ENV::isDesktopApp) {
+        (void)Routes::inst().toNamed(QStringLiteral("StockQueryPage"));
+        return;
+    }
     auto opening = FormRoutes::newTab(new StockQueryForm(), QStringLiteral("StockQueryForm"));
     Q_UNUSED(opening);
 }

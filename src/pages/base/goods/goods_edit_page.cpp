@@ -7,6 +7,7 @@
 #include "pages/base/goods/select_attr_sheet_page.h"
 #include "pages/base/goods/select_sku_sheet_page.h"
 #include "pages/base/goods/select_unit_widget.h"
+#include "pages/config/help_video_page.h"
 #include "util/device_utils.h"
 #include "util/env.h"
 #include "util/firm.h"
@@ -21,6 +22,7 @@
 #include "widgets/editor/click_item.h"
 #include "widgets/editor/item_editor.h"
 #include "widgets/editor/text_editor.h"
+#include "widgets/list/data_list_sheet.h"
 #include "widgets/list/goods_class_sheet.h"
 #include "widgets/media/load_image.h"
 #include "widgets/media/select_image.h"
@@ -28,7 +30,13 @@
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMediaPlayer>
+#include <QUuid>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <qcoro/qcorosignal.h>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputMethod>
@@ -45,6 +53,7 @@ namespace {
 
 constexpr int kMaxPhotos = 6;
 constexpr qint64 kVideoLimit = 20971520;
+constexpr qint64 kPhoneVideoLimit = 10485760;
 constexpr int kScanIcon = 58949;
 constexpr int kAddIcon = 0xE6E0;
 constexpr int kPlayIcon = 0xE648;
@@ -84,6 +93,57 @@ StatusBar *statusRow(StatusBarArgs a) {
     if (!a.padding)
         a.padding = Insets::symmetric(10, 0);
     return new StatusBar(std::move(a));
+}
+
+// The phone video menu; each entry closes the sheet with its source (0 camera, 1 album).
+QWidget *videoSourceMenu() {
+    auto *box = new QWidget;
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    int source = 0;
+    for (const QString &text : {QStringLiteral("录像"), QStringLiteral("从相册选择视频")}) {
+        auto *b = new ExIconButton({.text = textView(text, TST::subtitle()), .padding = Insets::all(6)});
+        b->setObjectName(QStringLiteral("videoSource%1").arg(source));
+        b->setOnPressed([b, source] { ModalRoute::closeOwn(b, source); });
+        l->addWidget(b);
+        ++source;
+    }
+    return box;
+}
+
+// The first frame of a chosen video as a picture file; "" when none can be made.
+QCoro::Task<QString> videoThumbnail(QString videoPath) {
+    if (!HelpVideoPage::mediaCanPlay())
+        co_return QString();
+    QMediaPlayer player;
+    QVideoSink sink;
+    player.setVideoSink(&sink);
+    // One timer ends the wait: at the first frame, on an error, or after a while.
+    QTimer ended;
+    ended.setSingleShot(true);
+    QImage frame;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &ended, [&frame, &ended](const QVideoFrame &f) {
+        if (!frame.isNull() || !f.isValid())
+            return;
+        frame = f.toImage();
+        if (!frame.isNull())
+            ended.start(0);
+    });
+    QObject::connect(&player, &QMediaPlayer::errorOccurred, &ended, [&ended] { ended.start(0); });
+    QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &ended, [&ended](QMediaPlayer::MediaStatus st) {
+        if (st == QMediaPlayer::InvalidMedia || st == QMediaPlayer::EndOfMedia)
+            ended.start(0);
+    });
+    ended.start(8000);
+    player.setSource(QUrl::fromLocalFile(videoPath));
+    player.play();
+    co_await qCoro(&ended, &QTimer::timeout);
+    player.stop();
+    if (frame.isNull())
+        co_return QString();
+    const QString file = QDir(QDir::tempPath()).filePath(QStringLiteral("kelvo_thumb_%1.jpg").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    co_return frame.save(file, "JPG", 85) ? file : QString();
 }
 
 } // namespace
@@ -617,6 +677,15 @@ QCoro::Task<> GoodsEditPage::addAttrType() {
 
 QCoro::Task<> GoodsEditPage::selectVideoMenu() {
     QPointer<GoodsEditPage> self(this);
+    if (!ENV::isDesktopApp) {
+        auto sheet = showBottomScrollSheet<int>(gep::videoSourceMenu(), Insets{10, 20, 10, 10});
+        const std::optional<int> source = co_await sheet;
+        if (self && source) {
+            auto selecting = selectVideo(*source);
+            co_await selecting;
+        }
+        co_return;
+    }
     VideoData picked = model_->video;
     auto picking = ImageUtils::selectVideoFile(&picked, gep::kVideoLimit);
     const bool chosen = co_await picking;
@@ -624,6 +693,24 @@ QCoro::Task<> GoodsEditPage::selectVideoMenu() {
         co_return;
     // No thumbnail is made on the desktop.
     picked.thumbPath.clear();
+    model_->video = std::move(picked);
+    redraw();
+}
+
+// The camera and the album both go to the file picker here, as the phone image menu does.
+QCoro::Task<> GoodsEditPage::selectVideo(int) {
+    QPointer<GoodsEditPage> self(this);
+    VideoData picked = model_->video;
+    auto picking = ImageUtils::selectVideoFile(&picked, gep::kPhoneVideoLimit);
+    const bool chosen = co_await picking;
+    if (!self || !chosen)
+        co_return;
+    auto making = gep::videoThumbnail(picked.path);
+    const QString thumb = co_await making;
+    if (!self)
+        co_return;
+    picked.thumbPath = thumb;
+    picked.source = ImgSource::file;
     model_->video = std::move(picked);
     redraw();
 }

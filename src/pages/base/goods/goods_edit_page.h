@@ -46,6 +46,7 @@ public:
     QCoro::Task<> selectAttr(int typeIndex);
     QCoro::Task<> addAttrType();
     QCoro::Task<> selectVideoMenu();
+    QCoro::Task<> selectVideo(int source);
     QCoro::Task<> deleteVideo();
     void playVideo();
     QCoro::Task<> addPhotos();

@@ -285,7 +285,8 @@ void FormGrid::handleCellTap(const MosraGridOnCellTapEvent &event) {
         if (field == kFormGridDelField) {
             if (args_.onDelete && row)
                 args_.onDelete(row);
-        } else if (field == kFormGridModifyField && sm_ && sm_->currentCell()) {
+        } else if (field == kFormGridModifyField && row) {
+            // The tapped row is the one to open, whether or not a row was current.
             if (args_.onModify)
                 args_.onModify(row, event.rowIdx);
             else if (args_.onRowDoubleTap)

@@ -84,6 +84,7 @@ struct MosraGridOnRowSecondaryTapEvent {
 struct MosraGridOnCellTapEvent {
     MosraCell *cell = nullptr;
     int rowIdx = 0;
+    QPointF globalPosition{}; // where the press was, for parts drawn inside a cell
 };
 
 struct MosraGridOnCellSubmittedEvent {

@@ -86,7 +86,7 @@ void MosraGridCellGestureEvent::handler(MosraGridStateManager &sm) {
     switch (gestureType) {
     case MosraGridGestureType::onTapUp: {
         if (sm.onCellTap)
-            sm.onCellTap({cell, rowIdx});
+            sm.onCellTap({cell, rowIdx, globalPosition});
         if (sm.isSelectingInteraction()) {
             if (sm.keyPressed().shift) {
                 if (auto columnIdx = column ? sm.columnIndex(*column) : std::nullopt)
