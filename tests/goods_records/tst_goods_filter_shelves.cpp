@@ -3,6 +3,7 @@
 #include "forms/base/goods/goods_shelves_form.h"
 #include "pages/base/goods/goods_list_filter.h"
 #include "sandbox_bills.h"
+#include "sandbox_stock.h"
 #include "support/drive.h"
 #include "support/test_registry.h"
 #include "util/firm.h"
@@ -395,6 +396,12 @@ private Q_SLOTS:
         for (size_t i = 3; i < store.all().size() && disabled.size() < 2; i += 7) {
             disabled.append(store.all()[i].value("id", 0));
             (*store.find(disabled.last()))["status"] = 0;
+        }
+        if (kind == "maxStock") {
+            // one goods sold out, whatever the generated year left in stock
+            SandboxStock &stock = SandboxStock::of(screen.server());
+            for (const SandboxStock::Sku &sku : stock.skus(0, store.all()[0].value("id", 0)))
+                stock.add(sku.key, -sku.qty);
         }
         GoodsListModel model;
         std::optional<QCoro::Task<std::optional<bool>>> task;

@@ -626,7 +626,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!trend->points().isEmpty());
         QTest::qWait(300); // the bars' animation
         auto *view = static_cast<QChartView *>(trend->chartView());
-        const int i = int(trend->points().size()) - 1;
+        // the period with the most dormant customers: the newest may have none, and no bar
+        int i = int(trend->points().size()) - 1;
+        for (int k = 0; k < int(trend->points().size()); ++k)
+            if (trend->points()[k].lazyCount > trend->points()[i].lazyCount)
+                i = k;
+        QVERIFY(trend->points()[i].lazyCount > 0);
         const QPointF bar = view->chart()->mapToPosition(QPointF(i, trend->points()[i].lazyCount / 2));
         const QPoint at = view->mapFromScene(bar);
         QTest::mouseMove(view->viewport(), at);
