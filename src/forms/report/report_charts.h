@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
+#include <QPainterPath>
+#include <QPointF>
 #include <QWidget>
 
+class QBarSeries;
 class QChart;
 class QChartView;
 class QPieSeries;
@@ -20,6 +24,21 @@ QChartView *chartView(QChart *chart, const QString &name);
 // The dark box of a chart's tooltip: white centred text of 13, margin 10.
 DecoratedBox *tipBox(QWidget *parent, const QString &name);
 void setTipText(DecoratedBox *tip, const QString &text);
+
+// A smooth curve through the points in order (a cubic between each two, its
+// tangents from the neighbours), as a spline series draws them.
+QPainterPath curvePath(const QList<QPointF> &points);
+
+// A soft shadow of lines: the paths stroked `width` wide in `colour` and blurred
+// as far as `blurRadius` reaches (a painted shadow, no graphics effect). It is
+// worked out at half resolution, where a blur loses nothing: draw the image
+// stretched over a rect of `size`.
+QImage lineShadow(const QList<QPainterPath> &paths, QSize size, const QColor &colour, double width, double blurRadius);
+
+// Grouped bars drawn as rods `rod` wide, `gap` apart in a group, whatever the
+// plot's width: the series' bar width follows the plot area, and a pen of the
+// ground colour keeps the rods apart.
+void keepRodWidth(QChart *chart, QBarSeries *series, int groups, double rod, double gap);
 
 struct RingSection {
     double value = 0;
