@@ -9,6 +9,7 @@
 #include "forms/report/report_charts.h"
 #include "util/report_chart_theme.h"
 #include "util/theme.h"
+#include "sandbox_bills.h"
 
 #include <QApplication>
 #include <QChart>
@@ -126,8 +127,18 @@ void BM_PeerPainterCurvesShadowed(benchmark::State &state) { peer(state, true); 
 BENCHMARK(BM_PeerPainterCurves)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_PeerPainterCurvesShadowed)->Unit(benchmark::kMillisecond)->MinTime(1);
 
-void run(benchmark::State &state, const SandboxRequest &request) {
+// `afterEdit`: the bills are touched before each query (nothing moved), so each is
+// the first after a change, when what is gathered once per state is gathered.
+void run(benchmark::State &state, const SandboxRequest &request, bool afterEdit = false) {
+    SandboxWorld &world = SandboxWorld::of(server());
+    const int someBill = world.bills().stored().isEmpty() ? 0 : world.bills().stored().lastKey();
+    (void)server().dispatch(request);
     for (auto _ : state) {
+        if (afterEdit) {
+            state.PauseTiming();
+            (void)world.bills().edit(someBill);
+            state.ResumeTiming();
+        }
         const SandboxReply reply = server().dispatch(request);
         if (reply.status != 200 || !reply.body.contains("\"retCode\":0"))
             state.SkipWithError("refused");
@@ -145,11 +156,13 @@ BENCHMARK(BM_SaleTrendDays)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Min
 void BM_PerformanceYear(benchmark::State &state) {
     const QString from = QDate::currentDate().addDays(-365).startOfDay().toString("yyyy-MM-dd HH:mm:ss.zzz");
     const QString to = QDateTime(QDate::currentDate(), QTime(23, 59, 59)).toString("yyyy-MM-dd HH:mm:ss.zzz");
-    run(state, get(QStringLiteral("report/performance/list"),
-                   {Pair("page", "1"), Pair("page_size", "50"), Pair("start_time", from), Pair("end_time", to),
-                    Pair("desc", "sale_total")}));
+    run(state,
+        get(QStringLiteral("report/performance/list"),
+            {Pair("page", "1"), Pair("page_size", "50"), Pair("start_time", from), Pair("end_time", to),
+             Pair("desc", "sale_total")}),
+        state.range(0) != 0);
 }
-BENCHMARK(BM_PerformanceYear)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_PerformanceYear)->ArgName("afterEdit")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 // The peer of the sandbox figures: the landed customer list, page 1.
 void BM_CustomerListPage1(benchmark::State &state) {
