@@ -5,6 +5,7 @@
 #include "widgets/paint/decorated_box.h"
 #include "widgets/text/super_rich_text.h"
 
+#include <QAbstractAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -40,6 +41,30 @@ void boxBlurLines(uchar *data, int length, int count, qsizetype along, qsizetype
         }
     }
 }
+
+// A chart view that draws the axes' lines again over the series.
+class EdgedChartView : public QChartView {
+public:
+    using QChartView::QChartView;
+
+protected:
+    void drawForeground(QPainter *p, const QRectF &rect) override {
+        QChartView::drawForeground(p, rect);
+        const QRectF plot = chart()->plotArea();
+        for (QAbstractAxis *axis : chart()->axes()) {
+            if (!axis->isVisible() || !axis->isLineVisible())
+                continue;
+            p->setPen(axis->linePen());
+            switch (axis->alignment()) {
+            case Qt::AlignBottom: p->drawLine(plot.bottomLeft(), plot.bottomRight()); break;
+            case Qt::AlignLeft: p->drawLine(plot.topLeft(), plot.bottomLeft()); break;
+            case Qt::AlignTop: p->drawLine(plot.topLeft(), plot.topRight()); break;
+            case Qt::AlignRight: p->drawLine(plot.topRight(), plot.bottomRight()); break;
+            default: break;
+            }
+        }
+    }
+};
 
 } // namespace
 } // namespace report_charts
@@ -99,9 +124,10 @@ QImage ReportCharts::lineShadow(const QList<QPainterPath> &paths, QSize size, co
     return out;
 }
 
-void ReportCharts::keepRodWidth(QChart *chart, QBarSeries *series, int groups, double rod, double gap) {
+void ReportCharts::keepRodWidth(QChart *chart, QBarSeries *series, int groups, double rod, double gap,
+                                const QColor &ground) {
     for (QBarSet *set : series->barSets()) {
-        QPen pen(ThemeColor::background(), gap);
+        QPen pen(ground, gap);
         pen.setJoinStyle(Qt::MiterJoin);
         set->setPen(pen);
     }
@@ -129,7 +155,7 @@ QChart *ReportCharts::plainChart(int animationMs) {
 }
 
 QChartView *ReportCharts::chartView(QChart *chart, const QString &name) {
-    auto *view = new QChartView(chart);
+    auto *view = new report_charts::EdgedChartView(chart);
     view->setRenderHint(QPainter::Antialiasing);
     view->setFrameShape(QFrame::NoFrame);
     view->setBackgroundBrush(Qt::NoBrush);

@@ -19,7 +19,8 @@ namespace ReportCharts {
 
 // A chart without legend, background or margins, its series animated linearly.
 QChart *plainChart(int animationMs);
-// The chart in a view of the ground behind it, antialiased, without frame.
+// The chart in a view of the ground behind it, antialiased, without frame; the
+// axes' lines are drawn again over the series, where rods would cover them.
 QChartView *chartView(QChart *chart, const QString &name);
 // The dark box of a chart's tooltip: white centred text of 13, margin 10.
 DecoratedBox *tipBox(QWidget *parent, const QString &name);
@@ -37,8 +38,8 @@ QImage lineShadow(const QList<QPainterPath> &paths, QSize size, const QColor &co
 
 // Grouped bars drawn as rods `rod` wide, `gap` apart in a group, whatever the
 // plot's width: the series' bar width follows the plot area, and a pen of the
-// ground colour keeps the rods apart.
-void keepRodWidth(QChart *chart, QBarSeries *series, int groups, double rod, double gap);
+// `ground` colour (what lies behind the chart) keeps the rods apart.
+void keepRodWidth(QChart *chart, QBarSeries *series, int groups, double rod, double gap, const QColor &ground);
 
 struct RingSection {
     double value = 0;

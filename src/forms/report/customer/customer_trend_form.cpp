@@ -234,7 +234,7 @@ void CustomerTrendForm::rebuildCharts() {
         series->attachAxis(x);
         series->attachAxis(y);
         // Four rods of 10 and 2 between them in each group.
-        ReportCharts::keepRodWidth(chart, series, int(trend_.size()), 10, 2);
+        ReportCharts::keepRodWidth(chart, series, int(trend_.size()), 10, 2, ThemeColor::scaffoldBackground());
         bars_ = ReportCharts::chartView(chart, QStringLiteral("trendChart"));
         bars_->setFixedHeight(140);
         bars_->setMouseTracking(true);
