@@ -24,32 +24,15 @@ QString stampOf(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-
 QString yearStart() { return stampOf(QDate::currentDate().addDays(-365).startOfDay()); }
 QString todayEnd() { return stampOf(QDateTime(QDate::currentDate(), QTime(23, 59, 59))); }
 
-void run(benchmark::State &state, const SandboxRequest &request, bool afterEdit) {
-    SandboxWorld &world = SandboxWorld::of(server());
-    const int someBill = world.bills().stored().isEmpty() ? 0 : world.bills().stored().lastKey();
-    (void)server().dispatch(request); // what is gathered once per state of the books is there
-    for (auto _ : state) {
-        if (afterEdit) {
-            state.PauseTiming();
-            (void)world.bills().edit(someBill); // a change of the bills, nothing moved
-            state.ResumeTiming();
-        }
-        const SandboxReply reply = server().dispatch(request);
-        if (reply.status != 200 || !reply.body.contains("\"retCode\":0"))
-            state.SkipWithError("refused");
-        benchmark::DoNotOptimize(reply.body.size());
-    }
-}
-
 SandboxRequest financeYear() {
     return get(QStringLiteral("report/finance/total"),
                {Pair("type", "1"), Pair("start_time", yearStart()), Pair("end_time", todayEnd())});
 }
 
-void BM_FinanceTotalYear(benchmark::State &state) { run(state, financeYear(), false); }
+void BM_FinanceTotalYear(benchmark::State &state) { dispatchRounds(state, financeYear()); }
 BENCHMARK(BM_FinanceTotalYear)->Unit(benchmark::kMillisecond)->MinTime(1);
 
-void BM_FinanceTotalYearAfterEdit(benchmark::State &state) { run(state, financeYear(), true); }
+void BM_FinanceTotalYearAfterEdit(benchmark::State &state) { dispatchRounds(state, financeYear(), true); }
 BENCHMARK(BM_FinanceTotalYearAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The desktop form's first request: the last 30 days by shop and account; and by day too.
@@ -63,26 +46,25 @@ SandboxRequest cashList(bool byDay) {
 }
 
 void BM_CashList(benchmark::State &state) {
-    run(state, cashList(state.range(0) != 0), false);
+    dispatchRounds(state, cashList(state.range(0) != 0));
     state.counters["moves"] = double(SandboxWorld::of(server()).money().moves().size());
 }
 BENCHMARK(BM_CashList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1);
 
-void BM_CashListAfterEdit(benchmark::State &state) { run(state, cashList(false), true); }
+void BM_CashListAfterEdit(benchmark::State &state) { dispatchRounds(state, cashList(false), true); }
 BENCHMARK(BM_CashListAfterEdit)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 void BM_CashListYear(benchmark::State &state) {
-    run(state, get(QStringLiteral("report/cash/list"),
-                   {Pair("page", "1"), Pair("page_size", "50"), Pair("start_time", yearStart()),
-                    Pair("end_time", todayEnd()), Pair("grp_shop", "true"), Pair("grp_sub", "true"),
-                    Pair("grp_date", "true")}),
-        false);
+    dispatchRounds(state, get(QStringLiteral("report/cash/list"),
+                              {Pair("page", "1"), Pair("page_size", "50"), Pair("start_time", yearStart()),
+                               Pair("end_time", todayEnd()), Pair("grp_shop", "true"), Pair("grp_sub", "true"),
+                               Pair("grp_date", "true")}));
 }
 BENCHMARK(BM_CashListYear)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 // The peer: the landed customer list, page 1.
 void BM_CustomerListPage1(benchmark::State &state) {
-    run(state, get(QStringLiteral("base/customer/list"), {Pair("page", "1"), Pair("page_size", "50")}), false);
+    dispatchRounds(state, get(QStringLiteral("base/customer/list"), {Pair("page", "1"), Pair("page_size", "50")}));
 }
 BENCHMARK(BM_CustomerListPage1)->Unit(benchmark::kMillisecond)->MinTime(1);
 

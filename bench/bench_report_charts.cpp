@@ -127,36 +127,18 @@ void BM_PeerPainterCurvesShadowed(benchmark::State &state) { peer(state, true); 
 BENCHMARK(BM_PeerPainterCurves)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_PeerPainterCurvesShadowed)->Unit(benchmark::kMillisecond)->MinTime(1);
 
-// `afterEdit`: the bills are touched before each query (nothing moved), so each is
-// the first after a change, when what is gathered once per state is gathered.
-void run(benchmark::State &state, const SandboxRequest &request, bool afterEdit = false) {
-    SandboxWorld &world = SandboxWorld::of(server());
-    const int someBill = world.bills().stored().isEmpty() ? 0 : world.bills().stored().lastKey();
-    (void)server().dispatch(request);
-    for (auto _ : state) {
-        if (afterEdit) {
-            state.PauseTiming();
-            (void)world.bills().edit(someBill);
-            state.ResumeTiming();
-        }
-        const SandboxReply reply = server().dispatch(request);
-        if (reply.status != 200 || !reply.body.contains("\"retCode\":0"))
-            state.SkipWithError("refused");
-        benchmark::DoNotOptimize(reply.body.size());
-    }
-}
-
 // The trend's pages of 20 days: the first, and one half a year back.
 void BM_SaleTrendDays(benchmark::State &state) {
-    run(state, get(QStringLiteral("home/block/sale_trend"),
-                   {Pair("date_type", "day"), Pair("page", QString::number(state.range(0))), Pair("page_size", "20")}));
+    dispatchRounds(state, get(QStringLiteral("home/block/sale_trend"), {Pair("date_type", "day"),
+                                                                        Pair("page", QString::number(state.range(0))),
+                                                                        Pair("page_size", "20")}));
 }
 BENCHMARK(BM_SaleTrendDays)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 void BM_PerformanceYear(benchmark::State &state) {
     const QString from = QDate::currentDate().addDays(-365).startOfDay().toString("yyyy-MM-dd HH:mm:ss.zzz");
     const QString to = QDateTime(QDate::currentDate(), QTime(23, 59, 59)).toString("yyyy-MM-dd HH:mm:ss.zzz");
-    run(state,
+    dispatchRounds(state,
         get(QStringLiteral("report/performance/list"),
             {Pair("page", "1"), Pair("page_size", "50"), Pair("start_time", from), Pair("end_time", to),
              Pair("desc", "sale_total")}),
@@ -166,7 +148,7 @@ BENCHMARK(BM_PerformanceYear)->ArgName("afterEdit")->Arg(0)->Arg(1)->Unit(benchm
 
 // The peer of the sandbox figures: the landed customer list, page 1.
 void BM_CustomerListPage1(benchmark::State &state) {
-    run(state, get(QStringLiteral("base/customer/list"), {Pair("page", "1"), Pair("page_size", "50")}));
+    dispatchRounds(state, get(QStringLiteral("base/customer/list"), {Pair("page", "1"), Pair("page_size", "50")}));
 }
 BENCHMARK(BM_CustomerListPage1)->Unit(benchmark::kMillisecond)->MinTime(1);
 
