@@ -2,6 +2,8 @@
 #include "forms/report/finance/finance_detail_form.h"
 #include "forms/report/finance/finance_form.h"
 #include "print/preview/pdf_preview_custom.h"
+#include "print/desktop/desktop_print_button.h"
+#include "print/desktop/select_print_paper.h"
 #include "print/print_report_form.h"
 #include "print/report/report_print_table.h"
 #include "report_centre/report_centre_fixture.h"
@@ -309,9 +311,15 @@ private Q_SLOTS:
         QVERIFY(all.contains(roundToTotal(form->model()->profit)) || all.contains(QString::number(form->model()->profit, 'f', 2)));
         QVERIFY(all.contains(Pdf::kc(QStringLiteral("制单人：王店长"))));
         QTest::qWait(400);
+        // The form covers the report under it, its panels below the title strip
+        // (the report used to show through the panels' column).
+        QVERIFY(print->paperPanel()->mapTo(h.win.get(), QPoint(0, 0)).y() >= 40);
+        const QImage shot = h.win->grab().toImage();
+        const QPoint free = print->printButton()->mapTo(h.win.get(), QPoint(print->printButton()->width() / 2, -60));
+        QCOMPARE(QColor(shot.pixel(free)), ThemeColor::scaffoldBackground());
         const QString dir = QStringLiteral("/tmp/shots/finance");
         QDir().mkpath(dir);
-        QVERIFY(h.win->grab().toImage().save(dir + QStringLiteral("/print_%1.png").arg(dark ? "dark" : "light")));
+        QVERIFY(shot.save(dir + QStringLiteral("/print_%1.png").arg(dark ? "dark" : "light")));
     }
 };
 
