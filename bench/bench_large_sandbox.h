@@ -2,12 +2,14 @@
 
 // The large firm's sandbox alone, made once outside every timing, and signed
 // requests to it as its owner: what the sandbox report benchmarks dispatch.
+#include "sandbox_bills.h"
 #include "sandbox_server.h"
 #include "sandbox_sign.h"
 #include "sandbox_world.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <benchmark/benchmark.h>
 
 inline SandboxServer &server() {
     static SandboxServer *made = [] {
@@ -39,3 +41,23 @@ inline SandboxRequest get(const QString &path, QList<QPair<QString, QString>> qu
 
 // The date `back` days before today, as the report queries take it.
 inline QString day(int back) { return QDate::currentDate().addDays(-back).toString(Qt::ISODate); }
+
+// The request dispatched once a round; with `afterEdit` the bills are touched
+// first (outside the timing, nothing moved), so that each query is the first
+// after a change, when what the sandbox gathers once per state is gathered.
+inline void dispatchRounds(benchmark::State &state, const SandboxRequest &request, bool afterEdit = false) {
+    SandboxWorld &world = SandboxWorld::of(server());
+    const int someBill = world.bills().stored().isEmpty() ? 0 : world.bills().stored().lastKey();
+    (void)server().dispatch(request); // what is gathered once per state is there
+    for (auto _ : state) {
+        if (afterEdit) {
+            state.PauseTiming();
+            (void)world.bills().edit(someBill);
+            state.ResumeTiming();
+        }
+        const SandboxReply reply = server().dispatch(request);
+        if (reply.status != 200 || !reply.body.contains("\"retCode\":0"))
+            state.SkipWithError("refused");
+        benchmark::DoNotOptimize(reply.body.size());
+    }
+}

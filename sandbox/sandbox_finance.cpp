@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <algorithm>
 #include <climits>
@@ -179,6 +180,10 @@ struct BookIndex {
     std::map<qint64, QHash<int, QHash<QString, double>>> days; // Julian day → shop → subject → sum
     std::map<qint64, double> stockByDay;                       // every shop's stock bookings
     QHash<QString, std::vector<Entry>> bySubject;              // bills in id order
+    // What the books alone give, worked out when first asked: the opening
+    // stock's value and the stock's value at the end of a day (0: now).
+    mutable std::optional<double> openingStock;
+    mutable std::map<qint64, double> stockAt;
 };
 
 const BookIndex &indexOf(const SandboxWorld &world) {
@@ -220,17 +225,38 @@ const BookIndex &indexOf(const SandboxWorld &world) {
 
 } // namespace
 
+namespace {
+
+// Walking every holding of the books is most of a query's time: once per state of the books.
+double openingStockOf(const SandboxWorld &world, const BookIndex &index) {
+    if (!index.openingStock)
+        index.openingStock = openingOf(world, kStock);
+    return *index.openingStock;
+}
+
+double stockValueOf(const SandboxWorld &world, const BookIndex &index, const QDate &day) {
+    const qint64 key = day.isValid() ? day.toJulianDay() : 0;
+    const auto found = index.stockAt.find(key);
+    if (found != index.stockAt.end())
+        return found->second;
+    const double value = stockValueAt(world, day);
+    index.stockAt.emplace(key, value);
+    return value;
+}
+
+} // namespace
+
 QList<QPair<Subject, double>> totals(const SandboxWorld &world, const QDate &start, const QDate &end,
                                      std::optional<int> shopId) {
     QHash<QString, double> sums;
     const QList<Subject> subjects = chart(world);
     const bool withOpenings = !shopId || *shopId == systemShop(world);
+    const BookIndex &index = indexOf(world);
     if (withOpenings)
         for (const Subject &s : subjects)
             if (isBalanceSubject(s.code))
-                sums[s.code] += openingOf(world, s.code);
+                sums[s.code] += s.code == kStock ? openingStockOf(world, index) : openingOf(world, s.code);
     double stockBooked = 0;
-    const BookIndex &index = indexOf(world);
     const qint64 first = start.isValid() ? start.toJulianDay() : 0, last = end.isValid() ? end.toJulianDay() : 0;
     for (const auto &[day, shops] : index.days) {
         // An undated bill sorts before every day, as its QDate would.
@@ -252,7 +278,7 @@ QList<QPair<Subject, double>> totals(const SandboxWorld &world, const QDate &sta
     // zero held at its average) is the system shop's, so that all shops
     // together show the stock value itself.
     if (withOpenings)
-        sums[kStock] += stockValueAt(world, end) - openingOf(world, kStock) - stockBooked;
+        sums[kStock] += stockValueOf(world, index, end) - openingStockOf(world, index) - stockBooked;
     QList<QPair<Subject, double>> out;
     for (const Subject &s : subjects)
         out.append({s, s.parent ? 0.0 : cents(sums.value(s.code))});

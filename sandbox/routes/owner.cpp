@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QHash>
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 // The firm's staff, one store (the world's owners) that sys/firm/info reads too:
 //   GET    base/owner/list        q (name, code or phone), page, page_size → the staff that match, one page when asked
@@ -139,6 +141,42 @@ Json userList(const SandboxWorld &world) {
 // Posted bills of each staff member in the period: sales (4), sale returns (5)
 // and receipts (14); the profit is the report centre's (the books' profit of
 // sales and their returns). "desc" or "asc" names the figure to sort by.
+// The posted sales, sale returns and receipts as the staff figures read them,
+// made once per state of the bills: reading every bill's keys on each query was
+// nearly all of its time on the large firm.
+struct StaffBill {
+    int type = 0, owner = 0;
+    qint64 day = 0; // Julian day; an undated bill's is QDate()'s
+    double total = 0, qty = 0, cash = 0;
+};
+
+const std::vector<StaffBill> &staffBillsOf(const SandboxWorld &world) {
+    struct Kept {
+        const SandboxWorld *world;
+        quint64 bills;
+        std::vector<StaffBill> rows;
+    };
+    // A few worlds at a time: the tests run sandboxes side by side.
+    thread_local std::vector<Kept> kept;
+    const quint64 revision = world.bills().revision();
+    for (const Kept &k : kept)
+        if (k.world == &world && k.bills == revision)
+            return k.rows;
+    std::erase_if(kept, [&world](const Kept &k) { return k.world == &world; });
+    if (kept.size() >= 4)
+        kept.erase(kept.begin());
+    std::vector<StaffBill> rows;
+    for (const auto &b : world.bills().stored()) {
+        const int type = intOf(b, "type_id");
+        if ((type != 4 && type != 5 && type != 14) || intOf(b, "status") < 1)
+            continue;
+        rows.push_back({type, intOf(b, "owner_id"), QDate::fromString(textOf(b, "date").left(10), Qt::ISODate).toJulianDay(),
+                        numOf(b, "final_total"), numOf(b, "qty"), numOf(b, "cash_money")});
+    }
+    kept.push_back({&world, revision, std::move(rows)});
+    return kept.back().rows;
+}
+
 SandboxReply performance(const SandboxWorld &world, const SandboxRequest &r) {
     static const char *const sorts[] = {"sale_total", "sale_qty", "profit", "sale_bill_count", "back_total",
                                         "return_money"};
@@ -159,30 +197,26 @@ SandboxReply performance(const SandboxWorld &world, const SandboxRequest &r) {
     QHash<int, double> profit;
     for (const SandboxReportRow &row : sandboxReport(world, query).rows)
         profit.insert(row.key, row.profit);
-    const QString from = query.start.isValid() ? query.start.toString(Qt::ISODate) : QString();
-    const QString to = query.end.isValid() ? query.end.toString(Qt::ISODate) : QString();
+    const qint64 from = query.start.isValid() ? query.start.toJulianDay() : std::numeric_limits<qint64>::min();
+    const qint64 to = query.end.isValid() ? query.end.toJulianDay() : std::numeric_limits<qint64>::max();
     struct Figures {
         double sale = 0, qty = 0, back = 0, money = 0;
         int count = 0;
     };
     QHash<int, Figures> byOwner;
-    for (const auto &b : world.bills().stored()) {
-        const int type = intOf(b, "type_id");
-        if ((type != 4 && type != 5 && type != 14) || intOf(b, "status") < 1)
+    for (const StaffBill &b : staffBillsOf(world)) {
+        if (b.day < from || b.day > to)
             continue;
-        const QString day = textOf(b, "date").left(10);
-        if ((!from.isEmpty() && day < from) || (!to.isEmpty() && day > to))
-            continue;
-        Figures &f = byOwner[intOf(b, "owner_id")];
-        switch (type) {
+        Figures &f = byOwner[b.owner];
+        switch (b.type) {
         case 4:
-            f.sale += numOf(b, "final_total");
-            f.qty += numOf(b, "qty");
-            f.money += numOf(b, "cash_money");
+            f.sale += b.total;
+            f.qty += b.qty;
+            f.money += b.cash;
             ++f.count;
             break;
-        case 5: f.back += numOf(b, "final_total"); break;
-        default: f.money += numOf(b, "final_total"); break;
+        case 5: f.back += b.total; break;
+        default: f.money += b.total; break;
         }
     }
     const auto cents = [](double v) { return std::round(v * 100) / 100; };

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <vector>
 
 // Money in and out of the money accounts, out of the posted money lines of the world
 // (the money bookings of the finance reports). Each bill counts by its net on each
@@ -71,21 +73,92 @@ struct Flow {
     double in = 0, out = 0;
 };
 
+// A day "yyyy-MM-dd" as the number yyyymmdd, which sorts as the days do; 0 when
+// it is none (every move is read for each query: no text compares, no dates parsed).
+int dayNumber(QStringView text) {
+    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+        return 0;
+    int n = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+int dayNumber(const QDate &d) { return d.isValid() ? d.year() * 10000 + d.month() * 100 + d.day() : 0; }
+
+// A subject code ("1001": digits) as a number with its length, so that codes
+// compare as integers; −1 for a code that is not all digits.
+qint64 codeNumber(const QString &code) {
+    if (code.isEmpty() || code.size() > 16)
+        return -1;
+    qint64 n = 0;
+    for (QChar c : code) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n * 32 + code.size();
+}
+
+// The money moves as numbers, made once per state of the moves: a query reads
+// every move, and reading each one's texts (its day, its code) from the heap
+// was most of its time.
+struct CashMove {
+    int billId = 0, day = 0, shopId = 0;
+    qint64 code = 0;
+    double money = 0;
+    const SandboxMoneyMove *source = nullptr;
+};
+struct CashMoves {
+    const SandboxWorld *world = nullptr;
+    quint64 bills = 0;
+    const SandboxMoneyMove *data = nullptr;
+    qsizetype count = 0;
+    std::vector<CashMove> moves;
+};
+
+const std::vector<CashMove> &cashMovesOf(const SandboxWorld &world) {
+    // A few worlds at a time: the tests run sandboxes side by side.
+    thread_local std::vector<std::unique_ptr<CashMoves>> kept;
+    const QList<SandboxMoneyMove> &moves = world.money().moves();
+    const quint64 bills = world.bills().revision(); // every post and take-back changes it
+    for (const auto &k : kept)
+        if (k->world == &world && k->bills == bills && k->data == moves.constData() && k->count == moves.size())
+            return k->moves;
+    std::erase_if(kept, [&world](const auto &k) { return k->world == &world; });
+    if (kept.size() >= 4)
+        kept.erase(kept.begin());
+    auto made = std::make_unique<CashMoves>();
+    made->world = &world;
+    made->bills = bills;
+    made->data = moves.constData();
+    made->count = moves.size();
+    made->moves.reserve(size_t(moves.size()));
+    for (const SandboxMoneyMove &m : moves)
+        made->moves.push_back({m.billId, dayNumber(m.date), m.shopId, codeNumber(m.code), m.money, &m});
+    kept.push_back(std::move(made));
+    return kept.back()->moves;
+}
+
 // The bills' nets on each account within the period, added up per group.
 QHash<Key, Flow> flows(const SandboxWorld &world, const Scope &s, bool grpShop, bool grpSub, bool grpDate) {
     struct Net {
         Key key;
         double money = 0;
     };
-    QHash<QPair<int, QString>, Net> perBill;
-    for (const SandboxMoneyMove &m : world.money().moves()) {
-        const QDate d = QDate::fromString(m.date.left(10), Qt::ISODate);
-        if (!d.isValid() || (s.start.isValid() && d < s.start) || (s.end.isValid() && d > s.end))
+    const int first = dayNumber(s.start), last = dayNumber(s.end);
+    QHash<QPair<int, qint64>, Net> perBill;
+    for (const CashMove &m : cashMovesOf(world)) {
+        if (!m.day || (first && m.day < first) || (last && m.day > last))
             continue;
         if (s.shopId && m.shopId != *s.shopId)
             continue;
         Net &n = perBill[{m.billId, m.code}];
-        n.key = {grpShop ? m.shopId : 0, grpSub ? m.code : QString(), grpDate ? m.date.left(10) : QString()};
+        n.key = {grpShop ? m.shopId : 0, grpSub ? m.source->code : QString(),
+                 grpDate ? m.source->date.left(10) : QString()};
         n.money += m.money;
     }
     QHash<Key, Flow> out;
@@ -112,37 +185,72 @@ QStringList accounts(const SandboxWorld &world) {
     return out;
 }
 
-// Balances at the end of a day, per shop and account as far as grouped by.
+// The balances a page shows: per shop and account as far as grouped by, at the
+// end of each row's day. Only the rows asked for are summed, in one pass over
+// the moves: a move counts for every asked day from its own on.
 class Balances {
 public:
-    Balances(const SandboxWorld &world, bool grpShop, bool grpSub) : world_(world), grpShop_(grpShop), grpSub_(grpSub) {
-        for (const SandboxMoneyMove &m : world.money().moves())
-            days_[{grpShop ? m.shopId : 0, grpSub ? m.code : QString()}][m.date.left(10)] += m.money;
-        for (auto &byDay : days_) {
+    Balances(const SandboxWorld &world, bool grpShop, bool grpSub) : world_(world), grpShop_(grpShop), grpSub_(grpSub) {}
+    void ask(int shopId, const QString &code, const QString &day) { groupOf(shopId, code).days.push_back(dayNumber(day)); }
+    void sum() {
+        for (Group &g : groups_) {
+            std::sort(g.days.begin(), g.days.end());
+            g.days.erase(std::unique(g.days.begin(), g.days.end()), g.days.end());
+            g.sums.assign(size_t(g.days.size()), 0.0);
+        }
+        // A page holds a few groups: a walk over them beats hashing each move's key.
+        for (const CashMove &m : cashMovesOf(world_)) {
+            const int shop = grpShop_ ? m.shopId : 0;
+            Group *g = nullptr;
+            for (Group &each : groups_)
+                if (each.shopId == shop && (!grpSub_ || each.codeKey == m.code)) {
+                    g = &each;
+                    break;
+                }
+            if (!g)
+                continue;
+            // the first asked day on or after the move's (a move without a day counts from the first)
+            const auto from = std::lower_bound(g->days.cbegin(), g->days.cend(), m.day);
+            if (from != g->days.cend())
+                g->sums[size_t(from - g->days.cbegin())] += m.money;
+        }
+        const int system = sandbox_finance::systemShop(world_);
+        const QStringList codes = accounts(world_);
+        for (Group &g : groups_) {
             double run = 0;
-            for (double &sum : byDay)
-                sum = run += sum;
+            if (!grpShop_ || g.shopId == system)
+                for (const QString &c : codes)
+                    if (!grpSub_ || c == g.code)
+                        run += world_.money().openingBalance(c);
+            for (double &v : g.sums)
+                v = run += v;
         }
     }
-    double at(int shopId, const QString &code, const QString &day) const {
-        double sum = 0;
-        if (!grpShop_ || shopId == sandbox_finance::systemShop(world_))
-            for (const QString &c : accounts(world_))
-                if (!grpSub_ || c == code)
-                    sum += world_.money().openingBalance(c);
-        const auto found = days_.constFind({shopId, code});
-        if (found != days_.constEnd()) {
-            auto it = found->upperBound(day); // QMap: the first day after
-            if (it != found->constBegin())
-                sum += std::prev(it).value();
-        }
-        return cents(sum);
+    double at(int shopId, const QString &code, const QString &day) {
+        const Group &g = groupOf(shopId, code);
+        const int n = dayNumber(day);
+        const auto i = std::lower_bound(g.days.cbegin(), g.days.cend(), n);
+        return i == g.days.cend() || *i != n ? 0 : cents(g.sums[size_t(i - g.days.cbegin())]);
     }
 
 private:
+    struct Group {
+        int shopId = 0;
+        QString code;
+        qint64 codeKey = 0; // codeNumber(code)
+        std::vector<int> days; // yyyymmdd
+        std::vector<double> sums;
+    };
+    Group &groupOf(int shopId, const QString &code) {
+        for (Group &g : groups_)
+            if (g.shopId == shopId && g.code == code)
+                return g;
+        groups_.push_back({shopId, code, codeNumber(code), {}, {}});
+        return groups_.back();
+    }
     const SandboxWorld &world_;
     bool grpShop_, grpSub_;
-    QHash<QPair<int, QString>, QMap<QString, double>> days_;
+    std::vector<Group> groups_;
 };
 
 Json cashTotal(const SandboxWorld &world, const Scope &s) {
@@ -158,10 +266,13 @@ Json cashList(const SandboxWorld &world, const Scope &s, bool grpShop, bool grpS
             return a.date > b.date; // newest day first
         return a.shopId != b.shopId ? a.shopId < b.shopId : a.code < b.code;
     });
-    const Balances balances(world, grpShop, grpSub);
     const QString periodEnd = s.end.isValid() ? s.end.toString(Qt::ISODate) : QStringLiteral("9999-12-31");
-    Json rows = Json::array();
     const qsizetype from = qsizetype(page - 1) * pageSize;
+    Balances balances(world, grpShop, grpSub);
+    for (qsizetype i = from; i < keys.size() && i < from + pageSize; ++i)
+        balances.ask(keys[i].shopId, keys[i].code, grpDate ? keys[i].date : periodEnd);
+    balances.sum();
+    Json rows = Json::array();
     for (qsizetype i = from; i < keys.size() && i < from + pageSize; ++i) {
         const Key &k = keys[i];
         const Flow &f = groups[k];

@@ -1,10 +1,12 @@
 #include "network/dio_utils.h"
 
 #include "network/intercept.h"
+#include "network/net_failures.h"
 #include "util/app_config.h"
 #include "util/toast.h"
 
 #include <QDebug>
+#include <atomic>
 
 namespace {
 int g_pending = 0;
@@ -110,10 +112,23 @@ void DioUtils::guard_(const QString &url, const std::function<void()> &callback)
     onError_(unknown.code, unknown.msg);
 }
 
+namespace dio_utils {
+namespace {
+std::atomic<quint64> &failuresShown() {
+    static std::atomic<quint64> count{0};
+    return count;
+}
+} // namespace
+} // namespace dio_utils
+
+quint64 NetFailures::shown() { return dio_utils::failuresShown(); }
+
 void DioUtils::onError_(int code, const QString &msg) {
+    ++dio_utils::failuresShown();
     Toast::show(msg, {.duration = 5000});
 }
 
 void DioUtils::showRefusal_(const std::optional<QString> &msg) {
+    ++dio_utils::failuresShown();
     Toast::show(msg.value_or(QString()), {.duration = 5000});
 }

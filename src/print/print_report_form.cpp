@@ -10,6 +10,7 @@
 #include "util/firm.h"
 #include "util/font_util.h"
 #include "util/sp_util.h"
+#include "util/state_page/frame_parts.h"
 #include "util/theme.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/grid/form_grid/form_grid_controller.h"
@@ -54,8 +55,10 @@ QWidget *PrintReportForm::title() {
 
 QWidget *PrintReportForm::body() {
     auto *root = new QWidget;
+    // The form covers the report it opens over; the title strip lies over its top.
+    fillBackground(root, ThemeColor::scaffoldBackground());
     auto *l = new QHBoxLayout(root);
-    l->setContentsMargins(0, 0, 0, 0);
+    l->setContentsMargins(0, 40, 0, 0);
     l->setSpacing(0);
     auto *left = new QWidget;
     left->setFixedWidth(260);

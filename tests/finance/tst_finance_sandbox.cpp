@@ -185,7 +185,9 @@ private Q_SLOTS:
 
     // A subject's ledger: the period's bills booked on it, newest first, adding up to its total.
     void ledgerOfAnExpenseSubject() {
-        const QDate from = today_.addDays(-60);
+        // Half a year: the world's expense bills fall on random days, and 60 days
+        // held three of them or fewer on some days the world was made.
+        const QDate from = today_.addDays(-180);
         QList<int> want;
         double wantSum = 0;
         for (const Json &b : postedBills(sb(), from, today_))

@@ -2,6 +2,8 @@
 #include "forms/report/finance/finance_detail_form.h"
 #include "forms/report/finance/finance_form.h"
 #include "print/preview/pdf_preview_custom.h"
+#include "print/desktop/desktop_print_button.h"
+#include "print/desktop/select_print_paper.h"
 #include "print/print_report_form.h"
 #include "print/report/report_print_table.h"
 #include "report_centre/report_centre_fixture.h"
@@ -84,6 +86,21 @@ struct GridHost {
 class TestReportPrint : public QObject {
     Q_OBJECT
 
+    // The cash ledger of the period, opened as the module 资金收支 opens it.
+    static FinanceDetailForm *openCashLedger(ReportHost &h, double total, const QDateTime &from, const QDateTime &to) {
+        const FinanceTotalData cash{.subjectCode = "1001", .subjectName = "现金", .total = total};
+        Json module{{"id", 507}, {"name", "资金收支"}, {"form_names", "FinanceCashForm,FinanceDetailForm"},
+                    {"formArguments", {{"title", "资金收支"}}}, {"power", true}, {"named_routes", true}};
+        Firm::moduleList.insert(507, ModuleData::fromJson(module));
+        FinanceDetailForm::open(cash, from, to, std::nullopt, Json{{"title", "资金收支"}});
+        FinanceDetailForm *f = nullptr;
+        billform::waitUntil([&] {
+            f = qobject_cast<FinanceDetailForm *>(h.tabs->page(h.tabs->currentIndex()));
+            return f && f->controller()->isInited() && !f->controller()->isLoading();
+        });
+        return f;
+    }
+
 private Q_SLOTS:
     void cleanup() { gallery::useLook(false); }
 
@@ -141,6 +158,14 @@ private Q_SLOTS:
         wrapped.rows[1][0] = QString(60, QChar(u'长'));
         const ReportLayout tall = layoutReport(wrapped, args);
         QVERIFY(tall.rowHeights[1] > 2 * tall.rowHeights[0]);
+        // Text is measured as the PDF paints it, 72 points an inch, whatever the
+        // screen: 17 ideographs of 11 points fill the 200-point column's 194 on one line.
+        ReportTable line = rowsOf(3);
+        line.rows[1][0] = QString(17, QChar(u'长'));
+        line.rows[2][0] = QString(18, QChar(u'长'));
+        const ReportLayout lines = layoutReport(line, args);
+        QCOMPARE(lines.rowHeights[1], lines.rowHeights[0]);
+        QVERIFY(lines.rowHeights[2] > lines.rowHeights[0]);
     }
 
     // The PDF: page sizes of each paper, the page foot with the maker and "页码：i/n".
@@ -200,20 +225,7 @@ private Q_SLOTS:
                 break;
         }
         QVERIFY2(all > 100, qPrintable(QString::number(all)));
-        const FinanceTotalData cash{.subjectCode = "1001", .subjectName = "现金", .total = sum};
-        Json module{{"id", 507}, {"name", "资金收支"}, {"form_names", "FinanceCashForm,FinanceDetailForm"},
-                    {"formArguments", {{"title", "资金收支"}}}, {"power", true}, {"named_routes", true}};
-        Firm::moduleList.insert(507, ModuleData::fromJson(module));
-        const auto openLedger = [&] {
-            FinanceDetailForm::open(cash, from, to, std::nullopt, Json{{"title", "资金收支"}});
-            FinanceDetailForm *f = nullptr;
-            billform::waitUntil([&] {
-                f = qobject_cast<FinanceDetailForm *>(h.tabs->page(h.tabs->currentIndex()));
-                return f && f->controller()->isInited() && !f->controller()->isLoading();
-            });
-            return f;
-        };
-        FinanceDetailForm *ledger = openLedger();
+        FinanceDetailForm *ledger = openCashLedger(h, sum, from, to);
         QVERIFY(ledger);
         QCOMPARE(ledger->controller()->rows().size(), 50);
 
@@ -240,6 +252,31 @@ private Q_SLOTS:
         QVERIFY(amount >= 0);
         QCOMPARE(table.rows.last().first(), QStringLiteral("合计"));
         QVERIFY(std::abs(table.rows.last()[amount].toDouble() - sum) < 0.006);
+    }
+
+    // A page refused while the print loads gives the print up: a report short of
+    // rows would print wrong totals as if whole. The grid keeps what it has, and
+    // the next press loads on and prints.
+    void aFailedPageGivesUpThePrint() {
+        ReportHost h;
+        h.win->resize(1440, 900);
+        const QDateTime from = dayStart(QDate::currentDate().addDays(-120)), to = dayEnd(QDate::currentDate());
+        FinanceDetailForm *ledger = openCashLedger(h, 0, from, to);
+        QVERIFY(ledger);
+        QCOMPARE(ledger->controller()->rows().size(), 50);
+        QVERIFY(!ledger->controller()->isLastPage());
+        h.sb.server().answerNext("GET", "report/finance/detail", SandboxReply::refusal("账簿正在结转，请稍后"));
+        drive::press(ledger->findChild<PrintReportButton *>());
+        QTRY_VERIFY(h.toasts.texts().contains(QStringLiteral("账簿正在结转，请稍后")));
+        QTRY_VERIFY(!ModalRoute::top());
+        QVERIFY(!h.win->findChild<PrintReportForm *>());
+        QCOMPARE(ledger->controller()->rows().size(), 50);
+
+        drive::press(ledger->findChild<PrintReportButton *>());
+        PrintReportForm *print = nullptr;
+        QVERIFY(billform::waitUntil([&] { return (print = h.win->findChild<PrintReportForm *>()) && print->preview(); }, 30000));
+        QVERIFY(ledger->controller()->isLastPage());
+        QCOMPARE(print->table().rows.size(), ledger->controller()->rows().size() + 1);
     }
 
     void printTheProfitStatement_data() { gallery::addLooks(); }
@@ -274,9 +311,15 @@ private Q_SLOTS:
         QVERIFY(all.contains(roundToTotal(form->model()->profit)) || all.contains(QString::number(form->model()->profit, 'f', 2)));
         QVERIFY(all.contains(Pdf::kc(QStringLiteral("制单人：王店长"))));
         QTest::qWait(400);
+        // The form covers the report under it, its panels below the title strip
+        // (the report used to show through the panels' column).
+        QVERIFY(print->paperPanel()->mapTo(h.win.get(), QPoint(0, 0)).y() >= 40);
+        const QImage shot = h.win->grab().toImage();
+        const QPoint free = print->printButton()->mapTo(h.win.get(), QPoint(print->printButton()->width() / 2, -60));
+        QCOMPARE(QColor(shot.pixel(free)), ThemeColor::scaffoldBackground());
         const QString dir = QStringLiteral("/tmp/shots/finance");
         QDir().mkpath(dir);
-        QVERIFY(h.win->grab().toImage().save(dir + QStringLiteral("/print_%1.png").arg(dark ? "dark" : "light")));
+        QVERIFY(shot.save(dir + QStringLiteral("/print_%1.png").arg(dark ? "dark" : "light")));
     }
 };
 

@@ -130,6 +130,34 @@ private Q_SLOTS:
         QCOMPARE(page->start(), yesterday);
     }
 
+    // With all time chosen there is one period: a swipe turns no page and asks nothing;
+    // a strip of days chosen again swipes again.
+    void aRangeDoesNotSwipe() {
+        FinanceCashPage *page = openCash();
+        QVERIFY(page);
+        drive::press(page->selector()->menuButton());
+        QTRY_VERIFY(page->selector()->sheet());
+        ExIconButton *all = buttonNamed(page->selector()->sheet(), QStringLiteral("全部时间"));
+        QVERIFY(all);
+        drive::press(all);
+        QTRY_VERIFY(!page->selector()->sheet());
+        QTRY_VERIFY(!page->isLoading());
+        const qsizetype before = asked("report/cash/account").size();
+        const int shown = page->pageView()->currentPage();
+        swipe(page->pageView(), 300);
+        // A swipe turns its page and starts its query at the release.
+        QCOMPARE(page->pageView()->currentPage(), shown);
+        QVERIFY(!page->isLoading());
+        QCOMPARE(asked("report/cash/account").size(), before);
+        QVERIFY(!page->pageView()->isSwipeable());
+
+        drive::press(page->selector()->menuButton());
+        QTRY_VERIFY(page->selector()->sheet());
+        drive::press(buttonNamed(page->selector()->sheet(), QStringLiteral("本周")));
+        QTRY_VERIFY(asked("report/cash/account").size() == before + 1 && !page->isLoading());
+        QVERIFY(page->pageView()->isSwipeable());
+    }
+
     // A shop of the menu is queried with its id; a refused query shows no cards and a net of 0.
     void shopAndRefusal() {
         FinanceCashPage *page = openCash();

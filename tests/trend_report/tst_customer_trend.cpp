@@ -1,5 +1,6 @@
 #include "support/test_registry.h"
 #include "trend_fixture.h"
+#include "util/report_chart_theme.h"
 #include "util/sp_util.h"
 #include "widgets/routes/preparing_page.h"
 #include "widgets/tabBar/text_tab_bar.h"
@@ -108,6 +109,46 @@ private Q_SLOTS:
             texts << CustomerTrendForm::tipText(p);
         QVERIFY(texts.contains(form->tip()->findChild<SuperRichText *>()->text()));
         QVERIFY(CustomerTrendForm::tipText(last).startsWith("新增：" + QString::number(int(last.newCount)) + "\n新增交易："));
+    }
+
+    // Each rod is drawn 10 wide, square, and 2 apart from the next of its group.
+    void rodsAreTenWide() {
+        auto *form = h().open<CustomerTrendForm>("CustomerTrendForm");
+        QTRY_VERIFY(form->barChart());
+        QChartView *view = form->barChart();
+        auto *bars = qobject_cast<QBarSeries *>(view->chart()->series().first());
+        // The group with the most new trading customers: its first two rods stand.
+        int g = 0;
+        for (int i = 0; i < form->trend().size(); ++i)
+            if (form->trend()[i].newTradeCount > form->trend()[g].newTradeCount)
+                g = i;
+        const double low = form->trend()[g].newTradeCount;
+        QVERIFY(low > 0 && form->trend()[g].newCount >= low);
+        const QPointF mid = view->chart()->mapToPosition(QPointF(g, low / 2), bars);
+        const auto near = [](QRgb p, QColor c) {
+            return qAlpha(p) > 200 && std::abs(qRed(p) - c.red()) + std::abs(qGreen(p) - c.green()) + std::abs(qBlue(p) - c.blue()) < 60;
+        };
+        // Across this group's slot alone, once the rods have risen.
+        const int half = int(view->chart()->plotArea().width() / form->trend().size() / 2);
+        QVERIFY(half > 24);
+        QList<int> green, orange;
+        const auto scan = [&] {
+            const QImage shot = view->grab().toImage();
+            green.clear();
+            orange.clear();
+            for (int x = std::max(0, int(mid.x()) - half); x < std::min(shot.width(), int(mid.x()) + half); ++x) {
+                const QRgb p = shot.pixel(x, int(mid.y()));
+                if (near(p, ReportChartColor::trendNew()))
+                    green << x;
+                if (near(p, ReportChartColor::trendNewTrade()))
+                    orange << x;
+            }
+            return !green.isEmpty() && !orange.isEmpty();
+        };
+        QTRY_VERIFY(scan());
+        QVERIFY2(std::abs(green.size() - 10) <= 1, qPrintable(QString::number(green.size())));
+        QCOMPARE(green.last() - green.first() + 1, green.size()); // one rod, no gaps
+        QVERIFY2(std::abs(orange.first() - green.last() - 1 - 2) <= 1, qPrintable(QString::number(orange.first() - green.last() - 1)));
     }
 
     // The biggest level: strictly greater wins, the earlier of a tie stays; none above 0 draws no ring.

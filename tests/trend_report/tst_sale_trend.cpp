@@ -163,6 +163,36 @@ private Q_SLOTS:
         QVERIFY(sameMoney(form->salesTotal(), sales));
     }
 
+    // Both curves cast a soft shadow (painted, no graphics effect): a few pixels
+    // off a line the view is tinted once the curves have risen, far from both it is bare.
+    void curvesCastAShadow() {
+        QList<SaleTrendData> rows;
+        for (int i = 0; i < 30; ++i) {
+            SaleTrendData r;
+            r.date = QDate(2026, 5, 1).addDays(i).toString(Qt::ISODate);
+            r.saleTotal = 1000;
+            r.cashMoney = 200;
+            rows << r;
+        }
+        QWidget ground;
+        ground.resize(800, 200);
+        QChartView *view = SaleTrendForm::trendChart(rows, false);
+        view->setParent(&ground);
+        view->setGeometry(ground.rect());
+        ground.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ground));
+        const auto series = view->chart()->series();
+        QCOMPARE(series.size(), 2);
+        const auto alphaAt = [view](QPointF at) { return qAlpha(view->grab().toImage().pixel(at.toPoint())); };
+        const QPointF sales = view->chart()->mapToPosition(QPointF(15, 1000), series[0]);
+        const QPointF cash = view->chart()->mapToPosition(QPointF(15, 200), series[1]);
+        QVERIFY(cash.y() - sales.y() > 80);
+        QTRY_VERIFY(alphaAt(cash + QPointF(0, 4)) > 4);
+        QVERIFY(alphaAt(cash - QPointF(0, 4)) > 4);
+        QVERIFY(alphaAt(sales + QPointF(0, 4)) > 4);
+        QCOMPARE(alphaAt((sales + cash) / 2), 0);
+    }
+
     // No rows: no period text, totals 0, no curves; one row labels every position with its day.
     void emptyAndOneRow() {
         sb().server().answerNext("GET", "home/block/sale_trend", SandboxReply::refusal("统计服务繁忙"));

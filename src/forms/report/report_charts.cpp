@@ -5,12 +5,140 @@
 #include "widgets/paint/decorated_box.h"
 #include "widgets/text/super_rich_text.h"
 
+#include <QAbstractAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QEasingCurve>
 #include <QGraphicsLayout>
 #include <QChartView>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <cmath>
+#include <vector>
+
+namespace report_charts {
+namespace {
+
+// One box blur of radius r along `count` lines of `length` values (zeros outside).
+void boxBlurLines(uchar *data, int length, int count, qsizetype along, qsizetype across, int r, std::vector<int> &line) {
+    const int span = 2 * r + 1;
+    line.resize(size_t(length));
+    for (int l = 0; l < count; ++l) {
+        uchar *at = data + l * across;
+        for (int i = 0; i < length; ++i)
+            line[size_t(i)] = at[i * along];
+        int sum = 0;
+        for (int i = 0; i < std::min(r, length); ++i)
+            sum += line[size_t(i)];
+        for (int i = 0; i < length; ++i) {
+            if (i + r < length)
+                sum += line[size_t(i + r)];
+            if (i - r - 1 >= 0)
+                sum -= line[size_t(i - r - 1)];
+            at[i * along] = uchar((sum + span / 2) / span);
+        }
+    }
+}
+
+// A chart view that draws the axes' lines again over the series.
+class EdgedChartView : public QChartView {
+public:
+    using QChartView::QChartView;
+
+protected:
+    void drawForeground(QPainter *p, const QRectF &rect) override {
+        QChartView::drawForeground(p, rect);
+        const QRectF plot = chart()->plotArea();
+        for (QAbstractAxis *axis : chart()->axes()) {
+            if (!axis->isVisible() || !axis->isLineVisible())
+                continue;
+            p->setPen(axis->linePen());
+            switch (axis->alignment()) {
+            case Qt::AlignBottom: p->drawLine(plot.bottomLeft(), plot.bottomRight()); break;
+            case Qt::AlignLeft: p->drawLine(plot.topLeft(), plot.bottomLeft()); break;
+            case Qt::AlignTop: p->drawLine(plot.topLeft(), plot.topRight()); break;
+            case Qt::AlignRight: p->drawLine(plot.topRight(), plot.bottomRight()); break;
+            default: break;
+            }
+        }
+    }
+};
+
+} // namespace
+} // namespace report_charts
+
+QPainterPath ReportCharts::curvePath(const QList<QPointF> &points) {
+    QPainterPath path;
+    if (points.isEmpty())
+        return path;
+    path.moveTo(points.first());
+    const qsizetype n = points.size();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const QPointF &p0 = points[std::max<qsizetype>(0, i - 1)], &p1 = points[i], &p2 = points[i + 1],
+                      &p3 = points[std::min(n - 1, i + 2)];
+        path.cubicTo(p1 + (p2 - p0) / 6, p2 - (p3 - p1) / 6, p2);
+    }
+    return path;
+}
+
+QImage ReportCharts::lineShadow(const QList<QPainterPath> &paths, QSize size, const QColor &colour, double width,
+                                double blurRadius) {
+    if (size.isEmpty())
+        return {};
+    constexpr double kScale = 0.5;
+    const QSize small(int(std::ceil(size.width() * kScale)), int(std::ceil(size.height() * kScale)));
+    QImage alpha(small, QImage::Format_Alpha8);
+    alpha.fill(0);
+    {
+        QPainter p(&alpha);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(kScale, kScale);
+        p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        for (const QPainterPath &path : paths)
+            p.drawPath(path);
+    }
+    // A blur radius reaches as a Gaussian of sigma 0.577 r + 0.5 does; three box
+    // passes of radius k make one of sigma² = ((2k + 1)² − 1) / 4.
+    const double sigma = (blurRadius * 0.57735 + 0.5) * kScale;
+    const int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    std::vector<int> line;
+    uchar *bits = alpha.bits();
+    const qsizetype stride = alpha.bytesPerLine();
+    for (int pass = 0; pass < 3; ++pass) {
+        report_charts::boxBlurLines(bits, small.width(), small.height(), 1, stride, r, line);
+        report_charts::boxBlurLines(bits, small.height(), small.width(), stride, 1, r, line);
+    }
+    QImage out(small, QImage::Format_ARGB32_Premultiplied);
+    const int ca = colour.alpha(), cr = colour.red(), cg = colour.green(), cb = colour.blue();
+    for (int y = 0; y < small.height(); ++y) {
+        const uchar *a = alpha.constScanLine(y);
+        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < small.width(); ++x) {
+            const int k = a[x] * ca / 255;
+            o[x] = qRgba(cr * k / 255, cg * k / 255, cb * k / 255, k);
+        }
+    }
+    return out;
+}
+
+void ReportCharts::keepRodWidth(QChart *chart, QBarSeries *series, int groups, double rod, double gap,
+                                const QColor &ground) {
+    for (QBarSet *set : series->barSets()) {
+        QPen pen(ground, gap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        set->setPen(pen);
+    }
+    const auto fit = [chart, series, groups, rod, gap] {
+        const double slot = chart->plotArea().width() / std::max(1, groups);
+        if (slot > 0)
+            series->setBarWidth(std::min(1.0, series->count() * (rod + gap) / slot));
+    };
+    QObject::connect(chart, &QChart::plotAreaChanged, series, fit);
+    fit();
+}
 
 QChart *ReportCharts::plainChart(int animationMs) {
     auto *chart = new QChart;
@@ -27,7 +155,7 @@ QChart *ReportCharts::plainChart(int animationMs) {
 }
 
 QChartView *ReportCharts::chartView(QChart *chart, const QString &name) {
-    auto *view = new QChartView(chart);
+    auto *view = new report_charts::EdgedChartView(chart);
     view->setRenderHint(QPainter::Antialiasing);
     view->setFrameShape(QFrame::NoFrame);
     view->setBackgroundBrush(Qt::NoBrush);

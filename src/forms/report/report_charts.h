@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
+#include <QPainterPath>
+#include <QPointF>
 #include <QWidget>
 
+class QBarSeries;
 class QChart;
 class QChartView;
 class QPieSeries;
@@ -15,11 +19,27 @@ namespace ReportCharts {
 
 // A chart without legend, background or margins, its series animated linearly.
 QChart *plainChart(int animationMs);
-// The chart in a view of the ground behind it, antialiased, without frame.
+// The chart in a view of the ground behind it, antialiased, without frame; the
+// axes' lines are drawn again over the series, where rods would cover them.
 QChartView *chartView(QChart *chart, const QString &name);
 // The dark box of a chart's tooltip: white centred text of 13, margin 10.
 DecoratedBox *tipBox(QWidget *parent, const QString &name);
 void setTipText(DecoratedBox *tip, const QString &text);
+
+// A smooth curve through the points in order (a cubic between each two, its
+// tangents from the neighbours), as a spline series draws them.
+QPainterPath curvePath(const QList<QPointF> &points);
+
+// A soft shadow of lines: the paths stroked `width` wide in `colour` and blurred
+// as far as `blurRadius` reaches (a painted shadow, no graphics effect). It is
+// worked out at half resolution, where a blur loses nothing: draw the image
+// stretched over a rect of `size`.
+QImage lineShadow(const QList<QPainterPath> &paths, QSize size, const QColor &colour, double width, double blurRadius);
+
+// Grouped bars drawn as rods `rod` wide, `gap` apart in a group, whatever the
+// plot's width: the series' bar width follows the plot area, and a pen of the
+// `ground` colour (what lies behind the chart) keeps the rods apart.
+void keepRodWidth(QChart *chart, QBarSeries *series, int groups, double rod, double gap, const QColor &ground);
 
 struct RingSection {
     double value = 0;

@@ -8,6 +8,7 @@
 #include "widgets/grid/mosra_grid/model/mosra_column_group.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <cmath>
 
@@ -22,6 +23,18 @@ QFont fontOf(const QString &family, double size) {
     QFont f(family.isEmpty() ? QStringLiteral("Noto Sans CJK SC") : family);
     f.setPointSizeF(size); // the PDF is at 72 dpi: points are pixels
     return f;
+}
+
+// Texts are measured as the PDF writer lays them out, at 72 dpi: measured at the
+// screen's dpi (96 and more) every row came out a third taller than its text.
+QFontMetricsF pointMetrics(const QFont &font) {
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        image.setDotsPerMeterX(2835); // 72 dpi
+        image.setDotsPerMeterY(2835);
+        return image;
+    }();
+    return QFontMetricsF(font, &device);
 }
 
 double wrappedHeight(const QFontMetricsF &fm, const QString &text, double width) {
@@ -133,7 +146,7 @@ ReportLayout layoutReport(const ReportTable &table, const ReportPageArgs &args) 
         l.widths << w * k;
     l.tableLeft = std::max(0.0, (printableWidth - sum * k) / 2);
 
-    const QFontMetricsF cellFm(fontOf(args.fontFamily, args.fontSize));
+    const QFontMetricsF cellFm = pointMetrics(fontOf(args.fontFamily, args.fontSize));
     const auto heightOf = [&](const QStringList &cells) {
         double h = cellFm.height() + 2 * kCellPad;
         for (int c = 0; c < cells.size() && c < l.widths.size(); ++c)
@@ -144,8 +157,8 @@ ReportLayout layoutReport(const ReportTable &table, const ReportPageArgs &args) 
     for (const QStringList &row : table.rows)
         l.rowHeights << heightOf(row);
     if (!args.title.isEmpty())
-        l.titleHeight = QFontMetricsF(fontOf(args.fontFamily, args.fontSize * 2)).height();
-    const QFontMetricsF subFm(fontOf(args.fontFamily, args.fontSize * 1.2));
+        l.titleHeight = pointMetrics(fontOf(args.fontFamily, args.fontSize * 2)).height();
+    const QFontMetricsF subFm = pointMetrics(fontOf(args.fontFamily, args.fontSize * 1.2));
     for (const QString &s : args.subtitles)
         l.subtitleHeight += wrappedHeight(subFm, s, printableWidth) - 2 * kCellPad + 2 * kSubtitlePad;
     // the maker, print time and page number share one line where they fit, else one line each
@@ -195,7 +208,7 @@ PrintDocument reportDocument(const ReportTable &table, const ReportLayout &l, co
             }
             p.setFont(fontOf(args.fontFamily, args.fontSize * 1.2));
             double y = l.titleHeight + kGap;
-            const QFontMetricsF fm(p.font());
+            const QFontMetricsF fm = pointMetrics(p.font());
             for (const QString &s : args.subtitles) {
                 const double h = wrappedHeight(fm, s, width) - 2 * kCellPad;
                 p.drawText(QRectF(kSubtitlePad, y + kSubtitlePad, width - 2 * kSubtitlePad, h),

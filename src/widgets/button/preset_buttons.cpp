@@ -1,5 +1,6 @@
 #include "widgets/button/preset_buttons.h"
 
+#include "network/net_failures.h"
 #include "util/env.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/dialog/custom_dialog.h"
@@ -103,6 +104,7 @@ QCoro::Task<bool> PrintReportButton::loadRemaining() {
             route = ModalRoute::of(box);
         return !box || (route && route->isClosed());
     };
+    bool failed = false;
     while (grid && !grid->isLastPage() && !stopped()) {
         // A page the grid loads on its own ends first.
         if (grid->isLoading()) {
@@ -110,13 +112,20 @@ QCoro::Task<bool> PrintReportButton::loadRemaining() {
             continue;
         }
         const qsizetype before = grid->rows().size();
+        const quint64 failures = NetFailures::shown();
         box->setRows(before);
         co_await grid->buildGridData(false);
-        // A page that brings nothing ends the report (a failed one has said why).
+        // A failed page leaves the report short, its totals wrong: nothing is
+        // printed (the failure's toast has said why).
+        if (NetFailures::shown() != failures) {
+            failed = true;
+            break;
+        }
+        // A page that brings nothing ends the report.
         if (!grid || grid->rows().size() == before)
             break;
     }
-    const bool whole = grid && !stopped();
+    const bool whole = grid && !failed && !stopped();
     if (!stopped())
         ModalRoute::closeOwn(box);
     co_await std::move(showing);

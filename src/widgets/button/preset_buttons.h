@@ -57,7 +57,8 @@ public:
 
 private:
     QCoro::Task<> print();
-    // Loads page after page until the grid has them all; false when stopped or gone.
+    // Loads page after page until the grid has them all; false when stopped, gone
+    // or when a page failed.
     QCoro::Task<bool> loadRemaining();
     PrintReportArgs args_;
     bool printing_ = false;

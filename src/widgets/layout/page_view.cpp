@@ -38,6 +38,21 @@ PageView::~PageView() {
 
 void PageView::resizeEvent(QResizeEvent *) { place(position_); }
 
+void PageView::setSwipeable(bool swipeable) {
+    if (swipeable == swipeable_)
+        return;
+    swipeable_ = swipeable;
+    if (swipeable_) {
+        qApp->installEventFilter(this);
+        return;
+    }
+    qApp->removeEventFilter(this);
+    const bool dragged = dragging_;
+    pressed_ = dragging_ = false;
+    if (dragged)
+        goTo(current_);
+}
+
 void PageView::place(double position) {
     position_ = position;
     const int w = width();

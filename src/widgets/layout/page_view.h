@@ -21,6 +21,9 @@ public:
     QWidget *page(int index) const { return pages_.value(index); }
     // Moves to a page: at once, or sliding over 300 ms.
     void goTo(int page, bool animate = true);
+    bool isSwipeable() const { return swipeable_; }
+    // Off: drags move nothing (a swipe under way springs back).
+    void setSwipeable(bool swipeable);
 
 Q_SIGNALS:
     void pageChanged(int page);

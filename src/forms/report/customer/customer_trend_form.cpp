@@ -172,7 +172,7 @@ QCoro::Task<> CustomerTrendForm::loadLevels() {
 
 QCoro::Task<QList<FormRecord>> CustomerTrendForm::loadPage(int page, int pageSize) {
     Q_UNUSED(pageSize);
-    // The trend comes customer_trend_form::whole: a grid that asks for more gets nothing twice.
+    // The trend comes whole: a grid that asks for more gets nothing twice.
     if (page > 1)
         co_return {};
     QPointer<CustomerTrendForm> self(this);
@@ -204,7 +204,6 @@ void CustomerTrendForm::rebuildCharts() {
         for (const customer_trend_form::Series &s : customer_trend_form::seriesList()) {
             auto *set = new QBarSet(QString::fromUtf8(s.legend));
             set->setColor(s.colour);
-            set->setBorderColor(s.colour);
             for (const CustomerTrendData &p : trend_) {
                 set->append(p.*(s.value));
                 top = std::max(top, p.*(s.value));
@@ -214,8 +213,6 @@ void CustomerTrendForm::rebuildCharts() {
         }
         for (const CustomerTrendData &p : trend_)
             dates << p.date;
-        // Four rods of 10 and 2 between them in each group's slot.
-        series->setBarWidth(0.6);
         chart->addSeries(series);
         auto *x = new QBarCategoryAxis;
         x->append(dates);
@@ -236,6 +233,8 @@ void CustomerTrendForm::rebuildCharts() {
         chart->addAxis(y, Qt::AlignLeft);
         series->attachAxis(x);
         series->attachAxis(y);
+        // Four rods of 10 and 2 between them in each group.
+        ReportCharts::keepRodWidth(chart, series, int(trend_.size()), 10, 2, ThemeColor::scaffoldBackground());
         bars_ = ReportCharts::chartView(chart, QStringLiteral("trendChart"));
         bars_->setFixedHeight(140);
         bars_->setMouseTracking(true);

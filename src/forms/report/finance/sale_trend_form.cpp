@@ -16,9 +16,12 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QEasingCurve>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QSplineSeries>
 #include <QValueAxis>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -37,14 +40,60 @@ QFont axisFont() {
     return f;
 }
 
-// The curves' view, with the "MM-dd" labels under the plot drawn by hand (a
-// category axis refuses repeated labels).
+// The curves' view: their shadows painted under them, and the "MM-dd" labels
+// under the plot drawn by hand (a category axis refuses repeated labels).
 class TrendChartView : public QChartView {
 public:
     TrendChartView(QChart *chart, QList<SaleTrendData> rows, bool monthly)
-        : QChartView(chart), rows_(std::move(rows)), monthly_(monthly) {}
+        : QChartView(chart), rows_(std::move(rows)), monthly_(monthly) {
+        // The shadows come in as the curves rise, over the curves' own animation.
+        if (chart->animationOptions() & QChart::SeriesAnimations) {
+            auto *fade = new QVariantAnimation(this);
+            fade->setStartValue(0.0);
+            fade->setEndValue(1.0);
+            fade->setDuration(chart->animationDuration());
+            fade->setEasingCurve(QEasingCurve::Linear);
+            connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+                shadowOpacity_ = v.toDouble();
+                viewport()->update();
+            });
+            shadowOpacity_ = 0;
+            fade->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+    }
 
 protected:
+    void drawBackground(QPainter *p, const QRectF &rect) override {
+        QChartView::drawBackground(p, rect);
+        if (shadowOpacity_ <= 0)
+            return;
+        const QSize size = viewport()->size();
+        const QRectF plot = chart()->plotArea();
+        const QColor colour = ThemeColor::shadow();
+        if (shadow_.isNull() || shadowSize_ != size || shadowPlot_ != plot || shadowColour_ != colour) {
+            QList<QPainterPath> paths;
+            for (QAbstractSeries *s : chart()->series()) {
+                auto *curve = qobject_cast<QXYSeries *>(s);
+                if (!curve)
+                    continue;
+                QList<QPointF> at;
+                at.reserve(curve->count());
+                for (const QPointF &v : curve->points())
+                    at << chart()->mapToPosition(v, curve);
+                paths << ReportCharts::curvePath(at);
+            }
+            shadow_ = ReportCharts::lineShadow(paths, size, colour, 2, 10);
+            shadowSize_ = size;
+            shadowPlot_ = plot;
+            shadowColour_ = colour;
+        }
+        p->save();
+        p->setOpacity(shadowOpacity_);
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        p->drawImage(QRectF(QPointF(0, 0), QSizeF(size)), shadow_);
+        p->restore();
+    }
+
     void drawForeground(QPainter *p, const QRectF &rect) override {
         QChartView::drawForeground(p, rect);
         const QRectF plot = chart()->plotArea();
@@ -64,6 +113,11 @@ protected:
 private:
     QList<SaleTrendData> rows_;
     bool monthly_;
+    double shadowOpacity_ = 1;
+    QImage shadow_;
+    QSize shadowSize_;
+    QRectF shadowPlot_;
+    QColor shadowColour_;
 };
 
 } // namespace
@@ -209,7 +263,14 @@ void SaleTrendForm::rebuildChart() {
     chart_ = nullptr;
     if (rows_.isEmpty())
         return;
+    chart_ = trendChart(rows_, kind_ == QLatin1String("month"));
+    chartPanel_->layout()->addWidget(chart_);
+}
+
+QChartView *SaleTrendForm::trendChart(const QList<SaleTrendData> &rows, bool monthly, bool animate) {
     QChart *chart = ReportCharts::plainChart(300);
+    if (!animate)
+        chart->setAnimationOptions(QChart::NoAnimation);
     // Room under the plot for the hand-drawn date labels.
     chart->setMargins(QMargins(0, 0, 0, 18));
     auto *sales = new QSplineSeries;
@@ -217,18 +278,23 @@ void SaleTrendForm::rebuildChart() {
     auto *cash = new QSplineSeries;
     cash->setObjectName(QStringLiteral("collectionsCurve"));
     double top = 0;
-    for (int i = 0; i < rows_.size(); ++i) {
-        const double s = rows_[i].saleTotal.value_or(0), c = rows_[i].cashMoney.value_or(0);
-        sales->append(i, s);
-        cash->append(i, c);
+    QList<QPointF> salesPoints, cashPoints;
+    salesPoints.reserve(rows.size());
+    cashPoints.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const double s = rows[i].saleTotal.value_or(0), c = rows[i].cashMoney.value_or(0);
+        salesPoints << QPointF(i, s);
+        cashPoints << QPointF(i, c);
         top = std::max({top, s, c});
     }
+    sales->replace(salesPoints);
+    cash->replace(cashPoints);
     sales->setPen(QPen(RGB::primary, 2));
     cash->setPen(QPen(ReportChartColor::collections(), 2));
     chart->addSeries(sales);
     chart->addSeries(cash);
     auto *x = new QValueAxis;
-    x->setRange(0, std::max(1.0, double(rows_.size() - 1)));
+    x->setRange(0, std::max(1.0, double(rows.size() - 1)));
     x->setLabelsVisible(false);
     x->setGridLineVisible(false);
     x->setTickCount(2);
@@ -248,14 +314,13 @@ void SaleTrendForm::rebuildChart() {
         s->attachAxis(x);
         s->attachAxis(y);
     }
-    auto *view = new sale_trend_form::TrendChartView(chart, rows_, kind_ == QLatin1String("month"));
+    auto *view = new sale_trend_form::TrendChartView(chart, rows, monthly);
     view->setRenderHint(QPainter::Antialiasing);
     view->setFrameShape(QFrame::NoFrame);
     view->setBackgroundBrush(Qt::NoBrush);
     view->setStyleSheet(QStringLiteral("background: transparent"));
     view->setObjectName(QStringLiteral("trendChart"));
-    chart_ = view;
-    chartPanel_->layout()->addWidget(view);
+    return view;
 }
 
 void SaleTrendForm::openRow(const MosraRowPtr &row, const MosraColumnPtr &column) {

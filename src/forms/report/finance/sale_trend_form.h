@@ -38,6 +38,9 @@ public:
     static QString axisLabel(const QList<SaleTrendData> &rows, double x, bool monthly);
     // The x of every bottom label: one every rows ÷ 10.
     static QList<double> labelPositions(int rows);
+    // The two curves of the rows, their shadows and their labels (what the form
+    // shows); without animation it is drawn as it ends at once.
+    static QChartView *trendChart(const QList<SaleTrendData> &rows, bool monthly, bool animate = true);
 
     void choose(int tab);
     // The bills of a row's period: sales ("S"), or collections ("P") from the 回款金额 column.

@@ -232,6 +232,8 @@ void FinanceCashPage::choosePeriod(const QList<DatePeriod> &list, int index, Tim
     if (periods_.get() != &list)
         *periods_ = list;
     kind_ = kind;
+    // Only the strip of days turns by swiping: a range or all time is one page.
+    pages_->setSwipeable(kind_ == TimeScopeType::section);
     periodIndex_ = index;
     start_ = list[index].start.value_or(TimeUtils::dayStart());
     end_ = list[index].end.value_or(TimeUtils::dayEnd());
