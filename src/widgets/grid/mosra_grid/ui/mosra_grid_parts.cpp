@@ -135,7 +135,7 @@ void MosraGridParts::updateState() {
         r.update(r.rows, rows, sameElements<MosraRowPtr>);
         r.update(r.look, rowsLook(side));
     }
-    computeTotals();
+    computeTotals(rows);
     footerWatch.update(footerWatch.columns, sm_.refColumns().toList(), sameElements<MosraColumnPtr>);
     footerWatch.update(footerWatch.totals, totals);
 }
@@ -188,24 +188,60 @@ double MosraGridParts::totalValue(const QVariant &v) {
     return MosraValue::isNumber(v) ? MosraValue::real(v) : 0;
 }
 
-double MosraGridParts::columnTotal(const MosraColumn &c) const {
-    MosraFieldLookup lookup(c.field);
-    double sum = 0;
-    for (const MosraRowPtr &row : sm_.refRows())
-        if (const MosraCell *cell = lookup(*row))
-            sum += totalValue(cell->value());
-    return sum;
+namespace {
+void addToTotal(BillMath::Sum &sum, double v) {
+    if (std::isfinite(v)) // a value that is no number adds nothing
+        sum += v;
+}
+} // namespace
+
+void MosraGridParts::computeTotals(const QList<MosraRowPtr> &rows) {
+    CountedTotals &k = counted_;
+    const auto &columns = sm_.refColumns();
+    bool same = k.columns.size() == columns.length() && k.rows.size() <= rows.size();
+    for (qsizetype i = 0; same && i < columns.length(); ++i)
+        same = k.columns[i] == columns[i].get() && k.summed[i] == columns[i]->showTotal && k.fields[i] == columns[i]->field;
+    const bool sameList = rows.constData() == k.rows.constData();
+    for (qsizetype i = 0; same && i < k.rows.size(); ++i)
+        same = (sameList || rows[i] == k.rows[i]) && rows[i]->valueRevision() == k.revisions[i];
+    qsizetype from = k.rows.size();
+    if (!same) {
+        from = 0;
+        k.columns.clear();
+        k.fields.clear();
+        k.summed.clear();
+        for (const MosraColumnPtr &c : columns) {
+            k.columns.append(c.get());
+            k.fields.append(c->field);
+            k.summed.append(c->showTotal);
+        }
+        k.revisions.clear();
+        k.sums.assign(size_t(columns.length()), BillMath::Sum());
+    }
+    for (qsizetype c = 0; c < k.columns.size(); ++c) {
+        if (!k.summed[c])
+            continue;
+        MosraFieldLookup lookup(k.fields[c]);
+        for (qsizetype i = from; i < rows.size(); ++i)
+            if (const MosraCell *cell = lookup(*rows[i]))
+                addToTotal(k.sums[size_t(c)], totalValue(cell->value()));
+    }
+    k.revisions.reserve(size_t(rows.size()));
+    for (qsizetype i = from; i < rows.size(); ++i)
+        k.revisions.push_back(rows[i]->valueRevision());
+    k.rows = rows;
+    totals.resize(k.columns.size());
+    for (qsizetype c = 0; c < k.columns.size(); ++c)
+        totals[c] = k.summed[c] ? k.sums[size_t(c)].value() : 0;
 }
 
-void MosraGridParts::computeTotals(const MosraColumn *only) {
-    const auto &columns = sm_.refColumns();
-    totals.resize(columns.length());
-    for (qsizetype i = 0; i < columns.length(); ++i) {
-        const MosraColumnPtr &c = columns[i];
-        if (only && c.get() != only)
-            continue;
-        totals[i] = c->showTotal ? columnTotal(*c) : 0;
-    }
+void MosraGridParts::moveTotal(qsizetype pos, const QVariant &before, const QVariant &after) {
+    if (pos < 0 || pos >= totals.size() || size_t(pos) >= counted_.sums.size() || !counted_.summed[pos])
+        return;
+    BillMath::Sum &sum = counted_.sums[size_t(pos)];
+    addToTotal(sum, totalValue(after));
+    addToTotal(sum, -totalValue(before));
+    totals[pos] = sum.value();
 }
 
 QString MosraGridParts::footerText(int pos) const {
