@@ -433,6 +433,30 @@ private Q_SLOTS:
         QCOMPARE(g.grid->changeRepaints(MosraStackName::bodyColumns), titles);
     }
 
+    // Rows put in below the view repaint the footer only; once the end is in
+    // view, rows put in there repaint the rows too.
+    void rowsOutOfSightRepaintNoRows() {
+        ViewGrid g;
+        const auto page = [&g] {
+            QList<MosraRowPtr> more;
+            for (int i = 0; i < 5; ++i)
+                more.append(MosraRow::create(g.rows[0]->fields(), {QStringLiteral("N%1").arg(i), QStringLiteral("新%1").arg(i), 1, 1.0, 1.0}));
+            return more;
+        };
+        const int rows = g.grid->changeRepaints(MosraStackName::bodyRows);
+        const int footer = g.grid->changeRepaints(MosraStackName::footer);
+        g.sm().appendRows(page());
+        g.settle();
+        QCOMPARE(g.grid->changeRepaints(MosraStackName::bodyRows), rows);
+        QVERIFY(g.grid->changeRepaints(MosraStackName::footer) > footer);
+        g.sm().scroll()->vertical->jumpTo(g.sm().scroll()->maxScrollVertical());
+        g.settle();
+        const int atTheEnd = g.grid->changeRepaints(MosraStackName::bodyRows);
+        g.sm().appendRows(page());
+        g.settle();
+        QVERIFY(g.grid->changeRepaints(MosraStackName::bodyRows) > atTheEnd);
+    }
+
     void headerTakesAtMost40PercentAndTheAddRowButtonAdds() {
         Spec s;
         s.rows = 3;

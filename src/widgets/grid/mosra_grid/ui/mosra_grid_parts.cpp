@@ -114,6 +114,15 @@ void MosraGridParts::updateState() {
                                            double(sm_.hasLeftFrozenColumns()), double(sm_.hasRightFrozenColumns()),
                                            sm_.bodyLeftOffset(), sm_.bodyRightOffset(), sm_.rightFrozenLeftOffset()});
     const QList<MosraRowPtr> rows = sm_.refRows().toList(); // one copy, shared by the three parts
+    // The rows parts draw the rows in view (and the extra last row after
+    // them): rows put in or taken out of sight, a page appended below, repaint nothing.
+    QList<MosraRowPtr> inView = rows;
+    if (const QRectF part = layout[MosraStackName::bodyRows]; !part.isEmpty() && sm_.rowTotalHeight() > 0) {
+        const double rh = sm_.rowTotalHeight();
+        const qsizetype first = std::clamp<qsizetype>(qsizetype(verticalOffset() / rh), 0, rows.size());
+        const qsizetype end = std::clamp<qsizetype>(qsizetype((verticalOffset() + part.height()) / rh) + 1, first, rows.size());
+        inView = rows.mid(first, end - first);
+    }
     for (int s = 0; s < 3; ++s) {
         const auto side = MosraPartSide(s);
         const QList<MosraColumnPtr> cols = columnsOf(side);
@@ -132,7 +141,7 @@ void MosraGridParts::updateState() {
         t.update(t.marks, marks);
         RowsWatch &r = rowsWatch[s];
         r.update(r.columns, cols, sameElements<MosraColumnPtr>);
-        r.update(r.rows, rows, sameElements<MosraRowPtr>);
+        r.update(r.rows, inView, sameElements<MosraRowPtr>);
         r.update(r.look, rowsLook(side));
     }
     computeTotals(rows);
