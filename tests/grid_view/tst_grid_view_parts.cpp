@@ -356,6 +356,41 @@ private Q_SLOTS:
         QCOMPARE(g.grid->footerTotal(*g.column("amount")), expected);
     }
 
+    // Sums stay exact (thirty times 0.1 is 3) through appended rows, a value
+    // changed in a row counted before and a row taken away.
+    void footerTotalsAreExactAndFollowEveryChange() {
+        ViewGrid g;
+        const MosraColumn &amount = *g.column("amount");
+        const auto shows = [&](double want) {
+            g.settle();
+            const double total = g.grid->footerTotal(amount);
+            return total == want ? QString() : QString::number(total, 'g', 17) + " shown, " + QString::number(want) + " wanted";
+        };
+        for (const MosraRowPtr &r : g.rows)
+            r->cell("amount")->replaceValue(0.1);
+        g.sm().notifyListeners();
+        QString fault = shows(3.0);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QList<MosraRowPtr> more;
+        for (int i = 0; i < 10; ++i)
+            more.append(MosraRow::create(g.rows[0]->fields(), {QStringLiteral("N%1").arg(i), QStringLiteral("新%1").arg(i), 1, 0.1, 0.1}));
+        g.sm().appendRows(more);
+        fault = shows(4.0);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        int qty = 0;
+        for (const MosraRowPtr &r : g.sm().refRows())
+            qty += r->cell("qty")->value().toInt();
+        QCOMPARE(g.grid->footerTotal(*g.column("qty")), double(qty));
+        g.rows[0]->cell("amount")->setValue(0.2);
+        g.sm().notifyListeners();
+        fault = shows(4.1);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        g.sm().removeRows({g.rows[1]});
+        fault = shows(4.0);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(g.grid->footerText(amount), QStringLiteral("4")); // the firm keeps no end zeros here
+    }
+
     void lastRowShowsLoadingCountOrTheEmptyView() {
         Spec s;
         s.rows = 0;
@@ -396,6 +431,30 @@ private Q_SLOTS:
         g.click("name", 0);
         QVERIFY(g.grid->changeRepaints(MosraStackName::bodyRows) > rows);
         QCOMPARE(g.grid->changeRepaints(MosraStackName::bodyColumns), titles);
+    }
+
+    // Rows put in below the view repaint the footer only; once the end is in
+    // view, rows put in there repaint the rows too.
+    void rowsOutOfSightRepaintNoRows() {
+        ViewGrid g;
+        const auto page = [&g] {
+            QList<MosraRowPtr> more;
+            for (int i = 0; i < 5; ++i)
+                more.append(MosraRow::create(g.rows[0]->fields(), {QStringLiteral("N%1").arg(i), QStringLiteral("新%1").arg(i), 1, 1.0, 1.0}));
+            return more;
+        };
+        const int rows = g.grid->changeRepaints(MosraStackName::bodyRows);
+        const int footer = g.grid->changeRepaints(MosraStackName::footer);
+        g.sm().appendRows(page());
+        g.settle();
+        QCOMPARE(g.grid->changeRepaints(MosraStackName::bodyRows), rows);
+        QVERIFY(g.grid->changeRepaints(MosraStackName::footer) > footer);
+        g.sm().scroll()->vertical->jumpTo(g.sm().scroll()->maxScrollVertical());
+        g.settle();
+        const int atTheEnd = g.grid->changeRepaints(MosraStackName::bodyRows);
+        g.sm().appendRows(page());
+        g.settle();
+        QVERIFY(g.grid->changeRepaints(MosraStackName::bodyRows) > atTheEnd);
     }
 
     void headerTakesAtMost40PercentAndTheAddRowButtonAdds() {

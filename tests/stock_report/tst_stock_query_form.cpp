@@ -4,6 +4,7 @@
 #include "forms/report/stock/stock_query_info_form.h"
 #include "model/stock_model.h"
 #include "support/test_registry.h"
+#include "util/num_util.h"
 #include "widgets/button/select_stock_menu.h"
 #include "widgets/button/switch_button.h"
 #include "widgets/editor/search_editor.h"
@@ -15,6 +16,23 @@
 using namespace stocktest;
 
 namespace {
+
+// The exact sum of a column over the rows the grid shows, worked out apart
+// from the grid: decimal, from each value's shortest text.
+double shownSum(const GridDriver &grid, const QString &field) {
+    Decimal sum;
+    for (const MosraRowPtr &row : grid.sm().refRows())
+        if (const MosraCell *cell = row->cell(field); cell && !cell->value().isNull())
+            sum = sum + Decimal::fromDouble(cell->value().toDouble());
+    return sum.toDouble();
+}
+
+MosraColumnPtr columnOf(StockQueryForm *form, const QString &field) {
+    for (const MosraColumnPtr &c : form->controller()->columns())
+        if (c->field == field)
+            return c;
+    return nullptr;
+}
 
 StockQueryForm *openList(FirmHost &h) {
     QCoro::waitFor(FormRoutes::inst().toNamed(QStringLiteral("StockQueryForm")));
@@ -97,6 +115,85 @@ private Q_SLOTS:
             QVERIFY(stock_columns::textOf(*row, "code").contains("T2401") ||
                     stock_columns::textOf(*row, "name").contains("T2401") ||
                     stock_columns::textOf(*row, "barcode").contains("T2401"));
+    }
+
+    // The footer's 库存 and 金额 are the exact sums of the rows shown, through
+    // appended pages, a sort, the grid's own filter and a reload.
+    void footerSumsFollowTheRows() {
+        FirmHost h;
+        StockQueryForm *form = openList(h);
+        QVERIFY(form);
+        GridDriver grid{form->grid()};
+        const MosraColumnPtr qty = columnOf(form, "stock_qty"), total = columnOf(form, "stock_total");
+        QVERIFY(qty && total && qty->showTotal && total->showTotal);
+        const auto footerIsExact = [&](const char *step) {
+            grid.settle();
+            for (const MosraColumnPtr &c : {qty, total}) {
+                const double shown = grid.view()->footerTotal(*c), expected = shownSum(grid, c->field);
+                if (shown != expected) // exact: a sum in binary reals drifts in the last places
+                    return QStringLiteral("%1, %2: %3 shown, %4 expected")
+                        .arg(QLatin1String(step), c->field).arg(shown, 0, 'g', 17).arg(expected, 0, 'g', 17);
+            }
+            return QString();
+        };
+        QString fault = footerIsExact("page 1");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(shownSum(grid, "stock_total") != 0);
+
+        for (int page = 2; page <= 3; ++page) {
+            const qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
+            grid.scrollToEnd();
+            QVERIFY(reloaded(h, form, before));
+            QVERIFY(waitFor([&] { return grid.sm().refRows().length() == page * 40; }));
+            fault = footerIsExact("appended page");
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+
+        // 金额 sorted from its title: the same rows, the same sums; a page appended while sorted
+        drive::click(grid.view(), Qt::LeftButton, {}, grid.view()->titleRect(*total)->center().toPoint());
+        grid.settle();
+        QCOMPARE(total->sort, MosraColumnSort::ascending);
+        fault = footerIsExact("sorted");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
+        grid.scrollToEnd();
+        QVERIFY(reloaded(h, form, before));
+        QVERIFY(waitFor([&] { return grid.sm().refRows().length() == 160; }));
+        fault = footerIsExact("appended while sorted");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+        // the grid's own filter on 货号: the rows it keeps, then all of them again
+        const QString code = stock_columns::textOf(*grid.sm().refRows().at(5), "code");
+        const MosraColumnPtr codeColumn = columnOf(form, "code");
+        grid.sm().setShowColumnFilter(true);
+        grid.settle();
+        drive::click(grid.view(), Qt::LeftButton, {}, grid.view()->filterFieldRect(*codeColumn)->center().toPoint());
+        grid.settle();
+        QVERIFY(grid.view()->filterEditor());
+        QTest::keyClicks(grid.view()->filterEditor(), code);
+        QVERIFY(waitFor([&] {
+            grid.settle();
+            return grid.sm().refRows().length() < 160 && !grid.sm().refRows().isEmpty();
+        }));
+        fault = footerIsExact("filtered");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        grid.view()->filterEditor()->selectAll();
+        QTest::keyClick(grid.view()->filterEditor(), Qt::Key_Backspace);
+        QVERIFY(waitFor([&] {
+            grid.settle();
+            return grid.sm().refRows().length() == 160;
+        }));
+        fault = footerIsExact("filter cleared");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        grid.sm().setShowColumnFilter(false);
+
+        // a reload: only the new rows count
+        before = custtest::sent(h.sb, "GET", "report/stock/list").size();
+        drive::press(form->zeroBox()->button());
+        QVERIFY(reloaded(h, form, before));
+        QVERIFY(waitFor([&] { return grid.sm().refRows().length() == 40; }));
+        fault = footerIsExact("reloaded");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // A refused page adds no rows and says why.

@@ -16,6 +16,15 @@ void MosraCell::setValue(const QVariant &value) {
         return;
     value_ = value;
     dropSortValue();
+    if (row_)
+        row_->noteValueChange();
+}
+
+void MosraCell::replaceValue(QVariant v) {
+    value_ = std::move(v);
+    dropSortValue();
+    if (row_)
+        row_->noteValueChange();
 }
 
 int MosraCell::indexInRow() const { return row_->indexOfCell(this); }

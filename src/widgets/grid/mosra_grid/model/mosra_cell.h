@@ -47,10 +47,7 @@ public:
     }
     void dropSortValue();
     // Stores without the equality test and keeps nothing cached.
-    void replaceValue(QVariant v) {
-        value_ = std::move(v);
-        dropSortValue();
-    }
+    void replaceValue(QVariant v);
     // The row that holds this cell; set by the row.
     void setHolder(MosraRow *row) { row_ = row; }
 

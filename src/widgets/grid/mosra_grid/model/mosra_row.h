@@ -76,6 +76,11 @@ public:
     void keepSortValue(int i, QVariant v);
     void dropKeptSortValue(int i);
 
+    // Counts the changes of its cells' values, so that what was worked out
+    // from them (the footer's sums) knows when to look again.
+    quint32 valueRevision() const { return valueRevision_; }
+    void noteValueChange() { ++valueRevision_; }
+
     std::optional<int> sortIdx;
     bool checked = false;
     MosraRowState state = MosraRowState::none;
@@ -86,6 +91,7 @@ private:
     MosraCellLinksPtr links_;
     std::unique_ptr<std::vector<std::pair<int, QVariant>>> keptSortValues_;
     quint64 key_;
+    quint32 valueRevision_ = 0;
 };
 
 // Looks up one field in many rows, once per field list.

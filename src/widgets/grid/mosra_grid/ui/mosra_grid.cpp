@@ -318,12 +318,12 @@ void MosraGrid::syncState() {
 }
 
 void MosraGrid::refreshTotals(const MosraColumn *column, const QVariant &oldValue, const QVariant &newValue) {
-    // one cell changed: its column's total moves by the difference; every
-    // change event of the state manager sums all rows again
+    // one cell changed: its column's total moves by the difference at once;
+    // the next change event counts the rows again
     const auto &cols = sm_->refColumns();
     for (qsizetype i = 0; i < cols.length() && i < parts_->totals.size(); ++i)
         if (cols[i].get() == column && column->showTotal)
-            parts_->totals[i] += MosraGridParts::totalValue(newValue) - MosraGridParts::totalValue(oldValue);
+            parts_->moveTotal(i, oldValue, newValue);
     parts_->footerWatch.update(parts_->footerWatch.totals, parts_->totals);
     if (parts_->footerWatch.takeChanged(sm_->maxWidth().has_value()))
         repaintPart(MosraStackName::footer);

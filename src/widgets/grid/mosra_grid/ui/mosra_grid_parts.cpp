@@ -114,6 +114,15 @@ void MosraGridParts::updateState() {
                                            double(sm_.hasLeftFrozenColumns()), double(sm_.hasRightFrozenColumns()),
                                            sm_.bodyLeftOffset(), sm_.bodyRightOffset(), sm_.rightFrozenLeftOffset()});
     const QList<MosraRowPtr> rows = sm_.refRows().toList(); // one copy, shared by the three parts
+    // The rows parts draw the rows in view (and the extra last row after
+    // them): rows put in or taken out of sight, a page appended below, repaint nothing.
+    QList<MosraRowPtr> inView = rows;
+    if (const QRectF part = layout[MosraStackName::bodyRows]; !part.isEmpty() && sm_.rowTotalHeight() > 0) {
+        const double rh = sm_.rowTotalHeight();
+        const qsizetype first = std::clamp<qsizetype>(qsizetype(verticalOffset() / rh), 0, rows.size());
+        const qsizetype end = std::clamp<qsizetype>(qsizetype((verticalOffset() + part.height()) / rh) + 1, first, rows.size());
+        inView = rows.mid(first, end - first);
+    }
     for (int s = 0; s < 3; ++s) {
         const auto side = MosraPartSide(s);
         const QList<MosraColumnPtr> cols = columnsOf(side);
@@ -132,10 +141,10 @@ void MosraGridParts::updateState() {
         t.update(t.marks, marks);
         RowsWatch &r = rowsWatch[s];
         r.update(r.columns, cols, sameElements<MosraColumnPtr>);
-        r.update(r.rows, rows, sameElements<MosraRowPtr>);
+        r.update(r.rows, inView, sameElements<MosraRowPtr>);
         r.update(r.look, rowsLook(side));
     }
-    computeTotals();
+    computeTotals(rows);
     footerWatch.update(footerWatch.columns, sm_.refColumns().toList(), sameElements<MosraColumnPtr>);
     footerWatch.update(footerWatch.totals, totals);
 }
@@ -188,24 +197,60 @@ double MosraGridParts::totalValue(const QVariant &v) {
     return MosraValue::isNumber(v) ? MosraValue::real(v) : 0;
 }
 
-double MosraGridParts::columnTotal(const MosraColumn &c) const {
-    MosraFieldLookup lookup(c.field);
-    double sum = 0;
-    for (const MosraRowPtr &row : sm_.refRows())
-        if (const MosraCell *cell = lookup(*row))
-            sum += totalValue(cell->value());
-    return sum;
+namespace {
+void addToTotal(BillMath::Sum &sum, double v) {
+    if (std::isfinite(v)) // a value that is no number adds nothing
+        sum += v;
+}
+} // namespace
+
+void MosraGridParts::computeTotals(const QList<MosraRowPtr> &rows) {
+    CountedTotals &k = counted_;
+    const auto &columns = sm_.refColumns();
+    bool same = k.columns.size() == columns.length() && k.rows.size() <= rows.size();
+    for (qsizetype i = 0; same && i < columns.length(); ++i)
+        same = k.columns[i] == columns[i].get() && k.summed[i] == columns[i]->showTotal && k.fields[i] == columns[i]->field;
+    const bool sameList = rows.constData() == k.rows.constData();
+    for (qsizetype i = 0; same && i < k.rows.size(); ++i)
+        same = (sameList || rows[i] == k.rows[i]) && rows[i]->valueRevision() == k.revisions[i];
+    qsizetype from = k.rows.size();
+    if (!same) {
+        from = 0;
+        k.columns.clear();
+        k.fields.clear();
+        k.summed.clear();
+        for (const MosraColumnPtr &c : columns) {
+            k.columns.append(c.get());
+            k.fields.append(c->field);
+            k.summed.append(c->showTotal);
+        }
+        k.revisions.clear();
+        k.sums.assign(size_t(columns.length()), BillMath::Sum());
+    }
+    for (qsizetype c = 0; c < k.columns.size(); ++c) {
+        if (!k.summed[c])
+            continue;
+        MosraFieldLookup lookup(k.fields[c]);
+        for (qsizetype i = from; i < rows.size(); ++i)
+            if (const MosraCell *cell = lookup(*rows[i]))
+                addToTotal(k.sums[size_t(c)], totalValue(cell->value()));
+    }
+    k.revisions.reserve(size_t(rows.size()));
+    for (qsizetype i = from; i < rows.size(); ++i)
+        k.revisions.push_back(rows[i]->valueRevision());
+    k.rows = rows;
+    totals.resize(k.columns.size());
+    for (qsizetype c = 0; c < k.columns.size(); ++c)
+        totals[c] = k.summed[c] ? k.sums[size_t(c)].value() : 0;
 }
 
-void MosraGridParts::computeTotals(const MosraColumn *only) {
-    const auto &columns = sm_.refColumns();
-    totals.resize(columns.length());
-    for (qsizetype i = 0; i < columns.length(); ++i) {
-        const MosraColumnPtr &c = columns[i];
-        if (only && c.get() != only)
-            continue;
-        totals[i] = c->showTotal ? columnTotal(*c) : 0;
-    }
+void MosraGridParts::moveTotal(qsizetype pos, const QVariant &before, const QVariant &after) {
+    if (pos < 0 || pos >= totals.size() || size_t(pos) >= counted_.sums.size() || !counted_.summed[pos])
+        return;
+    BillMath::Sum &sum = counted_.sums[size_t(pos)];
+    addToTotal(sum, totalValue(after));
+    addToTotal(sum, -totalValue(before));
+    totals[pos] = sum.value();
 }
 
 QString MosraGridParts::footerText(int pos) const {

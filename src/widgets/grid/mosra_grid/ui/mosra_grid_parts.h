@@ -3,6 +3,7 @@
 // The parts of a grid on screen, used only by MosraGrid: their layout, the
 // values each follows, their painting and hit-testing.
 
+#include "model/bill/bill_math.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 #include "widgets/grid/mosra_grid/ui/mosra_painted_views.h"
 #include "widgets/grid/mosra_grid/ui/mosra_state_with_change.h"
@@ -61,9 +62,10 @@ public:
     // Recomputes every part's values; answers which parts changed.
     void updateState();
     bool gridChanged(bool laidOut) { return gridWatch.takeChanged(laidOut); }
-    // Every total column, or only `only` (an edit changed one cell of it).
-    void computeTotals(const MosraColumn *only = nullptr);
-    double columnTotal(const MosraColumn &c) const;
+    // The sums of the total columns over `rows` (the rows shown).
+    void computeTotals(const QList<MosraRowPtr> &rows);
+    // A cell of the total column at `columnPos` went from `before` to `after`.
+    void moveTotal(qsizetype columnPos, const QVariant &before, const QVariant &after);
     // What one cell adds to a total.
     static double totalValue(const QVariant &v);
 
@@ -149,6 +151,18 @@ public:
     void dropTextPictures();
 
 private:
+    // The sums as last counted, exact (money adds without binary drift). Rows
+    // shown after the counted ones only add their own cells; a row whose
+    // values changed, a row gone or moved, or other columns count all again.
+    struct CountedTotals {
+        QList<const MosraColumn *> columns; // refColumns when counted
+        QList<QString> fields;
+        QList<bool> summed;
+        QList<MosraRowPtr> rows;         // counted, in order
+        std::vector<quint32> revisions;  // their value revisions when counted
+        std::vector<BillMath::Sum> sums; // per refColumns position
+    } counted_;
+
     void paintCell(QPainter &p, const QRectF &r, MosraCell *cell, const MosraColumnPtr &column, const MosraRowPtr &row,
                    int rowIdx, const QColor &rowColor);
     void paintColumnTitle(QPainter &p, MosraPartSide side, const MosraColumnPtr &c, const QRectF &r, double titleH);
