@@ -38,6 +38,7 @@
 #include "model/goods_info_model.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
+#include "pages/mall/mall_config_page.h"
 #include "pages/mall/mall_home_design_page.h"
 #include "pages/mall/mall_shop_info_page.h"
 #include "pages/config/bill_config_page.h"
@@ -92,7 +93,6 @@ RouteTable makeTable() {
     for (const char *s : {
              "MallSelectionDesignPage",
              "MallGoodsDesignPage",
-             "MallConfigPage",
              "PointsInfoPage",
              "MallQrCodePage",
          })
@@ -109,6 +109,7 @@ RouteTable makeTable() {
     t.insert("/ShareListForm", [](const RouteArgs &) -> QWidget * { return new ShareListForm(); });
     t.insert("/MallHomeDesignPage", [](const RouteArgs &) -> QWidget * { return new MallHomeDesignPage(); });
     t.insert("/MallShopInfoPage", [](const RouteArgs &) -> QWidget * { return new MallShopInfoPage(); });
+    t.insert("/MallConfigPage", [](const RouteArgs &) -> QWidget * { return new MallConfigPage(); });
     t.insert("/FeedBackPage", [](const RouteArgs &) -> QWidget * { return new FeedBackPage(); });
     t.insert("/SysConfigPage", [](const RouteArgs &) -> QWidget * { return new SysConfigPage(); });
     t.insert("/BillConfigPage", [](const RouteArgs &) -> QWidget * { return new BillConfigPage(); });
