@@ -1,5 +1,6 @@
 #include "pages/mall/mall_config_page.h"
 
+#include "forms/login/login_parts.h"
 #include "model/warehouse_model.h"
 #include "network/dio_utils.h"
 #include "pages/mall/mall_license_page.h"
@@ -109,6 +110,14 @@ using namespace mall_config_page;
 
 MallConfigPage::MallConfigPage(QWidget *parent) : InfoPageState(parent) {
     setObjectName(QStringLiteral("MallConfigPage"));
+}
+
+QList<QWidget *> MallConfigPage::buildHeaderActions() {
+    const QPointer<MallConfigPage> self(this);
+    return {login_parts::saveButton([self] {
+        if (self)
+            (void)self->save();
+    })};
 }
 
 QWidget *MallConfigPage::row(const QString &title) const {

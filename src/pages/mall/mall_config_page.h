@@ -51,6 +51,7 @@ protected:
     QString title() override { return QStringLiteral("商城设置"); }
     QCoro::Task<> loadData() override;
     QWidget *buildBody() override;
+    QList<QWidget *> buildHeaderActions() override;
     void onSaveInfo() override { (void)save(); }
 
 private:
