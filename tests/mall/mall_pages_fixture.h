@@ -31,10 +31,12 @@ struct TabHost : custscreen::Host {
         main.win->resize(1280, 900);
         if (prepare)
             prepare(SandboxWorld::of(sb.server()));
+        sb.server().clearRequests();
+        if (!route)
+            return; // nothing opens as a tab
         const ModuleData m = ModuleData::fromJson(Json{{"id", module}, {"name", name}, {"form_names", route},
                                                        {"power", true}, {"named_routes", true}});
         Firm::moduleList.insert(*m.id, m);
-        sb.server().clearRequests();
         opening = FormRoutes::inst().toNamed(QString::fromLatin1(route));
     }
     ~TabHost() {

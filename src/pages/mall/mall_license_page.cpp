@@ -222,6 +222,7 @@ QWidget *MallLicensePage::buildRows() {
     if (!submit_) {
         // Nothing on file can be changed from here.
         all->setAttribute(Qt::WA_TransparentForMouseEvents);
+        all->setEnabled(false);
         for (auto *e : all->findChildren<QLineEdit *>())
             e->setReadOnly(true);
         for (auto *e : all->findChildren<QPlainTextEdit *>())
