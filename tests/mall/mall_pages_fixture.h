@@ -25,13 +25,17 @@ struct TabHost : custscreen::Host {
     QCoro::Task<> opening;
 
     // `prepare` changes the world before the page opens.
-    TabHost(int module, const char *name, const char *route, std::function<void(SandboxWorld &)> prepare = {})
+    // `server` sets the sandbox's hooks for the opening requests.
+    TabHost(int module, const char *name, const char *route, std::function<void(SandboxWorld &)> prepare = {},
+            std::function<void(SandboxServer &)> server = {})
         : opening(idle()) {
         Firm::data.firmId = 10001;
         main.win->resize(1280, 900);
         if (prepare)
             prepare(SandboxWorld::of(sb.server()));
         sb.server().clearRequests();
+        if (server)
+            server(sb.server());
         if (!route)
             return; // nothing opens as a tab
         const ModuleData m = ModuleData::fromJson(Json{{"id", module}, {"name", name}, {"form_names", route},
