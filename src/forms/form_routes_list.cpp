@@ -39,6 +39,7 @@
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
 #include "pages/mall/mall_config_page.h"
+#include "pages/mall/mall_goods_design_page.h"
 #include "pages/mall/mall_home_design_page.h"
 #include "pages/mall/mall_selection_design_page.h"
 #include "pages/mall/mall_shop_info_page.h"
@@ -92,7 +93,6 @@ RouteTable makeTable() {
     // Screens not built yet: stand-ins that read no argument. One name a line, so a screen
     // that gets built leaves by removing its line.
     for (const char *s : {
-             "MallGoodsDesignPage",
              "PointsInfoPage",
              "MallQrCodePage",
          })
@@ -110,6 +110,7 @@ RouteTable makeTable() {
     t.insert("/MallHomeDesignPage", [](const RouteArgs &) -> QWidget * { return new MallHomeDesignPage(); });
     t.insert("/MallShopInfoPage", [](const RouteArgs &) -> QWidget * { return new MallShopInfoPage(); });
     t.insert("/MallConfigPage", [](const RouteArgs &) -> QWidget * { return new MallConfigPage(); });
+    t.insert("/MallGoodsDesignPage", [](const RouteArgs &) -> QWidget * { return new MallGoodsDesignPage(); });
     t.insert("/MallSelectionDesignPage", [](const RouteArgs &) -> QWidget * { return new MallSelectionDesignPage(); });
     t.insert("/FeedBackPage", [](const RouteArgs &) -> QWidget * { return new FeedBackPage(); });
     t.insert("/SysConfigPage", [](const RouteArgs &) -> QWidget * { return new SysConfigPage(); });
