@@ -41,6 +41,7 @@
 #include "pages/mall/mall_config_page.h"
 #include "pages/mall/mall_goods_design_page.h"
 #include "pages/mall/mall_home_design_page.h"
+#include "pages/mall/mall_qr_code_page.h"
 #include "pages/mall/mall_selection_design_page.h"
 #include "pages/mall/mall_shop_info_page.h"
 #include "pages/config/bill_config_page.h"
@@ -94,7 +95,6 @@ RouteTable makeTable() {
     // that gets built leaves by removing its line.
     for (const char *s : {
              "PointsInfoPage",
-             "MallQrCodePage",
          })
         t.insert(QLatin1Char('/') + QString::fromUtf8(s), plain(s));
     t.insert("/StockWarnListForm", [](const RouteArgs &) -> QWidget * { return new StockWarnListForm(); });
@@ -110,6 +110,7 @@ RouteTable makeTable() {
     t.insert("/MallHomeDesignPage", [](const RouteArgs &) -> QWidget * { return new MallHomeDesignPage(); });
     t.insert("/MallShopInfoPage", [](const RouteArgs &) -> QWidget * { return new MallShopInfoPage(); });
     t.insert("/MallConfigPage", [](const RouteArgs &) -> QWidget * { return new MallConfigPage(); });
+    t.insert("/MallQrCodePage", [](const RouteArgs &) -> QWidget * { return new MallQrCodePage(); });
     t.insert("/MallGoodsDesignPage", [](const RouteArgs &) -> QWidget * { return new MallGoodsDesignPage(); });
     t.insert("/MallSelectionDesignPage", [](const RouteArgs &) -> QWidget * { return new MallSelectionDesignPage(); });
     t.insert("/FeedBackPage", [](const RouteArgs &) -> QWidget * { return new FeedBackPage(); });

@@ -10,14 +10,14 @@
 #include <QStackedWidget>
 #include "widgets/tabBar/text_tab_bar.h"
 
-using namespace mallpages;
+using custscreen::waitFor;
 
 namespace {
 
-struct ConfigHost : TabHost {
+struct ConfigHost : mallpages::TabHost {
     MallConfigPage *page = nullptr;
     explicit ConfigHost(std::function<void(SandboxWorld &)> prepare = {})
-        : TabHost(705, "商城设置", "MallConfigPage", std::move(prepare)) {
+        : mallpages::TabHost(705, "商城设置", "MallConfigPage", std::move(prepare)) {
         page = this->TabHost::page<MallConfigPage>();
         QVERIFY(page);
         QVERIFY(waitFor([this] { return page->loaded(); }));
@@ -51,27 +51,27 @@ private Q_SLOTS:
     // The garment shop's settings as loaded: the rows read them, the cost price is never offered.
     void loadedRows() {
         ConfigHost h;
-        QCOMPARE(rowValue(h.row("商城访客")), QStringLiteral("需审核"));
+        QCOMPARE(mallpages::rowValue(h.row("商城访客")), QStringLiteral("需审核"));
         QVERIFY(!h.row("游客报价类型")); // hidden while visitors need approval
-        QCOMPARE(rowValue(h.row("新客报价类型")), QStringLiteral("零售价"));
-        QCOMPARE(rowValue(h.row("下单样式")), QStringLiteral("批量下单"));
-        QCOMPARE(rowValue(h.row("线上库存")), QStringLiteral("总仓"));
-        QCOMPARE(rowValue(h.row("订单最低消费")), QStringLiteral("￥99"));
+        QCOMPARE(mallpages::rowValue(h.row("新客报价类型")), QStringLiteral("零售价"));
+        QCOMPARE(mallpages::rowValue(h.row("下单样式")), QStringLiteral("批量下单"));
+        QCOMPARE(mallpages::rowValue(h.row("线上库存")), QStringLiteral("总仓"));
+        QCOMPARE(mallpages::rowValue(h.row("订单最低消费")), QStringLiteral("￥99"));
         QCOMPARE(h.page->findChild<SuperRichText *>(QStringLiteral("freightText"))->text(), QStringLiteral("￥8 "));
-        QCOMPARE(rowValue(h.row("订单提交后")), QStringLiteral("自动下单(扣减库存)"));
+        QCOMPARE(mallpages::rowValue(h.row("订单提交后")), QStringLiteral("自动下单(扣减库存)"));
         QVERIFY(drive::shows(h.row("开通在线支付"), QStringLiteral("资料审核中...（查看资料）")));
         QVERIFY(!h.payToggle()->value());
-        pressRow(h.row("新客报价类型"));
-        QCOMPARE(sheetTexts(), (QStringList{"零售价", "批发价", "VIP价"}));
-        QVERIFY(pickInSheet(2));
-        QVERIFY(waitFor([&h] { return rowValue(h.row("新客报价类型")) == QStringLiteral("VIP价"); }));
+        mallpages::pressRow(h.row("新客报价类型"));
+        QCOMPARE(mallpages::sheetTexts(), (QStringList{"零售价", "批发价", "VIP价"}));
+        QVERIFY(mallpages::pickInSheet(2));
+        QVERIFY(waitFor([&h] { return mallpages::rowValue(h.row("新客报价类型")) == QStringLiteral("VIP价"); }));
         QCOMPARE(h.page->values().newCustPriceLevel, std::optional<int>(4));
         // Open to visitors: the visitor level shows.
-        pressRow(h.row("商城访客"));
+        mallpages::pressRow(h.row("商城访客"));
         QVERIFY(waitFor([] { return ModalRoute::top() && ModalRoute::top()->findChild<QWidget *>("admission:开放进入"); }));
         drive::press(ModalRoute::top()->findChild<QWidget *>("admission:开放进入"));
         QVERIFY(waitFor([&h] { return h.row("游客报价类型") != nullptr; }));
-        QCOMPARE(rowValue(h.row("游客报价类型")), QStringLiteral("零售价"));
+        QCOMPARE(mallpages::rowValue(h.row("游客报价类型")), QStringLiteral("零售价"));
     }
 
     // Any style but 0 and 1 reads as the code style; no new-customer level hides its row and saves null.
@@ -81,10 +81,10 @@ private Q_SLOTS:
             w.mall().config.erase("new_cust_price_level");
             w.mall().config.erase("online_whse_id");
         });
-        QCOMPARE(rowValue(h.row("下单样式")), QStringLiteral("Kelvo码下单"));
+        QCOMPARE(mallpages::rowValue(h.row("下单样式")), QStringLiteral("Kelvo码下单"));
         QVERIFY(!h.row("新客报价类型"));
         // No warehouse configured: the row stays empty and nothing is looked up.
-        QCOMPARE(rowValue(h.row("线上库存")), QStringLiteral("请选择"));
+        QCOMPARE(mallpages::rowValue(h.row("线上库存")), QStringLiteral("请选择"));
         QVERIFY(h.sent("GET", "base/warehouse/list").isEmpty());
         h.save();
         const Json body = h.lastBody("POST", "other/config/mall");
@@ -130,13 +130,13 @@ private Q_SLOTS:
                 QTest::keyClick(field, Qt::Key_Escape);
                 return;
             }
-            fillLicense(h, license, licenseTexts());
+            mallpages::fillLicense(h, license, mallpages::licenseTexts());
             drive::press(license->wideButton());
             QVERIFY(custscreen::answer(true));
         };
         if (move.startsWith("pay first")) {
-            pressRow(h.row("订单支付"));
-            QVERIFY(pickInSheet(1));
+            mallpages::pressRow(h.row("订单支付"));
+            QVERIFY(mallpages::pickInSheet(1));
             QString question;
             QVERIFY(custscreen::answer(!move.endsWith("decline"), &question));
             QVERIFY(question.contains(QStringLiteral("开通支付需要提交你的相关营业资质进行审核，去开通吗？")));
@@ -146,7 +146,7 @@ private Q_SLOTS:
             drive::press(h.payToggle());
             if (start == 1) {
                 QString text;
-                QVERIFY(answerTips(&text));
+                QVERIFY(mallpages::answerTips(&text));
                 QVERIFY(text.contains(QStringLiteral("微信支付开通审核中，一般完成需要1~5个工作日...")));
             } else if (start == 2) {
                 QString question;
@@ -209,10 +209,10 @@ private Q_SLOTS:
     void save() {
         ConfigHost h;
         drive::press(h.row("商城开启")->findChild<FSwitch *>());
-        pressRow(h.row("订单最低消费"));
+        mallpages::pressRow(h.row("订单最低消费"));
         QCOMPARE(stafftest::dialogText(), QStringLiteral("99"));
         QVERIFY(stafftest::enterInDialog(QStringLiteral("120.5")));
-        QVERIFY(waitFor([&h] { return rowValue(h.row("订单最低消费")) == QStringLiteral("￥120.5"); }));
+        QVERIFY(waitFor([&h] { return mallpages::rowValue(h.row("订单最低消费")) == QStringLiteral("￥120.5"); }));
         h.save();
         QVERIFY(h.toasted(QStringLiteral("系统配置信息保存成功!")));
         const Json body = h.lastBody("POST", "other/config/mall");
@@ -239,8 +239,8 @@ private Q_SLOTS:
     void refusedSave() {
         ConfigHost h;
         h.sb.server().answerNext("POST", "other/config/mall", SandboxReply::refusal(QStringLiteral("网络繁忙")));
-        pressRow(h.row("订单提交后"));
-        QVERIFY(pickInSheet(0));
+        mallpages::pressRow(h.row("订单提交后"));
+        QVERIFY(mallpages::pickInSheet(0));
         QVERIFY(waitFor([&h] { return h.page->values().onlineBillFlow == 0; }));
         h.save();
         QVERIFY(!h.toasted(QStringLiteral("系统配置信息保存成功!")));
@@ -253,7 +253,7 @@ private Q_SLOTS:
     // The warehouse picker and the order-style picker hand back what was chosen.
     void pickers() {
         ConfigHost h;
-        pressRow(h.row("线上库存"));
+        mallpages::pressRow(h.row("线上库存"));
         auto *selector = stafftest::topPage<SuperSelector>();
         QVERIFY(selector);
         QVERIFY(waitFor([selector] { return !selector->items().isEmpty() && !selector->isLoading(); }));
@@ -268,9 +268,9 @@ private Q_SLOTS:
         }));
         drive::press(rowView);
         QVERIFY(waitFor([&] { return h.page->values().onlineWhseId == second["id"].get<int>(); }));
-        QCOMPARE(rowValue(h.row("线上库存")), QString::fromStdString(second["name"].get<std::string>()));
+        QCOMPARE(mallpages::rowValue(h.row("线上库存")), QString::fromStdString(second["name"].get<std::string>()));
 
-        pressRow(h.row("下单样式"));
+        mallpages::pressRow(h.row("下单样式"));
         auto *styles = stafftest::topPage<SelectSkuStylePage>();
         QVERIFY(styles);
         QCOMPARE(styles->tab(), 0);
@@ -286,13 +286,13 @@ private Q_SLOTS:
         drive::press(styles->giveUpButton());
         QVERIFY(waitFor([] { return !ModalRoute::top(); }));
         QCOMPARE(h.page->values().selectSkuStyle, 0);
-        pressRow(h.row("下单样式"));
+        mallpages::pressRow(h.row("下单样式"));
         styles = stafftest::topPage<SelectSkuStylePage>();
         drive::press(styles->tabBar()->tabButtons()[1]);
         QVERIFY(waitFor([styles] { return styles->tab() == 1; }));
         drive::press(styles->chooseButton());
         QVERIFY(waitFor([&h] { return h.page->values().selectSkuStyle == 1; }));
-        QCOMPARE(rowValue(h.row("下单样式")), QStringLiteral("零售下单"));
+        QCOMPARE(mallpages::rowValue(h.row("下单样式")), QStringLiteral("零售下单"));
     }
 
     void gallery_data() { custscreen::looks(); }
@@ -302,7 +302,7 @@ private Q_SLOTS:
         ConfigHost h;
         const QString look = dark ? "dark" : "light";
         custscreen::shot(h.page, "mall-config-" + look, gallery::dir("mall"));
-        pressRow(h.row("下单样式"));
+        mallpages::pressRow(h.row("下单样式"));
         auto *styles = stafftest::topPage<SelectSkuStylePage>();
         QVERIFY(styles);
         auto *preview = qobject_cast<SkuStylePreview *>(styles->pager()->currentWidget());

@@ -5,14 +5,14 @@
 #include "support/test_registry.h"
 #include "widgets/common_widget.h"
 
-using namespace mallpages;
+using custscreen::waitFor;
 
 namespace {
 
-struct GoodsPageHost : TabHost {
+struct GoodsPageHost : mallpages::TabHost {
     MallGoodsDesignPage *page = nullptr;
     explicit GoodsPageHost(std::function<void(SandboxWorld &)> prepare = {}, std::function<void(SandboxServer &)> server = {})
-        : TabHost(709, "商品页设计", "MallGoodsDesignPage", std::move(prepare), server) {
+        : mallpages::TabHost(709, "商品页设计", "MallGoodsDesignPage", std::move(prepare), server) {
         page = this->TabHost::page<MallGoodsDesignPage>();
         QVERIFY(page);
         QVERIFY(waitFor([this] { return !sent("GET", "mall/widget/goods").isEmpty(); }));

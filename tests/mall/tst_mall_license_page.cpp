@@ -10,19 +10,19 @@
 #include <QUrl>
 #include <any>
 
-using namespace mallpages;
+using custscreen::waitFor;
 
 namespace {
 
 const QString kTel = QStringLiteral("400-826-8866");
 
 // The page in a floating window over the main window, as the settings open it.
-struct LicenseHost : TabHost {
+struct LicenseHost : mallpages::TabHost {
     MallLicensePage *page = nullptr;
     std::optional<std::any> result;
     QCoro::Task<> task;
     explicit LicenseHost(bool submit, std::function<void(SandboxWorld &)> prepare = {})
-        : TabHost(0, nullptr, nullptr, std::move(prepare)), task(idle()) {
+        : mallpages::TabHost(0, nullptr, nullptr, std::move(prepare)), task(idle()) {
         AppConfig::current().serviceTel = kTel;
         page = new MallLicensePage(submit);
         task = open();
@@ -86,10 +86,10 @@ private Q_SLOTS:
         } else {
             QCOMPARE(h.label(0), QStringLiteral("银行卡号"));
         }
-        QStringList typed = licenseTexts().mid(0, texts);
+        QStringList typed = mallpages::licenseTexts().mid(0, texts);
         if (texts == 5)
             typed << QStringLiteral("   ");
-        // pictures first, as the merchant would; fillLicense picks all three, so pick by hand here
+        // pictures first, as the merchant would; mallpages::fillLicense picks all three, so pick by hand here
         for (int i = 0; i < pictures; ++i) {
             h.ui.chosen = {mediatest::writeFile(h.dir, QStringLiteral("p%1.png").arg(i), mediatest::png(Qt::red))};
             drive::press(h.page->picker(i)->emptyView());
@@ -113,7 +113,7 @@ private Q_SLOTS:
     // The question, three uploads under new names, the trimmed texts, and the page closing with true.
     void submits() {
         LicenseHost h(true, [](SandboxWorld &w) { w.mall().license = Json(); });
-        fillLicense(h, h.page, licenseTexts());
+        mallpages::fillLicense(h, h.page, mallpages::licenseTexts());
         drive::press(h.page->submitButton());
         QString question;
         QVERIFY(custscreen::answer(true, &question));
@@ -148,7 +148,7 @@ private Q_SLOTS:
     // A declined question sends nothing; a refused POST keeps the fields and leaves no stored pictures.
     void failures() {
         LicenseHost h(true, [](SandboxWorld &w) { w.mall().license = Json(); });
-        fillLicense(h, h.page, licenseTexts());
+        mallpages::fillLicense(h, h.page, mallpages::licenseTexts());
         drive::press(h.page->wideButton());
         QVERIFY(custscreen::answer(false));
         QTest::qWait(50);
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(!h.toasted(QStringLiteral("资料提交成功！")));
         QVERIFY(waitFor([&h] { return h.licenseObjects().isEmpty(); }));
         QVERIFY(h.mall().license.is_null());
-        QCOMPARE(h.page->field(3)->text(), licenseTexts()[3]);
+        QCOMPARE(h.page->field(3)->text(), mallpages::licenseTexts()[3]);
         QCOMPARE(h.page->picture(0).source, ImgSource::file);
         // Again: new uploads, and this time it goes through.
         drive::press(h.page->wideButton());
@@ -177,7 +177,7 @@ private Q_SLOTS:
     // A picture that cannot be stored names itself and ends the submission; nothing of the attempt stays.
     void failedUpload() {
         LicenseHost h(true, [](SandboxWorld &w) { w.mall().license = Json(); });
-        fillLicense(h, h.page, licenseTexts());
+        mallpages::fillLicense(h, h.page, mallpages::licenseTexts());
         QFile::remove(h.page->picture(1).path); // the portrait side is gone from the disk
         drive::press(h.page->wideButton());
         QVERIFY(custscreen::answer(true));

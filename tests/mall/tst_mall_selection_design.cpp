@@ -7,14 +7,14 @@
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/tabBar/text_tab_bar.h"
 
-using namespace mallpages;
+using custscreen::waitFor;
 
 namespace {
 
-struct SelectionHost : TabHost {
+struct SelectionHost : mallpages::TabHost {
     MallSelectionDesignPage *page = nullptr;
     explicit SelectionHost(std::function<void(SandboxWorld &)> prepare = {}, std::function<void(SandboxServer &)> server = {})
-        : TabHost(708, "分类页设计", "MallSelectionDesignPage", std::move(prepare), server) {
+        : mallpages::TabHost(708, "分类页设计", "MallSelectionDesignPage", std::move(prepare), server) {
         page = this->TabHost::page<MallSelectionDesignPage>();
         QVERIFY(page);
         QVERIFY(waitFor([this] { return !sent("GET", "mall/selection/info").isEmpty(); }));
@@ -40,7 +40,7 @@ struct SelectionHost : TabHost {
     }
     void menu(int entry, int item) {
         drive::press(page->entryLine(entry));
-        QVERIFY(pickInSheet(item));
+        QVERIFY(mallpages::pickInSheet(item));
     }
     SelectionClassPage *openPicker() {
         drive::press(page->addLine());

@@ -30,7 +30,6 @@
 
 namespace mall_config_page {
 
-using Json = nlohmann::ordered_json;
 
 const QStringList kAdmission{QStringLiteral("开放进入"), QStringLiteral("需审核")};
 const QStringList kBillFlow{QStringLiteral("生成草稿(不扣减库存)"), QStringLiteral("自动下单(扣减库存)")};
@@ -106,7 +105,6 @@ std::optional<T> setOr(const Req<T> &v) {
 
 } // namespace mall_config_page
 
-using namespace mall_config_page;
 
 MallConfigPage::MallConfigPage(QWidget *parent) : InfoPageState(parent) {
     setObjectName(QStringLiteral("MallConfigPage"));
@@ -136,18 +134,18 @@ QCoro::Task<> MallConfigPage::loadData() {
     Values &v = values_;
     if (const auto &c = Firm::mallConfig) {
         // Keys the reply lacks keep their start values instead of throwing.
-        v.onlineBillFlow = setOr(c->onlineBillFlow).value_or(0);
+        v.onlineBillFlow = mall_config_page::setOr(c->onlineBillFlow).value_or(0);
         v.lowTotal = c->onlineBillLowTotal ? roundToTotal(c->onlineBillLowTotal) : QString();
-        v.freightType = setOr(c->freightType).value_or(0);
+        v.freightType = mall_config_page::setOr(c->freightType).value_or(0);
         v.freight = c->freight ? roundToTotal(c->freight) : QString();
-        v.open = setOr(c->open).value_or(true);
-        v.newCustIn = setOr(c->newCustIn).value_or(0);
+        v.open = mall_config_page::setOr(c->open).value_or(true);
+        v.newCustIn = mall_config_page::setOr(c->newCustIn).value_or(0);
         v.newCustUserId = c->newCustUserId;
-        v.newCustPriceLevel = setOr(c->newCustPriceLevel);
+        v.newCustPriceLevel = mall_config_page::setOr(c->newCustPriceLevel);
         v.visitorPriceLevel = c->visitorPriceLevel;
-        v.selectSkuStyle = setOr(c->selectSkuStyle).value_or(0);
+        v.selectSkuStyle = mall_config_page::setOr(c->selectSkuStyle).value_or(0);
         v.billDebt = c->billDebt.value_or(0);
-        v.onlinePay = setOr(c->onlinePay).value_or(0);
+        v.onlinePay = mall_config_page::setOr(c->onlinePay).value_or(0);
         v.onlineWhseId = c->onlineWhseId;
     }
     loaded_ = true;
@@ -204,14 +202,14 @@ QWidget *MallConfigPage::firstCard() {
     const QPointer<MallConfigPage> self(this);
     Values &v = values_;
     QList<QWidget *> rows;
-    auto *open = new ItemSwitch({.title = twoLineTitle(QStringLiteral("商城开启"), QStringLiteral("关闭后，所有客户都不能登录小程序"),
+    auto *open = new ItemSwitch({.title = mall_config_page::twoLineTitle(QStringLiteral("商城开启"), QStringLiteral("关闭后，所有客户都不能登录小程序"),
                                                        TST::caption()),
                                  .titleWidth = 300,
                                  .value = v.open,
                                  .onChanged = [this](bool on) { values_.open = on; },
                                  .padding = Insets::symmetric(10, 8)});
-    rows << named(open, QStringLiteral("商城开启"));
-    rows << tapRow(QStringLiteral("商城访客"), QStringLiteral("设置商城在线新客进入权限"), labelOf(kAdmission, v.newCustIn),
+    rows << mall_config_page::named(open, QStringLiteral("商城开启"));
+    rows << mall_config_page::tapRow(QStringLiteral("商城访客"), QStringLiteral("设置商城在线新客进入权限"), mall_config_page::labelOf(mall_config_page::kAdmission, v.newCustIn),
                    [self] {
                        if (self)
                            (void)self->pickAdmission();
@@ -226,44 +224,44 @@ QWidget *MallConfigPage::firstCard() {
         return std::nullopt;
     };
     if (v.newCustIn == 0 && v.visitorPriceLevel)
-        rows << pickRow(QStringLiteral("游客报价类型"), QStringLiteral("未注册客户访问商城使用的报价类型"), levelNames,
+        rows << mall_config_page::pickRow(QStringLiteral("游客报价类型"), QStringLiteral("未注册客户访问商城使用的报价类型"), levelNames,
                         levelName(v.visitorPriceLevel), [this](int i) {
                             if (i >= 0 && i < levels_.size())
                                 values_.visitorPriceLevel = *levels_[i].id;
                             redraw();
                         });
     if (v.newCustPriceLevel)
-        rows << pickRow(QStringLiteral("新客报价类型"), QStringLiteral("新客户注册后默认报价类型"), levelNames,
+        rows << mall_config_page::pickRow(QStringLiteral("新客报价类型"), QStringLiteral("新客户注册后默认报价类型"), levelNames,
                         levelName(v.newCustPriceLevel), [this](int i) {
                             if (i >= 0 && i < levels_.size())
                                 values_.newCustPriceLevel = *levels_[i].id;
                             redraw();
                         });
-    rows << tapRow(QStringLiteral("下单样式"), QStringLiteral("小程序下单界面显示方式"), styleName(v.selectSkuStyle), [self] {
+    rows << mall_config_page::tapRow(QStringLiteral("下单样式"), QStringLiteral("小程序下单界面显示方式"), mall_config_page::styleName(v.selectSkuStyle), [self] {
         if (self)
             (void)self->pickStyle();
     });
-    rows << tapRow(QStringLiteral("线上库存"), QStringLiteral("商城库存对应仓库"),
+    rows << mall_config_page::tapRow(QStringLiteral("线上库存"), QStringLiteral("商城库存对应仓库"),
                    v.whseName.isEmpty() ? std::nullopt : std::optional<QString>(v.whseName), [self] {
                        if (self)
                            (void)self->pickWarehouse();
                    });
-    return card(rows);
+    return mall_config_page::card(rows);
 }
 
 QWidget *MallConfigPage::tradeCard() {
     const QPointer<MallConfigPage> self(this);
     Values &v = values_;
     QList<QWidget *> rows;
-    rows << tapRow(QStringLiteral("订单最低消费"), QStringLiteral("买家下单的最低额，0不限制"),
+    rows << mall_config_page::tapRow(QStringLiteral("订单最低消费"), QStringLiteral("买家下单的最低额，0不限制"),
                    QStringLiteral("￥") + v.lowTotal,
                    [self] {
                        if (self)
                            (void)self->inputAmount(QStringLiteral("输入最低金额"), &Values::lowTotal);
                    },
                    TST::smallPrimaryBold());
-    rows << pickRow(QStringLiteral("订单支付"), QStringLiteral("客户在线付款到你的银行卡"), kBillDebt,
-                    labelOf(kBillDebt, v.billDebt), [self](int i) {
+    rows << mall_config_page::pickRow(QStringLiteral("订单支付"), QStringLiteral("客户在线付款到你的银行卡"), mall_config_page::kBillDebt,
+                    mall_config_page::labelOf(mall_config_page::kBillDebt, v.billDebt), [self](int i) {
                         if (self)
                             (void)self->pickBillDebt(i);
                     });
@@ -271,7 +269,7 @@ QWidget *MallConfigPage::tradeCard() {
     QString payState = v.onlinePay == 0   ? QStringLiteral("未开通")
                        : v.onlinePay == 1 ? QStringLiteral("资料审核中...（查看资料）")
                                           : QStringLiteral("已开通");
-    auto *payTitle = twoLineTitle(QStringLiteral("开通在线支付"), payState,
+    auto *payTitle = mall_config_page::twoLineTitle(QStringLiteral("开通在线支付"), payState,
                                   {.fontSize = 11, .color = KitColor::accent()});
     // The title opens the documents on file; the switch moves the state.
     auto *titleTap = new TapBox(payTitle, {.onPressed =
@@ -295,8 +293,8 @@ QWidget *MallConfigPage::tradeCard() {
                                         });
                                     },
                                 .padding = Insets::symmetric(10, 8)});
-    rows << named(pay, QStringLiteral("开通在线支付"));
-    rows << pickRow(QStringLiteral("订单提交后"), QString(), kBillFlow, labelOf(kBillFlow, v.onlineBillFlow), [this](int i) {
+    rows << mall_config_page::named(pay, QStringLiteral("开通在线支付"));
+    rows << mall_config_page::pickRow(QStringLiteral("订单提交后"), QString(), mall_config_page::kBillFlow, mall_config_page::labelOf(mall_config_page::kBillFlow, v.onlineBillFlow), [this](int i) {
         values_.onlineBillFlow = i;
         redraw();
     });
@@ -317,7 +315,7 @@ QWidget *MallConfigPage::tradeCard() {
                                     }});
     flatBox->setObjectName(QStringLiteral("check:统一运费"));
     fl->addWidget(flatBox);
-    rows << named(new ExTile({.title = QStringLiteral("统一运费"),
+    rows << mall_config_page::named(new ExTile({.title = QStringLiteral("统一运费"),
                               .subtitle = QStringLiteral("订单默认运费，下单后卖家可修改"),
                               .trailing = flatEnd,
                               .padding = Insets::symmetric(10, 8),
@@ -328,13 +326,13 @@ QWidget *MallConfigPage::tradeCard() {
                                         QTimer::singleShot(0, this, [this] { redraw(); });
                                     }});
     freeBox->setObjectName(QStringLiteral("check:包邮"));
-    rows << named(new ExTile({.title = QStringLiteral("包邮"),
+    rows << mall_config_page::named(new ExTile({.title = QStringLiteral("包邮"),
                               .subtitle = QStringLiteral("全国所有地区包邮"),
                               .trailing = freeBox,
                               .padding = Insets::symmetric(10, 8),
                               .titleStyle = TST::content()}),
                   QStringLiteral("包邮"));
-    return card(rows);
+    return mall_config_page::card(rows);
 }
 
 QCoro::Task<> MallConfigPage::pickAdmission() {
@@ -353,13 +351,13 @@ QCoro::Task<> MallConfigPage::pickAdmission() {
             ModalRoute::closeOwn(box, true);
         };
         auto *check = new ExCheckBox({.value = on, .onChanged = [choose](bool) { choose(); }});
-        auto *tile = new ExTile({.title = kAdmission[i],
+        auto *tile = new ExTile({.title = mall_config_page::kAdmission[i],
                                  .subtitle = notes[i],
                                  .trailing = check,
                                  .padding = Insets::symmetric(10, 8),
                                  .titleStyle = on ? TST::contentBold() : TST::tip()});
         auto *tap = new TapBox(tile, {.onPressed = choose, .radius = Radii{}});
-        tap->setObjectName(QStringLiteral("admission:") + kAdmission[i]);
+        tap->setObjectName(QStringLiteral("admission:") + mall_config_page::kAdmission[i]);
         col->addWidget(tap);
     }
     auto asking = showScaffoldDialog(box, {.title = QStringLiteral("商城访客"), .width = 420});
@@ -409,7 +407,7 @@ QCoro::Task<> MallConfigPage::pickWarehouse() {
 
 QCoro::Task<> MallConfigPage::inputAmount(QString title, QString Values::*field) {
     const QPointer<MallConfigPage> self(this);
-    InputDialogArgs args{.decimalPlaces = decimalTotal(),
+    InputDialogArgs args{.decimalPlaces = mall_config_page::decimalTotal(),
                          .enableMinus = false,
                          .iniValue = values_.*field,
                          .keyboardType = KeyboardType::decimal};
@@ -426,7 +424,7 @@ QCoro::Task<> MallConfigPage::pickBillDebt(int index) {
     values_.billDebt = index;
     if (index == 1 && values_.onlinePay == 0) {
         redraw();
-        auto asking = showConfirmDialog(kAskOnboarding);
+        auto asking = showConfirmDialog(mall_config_page::kAskOnboarding);
         const bool yes = co_await asking;
         if (!self)
             co_return;
@@ -467,7 +465,7 @@ QCoro::Task<> MallConfigPage::toggleOnlinePay(bool on) {
             co_return;
         if (!license) {
             redraw();
-            auto asking = showConfirmDialog(kAskOnboarding);
+            auto asking = showConfirmDialog(mall_config_page::kAskOnboarding);
             const bool yes = co_await asking;
             if (!self)
                 co_return;
@@ -511,7 +509,7 @@ QCoro::Task<> MallConfigPage::flatFreight(bool checked) {
         redraw();
         co_return;
     }
-    InputDialogArgs args{.decimalPlaces = decimalTotal(),
+    InputDialogArgs args{.decimalPlaces = mall_config_page::decimalTotal(),
                          .enableMinus = false,
                          .iniValue = values_.freight,
                          .keyboardType = KeyboardType::decimal};

@@ -17,7 +17,6 @@
 
 namespace mall_goods_design_page {
 
-using Json = nlohmann::ordered_json;
 using Flag = Opt<bool> MallGoodsData::*;
 constexpr int kMockWidth = 420;
 
@@ -88,7 +87,6 @@ QWidget *attributeSample() {
 
 } // namespace mall_goods_design_page
 
-using namespace mall_goods_design_page;
 
 MallGoodsDesignPage::MallGoodsDesignPage(QWidget *parent) : InfoPageState(parent) {
     setObjectName(QStringLiteral("MallGoodsDesignPage"));
@@ -122,7 +120,7 @@ QWidget *MallGoodsDesignPage::buildBody() {
     auto *outer = new QHBoxLayout(body);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *column = new QWidget;
-    column->setMaximumWidth(kMockWidth);
+    column->setMaximumWidth(mall_goods_design_page::kMockWidth);
     rows_ = new QVBoxLayout(column);
     rows_->setContentsMargins(10, 5, 10, 15);
     rows_->setSpacing(0);
@@ -146,7 +144,7 @@ void MallGoodsDesignPage::redraw() {
         delete item;
     }
     const QPointer<MallGoodsDesignPage> self(this);
-    const auto item = [this, self](QWidget *title, double width, Flag flag, const char *key) {
+    const auto item = [this, self](QWidget *title, double width, mall_goods_design_page::Flag flag, const char *key) {
         auto *s = new ItemSwitch({.title = title,
                                   .titleWidth = width,
                                   .value = (record_.*flag).value_or(true),
@@ -163,7 +161,7 @@ void MallGoodsDesignPage::redraw() {
 
     rows_->addWidget(item(plain(QStringLiteral("货品轮播图片"), TST::smallPrimary()), 90, &MallGoodsData::showSwiper,
                           "show_swiper"));
-    rows_->addWidget(new SampleSquare(true));
+    rows_->addWidget(new mall_goods_design_page::SampleSquare(true));
     rows_->addWidget(item(plain(QStringLiteral("货品名称"), TST::title()), 90, &MallGoodsData::showName, "show_name"));
     rows_->addWidget(item(plain(QStringLiteral("货品备注信息，货品描述信息"), TST::hint()), 200, &MallGoodsData::showComment,
                           "show_comment"));
@@ -189,13 +187,13 @@ void MallGoodsDesignPage::redraw() {
     ml->addStretch(1);
     rows_->addWidget(item(promote, 260, &MallGoodsData::showPromote, "show_promote"));
     rows_->addWidget(item(plain(QStringLiteral("货品属性"), TST::smallPrimary()), 90, &MallGoodsData::showAttr, "show_attr"));
-    rows_->addWidget(attributeSample());
+    rows_->addWidget(mall_goods_design_page::attributeSample());
     rows_->addWidget(item(plain(QStringLiteral("货品详情图片"), TST::smallPrimary()), 90, &MallGoodsData::showPhotos,
                           "show_photos"));
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
             rows_->addWidget(new GreyDivider(std::nullopt, Insets{}, ThemeColor::divider()));
-        rows_->addWidget(new SampleSquare(false));
+        rows_->addWidget(new mall_goods_design_page::SampleSquare(false));
     }
 }
 

@@ -28,7 +28,6 @@
 
 namespace mall_license_page {
 
-using Json = nlohmann::ordered_json;
 
 const char *const kSamples[] = {"other/yyzz", "other/sfz1", "other/sfz2"};
 const char *const kPictureLabels[] = {"营业执照", "身份证\n头像面", "身份证\n国徽面"};
@@ -59,7 +58,6 @@ QString textOr(const Opt<QString> &v) { return v.value_or(QString()); }
 
 } // namespace mall_license_page
 
-using namespace mall_license_page;
 
 MallLicensePage::MallLicensePage(bool submit, QWidget *parent) : InfoPageState(parent), submit_(submit) {
     setObjectName(QStringLiteral("MallLicensePage"));
@@ -93,14 +91,14 @@ QCoro::Task<> MallLicensePage::loadData() {
     record_ = *got;
     const Opt<QString> *names[] = {&record_.licenseImage, &record_.cardImage1, &record_.cardImage2};
     for (int i = 0; i < 3; ++i) {
-        const QString name = textOr(*names[i]);
+        const QString name = mall_license_page::textOr(*names[i]);
         images_[i] = {.source = ImgSource::net, .path = name, .name = name};
     }
     type_ = record_.type.value_or(0);
     const Opt<QString> *texts[] = {&record_.bankCode, &record_.bankName, &record_.branchName,
                                    &record_.linkName, &record_.linkTel,  &record_.linkEmail};
     for (int i = 0; i < 6; ++i)
-        fields_[i]->setText(textOr(*texts[i]));
+        fields_[i]->setText(mall_license_page::textOr(*texts[i]));
     loaded_ = true;
     redraw();
 }
@@ -138,7 +136,7 @@ QWidget *MallLicensePage::buildRows() {
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
 
-    l->addWidget(heading(QStringLiteral("执照信息")));
+    l->addWidget(mall_license_page::heading(QStringLiteral("执照信息")));
     auto *types = new CheckBoxList({.items = {QStringLiteral("个体工商户    "), QStringLiteral("企业")},
                                     .selectIndex = type_,
                                     .onChanged =
@@ -157,10 +155,10 @@ QWidget *MallLicensePage::buildRows() {
                                     .titleWidth = 80});
     types->setObjectName(QStringLiteral("subjectType"));
     const auto picker = [this](int i) {
-        auto *p = new SelectImage(&images_[i], {.title = textView(QString::fromUtf8(kPictureLabels[i]), TST::content()),
+        auto *p = new SelectImage(&images_[i], {.title = textView(QString::fromUtf8(mall_license_page::kPictureLabels[i]), TST::content()),
                                                 .width = 120,
                                                 .height = 80,
-                                                .placeholder = sample(kSamples[i]),
+                                                .placeholder = mall_license_page::sample(mall_license_page::kSamples[i]),
                                                 .urlSuffix = QString::fromLatin1(ImageUtils::kWebp)});
         p->setObjectName(QStringLiteral("picture%1").arg(i));
         pickers_ << p;
@@ -170,7 +168,7 @@ QWidget *MallLicensePage::buildRows() {
         return new CardContainer(rows, {.padding = Insets::symmetric(0, 5)});
     };
     l->addWidget(card({types, picker(0)}));
-    l->addWidget(heading(QStringLiteral("经营者法人身份证信息")));
+    l->addWidget(mall_license_page::heading(QStringLiteral("经营者法人身份证信息")));
     l->addWidget(card({picker(1), picker(2)}));
 
     const auto field = [this](int i, const QString &label, int lines) {
@@ -181,10 +179,10 @@ QWidget *MallLicensePage::buildRows() {
         e->setObjectName(QStringLiteral("field%1").arg(i));
         return e;
     };
-    l->addWidget(heading(QStringLiteral("用于收款银行账户")));
+    l->addWidget(mall_license_page::heading(QStringLiteral("用于收款银行账户")));
     l->addWidget(card({field(0, type_ == 1 ? QStringLiteral("对公账号") : QStringLiteral("银行卡号"), 1),
                        field(1, QStringLiteral("基本开户行"), 1), field(2, QStringLiteral("基本开户支行"), 2)}));
-    l->addWidget(heading(QStringLiteral("联系人信息")));
+    l->addWidget(mall_license_page::heading(QStringLiteral("联系人信息")));
     l->addWidget(card({field(3, QStringLiteral("姓名"), 1), field(4, QStringLiteral("手机号"), 1),
                        field(5, QStringLiteral("邮箱地址"), 1)}));
 
@@ -239,15 +237,15 @@ QCoro::Task<> MallLicensePage::submit() {
     if (!submit_ || submitting_)
         co_return;
     for (int i = 0; i < 3; ++i)
-        if (!hasLocalFile(images_[i])) {
-            Toast::show(QString::fromUtf8(kMissingPicture[i]));
+        if (!mall_license_page::hasLocalFile(images_[i])) {
+            Toast::show(QString::fromUtf8(mall_license_page::kMissingPicture[i]));
             co_return;
         }
     QString texts[6];
     for (int i = 0; i < 6; ++i) {
         texts[i] = fields_[i]->text().trimmed();
         if (texts[i].isEmpty()) {
-            Toast::show(QString::fromUtf8(kEmptyText[i]));
+            Toast::show(QString::fromUtf8(mall_license_page::kEmptyText[i]));
             co_return;
         }
     }
@@ -275,7 +273,7 @@ QCoro::Task<> MallLicensePage::submit() {
         if (!self)
             co_return;
         if (!name || name->isEmpty()) {
-            Toast::show(QString::fromUtf8(kFailedPicture[i]));
+            Toast::show(QString::fromUtf8(mall_license_page::kFailedPicture[i]));
             auto dropping = dropStored(stored);
             co_await dropping;
             if (self)

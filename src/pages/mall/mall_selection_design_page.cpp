@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 namespace mall_selection_design_page {
-using Json = nlohmann::ordered_json;
 constexpr int kStyleIcons[] = {59721, 59632};
 constexpr int kMoreIcon = 58835;
 constexpr int kAddIcon = 59105;
@@ -34,7 +33,6 @@ QWidget *menuLine(const QString &text) {
 }
 } // namespace mall_selection_design_page
 
-using namespace mall_selection_design_page;
 
 MallSelectionDesignPage::MallSelectionDesignPage(QWidget *parent) : InfoPageState(parent) {
     setObjectName(QStringLiteral("MallSelectionDesignPage"));
@@ -115,7 +113,7 @@ void MallSelectionDesignPage::redraw() {
     sl->setContentsMargins(0, 0, 0, 0);
     sl->addWidget(textView(QStringLiteral("样式选择"), TST::contentBold()), 0, Qt::AlignVCenter);
     for (int s = 0; s < 2; ++s) {
-        auto *b = new ExIconButton({.icon = kStyleIcons[s],
+        auto *b = new ExIconButton({.icon = mall_selection_design_page::kStyleIcons[s],
                                     .text = nullptr,
                                     .onPressed =
                                         [self, s] {
@@ -143,7 +141,7 @@ void MallSelectionDesignPage::redraw() {
     hl->setContentsMargins(0, 8, 0, 8);
     hl->addWidget(textView(QStringLiteral("已选分类%1个").arg(record_.ls.size()), TST::contentBold()), 1);
     hl->addWidget(textView(QStringLiteral("添加分类  "), TST::normalPrimary()));
-    hl->addWidget(new ExIcon(kAddIcon, {.color = RGB::primary, .size = 20}));
+    hl->addWidget(new ExIcon(mall_selection_design_page::kAddIcon, {.color = RGB::primary, .size = 20}));
     auto *add = new TapBox(head, {.onPressed =
                                       [self] {
                                           if (self)
@@ -159,7 +157,7 @@ void MallSelectionDesignPage::redraw() {
         auto *ll = new QHBoxLayout(line);
         ll->setContentsMargins(10, 0, 10, 0);
         ll->addWidget(textView(record_.ls[i].listName.value_or(QString()), TST::content()), 1, Qt::AlignVCenter);
-        ll->addWidget(new ExIcon(kMoreIcon, {.color = KitColor::secondaryText(), .size = 20}));
+        ll->addWidget(new ExIcon(mall_selection_design_page::kMoreIcon, {.color = KitColor::secondaryText(), .size = 20}));
         auto *tap = new TapBox(line, {.onPressed =
                                           [self, i] {
                                               if (self)
@@ -185,7 +183,7 @@ QCoro::Task<> MallSelectionDesignPage::entryMenu(int index) {
         co_return;
     const QPointer<MallSelectionDesignPage> self(this);
     const QStringList items{QStringLiteral("置顶"), QStringLiteral("删除"), QStringLiteral("改名")};
-    ListSheetArgs sheet{.builder = [items](int i) { return menuLine(items[i]); }, .itemCount = int(items.size())};
+    ListSheetArgs sheet{.builder = [items](int i) { return mall_selection_design_page::menuLine(items[i]); }, .itemCount = int(items.size())};
     auto picking = showListSheet(std::move(sheet));
     const std::optional<int> picked = co_await picking;
     if (!self || !picked || index >= record_.ls.size())

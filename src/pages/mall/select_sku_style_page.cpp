@@ -23,7 +23,6 @@ const char *const kPreviewAssets[] = {"mall/select_sku_style2", "mall/select_sku
 constexpr int kSwipeDistance = 40;
 } // namespace select_sku_style_page
 
-using namespace select_sku_style_page;
 
 SkuStylePreview::SkuStylePreview(const QString &asset, QWidget *parent)
     : QWidget(parent), image_(ImageUtils::assetResource(asset, QStringLiteral("jpg"))) {
@@ -61,7 +60,7 @@ SelectSkuStylePage::SelectSkuStylePage(int style, QWidget *parent)
     col_->setSpacing(8);
     pager_ = new QStackedWidget;
     pager_->setObjectName(QStringLiteral("stylePager"));
-    for (const char *asset : kPreviewAssets) {
+    for (const char *asset : select_sku_style_page::kPreviewAssets) {
         auto *preview = new SkuStylePreview(QString::fromLatin1(asset));
         preview->installEventFilter(this);
         pager_->addWidget(preview);
@@ -137,9 +136,9 @@ bool SelectSkuStylePage::eventFilter(QObject *watched, QEvent *event) {
     } else if (event->type() == QEvent::MouseButtonRelease && pressX_ >= 0) {
         const int dx = int(static_cast<QMouseEvent *>(event)->position().x()) - pressX_;
         pressX_ = -1;
-        if (dx <= -kSwipeDistance)
+        if (dx <= -select_sku_style_page::kSwipeDistance)
             setTab(tab_ + 1);
-        else if (dx >= kSwipeDistance)
+        else if (dx >= select_sku_style_page::kSwipeDistance)
             setTab(tab_ - 1);
     }
     return QWidget::eventFilter(watched, event);

@@ -44,7 +44,6 @@ ExIconButton *titleButton(const QString &text, const char *name, std::function<v
 }
 } // namespace selection_class_page
 
-using namespace selection_class_page;
 
 SelectionClassPage::SelectionClassPage(QList<MallSelectionDataL> entries, QWidget *parent) : InfoPageState(parent) {
     setObjectName(QStringLiteral("SelectionClassPage"));
@@ -59,11 +58,11 @@ SelectionClassPage::SelectionClassPage(QList<MallSelectionDataL> entries, QWidge
 
 QList<QWidget *> SelectionClassPage::buildHeaderActions() {
     const QPointer<SelectionClassPage> self(this);
-    clear_ = titleButton(QStringLiteral("清空"), "clearButton", [self] {
+    clear_ = selection_class_page::titleButton(QStringLiteral("清空"), "clearButton", [self] {
         if (self)
             (void)self->clearAll();
     });
-    save_ = titleButton(QStringLiteral("保存"), "saveButton", [self] {
+    save_ = selection_class_page::titleButton(QStringLiteral("保存"), "saveButton", [self] {
         if (self)
             self->save();
     });
@@ -82,10 +81,10 @@ QWidget *SelectionClassPage::buildBody() {
                                     if (self && tab >= 0 && tab < 3)
                                         QTimer::singleShot(0, self, [self, tab] {
                                             if (self)
-                                                (void)self->selectTab(kTabKinds[tab]);
+                                                (void)self->selectTab(selection_class_page::kTabKinds[tab]);
                                         });
                                 },
-                            .initIndex = tabOfKind(kind_)});
+                            .initIndex = selection_class_page::tabOfKind(kind_)});
     tabs_->setObjectName(QStringLiteral("classTabs"));
     col->addWidget(tabs_);
     auto *list = new QWidget;
@@ -234,7 +233,7 @@ QCoro::Task<> SelectionClassPage::expand(int index) {
         co_return;
     visible_[at].expand = true;
     for (qsizetype i = 0; i < children.size(); ++i) {
-        children[i].space = row.space + kChildIndent;
+        children[i].space = row.space + selection_class_page::kChildIndent;
         visible_.insert(at + 1 + i, children[i]);
     }
     redraw();
@@ -324,7 +323,7 @@ void SelectionClassPage::redraw() {
         if (!c.space.isEmpty())
             h->addWidget(textView(c.space, TST::body()), 0, Qt::AlignVCenter);
         if (c.sonCount > 0)
-            h->addWidget(new ExIcon(c.expand ? kExpandedIcon : kCollapsedIcon, {.color = KitColor::secondaryText(), .size = 18}),
+            h->addWidget(new ExIcon(c.expand ? selection_class_page::kExpandedIcon : selection_class_page::kCollapsedIcon, {.color = KitColor::secondaryText(), .size = 18}),
                          0, Qt::AlignVCenter);
         else
             h->addSpacing(10);
