@@ -18,7 +18,7 @@
 //   GET  mall/selection/info the category page, its classes under "ls"
 //   POST mall/selection/info {"style", "list"}: the classes are read back under "ls"
 //   GET  mall/desktop/info   the dashboard from the books: today's online (source 2) bills, counted, summed,
-//                            paid, drafts, unpaid and ordered but unsent; today's applications (all, waiting,
+//                            paid, drafts, unpaid (not drafts) and ordered but unsent; today's applications (all, waiting,
 //                            registered) and buying customers; goods made in the last 30 days and their
 //                            online sales over those days
 namespace mall_settings {
@@ -179,7 +179,7 @@ Json desktopInfo(SandboxWorld &world) {
             total += numOf(bill, "final_total");
             const int settle = intOf(bill, "settle");
             paid += settle == 2;
-            unpaid += settle == 0;
+            unpaid += settle == 0 && status != 0; // a draft waits for approval first
             drafts += status == 0;
             unsent += status == 1;
             if (const int tp = intOf(bill, "tp_id"); tp && status != 0)
