@@ -81,7 +81,7 @@ private Q_SLOTS:
         QTest::newRow("subjects without title") << "/SubjectListForm" << R"({"parCode":"1002"})" << false << "";
         QTest::newRow("no-argument screen ignores a map") << "/PointsInfoPage" << R"({"typeId":"x"})" << true
                                                           << "{}";
-        QTest::newRow("no-argument screen, none") << "/MallQrCodePage" << "" << true << "{}";
+        QTest::newRow("no-argument screen, none") << "/PointsInfoPage" << "" << true << "{}";
     }
     // The batch expiry form takes its one whole number at 0, whatever the call gives.
     void batchExpiryAtZero() {

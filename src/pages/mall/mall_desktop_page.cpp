@@ -4,6 +4,7 @@
 #include "util/app_config.h"
 #include "util/firm.h"
 #include "util/image_utils.h"
+#include "util/mall_desk_theme.h"
 #include "util/pub_function.h"
 #include "util/theme.h"
 #include "util/wechat_share.h"
@@ -29,10 +30,8 @@ namespace mall_desktop_page {
 
 using Map = Json;
 
-// The dashboard's own colours: the customer row's blue and the new-goods orange.
-QColor customerBlue() { return ThemeColor::pick(0xFF3D7EE0, 0xFF5A8FE0); }
-QColor goodsOrange() { return ThemeColor::pick(0xFFF08A25, 0xFFD98A3A); }
-QColor badgeRed() { return QColor::fromRgba(0xFFE53935); }
+using MallDeskColor::customerBlue;
+using MallDeskColor::goodsOrange;
 
 constexpr int kPullDistance = 60;
 constexpr int kShelvesIcon = 59105;
@@ -85,7 +84,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(badgeRed());
+        p.setBrush(MallDeskColor::badge());
         p.drawRoundedRect(badge_->geometry(), 8, 8);
     }
 
