@@ -169,6 +169,28 @@ private Q_SLOTS:
         QVERIFY(body["bill_debt"] == Json(billDebt));
     }
 
+    // The title of "开通在线支付" opens the documents read-only, also when none were submitted.
+    void titleOpensDocuments_data() {
+        QTest::addColumn<bool>("documents");
+        QTest::newRow("on file") << true;
+        QTest::newRow("none") << false;
+    }
+    void titleOpensDocuments() {
+        QFETCH(bool, documents);
+        ConfigHost h([documents](SandboxWorld &w) {
+            if (!documents)
+                w.mall().license = Json();
+        });
+        drive::press(h.page->findChild<QWidget *>(QStringLiteral("onlinePayTitle")));
+        auto *license = stafftest::topPage<MallLicensePage>();
+        QVERIFY(license);
+        QVERIFY(!license->submitMode());
+        QVERIFY(waitFor([&h] { return !h.sent("GET", "sys/firm/license").isEmpty(); }));
+        h.settle();
+        QCOMPARE(license->field(3)->text(), documents ? QStringLiteral("王老板") : QString());
+        QCOMPARE(h.page->values().onlinePay, 1); // the state is left alone
+    }
+
     // The two freight check boxes.
     void freight_data() {
         QTest::addColumn<int>("startType");

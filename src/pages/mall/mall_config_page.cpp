@@ -106,6 +106,17 @@ std::optional<T> setOr(const Req<T> &v) {
 } // namespace mall_config_page
 
 
+void mall_pages::takeRows(QLayout *layout, int keep) {
+    while (layout->count() > keep) {
+        QLayoutItem *item = layout->takeAt(0);
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
 MallConfigPage::MallConfigPage(QWidget *parent) : InfoPageState(parent) {
     setObjectName(QStringLiteral("MallConfigPage"));
 }
@@ -175,13 +186,7 @@ QWidget *MallConfigPage::buildBody() {
 void MallConfigPage::redraw() {
     if (!rows_)
         return;
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    mall_pages::takeRows(rows_);
     auto *all = new QWidget;
     auto *l = new QVBoxLayout(all);
     l->setContentsMargins(0, 0, 0, 0);
@@ -423,17 +428,12 @@ QCoro::Task<> MallConfigPage::pickBillDebt(int index) {
     const QPointer<MallConfigPage> self(this);
     values_.billDebt = index;
     if (index == 1 && values_.onlinePay == 0) {
-        redraw();
-        auto asking = showConfirmDialog(mall_config_page::kAskOnboarding);
-        const bool yes = co_await asking;
+        auto asking = askOnboarding();
+        const std::optional<bool> submitted = co_await asking;
         if (!self)
             co_return;
-        if (yes) {
-            auto submitting = submitLicense();
-            const bool submitted = co_await submitting;
-            if (!self)
-                co_return;
-            values_.onlinePay = submitted ? 1 : 0;
+        if (submitted) {
+            values_.onlinePay = *submitted ? 1 : 0;
             if (Firm::mallConfig)
                 Firm::mallConfig->onlinePay = values_.onlinePay;
         } else {
@@ -443,7 +443,12 @@ QCoro::Task<> MallConfigPage::pickBillDebt(int index) {
     redraw();
 }
 
-QCoro::Task<bool> MallConfigPage::submitLicense() {
+QCoro::Task<std::optional<bool>> MallConfigPage::askOnboarding() {
+    const QPointer<MallConfigPage> self(this);
+    redraw();
+    auto asking = showConfirmDialog(mall_config_page::kAskOnboarding);
+    if (!co_await asking || !self)
+        co_return std::nullopt;
     auto opening = Routes::inst().to(new MallLicensePage(true));
     const std::any got = co_await opening;
     const bool *done = std::any_cast<bool>(&got);
@@ -464,21 +469,14 @@ QCoro::Task<> MallConfigPage::toggleOnlinePay(bool on) {
         if (!self)
             co_return;
         if (!license) {
-            redraw();
-            auto asking = showConfirmDialog(mall_config_page::kAskOnboarding);
-            const bool yes = co_await asking;
+            auto asking = askOnboarding();
+            const std::optional<bool> submitted = co_await asking;
             if (!self)
                 co_return;
-            if (yes) {
-                auto submitting = submitLicense();
-                const bool submitted = co_await submitting;
-                if (!self)
-                    co_return;
-                if (submitted && values_.onlinePay == 0) {
-                    values_.onlinePay = 1;
-                    if (Firm::mallConfig)
-                        Firm::mallConfig->onlinePay = 1;
-                }
+            if (submitted.value_or(false) && values_.onlinePay == 0) {
+                values_.onlinePay = 1;
+                if (Firm::mallConfig)
+                    Firm::mallConfig->onlinePay = 1;
             }
         } else if (license->state == 1) {
             values_.onlinePay = 2;

@@ -8,7 +8,14 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+class QLayout;
 class QVBoxLayout;
+
+namespace mall_pages {
+// Takes the rows of a rebuilt page out of its layout, all but the last `keep`;
+// they go after the press that asked for the rebuild has returned.
+void takeRows(QLayout *layout, int keep = 0);
+} // namespace mall_pages
 
 // "商城设置": whether the mall is open, how visitors and new customers enter and
 // are priced, the order style, the stock warehouse and the trade rules. The
@@ -65,7 +72,8 @@ private:
     QCoro::Task<> pickBillDebt(int index);
     QCoro::Task<> toggleOnlinePay(bool on);
     QCoro::Task<> flatFreight(bool checked);
-    QCoro::Task<bool> submitLicense();
+    // Asks to open the onboarding and opens it: none when declined, else whether it was submitted.
+    QCoro::Task<std::optional<bool>> askOnboarding();
     QCoro::Task<> viewLicense();
 
     Values values_;

@@ -1,6 +1,7 @@
 #include "pages/mall/mall_desktop_page.h"
 
 #include "network/dio_utils.h"
+#include "pages/mall/mall_config_page.h"
 #include "util/app_config.h"
 #include "util/firm.h"
 #include "util/image_utils.h"
@@ -187,13 +188,7 @@ QCoro::Task<> MallDesktopPage::loadData() {
 QWidget *MallDesktopPage::entry(const QString &name) const { return findChild<QWidget *>(name); }
 
 void MallDesktopPage::redraw() {
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    mall_pages::takeRows(rows_);
     rows_->addWidget(ordersCard());
     rows_->addWidget(customersRow());
     rows_->addWidget(goodsRow());

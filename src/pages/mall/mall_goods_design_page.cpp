@@ -2,6 +2,7 @@
 
 #include "forms/login/login_parts.h"
 #include "network/dio_utils.h"
+#include "pages/mall/mall_config_page.h"
 #include "util/image_utils.h"
 #include "util/theme.h"
 #include "util/toast.h"
@@ -136,13 +137,7 @@ QWidget *MallGoodsDesignPage::switchRow(const char *key) const {
 void MallGoodsDesignPage::redraw() {
     if (!rows_)
         return;
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    mall_pages::takeRows(rows_);
     const QPointer<MallGoodsDesignPage> self(this);
     const auto item = [this, self](QWidget *title, double width, mall_goods_design_page::Flag flag, const char *key) {
         auto *s = new ItemSwitch({.title = title,

@@ -1,6 +1,7 @@
 #include "pages/mall/mall_license_page.h"
 
 #include "network/dio_utils.h"
+#include "pages/mall/mall_config_page.h"
 #include "util/app_config.h"
 #include "util/firm.h"
 #include "util/image_utils.h"
@@ -115,13 +116,7 @@ QWidget *MallLicensePage::buildBody() {
 void MallLicensePage::redraw() {
     if (!rows_)
         return;
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    mall_pages::takeRows(rows_);
     pickers_.clear();
     body_ = buildRows();
     rows_->addWidget(body_);

@@ -2,6 +2,7 @@
 
 #include "model/common_model.h"
 #include "model/owner_model.h"
+#include "pages/mall/mall_config_page.h"
 #include "util/firm.h"
 #include "util/image_utils.h"
 #include "util/pub_function.h"
@@ -151,13 +152,7 @@ QWidget *MallQrCodePage::buildCodeArea() {
 void MallQrCodePage::redraw() {
     if (!rows_)
         return;
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    mall_pages::takeRows(rows_);
     const QPointer<MallQrCodePage> self(this);
     auto *band = new QWidget;
     band->setAutoFillBackground(true);

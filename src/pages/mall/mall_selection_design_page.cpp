@@ -2,6 +2,7 @@
 
 #include "forms/login/login_parts.h"
 #include "network/dio_utils.h"
+#include "pages/mall/mall_config_page.h"
 #include "pages/mall/view/selection_class_page.h"
 #include "util/theme.h"
 #include "util/toast.h"
@@ -94,13 +95,7 @@ QWidget *MallSelectionDesignPage::addLine() const { return findChild<QWidget *>(
 void MallSelectionDesignPage::redraw() {
     if (!rows_)
         return;
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    mall_pages::takeRows(rows_);
     const QPointer<MallSelectionDesignPage> self(this);
     const int style = record_.style.value_or(0);
     auto *all = new QWidget;

@@ -4,6 +4,7 @@
 #include "model/attr_model.h"
 #include "model/goods_class_model.h"
 #include "network/dio_utils.h"
+#include "pages/mall/mall_config_page.h"
 #include "util/firm.h"
 #include "util/theme.h"
 #include "widgets/button/ex_icon_button.h"
@@ -296,14 +297,7 @@ QWidget *SelectionClassPage::checkOf(const QString &name, int kind) const {
 void SelectionClassPage::redraw() {
     if (!lines_)
         return;
-    while (lines_->count() > 1) {
-        QLayoutItem *item = lines_->takeAt(0);
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    mall_pages::takeRows(lines_, 1);
     const QPointer<SelectionClassPage> self(this);
     const auto later = [self](std::function<void(SelectionClassPage *)> run) {
         return [self, run] {
