@@ -46,7 +46,10 @@ class TestMallConfigPage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { custscreen::useLook(false); }
+    void cleanup() {
+        custscreen::useLook(false);
+        Firm::mallConfig.reset();
+    }
 
     // The garment shop's settings as loaded: the rows read them, the cost price is never offered.
     void loadedRows() {
@@ -91,6 +94,20 @@ private Q_SLOTS:
         QVERIFY(body["new_cust_price_level"].is_null());
         QVERIFY(body["online_whse_id"].is_null());
         QVERIFY(body["select_sku_style"] == Json(2));
+    }
+
+    // The warehouse is looked up with the id the reload gave, not the one cached before it.
+    void warehouseAfterReload() {
+        Firm::mallConfig = FirmDataMallConfig::fromJson(Json{{"online_whse_id", 1}, {"freight_type", 0}, {"new_cust_in", 0},
+                                                             {"online_bill_flow", 0}, {"online_pay", 0}, {"open", true},
+                                                             {"select_sku_style", 0}});
+        ConfigHost h([](SandboxWorld &w) { setConfig(w, "online_whse_id", 2); });
+        const auto asked = h.sent("GET", "base/warehouse/list");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().queryValue("id"), QStringLiteral("2"));
+        const Json two = SandboxWorld::findIn(h.world().warehouses, 2);
+        QCOMPARE(mallpages::rowValue(h.row("线上库存")), QString::fromStdString(two["name"].get<std::string>()));
+        QCOMPARE(h.page->values().onlineWhseId, std::optional<int>(2));
     }
 
     // The online-payment switch and "支付后才能下单" over the sandbox's states.
