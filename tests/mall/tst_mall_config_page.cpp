@@ -38,7 +38,7 @@ struct ConfigHost : mallpages::TabHost {
     }
 };
 
-void setConfig(SandboxWorld &w, const char *key, Json value) { w.mall().config[key] = std::move(value); }
+void setMallConfigKey(SandboxWorld &w, const char *key, Json value) { w.mall().config[key] = std::move(value); }
 
 } // namespace
 
@@ -80,7 +80,7 @@ private Q_SLOTS:
     // Any style but 0 and 1 reads as the code style; no new-customer level hides its row and saves null.
     void oddConfigurations() {
         ConfigHost h([](SandboxWorld &w) {
-            setConfig(w, "select_sku_style", 2);
+            setMallConfigKey(w, "select_sku_style", 2);
             w.mall().config.erase("new_cust_price_level");
             w.mall().config.erase("online_whse_id");
         });
@@ -101,7 +101,7 @@ private Q_SLOTS:
         Firm::mallConfig = FirmDataMallConfig::fromJson(Json{{"online_whse_id", 1}, {"freight_type", 0}, {"new_cust_in", 0},
                                                              {"online_bill_flow", 0}, {"online_pay", 0}, {"open", true},
                                                              {"select_sku_style", 0}});
-        ConfigHost h([](SandboxWorld &w) { setConfig(w, "online_whse_id", 2); });
+        ConfigHost h([](SandboxWorld &w) { setMallConfigKey(w, "online_whse_id", 2); });
         const auto asked = h.sent("GET", "base/warehouse/list");
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().queryValue("id"), QStringLiteral("2"));
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QFETCH(int, end);
         QFETCH(int, billDebt);
         ConfigHost h([=](SandboxWorld &w) {
-            setConfig(w, "online_pay", start);
+            setMallConfigKey(w, "online_pay", start);
             if (!documents)
                 w.mall().license = Json();
         });
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(int, type);
         QFETCH(QString, freight);
-        ConfigHost h([=](SandboxWorld &w) { setConfig(w, "freight_type", startType); });
+        ConfigHost h([=](SandboxWorld &w) { setMallConfigKey(w, "freight_type", startType); });
         h.pressCheck(box);
         if (!typed.isEmpty()) {
             QCOMPARE(stafftest::dialogText(), QStringLiteral("8"));

@@ -21,7 +21,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString day(const QDate &d) { return d.toString(Qt::ISODate); }
+QString dashDay(const QDate &d) { return d.toString(Qt::ISODate); }
 
 struct DashHost {
     TestSandbox sb;
@@ -39,18 +39,18 @@ struct DashHost {
         const Json row{{"goods_id", goodsId}, {"total", 120.0}};
         const auto put = [&](int status, int settle, double total, int tp, int source, const QDate &on, Json rows) {
             phonebills::putBill(sb, Json{{"status", status}, {"settle", settle}, {"final_total", total}, {"tp_id", tp},
-                                         {"source", source}, {"date", day(on).toStdString()}, {"rows", std::move(rows)}});
+                                         {"source", source}, {"date", dashDay(on).toStdString()}, {"rows", std::move(rows)}});
         };
         put(0, 0, 100.0, 2, 2, today, Json::array());                        // waiting for approval
         put(1, 2, 250.5, 3, 2, today, Json::array({row}));                    // paid, not sent
         put(2, 2, 80.0, 3, 2, today, Json::array());                          // paid and sent
         put(1, 0, 999.0, 4, 1, today, Json::array({row}));                    // not the mall's
         put(1, 0, 30.0, 5, 2, today.addDays(-1), Json::array({{{"goods_id", goodsId}, {"total", 30.0}}}));
-        (*w.goods().find(goodsId))["create_time"] = day(today.addDays(-3)).toStdString() + " 10:00:00";
+        (*w.goods().find(goodsId))["create_time"] = dashDay(today.addDays(-3)).toStdString() + " 10:00:00";
         Json &apps = w.partners().applications();
-        apps.push_back({{"open_id", "o-today-1"}, {"create_time", day(today).toStdString() + " 09:00:00"}, {"reply", 0}});
-        apps.push_back({{"open_id", "o-today-2"}, {"create_time", day(today).toStdString() + " 10:00:00"}, {"reply", 2}});
-        apps.push_back({{"open_id", "o-old"}, {"create_time", day(today.addDays(-2)).toStdString() + " 10:00:00"}, {"reply", 0}});
+        apps.push_back({{"open_id", "o-today-1"}, {"create_time", dashDay(today).toStdString() + " 09:00:00"}, {"reply", 0}});
+        apps.push_back({{"open_id", "o-today-2"}, {"create_time", dashDay(today).toStdString() + " 10:00:00"}, {"reply", 2}});
+        apps.push_back({{"open_id", "o-old"}, {"create_time", dashDay(today.addDays(-2)).toStdString() + " 10:00:00"}, {"reply", 0}});
         if (prepare)
             prepare(w);
         app = std::make_unique<phonetest::PhoneApp>();

@@ -23,7 +23,7 @@ struct GoodsPageHost : mallpages::TabHost {
     FSwitch *toggle(const char *key) { return page->switchRow(key)->findChild<FSwitch *>(); }
 };
 
-const char *const kFlags[] = {"show_swiper", "show_name", "show_comment", "show_price",
+const char *const kGoodsPageFlags[] = {"show_swiper", "show_name", "show_comment", "show_price",
                               "show_stock",  "show_promote", "show_attr", "show_photos"};
 
 } // namespace
@@ -39,7 +39,7 @@ private Q_SLOTS:
         GoodsPageHost h;
         const Json stored = h.mall().goodsPage;
         QVERIFY(stored["show_promote"].is_null());
-        for (const char *key : kFlags)
+        for (const char *key : kGoodsPageFlags)
             QCOMPARE(h.toggle(key)->value(), std::string(key) != "show_stock");
         drive::press(h.toggle("show_attr"));
         QVERIFY(waitFor([&h] { return !h.toggle("show_attr")->value(); }));
@@ -83,7 +83,7 @@ private Q_SLOTS:
                                 s.answerNext("GET", "mall/widget/goods", SandboxReply::refusal(QStringLiteral("网络繁忙")));
                         });
         QVERIFY(waitFor([&h] { return DioUtils::pendingCalls() == 0; }));
-        for (const char *key : kFlags)
+        for (const char *key : kGoodsPageFlags)
             QVERIFY(h.toggle(key)->value());
         drive::press(h.page->saveButton());
         if (failed) {

@@ -14,7 +14,7 @@ using custscreen::waitFor;
 
 namespace {
 
-const QString kTel = QStringLiteral("400-826-8866");
+const QString kLicenseTel = QStringLiteral("400-826-8866");
 
 // The page in a floating window over the main window, as the settings open it.
 struct LicenseHost : mallpages::TabHost {
@@ -23,7 +23,7 @@ struct LicenseHost : mallpages::TabHost {
     QCoro::Task<> task;
     explicit LicenseHost(bool submit, std::function<void(SandboxWorld &)> prepare = {})
         : mallpages::TabHost(0, nullptr, nullptr, std::move(prepare)), task(idle()) {
-        AppConfig::current().serviceTel = kTel;
+        AppConfig::current().serviceTel = kLicenseTel;
         page = new MallLicensePage(submit);
         task = open();
         QVERIFY(waitFor([this] { return ModalRoute::top() && page->wideButton(); }));
@@ -196,9 +196,9 @@ private Q_SLOTS:
             opened = u;
             return true;
         });
-        QVERIFY(drive::shows(h.page->notice(), QStringLiteral("4、如果您在操作中遇到问题，可致电服务电话：") + kTel));
+        QVERIFY(drive::shows(h.page->notice(), QStringLiteral("4、如果您在操作中遇到问题，可致电服务电话：") + kLicenseTel));
         drive::press(h.page->notice());
-        QCOMPARE(opened, QUrl(QStringLiteral("tel:") + kTel));
+        QCOMPARE(opened, QUrl(QStringLiteral("tel:") + kLicenseTel));
     }
 
     // View mode: the stored documents, nothing to press, no submission.

@@ -65,14 +65,14 @@ struct SelectionHost : mallpages::TabHost {
     }
 };
 
-QString styleShown(MallSelectionDesignPage *page) {
+QString selectionStyleShown(MallSelectionDesignPage *page) {
     return page->findChild<SuperRichText *>(QStringLiteral("styleText"))->text();
 }
 
-QColor iconColour(QWidget *button) { return *qobject_cast<ExIconButton *>(button)->args().color; }
+QColor styleIconColour(QWidget *button) { return *qobject_cast<ExIconButton *>(button)->args().color; }
 
 // Presses a picker row on its text (opens it) or on its check box (ticks it).
-void pressRow(SelectionClassPage *p, const QString &name, int kind, bool check) {
+void pressClassRow(SelectionClassPage *p, const QString &name, int kind, bool check) {
     QWidget *w = nullptr;
     QVERIFY2(waitFor([&] { return (w = check ? p->checkOf(name, kind) : p->line(name, kind)) != nullptr; }), qPrintable(name));
     if (check) {
@@ -86,7 +86,7 @@ void pressRow(SelectionClassPage *p, const QString &name, int kind, bool check) 
     QTest::qWait(20);
 }
 
-QStringList selectedNames(SelectionClassPage *p) {
+QStringList pickedClassNames(SelectionClassPage *p) {
     QStringList out;
     for (const auto &s : p->selected())
         out << s.name;
@@ -112,18 +112,18 @@ private Q_SLOTS:
         SelectionHost h([stored](SandboxWorld &w) { w.mall().selection["style"] = stored; });
         QCOMPARE(h.shownNames(), (QStringList{"上装", "下装", "纯棉", "童装"}));
         QVERIFY(drive::shows(h.page, QStringLiteral("已选分类4个")));
-        QCOMPARE(styleShown(h.page), MallSelectionDesignPage::styleText(stored));
-        QCOMPARE(iconColour(h.page->styleButton(0)) == RGB::primary, stored == 0);
-        QVERIFY(iconColour(h.page->styleButton(1)) != RGB::primary);
+        QCOMPARE(selectionStyleShown(h.page), MallSelectionDesignPage::styleText(stored));
+        QCOMPARE(styleIconColour(h.page->styleButton(0)) == RGB::primary, stored == 0);
+        QVERIFY(styleIconColour(h.page->styleButton(1)) != RGB::primary);
         if (stored == 2)
-            QCOMPARE(styleShown(h.page), QStringLiteral("商品分类显示在顶部，左右滑动切换，商品列表为1列大图展示"));
+            QCOMPARE(selectionStyleShown(h.page), QStringLiteral("商品分类显示在顶部，左右滑动切换，商品列表为1列大图展示"));
         else
-            QCOMPARE(styleShown(h.page),
+            QCOMPARE(selectionStyleShown(h.page),
                      QStringLiteral("大多数行业默认样式，商品分类在左边，商品列表在右边滚动选择，适合商品分类较多的情况"));
         drive::press(h.page->styleButton(1));
-        QVERIFY(waitFor([&h] { return styleShown(h.page) == QStringLiteral("商品分类显示在顶部，可以左右滑动切换，商品列表为两列"); }));
-        QVERIFY(iconColour(h.page->styleButton(1)) == RGB::primary);
-        QVERIFY(iconColour(h.page->styleButton(0)) != RGB::primary);
+        QVERIFY(waitFor([&h] { return selectionStyleShown(h.page) == QStringLiteral("商品分类显示在顶部，可以左右滑动切换，商品列表为两列"); }));
+        QVERIFY(styleIconColour(h.page->styleButton(1)) == RGB::primary);
+        QVERIFY(styleIconColour(h.page->styleButton(0)) != RGB::primary);
     }
 
     // "置顶", "删除" and "改名", then the save body in list order; the sandbox reads it back.
@@ -187,31 +187,31 @@ private Q_SLOTS:
         QCOMPARE(p->tabBar()->tabButtons().size(), 3);
         QVERIFY(p->checkOf("上装", 0) && qobject_cast<RoundCheckBox *>(p->checkOf("上装", 0))->value());
         // Open 上装: its children come once from the server, and from the cache after.
-        pressRow(p, "上装", 0, false);
+        pressClassRow(p, "上装", 0, false);
         QCOMPARE(h.classRequests(1), 1);
         QVERIFY(p->line("T恤", 0));
-        pressRow(p, "T恤", 0, true);
-        pressRow(p, "上装", 0, false);
+        pressClassRow(p, "T恤", 0, true);
+        pressClassRow(p, "上装", 0, false);
         QVERIFY(!p->line("T恤", 0));
-        pressRow(p, "上装", 0, false);
+        pressClassRow(p, "上装", 0, false);
         QCOMPARE(h.classRequests(1), 1);
         QVERIFY(p->line("T恤", 0));
         QVERIFY(qobject_cast<RoundCheckBox *>(p->checkOf("T恤", 0))->value());
         // Unticking the open 上装 unticks the subclass shown under it.
-        pressRow(p, "上装", 0, true);
-        QVERIFY(!selectedNames(p).contains("上装"));
-        QVERIFY(!selectedNames(p).contains("T恤"));
+        pressClassRow(p, "上装", 0, true);
+        QVERIFY(!pickedClassNames(p).contains("上装"));
+        QVERIFY(!pickedClassNames(p).contains("T恤"));
         // System classes carry their tips; one is ticked.
         drive::press(p->tabBar()->tabButtons()[1]);
         QVERIFY(waitFor([p] { return p->kind() == 2 && p->line("女装", 2); }));
         QVERIFY(drive::shows(p->line("女装", 2), QStringLiteral("连衣裙、T恤、衬衫、外套")));
         QVERIFY(qobject_cast<RoundCheckBox *>(p->checkOf("童装", 2))->value());
-        pressRow(p, "女装", 2, false); // a leaf: tapping ticks it
+        pressClassRow(p, "女装", 2, false); // a leaf: tapping ticks it
         // An attribute type opens instead of being picked, by its row or its box.
         drive::press(p->tabBar()->tabButtons()[2]);
         QVERIFY(waitFor([p] { return p->kind() == 1 && p->line("面料", 1); }));
-        pressRow(p, "面料", 1, true);
-        QVERIFY(!selectedNames(p).contains("面料"));
+        pressClassRow(p, "面料", 1, true);
+        QVERIFY(!pickedClassNames(p).contains("面料"));
         QVERIFY(p->line("纯棉", 1) && qobject_cast<RoundCheckBox *>(p->checkOf("纯棉", 1))->value());
         QVERIFY(waitFor([&h] {
             for (const auto &r : h.sent("GET", "base/attr/list"))
@@ -219,10 +219,10 @@ private Q_SLOTS:
                     return true;
             return false;
         }));
-        pressRow(p, "氨纶", 1, true);
-        pressRow(p, "面料", 1, false);
+        pressClassRow(p, "氨纶", 1, true);
+        pressClassRow(p, "面料", 1, false);
         QVERIFY(!p->line("纯棉", 1));
-        QCOMPARE(selectedNames(p), (QStringList{"下装", "纯棉", "童装", "女装", "氨纶"}));
+        QCOMPARE(pickedClassNames(p), (QStringList{"下装", "纯棉", "童装", "女装", "氨纶"}));
         drive::press(p->saveButton());
         QVERIFY(waitFor([&h] { return h.names() == QStringList({"下装", "纯棉", "童装", "女装", "氨纶"}); }));
         QCOMPARE(h.page->record().ls[4].listType, std::optional<int>(1));
@@ -247,7 +247,7 @@ private Q_SLOTS:
         const QString look = dark ? "dark" : "light";
         custscreen::shot(h.page, "mall-selection-" + look, gallery::dir("mall"));
         SelectionClassPage *p = h.openPicker();
-        pressRow(p, "上装", 0, false);
+        pressClassRow(p, "上装", 0, false);
         drive::press(p->tabBar()->tabButtons()[1]);
         drive::press(p->tabBar()->tabButtons()[0]);
         QVERIFY(waitFor([p] { return p->kind() == 0 && p->line("上装", 0); }));

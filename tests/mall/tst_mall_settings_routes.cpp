@@ -12,16 +12,16 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct Answer {
+struct RouteAnswer {
     bool ok = false;
     Json data;
     QString msg;
 };
 
-Answer ask(Method method, const QString &path, std::optional<Json> body = std::nullopt) {
+RouteAnswer askSandbox(Method method, const QString &path, std::optional<Json> body = std::nullopt) {
     FetchArgs args{.method = method, .url = path, .postParam = std::move(body), .toastFailure = false};
     const auto reply = QCoro::waitFor(DioUtils::instance().fetch<>(std::move(args)));
-    Answer a{.ok = reply.ok(), .msg = reply.failureText()};
+    RouteAnswer a{.ok = reply.ok(), .msg = reply.failureText()};
     if (const Json *d = replyData(reply))
         a.data = *d;
     return a;
@@ -45,14 +45,14 @@ private Q_SLOTS:
     void settings() {
         TestSandbox sb;
         nettest::signIn(sb, QStringLiteral("13800138000"));
-        const Answer refused = ask(Method::POST, "other/config/mall", settingsBody("八元"));
+        const RouteAnswer refused = askSandbox(Method::POST, "other/config/mall", settingsBody("八元"));
         QVERIFY(!refused.ok);
         QCOMPARE(refused.msg, QStringLiteral("金额格式不正确"));
         Json missing = settingsBody("8");
         missing.erase("online_pay");
-        QVERIFY(!ask(Method::POST, "other/config/mall", missing).ok);
-        QVERIFY(ask(Method::POST, "other/config/mall", settingsBody("")).ok);
-        const Answer read = ask(Method::GET, "other/config/mall");
+        QVERIFY(!askSandbox(Method::POST, "other/config/mall", missing).ok);
+        QVERIFY(askSandbox(Method::POST, "other/config/mall", settingsBody("")).ok);
+        const RouteAnswer read = askSandbox(Method::GET, "other/config/mall");
         QVERIFY(read.data["online_bill_low_total"] == Json(50.5));
         QVERIFY(read.data["freight"].is_null());
         QVERIFY(read.data["open"] == Json(false));
@@ -72,25 +72,25 @@ private Q_SLOTS:
         QFETCH(bool, garment);
         TestSandbox sb;
         nettest::signIn(sb, account);
-        const Answer license = ask(Method::GET, "sys/firm/license");
+        const RouteAnswer license = askSandbox(Method::GET, "sys/firm/license");
         QVERIFY(license.ok);
         QCOMPARE(license.data.is_object(), garment);
         if (garment)
             QVERIFY(license.data["state"] == Json(1));
-        const Answer page = ask(Method::GET, "mall/widget/goods");
+        const RouteAnswer page = askSandbox(Method::GET, "mall/widget/goods");
         QVERIFY(page.ok);
         QCOMPARE(page.data.is_object(), garment);
         if (garment) {
             QVERIFY(page.data["show_promote"].is_null());
             QVERIFY(page.data["show_stock"] == Json(false));
         }
-        const Answer selection = ask(Method::GET, "mall/selection/info");
+        const RouteAnswer selection = askSandbox(Method::GET, "mall/selection/info");
         QCOMPARE(selection.data["ls"].size(), garment ? size_t(4) : size_t(0));
         // What one firm writes the other never reads.
-        QVERIFY(ask(Method::POST, "mall/selection/info",
+        QVERIFY(askSandbox(Method::POST, "mall/selection/info",
                     Json::parse(R"({"style":2,"list":[{"list_id":9,"list_name":"新","list_type":0}]})"))
                     .ok);
-        QVERIFY(ask(Method::GET, "mall/selection/info").data["ls"] ==
+        QVERIFY(askSandbox(Method::GET, "mall/selection/info").data["ls"] ==
                 Json::parse(R"([{"list_id":9,"list_name":"新","list_type":0}])"));
         const SandboxWorld &other =
             SandboxWorld::of(sb.server(), garment ? SandboxWorld::Firm::food : SandboxWorld::Firm::garment);
@@ -104,14 +104,14 @@ private Q_SLOTS:
         Json doc{{"type", 1},           {"license_image", "license/10001/a.png"}, {"card_image1", "license/10001/b.png"},
                  {"card_image2", "license/10001/c.png"}, {"bank_code", "1"}, {"bank_name", "工行"},
                  {"branch_name", "文三路"}, {"link_name", "王"}, {"link_tel", "138"}, {"link_email", ""}};
-        QVERIFY(!ask(Method::POST, "sys/firm/license", doc).ok);
+        QVERIFY(!askSandbox(Method::POST, "sys/firm/license", doc).ok);
         doc["link_email"] = "w@k.cn";
-        QVERIFY(ask(Method::POST, "sys/firm/license", doc).ok);
-        const Answer read = ask(Method::GET, "sys/firm/license");
+        QVERIFY(askSandbox(Method::POST, "sys/firm/license", doc).ok);
+        const RouteAnswer read = askSandbox(Method::GET, "sys/firm/license");
         QVERIFY(read.data["state"] == Json(0));
         QVERIFY(read.data["type"] == Json(1));
-        QVERIFY(!ask(Method::POST, "mall/selection/info", Json::parse(R"({"style":0,"list":[{"list_id":"1"}]})")).ok);
-        QVERIFY(!ask(Method::POST, "mall/widget/goods", Json::parse(R"({"show_attr":false})")).ok);
+        QVERIFY(!askSandbox(Method::POST, "mall/selection/info", Json::parse(R"({"style":0,"list":[{"list_id":"1"}]})")).ok);
+        QVERIFY(!askSandbox(Method::POST, "mall/widget/goods", Json::parse(R"({"show_attr":false})")).ok);
     }
 };
 
