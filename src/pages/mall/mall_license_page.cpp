@@ -147,10 +147,11 @@ QWidget *MallLicensePage::buildRows() {
                                         },
                                     .textStyle = TST::content(),
                                     .title = textView(QStringLiteral("主体类型"), TST::content()),
-                                    .titleWidth = 80});
+                                    .titleWidth = 100});
     types->setObjectName(QStringLiteral("subjectType"));
     const auto picker = [this](int i) {
         auto *p = new SelectImage(&images_[i], {.title = textView(QString::fromUtf8(mall_license_page::kPictureLabels[i]), TST::content()),
+                                                .titleWidth = 100,
                                                 .width = 120,
                                                 .height = 80,
                                                 .placeholder = mall_license_page::sample(mall_license_page::kSamples[i]),
@@ -168,6 +169,7 @@ QWidget *MallLicensePage::buildRows() {
 
     const auto field = [this](int i, const QString &label, int lines) {
         auto *e = new ItemEditor({.title = textView(label, TST::content()),
+                                  .titleWidth = 100,
                                   .hintText = QStringLiteral("必填"),
                                   .controller = fields_[i],
                                   .maxLines = lines});
