@@ -178,6 +178,13 @@ void SandboxMall::load(const SandboxWorld &world, const QString &file, int wante
     }
     selection = take("selection", Json::object());
     goodsPage = take("goods_page", Json::object());
+    // The documents on file: a data file of their own, named by the mall's file.
+    license = Json();
+    if (const Json named = take("license", Json()); named.is_string()) {
+        license = sandboxData(QString::fromStdString(named.get<std::string>())).value("data", Json());
+        if (license.is_object())
+            license["firm_id"] = world.firmId;
+    }
     points = take("points", Json::object());
     shares = take("shares", Json::array());
     coupons_ = take("coupons", Json::array());

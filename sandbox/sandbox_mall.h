@@ -29,7 +29,8 @@ public:
     Json blocks = Json::array();  // home-page rows; a brochure's goods are in albumGoods
     Json shop = Json::object();
     Json selection = Json::object();
-    Json goodsPage = Json::object();
+    Json goodsPage = Json::object(); // empty: the firm has none
+    Json license;                    // the merchant documents; null: none submitted
     Json points = Json::object();
     Json shares = Json::array(); // the share history before the sandbox started
     QHash<int, QList<int>> albumGoods; // block id → its goods

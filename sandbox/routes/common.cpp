@@ -3,7 +3,10 @@
 #include "sandbox_goods.h"
 #include "sandbox_server.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImage>
+#include <QPainter>
 #include <QDateTime>
 #include <QStringList>
 #include <algorithm>
@@ -22,9 +25,44 @@ const Json &readData(const char *relative) { return sandboxData(QString::fromLat
 
 std::string text(const QString &s) { return s.toStdString(); }
 
-// A tiny PNG (one violet pixel) standing for a generated mini-program code.
-QByteArray codePicture() {
-    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkaPj/HwAFgwJ/lDpUqQAAAABJRU5ErkJggg==");
+// The mini-program code the service would draw for a request: 33 × 33 modules
+// with the three finder squares, the others taken from the request's hash, so
+// the same request gives the same picture (PNG, 430 pixels square).
+QByteArray codePicture(const QByteArray &key) {
+    constexpr int modules = 33, cell = 12, margin = 17;
+    QImage img(modules * cell + 2 * margin, modules * cell + 2 * margin, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1A, 0x1A, 0x1A));
+    QByteArray bits = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
+    while (bits.size() * 8 < modules * modules)
+        bits += QCryptographicHash::hash(bits, QCryptographicHash::Sha256);
+    const auto finder = [](int x, int y) {
+        for (const auto &[fx, fy] : {std::pair{0, 0}, std::pair{modules - 7, 0}, std::pair{0, modules - 7}}) {
+            const int dx = x - fx, dy = y - fy;
+            if (dx >= -1 && dx <= 7 && dy >= -1 && dy <= 7)
+                return (dx >= 0 && dx <= 6 && dy >= 0 && dy <= 6)
+                           && (dx == 0 || dx == 6 || dy == 0 || dy == 6 || (dx >= 2 && dx <= 4 && dy >= 2 && dy <= 4))
+                           ? 1
+                           : 0;
+        }
+        return -1;
+    };
+    for (int y = 0; y < modules; ++y)
+        for (int x = 0; x < modules; ++x) {
+            const int f = finder(x, y);
+            const int bit = y * modules + x;
+            const bool on = f >= 0 ? f == 1 : (bits[bit / 8] >> (bit % 8)) & 1;
+            if (on)
+                p.drawRect(margin + x * cell, margin + y * cell, cell, cell);
+        }
+    p.end();
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return out;
 }
 
 } // namespace
@@ -44,7 +82,7 @@ void register_common(SandboxServer &server) {
         const QString name = QStringLiteral("mina/share/10001/")
                            + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Md5).toHex())
                            + QStringLiteral(".png");
-        cos.store(name, codePicture());
+        cos.store(name, codePicture(key));
         return SandboxReply::ok(text(name));
     });
 

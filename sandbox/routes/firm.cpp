@@ -130,7 +130,6 @@ void register_firm(SandboxServer &server) {
                      return SandboxReply::ok(defaultBillInfo(*world, r));
                  });
     serve(GET, "sys/firm/goods_class", "other/sys_goods_class.json");
-    serve(GET, "sys/firm/license", "other/firm_license.json");
     // Registration offers the trades before anyone is signed in.
     server.route(GET, QStringLiteral("sys/login/trade"),
                  [](const SandboxRequest &) { return file("other/sys_trade.json"); }, SandboxServer::Access::signature);

@@ -38,7 +38,11 @@
 #include "model/goods_info_model.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
 #include "pages/base/unit/unit_info_page.h"
+#include "pages/mall/mall_config_page.h"
+#include "pages/mall/mall_goods_design_page.h"
 #include "pages/mall/mall_home_design_page.h"
+#include "pages/mall/mall_qr_code_page.h"
+#include "pages/mall/mall_selection_design_page.h"
 #include "pages/mall/mall_shop_info_page.h"
 #include "pages/mall/promote/points_info_page.h"
 #include "pages/config/bill_config_page.h"
@@ -53,11 +57,6 @@
 using nlohmann::ordered_json;
 
 namespace {
-// A screen that reads no arguments.
-RouteBuilder plain(const char *screen) {
-    return [screen](const RouteArgs &) -> QWidget * { return new PreparingPage(QString::fromUtf8(screen)); };
-}
-
 // A screen built from the arguments its builder read (`read` throws on a bad one).
 RouteBuilder reading(const char *screen, std::function<ordered_json(const RouteArgs &)> read) {
     return [screen, read = std::move(read)](const RouteArgs &args) -> QWidget * {
@@ -88,15 +87,6 @@ RouteTable makeTable() {
              [](const RouteArgs &a) -> QWidget * { return new GoodsListForm(routeArg::reqInt(a, "mall")); });
     t.insert("/StockQueryForm", [](const RouteArgs &) -> QWidget * { return new StockQueryForm(); });
     t.insert("/GoodsClassListForm", [](const RouteArgs &) -> QWidget * { return new GoodsClassListForm(); });
-    // Screens not built yet: stand-ins that read no argument. One name a line, so a screen
-    // that gets built leaves by removing its line.
-    for (const char *s : {
-             "MallSelectionDesignPage",
-             "MallGoodsDesignPage",
-             "MallConfigPage",
-             "MallQrCodePage",
-         })
-        t.insert(QLatin1Char('/') + QString::fromUtf8(s), plain(s));
     t.insert("/StockWarnListForm", [](const RouteArgs &) -> QWidget * { return new StockWarnListForm(); });
     // Built with its one whole-number argument at 0, whatever the call gives.
     t.insert("/BatchExpQueryForm", [](const RouteArgs &) -> QWidget * { return new BatchExpQueryForm(0); });
@@ -110,6 +100,10 @@ RouteTable makeTable() {
     t.insert("/MallHomeDesignPage", [](const RouteArgs &) -> QWidget * { return new MallHomeDesignPage(); });
     t.insert("/MallShopInfoPage", [](const RouteArgs &) -> QWidget * { return new MallShopInfoPage(); });
     t.insert("/PointsInfoPage", [](const RouteArgs &) -> QWidget * { return new PointsInfoPage(); });
+    t.insert("/MallConfigPage", [](const RouteArgs &) -> QWidget * { return new MallConfigPage(); });
+    t.insert("/MallQrCodePage", [](const RouteArgs &) -> QWidget * { return new MallQrCodePage(); });
+    t.insert("/MallGoodsDesignPage", [](const RouteArgs &) -> QWidget * { return new MallGoodsDesignPage(); });
+    t.insert("/MallSelectionDesignPage", [](const RouteArgs &) -> QWidget * { return new MallSelectionDesignPage(); });
     t.insert("/FeedBackPage", [](const RouteArgs &) -> QWidget * { return new FeedBackPage(); });
     t.insert("/SysConfigPage", [](const RouteArgs &) -> QWidget * { return new SysConfigPage(); });
     t.insert("/BillConfigPage", [](const RouteArgs &) -> QWidget * { return new BillConfigPage(); });

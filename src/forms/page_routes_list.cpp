@@ -8,6 +8,7 @@
 #include "pages/config/help_center_page.h"
 #include "pages/config/sys_backup_page.h"
 #include "pages/config/sys_config_page.h"
+#include "pages/mall/mall_desktop_page.h"
 #include "pages/report/finance/finance_cash_page.h"
 #include "pages/report/finance/finance_detail_page.h"
 #include "pages/report/goods/goods_jxc_info_page.h"
@@ -47,6 +48,7 @@ RouteTable makeTable() {
     t.insert("/StatementListPage", plain<StatementListPage>());
     t.insert("/FinanceCashPage", plain<FinanceCashPage>());
     t.insert("/BillListPage", plain<BillListPage>());
+    t.insert("/MallDesktopPage", plain<MallDesktopPage>());
     // {"data": the subject, "startTime", "endTime", "shopId"}, each but the subject optional.
     t.insert("/FinanceDetailPage", [](const RouteArgs &a) -> QWidget * {
         const ordered_json read = argumentsOf(a);
@@ -105,7 +107,6 @@ RouteTable makeTable() {
              "LimitListPage",
              "MallBillListPage",
              "MallConfigPage",
-             "MallDesktopPage",
              "MallGoodsDesignPage",
              "MallGoodsListPage",
              "MallHomeDesignPage",

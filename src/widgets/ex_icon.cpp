@@ -144,6 +144,9 @@ constexpr struct {
     {59377, 0xe5d8}, // ascending: arrow_upward
     {59378, 0xe5db}, // descending, measure: arrow_downward
     {59604, 0xe8d4}, // a column laid out across: swap_horiz
+    {59632, 0xe8f0}, // category page, classes on top: view_module
+    {59721, 0xe949}, // category page, classes at the left: vertical_split
+    {58835, 0xe5d3}, // more actions: more_horiz
 };
 
 const QHash<int, char16_t> &table() {

@@ -79,9 +79,6 @@ private Q_SLOTS:
         QTest::newRow("finance with number title") << "/FinanceForm" << R"({"title":3})" << false << "";
         QTest::newRow("goods totals without type") << "/GoodsTotalListForm" << "{}" << false << "";
         QTest::newRow("subjects without title") << "/SubjectListForm" << R"({"parCode":"1002"})" << false << "";
-        QTest::newRow("no-argument screen ignores a map") << "/MallConfigPage" << R"({"typeId":"x"})" << true
-                                                          << "{}";
-        QTest::newRow("no-argument screen, none") << "/MallQrCodePage" << "" << true << "{}";
     }
     // The batch expiry form takes its one whole number at 0, whatever the call gives.
     void batchExpiryAtZero() {

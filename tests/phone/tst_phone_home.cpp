@@ -17,6 +17,7 @@
 #include "pages/home/page_view/home_page_views.h"
 #include "pages/login/reset_password_page.h"
 #include "phone/phone_fixture.h"
+#include "pages/mall/mall_desktop_page.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 #include "util/app_config.h"
@@ -123,17 +124,15 @@ private Q_SLOTS:
             titles.append(t.title);
         QCOMPARE(titles, (QStringList{"首页", "单据", "商城", "统计", "我的"}));
         QVERIFY(drive::shows(home()->homePage(), QStringLiteral("欢迎回来，")));
-        const QStringList standIns{"", "", "MallDesktopPage", "", ""};
         for (int i : {1, 2, 3, 4, 0}) {
             press(home()->tabButton(i));
             QTRY_COMPARE(home()->provider()->value(), i);
             QCOMPARE(home()->tabView()->currentPage(), i);
             QWidget *shown = home()->tabView()->page(i);
             QVERIFY(shown->isVisible());
-            if (!standIns[i].isEmpty())
-                QCOMPARE(qobject_cast<PreparingPage *>(shown)->screenName(), standIns[i]);
         }
         QVERIFY(qobject_cast<BillListPage *>(home()->tabView()->page(1)));
+        QVERIFY(qobject_cast<MallDesktopPage *>(home()->tabView()->page(2)));
         QVERIFY(qobject_cast<HomeReportPage *>(home()->tabView()->page(3)));
         QVERIFY(qobject_cast<FirmInfoPage *>(home()->tabView()->page(4)));
     }
