@@ -1,5 +1,6 @@
 #include "forms/report/customer/customer_trend_form.h"
 #include "pages/report/customer/customer_trend_detail_page.h"
+#include "pages/report/customer/customer_trend_page.h"
 #include "forms/report/statement/statement_detail_form.h"
 #include "forms/report/statement/statement_list_form.h"
 #include "entity/report/statement_list_entity.h"
@@ -663,7 +664,9 @@ private Q_SLOTS:
         first.id = debt->rows().first().id;
         first.name = debt->rows().first().name;
         first.type = 1;
-        expect([&] { trend->tapCard(); }, "CustomerTrendPage", Json::object());
+        trend->tapCard();
+        QVERIFY(waitForForm<CustomerTrendPage>());
+        closeWindows();
         expect([&] { debt->tapRow(0); }, "StatementDetailPage", first.toJson());
         debt->tapMore();
         QVERIFY(waitForForm<StatementListPage>());

@@ -5,6 +5,7 @@
 #include "forms/report/statement/statement_list_form.h"
 #include "forms/report/customer/customer_trend_form.h"
 #include "pages/report/customer/customer_trend_detail_page.h"
+#include "pages/report/customer/customer_trend_page.h"
 #include "forms/form_stand_ins.h"
 #include "forms/home/block/block_parts.h"
 #include "model/cust_info_model.h"
@@ -214,7 +215,7 @@ void BlockCustomerTrend::tapCard() {
     if (ENV::isDesktopApp)
         block_customer::openTab(new CustomerTrendForm(), QStringLiteral("CustomerTrendForm"), std::nullopt);
     else
-        block_customer::openFloating(FormStandIns::customerTrendPage());
+        block_customer::openFloating(new CustomerTrendPage());
 }
 
 void BlockCustomerTrend::fitBars() {
