@@ -41,6 +41,7 @@ public:
     QChartView *barChart() const { return bars_; }
     DecoratedBox *tip() const { return tip_; }
     QScrollArea *scrollArea() const { return scroll_; }
+    QWidget *levelCard() const { return levelCard_; }
     // The period rows, newest first.
     QList<QWidget *> periodRows() const;
 
