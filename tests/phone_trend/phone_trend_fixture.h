@@ -51,7 +51,7 @@ struct TrendPhone {
         sb = std::make_unique<TestSandbox>();
         forgetDevice();
         app = std::make_unique<PhoneApp>();
-        signedIn = app->signIn(account, password) != nullptr;
+        signedIn = account == demo::staff ? signInTakingOver(account, password) : app->signIn(account, password) != nullptr;
         // After the program's own presenter.
         recorder = std::make_unique<ToastRecorder>();
     }
@@ -63,6 +63,21 @@ struct TrendPhone {
     bool signedIn = false;
     std::unique_ptr<ToastRecorder> recorder;
     ToastRecorder &toasts() { return *recorder; }
+
+    // The staff account is signed in elsewhere: the sign-in takes the session over.
+    bool signInTakingOver(const QString &account, const QString &password) {
+        LoginPage *p = app->login();
+        if (!p || !QTest::qWaitFor([p] { return p->started() == 1; }, 5000))
+            return false;
+        clearEditor(p->accountEditor());
+        typeInto(p->accountEditor(), account);
+        if (!QTest::qWaitFor([p] { return p->buttonText() == QStringLiteral("登录"); }, 5000))
+            return false;
+        typeInto(p->passwordEditor(), password);
+        drive::press(p->mainButton());
+        answerConfirm(true);
+        return QTest::qWaitFor([this] { return app->home() != nullptr; }, 10000);
+    }
 
     SandboxServer &server() { return sb->server(); }
     SandboxWorld &world() { return SandboxWorld::of(sb->server()); }
