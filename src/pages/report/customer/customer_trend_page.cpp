@@ -167,13 +167,16 @@ QCoro::Task<> CustomerTrendPage::load() {
 void CustomerTrendPage::rebuild() {
     total_->setText(QStringLiteral("客户总数 ") + kTrendPageMark + trendPageWhole(summary_.allCount) + kTrendPageMark
                     + QStringLiteral("家"));
-    if (levelCard_)
-        levelCard_->deleteLater();
+    // Out of the column at once, so the new cards take their places.
+    for (QWidget *old : {levelCard_, periodCard_})
+        if (old) {
+            cards_->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+        }
     levelCard_ = buildLevelCard();
     cards_->insertWidget(0, levelCard_);
     rebuildChart();
-    if (periodCard_)
-        periodCard_->deleteLater();
     periodCard_ = buildPeriodCard();
     cards_->insertWidget(2, periodCard_);
 }
@@ -208,7 +211,7 @@ QWidget *CustomerTrendPage::buildLevelCard() {
     auto *ringRow = new QHBoxLayout(ringBox);
     ringRow->setContentsMargins(0, 0, 0, 0);
     ringRow->addWidget(ring_, 0, Qt::AlignCenter);
-    auto *card = new CardContainer({lines, ringBox}, {.flexes = {3, 2}, .axis = FlexAxis::row});
+    auto *card = new CardContainer({lines, ringBox}, {.flexes = {3, 2}, .axis = FlexAxis::row, .mainSize = MainAxisSize::max});
     card->setObjectName(QStringLiteral("levelCard"));
     return card;
 }
@@ -309,7 +312,11 @@ QWidget *CustomerTrendPage::buildPeriodCard() {
         row->setSpacing(0);
         auto *date = textView(p.date, TST::body());
         date->setObjectName(QStringLiteral("periodDate"));
-        cell(date, row, 1);
+        auto *dateBox = new QWidget;
+        auto *dateColumn = new QVBoxLayout(dateBox);
+        dateColumn->setContentsMargins(0, 0, 0, 0);
+        dateColumn->addWidget(date, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        cell(dateBox, row, 1);
         const struct {
             double value;
             QColor colour;

@@ -316,17 +316,17 @@ QCoro::Task<> PerformancePage::chooseMeasure() {
                                        kStaffMark + QStringLiteral("销售") + m.title + kStaffMark + u'\n' + m.tips,
                                        {.style = TST::caption()});
         text->setObjectName(QStringLiteral("measureText"));
-        h->addWidget(text, 1);
+        h->addWidget(text, 1, Qt::AlignVCenter);
         if (i == chosen) {
             auto *again = textView(QStringLiteral("再次点击切换升降序"), TST::detail());
             again->setObjectName(QStringLiteral("toggleHint"));
-            h->addWidget(again);
+            h->addWidget(again, 0, Qt::AlignVCenter);
         }
         auto *icon = new ExIconButton({.icon = kStaffSortIcon,
                                        .text = nullptr,
                                        .color = i == chosen ? RGB::primary : ReportChartColor::unchosenIcon()});
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        h->addWidget(icon);
+        h->addWidget(icon, 0, Qt::AlignVCenter);
         return row;
     };
     auto showing = showListSheet(std::move(args));

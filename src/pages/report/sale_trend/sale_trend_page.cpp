@@ -223,6 +223,7 @@ QChartView *SaleTrendPage::trendChart(const QList<SaleTrendData> &rows) {
     chart->addAxis(y, Qt::AlignLeft);
     chart->addAxis(saleTrendAxis(0, xMax, std::nullopt), Qt::AlignTop);
     QValueAxis *right = saleTrendAxis(y->min(), y->max(), std::nullopt);
+    right->setTickCount(y->tickCount());
     chart->addAxis(right, Qt::AlignRight);
     for (auto *s : {sales, cash}) {
         s->attachAxis(x);
