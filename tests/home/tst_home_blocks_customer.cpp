@@ -628,7 +628,9 @@ private Q_SLOTS:
         QTest::qWait(300); // the bars' animation
         auto *view = static_cast<QChartView *>(trend->chartView());
         const int i = int(trend->points().size()) - 1;
-        const QPointF bar = view->chart()->mapToPosition(QPointF(i, trend->points()[i].lazyCount / 2));
+        // Halfway up the whole bar: a month without dormant customers has no dormant part to point at.
+        const TrendSegments parts = CustomerTrendChart::segments(trend->points()[i]);
+        const QPointF bar = view->chart()->mapToPosition(QPointF(i, (parts.dormant + parts.active + parts.rest) / 2));
         const QPoint at = view->mapFromScene(bar);
         QTest::mouseMove(view->viewport(), at);
         QTRY_VERIFY(trend->tip() && trend->tip()->isVisible());

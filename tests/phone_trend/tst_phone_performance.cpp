@@ -40,21 +40,6 @@ ListSheet *measureSheet() {
     return sheet;
 }
 
-// A horizontal drag across a view, as a finger swipes.
-void swipe(QWidget *view, int dx) {
-    const QPoint from = view->rect().center();
-    const auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(view, &e);
-    };
-    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-    for (int step = 1; step <= 8; ++step) {
-        send(QEvent::MouseMove, from + QPoint(dx * step / 8, 0), Qt::LeftButton);
-        QTest::qWait(5);
-    }
-    send(QEvent::MouseButtonRelease, from + QPoint(dx, 0), Qt::NoButton);
-}
-
 } // namespace
 
 // The phone staff performance page, opened from the home tab's staff block, over the sandbox.

@@ -184,6 +184,28 @@ QString CustomerTrendChart::tipText(const CustomerTrendData &p) {
            + QStringLiteral("\n沉寂：") + whole(p.lazyCount);
 }
 
+QStackedBarSeries *CustomerTrendChart::bars(const QList<CustomerTrendData> &points) {
+    auto *series = new QStackedBarSeries;
+    series->setObjectName(QStringLiteral("trendBars"));
+    auto addSet = [series](const QColor &colour, const char *name) {
+        auto *set = new QBarSet(QString::fromUtf8(name));
+        set->setColor(colour);
+        set->setBorderColor(colour);
+        series->append(set);
+        return set;
+    };
+    QBarSet *dormant = addSet(RGB::primary, "dormant");
+    QBarSet *active = addSet(HomeColor::trendActiveOld(), "active");
+    QBarSet *rest = addSet(HomeColor::trendNew(), "rest");
+    for (const CustomerTrendData &p : points) {
+        const TrendSegments s = segments(p);
+        dormant->append(s.dormant);
+        active->append(s.active);
+        rest->append(s.rest);
+    }
+    return series;
+}
+
 // ---- BlockCustomerTrend
 
 BlockCustomerTrend::BlockCustomerTrend(QWidget *parent) : HomeBlockState(parent) { BlockParts::followLook(this); }
@@ -334,27 +356,11 @@ QWidget *BlockCustomerTrend::buildBody() {
     tip_ = nullptr;
     if (!points_.isEmpty()) {
         auto *chart = new QChart;
-        auto *series = new QStackedBarSeries;
-        series->setObjectName(QStringLiteral("trendBars"));
-        auto addSet = [series](const QColor &colour, const char *name) {
-            auto *set = new QBarSet(QString::fromUtf8(name));
-            set->setColor(colour);
-            set->setBorderColor(colour);
-            series->append(set);
-            return set;
-        };
-        QBarSet *dormant = addSet(RGB::primary, "dormant");
-        QBarSet *active = addSet(HomeColor::trendActiveOld(), "active");
-        QBarSet *rest = addSet(HomeColor::trendNew(), "rest");
+        QStackedBarSeries *series = CustomerTrendChart::bars(points_);
         QStringList positions;
-        for (int i = 0; i < points_.size(); ++i) {
-            const TrendSegments s = CustomerTrendChart::segments(points_[i]);
-            dormant->append(s.dormant);
-            active->append(s.active);
-            rest->append(s.rest);
+        for (int i = 0; i < points_.size(); ++i)
             positions.append(QString::number(i));
-        }
-        for (QBarSet *set : {dormant, active, rest})
+        for (QBarSet *set : series->barSets())
             connect(set, &QBarSet::hovered, this, [this](bool on, int index) { showTip(on ? index : -1); });
         chart->addSeries(series);
         auto *x = new QBarCategoryAxis;

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+class QStackedBarSeries;
 class TextTabBar;
 class QWidget;
 
@@ -31,6 +32,8 @@ double top(const QList<CustomerTrendData> &points);
 double barWidth(double spanWidth);
 // The tooltip of one bar.
 QString tipText(const CustomerTrendData &point);
+// One stacked bar per point ("trendBars"): the dormant, active and rest sets, bottom up.
+QStackedBarSeries *bars(const QList<CustomerTrendData> &points);
 } // namespace CustomerTrendChart
 
 // "客户趋势": new, active and dormant customers per month or quarter.

@@ -224,29 +224,13 @@ void CustomerTrendPage::rebuildChart() {
     if (trend_.isEmpty())
         return;
     QChart *chart = ReportCharts::plainChart(150);
-    auto *series = new QStackedBarSeries;
-    series->setObjectName(QStringLiteral("trendBars"));
-    auto addSet = [series](const QColor &colour, const char *name) {
-        auto *set = new QBarSet(QString::fromUtf8(name));
-        set->setColor(colour);
-        set->setBorderColor(colour);
-        series->append(set);
-        return set;
-    };
     // Bottom up: dormant, trading, and the rest up to all (never below 0: in a
     // quarter one customer can be trading and dormant).
-    QBarSet *dormant = addSet(RGB::primary, "dormant");
-    QBarSet *trading = addSet(ReportChartColor::trendTrade(), "trading");
-    QBarSet *rest = addSet(ReportChartColor::trendNew(), "rest");
+    QStackedBarSeries *series = CustomerTrendChart::bars(trend_);
     QStringList positions;
-    for (int i = 0; i < trend_.size(); ++i) {
-        const TrendSegments s = CustomerTrendChart::segments(trend_[i]);
-        dormant->append(s.dormant);
-        trading->append(s.active);
-        rest->append(s.rest);
+    for (int i = 0; i < trend_.size(); ++i)
         positions.append(QString::number(i));
-    }
-    for (QBarSet *set : {dormant, trading, rest})
+    for (QBarSet *set : series->barSets())
         connect(set, &QBarSet::hovered, this, [this](bool on, int index) { showTip(on ? index : -1); });
     chart->addSeries(series);
     auto *x = new QBarCategoryAxis;

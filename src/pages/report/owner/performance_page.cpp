@@ -145,7 +145,6 @@ PerformancePage::PerformancePage(QWidget *parent)
     slot->setContentsMargins(0, 0, 0, 0);
     root->addWidget(pageSlot_, 1);
     rebuildPages();
-    refreshSummary();
 }
 
 PerformancePage::~PerformancePage() = default;
@@ -156,6 +155,8 @@ void PerformancePage::showEvent(QShowEvent *e) {
     if (started_)
         return;
     started_ = true;
+    // The total reads the firm's decimals: a page built and never shown needs none.
+    refreshSummary();
     auto loading = loadData();
     Q_UNUSED(loading);
 }
@@ -327,31 +328,7 @@ QCoro::Task<> PerformancePage::chooseMeasure() {
                        .offsetHeight = getOffsetHeight(measureButton_, 16),
                        .position = SheetPosition::top};
     const int chosen = measure_;
-    args.builder = [chosen](int i) {
-        const PerformanceMeasure &m = PerformanceForm::measures[i];
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("measureEntry"));
-        row->setFixedHeight(70);
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(10, 0, 10, 0);
-        const TextStyle titleStyle = i == chosen ? TST::smallPrimary() : TST::body();
-        auto *text = new SuperRichText({{kStaffMark, titleStyle}},
-                                       kStaffMark + QStringLiteral("销售") + m.title + kStaffMark + u'\n' + m.tips,
-                                       {.style = TST::caption()});
-        text->setObjectName(QStringLiteral("measureText"));
-        h->addWidget(text, 1, Qt::AlignVCenter);
-        if (i == chosen) {
-            auto *again = textView(QStringLiteral("再次点击切换升降序"), TST::detail());
-            again->setObjectName(QStringLiteral("toggleHint"));
-            h->addWidget(again, 0, Qt::AlignVCenter);
-        }
-        auto *icon = new ExIconButton({.icon = kStaffSortIcon,
-                                       .text = nullptr,
-                                       .color = i == chosen ? RGB::primary : ReportChartColor::unchosenIcon()});
-        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        h->addWidget(icon, 0, Qt::AlignVCenter);
-        return row;
-    };
+    args.builder = [chosen](int i) { return PerformanceForm::measureEntry(i, chosen); };
     auto showing = showListSheet(std::move(args));
     const std::optional<int> picked = co_await showing;
     if (!self || !picked)

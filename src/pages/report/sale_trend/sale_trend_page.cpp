@@ -129,7 +129,6 @@ SaleTrendPage::SaleTrendPage(QWidget *parent) : QWidget(parent) {
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { listenScroll(); });
     // Pulled down from the top: the period kind again from page 1.
     list_->viewport()->installEventFilter(this);
-    rebuildHead();
 }
 
 void SaleTrendPage::showEvent(QShowEvent *e) {
@@ -138,6 +137,8 @@ void SaleTrendPage::showEvent(QShowEvent *e) {
     if (started_)
         return;
     started_ = true;
+    // The totals read the firm's decimals: a page built and never shown needs none.
+    rebuildHead();
     auto loading = loadSaleData(QStringLiteral("day"));
     Q_UNUSED(loading);
 }
