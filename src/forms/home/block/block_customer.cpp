@@ -206,6 +206,40 @@ QStackedBarSeries *CustomerTrendChart::bars(const QList<CustomerTrendData> &poin
     return series;
 }
 
+void CustomerTrendChart::addAxes(QChart *chart, QStackedBarSeries *series, double top, const QFont &font) {
+    auto *x = new QBarCategoryAxis;
+    QStringList positions;
+    const int count = series->barSets().isEmpty() ? 0 : int(series->barSets().first()->count());
+    for (int i = 0; i < count; ++i)
+        positions.append(QString::number(i));
+    x->append(positions);
+    x->setGridLineVisible(false);
+    x->setTruncateLabels(false); // a narrow chart still shows its positions
+    x->setLabelsColor(ThemeColor::hint());
+    x->setLabelsFont(font);
+    x->setLinePen(QPen(HomeColor::chartBottomEdge(), 1));
+    auto valueAxis = [top, &font](bool line) {
+        auto *y = new QValueAxis;
+        y->setRange(0, top);
+        y->setGridLineVisible(false);
+        y->setLabelFormat(QStringLiteral("%.0f"));
+        y->setLabelsColor(ThemeColor::hint());
+        y->setLabelsFont(font);
+        y->setTickCount(3);
+        if (line)
+            y->setLinePen(QPen(HomeColor::chartLeftEdge(), 1));
+        else
+            y->setLineVisible(false);
+        return y;
+    };
+    auto *y = valueAxis(true);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    chart->addAxis(valueAxis(false), Qt::AlignRight);
+    series->attachAxis(x);
+    series->attachAxis(y);
+}
+
 // ---- BlockCustomerTrend
 
 BlockCustomerTrend::BlockCustomerTrend(QWidget *parent) : HomeBlockState(parent) { BlockParts::followLook(this); }
@@ -357,39 +391,10 @@ QWidget *BlockCustomerTrend::buildBody() {
     if (!points_.isEmpty()) {
         auto *chart = new QChart;
         QStackedBarSeries *series = CustomerTrendChart::bars(points_);
-        QStringList positions;
-        for (int i = 0; i < points_.size(); ++i)
-            positions.append(QString::number(i));
         for (QBarSet *set : series->barSets())
             connect(set, &QBarSet::hovered, this, [this](bool on, int index) { showTip(on ? index : -1); });
         chart->addSeries(series);
-        auto *x = new QBarCategoryAxis;
-        x->append(positions);
-        x->setGridLineVisible(false);
-        x->setTruncateLabels(false); // a narrow chart still shows its positions
-        x->setLabelsColor(ThemeColor::hint());
-        x->setLabelsFont(block_customer::axisFont());
-        x->setLinePen(QPen(HomeColor::chartBottomEdge(), 1));
-        auto valueAxis = [this](bool line) {
-            auto *y = new QValueAxis;
-            y->setRange(0, top_);
-            y->setGridLineVisible(false);
-            y->setLabelFormat(QStringLiteral("%.0f"));
-            y->setLabelsColor(ThemeColor::hint());
-            y->setLabelsFont(block_customer::axisFont());
-            y->setTickCount(3);
-            if (line)
-                y->setLinePen(QPen(HomeColor::chartLeftEdge(), 1));
-            else
-                y->setLineVisible(false);
-            return y;
-        };
-        auto *y = valueAxis(true);
-        chart->addAxis(x, Qt::AlignBottom);
-        chart->addAxis(y, Qt::AlignLeft);
-        chart->addAxis(valueAxis(false), Qt::AlignRight);
-        series->attachAxis(x);
-        series->attachAxis(y);
+        CustomerTrendChart::addAxes(chart, series, top_, block_customer::axisFont());
         QWidget *view = BlockParts::chartView(chart, 150, QStringLiteral("customerTrendChart"));
         // The bars answer the pointer with their tooltip.
         view->setAttribute(Qt::WA_TransparentForMouseEvents, false);

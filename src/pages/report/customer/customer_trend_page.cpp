@@ -5,7 +5,6 @@
 #include "model/cust_total_model.h"
 #include "pages/base/tp/tp_page_parts.h"
 #include "pages/report/customer/customer_trend_detail_page.h"
-#include "util/home_theme.h"
 #include "util/pub_function.h"
 #include "util/report_chart_theme.h"
 #include "util/state_page/list_page_state.h"
@@ -17,7 +16,6 @@
 #include "widgets/tabBar/text_tab_bar.h"
 #include "widgets/text/super_rich_text.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -25,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QStackedBarSeries>
-#include <QValueAxis>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -227,39 +224,11 @@ void CustomerTrendPage::rebuildChart() {
     // Bottom up: dormant, trading, and the rest up to all (never below 0: in a
     // quarter one customer can be trading and dormant).
     QStackedBarSeries *series = CustomerTrendChart::bars(trend_);
-    QStringList positions;
-    for (int i = 0; i < trend_.size(); ++i)
-        positions.append(QString::number(i));
     for (QBarSet *set : series->barSets())
         connect(set, &QBarSet::hovered, this, [this](bool on, int index) { showTip(on ? index : -1); });
     chart->addSeries(series);
-    auto *x = new QBarCategoryAxis;
-    x->append(positions);
-    x->setGridLineVisible(false);
-    x->setTruncateLabels(false);
-    x->setLabelsFont(trendPageAxisFont());
-    x->setLabelsColor(ThemeColor::hint());
-    x->setLinePen(QPen(HomeColor::chartBottomEdge(), 1));
-    auto valueAxis = [this](bool line) {
-        auto *y = new QValueAxis;
-        y->setRange(0, top_.value_or(1) > 0 ? top_.value_or(1) : 1);
-        y->setGridLineVisible(false);
-        y->setLabelFormat(QStringLiteral("%.0f"));
-        y->setLabelsFont(trendPageAxisFont());
-        y->setLabelsColor(ThemeColor::hint());
-        y->setTickCount(3);
-        if (line)
-            y->setLinePen(QPen(ReportChartColor::axisEdge(), 1));
-        else
-            y->setLineVisible(false);
-        return y;
-    };
-    auto *y = valueAxis(true);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    chart->addAxis(valueAxis(false), Qt::AlignRight);
-    series->attachAxis(x);
-    series->attachAxis(y);
+    // The axis ends at the last period's customers.
+    CustomerTrendChart::addAxes(chart, series, top_.value_or(1) > 0 ? top_.value_or(1) : 1, trendPageAxisFont());
     bars_ = ReportCharts::chartView(chart, QStringLiteral("trendChart"));
     bars_->setFixedHeight(140);
     bars_->setMouseTracking(true);
