@@ -14,8 +14,6 @@ QWidget *FormStandIns::stockWarnListForm(const QString &warnType) {
     return new StockWarnListForm(warnType);
 }
 
-QWidget *FormStandIns::customerTrendPage() { return new PreparingPage(QStringLiteral("CustomerTrendPage")); }
-
 QWidget *FormStandIns::statementDetailPage(const StatementListData &partner) {
     return new PreparingPage(QStringLiteral("StatementDetailPage"), partner.toJson());
 }

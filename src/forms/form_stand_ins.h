@@ -16,8 +16,7 @@ struct FinanceTotalData;
 namespace FormStandIns {
 // The goods above ("upper") or below ("lower") their stock limits.
 QWidget *stockWarnListForm(const QString &warnType);
-// The customer reports: the trend's phone page and one partner's statement.
-QWidget *customerTrendPage();
+// One partner's statement.
 QWidget *statementDetailPage(const StatementListData &partner);
 // The phone print page of the bill in BM::inst(), or of a list's ticked bills.
 QWidget *printBillPage();

@@ -9,9 +9,12 @@
 #include "pages/config/sys_backup_page.h"
 #include "pages/config/sys_config_page.h"
 #include "pages/mall/mall_desktop_page.h"
+#include "pages/report/customer/customer_trend_page.h"
 #include "pages/report/finance/finance_cash_page.h"
 #include "pages/report/finance/finance_detail_page.h"
 #include "pages/report/goods/goods_jxc_info_page.h"
+#include "pages/report/owner/performance_page.h"
+#include "pages/report/sale_trend/sale_trend_page.h"
 #include "pages/report/statement/statement_list_page.h"
 #include "pages/report/stock/batch_exp_query_page.h"
 #include "pages/report/stock/stock_query_info_page.h"
@@ -49,6 +52,9 @@ RouteTable makeTable() {
     t.insert("/FinanceCashPage", plain<FinanceCashPage>());
     t.insert("/BillListPage", plain<BillListPage>());
     t.insert("/MallDesktopPage", plain<MallDesktopPage>());
+    t.insert("/CustomerTrendPage", plain<CustomerTrendPage>());
+    t.insert("/SaleTrendPage", plain<SaleTrendPage>());
+    t.insert("/PerformancePage", plain<PerformancePage>());
     // {"data": the subject, "startTime", "endTime", "shopId"}, each but the subject optional.
     t.insert("/FinanceDetailPage", [](const RouteArgs &a) -> QWidget * {
         const ordered_json read = argumentsOf(a);
@@ -96,7 +102,6 @@ RouteTable makeTable() {
              "CouponListPage",
              "CustTotalListPage",
              "CustomerListPage",
-             "CustomerTrendPage",
              "ExpenseBillPage",
              "FinancePage",
              "GoodsBillPage",
@@ -117,12 +122,10 @@ RouteTable makeTable() {
              "MoneyBillPage",
              "OverallTotalPage",
              "OwnerListPage",
-             "PerformancePage",
              "PointsInfoPage",
              "PriceLevelPage",
              "PriceTrackPage",
              "ReachListPage",
-             "SaleTrendPage",
              "ShareListPage",
              "ShopListPage",
              "SkuListPage",

@@ -1,5 +1,6 @@
 #include "forms/report/customer/customer_trend_form.h"
 #include "pages/report/customer/customer_trend_detail_page.h"
+#include "pages/report/customer/customer_trend_page.h"
 #include "forms/report/statement/statement_detail_form.h"
 #include "forms/report/statement/statement_list_form.h"
 #include "entity/report/statement_list_entity.h"
@@ -626,13 +627,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!trend->points().isEmpty());
         QTest::qWait(300); // the bars' animation
         auto *view = static_cast<QChartView *>(trend->chartView());
-        // the period with the most dormant customers: the newest may have none, and no bar
-        int i = int(trend->points().size()) - 1;
-        for (int k = 0; k < int(trend->points().size()); ++k)
-            if (trend->points()[k].lazyCount > trend->points()[i].lazyCount)
-                i = k;
-        QVERIFY(trend->points()[i].lazyCount > 0);
-        const QPointF bar = view->chart()->mapToPosition(QPointF(i, trend->points()[i].lazyCount / 2));
+        const int i = int(trend->points().size()) - 1;
+        // Halfway up the whole bar: a month without dormant customers has no dormant part to point at.
+        const TrendSegments parts = CustomerTrendChart::segments(trend->points()[i]);
+        const QPointF bar = view->chart()->mapToPosition(QPointF(i, (parts.dormant + parts.active + parts.rest) / 2));
         const QPoint at = view->mapFromScene(bar);
         QTest::mouseMove(view->viewport(), at);
         QTRY_VERIFY(trend->tip() && trend->tip()->isVisible());
@@ -668,7 +666,9 @@ private Q_SLOTS:
         first.id = debt->rows().first().id;
         first.name = debt->rows().first().name;
         first.type = 1;
-        expect([&] { trend->tapCard(); }, "CustomerTrendPage", Json::object());
+        trend->tapCard();
+        QVERIFY(waitForForm<CustomerTrendPage>());
+        closeWindows();
         expect([&] { debt->tapRow(0); }, "StatementDetailPage", first.toJson());
         debt->tapMore();
         QVERIFY(waitForForm<StatementListPage>());

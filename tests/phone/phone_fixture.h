@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTest>
 #include <memory>
@@ -138,6 +139,21 @@ inline void typeFocused(const QString &text) {
         QVERIFY2(f, "nothing has the focus");
         drive::typeText(f, QString(c));
     }
+}
+
+// A horizontal drag across a view, as a finger swipes.
+inline void swipe(QWidget *view, int dx) {
+    const QPoint from = view->rect().center();
+    const auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 8; ++step) {
+        send(QEvent::MouseMove, from + QPoint(dx * step / 8, 0), Qt::LeftButton);
+        QTest::qWait(5);
+    }
+    send(QEvent::MouseButtonRelease, from + QPoint(dx, 0), Qt::NoButton);
 }
 
 // The page of type T on top once it shows.

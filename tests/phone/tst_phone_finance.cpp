@@ -23,21 +23,6 @@ constexpr const char *kStamp = "yyyy-MM-dd HH:mm:ss.zzz";
 
 QString stamp(const QDateTime &t) { return t.toString(QString::fromLatin1(kStamp)); }
 
-// A horizontal drag across the page view, as a finger swipes.
-void swipe(QWidget *view, int dx) {
-    const QPoint from = view->rect().center();
-    const auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(view, &e);
-    };
-    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-    for (int step = 1; step <= 8; ++step) {
-        send(QEvent::MouseMove, from + QPoint(dx * step / 8, 0), Qt::LeftButton);
-        QTest::qWait(5);
-    }
-    send(QEvent::MouseButtonRelease, from + QPoint(dx, 0), Qt::NoButton);
-}
-
 CashAccountData account(double in, double out) {
     CashAccountData a;
     a.receiptTotal = in;

@@ -5,6 +5,7 @@
 #include "forms/report/statement/statement_list_form.h"
 #include "forms/report/customer/customer_trend_form.h"
 #include "pages/report/customer/customer_trend_detail_page.h"
+#include "pages/report/customer/customer_trend_page.h"
 #include "forms/form_stand_ins.h"
 #include "forms/home/block/block_parts.h"
 #include "model/cust_info_model.h"
@@ -183,6 +184,62 @@ QString CustomerTrendChart::tipText(const CustomerTrendData &p) {
            + QStringLiteral("\n沉寂：") + whole(p.lazyCount);
 }
 
+QStackedBarSeries *CustomerTrendChart::bars(const QList<CustomerTrendData> &points) {
+    auto *series = new QStackedBarSeries;
+    series->setObjectName(QStringLiteral("trendBars"));
+    auto addSet = [series](const QColor &colour, const char *name) {
+        auto *set = new QBarSet(QString::fromUtf8(name));
+        set->setColor(colour);
+        set->setBorderColor(colour);
+        series->append(set);
+        return set;
+    };
+    QBarSet *dormant = addSet(RGB::primary, "dormant");
+    QBarSet *active = addSet(HomeColor::trendActiveOld(), "active");
+    QBarSet *rest = addSet(HomeColor::trendNew(), "rest");
+    for (const CustomerTrendData &p : points) {
+        const TrendSegments s = segments(p);
+        dormant->append(s.dormant);
+        active->append(s.active);
+        rest->append(s.rest);
+    }
+    return series;
+}
+
+void CustomerTrendChart::addAxes(QChart *chart, QStackedBarSeries *series, double top, const QFont &font) {
+    auto *x = new QBarCategoryAxis;
+    QStringList positions;
+    const int count = series->barSets().isEmpty() ? 0 : int(series->barSets().first()->count());
+    for (int i = 0; i < count; ++i)
+        positions.append(QString::number(i));
+    x->append(positions);
+    x->setGridLineVisible(false);
+    x->setTruncateLabels(false); // a narrow chart still shows its positions
+    x->setLabelsColor(ThemeColor::hint());
+    x->setLabelsFont(font);
+    x->setLinePen(QPen(HomeColor::chartBottomEdge(), 1));
+    auto valueAxis = [top, &font](bool line) {
+        auto *y = new QValueAxis;
+        y->setRange(0, top);
+        y->setGridLineVisible(false);
+        y->setLabelFormat(QStringLiteral("%.0f"));
+        y->setLabelsColor(ThemeColor::hint());
+        y->setLabelsFont(font);
+        y->setTickCount(3);
+        if (line)
+            y->setLinePen(QPen(HomeColor::chartLeftEdge(), 1));
+        else
+            y->setLineVisible(false);
+        return y;
+    };
+    auto *y = valueAxis(true);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    chart->addAxis(valueAxis(false), Qt::AlignRight);
+    series->attachAxis(x);
+    series->attachAxis(y);
+}
+
 // ---- BlockCustomerTrend
 
 BlockCustomerTrend::BlockCustomerTrend(QWidget *parent) : HomeBlockState(parent) { BlockParts::followLook(this); }
@@ -214,7 +271,7 @@ void BlockCustomerTrend::tapCard() {
     if (ENV::isDesktopApp)
         block_customer::openTab(new CustomerTrendForm(), QStringLiteral("CustomerTrendForm"), std::nullopt);
     else
-        block_customer::openFloating(FormStandIns::customerTrendPage());
+        block_customer::openFloating(new CustomerTrendPage());
 }
 
 void BlockCustomerTrend::fitBars() {
@@ -333,56 +390,11 @@ QWidget *BlockCustomerTrend::buildBody() {
     tip_ = nullptr;
     if (!points_.isEmpty()) {
         auto *chart = new QChart;
-        auto *series = new QStackedBarSeries;
-        series->setObjectName(QStringLiteral("trendBars"));
-        auto addSet = [series](const QColor &colour, const char *name) {
-            auto *set = new QBarSet(QString::fromUtf8(name));
-            set->setColor(colour);
-            set->setBorderColor(colour);
-            series->append(set);
-            return set;
-        };
-        QBarSet *dormant = addSet(RGB::primary, "dormant");
-        QBarSet *active = addSet(HomeColor::trendActiveOld(), "active");
-        QBarSet *rest = addSet(HomeColor::trendNew(), "rest");
-        QStringList positions;
-        for (int i = 0; i < points_.size(); ++i) {
-            const TrendSegments s = CustomerTrendChart::segments(points_[i]);
-            dormant->append(s.dormant);
-            active->append(s.active);
-            rest->append(s.rest);
-            positions.append(QString::number(i));
-        }
-        for (QBarSet *set : {dormant, active, rest})
+        QStackedBarSeries *series = CustomerTrendChart::bars(points_);
+        for (QBarSet *set : series->barSets())
             connect(set, &QBarSet::hovered, this, [this](bool on, int index) { showTip(on ? index : -1); });
         chart->addSeries(series);
-        auto *x = new QBarCategoryAxis;
-        x->append(positions);
-        x->setGridLineVisible(false);
-        x->setTruncateLabels(false); // a narrow chart still shows its positions
-        x->setLabelsColor(ThemeColor::hint());
-        x->setLabelsFont(block_customer::axisFont());
-        x->setLinePen(QPen(HomeColor::chartBottomEdge(), 1));
-        auto valueAxis = [this](bool line) {
-            auto *y = new QValueAxis;
-            y->setRange(0, top_);
-            y->setGridLineVisible(false);
-            y->setLabelFormat(QStringLiteral("%.0f"));
-            y->setLabelsColor(ThemeColor::hint());
-            y->setLabelsFont(block_customer::axisFont());
-            y->setTickCount(3);
-            if (line)
-                y->setLinePen(QPen(HomeColor::chartLeftEdge(), 1));
-            else
-                y->setLineVisible(false);
-            return y;
-        };
-        auto *y = valueAxis(true);
-        chart->addAxis(x, Qt::AlignBottom);
-        chart->addAxis(y, Qt::AlignLeft);
-        chart->addAxis(valueAxis(false), Qt::AlignRight);
-        series->attachAxis(x);
-        series->attachAxis(y);
+        CustomerTrendChart::addAxes(chart, series, top_, block_customer::axisFont());
         QWidget *view = BlockParts::chartView(chart, 150, QStringLiteral("customerTrendChart"));
         // The bars answer the pointer with their tooltip.
         view->setAttribute(Qt::WA_TransparentForMouseEvents, false);

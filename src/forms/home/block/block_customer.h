@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QString>
 
+class QChart;
+class QFont;
+class QStackedBarSeries;
 class TextTabBar;
 class QWidget;
 
@@ -31,6 +34,10 @@ double top(const QList<CustomerTrendData> &points);
 double barWidth(double spanWidth);
 // The tooltip of one bar.
 QString tipText(const CustomerTrendData &point);
+// One stacked bar per point ("trendBars"): the dormant, active and rest sets, bottom up.
+QStackedBarSeries *bars(const QList<CustomerTrendData> &points);
+// The bars' axes: their positions below, 0 to `top` on the left (with its edge line) and on the right.
+void addAxes(QChart *chart, QStackedBarSeries *series, double top, const QFont &font);
 } // namespace CustomerTrendChart
 
 // "客户趋势": new, active and dormant customers per month or quarter.

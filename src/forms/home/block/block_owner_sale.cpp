@@ -2,10 +2,12 @@
 
 #include "forms/report/owner/performance_form.h"
 #include "pages/report/owner/performance_info_page.h"
+#include "pages/report/owner/performance_page.h"
 #include "forms/form_stand_ins.h"
 #include "forms/home/block/block_parts.h"
 #include "model/home_model.h"
 #include "util/date_utils.h"
+#include "util/env.h"
 #include "util/home_theme.h"
 #include "util/pub_function.h"
 #include "widgets/circular_progress.h"
@@ -74,7 +76,12 @@ void BlockOwnerSale::tapRow(int index) {
 }
 
 void BlockOwnerSale::tapMore() {
-    auto opening = FormRoutes::newTab(new PerformanceForm(), QStringLiteral("PerformanceForm"));
+    if (ENV::isDesktopApp) {
+        auto opening = FormRoutes::newTab(new PerformanceForm(), QStringLiteral("PerformanceForm"));
+        Q_UNUSED(opening);
+        return;
+    }
+    auto opening = Routes::inst().to(new PerformancePage());
     Q_UNUSED(opening);
 }
 

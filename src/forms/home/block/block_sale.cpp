@@ -2,11 +2,13 @@
 
 #include "forms/report/finance/sale_trend_form.h"
 #include "pages/report/sale_trend/sale_trend_detail_page.h"
+#include "pages/report/sale_trend/sale_trend_page.h"
 #include "forms/form_stand_ins.h"
 #include "forms/home/block/block_parts.h"
 #include "forms/report/goods/goods_total_list_form.h"
 #include "model/home_model.h"
 #include "util/date_utils.h"
+#include "util/env.h"
 #include "util/firm.h"
 #include "util/home_theme.h"
 #include "util/pub_function.h"
@@ -283,7 +285,12 @@ QCoro::Task<> BlockSaleTrend::loadSaleData(QString kind) {
 }
 
 void BlockSaleTrend::tapChart() {
-    block_sale::openTab(new SaleTrendForm(), QStringLiteral("SaleTrendForm"), std::nullopt);
+    if (ENV::isDesktopApp) {
+        block_sale::openTab(new SaleTrendForm(), QStringLiteral("SaleTrendForm"), std::nullopt);
+        return;
+    }
+    auto opening = Routes::inst().to(new SaleTrendPage());
+    Q_UNUSED(opening);
 }
 
 QWidget *BlockSaleTrend::buildBody() {

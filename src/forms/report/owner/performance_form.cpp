@@ -211,6 +211,32 @@ void PerformanceForm::pickMeasure(int index) {
     reload();
 }
 
+QWidget *PerformanceForm::measureEntry(int i, int chosen) {
+    const PerformanceMeasure &m = measures[i];
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("measureEntry"));
+    row->setFixedHeight(70);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(10, 0, 10, 0);
+    const TextStyle titleStyle = i == chosen ? TST::smallPrimary() : TST::body();
+    auto *text = new SuperRichText({{performance_form::kMark, titleStyle}},
+                                   performance_form::kMark + QStringLiteral("销售") + m.title + performance_form::kMark + QStringLiteral("\n") + m.tips,
+                                   {.style = TST::caption()});
+    text->setObjectName(QStringLiteral("measureText"));
+    h->addWidget(text, 1, Qt::AlignVCenter);
+    if (i == chosen) {
+        auto *again = textView(QStringLiteral("再次点击切换升降序"), TST::detail());
+        again->setObjectName(QStringLiteral("toggleHint"));
+        h->addWidget(again, 0, Qt::AlignVCenter);
+    }
+    auto *icon = new ExIconButton({.icon = performance_form::kSortIcon,
+                                   .text = nullptr,
+                                   .color = i == chosen ? RGB::primary : ReportChartColor::unchosenIcon()});
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    h->addWidget(icon, 0, Qt::AlignVCenter);
+    return row;
+}
+
 QCoro::Task<> PerformanceForm::chooseMeasure() {
     QPointer<PerformanceForm> self(this);
     ListSheetArgs args{.backColor = ThemeColor::scaffoldBackground(),
@@ -218,31 +244,7 @@ QCoro::Task<> PerformanceForm::chooseMeasure() {
                        .offsetHeight = getOffsetHeight(measureButton_, 16),
                        .position = SheetPosition::top};
     const int chosen = measure_;
-    args.builder = [chosen](int i) {
-        const PerformanceMeasure &m = measures[i];
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("measureEntry"));
-        row->setFixedHeight(70);
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(10, 0, 10, 0);
-        const TextStyle titleStyle = i == chosen ? TST::smallPrimary() : TST::body();
-        auto *text = new SuperRichText({{performance_form::kMark, titleStyle}},
-                                       performance_form::kMark + QStringLiteral("销售") + m.title + performance_form::kMark + QStringLiteral("\n") + m.tips,
-                                       {.style = TST::caption()});
-        text->setObjectName(QStringLiteral("measureText"));
-        h->addWidget(text, 1);
-        if (i == chosen) {
-            auto *again = textView(QStringLiteral("再次点击切换升降序"), TST::detail());
-            again->setObjectName(QStringLiteral("toggleHint"));
-            h->addWidget(again);
-        }
-        auto *icon = new ExIconButton({.icon = performance_form::kSortIcon,
-                                       .text = nullptr,
-                                       .color = i == chosen ? RGB::primary : ReportChartColor::unchosenIcon()});
-        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        h->addWidget(icon);
-        return row;
-    };
+    args.builder = [chosen](int i) { return measureEntry(i, chosen); };
     auto showing = showListSheet(std::move(args));
     const std::optional<int> picked = co_await showing;
     if (!self || !picked)

@@ -51,6 +51,9 @@ public:
     static QList<double> shares(const QList<PerformanceData> &rows, const QString &key, double total);
     static double valueOf(const PerformanceData &row, const QString &key);
 
+    // One entry of the measure sheet: "销售" + title over the tips; on the chosen one the hint to turn the order.
+    static QWidget *measureEntry(int index, int chosen);
+
     QCoro::Task<> chooseMeasure();
     // The measure chosen from the list: another one sorts largest first, the same one again turns the order.
     void pickMeasure(int index);
