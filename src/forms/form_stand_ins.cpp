@@ -1,7 +1,6 @@
 #include "forms/form_stand_ins.h"
 
 #include "entity/mall/coupon_list_entity.h"
-#include "entity/report/statement_list_entity.h"
 #include "forms/report/stock/stock_warn_list_form.h"
 #include "model/bill/bill_model.h"
 #include "model/bill_list_model.h"
@@ -13,10 +12,6 @@ QWidget *FormStandIns::stockWarnListForm(const QString &warnType) {
 }
 
 QWidget *FormStandIns::customerTrendPage() { return new PreparingPage(QStringLiteral("CustomerTrendPage")); }
-
-QWidget *FormStandIns::statementDetailPage(const StatementListData &partner) {
-    return new PreparingPage(QStringLiteral("StatementDetailPage"), partner.toJson());
-}
 
 QWidget *FormStandIns::printBillPage() {
     const BM &bill = BM::inst();

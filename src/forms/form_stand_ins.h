@@ -6,7 +6,6 @@
 
 class BillListModel;
 class QDateTime;
-struct StatementListData;
 class QWidget;
 struct FinanceTotalData;
 struct CouponListData;
@@ -17,9 +16,8 @@ struct CouponListData;
 namespace FormStandIns {
 // The goods above ("upper") or below ("lower") their stock limits.
 QWidget *stockWarnListForm(const QString &warnType);
-// The customer reports: the trend's phone page and one partner's statement.
+// The customer reports: the trend's phone page.
 QWidget *customerTrendPage();
-QWidget *statementDetailPage(const StatementListData &partner);
 // The phone print page of the bill in BM::inst(), or of a list's ticked bills.
 QWidget *printBillPage();
 QWidget *printBillPage(BillListModel *model);

@@ -1,8 +1,8 @@
 #include "pages/report/statement/statement_list_page.h"
 
 #include "forms/filter_page_parts.h"
-#include "forms/form_stand_ins.h"
 #include "pages/base/tp/tp_page_parts.h"
+#include "pages/report/statement/statement_detail_page.h"
 #include "pages/report/statement/statement_filter.h"
 #include "util/date_utils.h"
 #include "util/pub_function.h"
@@ -31,11 +31,6 @@ constexpr int kStmtPageAscIcon = 59377;
 constexpr int kStmtPageDescIcon = 59378;
 constexpr int kStmtPageFilterIcon = 0xE61F;
 
-TextStyle stmtPageOrangeOf(TextStyle s) {
-    s.color = KitColor::accent();
-    return s;
-}
-
 // The head row above the list: a press on it takes the focus from the editors.
 class StmtPageHeadRow : public QWidget {
 public:
@@ -49,15 +44,23 @@ protected:
     }
 };
 
-// One line of the sort sheet: title over tips, "点击反序" with the order's arrow.
-QWidget *stmtPageSortLine(const StatementSortType &entry, bool current, bool ascending) {
+} // namespace
+} // namespace statement_list_page
+
+using namespace statement_list_page;
+
+QWidget *statement_pages::sortLine(const QString &title, const QString &tips, bool current, bool ascending,
+                                   const SortLineLook &look) {
     auto *left = new QWidget;
     auto *col = new QVBoxLayout(left);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    col->addWidget(textView(entry.title, current ? stmtPageOrangeOf(TST::body()) : TST::body()));
-    col->addWidget(textView(entry.tips, TST::caption()));
-    const QColor mark = current ? KitColor::accent() : KitColor::idleIcon();
+    TextStyle titleStyle = TST::body();
+    if (current)
+        titleStyle.color = look.title;
+    col->addWidget(textView(title, titleStyle));
+    col->addWidget(textView(tips, TST::caption()));
+    const QColor mark = current ? look.mark : look.idle;
     auto *flip = new ExIconButton({.icon = current && ascending ? kStmtPageAscIcon : kStmtPageDescIcon,
                                    .text = textView(QStringLiteral("点击反序"), {.fontSize = 11, .color = mark}),
                                    .infoStyle = ButtonInfoStyle::RTI,
@@ -73,11 +76,6 @@ QWidget *stmtPageSortLine(const StatementSortType &entry, bool current, bool asc
     line->setObjectName(QStringLiteral("sortLine"));
     return line;
 }
-
-} // namespace
-} // namespace statement_list_page
-
-using namespace statement_list_page;
 
 StatementListPage::StatementListPage(QWidget *parent) : ListPageState<StatementListData>(parent) {
     setObjectName(QStringLiteral("StatementListPage"));
@@ -174,7 +172,10 @@ QCoro::Task<> StatementListPage::openSort() {
     const double offset = head_->mapTo(head_->window(), QPoint(0, head_->height())).y() - 4;
     ListSheetArgs sheet{.backColor = ThemeColor::secondaryHeader(),
                         .builder = [current, ascending](int i) {
-                            return stmtPageSortLine(StatementListModel::sortTypeList()[i], i == current, ascending);
+                            const StatementSortType &entry = StatementListModel::sortTypeList()[i];
+                            return statement_pages::sortLine(entry.title, entry.tips, i == current, ascending,
+                                                             {.title = KitColor::accent(), .mark = KitColor::accent(),
+                                                              .idle = KitColor::idleIcon()});
                         },
                         .itemCount = int(StatementListModel::sortTypeList().size()),
                         .offsetHeight = offset,
@@ -222,7 +223,7 @@ QCoro::Task<> StatementListPage::openSearch() {
         partner.id = it->get<int>();
     partner.name = filter_page::jsonText(*picked, "name");
     partner.type = 1;
-    (void)Routes::inst().to(FormStandIns::statementDetailPage(partner));
+    (void)Routes::inst().to(new StatementDetailPage(partner));
 }
 
 QCoro::Task<std::optional<QList<StatementListData>>> StatementListPage::loadPageData(int p) {
@@ -277,5 +278,5 @@ QWidget *StatementListPage::buildListItem(int index, const StatementListData &ro
 }
 
 void StatementListPage::onPressedItem(const StatementListData &row) {
-    (void)Routes::inst().to(FormStandIns::statementDetailPage(row));
+    (void)Routes::inst().to(new StatementDetailPage(row));
 }

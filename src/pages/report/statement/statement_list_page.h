@@ -6,6 +6,17 @@
 
 class ExIconButton;
 
+namespace statement_pages {
+struct SortLineLook {
+    QColor title; // the chosen line's title
+    QColor mark;  // the chosen line's "点击反序" and arrow
+    QColor idle;  // the other lines' marks
+};
+// One line of a statement sort sheet: title over tips, and "点击反序" with the
+// ascending arrow on the chosen line in ascending order, else the descending one.
+QWidget *sortLine(const QString &title, const QString &tips, bool current, bool ascending, const SortLineLook &look);
+} // namespace statement_pages
+
 // "客户对账" in the phone layout: the customers with their debts and trade, a
 // card each, sorted from the sheet below the head row and filtered in a side
 // drawer; a card or a customer found by the search opens its statement.
