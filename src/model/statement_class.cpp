@@ -145,7 +145,10 @@ QCoro::Task<bool> StatementClass::loadBillList(StatementLoadArgs args) {
         if (!self)
             co_return false;
         const std::optional<StatementDetailData> data = reply.payload();
-        taken = paging.current(stamp) && reply.ok() && data;
+        const bool current = paging.current(stamp);
+        taken = current && reply.ok() && data;
+        if (current)
+            lastFailed = !taken;
         if (taken) {
             takeSummary(*data);
             QList<StatementDetailDataBillList> bills = data->billList.value_or(QList<StatementDetailDataBillList>());

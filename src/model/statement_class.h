@@ -58,6 +58,8 @@ public:
     QList<StatementDetailDataBillList> billList;
     // How many times billList has been emptied for page 1: a view tells a new list from a longer one.
     int resets = 0;
+    // The last load's reply was refused or lost: nothing asks for more by itself.
+    bool lastFailed = false;
 
     static const QList<StatementSortOption> &sortOptions();
     bool loading() const { return paging.loading; }

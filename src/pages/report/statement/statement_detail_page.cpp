@@ -126,7 +126,8 @@ StatementDetailPage::StatementDetailPage(const StatementListData &partner, bool 
         syncList();
         // A short first page leaves nothing to scroll: the next one comes by itself.
         QTimer::singleShot(0, this, [this] {
-            if (!stm_->noMore() && !stm_->loading() && list_->contentHeight() <= list_->viewport()->height())
+            if (!stm_->noMore() && !stm_->loading() && !stm_->lastFailed
+                && list_->contentHeight() <= list_->viewport()->height())
                 listenScroll();
         });
     });
@@ -570,7 +571,9 @@ QCoro::Task<> StatementDetailPage::openSort() {
         co_return;
     stm_->setSortType(*chosen);
     syncSortButton();
-    co_await reload({.refresh = true});
+    StatementLoadArgs again{.refresh = true};
+    auto reloading = reload(std::move(again));
+    co_await reloading;
 }
 
 QCoro::Task<> StatementDetailPage::openSearch() {
@@ -585,5 +588,7 @@ QCoro::Task<> StatementDetailPage::openSearch() {
     // A cancelled search clears the search.
     searchText_ = typed.value_or(QString());
     syncHead();
-    co_await reload({.refresh = true, .q = searchText_});
+    StatementLoadArgs searched{.refresh = true, .q = searchText_};
+    auto reloading = reload(std::move(searched));
+    co_await reloading;
 }
