@@ -22,6 +22,7 @@
 #include "widgets/list/list_accessories.h"
 #include "widgets/list/list_sheet.h"
 #include "widgets/list/tap_box.h"
+#include "widgets/mouse_keyboard_control.h"
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -35,8 +36,8 @@ namespace statement_detail_page {
 namespace {
 
 constexpr int kStmtDetailSearchIcon = 59260;
-constexpr int kStmtDetailSortIcon = 0xE164;
-constexpr int kStmtDetailShareIcon = 0xE80D;
+constexpr int kStmtDetailSortIcon = 59189;
+constexpr int kStmtDetailShareIcon = 59045;
 constexpr double kStmtDetailRadius = 9;
 
 bool stmtDetailMoneyType(std::optional<int> typeId) { return typeId && *typeId >= 13 && *typeId <= 16; }
@@ -116,7 +117,9 @@ StatementDetailPage::StatementDetailPage(const StatementListData &partner, bool 
     footer_ = new ListFooter({.loading = true, .showCount = false});
     list_->setFooter(footer_);
     list_->viewport()->installEventFilter(this);
-    page->addWidget(list_, 1);
+    page->addWidget(new MouseKeyboardScroll(list_, list_->verticalScrollBar(),
+                                            {.scrollStep = 50, .keyTypes = {KeyType::Page}}),
+                    1);
     page->addWidget(buildBottom());
 
     connect(list_, &LazyList::reachedEnd, this, [this] { listenScroll(); });
@@ -142,6 +145,7 @@ QWidget *StatementDetailPage::buildAppBar() {
                                                 .overflow = TextOverflow::ellipsis});
     title_->setObjectName(QStringLiteral("title"));
     bar_ = buildListTitleBar(title_, true, {});
+    bar_->layout()->setAlignment(title_, Qt::AlignVCenter);
     syncSortButton();
     return bar_;
 }
