@@ -23,6 +23,12 @@ using Json = nlohmann::ordered_json;
 constexpr int kRetail = 1;
 const QString kDetail = QStringLiteral("report/statement/detail");
 
+// What the event loop would have done between two frames: the rows dropped are deleted.
+void idle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 std::unique_ptr<StatementClass> retail(int option) {
     auto s = std::make_unique<StatementClass>(kRetail, QStringLiteral("零售客户"));
     s->payLabel = QStringLiteral("收款");
@@ -84,6 +90,7 @@ void BM_ReplyToPainted(benchmark::State &state) {
     QImage canvas(390, 844, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         state.PauseTiming();
+        idle();
         firm().server->answerNext(QStringLiteral("GET"), kDetail, SandboxReply::json(reply));
         state.ResumeTiming();
         StatementLoadArgs again{.refresh = true};
@@ -95,8 +102,8 @@ void BM_ReplyToPainted(benchmark::State &state) {
 }
 BENCHMARK(BM_ReplyToPainted)->Unit(benchmark::kMillisecond)->MinTime(1);
 
-// 20 bills with goods lines appended to 2,000 shown, laid out and painted.
-void BM_AppendGoodsPage(benchmark::State &state) {
+// 20 bills with goods lines appended to 2,000 shown and laid out; painted too.
+void BM_AppendGoodsPage(benchmark::State &state, bool painted) {
     if (!firm().ok)
         return state.SkipWithError("no signed-in firm");
     auto withGoods = retail(0);
@@ -118,17 +125,20 @@ void BM_AppendGoodsPage(benchmark::State &state) {
         Q_EMIT s->changed();
         settle();
         page->render(&canvas);
+        idle();
         state.ResumeTiming();
         s->billList << page20;
         Q_EMIT s->changed();
         settle();
-        page->render(&canvas);
+        if (painted)
+            page->render(&canvas);
     }
     state.counters["goodsLines"] = double(std::accumulate(page20.begin(), page20.end(), 0, [](int n, const auto &b) {
         return n + int(b.detail.size());
     }));
 }
-BENCHMARK(BM_AppendGoodsPage)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK_CAPTURE(BM_AppendGoodsPage, laidOut, false)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK_CAPTURE(BM_AppendGoodsPage, painted, true)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 // The export's loading: pages of 9,999 until one comes back short.
 StatementClass &wholeYear() {

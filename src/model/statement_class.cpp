@@ -2,7 +2,6 @@
 
 #include "model/statement_model.h"
 #include "network/dio_utils.h"
-#include "util/app_config.h"
 #include "util/date_utils.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
@@ -212,16 +211,7 @@ ExcelModel::Rows StatementClass::workbookRows() const {
 QString StatementClass::workbookName() const { return StatementModel::workbookName(name, startTime, endDate); }
 
 void StatementClass::shareWechat() {
-    const AppConfig &config = AppConfig::current();
-    WxMiniProgramCard card;
-    card.userName = config.wxMiniProgram;
-    card.webpageUrl = config.wxFallbackPage;
-    card.path = QStringLiteral("pages/home/index?firmId=%1&ownerId=%2&statementId=%3")
-                    .arg(Firm::data.firmId.value_or(0))
-                    .arg(Firm::data.ownerId.value_or(0))
-                    .arg(tpId);
-    card.title = Firm::data.firmName + QStringLiteral("向你分享对账单");
-    card.description = QStringLiteral("点击查看详情");
-    card.thumbnail = WeChatShare::compressedThumbnail(QStringLiteral("assets/images/share/statement_share.png"));
-    WeChatShare::shareMiniProgram(std::move(card));
+    WeChatShare::shareMiniProgram(WeChatShare::firmCard(QStringLiteral("statementId=%1").arg(tpId),
+                                                        Firm::data.firmName + QStringLiteral("向你分享对账单"),
+                                                        QStringLiteral("assets/images/share/statement_share.png")));
 }

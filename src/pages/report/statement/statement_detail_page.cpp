@@ -158,18 +158,13 @@ void StatementDetailPage::syncSortButton() {
     }
     QPointer<StatementDetailPage> self(this);
     const StatementSortOption &chosen = StatementClass::sortOptions()[stm_->sortIndex];
-    sort_ = new ExIconButton({.icon = kStmtDetailSortIcon,
-                              .text = textView(chosen.title, TST::body()),
-                              .onPressed = filter_page::afterPress(this, [self] {
-                                  if (self) {
-                                      auto sorting = self->openSort();
-                                      Q_UNUSED(sorting);
-                                  }
-                              }),
-                              .infoStyle = ButtonInfoStyle::RTI,
-                              .iconSize = 16,
-                              .color = ThemeColor::text()});
-    sort_->setObjectName(QStringLiteral("sortButton"));
+    sort_ = statement_pages::sortButton(this, kStmtDetailSortIcon, textView(chosen.title, TST::body()),
+                                        ButtonInfoStyle::RTI, [self] {
+                                            if (self) {
+                                                auto sorting = self->openSort();
+                                                Q_UNUSED(sorting);
+                                            }
+                                        });
     row->addWidget(sort_);
 }
 
@@ -319,9 +314,12 @@ void StatementDetailPage::syncList() {
             list_->refreshRow(before - 1);
     }
     shownCount_ = n;
-    footer_->setVisible(!stm_->noMore());
-    footer_->setState(stm_->noMore(), true, n);
-    list_->setRowCount(n);
+    // The footer only spins while more may come: no count line to keep up to date.
+    if (footer_->isVisibleTo(list_) != !stm_->noMore()) {
+        footer_->setVisible(!stm_->noMore());
+        footer_->setState(stm_->noMore(), true, 0);
+        list_->setRowCount(n);
+    }
 }
 
 QWidget *StatementDetailPage::billRow(int index) const { return list_->rowWidget(index); }
@@ -557,19 +555,16 @@ QCoro::Task<> StatementDetailPage::openSort() {
     const bool ascending = stm_->ascending;
     // The sheet drops from just below the button.
     const double offset = sort_->mapTo(window(), QPoint(0, sort_->height())).y();
-    ListSheetArgs sheet{.backColor = ThemeColor::scaffoldBackground(),
-                        .builder = [current, ascending](int i) {
-                            const StatementSortOption &o = StatementClass::sortOptions()[i];
-                            return statement_pages::sortLine(o.title, o.tips, i == current, ascending,
-                                                             {.title = StatementColor::chosenTitle(),
-                                                              .mark = StatementColor::chosenMark(),
-                                                              .idle = KitColor::idleIcon()});
-                        },
-                        .itemCount = int(StatementClass::sortOptions().size()),
-                        .offsetHeight = offset,
-                        .padding = Insets{},
-                        .position = SheetPosition::top};
-    auto choosing = showListSheet(std::move(sheet));
+    statement_pages::SortSheetArgs sheet{.current = current,
+                                         .ascending = ascending,
+                                         .offset = offset,
+                                         .backColor = ThemeColor::scaffoldBackground(),
+                                         .look = {.title = StatementColor::chosenTitle(),
+                                                  .mark = StatementColor::chosenMark(),
+                                                  .idle = KitColor::idleIcon()}};
+    for (const StatementSortOption &o : StatementClass::sortOptions())
+        sheet.options.append({o.title, o.tips});
+    auto choosing = statement_pages::showSortSheet(std::move(sheet));
     const std::optional<int> chosen = co_await choosing;
     if (!self || !chosen)
         co_return;

@@ -49,6 +49,33 @@ protected:
 
 using namespace statement_list_page;
 
+QCoro::Task<std::optional<int>> statement_pages::showSortSheet(SortSheetArgs args) {
+    const int n = int(args.options.size());
+    ListSheetArgs sheet{.backColor = args.backColor,
+                        .builder = [args](int i) {
+                            return sortLine(args.options[i].first, args.options[i].second, i == args.current,
+                                            args.ascending, args.look);
+                        },
+                        .itemCount = n,
+                        .offsetHeight = args.offset,
+                        .padding = Insets{},
+                        .position = SheetPosition::top};
+    auto choosing = showListSheet(std::move(sheet));
+    co_return co_await choosing;
+}
+
+ExIconButton *statement_pages::sortButton(QObject *owner, int icon, QWidget *text, ButtonInfoStyle style,
+                                          std::function<void()> open) {
+    auto *button = new ExIconButton({.icon = icon,
+                                     .text = text,
+                                     .onPressed = filter_page::afterPress(owner, std::move(open)),
+                                     .infoStyle = style,
+                                     .iconSize = 16,
+                                     .color = ThemeColor::text()});
+    button->setObjectName(QStringLiteral("sortButton"));
+    return button;
+}
+
 QWidget *statement_pages::sortLine(const QString &title, const QString &tips, bool current, bool ascending,
                                    const SortLineLook &look) {
     auto *left = new QWidget;
@@ -149,18 +176,13 @@ void StatementListPage::syncSortButton() {
         sort_->deleteLater();
     }
     QPointer<StatementListPage> self(this);
-    sort_ = new ExIconButton({.icon = model.ascending ? kStmtPageAscIcon : kStmtPageDescIcon,
-                              .text = textView(sortText(), TST::detail()),
-                              .onPressed = filter_page::afterPress(this, [self] {
-                                  if (self) {
-                                      auto sorting = self->openSort();
-                                      Q_UNUSED(sorting);
-                                  }
-                              }),
-                              .infoStyle = ButtonInfoStyle::RIT,
-                              .iconSize = 16,
-                              .color = ThemeColor::text()});
-    sort_->setObjectName(QStringLiteral("sortButton"));
+    sort_ = statement_pages::sortButton(this, model.ascending ? kStmtPageAscIcon : kStmtPageDescIcon,
+                                        textView(sortText(), TST::detail()), ButtonInfoStyle::RIT, [self] {
+                                            if (self) {
+                                                auto sorting = self->openSort();
+                                                Q_UNUSED(sorting);
+                                            }
+                                        });
     row->insertWidget(0, sort_);
 }
 
@@ -170,18 +192,15 @@ QCoro::Task<> StatementListPage::openSort() {
     const bool ascending = model.ascending;
     // The sheet drops from just below the head row.
     const double offset = head_->mapTo(head_->window(), QPoint(0, head_->height())).y() - 4;
-    ListSheetArgs sheet{.backColor = ThemeColor::secondaryHeader(),
-                        .builder = [current, ascending](int i) {
-                            const StatementSortType &entry = StatementListModel::sortTypeList()[i];
-                            return statement_pages::sortLine(entry.title, entry.tips, i == current, ascending,
-                                                             {.title = KitColor::accent(), .mark = KitColor::accent(),
-                                                              .idle = KitColor::idleIcon()});
-                        },
-                        .itemCount = int(StatementListModel::sortTypeList().size()),
-                        .offsetHeight = offset,
-                        .padding = Insets{},
-                        .position = SheetPosition::top};
-    auto choosing = showListSheet(std::move(sheet));
+    statement_pages::SortSheetArgs sheet{.current = current,
+                                         .ascending = ascending,
+                                         .offset = offset,
+                                         .backColor = ThemeColor::secondaryHeader(),
+                                         .look = {.title = KitColor::accent(), .mark = KitColor::accent(),
+                                                  .idle = KitColor::idleIcon()}};
+    for (const StatementSortType &entry : StatementListModel::sortTypeList())
+        sheet.options.append({entry.title, entry.tips});
+    auto choosing = statement_pages::showSortSheet(std::move(sheet));
     const std::optional<int> chosen = co_await choosing;
     if (!self || !chosen)
         co_return;
