@@ -108,10 +108,13 @@ void BM_AppendGoodsPage(benchmark::State &state, bool painted) {
         return state.SkipWithError("no signed-in firm");
     auto withGoods = retail(0);
     withGoods->hasGoods = true;
-    const StatementDetailData data = StatementDetailData::fromJson(fetchPage(*withGoods)["data"]);
-    const QList<StatementDetailDataBillList> page20 = data.billList.value_or(QList<StatementDetailDataBillList>());
-    if (page20.isEmpty())
-        return state.SkipWithError("no bills");
+    QList<StatementDetailDataBillList> page20;
+    // A canned reply an earlier benchmark left unasked for answers the first ask.
+    for (int i = 0; i < 3 && (page20.isEmpty() || page20.first().detail.isEmpty()); ++i)
+        page20 = StatementDetailData::fromJson(fetchPage(*withGoods)["data"])
+                     .billList.value_or(QList<StatementDetailDataBillList>());
+    if (page20.isEmpty() || page20.first().detail.isEmpty())
+        return state.SkipWithError("no bills with goods lines");
     auto page = shownPage();
     StatementClass *s = page->statement();
     s->hasGoods = true;
