@@ -1,6 +1,7 @@
 #include "editors/editor_helpers.h"
 #include "model/excel/xlsx_reader.h"
 #include "network/dio_utils.h"
+#include "pages/base/customer/customer_info_page.h"
 #include "pages/report/statement/statement_detail_page.h"
 #include "pages/report/statement/statement_list_page.h"
 #include "phone/phone_bills_fixture.h"
@@ -548,6 +549,29 @@ private Q_SLOTS:
         QVERIFY(t().page->goodsBox()->value());
         QCOMPARE(t().ui->loading, QStringList{"正在加载单据明细..."});
         QVERIFY(t().app->page<StatementDetailPage>());
+    }
+
+    // The customer's own page opens its statement, where a tap turns the goods lines on.
+    void fromTheCustomerPage() {
+        CustomerData data;
+        data.id = kSiJiQing;
+        data.name = kSiJiQingName;
+        auto opening = Routes::inst().to(new CustomerInfoPage(data, false));
+        CustomerInfoPage *info = waitForPage<CustomerInfoPage>(*t().app);
+        QVERIFY(info);
+        QTRY_VERIFY(info->loaded());
+        SuperRichText *row = nullptr;
+        for (auto *s : info->findChildren<SuperRichText *>())
+            if (s->text() == QStringLiteral("交易信息") && s->isVisible())
+                row = s;
+        QVERIFY(row);
+        const qsizetype before = t().details().size();
+        drive::press(row);
+        QVERIFY((t().page = waitForPage<StatementDetailPage>(*t().app)));
+        QVERIFY(t().settled(before + 1));
+        QVERIFY(t().page->fromTpInfo());
+        QCOMPARE(t().page->statement()->tpId, kSiJiQing);
+        QCOMPARE(t().summaryLabels().value(2), QStringLiteral("本期收款"));
     }
 
     // The workbook read back under 分期-月: head rows, notes, group rows with sums, every bill of the period.
