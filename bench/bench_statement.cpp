@@ -8,6 +8,7 @@
 //     same cells; with goods lines too.
 #include "forms/form_routes_list.h"
 #include "forms/report/statement/statement_detail_form.h"
+#include "bench_bare_xlsx.h"
 #include "bench_large_firm.h"
 #include "home/home_fixture.h"
 #include "model/statement_model.h"
@@ -20,7 +21,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <xlsxwriter.h>
 
 namespace {
 
@@ -179,25 +179,8 @@ void BM_BareXlsxWriter(benchmark::State &state) {
         return state.SkipWithError("no signed-in firm");
     const ExcelModel::Rows rows = wholeYear(false).workbookRows();
     QTemporaryDir dir;
-    const QByteArray path = dir.filePath("bare.xlsx").toUtf8();
-    for (auto _ : state) {
-        lxw_workbook *wb = workbook_new(path.constData());
-        lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-        for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < rows[r].size(); ++c) {
-                const QVariant &v = rows[r][c];
-                if (!v.isValid())
-                    continue;
-                if (v.typeId() == QMetaType::QString)
-                    worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
-                else
-                    worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), v.toDouble(), nullptr);
-            }
-        workbook_close(wb);
-        QFile f(QString::fromUtf8(path));
-        f.open(QIODevice::ReadOnly);
-        benchmark::DoNotOptimize(f.readAll().size());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareXlsxBytes(rows, dir));
 }
 BENCHMARK(BM_BareXlsxWriter)->Unit(benchmark::kMillisecond)->MinTime(2);
 

@@ -16,8 +16,11 @@
 //                                total, bill_count, name, create_time), min/max_debt, min/max_total,
 //                                min/max_bill_count, min/max_recent_days, status, level_list, min/max_date
 //                                → partners with debt, bill_count, bill_total, account_time, bill_type_id
-//   GET report/statement/detail  page, page_size, tp_id, start_date, end_date, desc=date, has_goods,
-//                                group_key=none → prev_debt, curr_total, curr_money, curr_debt, bill_list
+//   GET report/statement/detail  page, page_size, tp_id, start_date, end_date, asc|desc (date, total, debt),
+//                                has_goods, group_key (none, day, week, month, quarter, year), q (code,
+//                                comment, summary, partner name) → prev_debt, curr_total, curr_money,
+//                                curr_debt, bill_list; grouped, each bill carries its group's number
+//                                and the sums of its whole group in the period
 // A return's figures are negative; a receipt or payment has final_total 0 and its money as cash_money;
 // debt_money is what the bill did to the debt (SandboxPartners::debtChangeOf).
 namespace statement_routes {
@@ -38,6 +41,49 @@ struct Newest {
 };
 
 const Json kNoBill = Json::object();
+
+// A bill's group under a grouping: the number it shows (day of month, week,
+// month, quarter, year) and the group itself. Weeks start on Monday, week 1
+// holds 1 January, so a week across New Year falls into two groups.
+struct StmtGroup {
+    int number = 0;
+    qint64 id = 0;
+};
+
+enum class StmtGrouping { none, day, week, month, quarter, year };
+
+std::optional<StmtGrouping> stmtGroupingOf(const QString &key) {
+    static const QHash<QString, StmtGrouping> kKinds{
+        {QStringLiteral("none"), StmtGrouping::none},   {QStringLiteral("day"), StmtGrouping::day},
+        {QStringLiteral("week"), StmtGrouping::week},   {QStringLiteral("month"), StmtGrouping::month},
+        {QStringLiteral("quarter"), StmtGrouping::quarter}, {QStringLiteral("year"), StmtGrouping::year}};
+    if (key.isEmpty())
+        return StmtGrouping::none;
+    const auto it = kKinds.constFind(key);
+    return it == kKinds.constEnd() ? std::nullopt : std::optional<StmtGrouping>(*it);
+}
+
+StmtGroup stmtGroupOf(StmtGrouping kind, int julianDay) {
+    const QDate d = QDate::fromJulianDay(julianDay);
+    const qint64 y = d.year();
+    switch (kind) {
+    case StmtGrouping::day:
+        return {d.day(), julianDay};
+    case StmtGrouping::week: {
+        const int week = (d.dayOfYear() - 1 + QDate(d.year(), 1, 1).dayOfWeek() - 1) / 7 + 1;
+        return {week, y * 100 + week};
+    }
+    case StmtGrouping::month:
+        return {d.month(), y * 100 + d.month()};
+    case StmtGrouping::quarter:
+        return {(d.month() - 1) / 3 + 1, y * 10 + (d.month() - 1) / 3 + 1};
+    case StmtGrouping::year:
+        return {d.year(), y};
+    case StmtGrouping::none:
+        break;
+    }
+    return {};
+}
 
 struct StatementRoutes {
     const SandboxWorld &world;
@@ -233,9 +279,9 @@ struct StatementRoutes {
         const SandboxPartners &partners = world.partners();
         if (!partners.partner(*tpId))
             return SandboxReply::refusal(QStringLiteral("往来单位不存在：%1").arg(*tpId));
-        const QString groupKey = r.queryValue(QStringLiteral("group_key"));
-        if (!groupKey.isEmpty() && groupKey != QLatin1String("none"))
-            return SandboxReply::refusal(QStringLiteral("不支持的分组：%1").arg(groupKey));
+        const std::optional<StmtGrouping> grouping = stmtGroupingOf(r.queryValue(QStringLiteral("group_key")));
+        if (!grouping)
+            return SandboxReply::refusal(QStringLiteral("不支持的分组：%1").arg(r.queryValue(QStringLiteral("group_key"))));
         const QDate start = QDate::fromString(r.queryValue(QStringLiteral("start_date")), Qt::ISODate);
         const QDate end = QDate::fromString(r.queryValue(QStringLiteral("end_date")), Qt::ISODate);
         if (!start.isValid() || !end.isValid())
@@ -244,8 +290,15 @@ struct StatementRoutes {
             return SandboxReply::refusal(QStringLiteral("时间范围无效"));
         const int page = std::max(1, sandbox_query::intOf(r, "page").value_or(1));
         const int pageSize = std::clamp(sandbox_query::intOf(r, "page_size").value_or(20), 1, 10000);
-        const bool newestFirst = r.queryValue(QStringLiteral("desc")) == QLatin1String("date");
+        const bool asc = r.hasQuery(QStringLiteral("asc"));
+        const QString sortKey = r.queryValue(asc ? QStringLiteral("asc") : QStringLiteral("desc"));
+        if (!sortKey.isEmpty() && sortKey != QLatin1String("date") && sortKey != QLatin1String("total")
+            && sortKey != QLatin1String("debt"))
+            return SandboxReply::refusal(QStringLiteral("不支持的排序：%1").arg(sortKey));
+        // Without an order the bills go oldest first.
+        const bool ascending = asc || sortKey.isEmpty();
         const bool hasGoods = r.queryValue(QStringLiteral("has_goods")) == QLatin1String("true");
+        const QString q = r.queryValue(QStringLiteral("q")).trimmed();
 
         const auto &postings = partners.postingsOf(*tpId);
         double prev = partners.openingDebt(*tpId), total = 0, money = 0;
@@ -255,20 +308,65 @@ struct StatementRoutes {
             if (p.day < from) {
                 prev += p.debtChange;
             } else if (p.day <= to) {
+                total += p.total;
+                money += p.money;
                 inPeriod.push_back(&p);
             }
         }
-        for (const auto *p : inPeriod) {
-            total += p->total;
-            money += p->money;
-        }
-        if (newestFirst)
-            std::reverse(inPeriod.begin(), inPeriod.end());
         const QMap<int, Json> &stored = world.bills().documents();
+        if (!q.isEmpty() && !textOf(*partners.partner(*tpId), "name").contains(q, Qt::CaseInsensitive)) {
+            std::erase_if(inPeriod, [&](const SandboxPartners::Posting *p) {
+                const auto it = stored.constFind(p->billId);
+                if (it == stored.constEnd())
+                    return true;
+                for (const char *key : {"code", "comment", "summary"})
+                    if (textOf(*it, key).contains(q, Qt::CaseInsensitive))
+                        return false;
+                return true;
+            });
+        }
+        // The sums of every group over the whole period, before the page is cut.
+        struct Sums {
+            double total = 0, money = 0;
+        };
+        QHash<qint64, Sums> sums;
+        if (*grouping != StmtGrouping::none)
+            for (const auto *p : inPeriod) {
+                Sums &s = sums[stmtGroupOf(*grouping, p->day).id];
+                s.total += p->total;
+                s.money += p->money;
+            }
+        // Postings are in date order; the other keys put only the asked pages in order.
+        const size_t first = size_t(page - 1) * size_t(pageSize);
+        if (sortKey == QLatin1String("total") || sortKey == QLatin1String("debt")) {
+            const bool byDebt = sortKey == QLatin1String("debt");
+            const auto value = [byDebt](const SandboxPartners::Posting *p) { return byDebt ? p->total - p->money : p->total; };
+            const auto before = [&](const SandboxPartners::Posting *a, const SandboxPartners::Posting *b) {
+                const double va = value(a), vb = value(b);
+                if (va != vb)
+                    return ascending ? va < vb : va > vb;
+                return ascending ? *a < *b : *b < *a;
+            };
+            const size_t upto = std::min(inPeriod.size(), first + size_t(pageSize));
+            std::partial_sort(inPeriod.begin(), inPeriod.begin() + qsizetype(upto), inPeriod.end(), before);
+        } else if (!ascending) {
+            std::reverse(inPeriod.begin(), inPeriod.end());
+        }
         Json list = Json::array();
-        for (size_t i = size_t(page - 1) * size_t(pageSize); i < inPeriod.size() && list.size() < size_t(pageSize); ++i)
-            if (const auto it = stored.constFind(inPeriod[i]->billId); it != stored.constEnd())
-                list.push_back(billRow(*it, hasGoods));
+        for (size_t i = first; i < inPeriod.size() && list.size() < size_t(pageSize); ++i) {
+            const auto it = stored.constFind(inPeriod[i]->billId);
+            if (it == stored.constEnd())
+                continue;
+            Json row = billRow(*it, hasGoods);
+            if (*grouping != StmtGrouping::none) {
+                const StmtGroup g = stmtGroupOf(*grouping, inPeriod[i]->day);
+                const Sums s = sums.value(g.id);
+                row["group_key"] = g.number;
+                row["sum_final_total"] = cents(s.total);
+                row["sum_cash_money"] = cents(s.money);
+            }
+            list.push_back(std::move(row));
+        }
         return SandboxReply::ok(Json{{"bill_list", std::move(list)},
                                      {"prev_debt", cents(prev)},
                                      {"curr_total", cents(total)},

@@ -1,6 +1,5 @@
 #include "forms/form_stand_ins.h"
 
-#include "entity/report/statement_list_entity.h"
 #include "forms/report/stock/stock_warn_list_form.h"
 #include "model/bill/bill_model.h"
 #include "model/bill_list_model.h"
@@ -14,9 +13,6 @@ QWidget *FormStandIns::stockWarnListForm(const QString &warnType) {
     return new StockWarnListForm(warnType);
 }
 
-QWidget *FormStandIns::statementDetailPage(const StatementListData &partner) {
-    return new PreparingPage(QStringLiteral("StatementDetailPage"), partner.toJson());
-}
 
 QWidget *FormStandIns::printBillPage() {
     const BM &bill = BM::inst();

@@ -6,7 +6,6 @@
 
 class BillListModel;
 class QDateTime;
-struct StatementListData;
 class QWidget;
 struct FinanceTotalData;
 
@@ -16,8 +15,6 @@ struct FinanceTotalData;
 namespace FormStandIns {
 // The goods above ("upper") or below ("lower") their stock limits.
 QWidget *stockWarnListForm(const QString &warnType);
-// One partner's statement.
-QWidget *statementDetailPage(const StatementListData &partner);
 // The phone print page of the bill in BM::inst(), or of a list's ticked bills.
 QWidget *printBillPage();
 QWidget *printBillPage(BillListModel *model);

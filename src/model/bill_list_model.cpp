@@ -505,16 +505,7 @@ void BillListModel::shareBill(int billId) {
         Toast::show(QStringLiteral("单据还未生成，无法分享！"));
         return;
     }
-    const AppConfig &config = AppConfig::current();
-    WxMiniProgramCard card;
-    card.userName = config.wxMiniProgram;
-    card.webpageUrl = config.wxFallbackPage;
-    card.path = QStringLiteral("pages/home/index?firmId=%1&ownerId=%2&billId=%3")
-                    .arg(Firm::data.firmId.value_or(0))
-                    .arg(Firm::data.ownerId.value_or(0))
-                    .arg(billId);
-    card.title = Firm::data.firmName + QStringLiteral("向你分享订单，请确认...");
-    card.description = QStringLiteral("点击查看详情");
-    card.thumbnail = WeChatShare::compressedThumbnail(QStringLiteral("assets/images/share/bill_share.png"));
-    WeChatShare::shareMiniProgram(std::move(card));
+    WeChatShare::shareMiniProgram(WeChatShare::firmCard(QStringLiteral("billId=%1").arg(billId),
+                                                        Firm::data.firmName + QStringLiteral("向你分享订单，请确认..."),
+                                                        QStringLiteral("assets/images/share/bill_share.png")));
 }

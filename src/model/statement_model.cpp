@@ -153,24 +153,46 @@ QCoro::Task<> StatementModel::exportExcel() {
     co_await exporting;
 }
 
-QString StatementModel::workbookName() const {
-    using namespace statement_model;
-    return name + timeToStr(startTime) + QStringLiteral("至") + timeToStr(endDate) + QStringLiteral("对账单.xlsx");
+QString StatementModel::workbookName() const { return workbookName(name, startTime, endDate); }
+
+QString StatementModel::workbookName(const QString &partner, const QDateTime &start, const QDateTime &end) {
+    return partner + timeToStr(start) + QStringLiteral("至") + timeToStr(end) + QStringLiteral("对账单.xlsx");
 }
 
 ExcelModel::Rows StatementModel::workbookRows() const {
+    return sheetRows({.name = name,
+                      .start = startTime,
+                      .end = endDate,
+                      .tradeLabel = tradeLabel,
+                      .payLabel = payLabel,
+                      .prevDebt = prevDebt,
+                      .currTotal = currTotal,
+                      .currMoney = currMoney,
+                      .currDebt = currDebt,
+                      .bills = &billList,
+                      .hasGoods = hasGoods});
+}
+
+ExcelModel::Rows StatementModel::sheetRows(const StatementSheet &sheet) {
     using namespace statement_model;
     ExcelModel::Rows rows;
-    rows << QVariantList{name, timeToStr(startTime) + QStringLiteral("至") + timeToStr(endDate) + QStringLiteral("对账单")};
+    rows << QVariantList{sheet.name, timeToStr(sheet.start) + QStringLiteral("至") + timeToStr(sheet.end)
+                                         + QStringLiteral("对账单")};
     rows << kBlank;
-    rows << QVariantList{QStringLiteral("上期欠款"), QStringLiteral("本期") + tradeLabel, QStringLiteral("本期") + payLabel,
-                         QStringLiteral("累计欠款")};
-    rows << QVariantList{numberCell(prevDebt), numberCell(currTotal), numberCell(currMoney), currDebt};
+    rows << QVariantList{QStringLiteral("上期欠款"), QStringLiteral("本期") + sheet.tradeLabel,
+                         QStringLiteral("本期") + sheet.payLabel, QStringLiteral("累计欠款")};
+    rows << QVariantList{numberCell(sheet.prevDebt), numberCell(sheet.currTotal), numberCell(sheet.currMoney),
+                         sheet.currDebt};
     rows << kBlank;
-    rows << QVariantList{QStringLiteral("日期"), QStringLiteral("编号"), QStringLiteral("项目"), QStringLiteral("数量"),
-                         QStringLiteral("金额"), payLabel, QStringLiteral("欠款")};
+    QVariantList heads{QStringLiteral("日期"), QStringLiteral("编号"), QStringLiteral("项目"), QStringLiteral("数量"),
+                       QStringLiteral("金额"), sheet.payLabel, QStringLiteral("欠款")};
+    if (sheet.notes)
+        heads << QStringLiteral("摘要") << QStringLiteral("备注");
+    rows << heads;
+    if (!sheet.bills)
+        return rows;
     QSet<QString> groups;
-    for (const StatementDetailDataBillList &bill : billList) {
+    for (const StatementDetailDataBillList &bill : *sheet.bills) {
         const QString group = bill.groupKey.value_or(QString());
         if (!group.isEmpty() && !groups.contains(group)) {
             groups.insert(group);
@@ -180,10 +202,13 @@ ExcelModel::Rows StatementModel::workbookRows() const {
                                  bill.sumFinalTotal.value_or(0) - bill.sumCashMoney.value_or(0)};
             rows << kBlank;
         }
-        rows << QVariantList{textCell(bill.date),         typeNameOf(bill.typeId),        textCell(bill.code),
-                             numberCell(bill.qty),        numberCell(bill.finalTotal),    numberCell(bill.cashMoney),
-                             numberCell(bill.debtMoney)};
-        if (!hasGoods)
+        QVariantList row{textCell(bill.date),         typeNameOf(bill.typeId),        textCell(bill.code),
+                         numberCell(bill.qty),        numberCell(bill.finalTotal),    numberCell(bill.cashMoney),
+                         numberCell(bill.debtMoney)};
+        if (sheet.notes)
+            row << textCell(bill.summary) << textCell(bill.comment);
+        rows << row;
+        if (!sheet.hasGoods)
             continue;
         for (const StatementDetailDataBillListDetail &line : bill.detail) {
             if (isMoneyType(bill.typeId))

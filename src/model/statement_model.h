@@ -11,6 +11,22 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+// A statement's workbook: its head, its bills and how they are written.
+struct StatementSheet {
+    QString name;
+    QDateTime start;
+    QDateTime end;
+    QString tradeLabel; // "应收"/"应付" after "本期"
+    QString payLabel;
+    std::optional<double> prevDebt;
+    std::optional<double> currTotal;
+    std::optional<double> currMoney;
+    double currDebt = 0;
+    const QList<StatementDetailDataBillList> *bills = nullptr;
+    bool hasGoods = false;
+    bool notes = false; // each bill's "summary" under H and "comment" under I
+};
+
 // One partner's statement of account over a period: its bills a grid page at a
 // time or whole (for the workbook), and the four summary figures of the last load.
 class StatementModel {
@@ -55,6 +71,10 @@ public:
     ExcelModel::Rows workbookRows() const;
     // name + start + "至" + end + "对账单.xlsx".
     QString workbookName() const;
+    // The sheet's rows: the head, the column row, then per bill its group
+    // block (the first bill of a group title), its row and its goods rows.
+    static ExcelModel::Rows sheetRows(const StatementSheet &sheet);
+    static QString workbookName(const QString &name, const QDateTime &start, const QDateTime &end);
 
 private:
     void takeSummary(const StatementDetailData &data);

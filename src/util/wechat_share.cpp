@@ -1,5 +1,7 @@
 #include "util/wechat_share.h"
 
+#include "util/app_config.h"
+#include "util/firm.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -16,6 +18,21 @@ void WeChatShare::shareMiniProgram(WxMiniProgramCard card) { sharedCards().appen
 const QList<WxMiniProgramCard> &WeChatShare::shared() { return sharedCards(); }
 
 void WeChatShare::clearShared() { sharedCards().clear(); }
+
+WxMiniProgramCard WeChatShare::firmCard(const QString &query, const QString &title, const QString &asset) {
+    const AppConfig &config = AppConfig::current();
+    WxMiniProgramCard card;
+    card.userName = config.wxMiniProgram;
+    card.webpageUrl = config.wxFallbackPage;
+    card.path = QStringLiteral("pages/home/index?firmId=%1&ownerId=%2&")
+                    .arg(Firm::data.firmId.value_or(0))
+                    .arg(Firm::data.ownerId.value_or(0))
+                + query;
+    card.title = title;
+    card.description = QStringLiteral("点击查看详情");
+    card.thumbnail = compressedThumbnail(asset);
+    return card;
+}
 
 QByteArray WeChatShare::compressedThumbnail(const QString &asset) {
     QImage picture(QStringLiteral(":/") + asset);

@@ -25,6 +25,9 @@ public:
     static void shareMiniProgram(WxMiniProgramCard card);
     static const QList<WxMiniProgramCard> &shared();
     static void clearShared();
+    // A card of the signed-in firm's mini-program, opening its home page with
+    // the firm, its owner and `query` ("billId=7"), with a picture asset.
+    static WxMiniProgramCard firmCard(const QString &query, const QString &title, const QString &asset);
     // A picture asset reduced for a card: at most 300 pixels wide, as JPEG.
     static QByteArray compressedThumbnail(const QString &asset);
 };

@@ -9,6 +9,7 @@
 #include "block_harness.h"
 #include "home_fixture.h"
 #include "pages/base/customer/customer_info_page.h"
+#include "pages/report/statement/statement_detail_page.h"
 #include "pages/report/statement/statement_list_page.h"
 #include "sandbox_partners.h"
 #include "sandbox_values.h"
@@ -669,7 +670,14 @@ private Q_SLOTS:
         trend->tapCard();
         QVERIFY(waitForForm<CustomerTrendPage>());
         closeWindows();
-        expect([&] { debt->tapRow(0); }, "StatementDetailPage", first.toJson());
+        debt->tapRow(0);
+        auto *statement = waitForForm<StatementDetailPage>();
+        QVERIFY(statement);
+        QCOMPARE(statement->statement()->tpId, first.id.value_or(-1));
+        QCOMPARE(statement->titleText()->text(), first.name.value_or(QString()));
+        QCOMPARE(statement->statement()->payLabel, QStringLiteral("收款"));
+        QVERIFY(!statement->fromTpInfo());
+        closeWindows();
         debt->tapMore();
         QVERIFY(waitForForm<StatementListPage>());
         closeWindows();

@@ -1,3 +1,4 @@
+#include "pages/report/statement/statement_detail_page.h"
 #include "pages/report/statement/statement_filter.h"
 #include "pages/report/statement/statement_list_page.h"
 #include "phone/phone_fixture.h"
@@ -188,17 +189,20 @@ private Q_SLOTS:
             QCOMPARE(d.status.value_or(-1), 0);
     }
 
-    // A card opens the statement stand-in over its record as received.
+    // A card opens the partner's statement, which asks for that partner.
     void cardOpensItsStatement() {
         const StatementListData first = page->dataList.first();
         drive::press(page->rowViews().first());
-        PreparingPage *p = waitForPage<PreparingPage>(*app);
+        StatementDetailPage *p = waitForPage<StatementDetailPage>(*app);
         QVERIFY(p);
-        QCOMPARE(p->screenName(), QStringLiteral("StatementDetailPage"));
-        QVERIFY2(p->arguments() == first.toJson(), p->arguments().dump().c_str());
+        QCOMPARE(p->statement()->tpId, first.id.value_or(-1));
+        QCOMPARE(p->titleText()->text(), first.name.value_or(QString()));
+        QTRY_VERIFY(!requestsTo(*sb, QStringLiteral("report/statement/detail")).isEmpty());
+        QCOMPARE(requestsTo(*sb, QStringLiteral("report/statement/detail")).last().queryValue("tp_id"),
+                 QString::number(first.id.value_or(-1)));
     }
 
-    // The picker "客户列表" over base/customer/list opens the stand-in with id, name and type 1.
+    // The picker "客户列表" over base/customer/list opens the picked customer's statement.
     void searchOpensThePickedCustomer() {
         drive::press(page->searchButton());
         SuperSelector *selector = nullptr;
@@ -212,12 +216,11 @@ private Q_SLOTS:
         QWidget *row = nullptr;
         QTRY_VERIFY((row = selector->list()->rowWidget(0)) && row->isVisible());
         drive::press(row);
-        PreparingPage *p = nullptr;
-        QTRY_VERIFY((p = app->page<PreparingPage>()));
-        QCOMPARE(p->screenName(), QStringLiteral("StatementDetailPage"));
-        QCOMPARE(p->arguments().value("id", 0), picked.value("id", -1));
-        QCOMPARE(p->arguments().value("name", std::string()), picked.value("name", std::string("?")));
-        QCOMPARE(p->arguments().value("type", -1), 1);
+        StatementDetailPage *p = nullptr;
+        QTRY_VERIFY((p = app->page<StatementDetailPage>()));
+        QCOMPARE(p->statement()->tpId, picked.value("id", -1));
+        QCOMPARE(p->titleText()->text(), QString::fromStdString(picked.value("name", std::string("?"))));
+        QCOMPARE(p->statement()->payLabel, QStringLiteral("收款"));
     }
 };
 

@@ -135,7 +135,8 @@ private Q_SLOTS:
         QTest::newRow("unknown partner") << "tp_id=999999&start_date=2026-01-01&end_date=2026-02-01";
         QTest::newRow("bad date") << "tp_id=2&start_date=2026-13-01&end_date=2026-02-01";
         QTest::newRow("reversed") << "tp_id=2&start_date=2026-03-01&end_date=2026-02-01";
-        QTest::newRow("grouped") << "tp_id=2&start_date=2026-01-01&end_date=2026-02-01&group_key=month";
+        QTest::newRow("unknown grouping") << "tp_id=2&start_date=2026-01-01&end_date=2026-02-01&group_key=hour";
+        QTest::newRow("unknown order") << "tp_id=2&start_date=2026-01-01&end_date=2026-02-01&desc=qty";
     }
     void refusals() {
         QFETCH(QString, query);

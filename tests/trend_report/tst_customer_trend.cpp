@@ -1,3 +1,4 @@
+#include "pages/report/statement/statement_detail_page.h"
 #include "support/test_registry.h"
 #include "trend_fixture.h"
 #include "util/report_chart_theme.h"
@@ -256,12 +257,13 @@ private Q_SLOTS:
         QVERIFY(drive::shows(row, first.name.value_or("")));
         QVERIFY(drive::shows(row, " 交易金额：" + roundToTotal(first.finalTotal.value_or(0)) + "元"));
         drive::press(row);
-        auto *statement = waitUntil([] { return floating<PreparingPage>(100) != nullptr; }) ? floating<PreparingPage>() : nullptr;
+        auto *statement = waitUntil([] { return floating<StatementDetailPage>(100) != nullptr; })
+                              ? floating<StatementDetailPage>()
+                              : nullptr;
         QVERIFY(statement);
-        QCOMPARE(statement->screenName(), QStringLiteral("StatementDetailPage"));
-        QCOMPARE(statement->arguments().value("id", 0), first.id.value_or(-1));
-        QCOMPARE(QString::fromStdString(statement->arguments().value("name", std::string())), first.name.value_or(""));
-        QCOMPARE(statement->arguments().value("type", 0), 1);
+        QCOMPARE(statement->statement()->tpId, first.id.value_or(-1));
+        QCOMPARE(statement->titleText()->text(), first.name.value_or(""));
+        QCOMPARE(statement->statement()->payLabel, QStringLiteral("收款"));
     }
 
     // A customer without any trade reads "最近无交易".

@@ -12,6 +12,7 @@
 #include "model/cust_total_model.h"
 #include "model/home_model.h"
 #include "pages/base/customer/customer_info_page.h"
+#include "pages/report/statement/statement_detail_page.h"
 #include "pages/report/statement/statement_list_page.h"
 #include "util/date_utils.h"
 #include "util/env.h"
@@ -443,7 +444,7 @@ void BlockCustomerDebt::tapRow(int index) {
         block_customer::openTab(new StatementDetailForm(d), QStringLiteral("StatementDetailForm"),
                                 block_customer::Json{{"tpType", 1}});
     else
-        block_customer::openFloating(FormStandIns::statementDetailPage(d));
+        block_customer::openFloating(new StatementDetailPage(d));
 }
 
 void BlockCustomerDebt::tapMore() {

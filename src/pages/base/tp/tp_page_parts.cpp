@@ -12,6 +12,9 @@
 #include "widgets/routes/form_routes.h"
 #include "widgets/routes/preparing_page.h"
 #include "forms/report/statement/statement_detail_form.h"
+#include "pages/report/statement/statement_detail_page.h"
+#include "util/env.h"
+#include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QDesktopServices>
@@ -128,6 +131,12 @@ QCoro::Task<> openStatement(std::optional<int> id, QString name, int type) {
     d.id = id;
     d.name = name;
     d.type = type;
+    if (!ENV::isDesktopApp) {
+        // From the partner's own page: a tapped bill turns the goods lines on.
+        auto pushing = Routes::inst().to(new StatementDetailPage(d, true));
+        co_await pushing;
+        co_return;
+    }
     QWidget *screen = new StatementDetailForm(d);
     ScaffoldDialogArgs frame{.title = QStringLiteral("交易明细"), .width = 1000};
     co_await showScaffoldDialog<bool>(screen, std::move(frame));

@@ -1,7 +1,7 @@
 #include "pages/report/customer/customer_trend_detail_page.h"
 
 #include "entity/report/statement_list_entity.h"
-#include "forms/form_stand_ins.h"
+#include "pages/report/statement/statement_detail_page.h"
 #include "network/dio_utils.h"
 #include "pages/base/tp/tp_page_parts.h"
 #include "util/date_utils.h"
@@ -156,6 +156,6 @@ void CustomerTrendDetailPage::onPressedItem(const CustomerTrendDetailData &row) 
     d.id = row.id;
     d.name = row.name;
     d.type = 1;
-    auto opening = Routes::inst().to(FormStandIns::statementDetailPage(d));
+    auto opening = Routes::inst().to(new StatementDetailPage(d));
     Q_UNUSED(opening);
 }

@@ -1,8 +1,8 @@
 #include "pages/report/statement/statement_list_page.h"
 
 #include "forms/filter_page_parts.h"
-#include "forms/form_stand_ins.h"
 #include "pages/base/tp/tp_page_parts.h"
+#include "pages/report/statement/statement_detail_page.h"
 #include "pages/report/statement/statement_filter.h"
 #include "util/date_utils.h"
 #include "util/pub_function.h"
@@ -31,11 +31,6 @@ constexpr int kStmtPageAscIcon = 59377;
 constexpr int kStmtPageDescIcon = 59378;
 constexpr int kStmtPageFilterIcon = 0xE61F;
 
-TextStyle stmtPageOrangeOf(TextStyle s) {
-    s.color = KitColor::accent();
-    return s;
-}
-
 // The head row above the list: a press on it takes the focus from the editors.
 class StmtPageHeadRow : public QWidget {
 public:
@@ -49,15 +44,50 @@ protected:
     }
 };
 
-// One line of the sort sheet: title over tips, "点击反序" with the order's arrow.
-QWidget *stmtPageSortLine(const StatementSortType &entry, bool current, bool ascending) {
+} // namespace
+} // namespace statement_list_page
+
+using namespace statement_list_page;
+
+QCoro::Task<std::optional<int>> statement_pages::showSortSheet(SortSheetArgs args) {
+    const int n = int(args.options.size());
+    ListSheetArgs sheet{.backColor = args.backColor,
+                        .builder = [args](int i) {
+                            return sortLine(args.options[i].first, args.options[i].second, i == args.current,
+                                            args.ascending, args.look);
+                        },
+                        .itemCount = n,
+                        .offsetHeight = args.offset,
+                        .padding = Insets{},
+                        .position = SheetPosition::top};
+    auto choosing = showListSheet(std::move(sheet));
+    co_return co_await choosing;
+}
+
+ExIconButton *statement_pages::sortButton(QObject *owner, int icon, QWidget *text, ButtonInfoStyle style,
+                                          std::function<void()> open) {
+    auto *button = new ExIconButton({.icon = icon,
+                                     .text = text,
+                                     .onPressed = filter_page::afterPress(owner, std::move(open)),
+                                     .infoStyle = style,
+                                     .iconSize = 16,
+                                     .color = ThemeColor::text()});
+    button->setObjectName(QStringLiteral("sortButton"));
+    return button;
+}
+
+QWidget *statement_pages::sortLine(const QString &title, const QString &tips, bool current, bool ascending,
+                                   const SortLineLook &look) {
     auto *left = new QWidget;
     auto *col = new QVBoxLayout(left);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    col->addWidget(textView(entry.title, current ? stmtPageOrangeOf(TST::body()) : TST::body()));
-    col->addWidget(textView(entry.tips, TST::caption()));
-    const QColor mark = current ? KitColor::accent() : KitColor::idleIcon();
+    TextStyle titleStyle = TST::body();
+    if (current)
+        titleStyle.color = look.title;
+    col->addWidget(textView(title, titleStyle));
+    col->addWidget(textView(tips, TST::caption()));
+    const QColor mark = current ? look.mark : look.idle;
     auto *flip = new ExIconButton({.icon = current && ascending ? kStmtPageAscIcon : kStmtPageDescIcon,
                                    .text = textView(QStringLiteral("点击反序"), {.fontSize = 11, .color = mark}),
                                    .infoStyle = ButtonInfoStyle::RTI,
@@ -73,11 +103,6 @@ QWidget *stmtPageSortLine(const StatementSortType &entry, bool current, bool asc
     line->setObjectName(QStringLiteral("sortLine"));
     return line;
 }
-
-} // namespace
-} // namespace statement_list_page
-
-using namespace statement_list_page;
 
 StatementListPage::StatementListPage(QWidget *parent) : ListPageState<StatementListData>(parent) {
     setObjectName(QStringLiteral("StatementListPage"));
@@ -151,18 +176,13 @@ void StatementListPage::syncSortButton() {
         sort_->deleteLater();
     }
     QPointer<StatementListPage> self(this);
-    sort_ = new ExIconButton({.icon = model.ascending ? kStmtPageAscIcon : kStmtPageDescIcon,
-                              .text = textView(sortText(), TST::detail()),
-                              .onPressed = filter_page::afterPress(this, [self] {
-                                  if (self) {
-                                      auto sorting = self->openSort();
-                                      Q_UNUSED(sorting);
-                                  }
-                              }),
-                              .infoStyle = ButtonInfoStyle::RIT,
-                              .iconSize = 16,
-                              .color = ThemeColor::text()});
-    sort_->setObjectName(QStringLiteral("sortButton"));
+    sort_ = statement_pages::sortButton(this, model.ascending ? kStmtPageAscIcon : kStmtPageDescIcon,
+                                        textView(sortText(), TST::detail()), ButtonInfoStyle::RIT, [self] {
+                                            if (self) {
+                                                auto sorting = self->openSort();
+                                                Q_UNUSED(sorting);
+                                            }
+                                        });
     row->insertWidget(0, sort_);
 }
 
@@ -172,15 +192,15 @@ QCoro::Task<> StatementListPage::openSort() {
     const bool ascending = model.ascending;
     // The sheet drops from just below the head row.
     const double offset = head_->mapTo(head_->window(), QPoint(0, head_->height())).y() - 4;
-    ListSheetArgs sheet{.backColor = ThemeColor::secondaryHeader(),
-                        .builder = [current, ascending](int i) {
-                            return stmtPageSortLine(StatementListModel::sortTypeList()[i], i == current, ascending);
-                        },
-                        .itemCount = int(StatementListModel::sortTypeList().size()),
-                        .offsetHeight = offset,
-                        .padding = Insets{},
-                        .position = SheetPosition::top};
-    auto choosing = showListSheet(std::move(sheet));
+    statement_pages::SortSheetArgs sheet{.current = current,
+                                         .ascending = ascending,
+                                         .offset = offset,
+                                         .backColor = ThemeColor::secondaryHeader(),
+                                         .look = {.title = KitColor::accent(), .mark = KitColor::accent(),
+                                                  .idle = KitColor::idleIcon()}};
+    for (const StatementSortType &entry : StatementListModel::sortTypeList())
+        sheet.options.append({entry.title, entry.tips});
+    auto choosing = statement_pages::showSortSheet(std::move(sheet));
     const std::optional<int> chosen = co_await choosing;
     if (!self || !chosen)
         co_return;
@@ -222,7 +242,7 @@ QCoro::Task<> StatementListPage::openSearch() {
         partner.id = it->get<int>();
     partner.name = filter_page::jsonText(*picked, "name");
     partner.type = 1;
-    (void)Routes::inst().to(FormStandIns::statementDetailPage(partner));
+    (void)Routes::inst().to(new StatementDetailPage(partner));
 }
 
 QCoro::Task<std::optional<QList<StatementListData>>> StatementListPage::loadPageData(int p) {
@@ -277,5 +297,5 @@ QWidget *StatementListPage::buildListItem(int index, const StatementListData &ro
 }
 
 void StatementListPage::onPressedItem(const StatementListData &row) {
-    (void)Routes::inst().to(FormStandIns::statementDetailPage(row));
+    (void)Routes::inst().to(new StatementDetailPage(row));
 }

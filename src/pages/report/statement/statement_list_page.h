@@ -3,8 +3,35 @@
 #include "entity/report/statement_list_entity.h"
 #include "model/statement_list_model.h"
 #include "util/state_page/list_page_state.h"
+#include "widgets/button/ex_icon_button.h"
+
+#include <utility>
 
 class ExIconButton;
+
+namespace statement_pages {
+struct SortLineLook {
+    QColor title; // the chosen line's title
+    QColor mark;  // the chosen line's "点击反序" and arrow
+    QColor idle;  // the other lines' marks
+};
+// One line of a statement sort sheet: title over tips, and "点击反序" with the
+// ascending arrow on the chosen line in ascending order, else the descending one.
+QWidget *sortLine(const QString &title, const QString &tips, bool current, bool ascending, const SortLineLook &look);
+
+struct SortSheetArgs {
+    QList<std::pair<QString, QString>> options; // title and tips of each line
+    int current = 0;
+    bool ascending = false;
+    double offset = 0; // from the window's top
+    QColor backColor;
+    SortLineLook look;
+};
+// The sort sheet dropping from `offset`: the index picked, none when left.
+QCoro::Task<std::optional<int>> showSortSheet(SortSheetArgs args);
+// The sort button: `open` runs once the press has ended.
+ExIconButton *sortButton(QObject *owner, int icon, QWidget *text, ButtonInfoStyle style, std::function<void()> open);
+} // namespace statement_pages
 
 // "客户对账" in the phone layout: the customers with their debts and trade, a
 // card each, sorted from the sheet below the head row and filtered in a side
