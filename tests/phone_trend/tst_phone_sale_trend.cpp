@@ -3,7 +3,7 @@
 #include "phone_trend_fixture.h"
 #include "support/test_registry.h"
 #include "util/pub_function.h"
-#include "util/state_page/paging_state.h"
+#include "util/paged_query.h"
 #include "widgets/list/lazy_list.h"
 #include "widgets/list/list_accessories.h"
 #include "widgets/tabBar/text_tab_bar.h"
@@ -223,35 +223,32 @@ private Q_SLOTS:
     }
 
     // The hand-kept paging: one load at a time, a reload waits and drops the running reply.
-    void pagingState() {
-        PagingState p(30);
-        const auto first = p.begin(true);
-        QVERIFY(first && first->fresh && first->page == 1);
-        QVERIFY(!p.begin(false));
-        QVERIFY(p.finish(*first, 30));
+    void pagedQuery() {
+        PagedQuery p;
+        p.pageSize = 30;
+        QVERIFY(p.start(true));
+        QCOMPARE(p.page, 1);
+        QVERIFY(!p.start(false)); // one load at a time
+        const int first = p.stamp();
+        QVERIFY(p.current(first));
+        p.took(30);
+        QVERIFY(!p.finish());
         QCOMPARE(p.page, 2);
-        QVERIFY(!p.noMore);
-        const auto second = p.begin(false);
-        QVERIFY(second && !second->fresh && second->page == 2);
-        QVERIFY(!p.begin(true)); // queued
-        QVERIFY(!p.finish(*second, 30)); // dropped: a reload follows
-        QCOMPARE(p.page, 2);
-        QVERIFY(p.takeQueuedReload());
-        QVERIFY(!p.takeQueuedReload());
-        const auto again = p.begin(true);
-        QVERIFY(again && again->fresh && again->page == 1);
-        QVERIFY(p.finish(*again, 29));
+        QVERIFY(!p.noMore && !p.loading);
+        QVERIFY(p.start(false));
+        const int second = p.stamp();
+        QVERIFY(!p.start(true)); // queued
+        QVERIFY(!p.current(second)); // the running reply is dropped
+        QVERIFY(p.finish()); // the queued reload runs now, from page 1
+        QCOMPARE(p.page, 1);
+        QVERIFY(p.loading);
+        p.took(29);
+        QVERIFY(!p.finish());
         QVERIFY(p.noMore);
-        QVERIFY(!p.begin(false));
-        // A failed page counts nothing and asks again.
-        const auto reload = p.begin(true);
-        QVERIFY(p.finish(*reload, std::nullopt));
+        QVERIFY(!p.start(false)); // past the last page
+        QVERIFY(p.start(true));
         QCOMPARE(p.page, 1);
         QVERIFY(!p.noMore);
-        // A query changed under a load: its reply is dropped.
-        const auto old = p.begin(false);
-        p.invalidate();
-        QVERIFY(!p.finish(*old, 30));
     }
 };
 

@@ -149,38 +149,38 @@ QCoro::Task<> SaleTrendPage::loadSaleData(QString kind, bool reBuild) {
         kind_ = kind;
         paging_.pageSize = kind == QLatin1String("day") ? 30 : 12;
     }
-    const std::optional<PagingState::Ticket> ticket = paging_.begin(reBuild);
-    footer_->setState(paging_.noMore, paging_.loading, int(rows_.size()));
-    if (!ticket)
+    if (!paging_.start(reBuild)) {
+        footer_->setState(paging_.noMore, paging_.loading, int(rows_.size()));
         co_return;
-    if (ticket->fresh) {
-        rows_.clear();
-        salesTotal_ = cashTotal_ = 0;
-        list_->reset(0);
-        rebuildHead();
-        rebuildChart();
     }
     QPointer<SaleTrendPage> self(this);
-    const QString asked = kind_;
-    auto loading = FinanceModel::getSaleTrend(asked, ticket->page, paging_.pageSize);
-    const QList<SaleTrendData> got = co_await loading;
-    if (!self)
-        co_return;
-    if (paging_.finish(*ticket, int(got.size()))) {
+    do {
+        if (paging_.page == 1) {
+            rows_.clear();
+            salesTotal_ = cashTotal_ = 0;
+            list_->reset(0);
+            rebuildHead();
+            rebuildChart();
+        }
+        footer_->setState(paging_.noMore, paging_.loading, int(rows_.size()));
+        const int stamp = paging_.stamp();
+        auto loading = FinanceModel::getSaleTrend(kind_, paging_.page, paging_.pageSize);
+        const QList<SaleTrendData> got = co_await loading;
+        if (!self)
+            co_return;
+        if (!paging_.current(stamp))
+            continue;
         for (const SaleTrendData &r : got) {
             salesTotal_ += r.saleTotal.value_or(0);
             cashTotal_ += r.cashMoney.value_or(0);
         }
         rows_.append(got);
+        paging_.took(int(got.size()));
         list_->setRowCount(int(rows_.size()));
         rebuildHead();
         rebuildChart();
-    }
+    } while (paging_.finish());
     footer_->setState(paging_.noMore, paging_.loading, int(rows_.size()));
-    if (paging_.takeQueuedReload()) {
-        auto again = loadSaleData(kind_);
-        Q_UNUSED(again);
-    }
 }
 
 void SaleTrendPage::rebuildHead() {

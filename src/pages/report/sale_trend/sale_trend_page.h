@@ -1,7 +1,7 @@
 #pragma once
 
 #include "entity/home/sale_trend_entity.h"
-#include "util/state_page/paging_state.h"
+#include "util/paged_query.h"
 
 #include <QList>
 #include <QWidget>
@@ -26,7 +26,7 @@ public:
     const QList<SaleTrendData> &loadedRows() const { return rows_; }
     double salesTotal() const { return salesTotal_; }
     double collectionsTotal() const { return cashTotal_; }
-    const PagingState &paging() const { return paging_; }
+    const PagedQuery &paging() const { return paging_; }
 
     TextTabBar *tabBar() const { return tabs_; }
     SuperRichText *salesText() const { return salesText_; }
@@ -56,7 +56,7 @@ private:
     void listenScroll();
 
     QString kind_ = QStringLiteral("day");
-    PagingState paging_{30};
+    PagedQuery paging_; // its page size follows the period kind
     QList<SaleTrendData> rows_;
     double salesTotal_ = 0, cashTotal_ = 0;
     bool started_ = false;

@@ -22,6 +22,7 @@
 #include "widgets/list/list_accessories.h"
 #include "widgets/list/list_sheet.h"
 #include "widgets/list/tap_box.h"
+#include "widgets/paint/decorated_box.h"
 #include "widgets/mouse_keyboard_control.h"
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
