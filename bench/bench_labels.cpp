@@ -2,6 +2,7 @@
 // barcode, a QR code and a picture) laid out and written as PDF bytes, beside
 // a peer that draws the same geometry with plain QPdfWriter calls; and one
 // frame of a designer-size label of 12 elements.
+#include "bench_main.h"
 #include "model/print_label_model.h"
 #include "print/label/label_codes.h"
 #include "print/label/label_pdf.h"
@@ -151,11 +152,4 @@ BENCHMARK(BM_DesignerFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KELVO_WIDGET_BENCH_MAIN()

@@ -2,6 +2,7 @@
 // the two curves built and the chart rendered into 390 × 200, beside QPainter
 // stroking the same curves as paths into the same image; and a staff ring of
 // 200 members built and rendered.
+#include "bench_main.h"
 #include "forms/report/report_charts.h"
 #include "pages/report/owner/performance_page.h"
 #include "pages/report/sale_trend/sale_trend_page.h"
@@ -117,11 +118,4 @@ BENCHMARK(staffRing200)->Name("staff_ring_200/built_and_rendered")->Unit(benchma
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KELVO_WIDGET_BENCH_MAIN()

@@ -1,5 +1,6 @@
 // The phone layout's paged list frame with 10,000 rows loaded: appending a page
 // of 20 rows, and one scroll step, beside the frame that made a view per row.
+#include "bench_main.h"
 #include "util/state_page/list_page_state.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/text/super_rich_text.h"
@@ -134,11 +135,4 @@ BENCHMARK(memoryPerRow<EveryRow>)->Name("memory_10000/widget_per_row")->Iteratio
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KELVO_WIDGET_BENCH_MAIN()

@@ -2,6 +2,7 @@
 // bands and written as PDF, on A4 (level style, full grid, about 70 pages) and
 // on the 80 mm roll (one line per goods, rules). The peer prints the same
 // lines' text with QTextDocument to a QPdfWriter in the same font and page.
+#include "bench_main.h"
 #include "model/bill/bill_model.h"
 #include "model/print/print_model.h"
 #include "print/pdf/pdf_band_layout.h"
@@ -168,11 +169,4 @@ BENCHMARK(BM_PeerTextPdfA4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BillPdfRollTotalLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerTextPdfRoll)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KELVO_WIDGET_BENCH_MAIN()

@@ -3,6 +3,7 @@
 // PDF, and page 1 of that PDF rastered for the preview. The peer, in the same
 // run: the same table as a QTextDocument (its header row repeated) printed to a
 // QPdfWriter in the same font and paper, and its page 1 rastered alike.
+#include "bench_main.h"
 #include "model/print/print_page_type.h"
 #include "print/pdf/pdf_band_painter.h"
 #include "print/report/report_print_table.h"
@@ -159,11 +160,4 @@ BENCHMARK(BM_PeerPage1Raster)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KELVO_WIDGET_BENCH_MAIN()

@@ -1,5 +1,6 @@
 // The value sheet (1,000 values of one type) and the colour picker (100 groups
 // of 20 items): from the data to the first painted frame of their tag board.
+#include "bench_main.h"
 #include "widgets/list/tag_board.h"
 
 #include <QApplication>
@@ -59,11 +60,4 @@ BENCHMARK(BM_PickerFirstPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KELVO_WIDGET_BENCH_MAIN()
