@@ -383,7 +383,7 @@ QCoro::Task<> GoodsSaleInfoPage::loadHistory(bool reBuild) {
 }
 
 void GoodsSaleInfoPage::syncList() {
-    footer_->setState(noMore_, loading_, int(rows_.size()));
+    footer_->setState(noMore_, loading_ || !noMore_, int(rows_.size()));
     list_->setRowCount(int(rows_.size()));
 }
 

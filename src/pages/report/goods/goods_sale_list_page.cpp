@@ -15,6 +15,7 @@
 #include "widgets/editor/super_selector.h"
 #include "widgets/layout/flex_list.h"
 #include "widgets/layout/page_view.h"
+#include "widgets/list/list_accessories.h"
 #include "widgets/list/list_sheet.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/media/load_image.h"
@@ -402,6 +403,22 @@ QCoro::Task<> GoodsSaleListPage::exportExcel() {
                              QStringLiteral("金额,t"), QStringLiteral("毛利,t")};
     auto writing = ExcelModel::exportReportExcel(std::move(records), periodText(), fields, titles, noMore);
     co_await writing;
+}
+
+QWidget *GoodsSaleListPage::buildListLastWidget() {
+    // The count line in place of the frame's spinner.
+    if (footer())
+        footer()->hide();
+    countFooter_ = new ListFooter(ListFooterArgs{});
+    countFooter_->setObjectName(QStringLiteral("countFooter"));
+    auto sync = [this] {
+        if (countFooter_)
+            countFooter_->setState(noMore, !noMore, rowCount());
+    };
+    connect(loadingProvider, &LoadingProvider::changed, countFooter_, sync);
+    connect(listProvider, &ListProvider::changed, countFooter_, sync);
+    sync();
+    return countFooter_;
 }
 
 QWidget *GoodsSaleListPage::buildItem(int index) {

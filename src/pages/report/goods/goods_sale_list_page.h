@@ -11,6 +11,7 @@
 
 class DateScopePageSelector;
 class ExIconButton;
+class ListFooter;
 class PageController;
 class SuperRichText;
 
@@ -34,6 +35,8 @@ public:
     ExIconButton *filterButton() const { return filter_; }
     ExIconButton *exportButton() const { return export_; }
     QWidget *headRow() const { return head_; }
+    // The footer under the rows: "加载中..." until the last page, then the count.
+    ListFooter *countFooter() const { return countFooter_; }
 
     // The figure at a row's right under the current sort entry ("+12.5" for profit).
     QString sortFigure(const GoodsSaleListDataL &row) const;
@@ -52,6 +55,7 @@ protected:
     QList<QWidget *> buildHeaderActions() override;
     QWidget *buildListHead() override;
     QWidget *buildItem(int index) override;
+    QWidget *buildListLastWidget() override;
     QCoro::Task<std::optional<QList<GoodsSaleListDataL>>> loadPageData(int page) override;
     QWidget *buildListItem(int index, const GoodsSaleListDataL &row) override;
     void onPressedItem(const GoodsSaleListDataL &row) override;
@@ -82,6 +86,7 @@ private:
     ExIconButton *search_ = nullptr;
     ExIconButton *filter_ = nullptr;
     ExIconButton *export_ = nullptr;
+    ListFooter *countFooter_ = nullptr;
     SuperRichText *sumQty_ = nullptr;
     SuperRichText *sumTotal_ = nullptr;
     SuperRichText *sumProfit_ = nullptr;

@@ -349,7 +349,7 @@ void PriceTrackPage::syncList() {
     list_->setVisible(!editorShown && !(m == Mode::editor && !empty.isEmpty()));
     if (editor_)
         editor_->setVisible(editorShown);
-    footer_->setState(p.noMore, p.loading || !started_, count);
+    footer_->setState(p.noMore, p.loading || !started_ || !p.noMore, count);
     footer_->setVisible(m != Mode::editor);
     list_->setRowCount(m == Mode::editor ? 0 : count);
     if (started_ && !p.loading && !p.noMore && m != Mode::editor) {
