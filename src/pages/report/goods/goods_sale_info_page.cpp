@@ -11,7 +11,7 @@
 #include "widgets/editor/date_scope_selector.h"
 #include "widgets/ex_icon.h"
 #include "widgets/layout/flex_list.h"
-#include "widgets/layout/page_view.h"
+#include "widgets/tabBar/scroll_page_bar.h"
 #include "widgets/list/lazy_list.h"
 #include "widgets/list/list_accessories.h"
 #include "widgets/list/tap_box.h"
@@ -32,8 +32,8 @@ namespace {
 
 constexpr int kGsiSummaryIcon = 58988;
 constexpr int kGsiSortIcon = 59378;
-constexpr int kGsiShowIcon = 0xE8F4;
-constexpr int kGsiHideIcon = 0xE8F5;
+constexpr int kGsiShowIcon = 59265;
+constexpr int kGsiHideIcon = 59266;
 constexpr int kGsiPeriodCount = 12;
 constexpr int kGsiReturnType = 5;
 
@@ -50,8 +50,8 @@ QWidget *gsiSectionTitle(const QString &title, QWidget *right) {
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(15, 10, 15, 10);
     l->setSpacing(0);
-    l->addWidget(new ExIcon(kGsiSummaryIcon, {.color = RGB::primary, .size = 18}));
-    l->addWidget(textView(QStringLiteral("  ") + title, TST::bodyBold()), 1);
+    l->addWidget(new ExIcon(kGsiSummaryIcon, {.color = RGB::primary, .size = 18}), 0, Qt::AlignVCenter);
+    l->addWidget(textView(QStringLiteral("  ") + title, TST::bodyBold()), 1, Qt::AlignVCenter);
     if (right)
         l->addWidget(right, 0, Qt::AlignRight | Qt::AlignVCenter);
     return row;
@@ -69,7 +69,9 @@ GoodsSaleInfoPage::GoodsSaleInfoPage(GoodsSaleInfoPageArgs args, QWidget *parent
       periods_(std::make_shared<QList<DatePeriod>>(QList<DatePeriod>(kGsiPeriodCount))) {
     setObjectName(QStringLiteral("GoodsSaleInfoPage"));
     tp_pages::fillWith(this, ThemeColor::scaffoldBackground());
+    // One list for every period: the page bar's highlight is all that moves.
     pageCtrl_ = new PageController(0, this);
+    pageCtrl_->jumpToPage(0);
     // Built once shown (or on the next turn): the figures need the firm's decimals.
     QTimer::singleShot(0, this, [this] { setUp(); });
 }
@@ -156,8 +158,8 @@ QWidget *GoodsSaleInfoPage::buildPeriodRow() {
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(15, 0, 10, 0);
     l->setSpacing(0);
-    l->addWidget(new ExIcon(kGsiSummaryIcon, {.color = RGB::primary, .size = 18}));
-    l->addWidget(textView(QStringLiteral("  销售汇总"), TST::bodyBold()));
+    l->addWidget(new ExIcon(kGsiSummaryIcon, {.color = RGB::primary, .size = 18}), 0, Qt::AlignVCenter);
+    l->addWidget(textView(QStringLiteral("  销售汇总"), TST::bodyBold()), 0, Qt::AlignVCenter);
     QPointer<GoodsSaleInfoPage> self(this);
     selector_ = new DateScopePageSelector({.pageController = pageCtrl_,
                                            .begin = startTime_,
@@ -194,7 +196,7 @@ QWidget *GoodsSaleInfoPage::buildListHeader() {
     rl->setSpacing(20);
     rl->addWidget(new FlexList(top, {.mainAlignment = MainAxisAlignment::spaceAround, .flexes = {1}}));
     rl->addWidget(new FlexList(bottom, {.mainAlignment = MainAxisAlignment::spaceAround, .flexes = {1}}));
-    auto *card = new CardContainer({rows}, {.margin = Insets{0, 0, 0, 0}});
+    auto *card = new CardContainer({rows}, {.margin = Insets{0, 0, 0, 0}, .width = FlexList::infinity});
     card->setObjectName(QStringLiteral("summaryCard"));
     col->addWidget(card);
 
@@ -295,7 +297,7 @@ void GoodsSaleInfoPage::syncDetail() {
             rows << row;
         }
     }
-    detailCard_ = new CardContainer(rows, {.margin = Insets{0, 0, 0, 0}});
+    detailCard_ = new CardContainer(rows, {.margin = Insets{0, 0, 0, 0}, .width = FlexList::infinity});
     detailCard_->setObjectName(QStringLiteral("detailCard"));
     detailSlot_->layout()->addWidget(detailCard_);
     list_->refreshAll();

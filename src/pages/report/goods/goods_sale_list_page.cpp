@@ -14,7 +14,7 @@
 #include "widgets/editor/date_scope_selector.h"
 #include "widgets/editor/super_selector.h"
 #include "widgets/layout/flex_list.h"
-#include "widgets/layout/page_view.h"
+#include "widgets/tabBar/scroll_page_bar.h"
 #include "widgets/list/list_accessories.h"
 #include "widgets/list/list_sheet.h"
 #include "widgets/list/tap_box.h"
@@ -32,7 +32,7 @@ namespace goods_sale_list_page {
 namespace {
 
 constexpr int kGslSearchIcon = 59260;
-constexpr int kGslFilterIcon = 0xE61F;
+constexpr int kGslFilterIcon = 59224;
 constexpr int kGslAscIcon = 59377;
 constexpr int kGslDescIcon = 59378;
 constexpr int kGslExportIcon = 59003;
@@ -128,6 +128,7 @@ GoodsSaleListPage::GoodsSaleListPage(bool todayOnly, QWidget *parent)
     }
     // One list for every period: the controller only carries the strip's highlight.
     pageCtrl_ = new PageController(todayOnly_ ? 6 : 0, this);
+    pageCtrl_->jumpToPage(todayOnly_ ? 6 : 0);
 
     QPointer<GoodsSaleListPage> self(this);
     export_ = new ExIconButton({.icon = kGslExportIcon,
@@ -209,7 +210,7 @@ QWidget *GoodsSaleListPage::buildListHead() {
     sumTotal_->setObjectName(QStringLiteral("sumTotal"));
     sumProfit_->setObjectName(QStringLiteral("sumProfit"));
     auto *card = new CardContainer({sumQty_, sumTotal_, sumProfit_},
-                                   {.flexes = {1, 1, 1}, .axis = FlexAxis::row});
+                                   {.flexes = {1, 1, 1}, .axis = FlexAxis::row, .width = FlexList::infinity});
     card->setObjectName(QStringLiteral("summaryCard"));
     col->addWidget(card);
     syncSortButton();
