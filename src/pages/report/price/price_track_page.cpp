@@ -213,11 +213,14 @@ QCoro::Task<> PriceTrackPage::loadInitData() {
         co_await loadDetailData(true);
 }
 
-QCoro::Task<> PriceTrackPage::loadDetailData(bool refresh) {
-    Paging &p = recordPaging_;
+template <class T>
+QCoro::Task<> PriceTrackPage::loadPage(Paging PriceTrackPage::*paging, QList<T> PriceTrackPage::*rows, bool refresh,
+                                       std::function<QCoro::Task<QList<T>>(int page)> fetch,
+                                       std::function<void()> onRefresh) {
+    Paging &p = this->*paging;
     if (p.loading) {
         if (refresh) {
-            // The held reply is of the older choice: dropped, this one follows it.
+            // The held reply is of the older query: dropped, this one follows it.
             ++p.generation;
             p.reloadAsked = true;
         }
@@ -226,84 +229,73 @@ QCoro::Task<> PriceTrackPage::loadDetailData(bool refresh) {
     if (p.noMore && !refresh)
         co_return;
     if (refresh) {
-        records_.clear();
+        (this->*rows).clear();
         p.page = 1;
         p.noMore = false;
         list_->reset(0);
-        if (editor_) {
-            editor_->deleteLater();
-            editor_ = nullptr;
-        }
+        if (onRefresh)
+            onRefresh();
     }
     p.loading = true;
     const quint64 gen = p.generation;
     syncList();
     QPointer<PriceTrackPage> self(this);
-    std::optional<TpData> tp = tp_;
-    std::optional<int> goodsId = goods_ ? goods_->id : std::nullopt;
-    auto loading = PriceTrackModel::loadDetailData(goodsId, p.page, kPageSize, tp);
-    const QList<PriceTrackDetailData> got = co_await loading;
+    auto loading = fetch(p.page);
+    const QList<T> got = co_await loading;
     if (!self)
         co_return;
-    Paging &q = recordPaging_;
+    Paging &q = this->*paging;
     q.loading = false;
     if (gen != q.generation) {
         if (q.reloadAsked) {
             q.reloadAsked = false;
-            co_await loadDetailData(true);
+            co_await loadPage<T>(paging, rows, true, std::move(fetch), std::move(onRefresh));
         }
         co_return;
     }
-    records_.append(got);
+    (this->*rows).append(got);
     ++q.page;
     q.noMore = got.size() < kPageSize;
     rebuild();
 }
 
+QCoro::Task<> PriceTrackPage::loadDetailData(bool refresh) {
+    QPointer<PriceTrackPage> self(this);
+    // The query is read when each page is asked for: a reload asks for the newest choice.
+    auto fetch = [self](int page) -> QCoro::Task<QList<PriceTrackDetailData>> {
+        if (!self)
+            co_return QList<PriceTrackDetailData>();
+        const std::optional<TpData> tp = self->tp_;
+        const std::optional<int> goodsId = self->goods_ ? self->goods_->id : std::nullopt;
+        auto loading = PriceTrackModel::loadDetailData(goodsId, page, kPageSize, tp);
+        co_return co_await loading;
+    };
+    auto dropEditor = [self] {
+        if (self && self->editor_) {
+            self->editor_->deleteLater();
+            self->editor_ = nullptr;
+        }
+    };
+    co_await loadPage<PriceTrackDetailData>(&PriceTrackPage::recordPaging_, &PriceTrackPage::records_, refresh,
+                                            std::move(fetch), std::move(dropEditor));
+}
+
 QCoro::Task<> PriceTrackPage::loadListData(bool refresh, std::optional<int> sortIndex) {
-    Paging &p = goodsPaging_;
     if (sortIndex) {
         ascending_ = *sortIndex == sortIndex_ ? !ascending_ : false;
         sortIndex_ = *sortIndex;
         rebuildTitleAction();
     }
-    if (p.loading) {
-        if (refresh) {
-            ++p.generation;
-            p.reloadAsked = true;
-        }
-        co_return;
-    }
-    if (p.noMore && !refresh)
-        co_return;
-    if (refresh) {
-        goodsRows_.clear();
-        p.page = 1;
-        p.noMore = false;
-        list_->reset(0);
-    }
-    p.loading = true;
-    const quint64 gen = p.generation;
-    syncList();
     QPointer<PriceTrackPage> self(this);
-    const QString key = PriceTrackForm::sortOptions().value(sortIndex_).key;
-    auto loading = PriceTrackModel::loadListData(p.page, kPageSize, ascending_, key);
-    const QList<PriceTrackListData> got = co_await loading;
-    if (!self)
-        co_return;
-    Paging &q = goodsPaging_;
-    q.loading = false;
-    if (gen != q.generation) {
-        if (q.reloadAsked) {
-            q.reloadAsked = false;
-            co_await loadListData(true);
-        }
-        co_return;
-    }
-    goodsRows_.append(got);
-    ++q.page;
-    q.noMore = got.size() < kPageSize;
-    rebuild();
+    auto fetch = [self](int page) -> QCoro::Task<QList<PriceTrackListData>> {
+        if (!self)
+            co_return QList<PriceTrackListData>();
+        const QString key = PriceTrackForm::sortOptions().value(self->sortIndex_).key;
+        auto loading = PriceTrackModel::loadListData(page, kPageSize, self->ascending_, key);
+        co_return co_await loading;
+    };
+    co_await loadPage<PriceTrackListData>(&PriceTrackPage::goodsPaging_, &PriceTrackPage::goodsRows_, refresh,
+                                          std::move(fetch), {});
 }
 
 void PriceTrackPage::choiceChanged() {

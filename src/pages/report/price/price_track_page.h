@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -87,6 +88,10 @@ private:
     QCoro::Task<> goSelectGoods();
     QCoro::Task<> openSort();
     void listenScroll();
+    // One page of a list under its own paging: `fetch` asks for a page of the query as it stands.
+    template <class T>
+    QCoro::Task<> loadPage(Paging PriceTrackPage::*paging, QList<T> PriceTrackPage::*rows, bool refresh,
+                           std::function<QCoro::Task<QList<T>>(int page)> fetch, std::function<void()> onRefresh);
 
     std::optional<int> initGoodsId_;
     std::optional<int> initTpId_;
