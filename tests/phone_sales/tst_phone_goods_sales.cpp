@@ -1,4 +1,5 @@
 #include "phone/phone_fixture.h"
+#include "stock_report/stock_fixture.h"
 
 #include "forms/home/block/block_rank.h"
 #include "forms/home/block/block_sale.h"
@@ -250,6 +251,25 @@ private Q_SLOTS:
         QCOMPARE(page->selector()->selectedIndex(), 6);
         QCOMPARE(page->summary()->total.value_or(0),
                  std::round(gsSums(*sb, 0, QDate::currentDate()).amount * 100) / 100);
+
+        // A sale posted through bill/info: today's figures rise by its line.
+        const double before = page->summary()->total.value_or(0);
+        const SandboxWorld &w = SandboxWorld::of(sb->server());
+        int goodsId = 0;
+        for (const Json &g : w.goods().all())
+            if (!w.stock().skus(1, g.value("id", 0)).isEmpty()) {
+                goodsId = g.value("id", 0);
+                break;
+            }
+        QVERIFY(goodsId);
+        QVERIFY(stocktest::postSale(goodsId, 1, 2, w));
+        ModalRoute::closeOwn(page);
+        QTRY_VERIFY(!app->page<GoodsSaleListPage>());
+        // The block may have been built again since.
+        QTRY_VERIFY((sale = homeBlock<BlockSale>()) && (card = sale->findChild<TapBox *>(QStringLiteral("saleCard"))));
+        drive::press(card);
+        QTRY_VERIFY((page = waitForPage<GoodsSaleListPage>(*app)) && gsIdle(page));
+        QCOMPARE(page->summary()->total.value_or(0), std::round((before + 200) * 100) / 100);
     }
 
     // The sheet: the current entry again flips to asc, another entry starts desc and shows its figure.
