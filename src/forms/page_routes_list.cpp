@@ -14,6 +14,7 @@
 #include "pages/report/finance/finance_detail_page.h"
 #include "pages/report/goods/goods_jxc_info_page.h"
 #include "pages/report/owner/performance_page.h"
+#include "pages/report/price/price_track_page.h"
 #include "pages/report/sale_trend/sale_trend_page.h"
 #include "pages/report/statement/statement_list_page.h"
 #include "pages/report/stock/batch_exp_query_page.h"
@@ -85,6 +86,9 @@ RouteTable makeTable() {
             strToTime(routeArg::optText(a, "startDate")).value_or(QDateTime()),
             strToTime(routeArg::optText(a, "endDate")).value_or(QDateTime()));
     });
+    t.insert("/PriceTrackPage", [](const RouteArgs &a) -> QWidget * {
+        return new PriceTrackPage(routeArg::optInt(a, "goodsId"), routeArg::optInt(a, "tpId"));
+    });
     // Opened with or without {apply: true}; the page reads no argument.
     t.insert("/WxCustomerApplyPage", plain<WxCustomerApplyPage>());
     // A bill by type and id; the opener's loading notice ends here, as the bill page would end it.
@@ -124,7 +128,6 @@ RouteTable makeTable() {
              "OwnerListPage",
              "PointsInfoPage",
              "PriceLevelPage",
-             "PriceTrackPage",
              "ReachListPage",
              "ShareListPage",
              "ShopListPage",

@@ -5,6 +5,10 @@
 #include "forms/report/goods/goods_total_info_form.h"
 #include "forms/report/goods/goods_total_list_form.h"
 #include "model/home_model.h"
+#include "pages/report/goods/goods_sale_info_page.h"
+#include "pages/report/goods/goods_sale_list_page.h"
+#include "util/env.h"
+#include "widgets/routes/routes.h"
 #include "util/date_utils.h"
 #include "util/home_theme.h"
 #include "util/pub_function.h"
@@ -92,6 +96,11 @@ void BlockGoodsRank::tapRow(int index) {
     if (index < 0 || index >= rows_.size())
         return;
     const GoodsRankData &g = rows_[index];
+    if (!ENV::isDesktopApp) {
+        (void)Routes::inst().to(
+            new GoodsSaleInfoPage({.goodsId = g.id.value_or(0), .code = g.code, .name = g.name, .photo = g.photo}));
+        return;
+    }
     auto *screen = new GoodsTotalInfoForm({.totalType = QStringLiteral("销售"),
                                            .goodsId = g.id.value_or(0),
                                            .name = g.name,
@@ -104,6 +113,10 @@ void BlockGoodsRank::tapRow(int index) {
 }
 
 void BlockGoodsRank::tapMore() {
+    if (!ENV::isDesktopApp) {
+        (void)Routes::inst().to(new GoodsSaleListPage(false));
+        return;
+    }
     auto opening = FormRoutes::newTab(new GoodsTotalListForm(QStringLiteral("销售"), false),
                                       QStringLiteral("GoodsTotalListForm"),
                                       {.arguments = block_rank::Json{{"totalType", "销售"}}});

@@ -7,6 +7,9 @@
 #include "forms/home/block/block_parts.h"
 #include "forms/report/goods/goods_total_list_form.h"
 #include "model/home_model.h"
+#include "pages/report/goods/goods_sale_list_page.h"
+#include "util/env.h"
+#include "widgets/routes/routes.h"
 #include "util/date_utils.h"
 #include "util/env.h"
 #include "util/firm.h"
@@ -130,6 +133,10 @@ void BlockSale::counted() {
 }
 
 void BlockSale::tapCard() {
+    if (!ENV::isDesktopApp) {
+        (void)Routes::inst().to(new GoodsSaleListPage(true));
+        return;
+    }
     block_sale::openTab(new GoodsTotalListForm(QStringLiteral("销售"), true), QStringLiteral("GoodsTotalListForm"),
             block_sale::Json{{"totalType", "销售"}});
 }

@@ -103,8 +103,10 @@ std::optional<int> intIn(const FormRecord &r, const char *key) {
     return std::nullopt;
 }
 
+} // namespace
+
 // A searching picker of a list; the picked row's map, or none.
-QCoro::Task<std::optional<Json>> pick(QString title, QString storageKey, QString url, const char *lead) {
+QCoro::Task<std::optional<nlohmann::ordered_json>> pickRecord(QString title, QString storageKey, QString url, const char *lead) {
     const std::string leadKey = lead;
     auto *selector = new SuperSelector({.pageSize = 20,
                                         .storageKey = std::move(storageKey),
@@ -134,7 +136,6 @@ QCoro::Task<std::optional<Json>> pick(QString title, QString storageKey, QString
     co_return *picked;
 }
 
-} // namespace
 } // namespace price_track_form
 
 using namespace price_track_form;
@@ -317,7 +318,7 @@ QCoro::Task<QList<FormRecord>> PriceTrackForm::loadDetail(int page, int pageSize
 
 QCoro::Task<> PriceTrackForm::goSelectTp() {
     QPointer<PriceTrackForm> self(this);
-    auto picking = pick(QStringLiteral("往来单位"), QStringLiteral("SearchTp"), QStringLiteral("base/tp/list"), "tel");
+    auto picking = pickRecord(QStringLiteral("往来单位"), QStringLiteral("SearchTp"), QStringLiteral("base/tp/list"), "tel");
     const std::optional<Json> picked = co_await picking;
     if (!self || !picked)
         co_return;
@@ -328,7 +329,7 @@ QCoro::Task<> PriceTrackForm::goSelectTp() {
 
 QCoro::Task<> PriceTrackForm::goSelectGoods() {
     QPointer<PriceTrackForm> self(this);
-    auto picking = pick(QStringLiteral("商品列表"), QStringLiteral("SearchGoods"), QStringLiteral("base/goods/list"), "code");
+    auto picking = pickRecord(QStringLiteral("商品列表"), QStringLiteral("SearchGoods"), QStringLiteral("base/goods/list"), "code");
     const std::optional<Json> picked = co_await picking;
     if (!self || !picked)
         co_return;

@@ -5,8 +5,16 @@
 #include "widgets/grid/form_grid/form_grid_controller.h"
 
 #include <QWidget>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
+
+namespace price_track_form {
+// The partner ("tel" lead) or goods ("code") picker of price tracking; the
+// picked row's map, or none when closed without a pick.
+QCoro::Task<std::optional<nlohmann::ordered_json>> pickRecord(QString title, QString storageKey, QString url,
+                                                              const char *lead);
+} // namespace price_track_form
 
 class ClickItem;
 class FormGrid;

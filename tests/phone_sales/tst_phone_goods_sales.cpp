@@ -1,0 +1,431 @@
+#include "phone/phone_fixture.h"
+#include "stock_report/stock_fixture.h"
+
+#include "forms/home/block/block_rank.h"
+#include "forms/home/block/block_sale.h"
+#include "model/excel/xlsx_reader.h"
+#include "pages/report/goods/goods_report_filter.h"
+#include "pages/report/goods/goods_sale_info_page.h"
+#include "pages/report/goods/goods_sale_list_page.h"
+#include "sandbox_books.h"
+#include "sandbox_world.h"
+#include "support/test_registry.h"
+#include "support/ui_recorder.h"
+#include "util/firm.h"
+#include "widgets/button/ex_icon_button.h"
+#include "widgets/dialog/loading_dialog.h"
+#include "widgets/editor/date_scope_selector.h"
+#include "widgets/list/lazy_list.h"
+#include "widgets/list/list_accessories.h"
+#include "widgets/list/list_sheet.h"
+#include "widgets/list/tap_box.h"
+#include "widgets/routes/preparing_page.h"
+#include "widgets/text/super_rich_text.h"
+
+#include <QDir>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <cmath>
+
+using namespace phonetest;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+QList<SandboxRequest> gsRequests(TestSandbox &sb, const char *path) {
+    QList<SandboxRequest> out;
+    for (const auto &r : sb.server().requests())
+        if (r.path == QLatin1String(path))
+            out << r;
+    return out;
+}
+
+// "key=value" in the order sent, without the signature.
+QString gsQuery(const SandboxRequest &r) {
+    QStringList out;
+    for (const auto &[k, v] : r.query)
+        if (k != "sign" && k != "timestamp")
+            out << k + u'=' + v;
+    return out.join(u'&');
+}
+
+// Sales less returns of the posted lines, from the books (all time when no days given).
+struct GsSums {
+    double amount = 0;
+    QSet<int> bills;
+};
+GsSums gsSums(TestSandbox &sb, int goodsId = 0, std::optional<QDate> day = std::nullopt) {
+    GsSums s;
+    for (const SandboxBooks::Line &l : SandboxWorld::of(sb.server()).books().lines()) {
+        if (!l.alive || (l.typeId != 4 && l.typeId != 5))
+            continue;
+        if ((goodsId && l.goodsId != goodsId) || (day && l.day() != day->toJulianDay()))
+            continue;
+        s.amount += (l.typeId == 5 ? -1 : 1) * l.amount;
+        s.bills.insert(l.billId);
+    }
+    return s;
+}
+
+QString gsTextOf(QWidget *in, const QString &name) {
+    auto *t = in ? in->findChild<SuperRichText *>(name) : nullptr;
+    return t ? t->text() : QString();
+}
+
+// The sheet entry on top whose title reads `title`.
+QWidget *gsSortEntry(const QString &title) {
+    if (!ModalRoute::top())
+        return nullptr;
+    for (auto *line : ModalRoute::top()->findChildren<QWidget *>(QStringLiteral("sortLine")))
+        for (auto *t : line->findChildren<SuperRichText *>())
+            if (t->text() == title)
+                return line;
+    return nullptr;
+}
+
+bool gsIdle(GoodsSaleListPage *p) {
+    return QTest::qWaitFor([p] { return !p->isLoading && p->summary().has_value(); }, 10000);
+}
+
+} // namespace
+
+// The figures a row shows under the current sort entry and the detail page's texts.
+class TestGoodsSaleTexts : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QCoro::waitFor(ENV::initEnvironment());
+        FirmDataConfig config;
+        config.decimalQty = 2;
+        config.decimalPrice = 2;
+        config.decimalTotal = 2;
+        config.decimalEndZero = false;
+        Firm::config = config;
+    }
+
+    void profitFigure_data() {
+        QTest::addColumn<double>("profit");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("gain") << 12.5 << "+12.5";
+        QTest::newRow("zero") << 0.0 << "+0";
+        QTest::newRow("loss") << -3.0 << "-3";
+    }
+    void profitFigure() {
+        QFETCH(double, profit);
+        QFETCH(QString, shown);
+        GoodsSaleListPage page;
+        page.model.sortIndex = 3;
+        GoodsSaleListDataL row;
+        row.profit = profit;
+        QCOMPARE(page.sortFigure(row), shown);
+    }
+
+    // 数量 current: 金额, 笔数, 毛利 below, rounded to the total places; 金额 current: 数量 comes first.
+    void otherFigures() {
+        GoodsSaleListPage page;
+        GoodsSaleListDataL row;
+        row.qty = 3;
+        row.total = 12.345;
+        row.count = 2;
+        row.profit = -1.005;
+        QCOMPARE(page.sortFigure(row), QStringLiteral("3"));
+        QCOMPARE(page.otherFigures(row),
+                 (QStringList{"金额：┋12.35┋", "笔数：┋2┋", "毛利：┋-1.01┋"}));
+        page.model.chooseSort(1);
+        QCOMPARE(page.sortFigure(row), QStringLiteral("12.345"));
+        QCOMPARE(page.otherFigures(row), (QStringList{"数量：┋3┋", "笔数：┋2┋", "毛利：┋-1.01┋"}));
+    }
+
+    void detailTexts() {
+        GoodsSaleInfoData s;
+        s.saleCount = 12;
+        s.backCount = 0;
+        QCOMPARE(GoodsSaleInfoPage::countsText(s), QStringLiteral("销售 ┋12┋ 笔"));
+        s.backCount = 1;
+        QCOMPARE(GoodsSaleInfoPage::countsText(s), QStringLiteral("销售 ┋12┋ 笔退 ‡1‡ 单"));
+        GoodsSaleInfoDataDetail line;
+        line.colorName = QStringLiteral("红色");
+        line.sizeName = QStringLiteral("L");
+        QCOMPARE(GoodsSaleInfoPage::skuText(line), QStringLiteral("红色/L"));
+        line.specName = QStringLiteral("件");
+        QCOMPARE(GoodsSaleInfoPage::skuText(line), QStringLiteral("件/红色/L"));
+    }
+};
+
+// The pages in the phone run over the sandbox, opened as the home blocks open them.
+class TestPhoneGoodsSales : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestSandbox> sb;
+    std::unique_ptr<PhoneApp> app;
+
+    QList<SandboxRequest> asked(const char *path) const { return gsRequests(*sb, path); }
+
+    template <class T>
+    T *homeBlock() {
+        T *found = nullptr;
+        QTest::qWaitFor([&] { return app->home() && (found = app->home()->findChild<T *>()) && found->isVisible(); },
+                        10000);
+        return found;
+    }
+
+    GoodsSaleListPage *openFromMore() {
+        auto *rank = homeBlock<BlockGoodsRank>();
+        if (!rank)
+            return nullptr;
+        TapBox *more = nullptr;
+        QTest::qWaitFor([&] { return (more = rank->findChild<TapBox *>(QStringLiteral("rankMore"))); }, 5000);
+        if (!more)
+            return nullptr;
+        drive::press(more);
+        auto *page = waitForPage<GoodsSaleListPage>(*app);
+        if (page)
+            gsIdle(page);
+        return page;
+    }
+
+    // Every page of the list, scrolled to its end as the user scrolls.
+    void scrollToEnd(GoodsSaleListPage *page) {
+        for (int i = 0; i < 200 && !page->noMore; ++i) {
+            QScrollBar *bar = page->scrollController();
+            bar->setValue(bar->maximum());
+            QTest::qWaitFor([page] { return !page->isLoading; }, 5000);
+            QTest::qWait(0);
+        }
+    }
+
+private Q_SLOTS:
+    void init() {
+        sb = std::make_unique<TestSandbox>();
+        forgetDevice();
+        app = std::make_unique<PhoneApp>();
+        QVERIFY(app->signIn());
+    }
+    void cleanup() {
+        app.reset();
+        sb.reset();
+    }
+
+    // "更多": all time, 20 a page by quantity; the totals are the books' over every page.
+    void listFromMore() {
+        GoodsSaleListPage *page = openFromMore();
+        QVERIFY(page);
+        QCOMPARE(gsQuery(asked("report/goods_sale/list").first()), QStringLiteral("page=1&page_size=20&desc=qty"));
+        QCOMPARE(page->selector()->mode(), TimeScopeType::all);
+        QStringList shown;
+        for (auto *t : page->selector()->findChildren<SuperRichText *>())
+            if (t->isVisibleTo(page->selector()))
+                shown << t->text();
+        QVERIFY2(shown.contains(QStringLiteral("全部时间")), qPrintable(shown.join(u'|')));
+        const GsSums books = gsSums(*sb);
+        QCOMPARE(page->summary()->total.value_or(0), std::round(books.amount * 100) / 100);
+        QCOMPARE(page->rowCount(), 20);
+        QCOMPARE(page->countFooter()->text(), QStringLiteral("加载中..."));
+        scrollToEnd(page);
+        QVERIFY(page->noMore);
+        QCOMPARE(asked("report/goods_sale/list")[1].queryValue("page"), QStringLiteral("2"));
+        double sum = 0;
+        for (const GoodsSaleListDataL &r : page->dataList)
+            sum += r.total.value_or(0);
+        QCOMPARE(std::round(sum * 100) / 100, std::round(books.amount * 100) / 100);
+        QTRY_VERIFY(page->countFooter()->text() == QStringLiteral("全部共%1条数据").arg(page->rowCount()));
+    }
+
+    // Today's card: start and end today, the day bar with 今日 current.
+    void listFromTodayCard() {
+        auto *sale = homeBlock<BlockSale>();
+        QVERIFY(sale);
+        TapBox *card = nullptr;
+        QTRY_VERIFY((card = sale->findChild<TapBox *>(QStringLiteral("saleCard"))));
+        drive::press(card);
+        auto *page = waitForPage<GoodsSaleListPage>(*app);
+        QVERIFY(page);
+        QVERIFY(gsIdle(page));
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const SandboxRequest first = asked("report/goods_sale/list").first();
+        QCOMPARE(first.queryValue("start_time"), today);
+        QCOMPARE(first.queryValue("end_time"), today);
+        QCOMPARE(page->selector()->mode(), TimeScopeType::section);
+        QCOMPARE(page->selector()->list()->last().title, QStringLiteral("今日"));
+        QCOMPARE(page->selector()->selectedIndex(), 6);
+        QCOMPARE(page->summary()->total.value_or(0),
+                 std::round(gsSums(*sb, 0, QDate::currentDate()).amount * 100) / 100);
+
+        // A sale posted through bill/info: today's figures rise by its line.
+        const double before = page->summary()->total.value_or(0);
+        const SandboxWorld &w = SandboxWorld::of(sb->server());
+        int goodsId = 0;
+        for (const Json &g : w.goods().all())
+            if (!w.stock().skus(1, g.value("id", 0)).isEmpty()) {
+                goodsId = g.value("id", 0);
+                break;
+            }
+        QVERIFY(goodsId);
+        QVERIFY(stocktest::postSale(goodsId, 1, 2, w));
+        ModalRoute::closeOwn(page);
+        QTRY_VERIFY(!app->page<GoodsSaleListPage>());
+        // The block may have been built again since.
+        QTRY_VERIFY((sale = homeBlock<BlockSale>()) && (card = sale->findChild<TapBox *>(QStringLiteral("saleCard"))));
+        drive::press(card);
+        QTRY_VERIFY((page = waitForPage<GoodsSaleListPage>(*app)) && gsIdle(page));
+        QCOMPARE(page->summary()->total.value_or(0), std::round((before + 200) * 100) / 100);
+    }
+
+    // The sheet: the current entry again flips to asc, another entry starts desc and shows its figure.
+    void sorting() {
+        GoodsSaleListPage *page = openFromMore();
+        QVERIFY(page);
+        const QStringList expected{"asc=qty", "desc=total"};
+        const QStringList titles{"数量", "金额"};
+        for (int i = 0; i < 2; ++i) {
+            const qsizetype before = asked("report/goods_sale/list").size();
+            drive::press(page->sortButton());
+            QWidget *entry = nullptr;
+            QTRY_VERIFY((entry = gsSortEntry(titles[i])));
+            drive::press(entry);
+            QTRY_VERIFY(asked("report/goods_sale/list").size() > before && !page->isLoading);
+            QCOMPARE(gsQuery(asked("report/goods_sale/list").last()),
+                     QStringLiteral("page=1&page_size=20&") + expected[i]);
+        }
+        QCOMPARE(page->scrollController()->value(), 0);
+        QTRY_VERIFY(!page->rowViews().isEmpty());
+        QWidget *row = page->rowViews().first();
+        QVERIFY(gsTextOf(row, QStringLiteral("sortFigure")).endsWith(QStringLiteral("┋\n金额")));
+        QStringList others;
+        for (auto *t : row->findChildren<SuperRichText *>(QStringLiteral("otherFigure")))
+            others << t->text().section(u'：', 0, 0);
+        QCOMPARE(others, (QStringList{"数量", "笔数", "毛利"}));
+    }
+
+    // The drawer: the close icon does not reload; a confirm sends the filter.
+    void drawer() {
+        GoodsSaleListPage *page = openFromMore();
+        QVERIFY(page);
+        const qsizetype before = asked("report/goods_sale/list").size();
+        drive::press(page->filterButton());
+        GoodsReportFilter *filter = nullptr;
+        QTRY_VERIFY((filter = ModalRoute::top() ? ModalRoute::top()->findChild<GoodsReportFilter *>() : nullptr));
+        QPointer<ModalRoute> route = ModalRoute::top();
+        route->dismiss();
+        QTRY_VERIFY(!route || route->isClosed());
+        QTest::qWait(50);
+        QCOMPARE(asked("report/goods_sale/list").size(), before);
+
+        drive::press(page->filterButton());
+        QTRY_VERIFY((filter = ModalRoute::top() ? ModalRoute::top()->findChild<GoodsReportFilter *>() : nullptr));
+        page->model.drawerData.minTotal = QStringLiteral("10");
+        filter->confirm();
+        QTRY_VERIFY(asked("report/goods_sale/list").size() > before && !page->isLoading);
+    }
+
+    // Export before the last page asks; no writes nothing; all loaded writes the rows and the sums.
+    void exporting() {
+        GoodsSaleListPage *page = openFromMore();
+        QVERIFY(page);
+        QTemporaryDir dir;
+        UiRecorder ui(false);
+        ui.savePath = dir.filePath(QStringLiteral("out.xlsx"));
+        drive::press(page->exportButton());
+        QTRY_COMPARE(ui.questions.size(), 1);
+        QVERIFY(ui.questions.first().startsWith(QStringLiteral("统计数据没有加载完全")));
+        QTest::qWait(50);
+        QVERIFY(ui.suggested.isEmpty());
+
+        scrollToEnd(page);
+        drive::press(page->exportButton());
+        QTRY_COMPARE(ui.suggested, QStringList{QStringLiteral("货品销售统计(全部时间).xlsx")});
+        QTRY_VERIFY(QFile::exists(*ui.savePath));
+        const auto sheet = XlsxReader::readFirstSheetFile(*ui.savePath);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->value(0).value(0), QStringLiteral("货品销售统计"));
+        QCOMPARE(sheet->value(1).value(0), QStringLiteral("(全部时间)"));
+        QCOMPARE(sheet->value(3), (QStringList{"货号", "名称", "单位", "笔数", "数量", "均价", "金额", "毛利"}));
+        QCOMPARE(sheet->size(), 4 + page->rowCount() + 2);
+        QCOMPARE(sheet->last().value(0), QStringLiteral("合计："));
+        QCOMPARE(sheet->last().value(6).toDouble(), page->summary()->total.value_or(0));
+    }
+
+    // A refused next page keeps the rows and the totals; a period chosen during a held load shows only its own.
+    void failuresAndRaces() {
+        GoodsSaleListPage *page = openFromMore();
+        QVERIFY(page);
+        const double total = page->summary()->total.value_or(0);
+        sb->server().answerNext(QStringLiteral("GET"), QStringLiteral("report/goods_sale/list"),
+                                SandboxReply::json({{"retCode", 1}, {"msg", "拒绝"}}));
+        page->scrollController()->setValue(page->scrollController()->maximum());
+        QTRY_VERIFY(asked("report/goods_sale/list").size() >= 2 && !page->isLoading);
+        QCOMPARE(page->rowCount(), 20);
+        QCOMPARE(page->summary()->total.value_or(0), total);
+
+        // A sort's page 1 held while 今天 is chosen: only today's rows and totals stay.
+        sb->server().delayNext(QStringLiteral("GET"), QStringLiteral("report/goods_sale/list"), 1500);
+        drive::press(page->sortButton());
+        QWidget *entry = nullptr;
+        QTRY_VERIFY((entry = gsSortEntry(QStringLiteral("金额"))));
+        const qsizetype before = asked("report/goods_sale/list").size();
+        drive::press(entry);
+        QTRY_VERIFY(page->isLoading);
+        Q_UNUSED(before);
+        drive::press(page->selector()->menuButton());
+        QWidget *today = nullptr;
+        QTRY_VERIFY((today = page->selector()->sheet() ? page->selector()->sheet()->findChild<QWidget *>(QStringLiteral("今天"))
+                                                       : nullptr));
+        drive::press(today);
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        QTRY_VERIFY(asked("report/goods_sale/list").last().queryValue("start_time") == day && !page->isLoading);
+        QTest::qWait(50);
+        QCOMPARE(page->summary()->total.value_or(0),
+                 std::round(gsSums(*sb, 0, QDate::currentDate()).amount * 100) / 100);
+        QVERIFY(page->rowCount() <= int(gsSums(*sb, 0, QDate::currentDate()).bills.size()) * 20);
+    }
+
+    // The detail of one goods: all time, the books' figures, sort twice, a row opens the bill.
+    void detail() {
+        GoodsSaleListPage *list = openFromMore();
+        QVERIFY(list);
+        const GoodsSaleListDataL top = list->dataList.first();
+        QTRY_VERIFY(!list->rowViews().isEmpty());
+        drive::press(list->rowViews().first());
+        auto *page = waitForPage<GoodsSaleInfoPage>(*app);
+        QVERIFY(page);
+        QTRY_VERIFY(page->summary() && !page->isLoading() && !page->history().isEmpty());
+        const int id = top.id.value_or(0);
+        QCOMPARE(gsQuery(asked("report/goods_sale/info").first()), QStringLiteral("goods_id=%1").arg(id));
+        QCOMPARE(gsQuery(asked("report/goods_sale/history").first()),
+                 QStringLiteral("page=1&page_size=20&goods_id=%1").arg(id));
+        const double net = page->summary()->saleTotal.value_or(0) - page->summary()->backTotal.value_or(0);
+        QCOMPARE(std::round(net * 100) / 100, std::round(top.total.value_or(0) * 100) / 100);
+        QCOMPARE(std::round(net * 100) / 100, std::round(gsSums(*sb, id).amount * 100) / 100);
+
+        // 排序 twice: ascending, then descending quantity.
+        const auto qtys = [page] {
+            QList<double> out;
+            for (const auto &l : page->summary()->detail.value_or(QList<Opt<GoodsSaleInfoDataDetail>>()))
+                out << (l ? l->qty.value_or(0) : 0);
+            return out;
+        };
+        drive::press(page->sortButton());
+        QList<double> up = qtys();
+        QVERIFY(std::is_sorted(up.begin(), up.end()));
+        drive::press(page->sortButton());
+        QList<double> down = qtys();
+        QVERIFY(std::is_sorted(down.rbegin(), down.rend()));
+
+        // A row: the notice, then the bill's route with its type and id; the notice ends.
+        QWidget *row = page->listView()->findChild<TapBox *>(QStringLiteral("historyRow"));
+        QVERIFY(row);
+        const GoodsSaleHistoryData first = page->history().first();
+        drive::press(row);
+        PreparingPage *bill = nullptr;
+        QTRY_VERIFY((bill = app->page<PreparingPage>()));
+        QCOMPARE(bill->screenName(), QStringLiteral("BillInfoPage"));
+        QCOMPARE(bill->arguments().value("typeId", 0), first.typeId.get());
+        QCOMPARE(bill->arguments().value("billId", 0), first.id.get());
+        QTRY_VERIFY(!app->app->findChild<LoadingDialog *>() || !app->app->findChild<LoadingDialog *>()->isVisible());
+    }
+};
+
+KELVO_TEST_CLASS(TestGoodsSaleTexts);
+KELVO_TEST_CLASS(TestPhoneGoodsSales);
+#include "tst_phone_goods_sales.moc"
