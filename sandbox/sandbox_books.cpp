@@ -326,6 +326,7 @@ void SandboxBooks::setLineCost(int line, double cost) {
         day[CellKey{l.typeId, l.status, l.shopId, l.ownerId}].cost += cost - l.costTotal;
     }
     l.costTotal = cost;
+    recosted_.push_back(line);
     dependentsChanged(line);
 }
 
@@ -479,6 +480,7 @@ void SandboxBooks::clear() {
     ++clears_;
     lines_.clear();
     killed_.clear();
+    recosted_.clear();
     billLines_.clear();
     events_.clear();
     returnsOf_.clear();
