@@ -207,6 +207,15 @@ bool isCustomer(const SandboxWorld &world, int tpId) {
     return p && intOf(*p, "type") == 1;
 }
 
+// A partner that changed sides books its debt on the other subject (no
+// revision tells of it: every query looks).
+bool sidesChanged(const BookIndex &index, const SandboxWorld &world) {
+    for (auto it = index.customers.constBegin(); it != index.customers.constEnd(); ++it)
+        if (isCustomer(world, it.key()) != it.value())
+            return true;
+    return false;
+}
+
 void unbook(BookIndex &index, int billId, std::set<qint64> &dirty) {
     const auto it = index.booked.find(billId);
     if (it == index.booked.end())
@@ -274,15 +283,9 @@ void follow(BookIndex &index, const SandboxWorld &world) {
     const SandboxBooks &books = world.books();
     const std::vector<int> &changed = bills.changedBills();
     const std::vector<int> &recosted = books.recostedLines();
-    bool fresh = index.origin != bills.origin() || index.clears != books.clears() ||
-                 changed.size() < index.changedSeen || recosted.size() < index.recostedSeen;
-    // A partner that changed sides books its debt on the other subject: all anew.
-    if (!fresh)
-        for (auto it = index.customers.constBegin(); it != index.customers.constEnd(); ++it)
-            if (isCustomer(world, it.key()) != it.value()) {
-                fresh = true;
-                break;
-            }
+    const bool fresh = index.origin != bills.origin() || index.clears != books.clears() ||
+                       changed.size() < index.changedSeen || recosted.size() < index.recostedSeen ||
+                       sidesChanged(index, world);
     std::set<qint64> dirty;
     if (fresh) {
         index = BookIndex();
@@ -322,7 +325,7 @@ const BookIndex &indexOf(const SandboxWorld &world) {
     const quint64 bills = world.bills().revision(), books = world.books().revision();
     for (const auto &i : kept)
         if (i->world == &world) {
-            if (i->bills != bills || i->books != books)
+            if (i->bills != bills || i->books != books || sidesChanged(*i, world))
                 follow(*i, world);
             return *i;
         }

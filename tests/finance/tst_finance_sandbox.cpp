@@ -365,14 +365,19 @@ private Q_SLOTS:
         QVERIFY(!reportAnswers(today_).isEmpty()); // built before the changes
         const auto same = [&](const char *step) {
             const QStringList followed = reportAnswers(today_);
-            // The world swapped with its copy: a store the indexes have not seen, built anew.
-            SandboxWorld copy(w);
-            w.swapContents(copy);
+            // The same business again from a copy: stores the indexes have not seen, built anew.
+            w.takeBusinessOf(SandboxWorld(w));
             const QStringList built = reportAnswers(today_);
-            w.swapContents(copy);
             QCOMPARE(followed.size(), built.size());
             for (qsizetype i = 0; i < followed.size(); ++i)
-                QVERIFY2(followed[i] == built[i], qPrintable(QString::fromLatin1(step) + u' ' + built[i].left(60)));
+                if (followed[i] != built[i]) {
+                    qsizetype at = 0;
+                    while (at < built[i].size() && at < followed[i].size() && built[i][at] == followed[i][at])
+                        ++at;
+                    QFAIL(qPrintable(QString::fromLatin1(step) + u' ' + built[i].left(40) + QStringLiteral(" … ") +
+                                     followed[i].mid(std::max<qsizetype>(0, at - 80), 120) + QStringLiteral(" ≠ ") +
+                                     built[i].mid(std::max<qsizetype>(0, at - 80), 120)));
+                }
         };
         const int sale = postCashSale(sb().server(), 66.6, 2, "1002", today_.addDays(-2));
         QVERIFY(sale > 0);
