@@ -345,6 +345,7 @@ void SandboxBooks::dependentsChanged(int line) {
 }
 
 void SandboxBooks::recompute(Key key, int time) {
+    revalued_.push_back(key);
     const auto found = events_.find(key);
     if (found == events_.end())
         return;
@@ -481,6 +482,7 @@ void SandboxBooks::clear() {
     lines_.clear();
     killed_.clear();
     recosted_.clear();
+    revalued_.clear();
     billLines_.clear();
     events_.clear();
     returnsOf_.clear();

@@ -156,6 +156,8 @@ public:
     // The lines whose cost changed after they were posted (a purchase dated
     // before them, a take-back, a cost adjustment), logged in order.
     const std::vector<int> &recostedLines() const { return recosted_; }
+    // The holdings (goods << 32 | whse) whose movements were worked out again, logged in order.
+    const std::vector<quint64> &revaluedHoldings() const { return revalued_; }
 
 private:
     friend class SandboxWorld;
@@ -214,6 +216,7 @@ private:
     quint64 clears_ = 0;
     std::vector<int> killed_;
     std::vector<int> recosted_;
+    std::vector<quint64> revalued_;
     QHash<int, QPair<int, int>> billLines_; // bill → first line, count
     QHash<Key, std::vector<Event>> events_;
     QHash<int, QList<int>> returnsOf_;      // sale → the returns naming it

@@ -197,10 +197,56 @@ struct BookIndex {
     QHash<QString, std::map<int, Entry>> bySubject;            // by bill id
     // What the books alone give, worked out when first asked: the opening
     // stock's value (fixed until the books are cleared) and the stock's value
-    // at the end of a day (0: now), for this state of the books.
+    // at the end of a day (0: now), held per holding so that only the holdings
+    // the books worked out again are read again.
+    struct StockAt {
+        std::vector<double> values; // as holdingKeys
+        double total = 0;
+    };
     mutable std::optional<double> openingStock;
-    mutable std::map<qint64, double> stockAt;
+    mutable std::optional<std::vector<QPair<int, int>>> holdingKeys; // as the books list them
+    mutable std::map<qint64, StockAt> stockAt;
+    size_t revaluedSeen = 0;
 };
+
+int endTimeOf(qint64 day) { return day ? SandboxBooks::timeOfDay(int(day + 1)) : INT_MAX; }
+
+void addUpStock(BookIndex::StockAt &at) {
+    at.total = 0;
+    for (const double v : at.values)
+        at.total += v;
+}
+
+// The holdings the books worked out again since the last look, read again.
+void followStock(BookIndex &index, const SandboxBooks &books) {
+    const std::vector<quint64> &revalued = books.revaluedHoldings();
+    if (!index.holdingKeys) {
+        index.revaluedSeen = revalued.size();
+        return;
+    }
+    std::set<QPair<int, int>> changed;
+    for (size_t i = index.revaluedSeen; i < revalued.size(); ++i)
+        changed.insert({int(revalued[i] >> 32), int(revalued[i] & 0xffffffffu)});
+    index.revaluedSeen = revalued.size();
+    std::vector<QPair<int, int>> &keys = *index.holdingKeys;
+    for (const QPair<int, int> &k : changed) {
+        auto at = std::lower_bound(keys.begin(), keys.end(), k);
+        const size_t i = size_t(at - keys.begin());
+        const bool isNew = at == keys.end() || *at != k;
+        if (isNew)
+            keys.insert(at, k);
+        for (auto &[day, values] : index.stockAt) {
+            const double v = books.heldAt(k.first, k.second, endTimeOf(day)).second;
+            if (isNew)
+                values.values.insert(values.values.begin() + qsizetype(i), v);
+            else
+                values.values[i] = v;
+        }
+    }
+    if (!changed.empty())
+        for (auto &[day, values] : index.stockAt)
+            addUpStock(values);
+}
 
 bool isCustomer(const SandboxWorld &world, int tpId) {
     const Json *p = world.partners().partner(tpId);
@@ -292,6 +338,7 @@ void follow(BookIndex &index, const SandboxWorld &world) {
         index.world = &world;
         for (const Json &bill : bills.stored())
             book(index, world, bill, dirty);
+        index.revaluedSeen = books.revaluedHoldings().size();
     } else {
         std::set<int> redo;
         for (size_t i = index.changedSeen; i < changed.size(); ++i)
@@ -305,8 +352,7 @@ void follow(BookIndex &index, const SandboxWorld &world) {
             if (const auto bill = bills.stored().constFind(id); bill != bills.stored().constEnd())
                 book(index, world, *bill, dirty);
         }
-        if (index.books != books.revision())
-            index.stockAt.clear(); // the stock's value is the books' alone
+        followStock(index, books);
     }
     for (const qint64 day : dirty)
         addUpDay(index, day);
@@ -348,14 +394,24 @@ double openingStockOf(const SandboxWorld &world, const BookIndex &index) {
     return *index.openingStock;
 }
 
+// As stockValueAt, per holding in the same order (so to the same sum).
 double stockValueOf(const SandboxWorld &world, const BookIndex &index, const QDate &day) {
     const qint64 key = day.isValid() ? day.toJulianDay() : 0;
     const auto found = index.stockAt.find(key);
     if (found != index.stockAt.end())
-        return found->second;
-    const double value = stockValueAt(world, day);
-    index.stockAt.emplace(key, value);
-    return value;
+        return found->second.total;
+    const SandboxBooks &books = world.books();
+    if (!index.holdingKeys) {
+        const QList<QPair<int, int>> all = books.holdings();
+        index.holdingKeys.emplace(all.begin(), all.end());
+    }
+    BookIndex::StockAt at;
+    const int time = endTimeOf(key);
+    at.values.reserve(index.holdingKeys->size());
+    for (const auto &[goods, whse] : *index.holdingKeys)
+        at.values.push_back(books.heldAt(goods, whse, time).second);
+    addUpStock(at);
+    return index.stockAt.emplace(key, std::move(at)).first->second.total;
 }
 
 } // namespace
