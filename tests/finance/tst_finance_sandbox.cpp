@@ -382,11 +382,17 @@ private Q_SLOTS:
         const int sale = postCashSale(sb().server(), 66.6, 2, "1002", today_.addDays(-2));
         QVERIFY(sale > 0);
         same("a sale");
+        if (QTest::currentTestFailed())
+            return;
         // bought before the sale: the sale's cost changes with it
         QVERIFY(postCashBill(sb().server(), 1, 301, 3.33, 1, "1001", today_.addDays(-5)) > 0);
         same("a purchase");
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(bills.rollback(sale).value_or("x").isEmpty());
         same("the sale taken back");
+        if (QTest::currentTestFailed())
+            return;
         const int other = postCashSale(sb().server(), 12.5);
         Json edited = bills.stored().value(other);
         edited["date"] = today_.addDays(-9).toString(Qt::ISODate).toStdString();
@@ -396,13 +402,19 @@ private Q_SLOTS:
         bills.store(std::move(edited));
         (void)bills.edit(other);
         same("an edit");
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(postCopyOf(bills, 15, today_) > 0);
         QVERIFY(postCopyOf(bills, 14, today_.addDays(-1)) > 0);
         same("money bills");
+        if (QTest::currentTestFailed())
+            return;
         Json *partner = w.partners().partner(2);
         QVERIFY(partner);
         (*partner)["type"] = 2;
         same("a customer turned supplier");
+        if (QTest::currentTestFailed())
+            return;
     }
 
     // Wrong queries are refused with the key named.
