@@ -35,6 +35,33 @@ BENCHMARK(BM_FinanceTotalYear)->Unit(benchmark::kMillisecond)->MinTime(1);
 void BM_FinanceTotalYearAfterEdit(benchmark::State &state) { dispatchRounds(state, financeYear(), true); }
 BENCHMARK(BM_FinanceTotalYearAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The first query after a sale is posted (a copy of today's last one, outside
+// the timing): what moved the books and the money is taken in as well.
+void postedRounds(benchmark::State &state, const SandboxRequest &request) {
+    SandboxBills &bills = SandboxWorld::of(server()).bills();
+    const SandboxBills::Json *sale = nullptr;
+    for (const auto &b : bills.stored())
+        if (b.value("type_id", 0) == 4 && b.value("status", 0) == 1)
+            sale = &b;
+    const SandboxBills::Json model = sale ? *sale : SandboxBills::Json();
+    (void)server().dispatch(request);
+    for (auto _ : state) {
+        state.PauseTiming();
+        SandboxBills::Json copy = model;
+        copy["id"] = bills.newBillId();
+        copy["date"] = QDate::currentDate().toString(Qt::ISODate).toStdString();
+        bills.store(std::move(copy));
+        state.ResumeTiming();
+        const SandboxReply reply = server().dispatch(request);
+        if (reply.status != 200 || !reply.body.contains("\"retCode\":0"))
+            state.SkipWithError("refused");
+        benchmark::DoNotOptimize(reply.body.size());
+    }
+}
+
+void BM_FinanceTotalYearAfterPost(benchmark::State &state) { postedRounds(state, financeYear()); }
+BENCHMARK(BM_FinanceTotalYearAfterPost)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The desktop form's first request: the last 30 days by shop and account; and by day too.
 SandboxRequest cashList(bool byDay) {
     QList<Pair> q{Pair("page", "1"), Pair("page_size", "50"),
@@ -53,6 +80,9 @@ BENCHMARK(BM_CashList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1
 
 void BM_CashListAfterEdit(benchmark::State &state) { dispatchRounds(state, cashList(false), true); }
 BENCHMARK(BM_CashListAfterEdit)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+void BM_CashListAfterPost(benchmark::State &state) { postedRounds(state, cashList(false)); }
+BENCHMARK(BM_CashListAfterPost)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_CashListYear(benchmark::State &state) {
     dispatchRounds(state, get(QStringLiteral("report/cash/list"),

@@ -68,10 +68,12 @@ void SandboxBills::store(Json bill) {
     post(bill, 1);
     bills_[id] = std::move(bill); // QMap::insert would copy the document
     revision_.touch();
+    changed_.push_back(id);
 }
 
 SandboxBills::Json *SandboxBills::edit(int id) {
     revision_.touch();
+    changed_.push_back(id);
     const auto it = bills_.find(id);
     return it == bills_.end() ? nullptr : &*it;
 }
@@ -84,6 +86,7 @@ std::optional<QString> SandboxBills::rollback(int id) {
         return QStringLiteral("单据已是草稿");
     post(*it, -1);
     revision_.touch();
+    changed_.push_back(id);
     (*it)["status"] = 0;
     (*it)["settle"] = 0;
     (*it)["account_time"] = "";
@@ -98,6 +101,7 @@ std::optional<QString> SandboxBills::remove(int id) {
         return QStringLiteral("已过账的单据不能删除，请先改为草稿");
     bills_.erase(it);
     revision_.touch();
+    changed_.push_back(id);
     return QString();
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 class SandboxServer;
 class SandboxWorld;
@@ -67,6 +68,11 @@ public:
     const QMap<int, Json> &stored() const { return bills_; }
     // Changes whenever a stored bill does.
     quint64 revision() const { return revision_.value(); }
+    // What lets an index of the stored bills follow them without reading them
+    // all again: the id of every bill stored, edited, taken back or removed, in
+    // order. A copy, an assignment and forgetAll() start a new origin (and log).
+    const std::vector<int> &changedBills() const { return changed_; }
+    quint64 origin() const { return origin_.value(); }
     // Fresh ids: of bills, and of the rows, details, batches and money lines inside them.
     int newBillId() { return ++lastBillId_; }
     int newPartId() { return ++lastPartId_; }
@@ -93,6 +99,8 @@ public:
     void forgetAll() {
         bills_.clear();
         revision_.touch();
+        origin_.touch();
+        changed_.clear();
     }
 
     // Every stock movement since the sandbox started, oldest first (what the
@@ -135,6 +143,8 @@ private:
     SandboxWorld *world_ = nullptr;
     QMap<int, Json> bills_;
     SandboxRevision revision_;
+    SandboxRevision origin_;
+    std::vector<int> changed_;
     QMap<int, int> numbers_; // by bill type
     int lastBillId_ = 80000; // above the ids of the hand-written bills
     int lastPartId_ = 600000;

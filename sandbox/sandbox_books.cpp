@@ -326,6 +326,7 @@ void SandboxBooks::setLineCost(int line, double cost) {
         day[CellKey{l.typeId, l.status, l.shopId, l.ownerId}].cost += cost - l.costTotal;
     }
     l.costTotal = cost;
+    recosted_.push_back(line);
     dependentsChanged(line);
 }
 
@@ -344,6 +345,7 @@ void SandboxBooks::dependentsChanged(int line) {
 }
 
 void SandboxBooks::recompute(Key key, int time) {
+    revalued_.push_back(key);
     const auto found = events_.find(key);
     if (found == events_.end())
         return;
@@ -479,6 +481,8 @@ void SandboxBooks::clear() {
     ++clears_;
     lines_.clear();
     killed_.clear();
+    recosted_.clear();
+    revalued_.clear();
     billLines_.clear();
     events_.clear();
     returnsOf_.clear();

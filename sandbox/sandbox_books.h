@@ -153,6 +153,11 @@ public:
     // (counted here) and a bill taken back kills its lines (logged here, in order).
     quint64 clears() const { return clears_; }
     const std::vector<int> &killedLines() const { return killed_; }
+    // The lines whose cost changed after they were posted (a purchase dated
+    // before them, a take-back, a cost adjustment), logged in order.
+    const std::vector<int> &recostedLines() const { return recosted_; }
+    // The holdings (goods << 32 | whse) whose movements were worked out again, logged in order.
+    const std::vector<quint64> &revaluedHoldings() const { return revalued_; }
 
 private:
     friend class SandboxWorld;
@@ -210,6 +215,8 @@ private:
     std::vector<Line> lines_;
     quint64 clears_ = 0;
     std::vector<int> killed_;
+    std::vector<int> recosted_;
+    std::vector<quint64> revalued_;
     QHash<int, QPair<int, int>> billLines_; // bill → first line, count
     QHash<Key, std::vector<Event>> events_;
     QHash<int, QList<int>> returnsOf_;      // sale → the returns naming it

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QStringList>
 #include <map>
+#include <set>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -166,59 +168,217 @@ double stockValueAt(const SandboxWorld &world, const QDate &day) {
 
 namespace {
 
-// The bookings of every posted bill, gathered once per state of the bills and
-// the books: by day and shop for the totals, by subject for the ledgers.
+// The bookings of every posted bill, by day and shop for the totals, by subject
+// for the ledgers. It follows the bills and the books: a bill stored, edited,
+// taken back or removed, and a bill whose lines changed cost, is booked again,
+// and only its days are added up anew (in bill order, as a fresh index adds
+// them, so both give the same sums).
 struct BookIndex {
     struct Entry {
-        const Json *bill;
+        int bill;
         qint64 day;
         int shop;
         double amount;
     };
+    struct Booked {
+        qint64 day = 0;
+        int shop = 0;
+        QList<Booking> bookings;
+    };
     const SandboxWorld *world = nullptr;
-    quint64 bills = 0, books = 0;
+    quint64 bills = 0, books = 0;                 // the revisions last looked at
+    quint64 origin = 0, clears = 0;               // a new origin or a clear: built anew
+    size_t changedSeen = 0, recostedSeen = 0;
+    std::unordered_map<int, Booked> booked;       // every posted bill with bookings
+    std::map<qint64, std::set<int>> billsOfDay;
+    QHash<int, bool> customers;                   // partner → a customer, as booked
     std::map<qint64, QHash<int, QHash<QString, double>>> days; // Julian day → shop → subject → sum
     std::map<qint64, double> stockByDay;                       // every shop's stock bookings
-    QHash<QString, std::vector<Entry>> bySubject;              // bills in id order
+    QHash<QString, std::map<int, Entry>> bySubject;            // by bill id
     // What the books alone give, worked out when first asked: the opening
-    // stock's value and the stock's value at the end of a day (0: now).
+    // stock's value (fixed until the books are cleared) and the stock's value
+    // at the end of a day (0: now), held per holding so that only the holdings
+    // the books worked out again are read again.
+    struct StockAt {
+        std::vector<double> values; // as holdingKeys
+        double total = 0;
+    };
     mutable std::optional<double> openingStock;
-    mutable std::map<qint64, double> stockAt;
+    mutable std::optional<std::vector<QPair<int, int>>> holdingKeys; // as the books list them
+    mutable std::map<qint64, StockAt> stockAt;
+    size_t revaluedSeen = 0;
 };
+
+int endTimeOf(qint64 day) { return day ? SandboxBooks::timeOfDay(int(day + 1)) : INT_MAX; }
+
+void addUpStock(BookIndex::StockAt &at) {
+    at.total = 0;
+    for (const double v : at.values)
+        at.total += v;
+}
+
+// The holdings the books worked out again since the last look, read again.
+void followStock(BookIndex &index, const SandboxBooks &books) {
+    const std::vector<quint64> &revalued = books.revaluedHoldings();
+    if (!index.holdingKeys) {
+        index.revaluedSeen = revalued.size();
+        return;
+    }
+    std::set<QPair<int, int>> changed;
+    for (size_t i = index.revaluedSeen; i < revalued.size(); ++i)
+        changed.insert({int(revalued[i] >> 32), int(revalued[i] & 0xffffffffu)});
+    index.revaluedSeen = revalued.size();
+    std::vector<QPair<int, int>> &keys = *index.holdingKeys;
+    for (const QPair<int, int> &k : changed) {
+        auto at = std::lower_bound(keys.begin(), keys.end(), k);
+        const size_t i = size_t(at - keys.begin());
+        const bool isNew = at == keys.end() || *at != k;
+        if (isNew)
+            keys.insert(at, k);
+        for (auto &[day, values] : index.stockAt) {
+            const double v = books.heldAt(k.first, k.second, endTimeOf(day)).second;
+            if (isNew)
+                values.values.insert(values.values.begin() + qsizetype(i), v);
+            else
+                values.values[i] = v;
+        }
+    }
+    if (!changed.empty())
+        for (auto &[day, values] : index.stockAt)
+            addUpStock(values);
+}
+
+bool isCustomer(const SandboxWorld &world, int tpId) {
+    const Json *p = world.partners().partner(tpId);
+    return p && intOf(*p, "type") == 1;
+}
+
+// A partner that changed sides books its debt on the other subject (no
+// revision tells of it: every query looks).
+bool sidesChanged(const BookIndex &index, const SandboxWorld &world) {
+    for (auto it = index.customers.constBegin(); it != index.customers.constEnd(); ++it)
+        if (isCustomer(world, it.key()) != it.value())
+            return true;
+    return false;
+}
+
+void unbook(BookIndex &index, int billId, std::set<qint64> &dirty) {
+    const auto it = index.booked.find(billId);
+    if (it == index.booked.end())
+        return;
+    for (const Booking &b : std::as_const(it->second.bookings)) {
+        const auto subject = index.bySubject.find(b.code);
+        if (subject != index.bySubject.end()) {
+            subject->erase(billId);
+            if (subject->empty())
+                index.bySubject.erase(subject);
+        }
+    }
+    const auto day = index.billsOfDay.find(it->second.day);
+    if (day != index.billsOfDay.end()) {
+        day->second.erase(billId);
+        if (day->second.empty())
+            index.billsOfDay.erase(day);
+    }
+    dirty.insert(it->second.day);
+    index.booked.erase(it);
+}
+
+void book(BookIndex &index, const SandboxWorld &world, const Json &bill, std::set<qint64> &dirty) {
+    if (intOf(bill, "status") < 1)
+        return;
+    BookIndex::Booked b{dayOf(bill).toJulianDay(), intOf(bill, "shop_id"), bookingsOf(world, bill)};
+    if (b.bookings.isEmpty())
+        return;
+    const int id = intOf(bill, "id");
+    if (const int tpId = intOf(bill, "tp_id"); tpId && !index.customers.contains(tpId))
+        index.customers.insert(tpId, isCustomer(world, tpId));
+    QHash<QString, double> perBill;
+    QStringList order;
+    for (const Booking &k : std::as_const(b.bookings)) {
+        if (!perBill.contains(k.code))
+            order.append(k.code);
+        perBill[k.code] += k.amount;
+    }
+    for (const QString &code : std::as_const(order))
+        index.bySubject[code][id] = {id, b.day, b.shop, perBill.value(code)};
+    index.billsOfDay[b.day].insert(id);
+    dirty.insert(b.day);
+    index.booked[id] = std::move(b);
+}
+
+// A day's sums anew from its bills, in id order.
+void addUpDay(BookIndex &index, qint64 day) {
+    index.days.erase(day);
+    index.stockByDay.erase(day);
+    const auto bills = index.billsOfDay.find(day);
+    if (bills == index.billsOfDay.end())
+        return;
+    for (const int id : bills->second) {
+        const BookIndex::Booked &b = index.booked.at(id);
+        for (const Booking &k : b.bookings) {
+            index.days[day][b.shop][k.code] += k.amount;
+            if (k.code == kStock)
+                index.stockByDay[day] += k.amount;
+        }
+    }
+}
+
+void follow(BookIndex &index, const SandboxWorld &world) {
+    const SandboxBills &bills = world.bills();
+    const SandboxBooks &books = world.books();
+    const std::vector<int> &changed = bills.changedBills();
+    const std::vector<int> &recosted = books.recostedLines();
+    const bool fresh = index.origin != bills.origin() || index.clears != books.clears() ||
+                       changed.size() < index.changedSeen || recosted.size() < index.recostedSeen ||
+                       sidesChanged(index, world);
+    std::set<qint64> dirty;
+    if (fresh) {
+        index = BookIndex();
+        index.world = &world;
+        for (const Json &bill : bills.stored())
+            book(index, world, bill, dirty);
+        index.revaluedSeen = books.revaluedHoldings().size();
+    } else {
+        std::set<int> redo;
+        for (size_t i = index.changedSeen; i < changed.size(); ++i)
+            redo.insert(changed[i]);
+        const std::vector<SandboxBooks::Line> &lines = books.lines();
+        for (size_t i = index.recostedSeen; i < recosted.size(); ++i)
+            if (size_t(recosted[i]) < lines.size())
+                redo.insert(lines[size_t(recosted[i])].billId);
+        for (const int id : redo) {
+            unbook(index, id, dirty);
+            if (const auto bill = bills.stored().constFind(id); bill != bills.stored().constEnd())
+                book(index, world, *bill, dirty);
+        }
+        followStock(index, books);
+    }
+    for (const qint64 day : dirty)
+        addUpDay(index, day);
+    index.origin = bills.origin();
+    index.clears = books.clears();
+    index.changedSeen = changed.size();
+    index.recostedSeen = recosted.size();
+    // Read after the bookings: reading the lines may settle the books.
+    index.bills = bills.revision();
+    index.books = books.revision();
+}
 
 const BookIndex &indexOf(const SandboxWorld &world) {
     // A few worlds at a time: the tests run sandboxes side by side.
     thread_local std::vector<std::unique_ptr<BookIndex>> kept;
     const quint64 bills = world.bills().revision(), books = world.books().revision();
     for (const auto &i : kept)
-        if (i->world == &world && i->bills == bills && i->books == books)
+        if (i->world == &world) {
+            if (i->bills != bills || i->books != books || sidesChanged(*i, world))
+                follow(*i, world);
             return *i;
-    std::erase_if(kept, [&world](const auto &i) { return i->world == &world; });
+        }
     if (kept.size() >= 4)
         kept.erase(kept.begin());
     auto index = std::make_unique<BookIndex>();
-    index->world = &world;
-    for (const Json &bill : world.bills().stored()) {
-        if (intOf(bill, "status") < 1)
-            continue;
-        const qint64 day = dayOf(bill).toJulianDay();
-        const int shop = intOf(bill, "shop_id");
-        QHash<QString, double> perBill;
-        QStringList order;
-        for (const Booking &b : bookingsOf(world, bill)) {
-            index->days[day][shop][b.code] += b.amount;
-            if (b.code == kStock)
-                index->stockByDay[day] += b.amount;
-            if (!perBill.contains(b.code))
-                order.append(b.code);
-            perBill[b.code] += b.amount;
-        }
-        for (const QString &code : std::as_const(order))
-            index->bySubject[code].push_back({&bill, day, shop, perBill.value(code)});
-    }
-    // Read after the bookings: reading the lines may settle the books.
-    index->bills = world.bills().revision();
-    index->books = world.books().revision();
+    follow(*index, world);
     kept.push_back(std::move(index));
     return *kept.back();
 }
@@ -234,14 +394,24 @@ double openingStockOf(const SandboxWorld &world, const BookIndex &index) {
     return *index.openingStock;
 }
 
+// As stockValueAt, per holding in the same order (so to the same sum).
 double stockValueOf(const SandboxWorld &world, const BookIndex &index, const QDate &day) {
     const qint64 key = day.isValid() ? day.toJulianDay() : 0;
     const auto found = index.stockAt.find(key);
     if (found != index.stockAt.end())
-        return found->second;
-    const double value = stockValueAt(world, day);
-    index.stockAt.emplace(key, value);
-    return value;
+        return found->second.total;
+    const SandboxBooks &books = world.books();
+    if (!index.holdingKeys) {
+        const QList<QPair<int, int>> all = books.holdings();
+        index.holdingKeys.emplace(all.begin(), all.end());
+    }
+    BookIndex::StockAt at;
+    const int time = endTimeOf(key);
+    at.values.reserve(index.holdingKeys->size());
+    for (const auto &[goods, whse] : *index.holdingKeys)
+        at.values.push_back(books.heldAt(goods, whse, time).second);
+    addUpStock(at);
+    return index.stockAt.emplace(key, std::move(at)).first->second.total;
 }
 
 } // namespace
@@ -296,11 +466,13 @@ Json detail(const SandboxWorld &world, const QString &code, const QDate &start, 
         const BookIndex &index = indexOf(world);
         const auto found = index.bySubject.constFind(code);
         if (found != index.bySubject.constEnd())
-            for (const BookIndex::Entry &e : *found) {
+            for (const auto &[id, e] : *found) {
                 const QDate d = QDate::fromJulianDay(e.day);
                 if ((start.isValid() && d < start) || (end.isValid() && d > end) || (shopId && e.shop != *shopId))
                     continue;
-                rows.push_back({e.bill, e.amount});
+                const auto bill = world.bills().stored().constFind(id);
+                if (bill != world.bills().stored().constEnd())
+                    rows.push_back({&*bill, e.amount});
             }
     }
     // newest first: the bill's day, then when it was entered, then its id

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <optional>
 #include <vector>
 
 // The firm's staff, one store (the world's owners) that sys/firm/info reads too:
@@ -142,39 +144,66 @@ Json userList(const SandboxWorld &world) {
 // and receipts (14); the profit is the report centre's (the books' profit of
 // sales and their returns). "desc" or "asc" names the figure to sort by.
 // The posted sales, sale returns and receipts as the staff figures read them,
-// made once per state of the bills: reading every bill's keys on each query was
-// nearly all of its time on the large firm.
+// by bill id: reading every bill's keys on each query was nearly all of its
+// time on the large firm. They follow the bills: a bill stored, edited, taken
+// back or removed is read again, alone.
 struct StaffBill {
     int type = 0, owner = 0;
     qint64 day = 0; // Julian day; an undated bill's is QDate()'s
     double total = 0, qty = 0, cash = 0;
 };
 
-const std::vector<StaffBill> &staffBillsOf(const SandboxWorld &world) {
+std::optional<StaffBill> staffBillOf(const Json &b) {
+    const int type = intOf(b, "type_id");
+    if ((type != 4 && type != 5 && type != 14) || intOf(b, "status") < 1)
+        return std::nullopt;
+    return StaffBill{type, intOf(b, "owner_id"), QDate::fromString(textOf(b, "date").left(10), Qt::ISODate).toJulianDay(),
+                     numOf(b, "final_total"), numOf(b, "qty"), numOf(b, "cash_money")};
+}
+
+const std::map<int, StaffBill> &staffBillsOf(const SandboxWorld &world) {
     struct Kept {
         const SandboxWorld *world;
-        quint64 bills;
-        std::vector<StaffBill> rows;
+        quint64 bills = 0, origin = 0;
+        size_t changedSeen = 0;
+        std::map<int, StaffBill> rows;
     };
     // A few worlds at a time: the tests run sandboxes side by side.
     thread_local std::vector<Kept> kept;
-    const quint64 revision = world.bills().revision();
-    for (const Kept &k : kept)
-        if (k.world == &world && k.bills == revision)
-            return k.rows;
-    std::erase_if(kept, [&world](const Kept &k) { return k.world == &world; });
-    if (kept.size() >= 4)
-        kept.erase(kept.begin());
-    std::vector<StaffBill> rows;
-    for (const auto &b : world.bills().stored()) {
-        const int type = intOf(b, "type_id");
-        if ((type != 4 && type != 5 && type != 14) || intOf(b, "status") < 1)
-            continue;
-        rows.push_back({type, intOf(b, "owner_id"), QDate::fromString(textOf(b, "date").left(10), Qt::ISODate).toJulianDay(),
-                        numOf(b, "final_total"), numOf(b, "qty"), numOf(b, "cash_money")});
+    const SandboxBills &bills = world.bills();
+    Kept *k = nullptr;
+    for (Kept &each : kept)
+        if (each.world == &world)
+            k = &each;
+    if (!k) {
+        if (kept.size() >= 4)
+            kept.erase(kept.begin());
+        kept.push_back({&world});
+        k = &kept.back();
     }
-    kept.push_back({&world, revision, std::move(rows)});
-    return kept.back().rows;
+    if (k->bills == bills.revision())
+        return k->rows;
+    const std::vector<int> &changed = bills.changedBills();
+    if (k->origin != bills.origin() || changed.size() < k->changedSeen || k->rows.empty()) {
+        k->rows.clear();
+        for (const auto &b : bills.stored())
+            if (const auto row = staffBillOf(b))
+                k->rows.emplace_hint(k->rows.end(), intOf(b, "id"), *row);
+    } else {
+        for (size_t i = k->changedSeen; i < changed.size(); ++i) {
+            const int id = changed[i];
+            const auto b = bills.stored().constFind(id);
+            const auto row = b != bills.stored().constEnd() ? staffBillOf(*b) : std::nullopt;
+            if (row)
+                k->rows[id] = *row;
+            else
+                k->rows.erase(id);
+        }
+    }
+    k->bills = bills.revision();
+    k->origin = bills.origin();
+    k->changedSeen = changed.size();
+    return k->rows;
 }
 
 SandboxReply performance(const SandboxWorld &world, const SandboxRequest &r) {
@@ -204,7 +233,7 @@ SandboxReply performance(const SandboxWorld &world, const SandboxRequest &r) {
         int count = 0;
     };
     QHash<int, Figures> byOwner;
-    for (const StaffBill &b : staffBillsOf(world)) {
+    for (const auto &[id, b] : staffBillsOf(world)) {
         if (b.day < from || b.day > to)
             continue;
         Figures &f = byOwner[b.owner];

@@ -103,20 +103,18 @@ qint64 codeNumber(const QString &code) {
     return n * 32 + code.size();
 }
 
-// The money moves as numbers, made once per state of the moves: a query reads
-// every move, and reading each one's texts (its day, its code) from the heap
-// was most of its time.
+// The money moves as numbers: a query reads every move, and reading each one's
+// texts (its day, its code) from the heap was most of its time. Moves are only
+// appended, so the numbers follow them: a post or a take-back adds its own.
 struct CashMove {
     int billId = 0, day = 0, shopId = 0;
     qint64 code = 0;
     double money = 0;
-    const SandboxMoneyMove *source = nullptr;
+    qsizetype source = 0; // into the money's moves
 };
 struct CashMoves {
     const SandboxWorld *world = nullptr;
-    quint64 bills = 0;
-    const SandboxMoneyMove *data = nullptr;
-    qsizetype count = 0;
+    quint64 origin = 0; // the bills' (money is replaced with them)
     std::vector<CashMove> moves;
 };
 
@@ -124,23 +122,33 @@ const std::vector<CashMove> &cashMovesOf(const SandboxWorld &world) {
     // A few worlds at a time: the tests run sandboxes side by side.
     thread_local std::vector<std::unique_ptr<CashMoves>> kept;
     const QList<SandboxMoneyMove> &moves = world.money().moves();
-    const quint64 bills = world.bills().revision(); // every post and take-back changes it
+    CashMoves *made = nullptr;
     for (const auto &k : kept)
-        if (k->world == &world && k->bills == bills && k->data == moves.constData() && k->count == moves.size())
-            return k->moves;
-    std::erase_if(kept, [&world](const auto &k) { return k->world == &world; });
-    if (kept.size() >= 4)
-        kept.erase(kept.begin());
-    auto made = std::make_unique<CashMoves>();
-    made->world = &world;
-    made->bills = bills;
-    made->data = moves.constData();
-    made->count = moves.size();
+        if (k->world == &world)
+            made = k.get();
+    if (!made) {
+        if (kept.size() >= 4)
+            kept.erase(kept.begin());
+        kept.push_back(std::make_unique<CashMoves>());
+        made = kept.back().get();
+        made->world = &world;
+    }
+    // Another store of bills and money, or fewer moves than read: all anew.
+    const auto same = [&](const CashMove &m) {
+        const SandboxMoneyMove &o = moves[m.source];
+        return o.billId == m.billId && o.shopId == m.shopId && o.money == m.money;
+    };
+    if (made->origin != world.bills().origin() || size_t(moves.size()) < made->moves.size() ||
+        (!made->moves.empty() && !same(made->moves.back()))) {
+        made->moves.clear();
+        made->origin = world.bills().origin();
+    }
     made->moves.reserve(size_t(moves.size()));
-    for (const SandboxMoneyMove &m : moves)
-        made->moves.push_back({m.billId, dayNumber(m.date), m.shopId, codeNumber(m.code), m.money, &m});
-    kept.push_back(std::move(made));
-    return kept.back()->moves;
+    for (qsizetype i = qsizetype(made->moves.size()); i < moves.size(); ++i) {
+        const SandboxMoneyMove &m = moves[i];
+        made->moves.push_back({m.billId, dayNumber(m.date), m.shopId, codeNumber(m.code), m.money, i});
+    }
+    return made->moves;
 }
 
 // The bills' nets on each account within the period, added up per group.
@@ -151,14 +159,15 @@ QHash<Key, Flow> flows(const SandboxWorld &world, const Scope &s, bool grpShop, 
     };
     const int first = dayNumber(s.start), last = dayNumber(s.end);
     QHash<QPair<int, qint64>, Net> perBill;
+    const QList<SandboxMoneyMove> &sources = world.money().moves();
     for (const CashMove &m : cashMovesOf(world)) {
         if (!m.day || (first && m.day < first) || (last && m.day > last))
             continue;
         if (s.shopId && m.shopId != *s.shopId)
             continue;
         Net &n = perBill[{m.billId, m.code}];
-        n.key = {grpShop ? m.shopId : 0, grpSub ? m.source->code : QString(),
-                 grpDate ? m.source->date.left(10) : QString()};
+        n.key = {grpShop ? m.shopId : 0, grpSub ? sources[m.source].code : QString(),
+                 grpDate ? sources[m.source].date.left(10) : QString()};
         n.money += m.money;
     }
     QHash<Key, Flow> out;

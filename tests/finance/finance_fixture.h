@@ -43,16 +43,17 @@ inline double subjectMoney(const Json &bill, const QString &prefix) {
     return sum;
 }
 
-// A posted cash sale of one piece, paid into `account`, of a shop and a day.
-inline int postCashSale(SandboxServer &server, double total, int shopId = 1, const QString &account = "1001",
-                        QDate day = QDate::currentDate()) {
+// A posted cash bill of one piece (a sale unless `typeId` says), paid through
+// `account`, of a shop, a day and a partner.
+inline int postCashBill(SandboxServer &server, int typeId, int tpId, double total, int shopId, const QString &account,
+                        QDate day) {
     SandboxWorld &w = SandboxWorld::of(server);
     const Json &g = w.goods().all().back();
     const int spec = g.at("default_spec_id").get<int>();
     const int size = g.at("size").empty() ? 0 : g.at("size")[0].at("id").get<int>();
     const int colour = g.at("color").empty() ? 0 : g.at("color")[0].at("id").get<int>();
-    Json body{{"type_id", 4}, {"status", 1}, {"date", day.toString(Qt::ISODate).toStdString()},
-              {"tp_id", 2}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", shopId}, {"final_total", total},
+    Json body{{"type_id", typeId}, {"status", 1}, {"date", day.toString(Qt::ISODate).toStdString()},
+              {"tp_id", tpId}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", shopId}, {"final_total", total},
               {"cash_money", total}, {"total", total}, {"qty", 1.0},
               {"subject", Json::array({{{"code", account.toStdString()}, {"name", "现金"}, {"money", total}}})},
               {"goods", Json::array({{{"id", g.at("id")}, {"name", g.at("name")}, {"qty", 1.0}, {"total", total},
@@ -65,6 +66,12 @@ inline int postCashSale(SandboxServer &server, double total, int shopId = 1, con
         return 0;
     const Json &data = reply.data->value("data", Json());
     return data.is_object() ? data.value("id", data.value("bill_id", 0)) : data.is_number_integer() ? data.get<int>() : -1;
+}
+
+// A posted cash sale of one piece, paid into `account`, of a shop and a day.
+inline int postCashSale(SandboxServer &server, double total, int shopId = 1, const QString &account = "1001",
+                        QDate day = QDate::currentDate()) {
+    return postCashBill(server, 4, 2, total, shopId, account, day);
 }
 
 inline QList<SandboxRequest> requestsOf(TestSandbox &sb, const QString &path) {

@@ -11,6 +11,56 @@ bool near(double a, double b, double by = 0.011) { return std::abs(a - b) < by; 
 
 QString money(double v) { return QString::number(v, 'f', 4); }
 
+// Every answer the followed indexes give (finance totals and ledgers, the cash
+// reports, the staff figures), as text, to set beside those of a fresh build.
+QStringList reportAnswers(const QDate &today) {
+    const QString yearFrom = dayStart(today.addDays(-365)).toString("yyyy-MM-dd HH:mm:ss.zzz"),
+                  monthFrom = dayStart(today.addDays(-30)).toString("yyyy-MM-dd HH:mm:ss.zzz"),
+                  to = dayEnd(today).toString("yyyy-MM-dd HH:mm:ss.zzz");
+    const auto answer = [](const QString &path, std::initializer_list<std::pair<QString, QString>> items) {
+        QueryParams q;
+        for (const auto &[k, v] : items)
+            q.set(k, v);
+        FetchArgs args{.url = path, .getParam = std::move(q), .toastFailure = false};
+        const auto reply = QCoro::waitFor(DioUtils::instance().fetch<>(std::move(args)));
+        return path + u' ' + (reply.ok() && reply.data ? QString::fromStdString(reply.data->value("data", Json()).dump())
+                                                       : QStringLiteral("refused"));
+    };
+    QStringList out;
+    for (const QString &shop : {QString(), QStringLiteral("1"), QStringLiteral("2")})
+        for (const QString &from : {yearFrom, monthFrom}) {
+            out << answer("report/finance/total", {{"type", "1"}, {"shop_id", shop}, {"start_time", from}, {"end_time", to}});
+            out << answer("report/cash/total", {{"shop_id", shop}, {"start_time", from}, {"end_time", to}});
+            out << answer("report/cash/account", {{"shop_id", shop}, {"start_time", from}, {"end_time", to}});
+        }
+    out << answer("report/finance/total", {{"type", "1"}});
+    for (const QString &code : {"1001", "1002", "1122", "1405", "2202", "6001", "6401", "600301", "640302"})
+        for (const QString &shop : {QString(), QStringLiteral("1")})
+            out << answer("report/finance/detail", {{"subject_code", code}, {"shop_id", shop}, {"page", "1"},
+                                                    {"page_size", "1000"}, {"start_time", yearFrom}, {"end_time", to}});
+    for (const QString &from : {yearFrom, monthFrom})
+        for (const QString &byDay : {QStringLiteral("false"), QStringLiteral("true")})
+            out << answer("report/cash/list", {{"page", "1"}, {"page_size", "1000"}, {"start_time", from}, {"end_time", to},
+                                               {"grp_shop", "true"}, {"grp_sub", "true"}, {"grp_date", byDay}});
+    for (const QString &from : {yearFrom, monthFrom})
+        out << answer("report/performance/list", {{"start_time", from}, {"end_time", to}, {"desc", "sale_total"}});
+    return out;
+}
+
+// A copy of a stored bill of the type, new, posted on `day`; 0 when the world has none.
+int postCopyOf(SandboxBills &bills, int typeId, QDate day) {
+    for (const Json &b : bills.stored())
+        if (b.value("type_id", 0) == typeId && b.value("status", 0) >= 1) {
+            Json copy = b;
+            const int id = bills.newBillId();
+            copy["id"] = id;
+            copy["date"] = day.toString(Qt::ISODate).toStdString();
+            bills.store(std::move(copy));
+            return id;
+        }
+    return 0;
+}
+
 } // namespace
 
 // The finance model's requests and the sandbox's finance and cash reports, over HTTP.
@@ -304,6 +354,67 @@ private Q_SLOTS:
         QVERIFY(SandboxBills::of(sb().server()).rollback(id).value_or("?").isEmpty());
         QVERIFY(near(figures("6001"), sales));
         QCOMPARE(ledger().size(), rows);
+    }
+
+    // After a sale, a purchase dated before it, the sale taken back, an edit,
+    // money bills and a partner on the other side, the indexes that followed
+    // the bills and books answer as ones built afresh from them.
+    void theIndexesFollowTheBooks() {
+        SandboxWorld &w = SandboxWorld::of(sb().server());
+        SandboxBills &bills = w.bills();
+        QVERIFY(!reportAnswers(today_).isEmpty()); // built before the changes
+        const auto same = [&](const char *step) {
+            const QStringList followed = reportAnswers(today_);
+            // The same business again from a copy: stores the indexes have not seen, built anew.
+            w.takeBusinessOf(SandboxWorld(w));
+            const QStringList built = reportAnswers(today_);
+            QCOMPARE(followed.size(), built.size());
+            for (qsizetype i = 0; i < followed.size(); ++i)
+                if (followed[i] != built[i]) {
+                    qsizetype at = 0;
+                    while (at < built[i].size() && at < followed[i].size() && built[i][at] == followed[i][at])
+                        ++at;
+                    QFAIL(qPrintable(QString::fromLatin1(step) + u' ' + built[i].left(40) + QStringLiteral(" … ") +
+                                     followed[i].mid(std::max<qsizetype>(0, at - 80), 120) + QStringLiteral(" ≠ ") +
+                                     built[i].mid(std::max<qsizetype>(0, at - 80), 120)));
+                }
+        };
+        const int sale = postCashSale(sb().server(), 66.6, 2, "1002", today_.addDays(-2));
+        QVERIFY(sale > 0);
+        same("a sale");
+        if (QTest::currentTestFailed())
+            return;
+        // bought before the sale: the sale's cost changes with it
+        QVERIFY(postCashBill(sb().server(), 1, 301, 3.33, 1, "1001", today_.addDays(-5)) > 0);
+        same("a purchase");
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(bills.rollback(sale).value_or("x").isEmpty());
+        same("the sale taken back");
+        if (QTest::currentTestFailed())
+            return;
+        const int other = postCashSale(sb().server(), 12.5);
+        Json edited = bills.stored().value(other);
+        edited["date"] = today_.addDays(-9).toString(Qt::ISODate).toStdString();
+        edited["shop_id"] = 2;
+        edited["subject"][0]["money"] = 10.0;
+        edited["cash_money"] = 10.0;
+        bills.store(std::move(edited));
+        (void)bills.edit(other);
+        same("an edit");
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(postCopyOf(bills, 15, today_) > 0);
+        QVERIFY(postCopyOf(bills, 14, today_.addDays(-1)) > 0);
+        same("money bills");
+        if (QTest::currentTestFailed())
+            return;
+        Json *partner = w.partners().partner(2);
+        QVERIFY(partner);
+        (*partner)["type"] = 2;
+        same("a customer turned supplier");
+        if (QTest::currentTestFailed())
+            return;
     }
 
     // Wrong queries are refused with the key named.
