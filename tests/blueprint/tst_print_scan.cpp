@@ -6,6 +6,7 @@
 #include "support/test_registry.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/routes/preparing_page.h"
+#include "widgets/shell/theme_provider.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QDir>
@@ -116,8 +117,8 @@ private slots:
     void shots_data() { gallery::addLooks(); }
     void shots() {
         QFETCH(bool, dark);
-        gallery::useLook(dark);
         phonetest::PhoneApp app;
+        ThemeProvider::inst().setTheme(dark ? ThemeMode::dark : ThemeMode::light);
         PrinterBench bench;
         QVERIFY(bench.listen());
         auto *page = new PrintScanPage;
@@ -130,7 +131,7 @@ private slots:
         QVERIFY(gallery::notBlank(shot));
         QVERIFY(shot.save(gallery::dir(QStringLiteral("blueprint")) + QStringLiteral("/scan_page_%1.png").arg(dark ? "dark" : "light")));
         QTRY_VERIFY(BluePrint::inst().isConnected);
-        gallery::useLook(false);
+        ThemeProvider::inst().setTheme(ThemeMode::light);
     }
 };
 
