@@ -4,7 +4,6 @@
 #include <QtGlobal>
 #include <optional>
 
-class BillListModel;
 class QDateTime;
 struct StatementListData;
 class QWidget;
@@ -19,9 +18,6 @@ QWidget *stockWarnListForm(const QString &warnType);
 // The customer reports: the trend's phone page and one partner's statement.
 QWidget *customerTrendPage();
 QWidget *statementDetailPage(const StatementListData &partner);
-// The phone print page of the bill in BM::inst(), or of a list's ticked bills.
-QWidget *printBillPage();
-QWidget *printBillPage(BillListModel *model);
 
 // The promotion editors ("LimitInfoPage", "ReachInfoPage", "SpecialInfoPage")
 // with the scheme's "id" when there is one.
