@@ -1,6 +1,8 @@
 #include "blueprint_fixture.h"
 #include "phone/phone_bills_fixture.h"
+#include "pages/base/goods/goods_info_page.h"
 #include "print/print_label_page.h"
+#include "util/env.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
 #include "widgets/shell/theme_provider.h"
@@ -119,6 +121,26 @@ private slots:
         QCOMPARE(bytes.count("CLS\r\n"), 18);
         QCOMPARE(bytes.count("PRINT 1\r\n"), 18);
         QVERIFY(bench.ui.questions.isEmpty());
+    }
+
+    // On the phone the goods card's "打印标签" opens this page with the goods' labels.
+    void goodsCardOpensIt() {
+        BillTab t(false);
+        PrinterBench bench;
+        QVERIFY(!ENV::isDesktopApp);
+        auto opening = GoodsInfoPage::open({.id = kTee});
+        GoodsInfoPage *card = nullptr;
+        QTRY_VERIFY((card = t.app->page<GoodsInfoPage>()) && card->loaded());
+        QTRY_COMPARE(card->pending(), 0);
+        QTest::qWait(20);
+        QWidget *button = card->findChild<QWidget *>(QStringLiteral("printButton"));
+        QVERIFY(button);
+        drive::press(button);
+        PrintLabelPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = t.app->page<PrintLabelPage>()) && page->cards().size() == 18, 15000);
+        QCOMPARE(page->countText(), QStringLiteral("共 1 款货品 18 张标签"));
+        QVERIFY(!t.app->page<GoodsInfoPage>());
+        Q_UNUSED(opening);
     }
 
     // 101 copies ask first; "no" prints nothing.
