@@ -340,7 +340,8 @@ void PrintBillPage::rebuildTabs() {
                                           if (i == tabIndex)
                                               return;
                                           tabIndex = i;
-                                          rebuildTabs();
+                                          // Not from inside the pressed tab itself.
+                                          QTimer::singleShot(0, this, [this] { rebuildTabs(); });
                                           (void)_refreshTemplateDetail(i);
                                       },
                                       .width = 60,

@@ -39,7 +39,41 @@ PrintRowPtr billRow(const QString &type, const QStringList &texts, PrintFieldPtr
     return row;
 }
 
-// A stored receipt printer, and the page's print button once it reads `text`.
+// The batch print page of `count` new sales, all ticked.
+PrintBillPage *openBatch(BillTab &t, int count) {
+    int last = 0;
+    for (int i = 0; i < count; ++i)
+        last = putBill(t.sb, {{"type_id", 4}});
+    // The templates are the type's of the bill the shared model last held.
+    QCoro::waitFor(BM::inst().loadBillInfo(last, 4));
+    if (!t.reload())
+        return nullptr;
+    drive::press(t.page->batchButton());
+    if (!QTest::qWaitFor([&] { return t.page->batchBar() && t.page->batchBar()->isVisible(); }, 5000))
+        return nullptr;
+    QTest::qWait(BillListPage::kBarAnimationMs + 50);
+    for (int i = 0; i < count; ++i) {
+        QTest::qWait(30);
+        drive::press(t.row(i)->findChild<RoundCheckBox *>("rowCheck"));
+        if (!QTest::qWaitFor([&] { return t.page->model()->billList[i].isSelected.value_or(false); }, 5000))
+            return nullptr;
+    }
+    QTest::qWait(30);
+    drive::press(t.page->batchAction("批量\n打印"));
+    PrintBillPage *page = nullptr;
+    QTest::qWaitFor([&] { return (page = t.app->page<PrintBillPage>()) != nullptr; }, 5000);
+    return page;
+}
+
+// "prt_page/prt_page_size" of each batch request.
+QStringList pages(BillTab &t) {
+    QStringList out;
+    for (const SandboxRequest &r : requestsTo(t.sb, QStringLiteral("bill/batch_print")))
+        out << r.queryValue(QStringLiteral("prt_page")) + QLatin1Char('/') + r.queryValue(QStringLiteral("prt_page_size"));
+    return out;
+}
+
+// The page's print button once it reads `text`.
 QWidget *printButtonReading(PrintBillPage *page, const QString &text) {
     QWidget *button = page->printButton();
     return QTest::qWaitFor([&] { return button->accessibleName() == text; }, 5000) ? button : nullptr;
@@ -146,56 +180,78 @@ private slots:
         QVERIFY(bench.ui.questions.isEmpty());
     }
 
-    // Seven ticked bills: pages of five as the preview scrolls, the question,
-    // then one receipt a page with the batch configuration; no receipt for an
-    // empty page.
-    void batchOfSeven() {
+    // Ticked bills: pages of five as the preview scrolls, the question, then
+    // one receipt a page with the batch configuration; an empty last page
+    // (exactly five bills) sends nothing.
+    void batch_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("receipts");
+        QTest::newRow("7") << 7 << QStringLiteral("确认打印这7张单据的数据？") << 2;
+        QTest::newRow("5: no receipt for the empty page") << 5 << QStringLiteral("确认打印这5张单据的数据？") << 1;
+        QTest::newRow("11") << 11 << QStringLiteral("打印数据比较多，共11张单据数据，会比较费纸，确认继续吗？") << 3;
+    }
+    void batch() {
+        QFETCH(int, count);
+        QFETCH(QString, question);
+        QFETCH(int, receipts);
         BillTab t;
         PrinterBench bench;
         QVERIFY(bench.listen());
         storePrinter(QStringLiteral("receiptPrinter"), receiptPrinter());
-        for (int i = 0; i < 7; ++i)
-            putBill(t.sb, {{"type_id", 4}});
-        QVERIFY(t.reload());
-        drive::press(t.page->batchButton());
-        QTRY_VERIFY(t.page->batchBar() && t.page->batchBar()->isVisible());
-        QTest::qWait(BillListPage::kBarAnimationMs + 50);
-        for (int i = 0; i < 7; ++i) {
-            QTest::qWait(30);
-            drive::press(t.row(i)->findChild<RoundCheckBox *>("rowCheck"));
-            QTRY_VERIFY(t.page->model()->billList[i].isSelected.value_or(false));
-        }
-        QTest::qWait(30);
-        drive::press(t.page->batchAction("批量\n打印"));
-        PrintBillPage *page = nullptr;
-        QTRY_VERIFY((page = t.app->page<PrintBillPage>()));
-        QTRY_COMPARE(page->sheets().size(), 5);
-        auto pages = [&] {
-            QStringList out;
-            for (const SandboxRequest &r : requestsTo(t.sb, QStringLiteral("bill/batch_print")))
-                out << r.queryValue(QStringLiteral("prt_page")) + QLatin1Char('/') + r.queryValue(QStringLiteral("prt_page_size"));
-            return out;
-        };
-        QCOMPARE(pages(), QStringList{QStringLiteral("1/5")});
+        PrintBillPage *page = openBatch(t, count);
+        QVERIFY(page);
+        QTRY_COMPARE(page->sheets().size(), qMin(count, 5));
+        QCOMPARE(pages(t).first(), QStringLiteral("1/5"));
         QScrollBar *bar = page->preview()->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
-        bar->setValue(bar->maximum());
-        QTRY_COMPARE(page->sheets().size(), 7);
-        QCOMPARE(pages(), (QStringList{QStringLiteral("1/5"), QStringLiteral("2/5")}));
+        for (int round = 0; round < 4 && !page->noMore; ++round) {
+            QTRY_VERIFY(!page->isLoading);
+            if (page->noMore)
+                break;
+            QTRY_VERIFY(bar->maximum() > 0);
+            bar->setValue(0); // the user scrolls down to the end again
+            bar->setValue(bar->maximum());
+            QTRY_VERIFY(!page->isLoading);
+        }
         QVERIFY(page->noMore);
+        QTRY_COMPARE(page->sheets().size(), count);
+        QCOMPARE(pages(t).size(), count / 5 + 1);
 
         QWidget *print = printButtonReading(page, QStringLiteral("立即\n打印"));
         QVERIFY(print);
+        const qsizetype asked = pages(t).size();
         drive::press(print);
         const QString address = *receiptPrinter().address;
-        QTRY_COMPARE(bench.fake.received.value(address).size(), 2);
-        QCOMPARE(bench.ui.questions, QStringList{QStringLiteral("确认打印这7张单据的数据？")});
+        QTRY_COMPARE(bench.fake.received.value(address).size(), receipts);
+        QCOMPARE(bench.ui.questions, QStringList{question});
         for (const QByteArray &receipt : bench.fake.received.value(address)) {
             QVERIFY(receipt.startsWith(QByteArray("\x1b@\x1c&", 4)));
             QVERIFY(receipt.endsWith("\n\n\n\n")); // the last bill's two feed lines and the page's
         }
+        QTRY_COMPARE(pages(t).size(), asked + count / 5 + 1);
         QTest::qWait(50);
-        QCOMPARE(bench.fake.received.value(address).size(), 2);
+        QCOMPARE(bench.fake.received.value(address).size(), receipts);
+    }
+
+    // A template switch while a batch page loads: once it is in, the preview
+    // starts again under the new template, so every bill shown has its rows.
+    void templateSwitchDuringLoad() {
+        BillTab t;
+        PrinterBench bench;
+        PrintBillPage *page = openBatch(t, 7);
+        QVERIFY(page);
+        QTRY_COMPARE(page->sheets().size(), 5);
+        QTRY_VERIFY(page->tabs().size() > 1);
+        t.sb.server().delayNext(QStringLiteral("POST"), QStringLiteral("bill/batch_print"), 1500);
+        QScrollBar *bar = page->preview()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(page->isLoading);
+        drive::press(page->tabs().at(1));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading && pages(t).size() == 3, 10000);
+        QTRY_COMPARE(page->billList.size(), 5);
+        QCOMPARE(page->sheets().size(), 5);
+        QCOMPARE(page->template_->id, page->templateList.at(1).id);
     }
 
     // Tapped twice while connecting: the toast, then the dialog.
