@@ -154,6 +154,30 @@ QString blue_print_page::printerCaption() {
     return bp.device ? bp.device->name.value_or(QString()) : QString();
 }
 
+QWidget *blue_print_page::printerBar(const QString &title, std::function<void()> onSwitch, SuperRichText **caption) {
+    auto *bar = new QWidget;
+    fillBackground(bar, ThemeColor::appBar());
+    bar->setFixedHeight(50);
+    auto *bl = new QHBoxLayout(bar);
+    bl->setContentsMargins(60, 0, 10, 0);
+    bl->addStretch(1);
+    bl->addWidget(textView(title, TST::title()));
+    bl->addStretch(1);
+    auto *printer = new QWidget;
+    auto *pl = new QVBoxLayout(printer);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->setSpacing(0);
+    *caption = new SuperRichText({}, QString(), {.style = TextStyle{.fontSize = 11, .color = KitColor::secondaryText()}, .textAlign = Qt::AlignRight});
+    (*caption)->setObjectName(QStringLiteral("printerCaption"));
+    pl->addWidget(*caption);
+    pl->addWidget(new SuperRichText({}, QStringLiteral("切换打印机"), {.style = TST::body(), .textAlign = Qt::AlignRight}));
+    auto *button = new TapBox(printer, {.onPressed = std::move(onSwitch), .padding = Insets::all(4)});
+    button->setObjectName(QStringLiteral("printerButton"));
+    button->setFixedWidth(90);
+    bl->addWidget(button);
+    return bar;
+}
+
 QWidget *blue_print_page::printButton(std::function<void()> onPressed, QWidget *parent) {
     auto *button = new RoundPrintButton(std::move(onPressed), parent);
     refreshPrintButton(button);
@@ -216,28 +240,7 @@ PrintBillPage::PrintBillPage(BillListModel *model, QWidget *parent) : QWidget(pa
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
 
-    // The bar: the title in the middle, the printer at the right.
-    auto *bar = new QWidget;
-    fillBackground(bar, ThemeColor::appBar());
-    bar->setFixedHeight(50);
-    auto *bl = new QHBoxLayout(bar);
-    bl->setContentsMargins(60, 0, 10, 0);
-    bl->addStretch(1);
-    bl->addWidget(textView(QStringLiteral("打印预览"), TST::title()));
-    bl->addStretch(1);
-    auto *printer = new QWidget;
-    auto *pl = new QVBoxLayout(printer);
-    pl->setContentsMargins(0, 0, 0, 0);
-    pl->setSpacing(0);
-    caption_ = new SuperRichText({}, QString(), {.style = TextStyle{.fontSize = 11, .color = KitColor::secondaryText()}, .textAlign = Qt::AlignRight});
-    caption_->setObjectName(QStringLiteral("printerCaption"));
-    pl->addWidget(caption_);
-    pl->addWidget(new SuperRichText({}, QStringLiteral("切换打印机"), {.style = TST::body(), .textAlign = Qt::AlignRight}));
-    printerButton_ = new TapBox(printer, {.onPressed = [this] { (void)goSearchPrint(); }, .padding = Insets::all(4)});
-    printerButton_->setObjectName(QStringLiteral("printerButton"));
-    printerButton_->setFixedWidth(90);
-    bl->addWidget(printerButton_);
-    l->addWidget(bar);
+    l->addWidget(blue_print_page::printerBar(QStringLiteral("打印预览"), [this] { (void)goSearchPrint(); }, &caption_));
 
     // The template strip.
     auto *strip = new QScrollArea;

@@ -32,6 +32,9 @@ QString printerCaption();
 QCoro::Task<bool> askPrinterFailed(QString text);
 // Opens the scan page; the printer it closes with, stored under `key`.
 QCoro::Task<std::optional<PrinterDevice>> choosePrinter(QString key);
+// The bar of a print page: the title in the middle and, at the right, the
+// caption (its view in `caption`) above "切换打印机", which runs `onSwitch`.
+QWidget *printerBar(const QString &title, std::function<void()> onSwitch, SuperRichText **caption);
 // The round print button.
 QWidget *printButton(std::function<void()> onPressed, QWidget *parent);
 void refreshPrintButton(QWidget *button);
@@ -75,7 +78,6 @@ public:
 
     QScrollArea *preview() const { return scroll_; }
     QWidget *printButton() const { return printButton_; }
-    QWidget *printerButton() const { return printerButton_; }
     QList<QWidget *> tabs() const { return tabs_; }
     QList<QWidget *> sheets() const;
 
@@ -99,7 +101,6 @@ private:
     SuperRichText *comment_ = nullptr;
     SuperRichText *footer_ = nullptr;
     SuperRichText *caption_ = nullptr;
-    QWidget *printerButton_ = nullptr;
     QWidget *printButton_ = nullptr;
     QWidget *body_ = nullptr;
     bool started_ = false;

@@ -55,27 +55,7 @@ PrintLabelPage::PrintLabelPage(QList<LabelGoodsPtr> labels, QWidget *parent) : Q
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(8);
 
-    auto *bar = new QWidget;
-    fillBackground(bar, ThemeColor::appBar());
-    bar->setFixedHeight(50);
-    auto *bl = new QHBoxLayout(bar);
-    bl->setContentsMargins(60, 0, 10, 0);
-    bl->addStretch(1);
-    bl->addWidget(textView(QStringLiteral("货品标签打印"), TST::title()));
-    bl->addStretch(1);
-    auto *printer = new QWidget;
-    auto *pl = new QVBoxLayout(printer);
-    pl->setContentsMargins(0, 0, 0, 0);
-    pl->setSpacing(0);
-    caption_ = new SuperRichText({}, QString(), {.style = TextStyle{.fontSize = 11, .color = KitColor::secondaryText()}, .textAlign = Qt::AlignRight});
-    caption_->setObjectName(QStringLiteral("printerCaption"));
-    pl->addWidget(caption_);
-    pl->addWidget(new SuperRichText({}, QStringLiteral("切换打印机"), {.style = TST::body(), .textAlign = Qt::AlignRight}));
-    auto *printerButton = new TapBox(printer, {.onPressed = [this] { (void)goSearchPrint(); }, .padding = Insets::all(4)});
-    printerButton->setObjectName(QStringLiteral("printerButton"));
-    printerButton->setFixedWidth(90);
-    bl->addWidget(printerButton);
-    l->addWidget(bar);
+    l->addWidget(blue_print_page::printerBar(QStringLiteral("货品标签打印"), [this] { (void)goSearchPrint(); }, &caption_));
 
     auto *names = new QWidget;
     auto *nl = new QVBoxLayout(names);

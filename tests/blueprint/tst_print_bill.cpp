@@ -76,7 +76,11 @@ QStringList pages(BillTab &t) {
 // The page's print button once it reads `text`.
 QWidget *printButtonReading(PrintBillPage *page, const QString &text) {
     QWidget *button = page->printButton();
-    return QTest::qWaitFor([&] { return button->accessibleName() == text; }, 5000) ? button : nullptr;
+    // Pressed once the page's route has faded in and takes presses.
+    return QTest::qWaitFor([&] {
+        ModalRoute *route = ModalRoute::of(page);
+        return button->accessibleName() == text && route && !route->isFading();
+    }, 5000) ? button : nullptr;
 }
 
 } // namespace

@@ -33,7 +33,11 @@ PrintLabelPage *openLabels(QList<LabelGoodsPtr> labels) {
 
 QWidget *labelPrintButton(PrintLabelPage *page, const QString &text) {
     QWidget *button = page->printButton();
-    return QTest::qWaitFor([&] { return button->accessibleName() == text; }, 5000) ? button : nullptr;
+    // Pressed once the page's route has faded in and takes presses.
+    return QTest::qWaitFor([&] {
+        ModalRoute *route = ModalRoute::of(page);
+        return button->accessibleName() == text && route && !route->isFading();
+    }, 5000) ? button : nullptr;
 }
 
 } // namespace
@@ -123,26 +127,6 @@ private slots:
         QVERIFY(bench.ui.questions.isEmpty());
     }
 
-    // On the phone the goods card's "打印标签" opens this page with the goods' labels.
-    void goodsCardOpensIt() {
-        BillTab t(false);
-        PrinterBench bench;
-        QVERIFY(!ENV::isDesktopApp);
-        auto opening = GoodsInfoPage::open({.id = kTee});
-        GoodsInfoPage *card = nullptr;
-        QTRY_VERIFY((card = t.app->page<GoodsInfoPage>()) && card->loaded());
-        QTRY_COMPARE(card->pending(), 0);
-        QTest::qWait(20);
-        QWidget *button = card->findChild<QWidget *>(QStringLiteral("printButton"));
-        QVERIFY(button);
-        drive::press(button);
-        PrintLabelPage *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = t.app->page<PrintLabelPage>()) && page->cards().size() == 18, 15000);
-        QCOMPARE(page->countText(), QStringLiteral("共 1 款货品 18 张标签"));
-        QVERIFY(!t.app->page<GoodsInfoPage>());
-        Q_UNUSED(opening);
-    }
-
     // 101 copies ask first; "no" prints nothing.
     void manyCopiesAsk() {
         BillTab t(false);
@@ -189,6 +173,26 @@ private slots:
         QVERIFY(gallery::notBlank(shot));
         QVERIFY(shot.save(gallery::dir(QStringLiteral("blueprint")) + QStringLiteral("/label_page_%1.png").arg(dark ? "dark" : "light")));
         ThemeProvider::inst().setTheme(ThemeMode::light);
+    }
+
+    // On the phone the goods card's "打印标签" opens this page with the goods' labels.
+    void goodsCardOpensIt() {
+        BillTab t(false);
+        PrinterBench bench;
+        QVERIFY(!ENV::isDesktopApp);
+        auto opening = GoodsInfoPage::open({.id = kTee});
+        GoodsInfoPage *card = nullptr;
+        QTRY_VERIFY((card = t.app->page<GoodsInfoPage>()) && card->loaded());
+        QTRY_COMPARE(card->pending(), 0);
+        QTest::qWait(20);
+        QWidget *button = card->findChild<QWidget *>(QStringLiteral("printButton"));
+        QVERIFY(button);
+        drive::press(button);
+        PrintLabelPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = t.app->page<PrintLabelPage>()) && page->cards().size() == 18, 15000);
+        QCOMPARE(page->countText(), QStringLiteral("共 1 款货品 18 张标签"));
+        QVERIFY(!t.app->page<GoodsInfoPage>());
+        Q_UNUSED(opening);
     }
 };
 
