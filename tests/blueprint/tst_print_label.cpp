@@ -36,7 +36,9 @@ QWidget *labelPrintButton(PrintLabelPage *page, const QString &text) {
     // Pressed once the page's route has faded in and takes presses.
     return QTest::qWaitFor([&] {
         ModalRoute *route = ModalRoute::of(page);
-        return button->accessibleName() == text && route && !route->isFading();
+        // The printer is taken as the device only when its connect has returned.
+        const bool settled = text != QStringLiteral("立即\n打印") || BluePrint::inst().device;
+        return button->accessibleName() == text && route && !route->isFading() && settled;
     }, 5000) ? button : nullptr;
 }
 
