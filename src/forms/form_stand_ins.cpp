@@ -13,20 +13,6 @@ QWidget *FormStandIns::stockWarnListForm(const QString &warnType) {
     return new StockWarnListForm(warnType);
 }
 
-
-QWidget *FormStandIns::printBillPage() {
-    const BM &bill = BM::inst();
-    return new PreparingPage(QStringLiteral("PrintBillPage"),
-                             {{"billId", bill.id}, {"typeId", bill.typeId}, {"code", bill.code.toStdString()}});
-}
-
-QWidget *FormStandIns::printBillPage(BillListModel *model) {
-    nlohmann::ordered_json ids = nlohmann::ordered_json::array();
-    for (int id : model->selectedIds())
-        ids.push_back(id);
-    return new PreparingPage(QStringLiteral("PrintBillPage"), {{"idList", ids}, {"selectAll", model->selectAll}});
-}
-
 QWidget *FormStandIns::promoteInfoPage(const QString &screen, std::optional<qint64> id) {
     if (screen == QLatin1String("LimitInfoPage"))
         return new LimitInfoPage(id);

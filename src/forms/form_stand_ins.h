@@ -4,7 +4,6 @@
 #include <QtGlobal>
 #include <optional>
 
-class BillListModel;
 class QDateTime;
 class QWidget;
 struct FinanceTotalData;
@@ -15,9 +14,6 @@ struct FinanceTotalData;
 namespace FormStandIns {
 // The goods above ("upper") or below ("lower") their stock limits.
 QWidget *stockWarnListForm(const QString &warnType);
-// The phone print page of the bill in BM::inst(), or of a list's ticked bills.
-QWidget *printBillPage();
-QWidget *printBillPage(BillListModel *model);
 
 // The promotion editors ("LimitInfoPage", "ReachInfoPage", "SpecialInfoPage")
 // with the scheme's "id" when there is one.

@@ -2,6 +2,7 @@
 #include "pages/bill/list/bill_batch_process.h"
 #include "pages/bill/list/bill_list_filter_page.h"
 #include "phone/phone_bills_fixture.h"
+#include "print/print_bill_page.h"
 #include "network/dio_utils.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
@@ -486,11 +487,11 @@ private Q_SLOTS:
         const BillListData first = t.page->model()->billList.first();
         longPress(t.row(0));
         drive::press(t.sheetEntry("打印"));
-        PreparingPage *p = nullptr;
-        QTRY_VERIFY((p = t.app->page<PreparingPage>()));
-        QCOMPARE(p->screenName(), QString("PrintBillPage"));
-        QCOMPARE(p->arguments().value("billId", 0), first.id.value_or(-1));
-        QCOMPARE(p->arguments().value("typeId", 0), first.typeId.value_or(-1));
+        PrintBillPage *p = nullptr;
+        QTRY_VERIFY((p = t.app->page<PrintBillPage>()));
+        QVERIFY(!p->listModel);
+        QCOMPARE(BM::inst().id, first.id.value_or(-1));
+        QCOMPARE(BM::inst().typeId, first.typeId.value_or(-1));
         QVERIFY(!onTop("billActions"));
     }
 };
@@ -656,10 +657,11 @@ private Q_SLOTS:
         tick(t, t.indexOf(a));
         tick(t, t.indexOf(b));
         drive::press(t.page->batchAction("批量\n打印"));
-        PreparingPage *p = nullptr;
-        QTRY_VERIFY((p = t.app->page<PreparingPage>()));
-        QCOMPARE(p->screenName(), QString("PrintBillPage"));
-        QVERIFY2(p->arguments() == (Json{{"idList", Json::array({b, a})}, {"selectAll", false}}), p->arguments().dump().c_str());
+        PrintBillPage *p = nullptr;
+        QTRY_VERIFY((p = t.app->page<PrintBillPage>()));
+        QCOMPARE(p->listModel, t.page->model());
+        QCOMPARE(p->listModel->selectedIds(), (QList<int>{b, a}));
+        QVERIFY(!p->listModel->selectAll);
         topRoute()->close();
         QTRY_VERIFY(!topRoute());
 

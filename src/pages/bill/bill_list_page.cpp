@@ -1,6 +1,6 @@
 #include "pages/bill/bill_list_page.h"
 
-#include "forms/form_stand_ins.h"
+#include "print/print_bill_page.h"
 #include "model/bill/bill_model.h"
 #include "pages/bill/list/bill_batch_merge_page.h"
 #include "pages/bill/list/bill_batch_process.h"
@@ -949,7 +949,7 @@ QCoro::Task<> BillListPage::printRow(int billId, int typeId, QPointer<QWidget> s
     if (!loaded || !sheet)
         co_return;
     // The print page takes the sheet's place.
-    co_await Routes::inst().replace(FormStandIns::printBillPage());
+    co_await Routes::inst().replace(new PrintBillPage());
 }
 
 QCoro::Task<> BillListPage::copyRow(int billId) {
@@ -1163,5 +1163,5 @@ QCoro::Task<> BillListPage::batchProcess() {
 void BillListPage::batchPrint() {
     if (!anyTicked())
         return;
-    (void)Routes::inst().to(FormStandIns::printBillPage(model_));
+    (void)Routes::inst().to(new PrintBillPage(model_));
 }

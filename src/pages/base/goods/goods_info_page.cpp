@@ -30,6 +30,7 @@
 #include "widgets/mouse_keyboard_control.h"
 #include "widgets/routes/form_routes.h"
 #include "print/print_label_form.h"
+#include "print/print_label_page.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QTimer>
@@ -425,7 +426,7 @@ void GoodsInfoPage::printLabel() {
     // The card closes first: the labels are built after it is gone.
     const int id = goodsId_;
     closeWith(std::nullopt);
-    auto t = PrintLabelForm::openForGoods(id);
+    auto t = ENV::isDesktopApp ? PrintLabelForm::openForGoods(id) : PrintLabelPage::openForGoods(id);
     Q_UNUSED(t);
 }
 
