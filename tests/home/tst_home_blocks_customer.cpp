@@ -27,6 +27,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QDir>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QStackedBarSeries>
 #include <QTest>
 #include <QValueAxis>
@@ -624,11 +626,22 @@ private Q_SLOTS:
         useBlocks({208});
         auto *trend = block<BlockCustomerTrend>();
         QTRY_VERIFY(!trend->points().isEmpty());
-        QTest::qWait(300); // the bars' animation
         auto *view = static_cast<QChartView *>(trend->chartView());
         const int i = int(trend->points().size()) - 1;
         const QPointF bar = view->chart()->mapToPosition(QPointF(i, trend->points()[i].lazyCount / 2));
         const QPoint at = view->mapFromScene(bar);
+        // The bars grow in an animation: point once the last one is under the pointer.
+        auto *series = qobject_cast<QStackedBarSeries *>(view->chart()->series().value(0));
+        QVERIFY(series && !series->barSets().isEmpty());
+        const QColor dormant = series->barSets().first()->color();
+        const auto barThere = [&] {
+            const QList<QGraphicsItem *> under = view->scene()->items(bar);
+            return std::any_of(under.begin(), under.end(), [&](QGraphicsItem *item) {
+                auto *rect = dynamic_cast<QGraphicsRectItem *>(item);
+                return rect && rect->brush().color() == dormant;
+            });
+        };
+        QTRY_VERIFY(barThere());
         QTest::mouseMove(view->viewport(), at);
         QTRY_VERIFY(trend->tip() && trend->tip()->isVisible());
         QCOMPARE(shown(trend->tip(), "trendTipText"), CustomerTrendChart::tipText(trend->points()[i]));
