@@ -12,6 +12,7 @@
 #include "widgets/list/lazy_list.h"
 #include "widgets/media/select_image.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -117,7 +118,9 @@ struct AlbumHost : custscreen::Host {
     void save() {
         drive::press(page->saveButton());
         QTest::qWait(50);
-        waitFor([this] { return result || !page->saving(); });
+        // A save that succeeds closes the window and the page goes with it: then
+        // the route hands back its result.
+        waitFor([this, alive = QPointer<AlbumViewPage>(page)] { return result || (alive && !alive->saving()); });
         QTest::qWait(50);
     }
     bool closedWithTrue() const { return result && std::any_cast<bool>(&*result) && std::any_cast<bool>(*result); }

@@ -9,6 +9,7 @@
 #include "widgets/editor/number_editor.h"
 #include "widgets/tabBar/text_tab_bar.h"
 
+#include <QPointer>
 #include <QLineEdit>
 
 using custscreen::waitFor;
@@ -90,7 +91,9 @@ struct CategoryHost : custscreen::Host {
     void save() {
         drive::press(page->saveButton());
         QTest::qWait(50);
-        waitFor([this] { return result || !page->saving(); });
+        // A save that succeeds closes the window and the page goes with it: then
+        // the route hands back its result.
+        waitFor([this, alive = QPointer<CategoryViewPage>(page)] { return result || (alive && !alive->saving()); });
         QTest::qWait(50);
     }
     bool closedWithTrue() const { return result && std::any_cast<bool>(&*result) && std::any_cast<bool>(*result); }

@@ -13,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QTemporaryDir>
 
 using custscreen::waitFor;
@@ -70,7 +71,9 @@ struct ShopHost : custscreen::Host {
         drive::press(page->saveButton());
         QVERIFY(custscreen::answer(answer));
         QTest::qWait(50);
-        waitFor([this] { return result || !page->saving(); });
+        // A save that succeeds closes the window and the page goes with it: then
+        // the route hands back its result.
+        waitFor([this, alive = QPointer<MallShopInfoPage>(page)] { return result || (alive && !alive->saving()); });
         QTest::qWait(50);
     }
     Json lastBody(const QString &method) {

@@ -307,8 +307,6 @@ private Q_SLOTS:
         const auto ids = h.handedBack();
         QVERIFY(ids);
         if (handed == 3) {
-            const auto &rows = h.page ? h.page->rows() : QList<GoodsListData>();
-            Q_UNUSED(rows);
             QCOMPARE(ids->size(), 3);
             QVERIFY(h.sent("GET", "base/goods/all_id_list").isEmpty());
         } else {

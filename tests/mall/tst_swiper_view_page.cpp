@@ -9,6 +9,7 @@
 #include "widgets/button/switch_button.h"
 #include "widgets/media/select_image.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
@@ -78,7 +79,9 @@ struct EditorHost : custscreen::Host {
     void save() {
         drive::press(page->saveButton());
         QTest::qWait(50);
-        waitFor([this] { return !page || result || !page->saving(); });
+        // A save that succeeds closes the window and the page goes with it: then
+        // the route hands back its result.
+        waitFor([this, alive = QPointer<SwiperViewPage>(page)] { return result || (alive && !alive->saving()); });
         QTest::qWait(50);
     }
     bool closedWithTrue() const { return result && std::any_cast<bool>(&*result) && std::any_cast<bool>(*result); }
