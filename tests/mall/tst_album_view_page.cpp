@@ -36,7 +36,7 @@ QList<int> catalogue(int n, int from = 0) {
 struct AlbumHost : custscreen::Host {
     custtest::Ui ui;
     QTemporaryDir dir;
-    AlbumViewPage *page = nullptr;
+    QPointer<AlbumViewPage> page; // a page that closes itself is deleted
     std::optional<std::any> result;
     std::function<QCoro::Task<>()> run;
     QCoro::Task<> task;
@@ -64,7 +64,7 @@ struct AlbumHost : custscreen::Host {
             before(*this);
         sb.server().clearRequests();
         page = new AlbumViewPage(album, block);
-        run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page); };
+        run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page.data()); };
         task = run();
         // the id list, then the first page
         QVERIFY(waitFor([this] { return page->listView() && !page->isLoading && page->listProvider->count.has_value(); }));
@@ -120,7 +120,7 @@ struct AlbumHost : custscreen::Host {
         QTest::qWait(50);
         // A save that succeeds closes the window and the page goes with it: then
         // the route hands back its result.
-        waitFor([this, alive = QPointer<AlbumViewPage>(page)] { return result || (alive && !alive->saving()); });
+        waitFor([this] { return result || (page && !page->saving()); });
         QTest::qWait(50);
     }
     bool closedWithTrue() const { return result && std::any_cast<bool>(&*result) && std::any_cast<bool>(*result); }

@@ -27,7 +27,7 @@ const QString kFront = QStringLiteral("mall/10001/shop-front.png");
 struct ShopHost : custscreen::Host {
     UiRecorder ui;
     QTemporaryDir dir;
-    MallShopInfoPage *page = nullptr;
+    QPointer<MallShopInfoPage> page; // a page that closes itself is deleted
     std::optional<std::any> result;
     std::function<QCoro::Task<>()> run;
     QCoro::Task<> task;
@@ -42,7 +42,7 @@ struct ShopHost : custscreen::Host {
         sb.server().clearRequests();
         if (fromBlock) {
             page = new MallShopInfoPage(MallHomeData::fromJson(*mall().block(kShopRow)));
-            run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page); };
+            run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page.data()); };
             task = run();
         } else {
             const ModuleData m = ModuleData::fromJson(Json::parse(
@@ -73,7 +73,7 @@ struct ShopHost : custscreen::Host {
         QTest::qWait(50);
         // A save that succeeds closes the window and the page goes with it: then
         // the route hands back its result.
-        waitFor([this, alive = QPointer<MallShopInfoPage>(page)] { return result || (alive && !alive->saving()); });
+        waitFor([this] { return result || (page && !page->saving()); });
         QTest::qWait(50);
     }
     Json lastBody(const QString &method) {

@@ -11,6 +11,7 @@
 #include "widgets/list/lazy_list.h"
 #include "widgets/list/list_sheet.h"
 
+#include <QPointer>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -22,7 +23,7 @@ using Json = nlohmann::ordered_json;
 using Query = QList<QPair<QString, QString>>;
 
 struct PickHost : custscreen::Host {
-    MultiSelectGoodsPage *page = nullptr;
+    QPointer<MultiSelectGoodsPage> page; // a page that closes itself is deleted
     std::optional<std::any> result;
     std::function<QCoro::Task<>()> run;
     QCoro::Task<> task;
@@ -31,7 +32,7 @@ struct PickHost : custscreen::Host {
         main.win->resize(1280, 800);
         sb.server().clearRequests();
         page = new MultiSelectGoodsPage;
-        run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page); };
+        run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page.data()); };
         task = run();
         QVERIFY(waitFor([this] { return lists().size() == 1 && !page->isLoading && page->rowCount() > 0; }));
         QTest::qWait(50);

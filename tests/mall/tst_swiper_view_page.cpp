@@ -23,7 +23,7 @@ using Json = nlohmann::ordered_json;
 struct EditorHost : custscreen::Host {
     UiRecorder ui;
     QTemporaryDir dir;
-    SwiperViewPage *page = nullptr;
+    QPointer<SwiperViewPage> page; // a page that closes itself is deleted
     std::optional<std::any> result;
     std::function<QCoro::Task<>()> run;
     QCoro::Task<> task;
@@ -48,7 +48,7 @@ struct EditorHost : custscreen::Host {
             change(settings);
         sb.server().clearRequests();
         page = new SwiperViewPage(settings, block);
-        run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page); };
+        run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page.data()); };
         task = run();
         QTest::qWait(300);
     }
@@ -81,7 +81,7 @@ struct EditorHost : custscreen::Host {
         QTest::qWait(50);
         // A save that succeeds closes the window and the page goes with it: then
         // the route hands back its result.
-        waitFor([this, alive = QPointer<SwiperViewPage>(page)] { return result || (alive && !alive->saving()); });
+        waitFor([this] { return result || (page && !page->saving()); });
         QTest::qWait(50);
     }
     bool closedWithTrue() const { return result && std::any_cast<bool>(&*result) && std::any_cast<bool>(*result); }
