@@ -4,6 +4,7 @@
 #include "pages/base/goods/goods_list_filter.h"
 #include "sandbox_bills.h"
 #include "support/drive.h"
+#include "sandbox_stock.h"
 #include "support/test_registry.h"
 #include "util/firm.h"
 #include "util/sp_util.h"
@@ -395,6 +396,13 @@ private Q_SLOTS:
         for (size_t i = 3; i < store.all().size() && disabled.size() < 2; i += 7) {
             disabled.append(store.all()[i].value("id", 0));
             (*store.find(disabled.last()))["status"] = 0;
+        }
+        if (kind == "maxStock") {
+            // One goods sold out, whatever day the world was made up to.
+            SandboxStock &stock = SandboxStock::of(screen.server());
+            const int soldOut = store.all().front().value("id", 0);
+            for (const auto &sku : stock.skus(0, soldOut))
+                stock.add(sku.key, -sku.qty);
         }
         GoodsListModel model;
         std::optional<QCoro::Task<std::optional<bool>>> task;
