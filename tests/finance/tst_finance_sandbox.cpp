@@ -185,7 +185,7 @@ private Q_SLOTS:
 
     // A subject's ledger: the period's bills booked on it, newest first, adding up to its total.
     void ledgerOfAnExpenseSubject() {
-        const QDate from = today_.addDays(-60);
+        const QDate from = today_.addDays(-120);
         QList<int> want;
         double wantSum = 0;
         for (const Json &b : postedBills(sb(), from, today_))
