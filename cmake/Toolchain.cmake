@@ -38,7 +38,10 @@ option(KELVO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitize
 set(KELVO_SANITIZE_ENV "")
 if(KELVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # Position-dependent executables: a sanitized test program is about 1 GB as
+  # a PIE, a third of it relocations of the sanitizer's globals table, and the
+  # tree's 46 of them did not fit on the shared disk.
+  add_link_options(-fsanitize=address,undefined -no-pie)
   set(KELVO_SANITIZE_ENV
       "ASAN_OPTIONS=detect_leaks=1"
       "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0"

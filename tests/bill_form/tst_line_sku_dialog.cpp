@@ -1,4 +1,5 @@
 #include "line_dialog_fixture.h"
+#include "network/dio_utils.h"
 #include "support/test_registry.h"
 #include "util/pub_function.h"
 
@@ -267,11 +268,17 @@ private slots:
         h.sb.server().delayNext("GET", "report/stock/goods_detail", 400);
         j.dialog->head()->stockBar()->tapChip(2);
         j.dialog->head()->stockBar()->tapChip(1);
-        QTest::qWait(700);
+        // Both replies in, the slow first one too.
+        QTRY_COMPARE_WITH_TIMEOUT(DioUtils::pendingCalls(), 0, 10000);
+        const auto showsTheFirstWarehouse = [&] {
+            for (int color : {14, 15})
+                for (int size = 24; size <= 27; ++size)
+                    if (j.dialog->stockOf(color, size) != stock.qty({1, j.line->id, 33, size, color}))
+                        return false;
+            return true;
+        };
+        QTRY_VERIFY(showsTheFirstWarehouse());
         QCOMPARE(j.dialog->stockWhseId(), std::optional<int>(1));
-        for (int color : {14, 15})
-            for (int size = 24; size <= 27; ++size)
-                QCOMPARE(j.dialog->stockOf(color, size), stock.qty({1, j.line->id, 33, size, color}));
         j.dialog->head()->stockBar()->tapChip(1);
         QCOMPARE(j.dialog->stockWhseId(), std::nullopt);
     }

@@ -312,7 +312,8 @@ private Q_SLOTS:
 
     // A coupon row kept as a grid map comes back as the same record.
     void couponRowThroughAMap() {
-        for (const Json &row : loadReplySample(kReplies)["CouponListEntity"]["data"]) {
+        const Json replies = loadReplySample(kReplies); // kept: the loop reads into it
+        for (const Json &row : replies["CouponListEntity"]["data"]) {
             const Json map = CouponListData::fromJson(row).toJson();
             QCOMPARE(QString::fromStdString(CouponListData::fromJson(map).toJson().dump()), QString::fromStdString(map.dump()));
         }

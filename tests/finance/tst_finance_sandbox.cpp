@@ -335,7 +335,8 @@ private Q_SLOTS:
         const auto figures = [&](const QString &code) {
             FinanceModel m;
             QCoro::waitFor(m.getFinanceTotal({.startTime = from, .endTime = to, .shopId = 1}));
-            const FinanceTotalData *s = subjectIn(m.incomeList + m.assetList, code);
+            const QList<FinanceTotalData> both = m.incomeList + m.assetList; // kept: `s` points into it
+            const FinanceTotalData *s = subjectIn(both, code);
             return s ? s->total.value_or(0) : 0.0;
         };
         const auto ledger = [&] {

@@ -398,9 +398,10 @@ private Q_SLOTS:
             (*store.find(disabled.last()))["status"] = 0;
         }
         if (kind == "maxStock") {
-            // one goods sold out, whatever the generated year left in stock
+            // One goods sold out, whatever day the world was made up to.
             SandboxStock &stock = SandboxStock::of(screen.server());
-            for (const SandboxStock::Sku &sku : stock.skus(0, store.all()[0].value("id", 0)))
+            const int soldOut = store.all().front().value("id", 0);
+            for (const auto &sku : stock.skus(0, soldOut))
                 stock.add(sku.key, -sku.qty);
         }
         GoodsListModel model;

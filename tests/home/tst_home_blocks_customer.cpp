@@ -29,6 +29,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QDir>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QStackedBarSeries>
 #include <QTest>
 #include <QValueAxis>
@@ -626,13 +628,34 @@ private Q_SLOTS:
         useBlocks({208});
         auto *trend = block<BlockCustomerTrend>();
         QTRY_VERIFY(!trend->points().isEmpty());
-        QTest::qWait(300); // the bars' animation
         auto *view = static_cast<QChartView *>(trend->chartView());
-        const int i = int(trend->points().size()) - 1;
-        // Halfway up the whole bar: a month without dormant customers has no dormant part to point at.
-        const TrendSegments parts = CustomerTrendChart::segments(trend->points()[i]);
-        const QPointF bar = view->chart()->mapToPosition(QPointF(i, (parts.dormant + parts.active + parts.rest) / 2));
+        // The tallest bar, pointed at half its height (this month's may be too
+        // low to point at).
+        const auto height = [](const CustomerTrendData &p) {
+            const TrendSegments s = CustomerTrendChart::segments(p);
+            return s.dormant + s.active + s.rest;
+        };
+        int i = 0;
+        for (int k = 1; k < trend->points().size(); ++k)
+            if (height(trend->points()[k]) > height(trend->points()[i]))
+                i = k;
+        QVERIFY(height(trend->points()[i]) > 0);
+        const QPointF bar = view->chart()->mapToPosition(QPointF(i, height(trend->points()[i]) / 2));
         const QPoint at = view->mapFromScene(bar);
+        // The bars grow in an animation: point once the bar is under the pointer.
+        auto *series = qobject_cast<QStackedBarSeries *>(view->chart()->series().value(0));
+        QVERIFY(series);
+        QList<QColor> colours;
+        for (QBarSet *set : series->barSets())
+            colours.append(set->color());
+        const auto barThere = [&] {
+            const QList<QGraphicsItem *> under = view->scene()->items(bar);
+            return std::any_of(under.begin(), under.end(), [&](QGraphicsItem *item) {
+                auto *rect = dynamic_cast<QGraphicsRectItem *>(item);
+                return rect && colours.contains(rect->brush().color());
+            });
+        };
+        QTRY_VERIFY(barThere());
         QTest::mouseMove(view->viewport(), at);
         QTRY_VERIFY(trend->tip() && trend->tip()->isVisible());
         QCOMPARE(shown(trend->tip(), "trendTipText"), CustomerTrendChart::tipText(trend->points()[i]));

@@ -12,6 +12,7 @@
 #include "widgets/list/lazy_list.h"
 #include "widgets/media/select_image.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -35,7 +36,7 @@ QList<int> catalogue(int n, int from = 0) {
 struct AlbumHost : custscreen::Host {
     custtest::Ui ui;
     QTemporaryDir dir;
-    AlbumViewPage *page = nullptr;
+    QPointer<AlbumViewPage> page; // a page that closes itself is deleted
     std::optional<std::any> result;
     std::function<QCoro::Task<>()> run;
     QCoro::Task<> task;
@@ -63,7 +64,7 @@ struct AlbumHost : custscreen::Host {
             before(*this);
         sb.server().clearRequests();
         page = new AlbumViewPage(album, block);
-        run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page); };
+        run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page.data()); };
         task = run();
         // the id list, then the first page
         QVERIFY(waitFor([this] { return page->listView() && !page->isLoading && page->listProvider->count.has_value(); }));
@@ -117,7 +118,9 @@ struct AlbumHost : custscreen::Host {
     void save() {
         drive::press(page->saveButton());
         QTest::qWait(50);
-        waitFor([this] { return result || !page->saving(); });
+        // A save that succeeds closes the window and the page goes with it: then
+        // the route hands back its result.
+        waitFor([this] { return result || (page && !page->saving()); });
         QTest::qWait(50);
     }
     bool closedWithTrue() const { return result && std::any_cast<bool>(&*result) && std::any_cast<bool>(*result); }

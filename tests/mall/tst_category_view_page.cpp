@@ -9,6 +9,7 @@
 #include "widgets/editor/number_editor.h"
 #include "widgets/tabBar/text_tab_bar.h"
 
+#include <QPointer>
 #include <QLineEdit>
 
 using custscreen::waitFor;
@@ -19,7 +20,7 @@ using Json = nlohmann::ordered_json;
 constexpr int kTopsRow = 107; // "上装": class 1, settings 401
 
 struct CategoryHost : custscreen::Host {
-    CategoryViewPage *page = nullptr;
+    QPointer<CategoryViewPage> page; // a page that closes itself is deleted
     std::optional<std::any> result;
     std::function<QCoro::Task<>()> run;
     QCoro::Task<> task;
@@ -43,7 +44,7 @@ struct CategoryHost : custscreen::Host {
         }
         sb.server().clearRequests();
         page = new CategoryViewPage(settings, block);
-        run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page); };
+        run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page.data()); };
         task = run();
         QTest::qWait(300);
     }
@@ -90,7 +91,9 @@ struct CategoryHost : custscreen::Host {
     void save() {
         drive::press(page->saveButton());
         QTest::qWait(50);
-        waitFor([this] { return result || !page->saving(); });
+        // A save that succeeds closes the window and the page goes with it: then
+        // the route hands back its result.
+        waitFor([this] { return result || (page && !page->saving()); });
         QTest::qWait(50);
     }
     bool closedWithTrue() const { return result && std::any_cast<bool>(&*result) && std::any_cast<bool>(*result); }

@@ -82,7 +82,8 @@ private Q_SLOTS:
         // a goods taken off the shelves is no longer delivered
         const int first = album["goods_list"][0]["id"].get<int>();
         (*world().goods().find(first))["on_shelves"] = false;
-        for (const auto &g : byId(blocks(), 106)->widget["goods_list"])
+        const auto after = blocks(); // kept: the loop reads into it
+        for (const auto &g : byId(after, 106)->widget["goods_list"])
             QVERIFY(g["id"].get<int>() != first);
         // a category bar: goods of the class and its sub-classes, priced as def_price
         const Json category = byId(rows, 107)->widget;

@@ -13,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QTemporaryDir>
 
 using custscreen::waitFor;
@@ -26,7 +27,7 @@ const QString kFront = QStringLiteral("mall/10001/shop-front.png");
 struct ShopHost : custscreen::Host {
     UiRecorder ui;
     QTemporaryDir dir;
-    MallShopInfoPage *page = nullptr;
+    QPointer<MallShopInfoPage> page; // a page that closes itself is deleted
     std::optional<std::any> result;
     std::function<QCoro::Task<>()> run;
     QCoro::Task<> task;
@@ -41,7 +42,7 @@ struct ShopHost : custscreen::Host {
         sb.server().clearRequests();
         if (fromBlock) {
             page = new MallShopInfoPage(MallHomeData::fromJson(*mall().block(kShopRow)));
-            run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page); };
+            run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page.data()); };
             task = run();
         } else {
             const ModuleData m = ModuleData::fromJson(Json::parse(
@@ -70,7 +71,9 @@ struct ShopHost : custscreen::Host {
         drive::press(page->saveButton());
         QVERIFY(custscreen::answer(answer));
         QTest::qWait(50);
-        waitFor([this] { return result || !page->saving(); });
+        // A save that succeeds closes the window and the page goes with it: then
+        // the route hands back its result.
+        waitFor([this] { return result || (page && !page->saving()); });
         QTest::qWait(50);
     }
     Json lastBody(const QString &method) {

@@ -23,7 +23,7 @@ using Json = nlohmann::ordered_json;
 using Query = QList<QPair<QString, QString>>;
 
 struct PickHost : custscreen::Host {
-    QPointer<MultiSelectGoodsPage> page; // the page deletes itself once it hands back
+    QPointer<MultiSelectGoodsPage> page; // a page that closes itself is deleted
     std::optional<std::any> result;
     std::function<QCoro::Task<>()> run;
     QCoro::Task<> task;
@@ -32,7 +32,7 @@ struct PickHost : custscreen::Host {
         main.win->resize(1280, 800);
         sb.server().clearRequests();
         page = new MultiSelectGoodsPage;
-        run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page); };
+        run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page.data()); };
         task = run();
         QVERIFY(waitFor([this] { return lists().size() == 1 && !page->isLoading && page->rowCount() > 0; }));
         QTest::qWait(50);
@@ -308,8 +308,6 @@ private Q_SLOTS:
         const auto ids = h.handedBack();
         QVERIFY(ids);
         if (handed == 3) {
-            const auto &rows = h.page ? h.page->rows() : QList<GoodsListData>();
-            Q_UNUSED(rows);
             QCOMPARE(ids->size(), 3);
             QVERIFY(h.sent("GET", "base/goods/all_id_list").isEmpty());
         } else {

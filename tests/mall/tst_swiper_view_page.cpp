@@ -9,6 +9,7 @@
 #include "widgets/button/switch_button.h"
 #include "widgets/media/select_image.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
@@ -22,7 +23,7 @@ using Json = nlohmann::ordered_json;
 struct EditorHost : custscreen::Host {
     UiRecorder ui;
     QTemporaryDir dir;
-    SwiperViewPage *page = nullptr;
+    QPointer<SwiperViewPage> page; // a page that closes itself is deleted
     std::optional<std::any> result;
     std::function<QCoro::Task<>()> run;
     QCoro::Task<> task;
@@ -47,7 +48,7 @@ struct EditorHost : custscreen::Host {
             change(settings);
         sb.server().clearRequests();
         page = new SwiperViewPage(settings, block);
-        run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page); };
+        run = [this]() -> QCoro::Task<> { result = co_await Routes::inst().to(page.data()); };
         task = run();
         QTest::qWait(300);
     }
@@ -78,7 +79,9 @@ struct EditorHost : custscreen::Host {
     void save() {
         drive::press(page->saveButton());
         QTest::qWait(50);
-        waitFor([this] { return !page || result || !page->saving(); });
+        // A save that succeeds closes the window and the page goes with it: then
+        // the route hands back its result.
+        waitFor([this] { return result || (page && !page->saving()); });
         QTest::qWait(50);
     }
     bool closedWithTrue() const { return result && std::any_cast<bool>(&*result) && std::any_cast<bool>(*result); }

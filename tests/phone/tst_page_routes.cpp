@@ -128,12 +128,13 @@ private Q_SLOTS:
         PhoneHost host;
         ToastRecorder toasts;
         bool resumed = false;
-        auto open = [&]() -> QCoro::Task<> {
+        auto openBody = [&]() -> QCoro::Task<> {
             const RouteArgs args = ordered_json{{"addFlag", true}};
             auto opening = Routes::inst().toNamed(QStringLiteral("GoodsListPage"), args);
             co_await opening;
             resumed = true;
-        }();
+        };
+        auto open = openBody();
         QTRY_COMPARE(host.names().size(), 2);
         QCOMPARE(host.names().last(), QStringLiteral("/GoodsListPage"));
         auto *page = qobject_cast<PreparingPage *>(ModalRoute::top()->page());
@@ -154,12 +155,13 @@ private Q_SLOTS:
         PhoneHost host;
         std::optional<QString> answer;
         bool done = false;
-        auto open = [&]() -> QCoro::Task<> {
+        auto openBody = [&]() -> QCoro::Task<> {
             auto opening = Routes::inst().to(new Marker(QStringLiteral("页")));
             const std::any r = co_await opening;
             answer = anyAs<QString>(r);
             done = true;
-        }();
+        };
+        auto open = openBody();
         QTRY_COMPARE(host.names().size(), 2);
         QCOMPARE(host.names().last(), QStringLiteral("Marker"));
         // Without barrierDismissible a press on the barrier (none shows past the page) and Esc on a

@@ -58,12 +58,13 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(LoginModel::sendVerifyCode(demo::admin, QStringLiteral("login"))));
         std::optional<QString> result;
         bool closed = false;
-        auto opening = [&]() -> QCoro::Task<> {
+        auto openingBody = [&]() -> QCoro::Task<> {
             auto opening = Routes::inst().to(new SmsCodePage(demo::admin, QStringLiteral("login"), true));
             const std::any r = co_await opening;
             result = anyAs<QString>(r);
             closed = true;
-        }();
+        };
+        auto opening = openingBody();
         auto *page = waitForPage<SmsCodePage>(app);
         QVERIFY(page);
         QTRY_COMPARE(focusedBox(page), 0);
@@ -94,11 +95,12 @@ private Q_SLOTS:
         PhoneApp app;
         QVERIFY(QCoro::waitFor(LoginModel::sendVerifyCode(demo::admin, QStringLiteral("login"))));
         bool closed = false;
-        auto wrong = [&]() -> QCoro::Task<> {
+        auto wrongBody = [&]() -> QCoro::Task<> {
             auto opening = Routes::inst().to(new SmsCodePage(demo::admin, QStringLiteral("login"), true));
             co_await opening;
             closed = true;
-        }();
+        };
+        auto wrong = wrongBody();
         auto *page = waitForPage<SmsCodePage>(app);
         QVERIFY(page);
         QTRY_COMPARE(focusedBox(page), 0);
@@ -113,12 +115,13 @@ private Q_SLOTS:
 
         std::optional<QString> result = QStringLiteral("unset");
         bool expiredClosed = false;
-        auto expired = [&]() -> QCoro::Task<> {
+        auto expiredBody = [&]() -> QCoro::Task<> {
             auto opening = Routes::inst().to(new SmsCodePage(demo::noPassword, QStringLiteral("login"), true));
             const std::any r = co_await opening;
             result = anyAs<QString>(r);
             expiredClosed = true;
-        }();
+        };
+        auto expired = expiredBody();
         page = waitForPage<SmsCodePage>(app);
         QVERIFY(page);
         QTRY_COMPARE(focusedBox(page), 0);
@@ -150,12 +153,13 @@ private Q_SLOTS:
         ToastRecorder toasts;
         std::optional<QString> result;
         bool closed = false;
-        auto opening = [&]() -> QCoro::Task<> {
+        auto openingBody = [&]() -> QCoro::Task<> {
             auto opening = Routes::inst().to(new InputPasswordPage(QStringLiteral("请输入您的新密码")));
             const std::any r = co_await opening;
             result = anyAs<QString>(r);
             closed = true;
-        }();
+        };
+        auto opening = openingBody();
         auto *page = waitForPage<InputPasswordPage>(app);
         QVERIFY(page);
         if (!password.isEmpty())
