@@ -218,6 +218,70 @@ private Q_SLOTS:
         QCOMPARE(h.page->rowsBuilt(), built + 1);
     }
 
+    // A reload places the unchanged rows' views again as they were (the same
+    // widgets), builds only the changed record's row, and leaves nothing aside.
+    void reloadKeepsUnchangedRowsPlaced_data() {
+        QTest::addColumn<int>("id");      // the block acted on
+        QTest::addColumn<QString>("act"); // "caption": its settings changed, then 刷新; else a menu code
+        QTest::addColumn<int>("rebuilt");
+        QTest::newRow("one changed") << 105 << "caption" << 1;
+        QTest::newRow("deleted") << 102 << "2" << 0;
+        QTest::newRow("hidden one to the top") << 112 << "3" << 0;
+    }
+    void reloadKeepsUnchangedRowsPlaced() {
+        QFETCH(int, id);
+        QFETCH(QString, act);
+        DesignHost h;
+        h.row(id);
+        QHash<int, QPointer<QWidget>> placed; // block id → the list's view of its row
+        for (int r : h.page->listView()->builtRows())
+            placed.insert(h.page->dataList[r].id.value_or(-1), h.page->listView()->rowWidget(r));
+        const int built = h.page->rowsBuilt();
+        if (act == "caption") {
+            h.mall().block(id)->at("widget")["caption"] = "新品七折";
+            drive::click(h.page->refreshButton());
+        } else {
+            h.choose(id, act.toInt());
+            if (act == "2")
+                QVERIFY(custscreen::answer(true));
+        }
+        h.settle();
+        QCOMPARE(h.sent("GET", "mall/widget/list").size(), 1);
+        QTEST(h.page->rowsBuilt() - built, "rebuilt");
+        LazyList *list = h.page->listView();
+        int kept = 0;
+        for (int r : list->builtRows()) {
+            const int blockId = h.page->dataList[r].id.value_or(-1);
+            QWidget *view = list->rowWidget(r);
+            QVERIFY(view->isVisible());
+            QVERIFY(view->geometry().top() >= 0);
+            if (blockId == id && act == "caption")
+                QVERIFY(!placed.contains(blockId) || placed[blockId] != view);
+            else if (placed.contains(blockId)) {
+                QCOMPARE(view, placed[blockId].data());
+                ++kept;
+            }
+        }
+        QVERIFY(kept > 0);
+        // the hidden block keeps its look at its new place; the deleted one's row is gone
+        if (act == "3") {
+            QCOMPARE(h.page->dataList.first().id, Opt<int>(id));
+            QVERIFY(h.row(id)->bar()->isVisible());
+            QVERIFY(!h.row(id)->preview()->isVisible());
+        }
+        if (act == "2") {
+            QVERIFY(!placed.value(id));
+            QVERIFY(h.row(103)->preview()->isVisible());
+        }
+        // nothing waits aside in the list: every view shown in it is a placed row or its foot
+        QSet<QWidget *> rows;
+        for (int r : list->builtRows())
+            rows.insert(list->rowWidget(r));
+        for (auto *child : list->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isVisibleTo(list->widget()))
+                QVERIFY(rows.contains(child) || child == list->footer() || child == list->header());
+    }
+
     // Previews take the list's width − 20, again after a resize.
     void previewsFollowTheListsWidth() {
         DesignHost h;

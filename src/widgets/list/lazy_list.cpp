@@ -185,7 +185,11 @@ void LazyList::relayout() {
         for (int r : builtRows())
             if (r < first || r > last)
                 drop(r);
-        for (int r = first; r <= last && r < count_; ++r) {
+        // Rows are built down from the first while their top, counted with the heights
+        // measured so far, is within `hi`: a guess too small (no row measured yet, as
+        // after a reset) would build rows that the next pass drops again.
+        for (int r = first, top = r < count_ ? tops[r] : 0; r < count_ && top <= hi;
+             top += rowH(r) + args_.spacing, ++r) {
             if (built_.contains(r))
                 continue;
             QWidget *w = builder_(r);
