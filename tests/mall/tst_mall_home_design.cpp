@@ -55,12 +55,14 @@ struct DesignHost : custscreen::Host {
     QList<SandboxRequest> sent(const QString &method, const QString &path) { return custtest::sent(sb, method, path); }
     SandboxMall &mall() { return SandboxWorld::of(sb.server()).mall(); }
     // The row of a block, scrolled into sight.
+    // Rows are measured as they come, so the top moves until the rows before it are built.
     TitleSwitchWidget *row(int id) {
         for (int i = 0; i < page->dataList.size(); ++i)
-            if (page->dataList[i].id == id) {
-                page->listView()->verticalScrollBar()->setValue(page->listView()->rowTop(i));
-                QTest::qWait(20);
-            }
+            if (page->dataList[i].id == id)
+                for (int pass = 0; pass < 5 && !page->listView()->builtRows().contains(i); ++pass) {
+                    page->listView()->verticalScrollBar()->setValue(page->listView()->rowTop(i));
+                    QTest::qWait(20);
+                }
         return page->rowOf(id);
     }
     // Chooses a menu entry of a row by clicking its menu button, then the entry.
@@ -222,9 +224,9 @@ private Q_SLOTS:
     // widgets), builds only the changed record's row, and leaves nothing aside.
     void reloadKeepsUnchangedRowsPlaced_data() {
         QTest::addColumn<int>("id");      // the block acted on
-        QTest::addColumn<QString>("act"); // "caption": its settings changed, then 刷新; else a menu code
+        QTest::addColumn<QString>("act"); // "settings": its settings changed, then 刷新; else a menu code
         QTest::addColumn<int>("rebuilt");
-        QTest::newRow("one changed") << 105 << "caption" << 1;
+        QTest::newRow("one changed") << 102 << "settings" << 1;
         QTest::newRow("deleted") << 102 << "2" << 0;
         QTest::newRow("hidden one to the top") << 112 << "3" << 0;
     }
@@ -237,8 +239,9 @@ private Q_SLOTS:
         for (int r : h.page->listView()->builtRows())
             placed.insert(h.page->dataList[r].id.value_or(-1), h.page->listView()->rowWidget(r));
         const int built = h.page->rowsBuilt();
-        if (act == "caption") {
-            h.mall().block(id)->at("widget")["caption"] = "新品七折";
+        h.sb.server().clearRequests();
+        if (act == "settings") {
+            h.mall().block(id)->at("widget")["auto_play"] = false;
             drive::click(h.page->refreshButton());
         } else {
             h.choose(id, act.toInt());
@@ -255,7 +258,7 @@ private Q_SLOTS:
             QWidget *view = list->rowWidget(r);
             QVERIFY(view->isVisible());
             QVERIFY(view->geometry().top() >= 0);
-            if (blockId == id && act == "caption")
+            if (blockId == id && act == "settings")
                 QVERIFY(!placed.contains(blockId) || placed[blockId] != view);
             else if (placed.contains(blockId)) {
                 QCOMPARE(view, placed[blockId].data());

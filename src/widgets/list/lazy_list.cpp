@@ -117,10 +117,28 @@ int LazyList::heightOf(int row) const {
     return heights_.value(row, -1);
 }
 
+// Rows not yet measured count as the average of those that were.
+int LazyList::estimatedHeight() const {
+    if (args_.rowHeight)
+        return *args_.rowHeight;
+    qint64 sum = 0;
+    int known = 0;
+    for (int h : heights_)
+        if (h >= 0) {
+            sum += h;
+            ++known;
+        }
+    return known ? int(sum / known) : 40;
+}
+
 int LazyList::rowTop(int row) const {
+    // As laid out: unmeasured rows take the estimate.
+    const int estimate = estimatedHeight();
     int y = int(args_.padding.top) + headerHeight_;
-    for (int r = 0; r < row && r < count_; ++r)
-        y += std::max(0, heightOf(r)) + args_.spacing;
+    for (int r = 0; r < row && r < count_; ++r) {
+        const int h = heightOf(r);
+        y += (h >= 0 ? h : estimate) + args_.spacing;
+    }
     return y;
 }
 
@@ -143,19 +161,7 @@ void LazyList::relayout() {
     }
     for (int pass = 0; pass < 6; ++pass) {
         again_ = false;
-        // Rows not yet measured count as the average of those that were.
-        int estimate = args_.rowHeight.value_or(40);
-        if (!args_.rowHeight) {
-            qint64 sum = 0;
-            int known = 0;
-            for (int h : heights_)
-                if (h >= 0) {
-                    sum += h;
-                    ++known;
-                }
-            if (known)
-                estimate = int(sum / known);
-        }
+        const int estimate = estimatedHeight();
         auto rowH = [&](int r) {
             const int h = heightOf(r);
             return h >= 0 ? h : estimate;

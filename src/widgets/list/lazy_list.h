@@ -68,6 +68,7 @@ protected:
 private:
     void relayout();
     int heightOf(int row) const;
+    int estimatedHeight() const;
     int measure(QWidget *w) const;
     void drop(int row);
 
