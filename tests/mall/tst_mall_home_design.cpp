@@ -55,12 +55,14 @@ struct DesignHost : custscreen::Host {
     QList<SandboxRequest> sent(const QString &method, const QString &path) { return custtest::sent(sb, method, path); }
     SandboxMall &mall() { return SandboxWorld::of(sb.server()).mall(); }
     // The row of a block, scrolled into sight.
+    // Rows are measured as they come, so the top moves until the rows before it are built.
     TitleSwitchWidget *row(int id) {
         for (int i = 0; i < page->dataList.size(); ++i)
-            if (page->dataList[i].id == id) {
-                page->listView()->verticalScrollBar()->setValue(page->listView()->rowTop(i));
-                QTest::qWait(20);
-            }
+            if (page->dataList[i].id == id)
+                for (int pass = 0; pass < 5 && !page->listView()->builtRows().contains(i); ++pass) {
+                    page->listView()->verticalScrollBar()->setValue(page->listView()->rowTop(i));
+                    QTest::qWait(20);
+                }
         return page->rowOf(id);
     }
     // Chooses a menu entry of a row by clicking its menu button, then the entry.
@@ -216,6 +218,71 @@ private Q_SLOTS:
         QVERIFY(!album);
         QVERIFY(shownTexts(h.row(105)).contains(QStringLiteral("新品七折")));
         QCOMPARE(h.page->rowsBuilt(), built + 1);
+    }
+
+    // A reload places the unchanged rows' views again as they were (the same
+    // widgets), builds only the changed record's row, and leaves nothing aside.
+    void reloadKeepsUnchangedRowsPlaced_data() {
+        QTest::addColumn<int>("id");      // the block acted on
+        QTest::addColumn<QString>("act"); // "settings": its settings changed, then 刷新; else a menu code
+        QTest::addColumn<int>("rebuilt");
+        QTest::newRow("one changed") << 102 << "settings" << 1;
+        QTest::newRow("deleted") << 102 << "2" << 0;
+        QTest::newRow("hidden one to the top") << 112 << "3" << 0;
+    }
+    void reloadKeepsUnchangedRowsPlaced() {
+        QFETCH(int, id);
+        QFETCH(QString, act);
+        DesignHost h;
+        h.row(id);
+        QHash<int, QPointer<QWidget>> placed; // block id → the list's view of its row
+        for (int r : h.page->listView()->builtRows())
+            placed.insert(h.page->dataList[r].id.value_or(-1), h.page->listView()->rowWidget(r));
+        const int built = h.page->rowsBuilt();
+        h.sb.server().clearRequests();
+        if (act == "settings") {
+            h.mall().block(id)->at("widget")["auto_play"] = false;
+            drive::click(h.page->refreshButton());
+        } else {
+            h.choose(id, act.toInt());
+            if (act == "2")
+                QVERIFY(custscreen::answer(true));
+        }
+        h.settle();
+        QCOMPARE(h.sent("GET", "mall/widget/list").size(), 1);
+        QTEST(h.page->rowsBuilt() - built, "rebuilt");
+        LazyList *list = h.page->listView();
+        int kept = 0;
+        for (int r : list->builtRows()) {
+            const int blockId = h.page->dataList[r].id.value_or(-1);
+            QWidget *view = list->rowWidget(r);
+            QVERIFY(view->isVisible());
+            QVERIFY(view->geometry().top() >= 0);
+            if (blockId == id && act == "settings")
+                QVERIFY(!placed.contains(blockId) || placed[blockId] != view);
+            else if (placed.contains(blockId)) {
+                QCOMPARE(view, placed[blockId].data());
+                ++kept;
+            }
+        }
+        QVERIFY(kept > 0);
+        // the hidden block keeps its look at its new place; the deleted one's row is gone
+        if (act == "3") {
+            QCOMPARE(h.page->dataList.first().id, Opt<int>(id));
+            QVERIFY(h.row(id)->bar()->isVisible());
+            QVERIFY(!h.row(id)->preview()->isVisible());
+        }
+        if (act == "2") {
+            QVERIFY(!placed.value(id));
+            QVERIFY(h.row(103)->preview()->isVisible());
+        }
+        // nothing waits aside in the list: every view shown in it is a placed row or its foot
+        QSet<QWidget *> rows;
+        for (int r : list->builtRows())
+            rows.insert(list->rowWidget(r));
+        for (auto *child : list->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isVisibleTo(list->widget()))
+                QVERIFY(rows.contains(child) || child == list->footer() || child == list->header());
     }
 
     // Previews take the list's width − 20, again after a resize.

@@ -94,11 +94,11 @@ private:
     QString text_;
 };
 
-// The list's view of a row: the row view inside outlives it, kept aside for
-// the next build of the same record (the list drops views out of sight and on reloads).
+// The list's view of a row. A row view shared by record (`keep`) outlives its
+// holder: it is kept aside for the next build of the same record.
 class RowHolder : public QWidget {
 public:
-    explicit RowHolder(QWidget *stash) : stash_(stash) {
+    RowHolder(QWidget *stash, QString key, bool keep) : key_(std::move(key)), stash_(keep ? stash : nullptr) {
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
     }
@@ -110,10 +110,17 @@ public:
             row->setParent(stash_);
         }
     }
+    const QString &key() const { return key_; }
+    bool keeps() const { return stash_; }
 
 private:
+    QString key_;
     QPointer<QWidget> stash_;
 };
+
+// Where holders wait during a reload: inside the list, out of its bounds, so
+// nothing of them shows or takes a press, and no deep tree changes parent.
+constexpr int kAway = -1000000;
 
 } // namespace
 } // namespace mall_home_design_page
@@ -277,6 +284,7 @@ void MallHomeDesignPage::resizeEvent(QResizeEvent *e) {
         for (auto &row : self->rows_)
             delete row.data();
         self->rows_.clear();
+        self->dropSpares({});
         self->listView()->refreshAll();
     });
 }
@@ -286,12 +294,10 @@ QCoro::Task<std::optional<QList<MallHomeData>>> MallHomeDesignPage::loadPageData
     auto rows = co_await MallModel::getWidgetList(p, pageSize);
     if (!self)
         co_return std::nullopt;
-    if (!rows)
-        co_return QList<MallHomeData>(); // no rows and the paging ends
     if (p == 1) {
         // Rows of records that are gone or changed are not needed again.
         QSet<QString> keys;
-        for (const auto &b : *rows)
+        for (const auto &b : rows.value_or(QList<MallHomeData>()))
             keys.insert(keyOf(b));
         for (auto it = rows_.begin(); it != rows_.end();) {
             if (!keys.contains(it.key()) || !it.value()) {
@@ -301,23 +307,66 @@ QCoro::Task<std::optional<QList<MallHomeData>>> MallHomeDesignPage::loadPageData
                 ++it;
             }
         }
+        dropSpares(keys);
+        // Holders of unchanged rows that the new page did not place (out of sight) go
+        // once it is laid out; their row views wait in the stash.
+        QTimer::singleShot(0, this, [self] {
+            if (self && !self->isLoading)
+                self->dropSpares({});
+        });
     }
+    if (!rows)
+        co_return QList<MallHomeData>(); // no rows and the paging ends
     co_return rows;
 }
 
+void MallHomeDesignPage::dropSpares(const QSet<QString> &keep) {
+    for (auto it = spare_.begin(); it != spare_.end();) {
+        if (keep.contains(it.key()) && it.value()) {
+            ++it;
+            continue;
+        }
+        delete it.value().data();
+        it = spare_.erase(it);
+    }
+}
+
 void MallHomeDesignPage::clearRows() {
-    // The row views outlive their holders: an unchanged record shows its view again.
-    for (auto &row : rows_)
-        if (row) {
-            row->hide();
-            row->setParent(stash_);
+    // The placed holders stay where they are, moved out of sight, till the new page
+    // says which records are unchanged: those are placed again as they are.
+    if (LazyList *list = listView())
+        for (int r : list->builtRows()) {
+            QWidget *w = list->takeRow(r);
+            auto *holder = dynamic_cast<RowHolder *>(w);
+            if (holder && holder->keeps() && !spare_.value(holder->key())) {
+                holder->move(0, kAway);
+                spare_.insert(holder->key(), holder);
+            } else {
+                w->hide();
+                w->deleteLater(); // it may be the one whose press asked for the reload
+            }
         }
     ListPageState<MallHomeData>::clearRows();
 }
 
 QWidget *MallHomeDesignPage::buildItem(int index) {
-    auto *holder = new RowHolder(stash_);
-    holder->layout()->addWidget(index >= 0 && index < dataList.size() ? buildListItem(index, dataList[index]) : new QWidget);
+    if (index < 0 || index >= dataList.size())
+        return new QWidget;
+    const MallHomeData &block = dataList[index];
+    const QString key = keyOf(block);
+    if (const QPointer<QWidget> kept = spare_.take(key)) {
+        // The same record as before the reload: its row view as it was, the shown
+        // status taken from the record (a choice still under way may have changed it).
+        if (block.id)
+            keyOfId_.insert(*block.id, key);
+        if (TitleSwitchWidget *row = block.id ? rowOf(*block.id) : nullptr)
+            if (row->status() != block.status.value_or(1))
+                row->setStatus(block.status.value_or(1));
+        return kept;
+    }
+    QWidget *row = buildListItem(index, block);
+    auto *holder = new RowHolder(stash_, key, rows_.value(key) == row);
+    holder->layout()->addWidget(row);
     return holder;
 }
 
@@ -332,6 +381,8 @@ QWidget *MallHomeDesignPage::buildListItem(int index, const MallHomeData &block)
     }
     if (block.id)
         keyOfId_.insert(*block.id, key);
+    if (auto *title = qobject_cast<TitleSwitchWidget *>(row.data()); title && title->status() != block.status.value_or(1))
+        title->setStatus(block.status.value_or(1));
     row->show();
     return row;
 }

@@ -4,6 +4,7 @@
 #include "util/state_page/list_page_state.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <functional>
 
@@ -85,9 +86,12 @@ private:
     QWidget *buildPreview(const MallHomeData &block);
     void syncFoot();
     MallHomeData *recordOf(int blockId);
+    // Drops the holders kept over a reload, but those of the `keep` records.
+    void dropSpares(const QSet<QString> &keep);
 
     QHash<QString, QPointer<QWidget>> rows_; // record key → row view
     QHash<int, QString> keyOfId_;
+    QHash<QString, QPointer<QWidget>> spare_; // record key → its placed holder, during a reload
     QWidget *stash_;
     QHash<int, int> choice_; // block id → number of its latest status choice
     int built_ = 0;

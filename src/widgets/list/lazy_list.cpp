@@ -117,10 +117,28 @@ int LazyList::heightOf(int row) const {
     return heights_.value(row, -1);
 }
 
+// Rows not yet measured count as the average of those that were.
+int LazyList::estimatedHeight() const {
+    if (args_.rowHeight)
+        return *args_.rowHeight;
+    qint64 sum = 0;
+    int known = 0;
+    for (int h : heights_)
+        if (h >= 0) {
+            sum += h;
+            ++known;
+        }
+    return known ? int(sum / known) : 40;
+}
+
 int LazyList::rowTop(int row) const {
+    // As laid out: unmeasured rows take the estimate.
+    const int estimate = estimatedHeight();
     int y = int(args_.padding.top) + headerHeight_;
-    for (int r = 0; r < row && r < count_; ++r)
-        y += std::max(0, heightOf(r)) + args_.spacing;
+    for (int r = 0; r < row && r < count_; ++r) {
+        const int h = heightOf(r);
+        y += (h >= 0 ? h : estimate) + args_.spacing;
+    }
     return y;
 }
 
@@ -143,19 +161,7 @@ void LazyList::relayout() {
     }
     for (int pass = 0; pass < 6; ++pass) {
         again_ = false;
-        // Rows not yet measured count as the average of those that were.
-        int estimate = args_.rowHeight.value_or(40);
-        if (!args_.rowHeight) {
-            qint64 sum = 0;
-            int known = 0;
-            for (int h : heights_)
-                if (h >= 0) {
-                    sum += h;
-                    ++known;
-                }
-            if (known)
-                estimate = int(sum / known);
-        }
+        const int estimate = estimatedHeight();
         auto rowH = [&](int r) {
             const int h = heightOf(r);
             return h >= 0 ? h : estimate;
@@ -185,7 +191,11 @@ void LazyList::relayout() {
         for (int r : builtRows())
             if (r < first || r > last)
                 drop(r);
-        for (int r = first; r <= last && r < count_; ++r) {
+        // Rows are built down from the first while their top, counted with the heights
+        // measured so far, is within `hi`: a guess too small (no row measured yet, as
+        // after a reset) would build rows that the next pass drops again.
+        for (int r = first, top = r < count_ ? tops[r] : 0; r < count_ && top <= hi;
+             top += rowH(r) + args_.spacing, ++r) {
             if (built_.contains(r))
                 continue;
             QWidget *w = builder_(r);

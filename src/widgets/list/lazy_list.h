@@ -45,6 +45,10 @@ public:
     int rowCount() const { return count_; }
     // The built view of a row, or none when it is out of sight.
     QWidget *rowWidget(int row) const { return built_.value(row); }
+    // Hands a row's built view to the caller, who then owns it; it stays where it is
+    // in the content (a builder may give it back for a row later, placed without
+    // being moved to another parent). The row is built again when next in sight.
+    QWidget *takeRow(int row) { return built_.take(row); }
     QList<int> builtRows() const;
     // Top of a row in the content.
     int rowTop(int row) const;
@@ -64,6 +68,7 @@ protected:
 private:
     void relayout();
     int heightOf(int row) const;
+    int estimatedHeight() const;
     int measure(QWidget *w) const;
     void drop(int row);
 
