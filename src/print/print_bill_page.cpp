@@ -338,7 +338,12 @@ void PrintBillPage::rebuildTabs() {
         const TemplateListData &t = templateList[i];
         const bool selected = i == tabIndex;
         const QString text = QStringLiteral("%1mm\n%2").arg(t.pageWidth.value_or(0)).arg(t.name.value_or(QString()));
-        auto *tab = new ExIconButton({.text = new SuperRichText({}, text, {.style = TST::detail(), .textAlign = Qt::AlignCenter}),
+        // A long name is cut after three lines: the tab is 60 square.
+        auto *tab = new ExIconButton({.text = new SuperRichText({}, text,
+                                                                {.style = TST::detail(),
+                                                                 .textAlign = Qt::AlignCenter,
+                                                                 .maxLines = 3,
+                                                                 .overflow = TextOverflow::ellipsis}),
                                       .onPressed = [this, i] {
                                           if (i == tabIndex)
                                               return;
