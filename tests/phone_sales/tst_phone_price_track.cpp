@@ -159,7 +159,9 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->mode(), PriceTrackPage::Mode::goodsList);
         QStringList sent;
-        for (const auto &[k, v] : asked("report/price_track/list").first().query)
+        const auto lists = asked("report/price_track/list"); // kept: the loop reads into it
+        QVERIFY(!lists.isEmpty());
+        for (const auto &[k, v] : lists.first().query)
             if (k != "sign" && k != "timestamp")
                 sent << k + u'=' + v;
         QCOMPARE(sent.join(u'&'), QStringLiteral("page=1&page_size=20&desc=update_time"));
