@@ -7,6 +7,7 @@
 #include "network/dio_utils.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
+#include "util/theme.h"
 #include "util/toast.h"
 
 #include <QDate>
@@ -261,6 +262,9 @@ void CartGoods::setCartState(int value) {
     cartState = value;
     Q_EMIT changed();
 }
+
+QColor CartGoods::stateColor() const { return ThemeColor::cartLineState(cartState); }
+QColor CartGoods::textColor() const { return ThemeColor::cartLineText(cartState); }
 
 void CartGoods::refreshTotal() {
     const int dQty = std::max(BillDecimals::qty(), 0);

@@ -5,6 +5,7 @@
 #include "entity/report/stock_goods_batch_entity.h"
 #include "util/pub_class.h"
 
+#include <QColor>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -177,6 +178,9 @@ public:
     QList<StockGoodsBatchData> batchStockList;
 
     void setCartState(int value);
+    // Read at paint time, so a theme switch recolours open editors.
+    QColor stateColor() const;
+    QColor textColor() const;
 
     // Recomputes the SKUs' amounts and the line's sums under the firm's decimals.
     void refreshTotal();
