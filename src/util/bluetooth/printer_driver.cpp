@@ -147,8 +147,17 @@ QCoro::Task<QList<PrinterDevice>> PrinterDriver::startScan(int timeoutMs) {
     if (!link->isScanning())
         link->startScan(3);
     if (link->isScanning()) {
-        const auto wait = std::chrono::milliseconds(qMax(0, qRound(timeoutMs * BluePrint::timeScale())));
-        co_await qCoro(link.data(), &BluetoothBackend::scanEnded, wait);
+        // A timer of this frame ends the wait, so it always ends: at the scan's
+        // end, when the backend goes away (and its signals with it), else at
+        // the time-out. Waiting on the backend's signal alone hangs for ever
+        // once the backend is deleted mid-scan.
+        QTimer ended;
+        ended.setSingleShot(true);
+        const auto end = [&ended] { ended.start(0); };
+        QObject::connect(link.data(), &BluetoothBackend::scanEnded, &ended, end);
+        QObject::connect(link.data(), &QObject::destroyed, &ended, end);
+        ended.start(qMax(0, qRound(timeoutMs * BluePrint::timeScale())));
+        co_await qCoro(&ended, &QTimer::timeout);
         if (link && link->isScanning())
             link->stopScan();
     }
