@@ -891,13 +891,17 @@ QCoro::Task<> PrintBillPage::sharePrintImage() {
         co_return;
     int index = 0;
     if (billList.size() > 1) {
-        auto *title = textView(QStringLiteral("批量打印，分享哪张单据的图片?"), TST::hint());
+        auto *title = new SuperRichText({}, QStringLiteral("批量打印，分享哪张单据的图片?"), {.style = TST::hint(), .textAlign = Qt::AlignCenter});
+        title->setMinimumHeight(36);
         title->setObjectName(QStringLiteral("shareSheetTitle"));
         const int count = int(billList.size());
         ListSheetArgs args{.backColor = QColor::fromRgba(0xFFF3F3F3),
                            .builder =
                                [](int i) {
-                                   auto *entry = textView(QStringLiteral("第%1张单据").arg(i + 1), TST::body());
+                                   // Dark on the light grey ground in either theme.
+                                   auto *entry = new SuperRichText({}, QStringLiteral("第%1张单据").arg(i + 1),
+                                                                   {.style = TextStyle{.fontSize = 13, .color = QColor::fromRgba(0xFF333333)},
+                                                                    .textAlign = Qt::AlignCenter});
                                    entry->setObjectName(QStringLiteral("shareEntry:%1").arg(i + 1));
                                    entry->setMinimumHeight(44);
                                    return entry;

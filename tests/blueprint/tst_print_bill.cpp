@@ -623,6 +623,27 @@ private slots:
         QVERIFY(shot.save(gallery::dir(QStringLiteral("blueprint")) + QStringLiteral("/bill_menu_%1.png").arg(dark ? "dark" : "light")));
         ThemeProvider::inst().setTheme(ThemeMode::light);
     }
+
+    void shareSheetShots_data() { gallery::addLooks(); }
+    void shareSheetShots() {
+        QFETCH(bool, dark);
+        BillTab t;
+        ThemeProvider::inst().setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+        PrinterBench bench;
+        PrintBillPage *page = openBatch(t, 3);
+        QVERIFY(page);
+        QTRY_COMPARE(page->sheets().size(), 3);
+        QTRY_VERIFY(!ModalRoute::of(page)->isFading());
+        drive::press(page->shareButton());
+        QTRY_VERIFY(onTop(QStringLiteral("shareEntry:3")));
+        QTRY_VERIFY(!topRoute()->isFading());
+        QTest::qWait(50);
+        const QImage shot = t.app->app->grab().toImage();
+        QVERIFY(gallery::notBlank(shot));
+        QVERIFY(shot.save(gallery::dir(QStringLiteral("blueprint")) + QStringLiteral("/bill_share_%1.png").arg(dark ? "dark" : "light")));
+        pressBarrier();
+        ThemeProvider::inst().setTheme(ThemeMode::light);
+    }
 };
 
 } // namespace blueprint_test

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 
@@ -157,7 +158,7 @@ QCoro::Task<QList<PrinterDevice>> PrinterDriver::startScan(int timeoutMs) {
         QObject::connect(link.data(), &BluetoothBackend::scanEnded, &ended, end);
         QObject::connect(link.data(), &QObject::destroyed, &ended, end);
         ended.start(qMax(0, qRound(timeoutMs * BluePrint::timeScale())));
-        co_await qCoro(&ended, &QTimer::timeout);
+        co_await ended;
         if (link && link->isScanning())
             link->stopScan();
     }
