@@ -936,12 +936,8 @@ QCoro::Task<> PrintBillPage::sharePrintImage() {
     }
 }
 
-QCoro::Task<> PrintBillPage::showLongPressMenu() {
+QWidget *PrintBillPage::templateMenu(const PrtTemplateData &current) {
     QPointer<PrintBillPage> self(this);
-    const PrtTemplateData current = PrintModel::instance().printTemplate.data;
-    // Only a stored template has a menu.
-    if (!current.id)
-        co_return;
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("templateMenu"));
     auto *column = new QVBoxLayout(view);
@@ -963,7 +959,7 @@ QCoro::Task<> PrintBillPage::showLongPressMenu() {
         column->addWidget(billMenuDivider());
         column->addWidget(entry);
     };
-    add(billMenuEntry(QStringLiteral("删除模板"), [self, sheet, id = *current.id] {
+    add(billMenuEntry(QStringLiteral("删除模板"), [self, sheet, id = current.id.value_or(0)] {
         if (self)
             (void)self->deleteFromMenu(id, sheet);
     }));
@@ -972,6 +968,16 @@ QCoro::Task<> PrintBillPage::showLongPressMenu() {
     add(billMenuEntry(QStringLiteral("连接打印机"), closeWith(BillMenuAction::connect)));
     add(billMenuEntry(QStringLiteral("分享"), closeWith(BillMenuAction::share)));
     add(billMenuEntry(QStringLiteral("打印"), closeWith(BillMenuAction::print)));
+    return view;
+}
+
+QCoro::Task<> PrintBillPage::showLongPressMenu() {
+    QPointer<PrintBillPage> self(this);
+    const PrtTemplateData current = PrintModel::instance().printTemplate.data;
+    // Only a stored template has a menu.
+    if (!current.id)
+        co_return;
+    QWidget *view = templateMenu(current);
     auto showing = showBottomScrollSheet<int>(view);
     const std::optional<int> action = co_await showing;
     if (!self || !action)

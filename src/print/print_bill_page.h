@@ -113,6 +113,7 @@ private:
     void onScroll(int value);
     void placeFloating();
     QCoro::Task<> deleteFromMenu(qint64 templateId, QPointer<QWidget> sheet);
+    QWidget *templateMenu(const PrtTemplateData &current);
 
     QScrollArea *scroll_ = nullptr;
     QVBoxLayout *sheetsLayout_ = nullptr;

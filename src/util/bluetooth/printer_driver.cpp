@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 namespace {
@@ -154,9 +153,8 @@ QCoro::Task<QList<PrinterDevice>> PrinterDriver::startScan(int timeoutMs) {
         // once the backend is deleted mid-scan.
         QTimer ended;
         ended.setSingleShot(true);
-        const auto end = [&ended] { ended.start(0); };
-        QObject::connect(link.data(), &BluetoothBackend::scanEnded, &ended, end);
-        QObject::connect(link.data(), &QObject::destroyed, &ended, end);
+        QObject::connect(link.data(), &BluetoothBackend::scanEnded, &ended, [&ended] { ended.start(0); });
+        QObject::connect(link.data(), &QObject::destroyed, &ended, [&ended] { ended.start(0); });
         ended.start(qMax(0, qRound(timeoutMs * BluePrint::timeScale())));
         co_await ended;
         if (link && link->isScanning())
