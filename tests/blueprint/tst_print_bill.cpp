@@ -229,15 +229,8 @@ private slots:
         PrinterBench bench;
         QVERIFY(bench.listen());
         storePrinter(QStringLiteral("receiptPrinter"), receiptPrinter());
-        QTRY_VERIFY(t.row(0));
-        int index = 0;
-        while (t.page->model()->billList[index].typeId.value_or(0) != 4)
-            ++index;
-        longPress(t.row(index));
-        drive::press(t.sheetEntry("打印"));
-        PrintBillPage *page = nullptr;
-        QTRY_VERIFY((page = t.app->page<PrintBillPage>()));
-        QTRY_COMPARE(page->sheets().size(), 1);
+        PrintBillPage *page = openSale(t);
+        QVERIFY(page);
         const auto lists = requestsTo(t.sb, QStringLiteral("other/template/prt/list"));
         QVERIFY(!lists.isEmpty());
         QCOMPARE(lists.first().queryValue(QStringLiteral("bill_type_id")), QStringLiteral("4"));
