@@ -190,6 +190,7 @@ private slots:
     void moreTemplates() {
         BillTab t(false);
         PrinterBench bench;
+        const std::optional<qint64> stored = SpUtil::getInt(QStringLiteral("LabelTemplateId"));
         PrintLabelPage *page = openTee(t);
         QVERIFY(page);
         const qint64 before = page->template_.id.value_or(0);
@@ -209,6 +210,11 @@ private slots:
                  int(std::ceil(chosen.width * page->scale)));
         QVERIFY(drive::shows(page, QStringLiteral("宽%1mm 高%2mm").arg(chosen.width).arg(chosen.height)));
         QVERIFY(drive::shows(page, chosen.name));
+        // The later pages open with the template they had.
+        if (stored)
+            SpUtil::putInt(QStringLiteral("LabelTemplateId"), *stored);
+        else
+            SpUtil::remove(QStringLiteral("LabelTemplateId"));
     }
 
     // "修改...": saved copies redraw the cards and the count; closed unsaved,
