@@ -591,6 +591,8 @@ private slots:
         QCOMPARE(page->sheets().first()->width(), int(before.width() * page->zoom));
         pinch(pad, 50, 250);
         QCOMPARE(page->zoom, PrintBillPage::kMaxZoom);
+        QTest::qWait(30);
+        QVERIFY(t.app->app->grab().save(gallery::dir(QStringLiteral("blueprint")) + QStringLiteral("/bill_zoomed.png")));
         pinch(pad, 250, 20);
         QCOMPARE(page->zoom, PrintBillPage::kMinZoom);
         QCOMPARE(page->sheets().first()->size(), (QSizeF(before) * PrintBillPage::kMinZoom).toSize());
