@@ -7,15 +7,22 @@
 #include "print/print_widgets.h"
 #include "util/bluetooth/printer_driver.h"
 #include "util/env.h"
+#include "util/firm.h"
+#include "util/image_utils.h"
 #include "util/sp_util.h"
 #include "util/state_notify.h"
 #include "util/state_page/frame_parts.h"
 #include "util/theme.h"
 #include "util/toast.h"
 #include "util/ui_service.h"
+#include "print/edit/print_edit_template_page.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/dashed_container.h"
 #include "widgets/dialog/modal_route.h"
+#include "widgets/list/data_list_sheet.h"
+#include "widgets/list/list_sheet.h"
 #include "widgets/list/tap_box.h"
+#include "widgets/media/image_capture.h"
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -27,13 +34,18 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QTouchEvent>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
 const QString kReceiptKey = QStringLiteral("receiptPrinter");
 const QString kBillLoadingText = QStringLiteral("正在加载打印预览数据，请稍后...");
+constexpr int kShareIcon = 59301;
+constexpr int kMoreIcon = 58835;
 
 // The round print button: its text follows BluePrint's flags.
 class RoundPrintButton : public Pressable {
@@ -69,7 +81,7 @@ private:
 // One bill of the preview: its laid-out rows painted on a white sheet.
 class BillSheet : public QWidget {
 public:
-    BillSheet(QList<PrintRowPtr> rows, QWidget *parent) : QWidget(parent), rows_(std::move(rows)) {
+    BillSheet(QList<PrintRowPtr> rows, double zoom, QWidget *parent) : QWidget(parent), rows_(std::move(rows)) {
         setObjectName(QStringLiteral("billSheet"));
         width_ = PrintModel::instance().previewWidth;
         int h = 10;
@@ -77,9 +89,15 @@ public:
             h += int(std::ceil(rowHeight(*rows_[i])));
         if (rows_.size() > PrintBillPage::kMaxRows)
             h += 40;
-        setFixedSize(int(std::ceil(width_)) + 10, h + 10);
+        base_ = QSize(int(std::ceil(width_)) + 10, h + 10);
+        setZoom(zoom);
     }
     const QList<PrintRowPtr> &rows() const { return rows_; }
+    void setZoom(double zoom) {
+        zoom_ = zoom;
+        setFixedSize((QSizeF(base_) * zoom).toSize());
+        update();
+    }
     // The note under a bill of more than 500 rows.
     QString omitted() const {
         return rows_.size() > PrintBillPage::kMaxRows ? QStringLiteral("打印数据太多\n预览已省略%1行...").arg(rows_.size() - PrintBillPage::kMaxRows)
@@ -106,6 +124,7 @@ protected:
         p.fillRect(rect(), Qt::white);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(zoom_, zoom_);
         double y = 10;
         for (int i = 0; i < rows_.size() && i < PrintBillPage::kMaxRows; ++i) {
             const PrintRow &row = *rows_[i];
@@ -127,16 +146,157 @@ protected:
             f.setPointSizeF(11 * 72.0 / 96);
             p.setFont(f);
             p.setPen(QColor::fromRgba(0xFFEEA300));
-            p.drawText(QRectF(0, y, width(), 40), Qt::AlignCenter, note);
+            p.drawText(QRectF(0, y, base_.width(), 40), Qt::AlignCenter, note);
         }
     }
 
 private:
     QList<PrintRowPtr> rows_;
     double width_ = 0;
+    QSize base_;
+    double zoom_ = 1;
 };
 
+// One entry of the template menu: centred, bold 13.6.
+QWidget *billMenuEntry(const QString &text, std::function<void()> action) {
+    auto *entry = new TapBox(textView(text, TST::labelBold()), {.onPressed = std::move(action),
+                                                                 .padding = Insets::symmetric(20, 0),
+                                                                 .height = 50,
+                                                                 .alignment = Qt::AlignCenter,
+                                                                 .fill = false});
+    entry->setObjectName(QStringLiteral("menuEntry:") + text);
+    return entry;
+}
+
+QWidget *billMenuDivider() {
+    auto *line = new QWidget;
+    line->setFixedHeight(1);
+    fillBackground(line, ThemeColor::divider());
+    return line;
+}
+
+enum class BillMenuAction { remove = 1, top, edit, connect, share, print };
+
 } // namespace
+
+// The preview as the user handles it: a tap edits the template, a hold opens
+// the menu; with two fingers it zooms and moves, with one it moves.
+class PrintPreviewPad : public Pressable {
+public:
+    struct Args {
+        std::function<void()> onTap;
+        std::function<void()> onLongPress;
+        std::function<void(double factor)> onPinch; // since the last update
+        std::function<void(QPointF delta)> onMove;
+    };
+    PrintPreviewPad(Args args, QWidget *parent = nullptr)
+        : Pressable(parent), args_(std::move(args)), touchHold_(new LongPress([this] { onTouchHold(); }, this)) {
+        setObjectName(QStringLiteral("previewPad"));
+        setAttribute(Qt::WA_AcceptTouchEvents);
+    }
+
+protected:
+    bool hasClick() const override { return bool(args_.onTap); }
+    bool hasLongPress() const override { return bool(args_.onLongPress); }
+    void click() override { call(args_.onTap); }
+    void longPress() override { call(args_.onLongPress); }
+
+    // Touches are taken whole (else Qt would make mouse presses of them): one
+    // finger taps, holds or moves; a second starts a pinch, which is no tap.
+    bool event(QEvent *e) override {
+        switch (e->type()) {
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+            touch(static_cast<QTouchEvent *>(e));
+            return true;
+        default:
+            return Pressable::event(e);
+        }
+    }
+
+private:
+    static constexpr int kSlop = 8;
+
+    void touch(QTouchEvent *e) {
+        e->accept();
+        const QList<QEventPoint> &points = e->points();
+        if (e->type() == QEvent::TouchCancel) {
+            touchHold_->stop();
+            return;
+        }
+        if (e->type() == QEvent::TouchBegin) {
+            gesture_ = false;
+            moved_ = false;
+            pinchDistance_ = 0;
+            last_ = centre(points);
+            touchHold_->start(last_.toPoint());
+        }
+        QList<QEventPoint> down;
+        for (const QEventPoint &p : points)
+            if (p.state() != QEventPoint::Released)
+                down << p;
+        if (down.size() >= 2) {
+            touchHold_->stop();
+            gesture_ = true;
+            const double distance = QLineF(down[0].position(), down[1].position()).length();
+            if (pinchDistance_ <= 0) {
+                pinchDistance_ = qMax(1.0, distance);
+                last_ = centre(down);
+            } else {
+                call1(args_.onPinch, distance / pinchDistance_);
+                pinchDistance_ = qMax(1.0, distance);
+            }
+        } else if (pinchDistance_ > 0) {
+            pinchDistance_ = 0; // back to one finger
+        }
+        if (!down.isEmpty() && e->type() != QEvent::TouchBegin) {
+            const QPointF at = centre(down);
+            if ((at - last_).manhattanLength() > kSlop || moved_ || gesture_) {
+                if (!moved_ && !gesture_)
+                    touchHold_->stop();
+                moved_ = true;
+                if (args_.onMove)
+                    args_.onMove(at - last_);
+                last_ = at;
+            }
+        }
+        if (e->type() == QEvent::TouchEnd) {
+            touchHold_->stop();
+            if (!gesture_ && !moved_ && !touchHold_->fired() && hasClick())
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [self = QPointer<PrintPreviewPad>(this)] {
+                        if (self)
+                            self->click();
+                    },
+                    Qt::QueuedConnection);
+        }
+    }
+    void onTouchHold() {
+        if (!gesture_ && !moved_)
+            call(args_.onLongPress);
+    }
+    void call1(const std::function<void(double)> &fn, double v) {
+        const auto copy = fn;
+        if (copy)
+            copy(v);
+    }
+    static QPointF centre(const QList<QEventPoint> &points) {
+        QPointF sum;
+        for (const QEventPoint &p : points)
+            sum += p.position();
+        return points.isEmpty() ? sum : sum / points.size();
+    }
+
+    Args args_;
+    LongPress *touchHold_;
+    bool gesture_ = false;
+    bool moved_ = false;
+    double pinchDistance_ = 0;
+    QPointF last_;
+};
 
 // ---- shared with the label page
 
@@ -256,7 +416,29 @@ PrintBillPage::PrintBillPage(BillListModel *model, QWidget *parent) : QWidget(pa
     strip->setWidget(tabsBox);
     l->addWidget(strip);
 
-    // The preview.
+    // The preview: the comment and the ruler over the list of bills.
+    pad_ = new PrintPreviewPad({.onTap = [this] { (void)editTemplate(false); },
+                                .onLongPress = [this] { (void)showLongPressMenu(); },
+                                .onPinch = [this](double factor) { setZoom(zoom * factor); },
+                                .onMove = [this](QPointF delta) {
+                                    scroll_->horizontalScrollBar()->setValue(scroll_->horizontalScrollBar()->value() - int(delta.x()));
+                                    scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->value() - int(delta.y()));
+                                }});
+    fillBackground(pad_, ground);
+    auto *pl = new QVBoxLayout(pad_);
+    pl->setContentsMargins(0, 10, 0, 0);
+    pl->setSpacing(4);
+    loadingText_ = textView(kBillLoadingText, {.fontSize = 12, .color = QColor(Qt::white)});
+    loadingText_->setObjectName(QStringLiteral("billLoading"));
+    pl->addWidget(loadingText_, 0, Qt::AlignHCenter);
+    comment_ = textView(QString(), {.fontSize = 10, .color = QColor(Qt::white)});
+    comment_->setObjectName(QStringLiteral("templateComment"));
+    pl->addWidget(comment_, 0, Qt::AlignHCenter);
+    rulerBox_ = new QWidget;
+    rulerBox_->setFixedHeight(20);
+    new QVBoxLayout(rulerBox_);
+    rulerBox_->layout()->setContentsMargins(0, 0, 0, 0);
+    pl->addWidget(rulerBox_);
     scroll_ = new QScrollArea;
     scroll_->setObjectName(QStringLiteral("billPreview"));
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -265,14 +447,8 @@ PrintBillPage::PrintBillPage(BillListModel *model, QWidget *parent) : QWidget(pa
     fillBackground(body_, ground);
     fillBackground(scroll_->viewport(), ground);
     auto *vl = new QVBoxLayout(body_);
-    vl->setContentsMargins(10, 10, 10, 10);
+    vl->setContentsMargins(10, 0, 10, 10);
     vl->setSpacing(0);
-    loadingText_ = textView(kBillLoadingText, {.fontSize = 12, .color = QColor(Qt::white)});
-    loadingText_->setObjectName(QStringLiteral("billLoading"));
-    vl->addWidget(loadingText_, 0, Qt::AlignHCenter);
-    comment_ = textView(QString(), {.fontSize = 10, .color = QColor(Qt::white)});
-    comment_->setObjectName(QStringLiteral("templateComment"));
-    vl->addWidget(comment_, 0, Qt::AlignHCenter);
     auto *sheets = new QWidget;
     sheetsLayout_ = new QVBoxLayout(sheets);
     sheetsLayout_->setContentsMargins(0, 0, 0, 0);
@@ -283,11 +459,33 @@ PrintBillPage::PrintBillPage(BillListModel *model, QWidget *parent) : QWidget(pa
     vl->addWidget(footer_, 0, Qt::AlignHCenter);
     vl->addStretch(1);
     scroll_->setWidget(body_);
-    l->addWidget(scroll_, 1);
+    pl->addWidget(scroll_, 1);
+    l->addWidget(pad_, 1);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PrintBillPage::onScroll);
 
     printButton_ = blue_print_page::printButton([this] { (void)printBill(); }, this);
+
+    // At the bottom left: share, and the template menu.
+    auto *shareText = new SuperRichText({}, QStringLiteral("分享"), {.style = TextStyle{.fontSize = 13, .fontWeight = 700, .color = QColor::fromRgba(0xFFEEA300)}});
+    share_ = new ExIconButton({.icon = kShareIcon,
+                               .text = shareText,
+                               .onPressed = [this] { (void)sharePrintImage(); },
+                               .infoStyle = ButtonInfoStyle::CIT,
+                               .iconSize = 30,
+                               .color = QColor::fromRgba(0xFFEEA300),
+                               .outlineColor = QColor::fromRgba(0xFF999999),
+                               .borderRadius = Radii::all(6)});
+    share_->setObjectName(QStringLiteral("shareButton"));
+    share_->setParent(this);
+    more_ = new ExIconButton({.icon = kMoreIcon,
+                              .text = nullptr,
+                              .onPressed = [this] { (void)showLongPressMenu(); },
+                              .iconSize = 30,
+                              .color = QColor(Qt::white)});
+    more_->setObjectName(QStringLiteral("moreButton"));
+    more_->setParent(this);
     connect(&PrintModel::instance(), &PrintModel::changed, this, &PrintBillPage::redraw);
+    rebuildTabs();
     redraw();
 }
 
@@ -305,8 +503,36 @@ void PrintBillPage::showEvent(QShowEvent *e) {
 
 void PrintBillPage::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
+    placeFloating();
+    redraw();
+}
+
+void PrintBillPage::placeFloating() {
     printButton_->move(width() - printButton_->width() - 10, height() - printButton_->height() - 40);
     printButton_->raise();
+    share_->adjustSize();
+    more_->adjustSize();
+    const int column = qMax(share_->width(), more_->width());
+    more_->move(10 + (column - more_->width()) / 2, height() - more_->height() - 40);
+    share_->move(10 + (column - share_->width()) / 2, more_->y() - share_->height() - 10);
+    share_->raise();
+    more_->raise();
+}
+
+QWidget *PrintBillPage::previewPad() const { return pad_; }
+
+QWidget *PrintBillPage::ruler() const {
+    return rulerBox_->findChild<LinePainterView *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void PrintBillPage::setZoom(double value) {
+    const double z = std::clamp(value, kMinZoom, kMaxZoom);
+    if (std::abs(z - zoom) < 1e-9)
+        return;
+    zoom = z;
+    for (QWidget *w : sheets())
+        static_cast<BillSheet *>(w)->setZoom(zoom);
+    redraw();
 }
 
 QList<QWidget *> PrintBillPage::sheets() const {
@@ -321,17 +547,41 @@ void PrintBillPage::redraw() {
     caption_->setText(blue_print_page::printerCaption());
     caption_->setVisible(BluePrint::inst().device.has_value() || BluePrint::inst().isConnecting);
     blue_print_page::refreshPrintButton(printButton_);
-    loadingText_->setVisible(templateList.isEmpty());
-    comment_->setVisible(!templateList.isEmpty());
+    const bool shown = !templateList.isEmpty();
+    loadingText_->setVisible(!shown);
+    comment_->setVisible(shown);
+    rulerBox_->setVisible(shown);
+    scroll_->setVisible(shown);
     const QString comment = template_ ? template_->comment.value_or(QString()) : QString();
     comment_->setText(comment.isEmpty() ? QStringLiteral("点击可修改打印样式") : comment);
     footer_->setText(!listModel || noMore ? QString() : QStringLiteral("加载中..."));
+    rebuildRuler();
+}
+
+void PrintBillPage::rebuildRuler() {
+    const double screen = ENV::screenSize.width() > 0 ? ENV::screenSize.width() : width();
+    const double paper = PrintModel::instance().previewWidth * zoom;
+    const double inset = qMax(0.0, (screen - paper) / 2 - 10);
+    const QString text = QStringLiteral("  %1mm  ").arg(template_ ? template_->pageWidth.value_or(0) : 0);
+    if (auto *old = qobject_cast<LinePainterView *>(ruler())) {
+        if (old->property("inset").toDouble() == inset && old->property("text").toString() == text)
+            return;
+        delete old;
+    }
+    auto *label = textView(text, {.fontSize = 11, .color = QColor(Qt::white)});
+    label->setObjectName(QStringLiteral("rulerText"));
+    fillBackground(label, palette().color(QPalette::Window));
+    auto *view = new LinePainterView(MarkPainter{.padding = Insets{inset, 4, inset, 4}, .color = QColor::fromRgba(0xFFBBBBBB)}, label);
+    view->setProperty("inset", inset);
+    view->setProperty("text", text);
+    rulerBox_->layout()->addWidget(view);
 }
 
 void PrintBillPage::rebuildTabs() {
     for (QWidget *tab : tabs_)
         delete tab;
     tabs_.clear();
+    delete addTab_;
     while (QLayoutItem *item = tabsLayout_->takeAt(0))
         delete item;
     for (int i = 0; i < templateList.size(); ++i) {
@@ -361,6 +611,14 @@ void PrintBillPage::rebuildTabs() {
         tabsLayout_->addWidget(tab);
         tabs_ << tab;
     }
+    auto *add = new ExIconButton({.text = new SuperRichText({}, QStringLiteral("+\n增加"), {.style = TST::detail(), .textAlign = Qt::AlignCenter}),
+                                  .onPressed = [this] { (void)editTemplate(true); },
+                                  .width = 60,
+                                  .height = 60,
+                                  .borderRadius = Radii::all(6)});
+    add->setObjectName(QStringLiteral("addTemplate"));
+    tabsLayout_->addWidget(add);
+    addTab_ = add;
     tabsLayout_->addStretch(1);
 }
 
@@ -369,12 +627,17 @@ void PrintBillPage::rebuildSheets() {
         delete item->widget();
         delete item;
     }
+    captureKeys.clear();
     const PrintModel &m = PrintModel::instance();
     for (const BatchPrintBillData &bill : billList) {
         const QList<PrintRowPtr> rows = m.billRows(int(bill.id.value_or(0)));
-        if (rows.isEmpty())
+        if (rows.isEmpty()) {
+            captureKeys << QPointer<QWidget>();
             continue;
-        sheetsLayout_->addWidget(new BillSheet(rows, nullptr), 0, Qt::AlignHCenter);
+        }
+        auto *sheet = new BillSheet(rows, zoom, nullptr);
+        sheetsLayout_->addWidget(sheet, 0, Qt::AlignHCenter);
+        captureKeys << QPointer<QWidget>(sheet);
     }
     redraw();
 }
@@ -618,4 +881,167 @@ QCoro::Task<> PrintBillPage::printData() {
     UiService::closeLoading();
     if (self)
         redraw();
+}
+
+// ---- sharing, the template menu and the editor
+
+QCoro::Task<> PrintBillPage::sharePrintImage() {
+    QPointer<PrintBillPage> self(this);
+    if (billList.isEmpty())
+        co_return;
+    int index = 0;
+    if (billList.size() > 1) {
+        auto *title = new SuperRichText({}, QStringLiteral("批量打印，分享哪张单据的图片?"), {.style = TST::hint(), .textAlign = Qt::AlignCenter});
+        title->setMinimumHeight(36);
+        title->setObjectName(QStringLiteral("shareSheetTitle"));
+        const int count = int(billList.size());
+        ListSheetArgs args{.backColor = QColor::fromRgba(0xFFF3F3F3),
+                           .builder =
+                               [](int i) {
+                                   // Dark on the light grey ground in either theme.
+                                   auto *entry = new SuperRichText({}, QStringLiteral("第%1张单据").arg(i + 1),
+                                                                   {.style = TextStyle{.fontSize = 13, .color = QColor::fromRgba(0xFF333333)},
+                                                                    .textAlign = Qt::AlignCenter});
+                                   entry->setObjectName(QStringLiteral("shareEntry:%1").arg(i + 1));
+                                   entry->setMinimumHeight(44);
+                                   return entry;
+                               },
+                           .itemCount = count,
+                           .position = SheetPosition::bottom,
+                           .titleWidget = title};
+        auto asking = showListSheet(std::move(args));
+        const std::optional<int> chosen = co_await asking;
+        if (!self)
+            co_return;
+        // Closed without a choice: the first bill.
+        index = chosen && *chosen >= 0 && *chosen < billList.size() ? *chosen : 0;
+    }
+    try {
+        Toast::show(QStringLiteral("正在构建图片......"));
+        QWidget *sheet = index < captureKeys.size() ? captureKeys[index].data() : nullptr;
+        if (!sheet)
+            throw std::runtime_error("单据预览还没有生成");
+        const QByteArray bytes = captureImageBytes(sheet, 4);
+        Toast::cancelToast();
+        if (bytes.isEmpty())
+            throw std::runtime_error("图片生成失败");
+        const int typeId = int(billList[index].typeId.value_or(0));
+        const QString typeName = Firm::billConfigList.contains(typeId) ? Firm::billConfigList.value(typeId).typeName.value_or(QString()) : QString();
+        const QString fileName = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png");
+        auto sharing = ImageUtils::shareBytesFile(bytes, fileName, QStringLiteral("image/png"), typeName);
+        co_await sharing;
+    } catch (const std::exception &e) {
+        Toast::cancelToast();
+        Toast::show(QStringLiteral("分享失败: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QWidget *PrintBillPage::templateMenu(const PrtTemplateData &current) {
+    QPointer<PrintBillPage> self(this);
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("templateMenu"));
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *head = new SuperRichText({}, QStringLiteral("你选择了：%1mm%2模板").arg(current.pageWidth.value_or(0)).arg(current.name.value_or(QString())),
+                                   {.style = TST::labelBold(), .textAlign = Qt::AlignCenter});
+    head->setObjectName(QStringLiteral("menuHead"));
+    head->setMinimumHeight(45);
+    column->addWidget(head);
+    QPointer<QWidget> sheet(view);
+    const auto closeWith = [sheet](BillMenuAction action) {
+        return [sheet, action] {
+            if (sheet)
+                ModalRoute::closeOwn(sheet, int(action));
+        };
+    };
+    const auto add = [column](QWidget *entry) {
+        column->addWidget(billMenuDivider());
+        column->addWidget(entry);
+    };
+    add(billMenuEntry(QStringLiteral("删除模板"), [self, sheet, id = current.id.value_or(0)] {
+        if (self)
+            (void)self->deleteFromMenu(id, sheet);
+    }));
+    add(billMenuEntry(QStringLiteral("设为首选打印模板"), closeWith(BillMenuAction::top)));
+    add(billMenuEntry(QStringLiteral("编辑打印模板"), closeWith(BillMenuAction::edit)));
+    add(billMenuEntry(QStringLiteral("连接打印机"), closeWith(BillMenuAction::connect)));
+    add(billMenuEntry(QStringLiteral("分享"), closeWith(BillMenuAction::share)));
+    add(billMenuEntry(QStringLiteral("打印"), closeWith(BillMenuAction::print)));
+    return view;
+}
+
+QCoro::Task<> PrintBillPage::showLongPressMenu() {
+    QPointer<PrintBillPage> self(this);
+    const PrtTemplateData current = PrintModel::instance().printTemplate.data;
+    // Only a stored template has a menu.
+    if (!current.id)
+        co_return;
+    QWidget *view = templateMenu(current);
+    auto showing = showBottomScrollSheet<int>(view);
+    const std::optional<int> action = co_await showing;
+    if (!self || !action)
+        co_return;
+    switch (BillMenuAction(*action)) {
+    case BillMenuAction::top: {
+        auto topping = PrintModel::instance().topTemplate(*current.id);
+        const bool done = co_await topping;
+        if (self && done)
+            co_await loadData();
+        break;
+    }
+    case BillMenuAction::edit:
+        co_await editTemplate(false);
+        break;
+    case BillMenuAction::connect:
+        co_await goSearchPrint();
+        break;
+    case BillMenuAction::share:
+        co_await sharePrintImage();
+        break;
+    case BillMenuAction::print:
+        co_await printBill();
+        break;
+    case BillMenuAction::remove:
+        break;
+    }
+}
+
+QCoro::Task<> PrintBillPage::deleteFromMenu(qint64 templateId, QPointer<QWidget> sheet) {
+    QPointer<PrintBillPage> self(this);
+    if (tabs_.size() < 2) {
+        if (sheet)
+            ModalRoute::closeOwn(sheet, int(BillMenuAction::remove));
+        Toast::show(QStringLiteral("不能删除全部打印模板"));
+        co_return;
+    }
+    auto asking = UiService::confirm(QStringLiteral("此模板中所有设置的数据都将删除，确认吗？"));
+    const bool yes = co_await asking;
+    if (yes && self) {
+        auto deleting = PrintModel::instance().deleteTemplate(templateId);
+        const bool done = co_await deleting;
+        if (self && done)
+            (void)loadData();
+    }
+    if (sheet)
+        ModalRoute::closeOwn(sheet, int(BillMenuAction::remove));
+}
+
+QCoro::Task<> PrintBillPage::editTemplate(bool blank) {
+    QPointer<PrintBillPage> self(this);
+    if (blank) {
+        PrtTemplateData t;
+        t.billTypeId = QString();
+        t.pageWidth = 80;
+        t.pageDiv = 1;
+        PrintModel::instance().initTemplate(t);
+    }
+    auto opening = Routes::inst().to(new PrintEditTemplatePage(BM::inst().typeId));
+    const std::any result = co_await opening;
+    if (!self)
+        co_return;
+    const int *code = std::any_cast<int>(&result);
+    // A new template reloads whatever the editor did; an edit only once saved.
+    if (blank || (code && *code == 0))
+        co_await loadTemplateList();
 }

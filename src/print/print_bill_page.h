@@ -18,7 +18,8 @@ class QScrollArea;
 class QVBoxLayout;
 class SuperRichText;
 class ExIconButton;
-class PrintPrinterButton;
+class LinePainterView;
+class PrintPreviewPad;
 
 // What the phone print pages share: the printer caption and the round print
 // button, both redrawn from BluePrint's flags, and the dialog for a printer
@@ -60,7 +61,13 @@ public:
     bool noMore = false;
     bool isLoading = false;
     QList<BatchPrintBillData> billList;
+    // One per entry of billList: that bill's sheet, null while it has no rows.
+    QList<QPointer<QWidget>> captureKeys;
     int connectTries = 0;
+    // The preview's zoom, changed with two fingers.
+    double zoom = 1;
+    static constexpr double kMinZoom = 0.8;
+    static constexpr double kMaxZoom = 2.5;
 
     QCoro::Task<> loadData();
     QCoro::Task<> loadTemplateList();
@@ -75,8 +82,19 @@ public:
     // more than 500 rows; nothing when it is refused.
     QCoro::Task<> _addBillPrintText(QList<PrinterLine> &lines, QList<PrintRowPtr> rows);
     static QList<PrinterLine> receiptLines(const QList<PrintRowPtr> &rows, double maxImageWidth);
+    QCoro::Task<> sharePrintImage();
+    QCoro::Task<> showLongPressMenu();
+    // The template editor for the current template, or with `blank` for a new one.
+    QCoro::Task<> editTemplate(bool blank);
+    void setZoom(double value);
 
     QScrollArea *preview() const { return scroll_; }
+    // What the user taps, holds and pinches: the comment, the ruler and the bills.
+    QWidget *previewPad() const;
+    QWidget *addButton() const { return addTab_; }
+    QWidget *shareButton() const { return share_; }
+    QWidget *moreButton() const { return more_; }
+    QWidget *ruler() const;
     QWidget *printButton() const { return printButton_; }
     QList<QWidget *> tabs() const { return tabs_; }
     QList<QWidget *> sheets() const;
@@ -89,9 +107,13 @@ private:
     void redraw();
     void rebuildTabs();
     void rebuildSheets();
+    void rebuildRuler();
     QCoro::Task<> loadBatchPage();
     QCoro::Task<> layOutBill(const BatchPrintBillData &bill);
     void onScroll(int value);
+    void placeFloating();
+    QCoro::Task<> deleteFromMenu(qint64 templateId, QPointer<QWidget> sheet);
+    QWidget *templateMenu(const PrtTemplateData &current);
 
     QScrollArea *scroll_ = nullptr;
     QVBoxLayout *sheetsLayout_ = nullptr;
@@ -101,6 +123,12 @@ private:
     SuperRichText *comment_ = nullptr;
     SuperRichText *footer_ = nullptr;
     SuperRichText *caption_ = nullptr;
+    PrintPreviewPad *pad_ = nullptr;
+    QWidget *rulerBox_ = nullptr;
+    SuperRichText *rulerText_ = nullptr;
+    QPointer<QWidget> addTab_;
+    QWidget *share_ = nullptr;
+    QWidget *more_ = nullptr;
     QWidget *printButton_ = nullptr;
     QWidget *body_ = nullptr;
     bool started_ = false;

@@ -1,5 +1,6 @@
 #include "util/print_utils.h"
 
+#include "util/bluetooth/bluetooth_backend.h"
 #include "util/bluetooth/printer_driver.h"
 #include "util/sp_util.h"
 #include "util/state_notify.h"
@@ -7,6 +8,7 @@
 #include "util/ui_service.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <chrono>
 #include <qcoro/qcorotimer.h>
 
@@ -179,15 +181,21 @@ QCoro::Task<bool> BluePrint::connectDevice(PrinterDevice target) {
         co_return true;
     isConnecting = true;
     publish();
+    // The link the attempt is made on: once it goes away the attempt ends, so
+    // no wait outlives it.
+    QPointer<BluetoothBackend> link(driver->backend());
     if (!driver->isScanning())
         co_await driver->startScan(1000);
-    driver->connect(target);
-    for (int i = 0; i < 50 && !isConnected; ++i)
-        co_await delay(200);
+    if (link) {
+        driver->connect(target);
+        for (int i = 0; i < 50 && !isConnected && link; ++i)
+            co_await delay(200);
+    }
     // The connection may have come during the last wait: only an unconnected
     // printer has timed out, and then nothing is under way any more.
     if (!isConnected) {
-        Toast::show(kConnectTimeout);
+        if (link)
+            Toast::show(kConnectTimeout);
         if (isConnecting) {
             isConnecting = false;
             publish();
@@ -218,9 +226,10 @@ QCoro::Task<bool> BluePrint::connectPrint(PrinterDevice target) {
 QCoro::Task<bool> BluePrint::disconnectDevice() {
     driver->stopScan();
     if (isConnected) {
+        QPointer<BluetoothBackend> link(driver->backend());
         driver->disconnect();
         int waits = 0;
-        while (waits < 15 && isConnected) {
+        while (waits < 15 && isConnected && link) {
             co_await delay(500);
             ++waits;
         }

@@ -240,6 +240,26 @@ private slots:
         QCOMPARE(refresh.count, 2);
     }
 
+    // The Bluetooth link deleted while a connect scans: the connect ends at
+    // once, unconnected, without the time-out toast, and nothing is under way.
+    // (It used to wait for the deleted link's signal for ever.)
+    void linkGoneDuringTheScan() {
+        ToastRecorder toasts;
+        BluePrint::inst().resetForTest();
+        auto fake = std::make_unique<FakeBluetoothBackend>(FakeBluetoothBackend::twoPrinters(), true);
+        BluePrint::setTimeScale(100); // the scan's time-out is far away: 100 s
+        auto connecting = BluePrint::inst().connectDevice(receiptPrinter());
+        QTRY_VERIFY(fake->isScanning());
+        QVERIFY(BluePrint::inst().isConnecting);
+        fake.reset();
+        QTRY_VERIFY(connecting.isReady());
+        BluePrint::setTimeScale(1.0);
+        QVERIFY(!QCoro::waitFor(std::move(connecting)));
+        QVERIFY(!BluePrint::inst().isConnecting);
+        QVERIFY(toasts.texts().isEmpty());
+        BluePrint::inst().resetForTest();
+    }
+
     // A printer that does not let go: the tips, and no new connection.
     void disconnectTimesOut() {
         auto printers = FakeBluetoothBackend::twoPrinters();

@@ -1,8 +1,13 @@
 #include "blueprint_fixture.h"
 #include "model/print/print_model.h"
 #include "phone/phone_bills_fixture.h"
+#include "print/edit/print_edit_template_page.h"
 #include "print/print_bill_page.h"
+#include "print/print_scan_page.h"
+#include "sandbox_world.h"
 #include "support/gallery.h"
+#include "util/firm.h"
+#include "widgets/media/image_capture.h"
 #include "support/test_registry.h"
 #include "widgets/button/switch_button.h"
 #include "widgets/shell/theme_provider.h"
@@ -11,6 +16,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTouchEvent>
 
 namespace blueprint_test {
 namespace {
@@ -85,6 +92,72 @@ QWidget *printButtonReading(PrintBillPage *page, const QString &text) {
     }, 5000) ? button : nullptr;
 }
 
+// Long press "打印" on the list's first sale: the page once its sheet shows.
+PrintBillPage *openSale(BillTab &t) {
+    if (!QTest::qWaitFor([&] { return t.row(0) != nullptr; }, 5000))
+        return nullptr;
+    int index = 0;
+    while (t.page->model()->billList[index].typeId.value_or(0) != 4)
+        ++index;
+    longPress(t.row(index));
+    drive::press(t.sheetEntry("打印"));
+    PrintBillPage *page = nullptr;
+    QTest::qWaitFor([&] { return (page = t.app->page<PrintBillPage>()) && page->sheets().size() == 1 && page->tabs().size() > 0; }, 5000);
+    // Pressed once the page's route has faded in and takes presses.
+    QTest::qWaitFor([&] { return page && ModalRoute::of(page) && !ModalRoute::of(page)->isFading(); }, 5000);
+    return page && page->sheets().size() == 1 ? page : nullptr;
+}
+
+// The template menu's entry once the menu shows.
+QWidget *menuEntry(const QString &text) {
+    QWidget *e = nullptr;
+    QTest::qWaitFor([&] {
+        ModalRoute *r = topRoute();
+        return r && !r->isFading() && (e = onTop(QStringLiteral("menuEntry:") + text)) && e->isVisible();
+    }, 3000);
+    return e;
+}
+
+// A press on the barrier above a sheet: closed without a choice.
+void pressBarrier() {
+    ModalRoute *r = topRoute();
+    QVERIFY(r);
+    QPointer<ModalRoute> route(r);
+    QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(r->width() / 2, 20));
+    drive::settle();
+    QTRY_VERIFY(!route || route->isClosed());
+}
+
+// Two fingers on a view: down `from` apart around its centre, then moved to `to` apart.
+void pinch(QWidget *view, int from, int to) {
+    static QPointingDevice *screen = QTest::createTouchDevice();
+    const QPoint c = view->rect().center();
+    QTest::touchEvent(view, screen).press(0, c - QPoint(from / 2, 0)).press(1, c + QPoint(from / 2, 0));
+    for (int step = 1; step <= 4; ++step) {
+        const int half = (from + (to - from) * step / 4) / 2;
+        QTest::touchEvent(view, screen).move(0, c - QPoint(half, 0)).move(1, c + QPoint(half, 0));
+    }
+    QTest::touchEvent(view, screen).release(0, c - QPoint(to / 2, 0)).release(1, c + QPoint(to / 2, 0));
+}
+
+// One finger down and up without moving.
+void touchTap(QWidget *view) {
+    static QPointingDevice *screen = QTest::createTouchDevice();
+    const QPoint c = view->rect().center();
+    QTest::touchEvent(view, screen).press(0, c);
+    QTest::touchEvent(view, screen).release(0, c);
+    drive::settle();
+}
+
+// The requests of one method to a path.
+int sentTo(BillTab &t, const QString &method, const QString &path) {
+    int n = 0;
+    for (const SandboxRequest &r : requestsTo(t.sb, path))
+        n += r.method == method ? 1 : 0;
+    return n;
+}
+int listRequests(BillTab &t) { return sentTo(t, QStringLiteral("GET"), QStringLiteral("other/template/prt/list")); }
+
 } // namespace
 
 // The receipt lines of laid-out rows, and the bytes they become.
@@ -156,15 +229,8 @@ private slots:
         PrinterBench bench;
         QVERIFY(bench.listen());
         storePrinter(QStringLiteral("receiptPrinter"), receiptPrinter());
-        QTRY_VERIFY(t.row(0));
-        int index = 0;
-        while (t.page->model()->billList[index].typeId.value_or(0) != 4)
-            ++index;
-        longPress(t.row(index));
-        drive::press(t.sheetEntry("打印"));
-        PrintBillPage *page = nullptr;
-        QTRY_VERIFY((page = t.app->page<PrintBillPage>()));
-        QTRY_COMPARE(page->sheets().size(), 1);
+        PrintBillPage *page = openSale(t);
+        QVERIFY(page);
         const auto lists = requestsTo(t.sb, QStringLiteral("other/template/prt/list"));
         QVERIFY(!lists.isEmpty());
         QCOMPARE(lists.first().queryValue(QStringLiteral("bill_type_id")), QStringLiteral("4"));
@@ -315,9 +381,270 @@ private slots:
     }
 };
 
+// The template strip's "+\n增加", the preview's tap and hold, its menu,
+// sharing a bill's picture and the two-finger zoom.
+class TestBillTemplateMenu : public QObject {
+    Q_OBJECT
+private slots:
+    // A hold on the preview: the head names the template; each entry does its part.
+    void menuEntries_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("top") << QStringLiteral("设为首选打印模板");
+        QTest::newRow("delete") << QStringLiteral("删除模板");
+        QTest::newRow("edit") << QStringLiteral("编辑打印模板");
+        QTest::newRow("connect") << QStringLiteral("连接打印机");
+        QTest::newRow("print") << QStringLiteral("打印");
+    }
+    void menuEntries() {
+        QFETCH(QString, entry);
+        BillTab t(false);
+        PrinterBench bench;
+        QVERIFY(bench.listen());
+        storePrinter(QStringLiteral("receiptPrinter"), receiptPrinter());
+        PrintBillPage *page = openSale(t);
+        QVERIFY(page);
+        QTRY_COMPARE(page->tabs().size(), 5);
+        // The third template, so that preferring it moves it.
+        drive::press(page->tabs().at(2));
+        const qint64 chosen = page->templateList.at(2).id.value_or(0);
+        QTRY_VERIFY(page->template_ && page->template_->id.value_or(0) == chosen && page->sheets().size() == 1);
+        QVERIFY(printButtonReading(page, QStringLiteral("立即\n打印")));
+        const int lists = listRequests(t);
+
+        longPress(page->previewPad());
+        QWidget *button = menuEntry(entry);
+        QVERIFY(button);
+        const TemplateListData &tab = page->templateList.at(2);
+        QCOMPARE(onTop<SuperRichText>(QStringLiteral("menuHead"))->text(),
+                 QStringLiteral("你选择了：%1mm%2模板").arg(tab.pageWidth.value_or(0)).arg(tab.name.value_or(QString())));
+        for (const char *other : {"删除模板", "设为首选打印模板", "编辑打印模板", "连接打印机", "分享", "打印"})
+            QVERIFY2(onTop(QStringLiteral("menuEntry:") + QString::fromUtf8(other)), other);
+        drive::press(button);
+
+        if (entry == QStringLiteral("设为首选打印模板")) {
+            QTRY_VERIFY(!requestsTo(t.sb, QStringLiteral("other/template/prt/top")).isEmpty());
+            QTRY_VERIFY(listRequests(t) > lists);
+            QTRY_COMPARE(page->templateList.first().id.value_or(0), chosen);
+        } else if (entry == QStringLiteral("删除模板")) {
+            QTRY_COMPARE(bench.ui.questions, QStringList{QStringLiteral("此模板中所有设置的数据都将删除，确认吗？")});
+            QTRY_COMPARE(page->tabs().size(), 4);
+            for (const TemplateListData &left : page->templateList)
+                QVERIFY(left.id.value_or(0) != chosen);
+            QTRY_VERIFY(!topRoute() || !onTop(QStringLiteral("templateMenu")));
+        } else if (entry == QStringLiteral("编辑打印模板")) {
+            PrintEditTemplatePage *editor = waitForPage<PrintEditTemplatePage>(*t.app);
+            QVERIFY(editor);
+            QCOMPARE(PrintModel::instance().printTemplate.data.id.value_or(0), chosen);
+            // Left unsaved: nothing is loaded again.
+            drive::press(editor->closeButton());
+            QTRY_COMPARE(t.app->page<PrintBillPage>(), page);
+            QTest::qWait(50);
+            QCOMPARE(listRequests(t), lists);
+        } else if (entry == QStringLiteral("连接打印机")) {
+            QVERIFY(waitForPage<PrintScanPage>(*t.app));
+        } else {
+            QTRY_COMPARE(bench.fake.received.value(*receiptPrinter().address).size(), 1);
+        }
+    }
+
+    // With one template deleting only toasts and the sheet closes.
+    void deleteTheLastTemplate() {
+        BillTab t(false);
+        PrinterBench bench;
+        Json &store = SandboxWorld::of(t.sb.server()).printTemplates;
+        QVERIFY(store.is_null()); // loaded on the first request
+        PrintBillPage *page = openSale(t);
+        QVERIFY(page);
+        Json kept = Json::array();
+        for (const Json &one : store)
+            if (one.value("id", 0) == page->templateList.first().id.value_or(0))
+                kept.push_back(one);
+        store = kept;
+        // A saved edit of the template loads the list again: one template left.
+        drive::press(page->previewPad());
+        PrintEditTemplatePage *editor = waitForPage<PrintEditTemplatePage>(*t.app);
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->fieldLoads() > 0);
+        drive::press(editor->saveButton());
+        QTRY_COMPARE(page->tabs().size(), 1);
+        QTRY_COMPARE(page->sheets().size(), 1);
+
+        longPress(page->previewPad());
+        QWidget *remove = menuEntry(QStringLiteral("删除模板"));
+        QVERIFY(remove);
+        drive::press(remove);
+        QTRY_VERIFY(bench.toasts.texts().contains(QStringLiteral("不能删除全部打印模板")));
+        QTRY_VERIFY(!onTop(QStringLiteral("templateMenu")));
+        QVERIFY(bench.ui.questions.isEmpty());
+        QCOMPARE(sentTo(t, QStringLiteral("DELETE"), QStringLiteral("other/template/prt/list")), 0);
+    }
+
+    // "+\n增加": the editor over a new empty 80 mm template; closed, the list
+    // loads again and the tab's template is current once more.
+    void addTemplate() {
+        BillTab t(false);
+        PrinterBench bench;
+        PrintBillPage *page = openSale(t);
+        QVERIFY(page);
+        const qint64 shown = page->template_->id.value_or(0);
+        const int lists = listRequests(t);
+        QVERIFY(page->addButton());
+        QCOMPARE(drive::shows(page->addButton(), QStringLiteral("+\n增加")), true);
+        drive::press(page->addButton());
+        PrintEditTemplatePage *editor = waitForPage<PrintEditTemplatePage>(*t.app);
+        QVERIFY(editor);
+        const PrtTemplateData &blank = PrintModel::instance().printTemplate.data;
+        QVERIFY(!blank.id);
+        QCOMPARE(blank.pageWidth.value_or(0), 80);
+        QCOMPARE(blank.pageDiv.value_or(0), 1);
+        QCOMPARE(blank.billTypeId, QString());
+        QVERIFY(PrintModel::instance().printTemplate.rows.isEmpty());
+        drive::press(editor->closeButton());
+        QTRY_VERIFY(listRequests(t) > lists);
+        QTRY_COMPARE(PrintModel::instance().printTemplate.data.id.value_or(0), shown);
+        QTRY_COMPARE(page->sheets().size(), 1);
+    }
+
+    // A tap on the preview edits the current template; saved (code 0), the list loads again.
+    void tapEdits() {
+        BillTab t(false);
+        PrinterBench bench;
+        PrintBillPage *page = openSale(t);
+        QVERIFY(page);
+        const int lists = listRequests(t);
+        drive::press(page->previewPad());
+        PrintEditTemplatePage *editor = waitForPage<PrintEditTemplatePage>(*t.app);
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->fieldLoads() > 0);
+        drive::press(editor->saveButton());
+        QTRY_COMPARE(sentTo(t, QStringLiteral("PUT"), QStringLiteral("other/template/prt/list")), 1);
+        QTRY_VERIFY(listRequests(t) > lists);
+        QTRY_COMPARE(t.app->page<PrintBillPage>(), page);
+    }
+
+    // Sharing: one bill straight away; of a batch, the bill chosen in the list,
+    // or the first when the list is closed without a choice. The picture is
+    // the bill's sheet at ratio 4, named by a UUID, titled by the bill type.
+    void share_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("choice"); // 0: closed without a choice
+        QTest::addColumn<int>("shared"); // which bill, from 1
+        QTest::newRow("one bill") << 1 << 0 << 1;
+        QTest::newRow("batch, the second") << 7 << 2 << 2;
+        QTest::newRow("batch, closed") << 7 << 0 << 1;
+    }
+    void share() {
+        QFETCH(int, count);
+        QFETCH(int, choice);
+        QFETCH(int, shared);
+        std::unique_ptr<BillTab> t = std::make_unique<BillTab>(count > 1);
+        PrinterBench bench;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bill.png"));
+        bench.ui.savePath = path;
+        PrintBillPage *page = count > 1 ? openBatch(*t, count) : openSale(*t);
+        QVERIFY(page);
+        QTRY_COMPARE(page->sheets().size(), qMin(count, 5));
+        QTRY_VERIFY(!ModalRoute::of(page)->isFading());
+        drive::press(page->shareButton());
+        if (count > 1) {
+            SuperRichText *title = nullptr;
+            QTRY_VERIFY((title = onTop<SuperRichText>(QStringLiteral("shareSheetTitle"))));
+            QCOMPARE(title->text(), QStringLiteral("批量打印，分享哪张单据的图片?"));
+            QTRY_VERIFY(onTop(QStringLiteral("shareEntry:5")));
+            QTRY_VERIFY(!topRoute()->isFading());
+            if (choice > 0)
+                drive::press(onTop(QStringLiteral("shareEntry:%1").arg(choice)));
+            else
+                pressBarrier();
+        }
+        QTRY_VERIFY(QFile::exists(path));
+        QVERIFY(bench.toasts.texts().contains(QStringLiteral("正在构建图片......")));
+        static const QRegularExpression uuidName(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.png$"));
+        QVERIFY2(uuidName.match(bench.ui.suggested.last()).hasMatch(), qPrintable(bench.ui.suggested.last()));
+        QCOMPARE(bench.ui.saveAsked.last().title, Firm::billConfigList.value(4).typeName.value_or(QString()));
+        QVERIFY(!bench.ui.saveAsked.last().title.isEmpty());
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QWidget *sheet = page->captureKeys.at(shared - 1);
+        QVERIFY(sheet);
+        QCOMPARE(QImage::fromData(saved.readAll()).size(), sheet->size() * 4);
+        saved.seek(0);
+        QCOMPARE(saved.readAll(), captureImageBytes(sheet, 4));
+    }
+
+    // Two fingers apart zoom the bills and the ruler, within 0.8 to 2.5; a
+    // one-finger tap still edits.
+    void pinchZooms() {
+        BillTab t(false);
+        PrinterBench bench;
+        PrintBillPage *page = openSale(t);
+        QVERIFY(page);
+        QWidget *sheet = page->sheets().first();
+        const QSize before = sheet->size();
+        QWidget *ruler = page->ruler();
+        QVERIFY(ruler);
+        QVERIFY(drive::shows(ruler, QStringLiteral("mm")));
+        QWidget *pad = page->previewPad();
+        pinch(pad, 100, 150);
+        QTRY_VERIFY(std::abs(page->zoom - 1.5) < 0.05);
+        QCOMPARE(page->sheets().first()->width(), int(before.width() * page->zoom));
+        pinch(pad, 50, 250);
+        QCOMPARE(page->zoom, PrintBillPage::kMaxZoom);
+        QTest::qWait(30);
+        QVERIFY(t.app->app->grab().save(gallery::dir(QStringLiteral("blueprint")) + QStringLiteral("/bill_zoomed.png")));
+        pinch(pad, 250, 20);
+        QCOMPARE(page->zoom, PrintBillPage::kMinZoom);
+        QCOMPARE(page->sheets().first()->size(), (QSizeF(before) * PrintBillPage::kMinZoom).toSize());
+        // No editor opened by the pinches; a tap opens it.
+        QVERIFY(!t.app->page<PrintEditTemplatePage>());
+        touchTap(pad);
+        QVERIFY(waitForPage<PrintEditTemplatePage>(*t.app));
+    }
+
+    void shots_data() { gallery::addLooks(); }
+    void shots() {
+        QFETCH(bool, dark);
+        BillTab t(false);
+        ThemeProvider::inst().setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+        PrinterBench bench;
+        PrintBillPage *page = openSale(t);
+        QVERIFY(page);
+        longPress(page->previewPad());
+        QVERIFY(menuEntry(QStringLiteral("打印")));
+        QTest::qWait(50);
+        const QImage shot = t.app->app->grab().toImage();
+        QVERIFY(gallery::notBlank(shot));
+        QVERIFY(shot.save(gallery::dir(QStringLiteral("blueprint")) + QStringLiteral("/bill_menu_%1.png").arg(dark ? "dark" : "light")));
+        ThemeProvider::inst().setTheme(ThemeMode::light);
+    }
+
+    void shareSheetShots_data() { gallery::addLooks(); }
+    void shareSheetShots() {
+        QFETCH(bool, dark);
+        BillTab t;
+        ThemeProvider::inst().setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+        PrinterBench bench;
+        PrintBillPage *page = openBatch(t, 3);
+        QVERIFY(page);
+        QTRY_COMPARE(page->sheets().size(), 3);
+        QTRY_VERIFY(!ModalRoute::of(page)->isFading());
+        drive::press(page->shareButton());
+        QTRY_VERIFY(onTop(QStringLiteral("shareEntry:3")));
+        QTRY_VERIFY(!topRoute()->isFading());
+        QTest::qWait(50);
+        const QImage shot = t.app->app->grab().toImage();
+        QVERIFY(gallery::notBlank(shot));
+        QVERIFY(shot.save(gallery::dir(QStringLiteral("blueprint")) + QStringLiteral("/bill_share_%1.png").arg(dark ? "dark" : "light")));
+        pressBarrier();
+        ThemeProvider::inst().setTheme(ThemeMode::light);
+    }
+};
+
 } // namespace blueprint_test
 
 using namespace blueprint_test;
 KELVO_TEST_CLASS(TestBillReceiptLines);
 KELVO_TEST_CLASS(TestPrintBillPage);
+KELVO_TEST_CLASS(TestBillTemplateMenu);
 #include "tst_print_bill.moc"

@@ -1,7 +1,12 @@
 #include "blueprint_fixture.h"
 #include "phone/phone_bills_fixture.h"
 #include "pages/base/goods/goods_info_page.h"
+#include "print/label_select_goods_page.h"
+#include "print/label_select_template_page.h"
+#include "print/label_template_page.h"
 #include "print/print_label_page.h"
+#include "widgets/editor/number_editor.h"
+#include "widgets/list/tap_box.h"
 #include "util/env.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
@@ -41,6 +46,27 @@ QWidget *labelPrintButton(PrintLabelPage *page, const QString &text) {
         return button->accessibleName() == text && route && !route->isFading() && settled;
     }, 5000) ? button : nullptr;
 }
+
+// The tee's 18 labels on the page once its cards show and it takes presses.
+PrintLabelPage *openTee(BillTab &t) {
+    PrintLabelPage *page = openLabels(QCoro::waitFor(PrintLabelModel::buildGoodsLabel(kTee)));
+    if (!QTest::qWaitFor([&] { return page->cards().size() == 18 && ModalRoute::of(page) && !ModalRoute::of(page)->isFading(); }, 5000))
+        return nullptr;
+    Q_UNUSED(t);
+    return page;
+}
+
+template <class T>
+T *topPage() {
+    T *found = nullptr;
+    QTest::qWaitFor([&] {
+        ModalRoute *r = ModalRoute::top();
+        return r && !r->isClosed() && !r->isFading() && (found = r->findChild<T *>()) && found->isVisible();
+    }, 5000);
+    return found;
+}
+
+int labelListRequests(BillTab &t) { return int(requestsTo(t.sb, QStringLiteral("other/template/label/list")).size()); }
 
 } // namespace
 
@@ -157,6 +183,102 @@ private slots:
         QCoro::waitFor(page.printLabel());
         QCOMPARE(bench.toasts.texts(), QStringList{QStringLiteral("标签模板加载失败！，请在上部更多模板选择其他模板")});
         QVERIFY(bench.fake.received.isEmpty());
+    }
+
+    // "更多模板": the picker's tile becomes the template, is stored, and the
+    // cards are drawn at its size.
+    void moreTemplates() {
+        BillTab t(false);
+        PrinterBench bench;
+        const std::optional<qint64> stored = SpUtil::getInt(QStringLiteral("LabelTemplateId"));
+        PrintLabelPage *page = openTee(t);
+        QVERIFY(page);
+        const qint64 before = page->template_.id.value_or(0);
+        drive::press(page->findChild<QWidget *>(QStringLiteral("moreTemplates")));
+        LabelSelectTemplateWidget *picker = topPage<LabelSelectTemplateWidget>();
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->tiles().size() > 1);
+        int other = 0;
+        while (picker->templates().at(other).id.value_or(0) == before)
+            ++other;
+        const LabelTemplateData chosen = picker->templates().at(other);
+        drive::press(picker->tiles().at(other));
+        QTRY_COMPARE(page->template_.id, chosen.id);
+        QCOMPARE(SpUtil::getInt(QStringLiteral("LabelTemplateId")), chosen.id);
+        QTRY_COMPARE(page->cards().size(), 18);
+        QCOMPARE(page->cards().first()->findChild<QWidget *>(QStringLiteral("labelCard"))->width(),
+                 int(std::ceil(chosen.width * page->scale)));
+        QVERIFY(drive::shows(page, QStringLiteral("宽%1mm 高%2mm").arg(chosen.width).arg(chosen.height)));
+        QVERIFY(drive::shows(page, chosen.name));
+        // The later pages open with the template they had.
+        if (stored)
+            SpUtil::putInt(QStringLiteral("LabelTemplateId"), *stored);
+        else
+            SpUtil::remove(QStringLiteral("LabelTemplateId"));
+    }
+
+    // "修改...": saved copies redraw the cards and the count; closed unsaved,
+    // nothing changes.
+    void changeCopies_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("saved") << true;
+        QTest::newRow("closed") << false;
+    }
+    void changeCopies() {
+        QFETCH(bool, save);
+        BillTab t(false);
+        PrinterBench bench;
+        PrintLabelPage *page = openTee(t);
+        QVERIFY(page);
+        drive::press(page->findChild<QWidget *>(QStringLiteral("changeCopies")));
+        LabelSelectGoodsWidget *picker = topPage<LabelSelectGoodsWidget>();
+        QVERIFY(picker);
+        QTRY_VERIFY(!picker->labelEditors().isEmpty());
+        drive::press(picker->labelEditors()[0]->plusButton());
+        drive::press(picker->labelEditors()[1]->plusButton());
+        if (save) {
+            drive::press(picker->findChild<ExIconButton *>(QStringLiteral("labelGoodsSave")));
+        } else {
+            QTest::keyClick(picker->findChild<QWidget *>(QStringLiteral("labelGoodsList")), Qt::Key_Escape);
+        }
+        QTRY_VERIFY(!ModalRoute::top() || !ModalRoute::top()->findChild<LabelSelectGoodsWidget *>());
+        const int copies = save ? 20 : 18;
+        QTRY_COMPARE(page->cards().size(), copies);
+        QCOMPARE(page->countText(), QStringLiteral("共 1 款货品 %1 张标签").arg(copies));
+        QTRY_COMPARE(page->labelList[0]->qty, save ? 2 : 1);
+    }
+
+    // A tap on the preview opens the designer with the template; saved, the
+    // template loads again; closed, it does not.
+    void previewTap_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("saved") << true;
+        QTest::newRow("closed") << false;
+    }
+    void previewTap() {
+        QFETCH(bool, save);
+        BillTab t(false);
+        PrinterBench bench;
+        PrintLabelPage *page = openTee(t);
+        QVERIFY(page);
+        const int loads = labelListRequests(t);
+        QWidget *preview = page->findChild<QWidget *>(QStringLiteral("labelPreview"));
+        QVERIFY(preview);
+        QTRY_VERIFY(preview->height() > 20); // laid out around its cards
+        drive::press(preview, QPoint(preview->width() / 2, 20));
+        LabelTemplatePage *designer = topPage<LabelTemplatePage>();
+        QVERIFY(designer);
+        QCOMPARE(designer->templateData().id, page->template_.id);
+        QTRY_VERIFY(designer->labelView() && designer->labelView()->isVisible());
+        drive::press(save ? designer->saveButton() : designer->closeButton());
+        QTRY_VERIFY(!ModalRoute::top() || !ModalRoute::top()->findChild<LabelTemplatePage *>());
+        if (save) {
+            QTRY_VERIFY(labelListRequests(t) > loads);
+            QTRY_COMPARE(page->cards().size(), 18);
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(labelListRequests(t), loads);
+        }
     }
 
     void shots_data() { gallery::addLooks(); }

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 
@@ -147,8 +147,16 @@ QCoro::Task<QList<PrinterDevice>> PrinterDriver::startScan(int timeoutMs) {
     if (!link->isScanning())
         link->startScan(3);
     if (link->isScanning()) {
-        const auto wait = std::chrono::milliseconds(qMax(0, qRound(timeoutMs * BluePrint::timeScale())));
-        co_await qCoro(link.data(), &BluetoothBackend::scanEnded, wait);
+        // A timer of this frame ends the wait, so it always ends: at the scan's
+        // end, when the backend goes away (and its signals with it), else at
+        // the time-out. Waiting on the backend's signal alone hangs for ever
+        // once the backend is deleted mid-scan.
+        QTimer ended;
+        ended.setSingleShot(true);
+        QObject::connect(link.data(), &BluetoothBackend::scanEnded, &ended, [&ended] { ended.start(0); });
+        QObject::connect(link.data(), &QObject::destroyed, &ended, [&ended] { ended.start(0); });
+        ended.start(qMax(0, qRound(timeoutMs * BluePrint::timeScale())));
+        co_await ended;
         if (link && link->isScanning())
             link->stopScan();
     }
