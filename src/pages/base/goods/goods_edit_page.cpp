@@ -36,7 +36,7 @@
 #include <QUuid>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputMethod>
@@ -138,7 +138,7 @@ QCoro::Task<QString> videoThumbnail(QString videoPath) {
     ended.start(8000);
     player.setSource(QUrl::fromLocalFile(videoPath));
     player.play();
-    co_await qCoro(&ended, &QTimer::timeout);
+    co_await ended; // the timer form: the signal form hands QTimer's private tag on as null
     player.stop();
     if (frame.isNull())
         co_return QString();
