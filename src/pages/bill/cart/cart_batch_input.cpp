@@ -14,6 +14,7 @@
 #include "widgets/paint/decorated_box.h"
 #include "widgets/text/super_rich_text.h"
 
+#include <QDate>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -27,7 +28,11 @@ constexpr int kInputLabelWidth = 65;
 constexpr int kInputLowerArea = 290;
 const QString kInputBadDate = QStringLiteral("日期格式不正确，正确格式例如：2022-01-10");
 
-bool isDateInput(const QString &text) { return strToTime(text).has_value(); }
+// A real day of the calendar, as the mask shows it: the lenient parse would
+// carry a month 13 into the next year and keep the text as typed.
+bool isDateInput(const QString &text) {
+    return strToTime(text).has_value() && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+}
 
 QWidget *fieldRowInput(const QString &label, QWidget *field, QWidget *tail = nullptr) {
     auto *row = new QWidget;
@@ -205,12 +210,11 @@ void CartBatchInput::addAndContinue() {
 void CartBatchInput::updateExpiry(const QString &text) {
     if (text.isEmpty() || !exp_)
         return;
-    const std::optional<QDateTime> date = strToTime(text);
-    if (!date) {
+    if (!isDateInput(text)) {
         Toast::show(kInputBadDate, {.duration = 5000});
         return;
     }
-    expDateText_ = date->date().addDays(goods_ ? goods_->expDays : 0).toString(QStringLiteral("yyyy-MM-dd"));
+    expDateText_ = QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).addDays(goods_ ? goods_->expDays : 0).toString(QStringLiteral("yyyy-MM-dd"));
     exp_->setText(QStringLiteral(" 有效期： ┋") + expDateText_ + QStringLiteral("┋"));
 }
 
