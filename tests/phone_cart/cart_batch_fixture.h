@@ -41,6 +41,7 @@ public:
         ok = staff ? signInStaff(app) : app.signIn() != nullptr;
         if (!ok)
             return;
+        Firm::config->decimalQty = 2; // the cases count halves
         QCoro::waitFor(bm.newBillData(type));
         bm.warehouse.id = 1; // 总仓
         bm.warehouse.name = QStringLiteral("总仓");

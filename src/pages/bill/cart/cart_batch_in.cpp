@@ -129,6 +129,7 @@ void CartBatchIn::redraw() {
         count_->setObjectName(QStringLiteral("batchCount"));
         bl->addWidget(count_);
         bodyLayout_->addWidget(body_);
+        body_->show();
         return;
     }
     GoodsSku *sku = goods_->findAddSku(cart_batch::specKey(selectSpecId_), {{SkuKey::spec, selectSpecName_}});
@@ -170,6 +171,7 @@ void CartBatchIn::redraw() {
     ml->addWidget(dashed);
     bl->addWidget(moreRow);
     bodyLayout_->addWidget(body_);
+    body_->show(); // now, not on the next turn: what the line holds shows at once
 }
 
 QWidget *CartBatchIn::buildHeader() {

@@ -244,6 +244,7 @@ void CartBatchOut::redraw() {
         count_->setObjectName(QStringLiteral("batchCount"));
         bl->addWidget(count_);
         bodyLayout_->addWidget(body_);
+        body_->show();
         return;
     }
     // The SKU as the line holds it now (a give-back may have emptied it).
@@ -266,6 +267,7 @@ void CartBatchOut::redraw() {
     list->setMinimumHeight(int(listHeight_));
     bl->addWidget(list);
     bodyLayout_->addWidget(body_);
+    body_->show(); // now, not on the next turn: what the line holds shows at once
 }
 
 QWidget *CartBatchOut::buildHeader() {
