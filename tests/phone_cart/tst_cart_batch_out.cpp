@@ -126,6 +126,21 @@ private Q_SLOTS:
         QCOMPARE(batchQtys(b.sku()), QStringList{"HL230101:0"}); // left for the sheet to drop
     }
 
+    // A refused stock query keeps the list the line held: the rows are the
+    // line's own batches, with stock 0.
+    void refusedStockQuery() {
+        SprayBill b(4);
+        QVERIFY(b.ok);
+        b.withBatches(kBottle, {{"HL240315", "2024-03-15", 5}});
+        ToastRecorder toasts;
+        b.sb.server().answerNext("GET", "report/stock/goods_batch", SandboxReply::refusal("库存查询失败"));
+        auto *editor = b.open<CartBatchOut>();
+        QTRY_COMPARE(toasts.texts(), QStringList{"库存查询失败"});
+        QCOMPARE(codes(editor), QStringList{"HL240315"});
+        QCOMPARE(takenTexts(editor), QStringList{"0/5"});
+        QCOMPARE(batchQtys(b.sku()), QStringList{"HL240315:5"});
+    }
+
     // A SKU with a quantity and no batches is spread over the rows on opening.
     void quantitySpreadOnOpening() {
         SprayBill b(4);

@@ -30,8 +30,8 @@ using cart_batch::setBatchQty;
 
 namespace cart_batch_in {
 namespace {
-constexpr int kInMoreIcon = 57669;  // add
-constexpr int kInCheckIcon = 58826; // check
+constexpr int kInMoreIcon = 59104; // add
+constexpr int kInCheckIcon = 58906; // check mark
 
 // A row of three cells in the ratio 4 : 3 : 4.
 QWidget *inCells(QWidget *left, QWidget *middle, QWidget *right, int height) {
