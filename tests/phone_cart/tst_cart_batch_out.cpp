@@ -141,6 +141,19 @@ private Q_SLOTS:
         QCOMPARE(batchQtys(b.sku()), QStringList{"HL240315:5"});
     }
 
+    // Goods that offer no spec: the header with no batch, nothing asked of the service.
+    void noSpec() {
+        SprayBill b(4);
+        QVERIFY(b.ok);
+        b.line->specList.clear();
+        const qsizetype asked = requestsTo(b.sb, "report/stock/goods_batch").size();
+        auto *editor = b.open<CartBatchOut>();
+        QCOMPARE(editor->countText()->text(), QString("当前共0个批次"));
+        QVERIFY(editor->rows().isEmpty());
+        QVERIFY(!editor->skuStepper());
+        QCOMPARE(requestsTo(b.sb, "report/stock/goods_batch").size(), asked);
+    }
+
     // A SKU with a quantity and no batches is spread over the rows on opening.
     void quantitySpreadOnOpening() {
         SprayBill b(4);

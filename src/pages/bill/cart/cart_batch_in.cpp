@@ -221,7 +221,7 @@ QWidget *CartBatchIn::buildRow(const std::shared_ptr<GoodsBatch> &batch) {
         lines << QStringLiteral("库存数：┋") + roundToQty(batch->stockQty) + QStringLiteral("┋");
     else if (exp)
         lines << QStringLiteral("有效期：┋") + batch->expDate() + QStringLiteral("┋");
-    const TextStyle mark = exp ? TextStyle{.fontWeight = 700, .color = ThemeColor::text()}
+    const TextStyle mark = exp ? TextStyle{.fontWeight = 700, .color = goods_->textColor()}
                                : TextStyle{.fontWeight = 700, .color = RGB::primary};
     auto *info = new SuperRichText({{QStringLiteral("┋"), mark}}, lines.join(u'\n'), {.style = TST::caption()});
     QPointer<CartBatchIn> self(this);
