@@ -4,7 +4,7 @@
 
 #include "model/bill/bill_model.h"
 #include "model/bill/cart_goods.h"
-#include "pages/bill/cart/cart_batch_common.h"
+#include "pages/bill/cart/cart_batch_editor.h"
 #include "pages/bill/cart/cart_batch_in.h"
 #include "pages/bill/cart/cart_batch_input.h"
 #include "pages/bill/cart/cart_batch_out.h"

@@ -38,6 +38,8 @@ class TestCartBatchIn : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { ThemeProvider::inst().setTheme(ThemeMode::light); }
+
     // Three batches entered add three rows in entry order; the SKU holds their
     // sum and the line's totals follow.
     void moreBatches() {
@@ -255,6 +257,7 @@ private Q_SLOTS:
 
     // A switch of look recolours the rows: their texts are made again.
     void themeSwitch() {
+        ThemeProvider::inst().setTheme(ThemeMode::light);
         SprayBill b(1);
         QVERIFY(b.ok);
         b.withBatches(kBottle, {{"A1", "2024-01-01", 2}});
