@@ -239,6 +239,12 @@ private Q_SLOTS:
         QVERIFY(b.ok);
         GoodsSku *bottle = b.withBatches(kBottle, {{"HL240315", "2024-03-15", 2}});
         GoodsSku *box = b.withBatches(kBox, {{"HL241105", "2024-11-05", 1}});
+        // A gift of the bottle stays free whatever the level.
+        auto gift = std::make_shared<GoodsSku>(b.line.data());
+        gift->ids[SkuKey::spec] = kBottle;
+        gift->cartState = 1;
+        gift->setQty(1);
+        b.line->skuList.append(gift);
         auto *editor = b.open<CartBatchOut>();
         MenuButton *menu = editor->levelMenu();
         QVERIFY(menu);
@@ -246,6 +252,7 @@ private Q_SLOTS:
         QTRY_COMPARE(b.line->levelId, std::optional<int>(3));
         QTRY_COMPARE(bottle->cartPrice(), 19.9);
         QCOMPARE(box->cartPrice(), 460.0);
+        QCOMPARE(gift->cartPrice(), 0.0);
         QCOMPARE(b.line->cartTotal, 2 * 19.9 + 460.0);
         QTRY_VERIFY(drive::shows(editor->rows()[0], "￥┋19.9┋"));
     }
