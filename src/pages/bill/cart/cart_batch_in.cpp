@@ -249,6 +249,11 @@ QCoro::Task<> CartBatchIn::openGoodsBatchInput(std::shared_ptr<GoodsBatch> batch
     std::shared_ptr<GoodsBatch> templ = fresh ? std::make_shared<GoodsBatch>(sku.get()) : batch;
     auto *page = new CartBatchInput(line, templ);
     ToArgs args{.barrierDismissible = true};
+    if (ENV::isDesktopApp) {
+        // A floating window as tall as the card, with room for its frame.
+        args.width = page->sizeHint().width();
+        args.height = page->sizeHint().height() + 30;
+    }
     auto opening = Routes::inst().to(page, args);
     const std::any answer = co_await opening;
     if (!self || !line || !answer.has_value())
