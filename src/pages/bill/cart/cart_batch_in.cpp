@@ -227,7 +227,8 @@ QWidget *CartBatchIn::takeStockWidget(const GoodsBatch &batch) {
     if (batch.qty() == 0)
         return new QWidget;
     if (batch.diffQty == 0)
-        return new ExIconButton({.icon = kInCheckIcon, .text = nullptr, .iconSize = 16,
+        // Not pressable itself: a tap goes on to the price cell around it.
+        return new ExIconButton({.icon = kInCheckIcon, .text = nullptr, .enabled = false, .iconSize = 16,
                                  .color = KitColor::secondaryText()});
     const bool gain = batch.diffQty > 0;
     const QString n = roundToQty(gain ? batch.diffQty : -batch.diffQty);
