@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class ExIconButton;
+class SuperRichText;
+
+struct CartChipArgs {
+    QString text;
+    bool selected = false;
+    QString badge; // empty: no badge
+    QColor badgeColor;
+    double badgeFont = 11;
+    int badgeWidth = 18; // at least; a longer text widens it
+    std::function<void()> onPressed;
+};
+
+// A chip of the line editors: a name on a rounded box, white on the primary
+// colour when chosen, with a counter badge over its top right corner.
+class CartChip : public QWidget {
+    Q_OBJECT
+public:
+    explicit CartChip(CartChipArgs args, QWidget *parent = nullptr);
+    ExIconButton *button() const { return button_; }
+    // The badge, none without a counter.
+    SuperRichText *badge() const { return badge_; }
+    bool isSelected() const { return selected_; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    ExIconButton *button_;
+    SuperRichText *badge_ = nullptr;
+    QWidget *badgeBox_ = nullptr;
+    bool selected_;
+};
