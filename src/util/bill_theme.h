@@ -54,4 +54,10 @@ inline QColor accountIcon(const QString &code) {
         return QColor::fromRgba(0xFF2196F3);
     return KitColor::secondaryText();
 }
+// The batch editors: a spec chip's badge on the chosen chip and on the others,
+// a shelf life running out and one past its end.
+inline QColor chosenBadge() { return QColor::fromRgba(0xFFFF3660); }
+inline QColor otherBadge() { return QColor::fromRgba(0x61000000); }
+inline QColor shelfEnding() { return QColor::fromRgba(0xFFEEA300); }
+inline QColor shelfPast() { return QColor::fromRgba(0xFFBE73CC); }
 } // namespace BillColor

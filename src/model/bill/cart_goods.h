@@ -188,6 +188,8 @@ public:
     // "" or "***" for a cost price the user may not see.
     QString price() const;
     QString cartPrice() const;
+    // A cost-priced bill whose prices this user may not see.
+    bool pricesHidden() const;
 
     double getSpecPrice(int specId) const;
     void updateGoodsCartPrice(int specId, double price);
@@ -262,7 +264,6 @@ Q_SIGNALS:
 private:
     // The line's map, with its SKUs ("item_list") or without.
     nlohmann::ordered_json lineJson(bool withItems) const;
-    bool pricesHidden() const;
     // The specs of the tracked entries take their prices and discounts.
     void applyTrackToSpecs(const QList<PriceTrackData> &track);
 };

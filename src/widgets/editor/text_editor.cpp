@@ -52,6 +52,22 @@ InputFormatter allowFormatter(const QRegularExpression &re) {
     };
 }
 
+InputFormatter dateMaskFormatter() {
+    return [](const QString &, const QString &typed) {
+        QString digits;
+        for (QChar ch : typed)
+            if (ch.isDigit() && digits.size() < 8)
+                digits.append(ch);
+        QString out;
+        for (int i = 0; i < digits.size(); ++i) {
+            if (i == 4 || i == 6)
+                out.append(QLatin1Char('-'));
+            out.append(digits[i]);
+        }
+        return out;
+    };
+}
+
 InputFormatter decimalFormatter(std::optional<int> decimalPlaces, bool enableMinus) {
     const QString head = enableMinus ? QStringLiteral("^([0-9]+|-[0-9]+)") : QStringLiteral("^[0-9]+");
     const QString tail = QStringLiteral("(\\.)?[0-9]{0,%1}").arg(decimalPlaces.value_or(4));

@@ -23,6 +23,8 @@ InputFormatter allowFormatter(const QRegularExpression &re);
 // The app's numeric filter: leading digits (or a minus and digits with
 // `enableMinus`), an optional point and at most `decimalPlaces` (4) digits.
 InputFormatter decimalFormatter(std::optional<int> decimalPlaces, bool enableMinus);
+// The date mask "9999-99-99": at most eight digits, the dashes put in as they are reached.
+InputFormatter dateMaskFormatter();
 
 // The text of a field, owned by whoever made it. Setting it directly is not
 // an edit: no filter applies and no change callback runs.

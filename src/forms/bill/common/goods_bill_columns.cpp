@@ -5,6 +5,7 @@
 #include "util/firm.h"
 #include "util/pub_function.h"
 #include "util/text_style.h"
+#include "widgets/editor/text_editor.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -185,23 +186,6 @@ void mask(MosraColumn &c) {
     c.showTotal = false;
 }
 
-// The digit pattern "9999-99-99": at most eight digits, the dashes put in as they are reached.
-MosraInputFormatter dateMask() {
-    return [](const QString &, const QString &typed) {
-        QString digits;
-        for (QChar ch : typed)
-            if (ch.isDigit() && digits.size() < 8)
-                digits.append(ch);
-        QString out;
-        for (int i = 0; i < digits.size(); ++i) {
-            if (i == 4 || i == 6)
-                out.append(QLatin1Char('-'));
-            out.append(digits[i]);
-        }
-        return out;
-    };
-}
-
 MosraColumnTypePtr decimalType(int places, bool emptyZero = true) {
     return MosraColumnType::decimal({.decimalPoint = places, .emptyZero = emptyZero});
 }
@@ -242,7 +226,7 @@ FormGridColumns getGoodsBillColumns(int typeId) {
     auto spec = textColumn("spec_name", QStringLiteral("规格"), 80, true, false);
     spec->formatter = specText;
     auto prodDate = textColumn("prod_date", QStringLiteral("生产日期"), 92, !batchEditable, true);
-    prodDate->inputFormatter = QList<MosraInputFormatter>{dateMask()};
+    prodDate->inputFormatter = QList<MosraInputFormatter>{dateMaskFormatter()};
     auto stock = numberColumn("stock_qty", QStringLiteral("库存"), qtyPlaces, 80, true, false, false);
     stock->cellPainter = stockPainter(false);
     auto serials = textColumn("sku_sn_list", QStringLiteral("序列号"), 140, true, true);
@@ -289,7 +273,7 @@ FormGridColumns getGoodsBillExpandColumns(int typeId) {
     auto name = textColumn("name", QStringLiteral("名称"), 120, false, false);
     name->cellPainter = paintProductName;
     auto prodDate = textColumn("prod_date", QStringLiteral("生产日期"), 92, !batchEditable, true);
-    prodDate->inputFormatter = QList<MosraInputFormatter>{dateMask()};
+    prodDate->inputFormatter = QList<MosraInputFormatter>{dateMaskFormatter()};
     auto stock = numberColumn("stock_qty", QStringLiteral("库存"), qtyPlaces, 70, true, false, false);
     stock->cellPainter = stockPainter(true);
     auto price = numberColumn("sku_price", QStringLiteral("单价"), BillDecimals::price(), 80, false, false, false);
