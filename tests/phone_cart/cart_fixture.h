@@ -7,6 +7,8 @@
 #include "model/bill/rebuy_cart_model.h"
 #include "model/tp_model.h"
 #include "pages/bill/cart/bill_rebuy_page.h"
+#include "pages/bill/cart/cart_batch_in.h"
+#include "pages/bill/cart/cart_batch_out.h"
 #include "pages/bill/cart/cart_chip.h"
 #include "pages/bill/cart/cart_dress.h"
 #include "pages/bill/cart/cart_normal.h"
@@ -14,6 +16,7 @@
 #include "pages/bill/cart/cart_sn_input_page.h"
 #include "sandbox_goods.h"
 #include "support/ui_recorder.h"
+#include "util/cart_theme.h"
 #include "widgets/editor/number_editor.h"
 
 // The phone cart sheet over the garment shop: bills of the sandbox, the
@@ -105,11 +108,17 @@ inline bool closeSheet(CartSheetPage *page) {
     return QTest::qWaitFor([&] { return !route || route->isClosed(); }, 5000);
 }
 
-inline void pressMinus(QtyEditor *q) { drive::press(q->minusButton()); }
-inline void pressPlus(QtyEditor *q) { drive::press(q->plusButton()); }
+// Waits until a view the last redraw made is shown and placed, then presses it.
+inline void tap(QWidget *w) {
+    QVERIFY2(w, "nothing to press");
+    QVERIFY(QTest::qWaitFor([w] { return w->isVisible() && w->width() > 0; }, 3000));
+    drive::press(w);
+}
+inline void pressMinus(QtyEditor *q) { tap(q->minusButton()); }
+inline void pressPlus(QtyEditor *q) { tap(q->plusButton()); }
 // Taps the quantity, types it into the dialog and presses OK.
-inline bool typeQty(QtyEditor *q, const QString &text) {
-    drive::press(q->qtyButton());
+inline bool stepperType(QtyEditor *q, const QString &text) {
+    tap(q->qtyButton());
     return enterInDialog(text);
 }
 

@@ -130,7 +130,7 @@ private Q_SLOTS:
         QTRY_COMPARE(cardStepper(page, socks)->value(), 1.0);
         pressPlus(cardStepper(page, socks));
         QTRY_COMPARE(cardStepper(page, socks)->value(), 2.0);
-        QVERIFY(typeQty(cardStepper(page, socks), QStringLiteral("5")));
+        QVERIFY(stepperType(cardStepper(page, socks), QStringLiteral("5")));
         QTRY_COMPARE(cardStepper(page, socks)->value(), 5.0);
         QVERIFY(!sheet());
         const auto line = cartLine(page, kSocks);

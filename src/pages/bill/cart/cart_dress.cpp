@@ -187,6 +187,9 @@ void CartDress::build() {
         blocks_ << block;
         col->addWidget(block);
     }
+    // Shown and placed now, not on a later turn: the next press finds them.
+    content_->show();
+    layout()->activate();
     updateGeometry();
 }
 

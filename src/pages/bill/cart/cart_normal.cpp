@@ -365,6 +365,9 @@ void CartNormal::build() {
         rows_ << rowBox;
         col->addWidget(rowBox);
     }
+    // Shown and placed now, not on a later turn: the next press finds them.
+    content_->show();
+    layout()->activate();
     updateGeometry();
 }
 

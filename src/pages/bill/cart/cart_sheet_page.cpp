@@ -3,6 +3,8 @@
 #include "model/bill/bill_groups.h"
 #include "model/bill/bill_model.h"
 #include "model/bill/cart_goods.h"
+#include "pages/bill/cart/cart_batch_in.h"
+#include "pages/bill/cart/cart_batch_out.h"
 #include "pages/bill/cart/cart_dress.h"
 #include "pages/bill/cart/cart_normal.h"
 #include "util/cart_theme.h"
@@ -207,8 +209,9 @@ QWidget *CartSheetPage::goCartGoodsPage(int type) {
     switch (kind) {
     case EditorKind::dress: editor_ = new CartDress(goods_); break;
     case EditorKind::normal: editor_ = new CartNormal(goods_); break;
-    case EditorKind::batchIn:
-    case EditorKind::batchOut: editor_ = new CartNormal(goods_); break;
+    // The batch editors redraw on the line's notifications themselves.
+    case EditorKind::batchIn: editor_ = new CartBatchIn(goods_); break;
+    case EditorKind::batchOut: editor_ = new CartBatchOut(goods_); break;
     }
     return editor_;
 }
@@ -218,6 +221,9 @@ void CartSheetPage::rebuild() {
         return;
     buildArea();
     buildBar();
+    // Shown and placed now, not on a later turn: the next press finds them.
+    area_->layout()->activate();
+    bar_->layout()->activate();
     updateGeometry();
 }
 
@@ -285,6 +291,8 @@ void CartSheetPage::buildArea() {
     remark_ = remark;
     rl->addWidget(remark);
     al->addWidget(areaRest_);
+    areaRest_->show();
+    editor->show();
 }
 
 void CartSheetPage::buildBar() {
