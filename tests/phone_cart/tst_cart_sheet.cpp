@@ -159,6 +159,7 @@ private Q_SLOTS:
         QCOMPARE(s->kindButtons().size(), 2);
         QVERIFY(drive::shows(s->kindButtons()[0], QStringLiteral("销售")));
 
+        tap(dress->blocks()[0]->arrow());
         pressPlus(dress->blocks()[0]->sizeSteppers()[0]);
         QTRY_COMPARE(s->qtyText(), QStringLiteral("1"));
         pressPlus(editorOf<CartDress>(s)->blocks()[0]->sizeSteppers()[1]);
@@ -291,9 +292,9 @@ private Q_SLOTS:
             QCOMPARE(ModalRoute::top(), top);
             QVERIFY(closeSheet(o.page));
         }
-        {
+        for (int type : {8, 9, 10}) {
             // Stock bills: the discount cell is inert.
-            auto bm = newBill(9);
+            auto bm = newBill(type);
             OpenLine o = openLine(*bm, kSocks);
             QVERIFY(o.page);
             const qsizetype before = toasts.texts().size();

@@ -1,6 +1,9 @@
 #include "pages/bill/cart/cart_chip.h"
 
+#include "model/bill/bill_groups.h"
+#include "util/firm.h"
 #include "util/theme.h"
+#include "widgets/layout/flex_layout.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/paint/decorated_box.h"
 #include "widgets/text/super_rich_text.h"
@@ -43,4 +46,30 @@ void CartChip::resizeEvent(QResizeEvent *) {
     const int w = std::max(badgeBox_->minimumWidth(), badgeBox_->sizeHint().width());
     badgeBox_->setGeometry(width() - w, 0, w, 18);
     badgeBox_->raise();
+}
+
+QWidget *CartViews::shareRow(const QList<QPair<QWidget *, int>> &cells) {
+    auto *row = new QWidget;
+    auto *l = new FlexLayout(FlexAxis::row, row);
+    l->setCrossAlignment(CrossAxisAlignment::center);
+    for (const auto &[w, flex] : cells) {
+        w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
+        l->addWidget(w, flex);
+    }
+    return row;
+}
+
+void CartViews::dropView(QWidget *view) {
+    if (!view)
+        return;
+    view->hide();
+    view->setParent(nullptr);
+    view->deleteLater();
+}
+
+bool CartViews::costMasked(int typeId) {
+    if (!BillGroup::costMasked.contains(typeId))
+        return false;
+    // While the right is not known the cost stays hidden.
+    return !Firm::data.viewCostPrice.isSet() || !*Firm::data.viewCostPrice;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -38,3 +40,14 @@ private:
     QWidget *badgeBox_ = nullptr;
     bool selected_;
 };
+
+// What the line editors and their sheet share.
+namespace CartViews {
+// A row whose cells divide the whole width by their flex shares.
+QWidget *shareRow(const QList<QPair<QWidget *, int>> &cells);
+// Takes a redrawn view out at once and deletes it later: the press that asked
+// for the redraw may still be running in it.
+void dropView(QWidget *view);
+// Cost prices the signed-in user may not see on this bill type.
+bool costMasked(int typeId);
+} // namespace CartViews

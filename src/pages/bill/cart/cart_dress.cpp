@@ -21,17 +21,6 @@ namespace {
 constexpr int kSizeRow = 50;
 constexpr int kClosed = 10;
 
-QWidget *flexRow(const QList<QPair<QWidget *, int>> &cells) {
-    auto *row = new QWidget;
-    auto *l = new FlexLayout(FlexAxis::row, row);
-    l->setCrossAlignment(CrossAxisAlignment::center);
-    for (const auto &[w, flex] : cells) {
-        w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
-        l->addWidget(w, flex);
-    }
-    return row;
-}
-
 // "+" before values of 0 and above.
 QString signedQty(double v) { return (v >= 0 ? QStringLiteral("+") : QString()) + roundToQty(v); }
 
@@ -140,12 +129,7 @@ void CartDress::refresh() {
 }
 
 void CartDress::build() {
-    if (content_) {
-        // The press that asked for this redraw may still run in the old views.
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
-    }
+    CartViews::dropView(content_);
     blocks_.clear();
     chips_.clear();
     content_ = new QWidget(this);
@@ -233,7 +217,7 @@ SizeListWidget::SizeListWidget(CartDress *editor, int colorIndex, QWidget *paren
                                    .zeroText = QStringLiteral("录入"),
                                    .enableMinus = true});
     colorStepper_->setObjectName(QStringLiteral("colorStepper"));
-    col->addWidget(flexRow({{arrowHolder_, 2}, {text, 7}, {colorStepper_, 7}}));
+    col->addWidget(CartViews::shareRow({{arrowHolder_, 2}, {text, 7}, {colorStepper_, 7}}));
 
     auto *list = new QWidget;
     list_ = list;
@@ -281,7 +265,7 @@ SizeListWidget::SizeListWidget(CartDress *editor, int colorIndex, QWidget *paren
                                     .enableMinus = type == 4});
         step->setObjectName(QStringLiteral("sizeStepper"));
         sizeSteppers_ << step;
-        auto *row = flexRow({{nameCol, 4}, {diffText, 5}, {step, 7}});
+        auto *row = CartViews::shareRow({{nameCol, 4}, {diffText, 5}, {step, 7}});
         row->setObjectName(QStringLiteral("sizeRow"));
         row->setFixedHeight(kSizeRow);
         ll->addWidget(row);
@@ -317,12 +301,7 @@ void SizeListWidget::toggle() {
 }
 
 void SizeListWidget::makeArrow() {
-    if (arrow_) {
-        // Its own press may still be running.
-        arrow_->hide();
-        arrow_->setParent(nullptr);
-        arrow_->deleteLater();
-    }
+    CartViews::dropView(arrow_);
     const CartGoods &g = *editor_->goods_;
     arrow_ = new ExIconButton({.icon = colorItem().expanded ? 59265 : 59266, .text = nullptr,
                                .onPressed = [this] { toggle(); }, .onLongPress = [this] { openAll(); },

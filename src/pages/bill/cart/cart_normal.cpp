@@ -36,18 +36,6 @@ int keyOf(GoodsItemType t) {
     }
 }
 
-// A row of flex shares that divide the whole width.
-QWidget *shareRow(const QList<QPair<QWidget *, int>> &cells) {
-    auto *row = new QWidget;
-    auto *l = new FlexLayout(FlexAxis::row, row);
-    l->setCrossAlignment(CrossAxisAlignment::center);
-    for (const auto &[w, flex] : cells) {
-        w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
-        l->addWidget(w, flex);
-    }
-    return row;
-}
-
 QString priceText(double price) { return roundToPrice(price); }
 
 } // namespace
@@ -65,11 +53,7 @@ CartNormal::CartNormal(CartGoods *goods, QWidget *parent) : QWidget(parent), goo
 
 bool CartNormal::isCheck() const { return goods_ && goods_->bm->typeId == 10; }
 
-bool CartNormal::masked() const {
-    if (!goods_ || !BillGroup::costMasked.contains(goods_->bm->typeId))
-        return false;
-    return !Firm::data.viewCostPrice.isSet() || !*Firm::data.viewCostPrice;
-}
+bool CartNormal::masked() const { return goods_ && CartViews::costMasked(goods_->bm->typeId); }
 
 int CartNormal::rowKey() const { return keyOf(itemType); }
 
@@ -260,6 +244,17 @@ void CartNormal::typed(const QString &text, int row) {
     notify();
 }
 
+void CartNormal::stepped(double step, int row) {
+    if (row < 0)
+        addMultiItemQty(step);
+    else
+        addItemQty(step, row);
+    if (!goods_)
+        return;
+    goods_->refreshTotal();
+    notify();
+}
+
 // ---- Views
 
 QList<QtyEditor *> CartNormal::rowSteppers() const {
@@ -276,12 +271,7 @@ void CartNormal::refresh() {
 }
 
 void CartNormal::build() {
-    if (content_) {
-        // The press that asked for this redraw may still run in the old views.
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
-    }
+    CartViews::dropView(content_);
     rows_.clear();
     batch_ = nullptr;
     content_ = new QWidget(this);
@@ -348,8 +338,8 @@ void CartNormal::build() {
             qtyCell = textView(roundToQty(r.qty), {.fontSize = 13.6, .fontWeight = 700, .color = ThemeColor::text()});
             qtyCell->setObjectName(QStringLiteral("rowQtyText"));
         } else {
-            auto *q = new QtyEditor({.onAdd = [this, i] { addItemQty(1, i); if (goods_) { goods_->refreshTotal(); notify(); } },
-                                     .onMinus = [this, i] { addItemQty(-1, i); if (goods_) { goods_->refreshTotal(); notify(); } },
+            auto *q = new QtyEditor({.onAdd = [this, i] { stepped(1, i); },
+                                     .onMinus = [this, i] { stepped(-1, i); },
                                      .onInput = [this, i](const QString &t) { typed(t, i); },
                                      .value = r.qty,
                                      .iconSize = 26,
@@ -359,7 +349,7 @@ void CartNormal::build() {
             q->setObjectName(QStringLiteral("rowStepper"));
             qtyCell = q;
         }
-        rl->addWidget(shareRow({{nameCol, 4}, {priceWidget(i), 3}, {qtyCell, 4}}));
+        rl->addWidget(CartViews::shareRow({{nameCol, 4}, {priceWidget(i), 3}, {qtyCell, 4}}));
         if (g.snState)
             rl->addWidget(serialPanel(i));
         rows_ << rowBox;
@@ -395,8 +385,8 @@ QWidget *CartNormal::buildSkuHead() {
         qty = textView(QStringLiteral("数量"), {.fontSize = 13, .fontWeight = 700, .color = g.textColor()}, nullptr);
         static_cast<SuperRichText *>(qty)->setObjectName(QStringLiteral("qtyHead"));
     } else {
-        batch_ = new QtyEditor({.onAdd = [this] { addMultiItemQty(1); if (goods_) { goods_->refreshTotal(); notify(); } },
-                                .onMinus = [this] { addMultiItemQty(-1); if (goods_) { goods_->refreshTotal(); notify(); } },
+        batch_ = new QtyEditor({.onAdd = [this] { stepped(1, -1); },
+                                .onMinus = [this] { stepped(-1, -1); },
                                 .onInput = [this](const QString &t) { typed(t, -1); },
                                 .value = 0,
                                 .iconSize = 26,
@@ -406,7 +396,7 @@ QWidget *CartNormal::buildSkuHead() {
         batch_->setObjectName(QStringLiteral("batchStepper"));
         qty = batch_;
     }
-    auto *head = shareRow({{name, 4}, {price, 3}, {qty, 4}});
+    auto *head = CartViews::shareRow({{name, 4}, {price, 3}, {qty, 4}});
     head->setObjectName(QStringLiteral("skuHead"));
     return head;
 }

@@ -73,6 +73,7 @@ private:
     bool masked() const;
     void notify();
     void typed(const QString &text, int row); // row -1: all rows
+    void stepped(double step, int row);       // row -1: all rows
     QWidget *buildSkuHead();
     QWidget *priceSelectBtn();
     QWidget *priceWidget(int row);

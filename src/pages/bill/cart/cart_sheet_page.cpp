@@ -4,6 +4,7 @@
 #include "model/bill/bill_model.h"
 #include "model/bill/cart_goods.h"
 #include "pages/bill/cart/cart_batch_in.h"
+#include "pages/bill/cart/cart_chip.h"
 #include "pages/bill/cart/cart_batch_out.h"
 #include "pages/bill/cart/cart_dress.h"
 #include "pages/bill/cart/cart_normal.h"
@@ -128,11 +129,7 @@ QSize CartSheetPage::sizeHint() const {
     return QSize(w, heightForWidth(w));
 }
 
-bool CartSheetPage::masked() const {
-    if (!goods_ || !BillGroup::costMasked.contains(goods_->bm->typeId))
-        return false;
-    return !Firm::data.viewCostPrice.isSet() || !*Firm::data.viewCostPrice;
-}
+bool CartSheetPage::masked() const { return goods_ && CartViews::costMasked(goods_->bm->typeId); }
 
 QWidget *CartSheetPage::buildHead() {
     CartGoods &g = *goods_;
@@ -200,11 +197,7 @@ QWidget *CartSheetPage::goCartGoodsPage(int type) {
             d->refresh();
         return editor_;
     }
-    if (editor_) {
-        editor_->hide();
-        editor_->setParent(nullptr);
-        editor_->deleteLater();
-    }
+    CartViews::dropView(editor_);
     kind_ = kind;
     switch (kind) {
     case EditorKind::dress: editor_ = new CartDress(goods_); break;
@@ -234,11 +227,7 @@ void CartSheetPage::buildArea() {
     QWidget *editor = goCartGoodsPage(type);
     if (al->indexOf(editor) < 0)
         al->insertWidget(0, editor);
-    if (areaRest_) {
-        areaRest_->hide();
-        areaRest_->setParent(nullptr);
-        areaRest_->deleteLater();
-    }
+    CartViews::dropView(areaRest_);
     kindButtons_.clear();
     areaRest_ = new QWidget;
     auto *rl = new QVBoxLayout(areaRest_);
@@ -301,11 +290,8 @@ void CartSheetPage::buildBar() {
     CartGoods &g = *goods_;
     const int type = g.bm->typeId;
     delete bar_->layout();
-    for (QWidget *w : bar_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        w->hide();
-        w->setParent(nullptr);
-        w->deleteLater();
-    }
+    for (QWidget *w : bar_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        CartViews::dropView(w);
     auto *l = new FlexLayout(FlexAxis::row, bar_);
     l->setContentsMargins(0, 0, 0, 0);
     const TextStyle caption = TST::note();
