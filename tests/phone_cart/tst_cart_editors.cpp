@@ -1,5 +1,7 @@
 #include "cart_fixture.h"
 
+#include "pages/report/price/price_track_page.h"
+
 using namespace carttest;
 
 namespace cart_editors_test {
@@ -51,6 +53,39 @@ private Q_SLOTS:
         QVERIFY(drive::shows(n->findChild<QWidget *>(QStringLiteral("skuHead")), QStringLiteral("数量")));
         // A sale offers the price levels at the price head.
         QVERIFY(n->findChild<QWidget *>(QStringLiteral("priceLevel")));
+    }
+
+    // The stock link opens the goods' stock; the price cell, with a partner, its tracked prices.
+    void links() {
+        auto bm = newBill(4, kCustomer);
+        OpenLine o = openLine(*bm, kSocks);
+        QVERIFY(o.page);
+        QVERIFY(drive::shows(o.page->stockLink(), bm->warehouse.name.value_or(QString()) + QStringLiteral("：┋") +
+                                                      roundToQty(o.line->stockQty) + QStringLiteral("┋ ") + o.line->unitName));
+        tap(o.page->priceCell());
+        auto *track = waitForPage<PriceTrackPage>(*app);
+        QVERIFY(track);
+        QTRY_COMPARE(track->mode(), PriceTrackPage::Mode::editor);
+        const SandboxRequest asked = requestsTo(*sb, QStringLiteral("report/price_track/detail")).last();
+        QCOMPARE(asked.queryValue("goods_id"), QString::number(kSocks));
+        QCOMPARE(asked.queryValue("tp_id"), QString::number(kCustomer));
+        ModalRoute::top()->dismiss();
+        QVERIFY(waitForSheet() == o.page);
+        tap(o.page->stockLink());
+        auto *stock = waitForPage<StockQueryInfoPage>(*app);
+        QVERIFY(stock);
+        QCOMPARE(stock->goodsId(), kSocks);
+        ModalRoute::top()->dismiss();
+        QVERIFY(waitForSheet() == o.page);
+        QVERIFY(closeSheet(o.page));
+
+        // Without a partner the price cell does nothing.
+        auto stockBill = newBill(9);
+        OpenLine s = openLine(*stockBill, kSocks);
+        QVERIFY(s.page);
+        ModalRoute *top = ModalRoute::top();
+        tap(s.page->priceCell());
+        QCOMPARE(ModalRoute::top(), top);
     }
 
     // Another trade: the sizes are the rows, under the colours' chips; a chip shows its colour's SKUs.
