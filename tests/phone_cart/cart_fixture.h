@@ -43,6 +43,8 @@ inline const Json &goodsJson(TestSandbox &sb, int id) {
 
 // A new bill of a type for the customer (sales) or the default supplier.
 inline std::unique_ptr<BM> newBill(int typeId, std::optional<int> tpId = std::nullopt) {
+    // The bill types' names come after the sign-in: the line kinds are named from them.
+    QTest::qWaitFor([] { return Firm::billConfigList.contains(4); }, 8000);
     auto bm = std::make_unique<BM>();
     QCoro::waitFor(bm->newBillData(typeId, tpId));
     if (tpId)

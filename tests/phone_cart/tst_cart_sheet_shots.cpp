@@ -36,6 +36,7 @@ private Q_SLOTS:
             QVERIFY(stepperType(d->blocks()[0]->colorStepper(), QStringLiteral("2")));
             QTRY_VERIFY(editorOf<CartDress>(o.page)->colorItems[0].expanded);
             save(app, "sheet-dress", dark);
+            QVERIFY(drive::shows(o.page->kindButtons().value(0), QStringLiteral("销售")));
             QVERIFY(closeSheet(o.page));
         }
         {
