@@ -1,6 +1,9 @@
 #include "cart_fixture.h"
 
 #include "pages/report/price/price_track_page.h"
+#include "widgets/tabBar/text_tab_bar.h"
+
+#include <QRegularExpression>
 
 using namespace carttest;
 
@@ -53,6 +56,38 @@ private Q_SLOTS:
         QVERIFY(drive::shows(n->findChild<QWidget *>(QStringLiteral("skuHead")), QStringLiteral("数量")));
         // A sale offers the price levels at the price head.
         QVERIFY(n->findChild<QWidget *>(QStringLiteral("priceLevel")));
+    }
+
+    // A sale's price head offers the firm's levels but the cost one; a level re-prices the line.
+    void priceLevel() {
+        auto bm = newBill(4, kCustomer);
+        OpenLine o = openLine(*bm, kSocks);
+        auto *n = editorOf<CartNormal>(o.page);
+        pressPlus(n->rowSteppers().first());
+        QTRY_COMPARE(o.page->qtyText(), QStringLiteral("1"));
+        QList<PriceLevelData> offered;
+        for (const PriceLevelData &l : Firm::priceLevelList)
+            if (*l.type != QLatin1String("P"))
+                offered << l;
+        QVERIFY(offered.size() >= 2);
+        int pick = 0;
+        while (pick < offered.size() && o.line->levelId == *offered[pick].id)
+            ++pick;
+        auto *menu = editorOf<CartNormal>(o.page)->findChild<MenuButton *>(QStringLiteral("priceLevel"));
+        QVERIFY(menu);
+        const qsizetype before = requestsTo(*sb, QStringLiteral("base/price/track")).size();
+        tap(menu->button());
+        QWidget *entry = nullptr;
+        QTRY_VERIFY(ModalRoute::top() && (entry = ModalRoute::top()->findChild<QWidget *>(QStringLiteral("menuEntry%1").arg(pick))));
+        QCOMPARE(ModalRoute::top()->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^menuEntry\\d+$"))).size(), offered.size());
+        drive::press(entry);
+        QTRY_COMPARE(requestsTo(*sb, QStringLiteral("base/price/track")).size(), before + 1);
+        QCOMPARE(requestsTo(*sb, QStringLiteral("base/price/track")).last().queryValue("tp_level_id"), QString::number(*offered[pick].id));
+        QTRY_COMPARE(o.line->levelId, std::optional<int>(*offered[pick].id));
+        n = editorOf<CartNormal>(o.page);
+        QTRY_COMPARE(n->findChild<MenuButton *>(QStringLiteral("priceLevel"))->labelText(), *offered[pick].name);
+        QCOMPARE(n->vList.first().price, o.line->skuList.first()->cartPrice());
+        QCOMPARE(o.page->priceText(), o.line->price());
     }
 
     // The stock link opens the goods' stock; the price cell, with a partner, its tracked prices.
@@ -110,9 +145,21 @@ private Q_SLOTS:
         const int size = *o.line->sizeList[0].id;
         QCOMPARE(n->rowViews().first()->findChild<SuperRichText *>(QStringLiteral("rowStock"))->text(),
                  QStringLiteral("库存：") + roundToQty(o.line->getGoodsSkuStock(SkuIds{{0, spec}, {1, size}, {2, first}})));
+        // A new SKU takes the price its row shows; stepped again, it keeps its own.
+        const double shown = n->vList.first().price;
         pressPlus(n->rowSteppers().first());
         QTRY_COMPARE(o.page->qtyText(), QStringLiteral("1"));
-        QVERIFY(skuOf(*o.line, {{0, spec}, {1, size}, {2, first}}));
+        GoodsSku *sku = skuOf(*o.line, {{0, spec}, {1, size}, {2, first}});
+        QVERIFY(sku);
+        QCOMPARE(sku->cartPrice(), shown);
+        QCOMPARE(o.line->cartTotal, roundTo(shown, *Firm::config->decimalTotal));
+        sku->setCartPrice(shown + 1);
+        pressPlus(editorOf<CartNormal>(o.page)->rowSteppers().first());
+        QTRY_COMPARE(sku->qty(), 2.0);
+        QCOMPARE(sku->cartPrice(), shown + 1);
+        QCOMPARE(editorOf<CartNormal>(o.page)->vList.first().price, shown + 1);
+        pressMinus(editorOf<CartNormal>(o.page)->rowSteppers().first());
+        QTRY_COMPARE(sku->qty(), 1.0);
         // The other colour: its own SKUs, none yet.
         drive::press(editorOf<CartNormal>(o.page)->findChild<QWidget *>(QStringLiteral("chipGroup_2"))->findChildren<CartChip *>()[1]->button());
         n = editorOf<CartNormal>(o.page);
