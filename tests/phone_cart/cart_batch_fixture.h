@@ -4,6 +4,7 @@
 
 #include "model/bill/bill_model.h"
 #include "model/bill/cart_goods.h"
+#include "pages/bill/cart/cart_batch_editor.h"
 #include "pages/bill/cart/cart_batch_in.h"
 #include "pages/bill/cart/cart_batch_input.h"
 #include "pages/bill/cart/cart_batch_out.h"
@@ -39,6 +40,7 @@ class SprayBill {
 public:
     explicit SprayBill(int type, bool staff = false) {
         ok = staff ? signInStaff(app) : app.signIn() != nullptr;
+        app.app->resize(390, 844); // the phone width, which the sign-in widened
         if (!ok)
             return;
         Firm::config->decimalQty = 2; // the cases count halves

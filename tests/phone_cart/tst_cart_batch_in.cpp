@@ -1,5 +1,7 @@
 #include "phone_cart/cart_batch_fixture.h"
 
+#include "widgets/shell/theme_provider.h"
+
 using namespace cartbatch;
 
 namespace cart_batch_in_tests {
@@ -36,6 +38,8 @@ class TestCartBatchIn : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { ThemeProvider::inst().setTheme(ThemeMode::light); }
+
     // Three batches entered add three rows in entry order; the SKU holds their
     // sum and the line's totals follow.
     void moreBatches() {
@@ -236,6 +240,43 @@ private Q_SLOTS:
         b.line->specList.removeLast();
         QCOMPARE(head->chipCount(), 0);
         QCOMPARE(head->heightForWidth(390), 0);
+    }
+
+    // Goods that offer no spec: the header with no batch, nothing to edit.
+    void noSpec() {
+        SprayBill b(1);
+        QVERIFY(b.ok);
+        b.line->specList.clear();
+        const int skus = int(b.line->skuList.size());
+        auto *editor = b.open<CartBatchIn>();
+        QCOMPARE(editor->countText()->text(), QString("共0个批次"));
+        QVERIFY(!editor->moreButton());
+        QVERIFY(editor->batchRows().isEmpty());
+        QCOMPARE(b.line->skuList.size(), skus);
+    }
+
+    // A switch of look recolours the rows: their texts are made again.
+    void themeSwitch() {
+        ThemeProvider::inst().setTheme(ThemeMode::light);
+        SprayBill b(1);
+        QVERIFY(b.ok);
+        b.withBatches(kBottle, {{"A1", "2024-01-01", 2}});
+        b.line->expState = false;
+        auto *editor = b.open<CartBatchIn>();
+        const auto codeColor = [editor] {
+            auto *info = editor->batchRows().first()->findChild<SuperRichText *>();
+            for (const TextSpan &span : info->spans())
+                if (span.text == QLatin1String("A1"))
+                    return info->resolvedStyle(span).color;
+            return std::optional<QColor>();
+        };
+        const QColor light = RGB::primary;
+        QCOMPARE(codeColor(), std::optional<QColor>(light));
+        ThemeProvider::inst().setTheme(ThemeMode::dark);
+        QVERIFY(RGB::primary != light);
+        QTRY_COMPARE(codeColor(), std::optional<QColor>(RGB::primary));
+        ThemeProvider::inst().setTheme(ThemeMode::light);
+        QTRY_COMPARE(codeColor(), std::optional<QColor>(light));
     }
 };
 

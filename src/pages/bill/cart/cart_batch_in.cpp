@@ -2,7 +2,6 @@
 
 #include "model/bill/bill_model.h"
 #include "model/bill/cart_goods.h"
-#include "pages/bill/cart/cart_batch_common.h"
 #include "pages/bill/cart/cart_batch_input.h"
 #include "util/bill_theme.h"
 #include "util/env.h"
@@ -20,7 +19,6 @@
 #include "widgets/text/super_rich_text.h"
 #include "widgets/vanto/cart_batch_head.h"
 
-#include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <any>
@@ -30,58 +28,22 @@ using cart_batch::setBatchQty;
 
 namespace cart_batch_in {
 namespace {
-constexpr int kInMoreIcon = 57669;  // add
-constexpr int kInCheckIcon = 58826; // check
+constexpr int kInMoreIcon = 59104; // add
+constexpr int kInCheckIcon = 58906; // check mark
 
-// A row of three cells in the ratio 4 : 3 : 4.
-QWidget *inCells(QWidget *left, QWidget *middle, QWidget *right, int height) {
-    auto *row = new QWidget;
-    auto *l = new FlexLayout(FlexAxis::row, row);
-    l->setContentsMargins(10, 0, 10, 0);
-    for (QWidget *w : {left, middle, right})
-        w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    l->addWidget(left, 4);
-    l->addWidget(middle, 3);
-    l->addWidget(right, 4);
-    row->setFixedHeight(height);
-    return row;
-}
 } // namespace
 } // namespace cart_batch_in
 
 using namespace cart_batch_in;
 
-CartBatchIn::CartBatchIn(CartGoods *line, QWidget *parent) : QWidget(parent), goods_(line) {
+CartBatchIn::CartBatchIn(CartGoods *line, QWidget *parent) : CartBatchEditor(line, parent) {
     setObjectName(QStringLiteral("CartBatchIn"));
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    head_ = new CartBatchSpecHead(0, line, [this](const BillGoodsDataSpec &spec) {
-        selectSpecId_ = *spec.id;
-        selectSpecName_ = spec.name;
-        redraw();
-    });
-    l->addWidget(head_);
-    bodyLayout_ = new QVBoxLayout;
-    bodyLayout_->setContentsMargins(0, 0, 0, 0);
-    l->addLayout(bodyLayout_);
-    l->addStretch(1);
-    if (line) {
-        line->batchEdited = true;
-        connect(line, &CartGoods::changed, this, [this] { redraw(); });
-        // A typed 0 on the last batch may take the line off the bill.
-        connect(line, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { redraw(); }); });
-    }
     (void)loadData();
 }
 
 QCoro::Task<> CartBatchIn::loadData() {
     QPointer<CartBatchIn> self(this);
-    if (goods_ && !goods_->specList.isEmpty()) {
-        selectSpecId_ = *goods_->specList.first().id;
-        selectSpecName_ = goods_->specList.first().name;
-        head_->setSelectSpecId(selectSpecId_);
-    }
+    chooseFirstSpec();
     redraw();
     if (!goods_ || !goods_->bm || goods_->bm->typeId != 10) {
         loaded_ = true;
@@ -94,51 +56,19 @@ QCoro::Task<> CartBatchIn::loadData() {
         self->loaded_ = true;
 }
 
-bool CartBatchIn::pricesMasked() const { return goods_ && goods_->pricesHidden(); }
-
 double CartBatchIn::rowHeight() const { return goods_ && goods_->expState ? 65 : 55; }
 
-void CartBatchIn::changeEvent(QEvent *e) {
-    QWidget::changeEvent(e);
-    // Texts keep the colours they were made with: a new look redraws them.
-    if ((e->type() == QEvent::PaletteChange || e->type() == QEvent::ApplicationPaletteChange) && !redrawQueued_) {
-        redrawQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            redrawQueued_ = false;
-            redraw();
-        });
-    }
-}
-
 void CartBatchIn::redraw() {
-    if (body_) {
-        body_->hide();
-        body_->deleteLater();
-        body_ = nullptr;
-    }
     rows_.clear();
-    count_ = nullptr;
     all_ = nullptr;
     more_ = nullptr;
-    selectSku_.reset();
-    // Goods without a spec offer nothing to edit.
     if (!goods_ || goods_->specList.isEmpty()) {
-        body_ = new QWidget;
-        auto *bl = new QVBoxLayout(body_);
-        count_ = textView(QStringLiteral("共0个批次"), TST::note());
-        count_->setObjectName(QStringLiteral("batchCount"));
-        bl->addWidget(count_);
-        bodyLayout_->addWidget(body_);
-        body_->show();
+        selectSku_.reset();
+        drawNoSpec(QStringLiteral("共0个批次"));
         return;
     }
-    GoodsSku *sku = goods_->findAddSku(cart_batch::specKey(selectSpecId_), {{SkuKey::spec, selectSpecName_}});
-    selectSku_ = cart_batch::skuHeld(*goods_, sku);
-
-    body_ = new QWidget;
-    auto *bl = new QVBoxLayout(body_);
-    bl->setContentsMargins(0, 0, 0, 10);
-    bl->setSpacing(0);
+    findSelectSku();
+    QVBoxLayout *bl = newBody();
     bl->addWidget(buildHeader());
 
     auto *list = new QWidget;
@@ -170,8 +100,7 @@ void CartBatchIn::redraw() {
     ml->setContentsMargins(15, 10, 15, 0);
     ml->addWidget(dashed);
     bl->addWidget(moreRow);
-    bodyLayout_->addWidget(body_);
-    body_->show(); // now, not on the next turn: what the line holds shows at once
+    showBody();
 }
 
 QWidget *CartBatchIn::buildHeader() {
@@ -205,7 +134,7 @@ QWidget *CartBatchIn::buildHeader() {
     } else {
         right = new QWidget;
     }
-    QWidget *row = inCells(count_, caption, right, 60);
+    QWidget *row = cells({{count_, 4}, {caption, 3}, {right, 4}}, 60);
     row->setObjectName(QStringLiteral("batchHeader"));
     return row;
 }
@@ -221,7 +150,7 @@ QWidget *CartBatchIn::buildRow(const std::shared_ptr<GoodsBatch> &batch) {
         lines << QStringLiteral("库存数：┋") + roundToQty(batch->stockQty) + QStringLiteral("┋");
     else if (exp)
         lines << QStringLiteral("有效期：┋") + batch->expDate() + QStringLiteral("┋");
-    const TextStyle mark = exp ? TextStyle{.fontWeight = 700, .color = ThemeColor::text()}
+    const TextStyle mark = exp ? TextStyle{.fontWeight = 700, .color = goods_->textColor()}
                                : TextStyle{.fontWeight = 700, .color = RGB::primary};
     auto *info = new SuperRichText({{QStringLiteral("┋"), mark}}, lines.join(u'\n'), {.style = TST::caption()});
     QPointer<CartBatchIn> self(this);
@@ -241,7 +170,7 @@ QWidget *CartBatchIn::buildRow(const std::shared_ptr<GoodsBatch> &batch) {
     QWidget *mid = nullptr;
     if (check) {
         mid = takeStockWidget(*batch);
-    } else if (pricesMasked()) {
+    } else if (goods_->pricesHidden()) {
         mid = new SuperRichText({}, QStringLiteral("***"), {.style = TST::note(), .textAlign = Qt::AlignCenter});
     } else if (goods_->cartState == 1) {
         mid = new QWidget;
@@ -289,7 +218,7 @@ QWidget *CartBatchIn::buildRow(const std::shared_ptr<GoodsBatch> &batch) {
                                .iconColor = goods_->stateColor(),
                                .style = TextStyle{.fontSize = 13.6, .fontWeight = 700, .color = goods_->stateColor()}});
     qty->setObjectName(QStringLiteral("batchQty"));
-    QWidget *row = inCells(left, middle, qty, int(rowHeight()));
+    QWidget *row = cells({{left, 4}, {middle, 3}, {qty, 4}}, int(rowHeight()));
     row->setObjectName(QStringLiteral("batchRow"));
     return row;
 }
@@ -412,7 +341,7 @@ void CartBatchIn::delMultiItemQty() {
 QCoro::Task<> CartBatchIn::editPrice() {
     QPointer<CartBatchIn> self(this);
     // Cost prices the user may not see are not offered for change either.
-    if (!goods_ || pricesMasked())
+    if (!goods_ || goods_->pricesHidden())
         co_return;
     const int specId = selectSpecId_;
     auto *title = new SuperRichText({}, QStringLiteral("修改单价"), {.style = TST::content(), .textAlign = Qt::AlignCenter});

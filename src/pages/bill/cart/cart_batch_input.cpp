@@ -23,7 +23,7 @@
 
 namespace cart_batch_input {
 namespace {
-constexpr int kInputCheckIcon = 58826;
+constexpr int kInputCheckIcon = 58906; // check mark
 constexpr int kInputLabelWidth = 65;
 constexpr int kInputLowerArea = 290;
 const QString kInputBadDate = QStringLiteral("日期格式不正确，正确格式例如：2022-01-10");
@@ -41,10 +41,10 @@ QWidget *fieldRowInput(const QString &label, QWidget *field, QWidget *tail = nul
     l->setSpacing(4);
     auto *caption = textView(label, TST::body());
     caption->setFixedWidth(kInputLabelWidth);
-    l->addWidget(caption);
+    l->addWidget(caption, 0, Qt::AlignVCenter);
     l->addWidget(field, 1);
     if (tail)
-        l->addWidget(tail);
+        l->addWidget(tail, 0, Qt::AlignVCenter);
     return row;
 }
 

@@ -2,7 +2,6 @@
 
 #include "model/bill/bill_model.h"
 #include "model/bill/cart_goods.h"
-#include "pages/bill/cart/cart_batch_common.h"
 #include "util/bill_theme.h"
 #include "util/date_utils.h"
 #include "util/firm.h"
@@ -19,7 +18,6 @@
 #include "widgets/vanto/cart_batch_head.h"
 
 #include <QDate>
-#include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,20 +31,6 @@ constexpr int kOutPlusIcon = 59105;
 constexpr int kOutStepWidth = 30;
 constexpr int kOutSale = 4;
 constexpr int kOutLoss = 9;
-
-// A row of three cells in the ratio 3 : 3 : 4.
-QWidget *outCells(QWidget *left, QWidget *middle, QWidget *right, int height) {
-    auto *row = new QWidget;
-    auto *l = new FlexLayout(FlexAxis::row, row);
-    l->setContentsMargins(10, 0, 10, 0);
-    for (QWidget *w : {left, middle, right})
-        w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    l->addWidget(left, 3);
-    l->addWidget(middle, 3);
-    l->addWidget(right, 4);
-    row->setFixedHeight(height);
-    return row;
-}
 
 QString expiryOfOut(const QString &prodDate, int expDays) {
     const QDate d = QDate::fromString(prodDate, QStringLiteral("yyyy-MM-dd"));
@@ -86,33 +70,17 @@ ExIconButton *stepIconOut(int icon, const QColor &color, std::function<void()> o
 
 using namespace cart_batch_out;
 
-CartBatchOut::CartBatchOut(CartGoods *line, QWidget *parent) : QWidget(parent), goods_(line) {
+CartBatchOut::CartBatchOut(CartGoods *line, QWidget *parent) : CartBatchEditor(line, parent) {
     setObjectName(QStringLiteral("CartBatchOut"));
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    head_ = new CartBatchSpecHead(0, line, [this](const BillGoodsDataSpec &spec) {
-        selectSpecId_ = *spec.id;
-        selectSpecName_ = spec.name;
-        setStockSpecBatchInfo();
-        redraw();
-    });
-    l->addWidget(head_);
-    bodyLayout_ = new QVBoxLayout;
-    bodyLayout_->setContentsMargins(0, 0, 0, 0);
-    l->addLayout(bodyLayout_);
-    l->addStretch(1);
-    if (line) {
-        line->batchEdited = true;
-        connect(line, &CartGoods::changed, this, [this] { redraw(); });
-        connect(line, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { redraw(); }); });
-    }
     (void)loadData();
 }
 
-double CartBatchOut::rowHeight() const { return goods_ && goods_->expState ? 55 : 45; }
+void CartBatchOut::specChosen() {
+    setStockSpecBatchInfo();
+    redraw();
+}
 
-bool CartBatchOut::pricesMasked() const { return goods_ && goods_->pricesHidden(); }
+double CartBatchOut::rowHeight() const { return goods_ && goods_->expState ? 55 : 45; }
 
 StockGoodsBatchData *CartBatchOut::row(int index) const {
     if (!goods_ || index < 0 || index >= goods_->batchStockList.size())
@@ -120,29 +88,14 @@ StockGoodsBatchData *CartBatchOut::row(int index) const {
     return &goods_->batchStockList[index];
 }
 
-void CartBatchOut::changeEvent(QEvent *e) {
-    QWidget::changeEvent(e);
-    if ((e->type() == QEvent::PaletteChange || e->type() == QEvent::ApplicationPaletteChange) && !redrawQueued_) {
-        redrawQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            redrawQueued_ = false;
-            redraw();
-        });
-    }
-}
-
 QCoro::Task<> CartBatchOut::loadData() {
     QPointer<CartBatchOut> self(this);
     QPointer<CartGoods> line = goods_;
-    if (!line || line->specList.isEmpty()) {
+    if (!chooseFirstSpec()) {
         loaded_ = true;
         redraw();
         co_return;
     }
-    selectSpecId_ = *line->specList.first().id;
-    selectSpecName_ = line->specList.first().name;
-    head_->setSelectSpecId(selectSpecId_);
-    selectSku_ = cart_batch::skuHeld(*line, line->findAddSku(cart_batch::specKey(selectSpecId_), {{SkuKey::spec, selectSpecName_}}));
     redraw();
     auto loading = line->loadGoodsBatchInfo(line->bm ? line->bm->warehouse.id : std::nullopt);
     co_await loading;
@@ -176,7 +129,7 @@ void CartBatchOut::setStockSpecBatchInfo() {
     if (!goods_)
         return;
     CartGoods &line = *goods_;
-    selectSku_ = cart_batch::skuHeld(line, line.findAddSku(cart_batch::specKey(selectSpecId_), {{SkuKey::spec, selectSpecName_}}));
+    findSelectSku();
     batchList_.clear();
     for (int i = 0; i < line.batchStockList.size(); ++i)
         if (line.batchStockList[i].specId.value_or(0) == selectSpecId_)
@@ -226,29 +179,17 @@ void CartBatchOut::setStockSpecBatchInfo() {
 }
 
 void CartBatchOut::redraw() {
-    if (body_) {
-        body_->hide();
-        body_->deleteLater();
-        body_ = nullptr;
-    }
     rows_.clear();
-    count_ = nullptr;
     skuQty_ = nullptr;
     level_ = nullptr;
-    body_ = new QWidget;
-    auto *bl = new QVBoxLayout(body_);
-    bl->setContentsMargins(0, 0, 0, 10);
-    bl->setSpacing(0);
     if (!goods_ || goods_->specList.isEmpty()) {
-        count_ = textView(QStringLiteral("当前共0个批次"), TST::note());
-        count_->setObjectName(QStringLiteral("batchCount"));
-        bl->addWidget(count_);
-        bodyLayout_->addWidget(body_);
-        body_->show();
+        selectSku_.reset();
+        drawNoSpec(QStringLiteral("当前共0个批次"));
         return;
     }
     // The SKU as the line holds it now (a give-back may have emptied it).
-    selectSku_ = cart_batch::skuHeld(*goods_, goods_->findAddSku(cart_batch::specKey(selectSpecId_), {{SkuKey::spec, selectSpecName_}}));
+    findSelectSku();
+    QVBoxLayout *bl = newBody();
     bl->addWidget(buildHeader());
     bl->addSpacing(10);
     auto *list = new QWidget;
@@ -266,8 +207,7 @@ void CartBatchOut::redraw() {
     ll->addStretch(1);
     list->setMinimumHeight(int(listHeight_));
     bl->addWidget(list);
-    bodyLayout_->addWidget(body_);
-    body_->show(); // now, not on the next turn: what the line holds shows at once
+    showBody();
 }
 
 QWidget *CartBatchOut::buildHeader() {
@@ -321,7 +261,7 @@ QWidget *CartBatchOut::buildHeader() {
                                                 .color = goods_->cartState == 1 ? BillColor::gift() : RGB::primary},
                              .zeroText = QStringLiteral("请输入")});
     skuQty_->setObjectName(QStringLiteral("skuQty"));
-    QWidget *r = outCells(count_, middle, skuQty_, 50);
+    QWidget *r = cells({{count_, 3}, {middle, 3}, {skuQty_, 4}}, 50);
     r->setObjectName(QStringLiteral("batchHeader"));
     return r;
 }
@@ -357,7 +297,7 @@ QWidget *CartBatchOut::buildRow(int index) {
     QWidget *middle = nullptr;
     if (goods_->cartState == 1) {
         middle = new QWidget;
-    } else if (pricesMasked()) {
+    } else if (goods_->pricesHidden()) {
         middle = new SuperRichText({}, QStringLiteral("***"), {.style = TST::note(), .textAlign = Qt::AlignCenter});
         middle->setObjectName(QStringLiteral("batchPrice"));
     } else {
@@ -413,7 +353,7 @@ QWidget *CartBatchOut::buildRow(int index) {
     rl->addWidget(text, 1);
     rl->addWidget(plusButton);
 
-    QWidget *w = outCells(left, middle, right, int(rowHeight()));
+    QWidget *w = cells({{left, 3}, {middle, 3}, {right, 4}}, int(rowHeight()));
     w->setObjectName(QStringLiteral("batchRow"));
     return w;
 }
@@ -487,7 +427,7 @@ void CartBatchOut::addAllBatchQty(double x) {
 
 QCoro::Task<> CartBatchOut::editPrice() {
     QPointer<CartBatchOut> self(this);
-    if (!goods_ || !goods_->bm || pricesMasked())
+    if (!goods_ || !goods_->bm || goods_->pricesHidden())
         co_return;
     const int type = goods_->bm->typeId;
     if (type == kOutLoss)
