@@ -186,7 +186,6 @@ private Q_SLOTS:
         QVERIFY(!drive::shows(price, "￥"));
         ModalRoute *before = ModalRoute::top();
         drive::press(price);
-        QTest::qWait(50);
         QCOMPARE(ModalRoute::top(), before);
     }
 

@@ -228,7 +228,6 @@ private Q_SLOTS:
         ModalRoute *before = ModalRoute::top();
         ToastRecorder toasts;
         drive::press(price);
-        QTest::qWait(50);
         QCOMPARE(ModalRoute::top(), before);
         QVERIFY(toasts.texts().isEmpty());
     }

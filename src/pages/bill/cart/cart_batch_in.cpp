@@ -227,7 +227,8 @@ QWidget *CartBatchIn::takeStockWidget(const GoodsBatch &batch) {
     if (batch.qty() == 0)
         return new QWidget;
     if (batch.diffQty == 0)
-        return new ExIconButton({.icon = kInCheckIcon, .text = nullptr, .iconSize = 16,
+        // Not pressable itself: a tap goes on to the price cell around it.
+        return new ExIconButton({.icon = kInCheckIcon, .text = nullptr, .enabled = false, .iconSize = 16,
                                  .color = KitColor::secondaryText()});
     const bool gain = batch.diffQty > 0;
     const QString n = roundToQty(gain ? batch.diffQty : -batch.diffQty);
@@ -249,6 +250,11 @@ QCoro::Task<> CartBatchIn::openGoodsBatchInput(std::shared_ptr<GoodsBatch> batch
     std::shared_ptr<GoodsBatch> templ = fresh ? std::make_shared<GoodsBatch>(sku.get()) : batch;
     auto *page = new CartBatchInput(line, templ);
     ToArgs args{.barrierDismissible = true};
+    if (ENV::isDesktopApp) {
+        // A floating window as tall as the card, with room for its frame.
+        args.width = page->sizeHint().width();
+        args.height = page->sizeHint().height() + 30;
+    }
     auto opening = Routes::inst().to(page, args);
     const std::any answer = co_await opening;
     if (!self || !line || !answer.has_value())

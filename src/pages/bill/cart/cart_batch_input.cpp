@@ -30,11 +30,11 @@ const QString kInputBadDate = QStringLiteral("日期格式不正确，正确格�
 
 // A real day of the calendar, as the mask shows it: the lenient parse would
 // carry a month 13 into the next year and keep the text as typed.
-bool isDateInput(const QString &text) {
+bool isCalendarDay(const QString &text) {
     return strToTime(text).has_value() && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
 }
 
-QWidget *fieldRowInput(const QString &label, QWidget *field, QWidget *tail = nullptr) {
+QWidget *batchFieldRow(const QString &label, QWidget *field, QWidget *tail = nullptr) {
     auto *row = new QWidget;
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
@@ -49,7 +49,7 @@ QWidget *fieldRowInput(const QString &label, QWidget *field, QWidget *tail = nul
 }
 
 // A free area of the page: a tap there leaves it.
-ExIconButton *freeAreaInput(std::function<void()> onTap) {
+ExIconButton *pageFreeArea(std::function<void()> onTap) {
     auto *area = new ExIconButton({.text = nullptr, .onPressed = std::move(onTap), .padding = Insets{}});
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     return area;
@@ -123,10 +123,10 @@ CartBatchInput::CartBatchInput(CartGoods *goods, std::shared_ptr<GoodsBatch> bat
     il->setContentsMargins(15, 12, 15, 6);
     il->setSpacing(10);
     il->addWidget(tip);
-    il->addWidget(fieldRowInput(QStringLiteral("批次号"), code_));
+    il->addWidget(batchFieldRow(QStringLiteral("批次号"), code_));
     if (exp)
-        il->addWidget(fieldRowInput(QStringLiteral("生产日期"), date_, exp_));
-    il->addWidget(fieldRowInput(QStringLiteral("数量"), qty_));
+        il->addWidget(batchFieldRow(QStringLiteral("生产日期"), date_, exp_));
+    il->addWidget(batchFieldRow(QStringLiteral("数量"), qty_));
     il->addWidget(lineBox(Qt::Horizontal, ThemeColor::divider()));
     il->addWidget(buttons);
     card_ = new DecoratedBox(inner, {.decoration = {.color = ThemeColor::dialogBackground(), .radius = Radii::all(9)}});
@@ -141,11 +141,11 @@ CartBatchInput::CartBatchInput(CartGoods *goods, std::shared_ptr<GoodsBatch> bat
     }
     l->setContentsMargins(10, 0, 10, 0);
     l->setSpacing(0);
-    upper_ = freeAreaInput([this] { leave(); });
+    upper_ = pageFreeArea([this] { leave(); });
     upper_->setObjectName(QStringLiteral("batchUpper"));
     l->addWidget(upper_, 1);
     l->addWidget(card_);
-    auto *lower = freeAreaInput([this] { leave(); });
+    auto *lower = pageFreeArea([this] { leave(); });
     lower->setFixedHeight(kInputLowerArea);
     l->addWidget(lower);
 }
@@ -185,7 +185,7 @@ bool CartBatchInput::addBatch() {
         return false;
     }
     const QString date = date_ ? date_->text() : QString();
-    if (!date.isEmpty() && !isDateInput(date)) {
+    if (!date.isEmpty() && !isCalendarDay(date)) {
         Toast::show(kInputBadDate, {.duration = 5000});
         return false;
     }
@@ -210,7 +210,7 @@ void CartBatchInput::addAndContinue() {
 void CartBatchInput::updateExpiry(const QString &text) {
     if (text.isEmpty() || !exp_)
         return;
-    if (!isDateInput(text)) {
+    if (!isCalendarDay(text)) {
         Toast::show(kInputBadDate, {.duration = 5000});
         return;
     }
@@ -222,7 +222,7 @@ void CartBatchInput::save() {
     if (closing_)
         return;
     for (const auto &b : batchList_) {
-        if (!b->prodDate.isEmpty() && !isDateInput(b->prodDate)) {
+        if (!b->prodDate.isEmpty() && !isCalendarDay(b->prodDate)) {
             Toast::show(kInputBadDate, {.duration = 5000});
             return;
         }

@@ -32,20 +32,20 @@ constexpr int kOutStepWidth = 30;
 constexpr int kOutSale = 4;
 constexpr int kOutLoss = 9;
 
-QString expiryOfOut(const QString &prodDate, int expDays) {
+QString rowExpiry(const QString &prodDate, int expDays) {
     const QDate d = QDate::fromString(prodDate, QStringLiteral("yyyy-MM-dd"));
     return d.isValid() ? d.addDays(expDays).toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 // Whole days from today's midnight to the expiry; 0 without a production date.
-qint64 daysLeftOut(const QString &prodDate, int expDays) {
+qint64 shelfDaysLeft(const QString &prodDate, int expDays) {
     const QDate d = QDate::fromString(prodDate, QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
         return 0;
     return Clock::today().daysTo(d.addDays(expDays));
 }
 
-SuperRichText *lifeTextOut(qint64 days, int warnDays) {
+SuperRichText *shelfLifeText(qint64 days, int warnDays) {
     QString text;
     if (days >= 1)
         text = QStringLiteral("剩余") + QString::number(days) + QStringLiteral("天");
@@ -61,7 +61,7 @@ SuperRichText *lifeTextOut(qint64 days, int warnDays) {
     return t;
 }
 
-ExIconButton *stepIconOut(int icon, const QColor &color, std::function<void()> onPressed) {
+ExIconButton *outStepButton(int icon, const QColor &color, std::function<void()> onPressed) {
     return new ExIconButton({.icon = icon, .text = nullptr, .onPressed = std::move(onPressed), .padding = Insets{},
                              .iconSize = 24, .color = color, .width = kOutStepWidth});
 }
@@ -287,11 +287,11 @@ QWidget *CartBatchOut::buildRow(int index) {
     code->setObjectName(QStringLiteral("batchCode"));
     ll->addWidget(code);
     if (exp) {
-        auto *expiry = new SuperRichText({}, QStringLiteral("有效期：") + expiryOfOut(r.prodDate, goods_->expDays),
+        auto *expiry = new SuperRichText({}, QStringLiteral("有效期：") + rowExpiry(r.prodDate, goods_->expDays),
                                          {.style = TST::caption()});
         expiry->setObjectName(QStringLiteral("batchExpiry"));
         ll->addWidget(expiry);
-        ll->addWidget(lifeTextOut(daysLeftOut(r.prodDate, goods_->expDays), goods_->warnDays));
+        ll->addWidget(shelfLifeText(shelfDaysLeft(r.prodDate, goods_->expDays), goods_->warnDays));
     }
 
     QWidget *middle = nullptr;
@@ -319,7 +319,7 @@ QWidget *CartBatchOut::buildRow(int index) {
     rl->setCrossAlignment(CrossAxisAlignment::center);
     QWidget *minus = nullptr;
     if (taken > 0) {
-        minus = stepIconOut(kOutMinusIcon, goods_->stateColor(), [self, index] {
+        minus = outStepButton(kOutMinusIcon, goods_->stateColor(), [self, index] {
             if (self)
                 self->addBatchQty(index, -1);
         });
@@ -344,7 +344,7 @@ QWidget *CartBatchOut::buildRow(int index) {
                                    {.style = captionStyle, .textAlign = Qt::AlignCenter});
     text->setObjectName(QStringLiteral("batchTaken"));
     text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *plusButton = stepIconOut(kOutPlusIcon, goods_->stateColor(), [self, index] {
+    auto *plusButton = outStepButton(kOutPlusIcon, goods_->stateColor(), [self, index] {
         if (self)
             self->addBatchQty(index, 1);
     });
