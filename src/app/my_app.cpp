@@ -4,6 +4,7 @@
 #include "forms/page_routes_list.h"
 #include "forms/login/login_form.h"
 #include "network/dio_utils.h"
+#include "pages/bill/cart/cart_sheet_page.h"
 #include "util/env.h"
 #include "util/sp_util.h"
 #include "util/toast.h"
@@ -95,8 +96,11 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     DialogHost::setWindow(this);
     if (ENV::isDesktopApp)
         FormRouteList::install();
-    else
+    else {
         PageRouteList::install();
+        // A goods line's selectSku opens its cart sheet only in the phone layout.
+        CartSheetPage::install();
+    }
     (void)Routes::inst();
     connectWidgetRoutes();
     ThemeProvider::inst().apply();

@@ -2,6 +2,7 @@
 
 #include "app/my_app.h"
 #include "login/form_helpers.h"
+#include "model/bill/cart_goods.h"
 #include "login/login_fixture.h"
 #include "pages/home/home_navigator.h"
 #include "pages/login/login_page.h"
@@ -84,6 +85,7 @@ public:
         WidgetRoutes::setNamedOpener(named_);
         WidgetRoutes::setScreenBuilder(builder_);
         DialogHost::setFloatingOpener(floating_);
+        CartGoods::showCartSheet = {};
     }
 
     QWidget *screen() const { return Routes::navigator() ? Routes::navigator()->currentWidget() : nullptr; }

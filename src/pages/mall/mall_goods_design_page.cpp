@@ -6,6 +6,7 @@
 #include "util/image_utils.h"
 #include "util/theme.h"
 #include "util/toast.h"
+#include "widgets/button/ex_icon_button.h"
 #include "widgets/common_widget.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/modal_route.h"

@@ -2,6 +2,7 @@
 
 #include "model/bill/bill_groups.h"
 #include "model/bill/bill_model.h"
+#include "model/bill/cart_goods.h"
 #include "model/bill/rebuy_cart_model.h"
 #include "model/goods_list_model.h"
 #include "network/dio_utils.h"
@@ -308,15 +309,39 @@ QWidget *BillRebuyPage::buildListItem(const BillRebuyData &row, GroupPosition po
     il->addWidget(textView(QStringLiteral("原数量：") + roundToQty(*row.rowQty) + QStringLiteral("  原价格：") + roundToPrice(*row.price),
                            {.fontSize = 11, .color = earlier}));
     const bool spec = row.needsSkuChoice(takesStockIn(bm_.typeId));
-    auto *qty = new QtyEditor({.width = 130 - 60, .value = cart().getCartQtyByRowId(*row.rowId), .iconSize = 26,
-                               .isSpec = spec, .enableMinus = bm_.typeId == 4});
+    QtyEditorArgs stepper{.width = 130 - 60, .value = cardQty(row), .iconSize = 26, .isSpec = spec,
+                          .enableMinus = bm_.typeId == 4};
+    const int goodsId = *row.id;
+    if (!ENV::isDesktopApp) {
+        const BillGoodsData goods = BillGoodsData::fromJson(row.toJson());
+        stepper.onSpec = [this, goodsId] { (void)openCartLine(goodsId); };
+        stepper.onAdd = [this, goods] {
+            cart().addSingleSkuQty(1, goods);
+            redrawList();
+        };
+        stepper.onMinus = [this, goods] {
+            cart().addSingleSkuQty(-1, goods);
+            redrawList();
+        };
+        stepper.onInput = [this, goods](const QString &text) {
+            cart().updateSingleSkuQty(strToDouble(text), goods);
+            redrawList();
+        };
+    }
+    auto *qty = new QtyEditor(std::move(stepper));
     qty->setObjectName(QStringLiteral("cartQty"));
     // The desktop run takes the whole bill ("整单补货" / "整单退货"): the card only shows.
     if (ENV::isDesktopApp) {
         qty->setAttribute(Qt::WA_TransparentForMouseEvents);
         qty->setFocusPolicy(Qt::NoFocus);
     }
-    auto *content = hBox({imageTap, info, qty}, 8);
+    QWidget *infoBox = info;
+    if (!ENV::isDesktopApp) {
+        auto *tap = new TapBox(info, {.onPressed = [this, goodsId] { (void)openCartLine(goodsId); }, .radius = Radii{}});
+        tap->setObjectName(QStringLiteral("cardTap"));
+        infoBox = tap;
+    }
+    auto *content = hBox({imageTap, infoBox, qty}, 8);
     static_cast<QHBoxLayout *>(content->layout())->setStretch(1, 1);
     const bool last = position == GroupPosition::BOTTOM || position == GroupPosition::ALL;
     const double bottom = last ? 10 : 0;
@@ -324,6 +349,35 @@ QWidget *BillRebuyPage::buildListItem(const BillRebuyData &row, GroupPosition po
                                             .padding = Insets{10, 6, 10, 6}});
     card->setObjectName(QStringLiteral("goodsCard"));
     return card;
+}
+
+double BillRebuyPage::cardQty(const BillRebuyData &row) {
+    CartModel &c = cart();
+    // The line filled from this earlier line, else the goods' line that the
+    // card's own steppers and the sheet change.
+    if (c.getCartQtyByRowId(*row.rowId) != 0)
+        return c.getCartQtyByRowId(*row.rowId);
+    for (const auto &line : c.goodsList)
+        if (line->id == *row.id)
+            return line->qty;
+    return 0;
+}
+
+QCoro::Task<> BillRebuyPage::openCartLine(int goodsId) {
+    QPointer<BillRebuyPage> self(this);
+    auto finding = cart().findAddCartGoods(goodsId);
+    const std::shared_ptr<CartGoods> line = co_await finding;
+    if (!self || !line)
+        co_return;
+    auto editing = line->selectSku();
+    co_await editing;
+    if (!self)
+        co_return;
+    // A line the sheet left without SKUs is no longer in the cart.
+    if (line->skuList.isEmpty())
+        cart().goodsList.removeAll(line);
+    cart().refreshTotal();
+    redrawList();
 }
 
 // ---- Folding, filling, placing

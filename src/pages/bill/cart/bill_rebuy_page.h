@@ -37,6 +37,8 @@ public:
     // The goods filter (none: all bills again), then page 1.
     void setGoodsFilter(std::optional<int> id, QString name);
     QCoro::Task<> pickGoods();
+    // A card or its "选规格" pressed (phone layout): the goods' line in the cart sheet.
+    QCoro::Task<> openCartLine(int goodsId);
 
     ExIconButton *orderButton() const { return order_; }
     SuperRichText *sumText() const { return sums_; }
@@ -62,6 +64,8 @@ private:
     QCoro::Task<std::optional<QList<BillRebuyData>>> getRebuyGoods(int billId);
     QCoro::Task<> fillBillQty(QList<BillRebuyData> rows);
     void refreshSums();
+    // What a goods card's stepper shows of the cart.
+    double cardQty(const BillRebuyData &row);
     void redrawList();
     bool again() const;
 
