@@ -101,6 +101,8 @@ private Q_SLOTS:
         auto *track = waitForPage<PriceTrackPage>(*app);
         QVERIFY(track);
         QTRY_COMPARE(track->mode(), PriceTrackPage::Mode::editor);
+        // The editor asks for its prices after it is shown; under load that is a later turn.
+        QTRY_VERIFY(!requestsTo(*sb, QStringLiteral("report/price_track/detail")).isEmpty());
         const SandboxRequest asked = requestsTo(*sb, QStringLiteral("report/price_track/detail")).last();
         QCOMPARE(asked.queryValue("goods_id"), QString::number(kSocks));
         QCOMPARE(asked.queryValue("tp_id"), QString::number(kCustomer));
