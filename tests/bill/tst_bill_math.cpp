@@ -21,6 +21,9 @@ QList<double> sampleValues() {
         const double typed = double(digits) / std::pow(10.0, decimals);
         out << typed;
         out << typed * 0.85 << typed / 7 << typed + 0.1 << typed * 1e12;
+        // quotients a hair off a half at two decimals, as a line's discount rate can be
+        const double half = (2 * rng.bounded(100000) + 1) / 200.0;
+        out << half * (1 + 1e-15) << half * (1 - 1e-15) << half + 1e-7 << std::nextafter(half, 0.0);
     }
     return out;
 }
@@ -50,6 +53,7 @@ private Q_SLOTS:
             QCOMPARE((fa * fb).toDouble(), (da * db).toDouble());
             for (int places = 0; places <= 4; ++places) {
                 QCOMPARE(fa.rounded(places).toDecimal().toString(), da.rounded(places).toString());
+                QCOMPARE(BillMath::round(a, places), da.rounded(places).toDouble());
                 QCOMPARE((fa * fb).rounded(places).toDouble(), (da * db).rounded(places).toDouble());
             }
         }

@@ -67,13 +67,43 @@ inline bool toMicros(double value, std::int64_t &micros) {
     return true;
 }
 
+namespace detail {
+// magnitude × 10^-Drop, halves up. A constant divisor becomes a multiplication:
+// a refresh divides several times per SKU, and a division by a divisor known
+// only at run time costs as much as the rest of the SKU's figures.
+template <int Drop>
+inline std::uint64_t dropMagnitude(std::uint64_t magnitude) {
+    constexpr std::uint64_t unit = std::uint64_t(kPow10[Drop]);
+    const std::uint64_t kept = magnitude / unit;
+    const std::uint64_t rest = magnitude - kept * unit;
+    return kept + (rest >= unit - rest ? 1 : 0); // the rest is half a unit or more
+}
+} // namespace detail
+
 // value × 10^-drop, halves away from zero (drop 1 … 18).
-inline std::int64_t dropDigits(std::int64_t value, int drop) {
-    const std::uint64_t unit = std::uint64_t(detail::kPow10[drop]);
+[[gnu::always_inline]] inline std::int64_t dropDigits(std::int64_t value, int drop) {
     const std::uint64_t magnitude = value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
-    std::uint64_t kept = magnitude / unit;
-    if ((magnitude % unit) >= unit - magnitude % unit) // the rest is half a unit or more
-        ++kept;
+    std::uint64_t kept = 0;
+    switch (drop) {
+    case 1: kept = detail::dropMagnitude<1>(magnitude); break;
+    case 2: kept = detail::dropMagnitude<2>(magnitude); break;
+    case 3: kept = detail::dropMagnitude<3>(magnitude); break;
+    case 4: kept = detail::dropMagnitude<4>(magnitude); break;
+    case 5: kept = detail::dropMagnitude<5>(magnitude); break;
+    case 6: kept = detail::dropMagnitude<6>(magnitude); break;
+    case 7: kept = detail::dropMagnitude<7>(magnitude); break;
+    case 8: kept = detail::dropMagnitude<8>(magnitude); break;
+    case 9: kept = detail::dropMagnitude<9>(magnitude); break;
+    case 10: kept = detail::dropMagnitude<10>(magnitude); break;
+    case 11: kept = detail::dropMagnitude<11>(magnitude); break;
+    case 12: kept = detail::dropMagnitude<12>(magnitude); break;
+    case 13: kept = detail::dropMagnitude<13>(magnitude); break;
+    case 14: kept = detail::dropMagnitude<14>(magnitude); break;
+    case 15: kept = detail::dropMagnitude<15>(magnitude); break;
+    case 16: kept = detail::dropMagnitude<16>(magnitude); break;
+    case 17: kept = detail::dropMagnitude<17>(magnitude); break;
+    default: kept = detail::dropMagnitude<18>(magnitude); break;
+    }
     return value < 0 ? -std::int64_t(kept) : std::int64_t(kept);
 }
 
@@ -201,7 +231,30 @@ private:
 
 inline Dec dec(double v) { return Dec::fromDouble(v); }
 inline double rounded(const Dec &v, int places) { return v.rounded(places).toDouble(); }
-inline double round(double v, int places) { return rounded(dec(v), places); }
+// v rounded by the rule. A value off the six-decimal grid (a quotient such as a
+// line's discount rate) would go through its shortest text; when v × 10^places
+// lies well clear of a half, that text and v round alike (they differ by far
+// less than the margin), so the double's own rounding gives the same result.
+inline double round(double v, int places) {
+    std::int64_t micros = 0;
+    if (toMicros(v, micros))
+        return rounded(Dec::scaled(micros, -6), places);
+    places = std::max(places, 0);
+    if (places <= 9 && std::isfinite(v)) {
+        const double x = std::fabs(v) * detail::kExact10[places];
+        if (x < 1e9) {
+            const double whole = std::floor(x);
+            const double rest = x - whole;
+            if (std::fabs(rest - 0.5) > 1e-4) {
+                const double kept = rest > 0.5 ? whole + 1 : whole;
+                if (kept == 0)
+                    return 0.0;
+                return (v < 0 ? -kept : kept) / detail::kExact10[places];
+            }
+        }
+    }
+    return rounded(dec(v), places);
+}
 // a × b rounded.
 inline double mulRound(double a, double b, int places) { return rounded(dec(a) * dec(b), places); }
 

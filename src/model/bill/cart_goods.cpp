@@ -57,6 +57,15 @@ struct ExactSum {
     BillMath::Sum rest;
 };
 
+// units × 10^-places as Dec::scaled(units, -places).toDouble() gives it, inline:
+// one correctly rounded division of two exact operands.
+inline double unitsToDouble(std::int64_t units, int places) {
+    constexpr std::int64_t kExactInt = std::int64_t(1) << 53;
+    if (units < kExactInt && units > -kExactInt && places <= 22)
+        return units == 0 ? 0.0 : double(units) / BillMath::detail::kExact10[places];
+    return BillMath::Dec::scaled(units, -places).toDouble();
+}
+
 // A SKU's figures in whole units: amounts of 10^-total decimals, the base
 // quantity of 10^-qty decimals, shares and differences of 10^-6, the
 // discounted amount before its share of 10^-12.
@@ -270,14 +279,21 @@ void CartGoods::refreshTotal() {
     const int dQty = std::max(BillDecimals::qty(), 0);
     const int dTotal = std::max(BillDecimals::total(), 0);
     ExactSum sumQty(-dQty), sumRound(-6), sumTotal(-dTotal), sumCartTotal(-dTotal), sumDiff(-6), sumCartAmount(-12);
-    for (const auto &sku : skuList) {
+    const QList<std::shared_ptr<GoodsSku>> &skus = skuList; // reading it must not detach it
+    const qsizetype count = skus.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        // The SKUs lie all over the heap: ask for the figures of one a few
+        // places on while this one is worked out.
+        if (i + skusAhead < count)
+            __builtin_prefetch(&skus[i + skusAhead]->unitRate, 1);
+        GoodsSku *sku = skus[i].get();
         if (sku->unitRate == 0) {
             sku->price = 0;
             sku->setCartPrice(0);
         }
         if (GridFigures f; gridFigures(*sku, dQty, dTotal, f)) {
-            sku->total = BillMath::Dec::scaled(f.total, -dTotal).toDouble();
-            sku->cartTotal = BillMath::Dec::scaled(f.cartTotal, -dTotal).toDouble();
+            sku->total = unitsToDouble(f.total, dTotal);
+            sku->cartTotal = unitsToDouble(f.cartTotal, dTotal);
             sumQty.add(f.qty);
             sumRound.add(f.round);
             sumTotal.add(f.total);
