@@ -80,7 +80,8 @@ void sendKey(int key, const QString &text = {}) {
 
 // 500 lines of 1 SKU, then of 10 SKUs (ten times the rows): one digit typed into
 // the focused quantity cell of a middle row and Return, until the footer's
-// quantity total is the new one and painted.
+// quantity total is the new one and painted (the editor the digit opens
+// included).
 void BM_QuantityKeystroke(benchmark::State &state) {
     World w(500, int(state.range(0)));
     FormGridController *c = w.form->gridController;
@@ -99,7 +100,12 @@ void BM_QuantityKeystroke(benchmark::State &state) {
         const int typed = 2 + n++ % 7;
         const double expected = BillMath::round(grid->footerTotal(*qty) - before + typed, 6);
         state.ResumeTiming();
+        // the digit opens the cell's editor holding it; Return there submits it
         sendKey(Qt::Key_0 + typed, QString::number(typed));
+        if (!runUntil([&] { return grid->cellLineEdit() && grid->cellLineEdit()->text() == QString::number(typed); })) {
+            state.SkipWithError("the digit opened no editor");
+            return;
+        }
         sendKey(Qt::Key_Return);
         if (!runUntil([&] { return BillMath::round(grid->footerTotal(*qty), 6) == expected; })) {
             state.SkipWithError("the footer never showed the new total");
@@ -162,10 +168,13 @@ BENCHMARK(BM_ScanAddsALine)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)-
 
 // A scan of a colour × size goods on a bill of 500 and of 5,000 lines: the
 // lookup, the line and the colour × size dialog, until the dialog's grid is
-// painted. The dialog is closed and the empty line dropped between scans.
+// painted. The dialog is closed between scans, nothing taken.
 void BM_ScanColourSizeGoods(benchmark::State &state) {
     World w(int(state.range(0)), 1);
-    const Json &g = colourGoods(w.host.sb);
+    // one spec in colours × sizes: the colour × size grid of a garment firm
+    const Json &g = goodsWhere(w.host.sb, [](const Json &x) {
+        return !x["color"].empty() && !x["size"].empty() && x.value("specs", Json::array()).size() == 1;
+    });
     if (!g.contains("barcode") || !g["barcode"].is_string()) {
         state.SkipWithError("the colour × size goods has no barcode");
         return;
