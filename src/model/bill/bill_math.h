@@ -279,4 +279,60 @@ private:
     Dec acc_;
 };
 
+// units × 10^-places (0 … 22) as Dec::scaled(units, -places).toDouble() gives
+// it, inline: one correctly rounded division of two exact operands.
+inline double unitsToDouble(std::int64_t units, int places) {
+    constexpr std::int64_t kExactInt = std::int64_t(1) << 53;
+    if (units < kExactInt && units > -kExactInt && places >= 0 && places <= 22)
+        return units == 0 ? 0.0 : double(units) / detail::kExact10[places];
+    return Dec::scaled(units, -places).toDouble();
+}
+
+// A running exact sum in whole units of 10^exp (exp −22 … 0), handed on to a
+// decimal sum before it could overflow; `rest` takes what is added as
+// decimals. A bill's refresh sums every line and SKU into these, and reads
+// them out without making a decimal while nothing went to `rest`.
+class UnitSum {
+public:
+    explicit UnitSum(int exp) : exp_(exp) {}
+    void add(std::int64_t units) {
+        if (__builtin_add_overflow(acc_, units, &acc_) || acc_ == detail::kMin)
+            handOn(units);
+    }
+    // A figure of six decimals or fewer goes in as micro-units (exp −6), anything else as a decimal.
+    void addValue(double v) {
+        std::int64_t micros = 0;
+        if (exp_ == -6 && toMicros(v, micros))
+            add(micros);
+        else
+            rest += v;
+    }
+    Dec decimal() const { return rest.decimal() + Dec::scaled(acc_, exp_); }
+    double toDouble() const {
+        return rest.decimal().isZero() ? unitsToDouble(acc_, -exp_) : decimal().toDouble();
+    }
+    // As BillMath::rounded(decimal(), places).
+    double rounded(int places) const {
+        places = std::max(places, 0);
+        if (!rest.decimal().isZero())
+            return BillMath::rounded(decimal(), places);
+        if (-exp_ <= places)
+            return unitsToDouble(acc_, -exp_);
+        const int drop = -exp_ - places;
+        return drop <= 18 ? unitsToDouble(dropDigits(acc_, drop), places) : BillMath::rounded(decimal(), places);
+    }
+
+    Sum rest;
+
+private:
+    // `acc_` overflowed with `units`: the sum before them goes on exactly.
+    [[gnu::noinline]] void handOn(std::int64_t units) {
+        rest += Dec::scaled(std::int64_t(std::uint64_t(acc_) - std::uint64_t(units)), exp_);
+        acc_ = units;
+    }
+
+    int exp_;
+    std::int64_t acc_ = 0;
+};
+
 } // namespace BillMath

@@ -242,7 +242,7 @@ void BM::refreshTotal() {
             setBillDebt(BillMath::round(-cash.sum, dTotal));
         return;
     }
-    BillMath::Sum sumQty, sumTotal, sumRound, sumAmount, sumCartTotal;
+    BillMath::UnitSum sumQty(-6), sumTotal(-6), sumRound(-6), sumAmount(-6), sumCartTotal(-6);
     const QList<std::shared_ptr<CartGoods>> &lines = cartGoodsList; // reading it must not detach it
     const qsizetype count = lines.size();
     for (qsizetype i = 0; i < count; ++i) {
@@ -266,11 +266,11 @@ void BM::refreshTotal() {
         line->refreshTotal();
         if (line->expand)
             continue; // a product of an assembly is not part of the bill's sums
-        sumQty += line->qty;
-        sumTotal += line->total;
-        sumRound += line->round;
-        sumAmount += line->cartAmount;
-        sumCartTotal += line->cartTotal;
+        sumQty.addValue(line->qty);
+        sumTotal.addValue(line->total);
+        sumRound.addValue(line->round);
+        sumAmount.addValue(line->cartAmount);
+        sumCartTotal.addValue(line->cartTotal);
     }
     qty = sumQty.rounded(BillDecimals::qty());
     total = sumTotal.rounded(dTotal);
