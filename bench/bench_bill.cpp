@@ -2,7 +2,7 @@
 // Wall times swing with the machine's load; instruction counts of one refresh
 // do not:
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='BM::refreshTotal()'
-//            ./bench_bill --benchmark_filter=RefreshTotal --benchmark_min_time=0.001
+//            ./bench_bill --benchmark_filter=RefreshTotal/2000/ --benchmark_min_time=0.001
 #include "model/bill/bill_model.h"
 #include "util/firm.h"
 
@@ -43,17 +43,18 @@ void fill(BM &bm, int lines, int skus) {
     }
 }
 
-void BM_RefreshTotal_2000x10(benchmark::State &state) {
+// 2,000 and 20,000 lines of 10 SKUs, in one run: the time should grow with the lines.
+void BM_RefreshTotal(benchmark::State &state) {
     setFirm();
     BM bm;
     bm.typeId = 4;
-    fill(bm, 2000, 10);
+    fill(bm, int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         bm.refreshTotal();
         benchmark::DoNotOptimize(bm.cartTotal);
     }
 }
-BENCHMARK(BM_RefreshTotal_2000x10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshTotal)->Args({2000, 10})->Args({20000, 10})->Unit(benchmark::kMillisecond);
 
 // What the whole-bill discount entry runs: the rate, the rounding-off, the sums.
 void BM_WholeBillDiscount_5000(benchmark::State &state) {

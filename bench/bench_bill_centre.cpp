@@ -1,6 +1,7 @@
-// The bill centre over 20,000 loaded bills: select-all (every row's flag),
-// the candidates of "批量下单", and stamping the new status into the loaded
-// bills and into the grid's rows.
+// The bill centre over 20,000 and 200,000 loaded bills: select-all (every
+// row's flag), the candidates of "批量下单", and stamping the new status into
+// the loaded bills and into the grid's rows. Each at both sizes in one run, so
+// compare.py prints how the time grows with ten times the bills.
 #include "forms/bill/bill_list_form.h"
 #include "model/bill_list_model.h"
 #include "util/firm.h"
@@ -11,12 +12,10 @@
 
 namespace {
 
-constexpr int kBills = 20000;
-
-std::unique_ptr<BillListModel> loadedModel() {
+std::unique_ptr<BillListModel> loadedModel(int bills) {
     auto model = std::make_unique<BillListModel>();
-    model->billList.reserve(kBills);
-    for (int i = 0; i < kBills; ++i) {
+    model->billList.reserve(bills);
+    for (int i = 0; i < bills; ++i) {
         BillListData bill;
         bill.id = 100000 + i;
         bill.typeId = QList<int>{4, 5, 6, 1, 2}.at(i % 5);
@@ -24,6 +23,14 @@ std::unique_ptr<BillListModel> loadedModel() {
         bill.settle = 0;
         bill.source = 1;
         bill.code = QStringLiteral("XS%1").arg(i);
+        // what a row of the reply holds besides: its texts and figures
+        bill.tpName = QStringLiteral("客户%1").arg(i % 500);
+        bill.makerName = QStringLiteral("管理员");
+        bill.createTime = QStringLiteral("2026-12-%1 10:20:30").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+        bill.date = bill.createTime->left(10);
+        bill.whseName = QStringLiteral("总仓");
+        bill.qty = 1 + i % 9;
+        bill.total = bill.finalTotal = 100.5 + i % 1000;
         bill.isSelected = i % 2 == 0;
         model->billList.append(std::move(bill));
     }
@@ -31,7 +38,7 @@ std::unique_ptr<BillListModel> loadedModel() {
 }
 
 void BM_SelectAll(benchmark::State &state) {
-    auto model = loadedModel();
+    auto model = loadedModel(int(state.range(0)));
     bool on = false;
     for (auto _ : state) {
         // Without a count to fetch: the flags of every loaded bill.
@@ -40,34 +47,38 @@ void BM_SelectAll(benchmark::State &state) {
         benchmark::DoNotOptimize(model->billList.constData());
     }
 }
-BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAll)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 void BM_OrderCandidates(benchmark::State &state) {
-    auto model = loadedModel();
+    auto model = loadedModel(int(state.range(0)));
     for (auto _ : state) {
         const QList<int> ids = model->batchCandidates(1);
         benchmark::DoNotOptimize(ids.size());
     }
 }
-BENCHMARK(BM_OrderCandidates)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderCandidates)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 void BM_StampBills(benchmark::State &state) {
-    auto model = loadedModel();
+    auto model = loadedModel(int(state.range(0)));
     const QList<int> ids = model->batchCandidates(1);
     for (auto _ : state) {
         model->stampStatus(ids, 1);
         benchmark::DoNotOptimize(model->billList.constData());
     }
 }
-BENCHMARK(BM_StampBills)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StampBills)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 void BM_StampRows(benchmark::State &state) {
-    auto model = loadedModel();
+    auto model = loadedModel(int(state.range(0)));
     QList<MosraRowPtr> rows;
-    rows.reserve(kBills);
+    rows.reserve(model->billList.size());
+    // rows of one column list share their field names, as the grid's rows do
+    const MosraRowFieldsPtr fields = MosraRowFields::of({QStringLiteral("id"), QStringLiteral("type_id"),
+                                                         QStringLiteral("code"), QStringLiteral("tp_name"),
+                                                         QStringLiteral("final_total"), QStringLiteral("status")});
     for (const BillListData &bill : model->billList)
-        rows << MosraRow::create({{QStringLiteral("id"), *bill.id}, {QStringLiteral("type_id"), *bill.typeId},
-                                  {QStringLiteral("code"), *bill.code}, {QStringLiteral("status"), *bill.status}});
+        rows << MosraRow::create(fields, {*bill.id, *bill.typeId, *bill.code, *bill.tpName, *bill.finalTotal,
+                                          *bill.status});
     const QList<int> ids = model->batchCandidates(1);
     int status = 1;
     for (auto _ : state) {
@@ -76,7 +87,7 @@ void BM_StampRows(benchmark::State &state) {
         benchmark::DoNotOptimize(rows.constData());
     }
 }
-BENCHMARK(BM_StampRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StampRows)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

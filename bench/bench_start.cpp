@@ -1,5 +1,6 @@
-// What a user waits for before working: the program's start to the first
-// painted frame of the login window (the real root view, offscreen), and the
+// What a user waits for before working: the program's start (from `main`, the
+// QApplication made inside the timed part) to the first painted frame of the
+// login window (the real root view, offscreen), and the
 // sign-in from the login card's Return to the first painted frame of the main
 // window, against the in-process sandbox on loopback (the sign-in's own road:
 // the zone, the login, the firm's loads and the main window).
@@ -13,16 +14,44 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QEvent>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <memory>
 
 namespace {
 
 QElapsedTimer g_sinceMain;
+double g_cpuAtMain = 0;
+int g_argc = 0;
+char **g_argv = nullptr;
+std::unique_ptr<QApplication> g_app;
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The application as the program's main makes it, first thing: its names and
+// its Chinese texts (compare.py runs every benchmark in a process of its own,
+// so the start benchmark makes it inside its timed part).
+void makeApplication() {
+    if (g_app)
+        return;
+    g_app = std::make_unique<QApplication>(g_argc, g_argv);
+    QApplication::setApplicationName(QStringLiteral("kelvo"));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto *tr = new QTranslator(g_app.get());
+    if (tr->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(tr);
+}
 
 QWidget *screenShown() { return Routes::navigator() ? Routes::navigator()->currentWidget() : nullptr; }
 
@@ -75,12 +104,19 @@ void initEnvironmentOnce() {
     g_environment = true;
 }
 
-// As the program starts (after its QApplication): the environment, the root
-// view built, shown and painted with the login card. Once per process, as a
-// start is; compare.py runs every benchmark in a process of its own.
+// As the program starts, from main: the QApplication, the environment, the
+// root view built, shown and painted with the login card. Once per process, as
+// a start is; run it alone (--benchmark_filter), as compare.py does, or another
+// benchmark will have made the application first.
 void BM_StartUpToFirstPaint(benchmark::State &state) {
     double fromMain = 0;
+    double cpuFromMain = 0;
     for (auto _ : state) {
+        if (g_app) {
+            state.SkipWithError("the application was made before: run this benchmark alone");
+            return;
+        }
+        makeApplication();
         FirstPaint paint;
         initEnvironmentOnce();
         auto app = std::make_unique<MyApp>();
@@ -92,6 +128,7 @@ void BM_StartUpToFirstPaint(benchmark::State &state) {
             return;
         }
         fromMain = double(g_sinceMain.nsecsElapsed()) / 1e6;
+        cpuFromMain = processCpuMs() - g_cpuAtMain;
         state.PauseTiming();
         if (!qobject_cast<LoginForm *>(screenShown()))
             state.SkipWithError("no login card");
@@ -99,12 +136,15 @@ void BM_StartUpToFirstPaint(benchmark::State &state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["from_main_ms"] = fromMain; // the QApplication's own start included
+    // wall and CPU time from main's first line (the timed part starts a little later)
+    state.counters["from_main_ms"] = fromMain;
+    state.counters["cpu_from_main_ms"] = cpuFromMain;
 }
 BENCHMARK(BM_StartUpToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
 
 // A root view built again in a running program (warm: fonts and pictures loaded).
 void BM_RootViewRebuiltToFirstPaint(benchmark::State &state) {
+    makeApplication();
     initEnvironmentOnce();
     FirstPaint paint;
     for (auto _ : state) {
@@ -135,6 +175,7 @@ void typeInto(QLineEdit *field, const QString &text) {
 // The sandbox runs in this process on other threads, so the CPU time is the
 // process's.
 void BM_SignInToMainWindow(benchmark::State &state) {
+    makeApplication();
     initEnvironmentOnce();
     TestSandbox sb;
     FirstPaint paint;
@@ -189,13 +230,16 @@ BENCHMARK(BM_SignInToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->
 
 int main(int argc, char **argv) {
     g_sinceMain.start();
+    g_cpuAtMain = processCpuMs();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     qputenv("HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    g_argc = argc;
+    g_argv = argv;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_app.reset();
     return 0;
 }

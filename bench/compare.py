@@ -8,7 +8,10 @@ only figures of the same run compare).
 
 Every benchmark runs in every program in turn within each round; the first
 program is the base of the ratios, and with --peer NAME each figure is also
-divided by the same program's NAME figure of the same round.
+divided by the same program's NAME figure of the same round. A benchmark
+measured at two sizes ten times apart (BM_X/20000 beside BM_X/2000, or
+BM_X/20000/10 beside BM_X/2000/10) also prints its growth: the time at ten
+times the work over the time at once, per program and round ("x10").
 """
 import argparse
 import json
@@ -35,6 +38,18 @@ def run_once(program, bench, min_time):
     return {"ms": b["cpu_time"] * scale, "wall_ms": b["real_time"] * scale, **{k: v for k, v in extra.items() if isinstance(v, (int, float))}}
 
 
+def smaller_size(bench, benches):
+    """The benchmark of the list at a tenth of this one's work: the same name
+    with one size argument divided by ten, the others equal."""
+    parts = bench.split("/")
+    for i in range(1, len(parts)):
+        if parts[i].isdigit() and int(parts[i]) % 10 == 0 and int(parts[i]) > 0:
+            other = "/".join(parts[:i] + [str(int(parts[i]) // 10)] + parts[i + 1:])
+            if other in benches:
+                return other
+    return None
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--rounds", type=int, default=3)
@@ -57,8 +72,10 @@ def main():
         print(f"round {r + 1}/{args.rounds} done, load {loads[-1]:.1f}", flush=True)
 
     print(f"\nload average (1 min) at the rounds' start: {', '.join(f'{l:.1f}' for l in loads)}")
+    grows = {b: smaller_size(b, benches) for b in benches}
+    grows = {b: s for b, s in grows.items() if s}
     print(f"{'benchmark':32} {'program':10} {'cpu ms':>10} {'MB/s':>8} {'vs ' + programs[0][0]:>10}"
-          f"{'  vs peer' if args.peer else ''}  other")
+          f"{'  vs peer' if args.peer else ''}{'     x10' if grows else ''}  other")
     for bench in benches:
         for label, _ in programs:
             rows = results.get((bench, label))
@@ -75,6 +92,16 @@ def main():
                     # per round, the peer's time over ours: above 1 is faster than the peer
                     per = [p["ms"] / x["ms"] for x, p in zip(rows, peer)]
                     line += f" {statistics.median(per):7.2f}x"
+                else:
+                    line += f" {'':>8}"
+            if grows:
+                small = results.get((grows.get(bench), label))
+                if small:
+                    # per round, the time at ten times the work over the time at once
+                    per = [x["ms"] / s["ms"] for x, s in zip(rows, small)]
+                    line += f" {statistics.median(per):7.2f}x"
+                else:
+                    line += f" {'':>8}"
             others = sorted({k for x in rows for k in x} - {"ms", "bytes_per_second", "items_per_second"})
             line += "  " + " ".join(f"{k}={statistics.median(x[k] for x in rows if k in x):.4g}" for k in others)
             print(line)

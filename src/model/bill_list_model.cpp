@@ -5,6 +5,7 @@
 #include "util/date_utils.h"
 #include "util/app_config.h"
 #include "util/firm.h"
+#include "util/id_set.h"
 #include "util/state_notify.h"
 #include "util/toast.h"
 #include "util/ui_service.h"
@@ -451,7 +452,7 @@ QCoro::Task<QList<int>> BillListModel::batchProcessBill(int dstStatus) {
 }
 
 void BillListModel::stampStatus(const QList<int> &ids, int status) {
-    const QSet<int> done(ids.cbegin(), ids.cend());
+    const IdSet done(ids);
     for (BillListData &bill : billList)
         if (bill.id && done.contains(*bill.id)) {
             bill.status = status;

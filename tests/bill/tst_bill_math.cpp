@@ -21,6 +21,9 @@ QList<double> sampleValues() {
         const double typed = double(digits) / std::pow(10.0, decimals);
         out << typed;
         out << typed * 0.85 << typed / 7 << typed + 0.1 << typed * 1e12;
+        // quotients a hair off a half at two decimals, as a line's discount rate can be
+        const double half = (2 * rng.bounded(100000) + 1) / 200.0;
+        out << half * (1 + 1e-15) << half * (1 - 1e-15) << half + 1e-7 << std::nextafter(half, 0.0);
     }
     return out;
 }
@@ -50,9 +53,38 @@ private Q_SLOTS:
             QCOMPARE((fa * fb).toDouble(), (da * db).toDouble());
             for (int places = 0; places <= 4; ++places) {
                 QCOMPARE(fa.rounded(places).toDecimal().toString(), da.rounded(places).toString());
+                QCOMPARE(BillMath::round(a, places), da.rounded(places).toDouble());
                 QCOMPARE((fa * fb).rounded(places).toDouble(), (da * db).rounded(places).toDouble());
             }
         }
+    }
+
+    // A running sum of units and of values reads out what the decimal sum
+    // gives, also past 64 bits and with values off the six-decimal grid.
+    void unitSumSameAsDecimal() {
+        const QList<double> values = sampleValues();
+        QRandomGenerator rng(11);
+        BillMath::UnitSum units(-2), mixed(-6);
+        Decimal unitsExact, mixedExact;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            // whole cents up to 9.2e18: a few of these run past 64 bits
+            const qint64 cents = qint64(rng.generate64() >> 2) * (rng.bounded(2) ? 1 : -1) / (i % 50 == 0 ? 1 : 1000000);
+            units.add(cents);
+            unitsExact = unitsExact + Decimal::fromInt(cents) * Decimal::parse(u"0.01");
+            if (!std::isfinite(values[i]))
+                continue;
+            mixed.addValue(values[i]);
+            mixedExact = mixedExact + Decimal::fromDouble(values[i]);
+            if (i % 97 == 0) {
+                QCOMPARE(mixed.toDouble(), mixedExact.toDouble());
+                for (int places = 0; places <= 4; ++places)
+                    QCOMPARE(mixed.rounded(places), mixedExact.rounded(places).toDouble());
+            }
+        }
+        QCOMPARE(units.decimal().toDecimal().toString(), unitsExact.toString());
+        QCOMPARE(units.toDouble(), unitsExact.toDouble());
+        QCOMPARE(units.rounded(1), unitsExact.rounded(1).toDouble());
+        QCOMPARE(units.rounded(4), unitsExact.rounded(4).toDouble());
     }
 
     void roundingRule_data() {

@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 #include "sandbox_world.h"
 #include "util/wechat_share.h"
+#include "widgets/grid/mosra_grid/model/mosra_row.h"
 
 using namespace billcentre;
 
@@ -59,6 +60,47 @@ private Q_SLOTS:
         for (int at : expected)
             want << ids[at];
         QCOMPARE(model->batchCandidates(dst), want);
+    }
+
+    // After a batch, exactly the bills among the ids the service did take the
+    // status, in the model and in the grid's rows, whether the ids lie close
+    // together or far apart (and below zero); others stay as they were.
+    void stampingMarksExactlyTheIds_data() {
+        QTest::addColumn<QList<int>>("loaded");
+        QTest::addColumn<QList<int>>("done");
+        QTest::newRow("close together") << QList<int>{100, 101, 102, 105, 119, 120} << QList<int>{101, 105, 120};
+        QTest::newRow("far apart") << QList<int>{1, 7, 2000000000, 64, 65} << QList<int>{1, 2000000000, 65};
+        QTest::newRow("below zero") << QList<int>{-70, -5, -1, 0, 3} << QList<int>{-70, -1, 3};
+        QTest::newRow("none loaded") << QList<int>{10, 11} << QList<int>{9, 12, 500};
+    }
+    void stampingMarksExactlyTheIds() {
+        QFETCH(QList<int>, loaded);
+        QFETCH(QList<int>, done);
+        BillListModel model;
+        QList<MosraRowPtr> rows;
+        const MosraRowFieldsPtr shared = MosraRowFields::of({"id", "code", "status"});
+        for (int i = 0; i < loaded.size(); ++i) {
+            BillListData bill;
+            bill.id = loaded[i];
+            bill.status = 0;
+            bill.settle = 0;
+            bill.source = 1;
+            bill.isSelected = true;
+            model.billList << bill;
+            // the last row has a field list of its own, as a row added apart would
+            rows << (i + 1 < loaded.size() ? MosraRow::create(shared, {loaded[i], QString("XS%1").arg(i), 0})
+                                           : MosraRow::create({{"status", 0}, {"id", loaded[i]}}));
+        }
+        rows << MosraRow::create({{"status", 0}}); // a row without an id
+        model.stampStatus(done, 1);
+        BillListForm::stampRows(rows, done, 1);
+        for (int i = 0; i < loaded.size(); ++i) {
+            const bool hit = done.contains(loaded[i]);
+            QCOMPARE(*model.billList[i].status, hit ? 1 : 0);
+            QCOMPARE(model.billList[i].isSelected.value_or(false), !hit);
+            QCOMPARE(rows[i]->cell("status")->value().toInt(), hit ? 1 : 0);
+        }
+        QCOMPARE(rows.last()->cell("status")->value().toInt(), 0);
     }
 
     // A draft and an ordered sale ticked: only the draft is sent, the service

@@ -77,6 +77,31 @@ private Q_SLOTS:
         QVERIFY(form->demoButton()->isVisible());
     }
 
+    // The device is reported after the login window's first frame, not before
+    // it: at the first paint nothing of the report has run yet.
+    void deviceReportFollowsTheFirstFrame() {
+        ENV::screenSize = QSizeF();
+        const qsizetype before = requestsTo(*sb, "sys/login/device").size();
+        struct FirstPaint : QObject {
+            bool painted = false;
+            QSizeF sizeAtPaint{-1, -1};
+            bool eventFilter(QObject *o, QEvent *e) override {
+                if (e->type() == QEvent::Paint && !painted && qobject_cast<QWidget *>(o)) {
+                    painted = true;
+                    sizeAtPaint = ENV::screenSize;
+                }
+                return false;
+            }
+        } paint;
+        qApp->installEventFilter(&paint);
+        open();
+        QTRY_VERIFY(paint.painted);
+        qApp->removeEventFilter(&paint);
+        QCOMPARE(paint.sizeAtPaint, QSizeF());
+        QTRY_COMPARE(requestsTo(*sb, "sys/login/device").size(), before + 1);
+        QCOMPARE(ENV::screenSize, QSizeF(host->size()));
+    }
+
     void oneSavedAccountFillsTheFieldWithoutChooser() {
         open({demo::admin});
         QCOMPARE(form->accountEditor()->text(), demo::admin);

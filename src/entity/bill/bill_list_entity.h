@@ -4,6 +4,16 @@
 
 // One row of the bill centre: the head figures of one bill.
 struct BillListData {
+    // What the list's selection and batch work read on every loaded bill, side
+    // by side at the start: a row is some 800 bytes, and these spread over it
+    // cost a cache miss each once the list outgrows the cache. The field table
+    // below keeps the server's order.
+    Opt<int> id;
+    Opt<bool> isSelected;
+    Opt<int> typeId;
+    KELVO_REQ(int, status);
+    KELVO_REQ(int, settle);
+    KELVO_REQ(int, source);
     Opt<int> billCount;
     Opt<QString> code;
     Opt<QString> comment;
@@ -11,17 +21,11 @@ struct BillListData {
     Opt<double> finalTotal;
     Opt<QString> groupKey;
     Opt<QString> groupName;
-    Opt<int> id;
-    Opt<bool> isSelected;
     Opt<int> makerId;
     Opt<QString> makerName;
     Opt<double> qty;
-    KELVO_REQ(int, settle);
-    KELVO_REQ(int, source);
-    KELVO_REQ(int, status);
     Opt<QString> summary;
     Opt<QString> tpName;
-    Opt<int> typeId;
     Opt<QString> whseName;
     Opt<QString> whseExName;
     Opt<QString> accountTime;

@@ -6,6 +6,7 @@
 #include "util/bill_list_theme.h"
 #include "util/date_utils.h"
 #include "util/firm.h"
+#include "util/id_set.h"
 #include "util/theme.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/button/ex_icon_button.h"
@@ -17,6 +18,7 @@
 #include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
+#include "widgets/grid/mosra_grid/model/mosra_row.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
@@ -486,14 +488,31 @@ QCoro::Task<> BillListForm::batchProcess(int dstStatus) {
 }
 
 void BillListForm::stampRows(const QList<MosraRowPtr> &rows, const QList<int> &ids, int status) {
-    const QSet<int> done(ids.cbegin(), ids.cend());
-    const QString statusField = QStringLiteral("status");
-    const QString idField = QStringLiteral("id");
-    for (const MosraRowPtr &row : rows) {
-        const MosraCell *id = row->cell(idField);
-        if (!id || !done.contains(id->value().toInt()))
+    const IdSet done(ids);
+    // the rows share their field names: each field is looked up once, not per row
+    MosraFieldLookup idCell(QStringLiteral("id"));
+    MosraFieldLookup statusCell(QStringLiteral("status"));
+    // Each row and its cells are blocks of their own all over the heap: the
+    // memory is asked for a row, then for its id cell, some rows ahead.
+    constexpr qsizetype kRowsAhead = 16;
+    constexpr qsizetype kCellsAhead = 8;
+    const qsizetype count = rows.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + kRowsAhead < count)
+            __builtin_prefetch(rows[i + kRowsAhead].get());
+        if (i + kCellsAhead < count)
+            if (const MosraCell *ahead = idCell(*rows[i + kCellsAhead]))
+                __builtin_prefetch(ahead);
+        const MosraRowPtr &row = rows[i];
+        const MosraCell *id = idCell(*row);
+        if (!id)
             continue;
-        if (MosraCell *cell = row->cell(statusField))
+        // an id cell holds an int: read it without QVariant's conversion call
+        const QVariant &v = id->value();
+        if (!done.contains(v.metaType() == QMetaType::fromType<int>() ? *static_cast<const int *>(v.constData())
+                                                                      : v.toInt()))
+            continue;
+        if (MosraCell *cell = statusCell(*row))
             cell->replaceValue(status); // no cached text of the old status stays
     }
 }

@@ -20,6 +20,7 @@
 #include "util/theme.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -374,12 +376,48 @@ QWidget *LoginForm::title() {
 // Made once with the state, so the card and what was typed live as long as the screen.
 QWidget *LoginForm::body() { return body_; }
 
+namespace {
+
+// Runs `work` on the turn of the event loop after the first paint of a widget
+// of `screen`'s window: what the login window's first frame does not need
+// waits until that frame is painted.
+class LoginFirstFrame : public QObject {
+public:
+    LoginFirstFrame(QWidget *screen, std::function<void()> work)
+        : QObject(screen), screen_(screen), work_(std::move(work)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() != QEvent::Paint || done_)
+            return false;
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || w->window() != screen_->window())
+            return false;
+        done_ = true;
+        qApp->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            work_();
+            deleteLater();
+        });
+        return false;
+    }
+
+private:
+    QWidget *screen_;
+    std::function<void()> work_;
+    bool done_ = false;
+};
+
+} // namespace
+
 void LoginForm::showEvent(QShowEvent *e) {
     WindowState::showEvent(e);
     if (firstShown_)
         return;
     firstShown_ = true;
-    QTimer::singleShot(0, this, [this] {
+    new LoginFirstFrame(this, [this] {
         ENV::screenSize = window()->size();
         LoginModel::postDeviceInfo();
     });

@@ -67,13 +67,43 @@ inline bool toMicros(double value, std::int64_t &micros) {
     return true;
 }
 
+namespace detail {
+// magnitude × 10^-Drop, halves up. A constant divisor becomes a multiplication:
+// a refresh divides several times per SKU, and a division by a divisor known
+// only at run time costs as much as the rest of the SKU's figures.
+template <int Drop>
+inline std::uint64_t dropMagnitude(std::uint64_t magnitude) {
+    constexpr std::uint64_t unit = std::uint64_t(kPow10[Drop]);
+    const std::uint64_t kept = magnitude / unit;
+    const std::uint64_t rest = magnitude - kept * unit;
+    return kept + (rest >= unit - rest ? 1 : 0); // the rest is half a unit or more
+}
+} // namespace detail
+
 // value × 10^-drop, halves away from zero (drop 1 … 18).
-inline std::int64_t dropDigits(std::int64_t value, int drop) {
-    const std::uint64_t unit = std::uint64_t(detail::kPow10[drop]);
+[[gnu::always_inline]] inline std::int64_t dropDigits(std::int64_t value, int drop) {
     const std::uint64_t magnitude = value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
-    std::uint64_t kept = magnitude / unit;
-    if ((magnitude % unit) >= unit - magnitude % unit) // the rest is half a unit or more
-        ++kept;
+    std::uint64_t kept = 0;
+    switch (drop) {
+    case 1: kept = detail::dropMagnitude<1>(magnitude); break;
+    case 2: kept = detail::dropMagnitude<2>(magnitude); break;
+    case 3: kept = detail::dropMagnitude<3>(magnitude); break;
+    case 4: kept = detail::dropMagnitude<4>(magnitude); break;
+    case 5: kept = detail::dropMagnitude<5>(magnitude); break;
+    case 6: kept = detail::dropMagnitude<6>(magnitude); break;
+    case 7: kept = detail::dropMagnitude<7>(magnitude); break;
+    case 8: kept = detail::dropMagnitude<8>(magnitude); break;
+    case 9: kept = detail::dropMagnitude<9>(magnitude); break;
+    case 10: kept = detail::dropMagnitude<10>(magnitude); break;
+    case 11: kept = detail::dropMagnitude<11>(magnitude); break;
+    case 12: kept = detail::dropMagnitude<12>(magnitude); break;
+    case 13: kept = detail::dropMagnitude<13>(magnitude); break;
+    case 14: kept = detail::dropMagnitude<14>(magnitude); break;
+    case 15: kept = detail::dropMagnitude<15>(magnitude); break;
+    case 16: kept = detail::dropMagnitude<16>(magnitude); break;
+    case 17: kept = detail::dropMagnitude<17>(magnitude); break;
+    default: kept = detail::dropMagnitude<18>(magnitude); break;
+    }
     return value < 0 ? -std::int64_t(kept) : std::int64_t(kept);
 }
 
@@ -201,7 +231,30 @@ private:
 
 inline Dec dec(double v) { return Dec::fromDouble(v); }
 inline double rounded(const Dec &v, int places) { return v.rounded(places).toDouble(); }
-inline double round(double v, int places) { return rounded(dec(v), places); }
+// v rounded by the rule. A value off the six-decimal grid (a quotient such as a
+// line's discount rate) would go through its shortest text; when v × 10^places
+// lies well clear of a half, that text and v round alike (they differ by far
+// less than the margin), so the double's own rounding gives the same result.
+inline double round(double v, int places) {
+    std::int64_t micros = 0;
+    if (toMicros(v, micros))
+        return rounded(Dec::scaled(micros, -6), places);
+    places = std::max(places, 0);
+    if (places <= 9 && std::isfinite(v)) {
+        const double x = std::fabs(v) * detail::kExact10[places];
+        if (x < 1e9) {
+            const double whole = std::floor(x);
+            const double rest = x - whole;
+            if (std::fabs(rest - 0.5) > 1e-4) {
+                const double kept = rest > 0.5 ? whole + 1 : whole;
+                if (kept == 0)
+                    return 0.0;
+                return (v < 0 ? -kept : kept) / detail::kExact10[places];
+            }
+        }
+    }
+    return rounded(dec(v), places);
+}
 // a × b rounded.
 inline double mulRound(double a, double b, int places) { return rounded(dec(a) * dec(b), places); }
 
@@ -224,6 +277,62 @@ public:
 
 private:
     Dec acc_;
+};
+
+// units × 10^-places (0 … 22) as Dec::scaled(units, -places).toDouble() gives
+// it, inline: one correctly rounded division of two exact operands.
+inline double unitsToDouble(std::int64_t units, int places) {
+    constexpr std::int64_t kExactInt = std::int64_t(1) << 53;
+    if (units < kExactInt && units > -kExactInt && places >= 0 && places <= 22)
+        return units == 0 ? 0.0 : double(units) / detail::kExact10[places];
+    return Dec::scaled(units, -places).toDouble();
+}
+
+// A running exact sum in whole units of 10^exp (exp −22 … 0), handed on to a
+// decimal sum before it could overflow; `rest` takes what is added as
+// decimals. A bill's refresh sums every line and SKU into these, and reads
+// them out without making a decimal while nothing went to `rest`.
+class UnitSum {
+public:
+    explicit UnitSum(int exp) : exp_(exp) {}
+    void add(std::int64_t units) {
+        if (__builtin_add_overflow(acc_, units, &acc_) || acc_ == detail::kMin)
+            handOn(units);
+    }
+    // A figure of six decimals or fewer goes in as micro-units (exp −6), anything else as a decimal.
+    void addValue(double v) {
+        std::int64_t micros = 0;
+        if (exp_ == -6 && toMicros(v, micros))
+            add(micros);
+        else
+            rest += v;
+    }
+    Dec decimal() const { return rest.decimal() + Dec::scaled(acc_, exp_); }
+    double toDouble() const {
+        return rest.decimal().isZero() ? unitsToDouble(acc_, -exp_) : decimal().toDouble();
+    }
+    // As BillMath::rounded(decimal(), places).
+    double rounded(int places) const {
+        places = std::max(places, 0);
+        if (!rest.decimal().isZero())
+            return BillMath::rounded(decimal(), places);
+        if (-exp_ <= places)
+            return unitsToDouble(acc_, -exp_);
+        const int drop = -exp_ - places;
+        return drop <= 18 ? unitsToDouble(dropDigits(acc_, drop), places) : BillMath::rounded(decimal(), places);
+    }
+
+    Sum rest;
+
+private:
+    // `acc_` overflowed with `units`: the sum before them goes on exactly.
+    [[gnu::noinline]] void handOn(std::int64_t units) {
+        rest += Dec::scaled(std::int64_t(std::uint64_t(acc_) - std::uint64_t(units)), exp_);
+        acc_ = units;
+    }
+
+    int exp_;
+    std::int64_t acc_ = 0;
 };
 
 } // namespace BillMath

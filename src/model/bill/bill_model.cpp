@@ -242,16 +242,35 @@ void BM::refreshTotal() {
             setBillDebt(BillMath::round(-cash.sum, dTotal));
         return;
     }
-    BillMath::Sum sumQty, sumTotal, sumRound, sumAmount, sumCartTotal;
-    for (const auto &line : cartGoodsList) {
+    BillMath::UnitSum sumQty(-6), sumTotal(-6), sumRound(-6), sumAmount(-6), sumCartTotal(-6);
+    const QList<std::shared_ptr<CartGoods>> &lines = cartGoodsList; // reading it must not detach it
+    const qsizetype count = lines.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        // Each line's SKUs are reached through two blocks of their own (the line,
+        // its list): the memory is asked for them a few lines ahead, a step a line.
+        if (i + 3 < count)
+            __builtin_prefetch(&lines[i + 3]->skuList);
+        if (i + 2 < count) {
+            const QList<std::shared_ptr<GoodsSku>> &later = lines[i + 2]->skuList;
+            const char *from = reinterpret_cast<const char *>(later.constData());
+            const qsizetype bytes = std::min<qsizetype>(later.size(), 16) * qsizetype(sizeof(later[0]));
+            for (qsizetype at = 0; at < bytes; at += 64)
+                __builtin_prefetch(from + at);
+        }
+        if (i + 1 < count) {
+            const QList<std::shared_ptr<GoodsSku>> &next = lines[i + 1]->skuList;
+            for (qsizetype k = 0; k < std::min<qsizetype>(next.size(), CartGoods::skusAhead); ++k)
+                __builtin_prefetch(&next[k]->unitRate, 1);
+        }
+        CartGoods *line = lines[i].get();
         line->refreshTotal();
         if (line->expand)
             continue; // a product of an assembly is not part of the bill's sums
-        sumQty += line->qty;
-        sumTotal += line->total;
-        sumRound += line->round;
-        sumAmount += line->cartAmount;
-        sumCartTotal += line->cartTotal;
+        sumQty.addValue(line->qty);
+        sumTotal.addValue(line->total);
+        sumRound.addValue(line->round);
+        sumAmount.addValue(line->cartAmount);
+        sumCartTotal.addValue(line->cartTotal);
     }
     qty = sumQty.rounded(BillDecimals::qty());
     total = sumTotal.rounded(dTotal);

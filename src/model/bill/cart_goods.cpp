@@ -37,26 +37,6 @@ QString priceRange(const QList<double> &prices) {
 
 constexpr int kDims[] = {SkuKey::spec, SkuKey::size, SkuKey::color};
 
-// A line's running sum in whole units of 10^exp, handed on to an exact sum
-// before it could overflow; `rest` takes what is added as decimals.
-struct ExactSum {
-    explicit ExactSum(int e) : exp(e) {}
-    void add(std::int64_t units) {
-        if (__builtin_add_overflow(acc, units, &acc) || acc == std::numeric_limits<std::int64_t>::min())
-            handOn(units);
-    }
-    // `acc` overflowed with `units`: the sum before them goes on exactly.
-    [[gnu::noinline]] void handOn(std::int64_t units) {
-        rest += BillMath::Dec::scaled(std::int64_t(std::uint64_t(acc) - std::uint64_t(units)), exp);
-        acc = units;
-    }
-    BillMath::Dec decimal() const { return rest.decimal() + BillMath::Dec::scaled(acc, exp); }
-
-    int exp;
-    std::int64_t acc = 0;
-    BillMath::Sum rest;
-};
-
 // A SKU's figures in whole units: amounts of 10^-total decimals, the base
 // quantity of 10^-qty decimals, shares and differences of 10^-6, the
 // discounted amount before its share of 10^-12.
@@ -269,15 +249,22 @@ QColor CartGoods::textColor() const { return ThemeColor::cartLineText(cartState)
 void CartGoods::refreshTotal() {
     const int dQty = std::max(BillDecimals::qty(), 0);
     const int dTotal = std::max(BillDecimals::total(), 0);
-    ExactSum sumQty(-dQty), sumRound(-6), sumTotal(-dTotal), sumCartTotal(-dTotal), sumDiff(-6), sumCartAmount(-12);
-    for (const auto &sku : skuList) {
+    BillMath::UnitSum sumQty(-dQty), sumRound(-6), sumTotal(-dTotal), sumCartTotal(-dTotal), sumDiff(-6), sumCartAmount(-12);
+    const QList<std::shared_ptr<GoodsSku>> &skus = skuList; // reading it must not detach it
+    const qsizetype count = skus.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        // The SKUs lie all over the heap: ask for the figures of one a few
+        // places on while this one is worked out.
+        if (i + skusAhead < count)
+            __builtin_prefetch(&skus[i + skusAhead]->unitRate, 1);
+        GoodsSku *sku = skus[i].get();
         if (sku->unitRate == 0) {
             sku->price = 0;
             sku->setCartPrice(0);
         }
         if (GridFigures f; gridFigures(*sku, dQty, dTotal, f)) {
-            sku->total = BillMath::Dec::scaled(f.total, -dTotal).toDouble();
-            sku->cartTotal = BillMath::Dec::scaled(f.cartTotal, -dTotal).toDouble();
+            sku->total = BillMath::unitsToDouble(f.total, dTotal);
+            sku->cartTotal = BillMath::unitsToDouble(f.cartTotal, dTotal);
             sumQty.add(f.qty);
             sumRound.add(f.round);
             sumTotal.add(f.total);
@@ -300,17 +287,15 @@ void CartGoods::refreshTotal() {
         sumDiff.rest += sku->diffQty;
         sumCartAmount.rest += amount;
     }
-    qty = sumQty.decimal().toDouble();
-    round = sumRound.decimal().toDouble();
-    diffQty = sumDiff.decimal().toDouble();
-    const BillMath::Dec exactTotal = sumTotal.decimal();
-    const BillMath::Dec exactCartTotal = sumCartTotal.decimal();
-    const double lineTotal = exactTotal.toDouble();
-    const double lineCartTotal = exactCartTotal.toDouble();
+    qty = sumQty.toDouble();
+    round = sumRound.toDouble();
+    diffQty = sumDiff.toDouble();
+    const double lineTotal = sumTotal.toDouble();
+    const double lineCartTotal = sumCartTotal.toDouble();
     discount = lineTotal != 0 ? BillMath::round(lineCartTotal / lineTotal, BillDecimals::discount()) : 1;
-    total = BillMath::rounded(exactTotal, dTotal);
-    cartAmount = BillMath::rounded(sumCartAmount.decimal(), dTotal);
-    cartTotal = BillMath::rounded(exactCartTotal, dTotal);
+    total = sumTotal.rounded(dTotal);
+    cartAmount = sumCartAmount.rounded(dTotal);
+    cartTotal = sumCartTotal.rounded(dTotal);
 }
 
 bool CartGoods::pricesHidden() const {

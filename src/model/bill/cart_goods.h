@@ -72,14 +72,23 @@ public:
     int batchAutoId = 0;
     std::array<int, 3> ids{0, 0, 0};       // by SkuKey
     std::array<QString, 3> names;           // by SkuKey
-    double unitRate = 1;
-    double diffQty = 0;
-    double stockQty = 0;
     int cartState = 0; // 0 normal, 1 gift
+    double stockQty = 0;
+    // What every refresh of the bill reads and writes, in one cache line of its
+    // own: a bill of 200,000 SKUs is far bigger than the cache, and a SKU whose
+    // figures lay over two lines cost two misses in every refresh.
+    alignas(64) double unitRate = 1;
+    double diffQty = 0;
     double price = 0;
     double total = 0;
     double round = 0; // its share of the bill's rounding-off
     double cartTotal = 0;
+
+private:
+    double qty_ = 0;
+    double cartPrice_ = 0;
+
+public:
     QList<QString> snList;
     QList<std::shared_ptr<GoodsBatch>> batchs;
 
@@ -104,8 +113,6 @@ public:
     void delBatch(int batchId);
 
 private:
-    double qty_ = 0;
-    double cartPrice_ = 0;
     double discount_ = 1;
 };
 
@@ -184,6 +191,8 @@ public:
 
     // Recomputes the SKUs' amounts and the line's sums under the firm's decimals.
     void refreshTotal();
+    // How many SKUs ahead of the one worked out a refresh asks the memory for.
+    static constexpr int skusAhead = 4;
     // Display texts of the list and the discounted price: one price, "low~high",
     // "" or "***" for a cost price the user may not see.
     QString price() const;
