@@ -1,8 +1,10 @@
-// A list reply of 10,000 rows (7 MB) from reply bytes to records, and its
-// pieces: parsing alone and mapping an already parsed value. The figure that
-// counts is BM_ReplyToRecords (bytes of the reply per second): the road of
-// typed replies, simdjson read straight into records. The nlohmann road
-// (untyped replies, values held raw) is measured beside it.
+// A list reply of 10,000 rows (7.2 MB) and of 100,000 rows (72 MB) from reply
+// bytes to records, and its pieces: parsing alone and mapping an already
+// parsed value. The figure that counts is BM_ReplyToRecords (bytes of the
+// reply per second): the road of typed replies, simdjson read straight into
+// records. The nlohmann road (untyped replies, values held raw) is measured
+// beside it. Each sized benchmark runs at both sizes (the argument is the row
+// count); compare.py prints the ×10 ÷ ×1 ratio beside the peer's.
 #include "entity/mall/mall_album_entity.h"
 #include "entity/mall/mall_category_entity.h"
 #include "entity/mall/mall_coupon_entity.h"
@@ -17,6 +19,7 @@
 
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>
+#include <map>
 #include <random>
 #include <simdjson.h>
 
@@ -85,15 +88,15 @@ KELVO_RECORD_IMPL(BenchEntity)
 
 namespace {
 
-// The reply, generated from a fixed seed.
-const std::string &reply() {
-    static const std::string text = [] {
+// The reply of `rowCount` rows, generated from a fixed seed.
+std::string makeReply(int rowCount) {
+    {
         std::mt19937 rng(20240611);
         const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
         const char *colors[] = {"红", "黑", "白", "藏青", "卡其"};
         const char *sizes[] = {"S", "M", "L", "XL", "XXL"};
         Json rows = Json::array();
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < rowCount; ++i) {
             Json r;
             r["id"] = 100000 + i;
             r["code"] = "HP" + std::to_string(20000 + i);
@@ -136,32 +139,48 @@ const std::string &reply() {
         env["msg"] = "";
         env["data"] = std::move(rows);
         return env.dump();
-    }();
-    return text;
+    }
 }
 
-QByteArray replyBytes() { return QByteArray::fromStdString(reply()); }
+// Made once per size and kept (the ×10 reply takes seconds to make).
+const std::string &reply(int rowCount) {
+    static std::map<int, std::string> made;
+    auto it = made.find(rowCount);
+    if (it == made.end())
+        it = made.emplace(rowCount, makeReply(rowCount)).first;
+    return it->second;
+}
+const std::string &reply(const benchmark::State &state) { return reply(int(state.range(0))); }
+
+QByteArray replyBytes(const benchmark::State &state) { return QByteArray::fromStdString(reply(state)); }
 
 void count(benchmark::State &state) {
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(reply().size()));
-    state.counters["reply_MB"] = double(reply().size()) / 1e6;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(reply(state).size()));
+    state.counters["reply_MB"] = double(reply(state).size()) / 1e6;
+}
+
+// The two sizes: ×1 and ×10. A warm-up first, so that a ×10 run of one
+// iteration does not time the first reply of the process (the parser's
+// buffers faulted in once).
+void bothSizes(benchmark::internal::Benchmark *b) {
+    b->Arg(10000)->Arg(100000)->MinWarmUpTime(0.2)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
 
 // What DioUtils does with a typed reply: decode and check the envelope, then convert to the named record.
 static void BM_ReplyToRecords(benchmark::State &state) {
-    const QByteArray bytes = replyBytes();
+    const QByteArray bytes = replyBytes(state);
     for (auto _ : state) {
         DecodedReply decoded = DecodedReply::decodeForRecords(bytes);
         auto entity = BaseEntity<BenchEntity>::generateOBJ(decoded);
-        if (!decoded.document || !entity || entity->data.size() != 10000)
+        if (!decoded.document || !entity || entity->data.size() != state.range(0))
             state.SkipWithError("conversion failed");
         benchmark::DoNotOptimize(entity);
     }
     count(state);
 }
-BENCHMARK(BM_ReplyToRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyToRecords)->Apply(bothSizes);
 
 namespace {
 
@@ -280,32 +299,32 @@ BENCHMARK(BM_MallHomeToRecords)->Unit(benchmark::kMillisecond);
 
 // The same through an nlohmann tree.
 static void BM_ReplyToRecordsThroughTree(benchmark::State &state) {
-    const QByteArray bytes = replyBytes();
+    const QByteArray bytes = replyBytes(state);
     for (auto _ : state) {
         DecodedReply decoded = DecodedReply::decode(bytes);
         auto entity = BaseEntity<BenchEntity>::generateOBJ(decoded.object);
-        if (!entity || entity->data.size() != 10000)
+        if (!entity || entity->data.size() != state.range(0))
             state.SkipWithError("conversion failed");
         benchmark::DoNotOptimize(entity);
     }
     count(state);
 }
-BENCHMARK(BM_ReplyToRecordsThroughTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyToRecordsThroughTree)->Apply(bothSizes);
 
 // Bytes to the checked envelope on the typed road.
 static void BM_DecodeForRecordsOnly(benchmark::State &state) {
-    const QByteArray bytes = replyBytes();
+    const QByteArray bytes = replyBytes(state);
     for (auto _ : state) {
         DecodedReply decoded = DecodedReply::decodeForRecords(bytes);
         benchmark::DoNotOptimize(decoded);
     }
     count(state);
 }
-BENCHMARK(BM_DecodeForRecordsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeForRecordsOnly)->Apply(bothSizes);
 
 // Records from an already parsed document.
 static void BM_MapParsedDocument(benchmark::State &state) {
-    const QByteArray bytes = replyBytes();
+    const QByteArray bytes = replyBytes(state);
     const DecodedReply decoded = DecodedReply::decodeForRecords(bytes);
     for (auto _ : state) {
         auto entity = JsonConvert::fromJsonAsT<BenchEntity>(decoded.document->root());
@@ -313,63 +332,63 @@ static void BM_MapParsedDocument(benchmark::State &state) {
     }
     count(state);
 }
-BENCHMARK(BM_MapParsedDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapParsedDocument)->Apply(bothSizes);
 
 // The same without the envelope check.
 static void BM_ParseThenMap(benchmark::State &state) {
     for (auto _ : state) {
-        const Json value = Json::parse(reply());
+        const Json value = Json::parse(reply(state));
         auto entity = JsonConvert::fromJsonAsT<BenchEntity>(value);
         benchmark::DoNotOptimize(entity);
     }
     count(state);
 }
-BENCHMARK(BM_ParseThenMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseThenMap)->Apply(bothSizes);
 
 // Bytes to the checked envelope.
 static void BM_DecodeOnly(benchmark::State &state) {
-    const QByteArray bytes = replyBytes();
+    const QByteArray bytes = replyBytes(state);
     for (auto _ : state) {
         DecodedReply decoded = DecodedReply::decode(bytes);
         benchmark::DoNotOptimize(decoded);
     }
     count(state);
 }
-BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeOnly)->Apply(bothSizes);
 
 static void BM_ParseOnly(benchmark::State &state) {
     for (auto _ : state) {
-        auto value = Json::parse(reply());
+        auto value = Json::parse(reply(state));
         benchmark::DoNotOptimize(value);
     }
     count(state);
 }
-BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseOnly)->Apply(bothSizes);
 
 static void BM_MapParsedValue(benchmark::State &state) {
-    const Json value = Json::parse(reply());
+    const Json value = Json::parse(reply(state));
     for (auto _ : state) {
         auto entity = JsonConvert::fromJsonAsT<BenchEntity>(value);
         benchmark::DoNotOptimize(entity);
     }
     count(state);
 }
-BENCHMARK(BM_MapParsedValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapParsedValue)->Apply(bothSizes);
 
 static void BM_SimdjsonParseOnly(benchmark::State &state) {
     simdjson::dom::parser parser;
-    const simdjson::padded_string padded(reply());
+    const simdjson::padded_string padded(reply(state));
     for (auto _ : state) {
         auto doc = parser.parse(padded);
         benchmark::DoNotOptimize(doc);
     }
     count(state);
 }
-BENCHMARK(BM_SimdjsonParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimdjsonParseOnly)->Apply(bothSizes);
 
 // The peer: Qt's own parser, parsing alone (no records made).
 static void BM_QJsonDocumentParseOnly(benchmark::State &state) {
-    const QByteArray bytes = replyBytes();
+    const QByteArray bytes = replyBytes(state);
     for (auto _ : state) {
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
@@ -379,6 +398,6 @@ static void BM_QJsonDocumentParseOnly(benchmark::State &state) {
     }
     count(state);
 }
-BENCHMARK(BM_QJsonDocumentParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QJsonDocumentParseOnly)->Apply(bothSizes);
 
 BENCHMARK_MAIN();

@@ -6,6 +6,8 @@
 #include <QtGlobal>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace kelvo::detail {
 
@@ -145,6 +147,54 @@ std::optional<double> parseReal(std::string_view raw) {
     if (i != t.size())
         return std::nullopt;
     return std::strtod(t.c_str(), nullptr);
+}
+
+namespace {
+
+// One slot of the text cache: the bytes are kept, not a view, as the
+// document may be gone by the next reply.
+struct CachedText {
+    char bytes[32];
+    std::uint8_t size = 0; // 0: empty slot
+    QString text;
+};
+
+// Direct-mapped by a hash of the bytes: a text that repeats every few rows
+// keeps its slot while the unique ones (codes, names) pass through others.
+// A slot per member of each record type kept only the last text, so
+// alternating values (colours, sizes, tags) were converted every time.
+constexpr std::size_t kTextSlots = 4096;
+
+std::size_t textSlot(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, s.data() + i, s.size() - i);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return std::size_t(h >> 52) & (kTextSlots - 1);
+}
+
+} // namespace
+
+QString replyText(std::string_view s) {
+    if (s.empty() || s.size() > sizeof(CachedText::bytes))
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    // on the heap: a thread that never reads a reply pays nothing
+    thread_local std::unique_ptr<CachedText[]> cache;
+    if (!cache)
+        cache.reset(new CachedText[kTextSlots]);
+    CachedText &slot = cache[textSlot(s)];
+    if (slot.size == s.size() && std::memcmp(slot.bytes, s.data(), s.size()) == 0)
+        return slot.text;
+    slot.text = QString::fromUtf8(s.data(), qsizetype(s.size()));
+    std::memcpy(slot.bytes, s.data(), s.size());
+    slot.size = std::uint8_t(s.size());
+    return slot.text;
 }
 
 void printLine(const std::string &line) { qWarning("%s", line.c_str()); }
