@@ -9,6 +9,11 @@ only figures of the same run compare).
 Every benchmark runs in every program in turn within each round; the first
 program is the base of the ratios, and with --peer NAME each figure is also
 divided by the same program's NAME figure of the same round.
+
+A benchmark run at two sizes (BM_X/10000 and BM_X/100000, both given with -b)
+also gets its growth: the larger size's time over the smaller's, per program
+and round, beside the peer's growth (the peer at the same two sizes,
+NAME/10000 and NAME/100000, when --peer names it without a size).
 """
 import argparse
 import json
@@ -19,7 +24,9 @@ import subprocess
 
 def run_once(program, bench, min_time):
     out = subprocess.run(
-        [program, f"--benchmark_filter=^{bench}$", "--benchmark_format=json", f"--benchmark_min_time={min_time}"],
+        # a benchmark with a warm-up carries it in its name
+        [program, f"--benchmark_filter=^{bench}(/min_warmup_time:[0-9.]+)?$", "--benchmark_format=json",
+         f"--benchmark_min_time={min_time}"],
         check=True, capture_output=True, text=True).stdout
     if not out.strip():
         return None  # a program without this benchmark (an older build)
@@ -44,7 +51,7 @@ def main():
     ap.add_argument("programs", nargs="+", help="label=path")
     args = ap.parse_args()
     programs = [p.split("=", 1) if "=" in p else (os.path.basename(p), p) for p in args.programs]
-    benches = list(dict.fromkeys(args.bench + ([args.peer] if args.peer else [])))
+    benches = list(dict.fromkeys(args.bench + [peer_of(b, args.peer) for b in args.bench if args.peer]))
     results = {}  # (bench, label) -> list of per-round dicts
     loads = []
     for r in range(args.rounds):
@@ -70,13 +77,59 @@ def main():
             mbs = [x["bytes_per_second"] / 1e6 for x in rows if "bytes_per_second" in x]
             line = f"{bench:32} {label:10} {ms:10.2f} {statistics.median(mbs) if mbs else float('nan'):8.1f} {ratio:9.2f}x"
             if args.peer:
-                peer = results.get((args.peer, label))
+                peer = results.get((peer_of(bench, args.peer), label))
                 if peer:
                     # per round, the peer's time over ours: above 1 is faster than the peer
                     per = [p["ms"] / x["ms"] for x, p in zip(rows, peer)]
                     line += f" {statistics.median(per):7.2f}x"
             others = sorted({k for x in rows for k in x} - {"ms", "bytes_per_second", "items_per_second"})
             line += "  " + " ".join(f"{k}={statistics.median(x[k] for x in rows if k in x):.4g}" for k in others)
+            print(line)
+
+    print_growth(args.bench, programs, results, args.peer)
+
+
+def peer_of(bench, peer):
+    """The peer of a sized benchmark is the peer at its size."""
+    if peer and "/" in bench and "/" not in peer:
+        return peer + bench[bench.index("/"):]
+    return peer
+
+
+def split_size(bench):
+    base, _, size = bench.rpartition("/")
+    return (base, int(size)) if base and size.isdigit() else (bench, None)
+
+
+def growth(results, small, large, label):
+    """Per round, the large size's time over the small one's; their median."""
+    a, b = results.get((small, label)), results.get((large, label))
+    if not a or not b:
+        return None
+    return statistics.median(y["ms"] / x["ms"] for x, y in zip(a, b))
+
+
+def print_growth(benches, programs, results, peer):
+    sizes = {}
+    for bench in benches:
+        base, size = split_size(bench)
+        if size is not None:
+            sizes.setdefault(base, []).append(size)
+    pairs = [(base, min(s), max(s)) for base, s in sizes.items() if len(set(s)) > 1]
+    if not pairs:
+        return
+    print(f"\n{'growth':32} {'program':10} {'x size':>8} {'x time':>8}{'  peer x time' if peer else ''}")
+    for base, lo, hi in pairs:
+        small, large = f"{base}/{lo}", f"{base}/{hi}"
+        for label, _ in programs:
+            g = growth(results, small, large, label)
+            if g is None:
+                continue
+            line = f"{base:32} {label:10} {hi / lo:8.0f} {g:8.2f}"
+            if peer:
+                pg = growth(results, peer_of(small, peer), peer_of(large, peer), label)
+                if pg is not None:
+                    line += f" {pg:12.2f}"
             print(line)
 
 
