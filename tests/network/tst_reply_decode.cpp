@@ -277,7 +277,9 @@ private Q_SLOTS:
         QTRY_COMPARE(page->footer()->text(), QStringLiteral("加载中..."));
         QVERIFY(page->footer()->isVisible());
         QCOMPARE(page->rowCount(), 0);
-        Routes::inst().back();
+        // the back key, once the sheet has gone
+        QTRY_VERIFY(app.page<StatementListPage>() == page.data());
+        QTest::keyClick(ModalRoute::top(), Qt::Key_Back);
         QTRY_VERIFY(!page);
         DioUtils::holdDecodesForTest(false);
         QTRY_COMPARE(DioUtils::pendingCalls(), 0);
