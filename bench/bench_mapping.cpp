@@ -16,12 +16,23 @@
 #include "entity/mall/mall_swiper_entity.h"
 #include "json/record_io.h"
 #include "network/base_entity.h"
+#include "network/dio_utils.h"
+#include "util/sp_util.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <qcoro/qcorotask.h>
 #include <random>
 #include <simdjson.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 struct BenchRowSku {
     Opt<int> skuId;
@@ -400,4 +411,118 @@ static void BM_QJsonDocumentParseOnly(benchmark::State &state) {
 }
 BENCHMARK(BM_QJsonDocumentParseOnly)->Apply(bothSizes);
 
-BENCHMARK_MAIN();
+namespace {
+
+// A plain HTTP server on its own thread that answers every request with one
+// reply body, so that the GUI thread's share of a fetch can be timed alone.
+class ReplyServer {
+public:
+    static ReplyServer &serving(const std::string &body) {
+        static ReplyServer server;
+        server.setBody(body);
+        return server;
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port_); }
+
+private:
+    ReplyServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(listener_, 8);
+        socklen_t len = sizeof a;
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        std::thread([this] {
+            for (;;) {
+                const int c = ::accept(listener_, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                std::thread([this, c] { serve(c); }).detach();
+            }
+        }).detach();
+    }
+    void setBody(const std::string &body) {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (body_ && *body_ == body)
+            return;
+        body_ = std::make_shared<const std::string>(body);
+    }
+    void serve(int c) {
+        std::string in;
+        char buf[4096];
+        for (;;) {
+            std::size_t end;
+            while ((end = in.find("\r\n\r\n")) == std::string::npos) {
+                const ssize_t n = ::read(c, buf, sizeof buf);
+                if (n <= 0) {
+                    ::close(c);
+                    return;
+                }
+                in.append(buf, std::size_t(n));
+            }
+            in.erase(0, end + 4);
+            std::shared_ptr<const std::string> body;
+            {
+                std::lock_guard<std::mutex> lock(lock_);
+                body = body_;
+            }
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                                     + std::to_string(body->size()) + "\r\n\r\n";
+            if (!sendAll(c, head.data(), head.size()) || !sendAll(c, body->data(), body->size())) {
+                ::close(c);
+                return;
+            }
+        }
+    }
+    static bool sendAll(int c, const char *p, std::size_t n) {
+        while (n) {
+            const ssize_t w = ::send(c, p, n, MSG_NOSIGNAL);
+            if (w <= 0)
+                return false;
+            p += w;
+            n -= std::size_t(w);
+        }
+        return true;
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::mutex lock_;
+    std::shared_ptr<const std::string> body_;
+};
+
+} // namespace
+
+// The GUI thread's share of a typed fetch of the reply over HTTP (CPU time of
+// this thread; the wall time is until the records are there). A reply that
+// takes longer than a frame to decode is decoded on the reply thread, so what
+// is left here is receiving the bytes, in pieces between other events.
+static void BM_FetchGuiThread(benchmark::State &state) {
+    ReplyServer &server = ReplyServer::serving(reply(state));
+    DioUtils::instance().getDio().options().baseUrl = server.baseUrl();
+    for (auto _ : state) {
+        FetchArgs args{.url = QStringLiteral("rows"), .toastFailure = false};
+        auto fetched = std::make_unique<Fetched<BenchEntity>>(QCoro::waitFor(DioUtils::instance().fetch<BenchEntity>(std::move(args))));
+        if (!fetched->ok() || !fetched->data || fetched->data->data.size() != state.range(0))
+            state.SkipWithError("fetch failed");
+        // the records' end belongs to the screen that drops them, not to the fetch
+        state.PauseTiming();
+        fetched.reset();
+        state.ResumeTiming();
+    }
+    count(state);
+}
+BENCHMARK(BM_FetchGuiThread)->Apply(bothSizes);
+
+int main(int argc, char **argv) {
+    // fetches need an event loop; nothing else here uses the application
+    QCoreApplication app(argc, argv);
+    QCoro::waitFor(SpUtil::getInstance());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
