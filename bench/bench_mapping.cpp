@@ -20,7 +20,10 @@
 #include "util/sp_util.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QTimer>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -33,6 +36,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 struct BenchRowSku {
     Opt<int> skuId;
@@ -503,9 +507,28 @@ private:
 static void BM_FetchGuiThread(benchmark::State &state) {
     ReplyServer &server = ReplyServer::serving(reply(state));
     DioUtils::instance().getDio().options().baseUrl = server.baseUrl();
+    // the longest the event loop went without a turn during a fetch (what the
+    // screen froze for), the median over the fetches: one fetch's worst can be
+    // the machine's other work
+    QElapsedTimer sinceTurn;
+    qint64 longestNs = 0;
+    std::vector<qint64> longest;
+    // a tick every 2 ms (its own cost is small beside the figure; 0 ms would spin)
+    QTimer turns;
+    turns.setTimerType(Qt::PreciseTimer);
+    turns.setInterval(2);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longestNs = std::max(longestNs, sinceTurn.nsecsElapsed());
+        sinceTurn.restart();
+    });
     for (auto _ : state) {
+        longestNs = 0;
+        sinceTurn.start();
+        turns.start();
         FetchArgs args{.url = QStringLiteral("rows"), .toastFailure = false};
         auto fetched = std::make_unique<Fetched<BenchEntity>>(QCoro::waitFor(DioUtils::instance().fetch<BenchEntity>(std::move(args))));
+        turns.stop();
+        longest.push_back(std::max(longestNs, sinceTurn.nsecsElapsed()));
         if (!fetched->ok() || !fetched->data || fetched->data->data.size() != state.range(0))
             state.SkipWithError("fetch failed");
         // the records' end belongs to the screen that drops them, not to the fetch
@@ -514,8 +537,10 @@ static void BM_FetchGuiThread(benchmark::State &state) {
         state.ResumeTiming();
     }
     count(state);
+    std::sort(longest.begin(), longest.end());
+    state.counters["longest_block_ms"] = longest.empty() ? 0.0 : double(longest[longest.size() / 2]) / 1e6;
 }
-BENCHMARK(BM_FetchGuiThread)->Apply(bothSizes);
+BENCHMARK(BM_FetchGuiThread)->Apply(bothSizes)->UseRealTime();
 
 int main(int argc, char **argv) {
     // fetches need an event loop; nothing else here uses the application
