@@ -24,8 +24,8 @@ import subprocess
 
 def run_once(program, bench, min_time):
     out = subprocess.run(
-        # a benchmark with a warm-up carries it in its name
-        [program, f"--benchmark_filter=^{bench}(/min_warmup_time:[0-9.]+)?$", "--benchmark_format=json",
+        # a warm-up and timing by the clock are in the name
+        [program, f"--benchmark_filter=^{bench}(/min_warmup_time:[0-9.]+)?(/real_time)?$", "--benchmark_format=json",
          f"--benchmark_min_time={min_time}"],
         check=True, capture_output=True, text=True).stdout
     if not out.strip():
