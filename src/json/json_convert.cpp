@@ -174,16 +174,18 @@ public:
         const auto known = kept_.find(bytes);
         if (known != kept_.end())
             return known->second;
-        if (used_ + n > kBound)
+        if (used_ + n + 1 > kBound || qsizetype(kept_.size()) >= kMaxTexts)
             return QString();
-        if (chunk_.empty() || chunkUsed_ + n > kChunk) {
+        // each text ends in a zero, as a counted QString's does
+        if (chunk_.empty() || chunkUsed_ + n + 1 > kChunk) {
             chunk_.emplace_back(new QChar[kChunk]);
             chunkUsed_ = 0;
         }
         QChar *at = chunk_.back().get() + chunkUsed_;
         std::copy_n(text.constData(), n, at);
-        chunkUsed_ += n;
-        used_ += n;
+        at[n] = QChar(0);
+        chunkUsed_ += n + 1;
+        used_ += n + 1;
         QString kept = QString::fromRawData(at, n);
         kept_.emplace(std::string(bytes), kept);
         return kept;
@@ -191,7 +193,8 @@ public:
 
 private:
     static constexpr qsizetype kChunk = 16384;   // characters
-    static constexpr qsizetype kBound = 1 << 19; // characters: 1 MB
+    static constexpr qsizetype kBound = 1 << 18; // characters: 512 KB
+    static constexpr qsizetype kMaxTexts = 16384; // with their index, about 2 MB in all
     std::mutex lock_;
     std::vector<std::unique_ptr<QChar[]>> chunk_;
     std::map<std::string, QString, std::less<>> kept_; // a text evicted from a thread's cache comes back to its copy
