@@ -1,8 +1,10 @@
-// A list reply of 10,000 rows (7 MB) from reply bytes to records, and its
-// pieces: parsing alone and mapping an already parsed value. The figure that
-// counts is BM_ReplyToRecords (bytes of the reply per second): the road of
-// typed replies, simdjson read straight into records. The nlohmann road
-// (untyped replies, values held raw) is measured beside it.
+// A list reply of 10,000 rows (7.2 MB) and of 100,000 rows (72 MB) from reply
+// bytes to records, and its pieces: parsing alone and mapping an already
+// parsed value. The figure that counts is BM_ReplyToRecords (bytes of the
+// reply per second): the road of typed replies, simdjson read straight into
+// records. The nlohmann road (untyped replies, values held raw) is measured
+// beside it. Each sized benchmark runs at both sizes (the argument is the row
+// count); compare.py prints the ×10 ÷ ×1 ratio beside the peer's.
 #include "entity/mall/mall_album_entity.h"
 #include "entity/mall/mall_category_entity.h"
 #include "entity/mall/mall_coupon_entity.h"
@@ -14,11 +16,27 @@
 #include "entity/mall/mall_swiper_entity.h"
 #include "json/record_io.h"
 #include "network/base_entity.h"
+#include "network/dio_utils.h"
+#include "util/sp_util.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QTimer>
+#include <algorithm>
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <qcoro/qcorotask.h>
 #include <random>
 #include <simdjson.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 struct BenchRowSku {
     Opt<int> skuId;
@@ -85,15 +103,15 @@ KELVO_RECORD_IMPL(BenchEntity)
 
 namespace {
 
-// The reply, generated from a fixed seed.
-const std::string &reply() {
-    static const std::string text = [] {
+// The reply of `rowCount` rows, generated from a fixed seed.
+std::string makeReply(int rowCount) {
+    {
         std::mt19937 rng(20240611);
         const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
         const char *colors[] = {"红", "黑", "白", "藏青", "卡其"};
         const char *sizes[] = {"S", "M", "L", "XL", "XXL"};
         Json rows = Json::array();
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < rowCount; ++i) {
             Json r;
             r["id"] = 100000 + i;
             r["code"] = "HP" + std::to_string(20000 + i);
@@ -136,32 +154,48 @@ const std::string &reply() {
         env["msg"] = "";
         env["data"] = std::move(rows);
         return env.dump();
-    }();
-    return text;
+    }
 }
 
-QByteArray replyBytes() { return QByteArray::fromStdString(reply()); }
+// Made once per size and kept (the ×10 reply takes seconds to make).
+const std::string &reply(int rowCount) {
+    static std::map<int, std::string> made;
+    auto it = made.find(rowCount);
+    if (it == made.end())
+        it = made.emplace(rowCount, makeReply(rowCount)).first;
+    return it->second;
+}
+const std::string &reply(const benchmark::State &state) { return reply(int(state.range(0))); }
+
+QByteArray replyBytes(const benchmark::State &state) { return QByteArray::fromStdString(reply(state)); }
 
 void count(benchmark::State &state) {
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(reply().size()));
-    state.counters["reply_MB"] = double(reply().size()) / 1e6;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(reply(state).size()));
+    state.counters["reply_MB"] = double(reply(state).size()) / 1e6;
+}
+
+// The two sizes: ×1 and ×10. A warm-up first, so that a ×10 run of one
+// iteration does not time the first reply of the process (the parser's
+// buffers faulted in once).
+void bothSizes(benchmark::internal::Benchmark *b) {
+    b->Arg(10000)->Arg(100000)->MinWarmUpTime(0.2)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
 
 // What DioUtils does with a typed reply: decode and check the envelope, then convert to the named record.
 static void BM_ReplyToRecords(benchmark::State &state) {
-    const QByteArray bytes = replyBytes();
+    const QByteArray bytes = replyBytes(state);
     for (auto _ : state) {
         DecodedReply decoded = DecodedReply::decodeForRecords(bytes);
         auto entity = BaseEntity<BenchEntity>::generateOBJ(decoded);
-        if (!decoded.document || !entity || entity->data.size() != 10000)
+        if (!decoded.document || !entity || entity->data.size() != state.range(0))
             state.SkipWithError("conversion failed");
         benchmark::DoNotOptimize(entity);
     }
     count(state);
 }
-BENCHMARK(BM_ReplyToRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyToRecords)->Apply(bothSizes);
 
 namespace {
 
@@ -280,32 +314,32 @@ BENCHMARK(BM_MallHomeToRecords)->Unit(benchmark::kMillisecond);
 
 // The same through an nlohmann tree.
 static void BM_ReplyToRecordsThroughTree(benchmark::State &state) {
-    const QByteArray bytes = replyBytes();
+    const QByteArray bytes = replyBytes(state);
     for (auto _ : state) {
         DecodedReply decoded = DecodedReply::decode(bytes);
         auto entity = BaseEntity<BenchEntity>::generateOBJ(decoded.object);
-        if (!entity || entity->data.size() != 10000)
+        if (!entity || entity->data.size() != state.range(0))
             state.SkipWithError("conversion failed");
         benchmark::DoNotOptimize(entity);
     }
     count(state);
 }
-BENCHMARK(BM_ReplyToRecordsThroughTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyToRecordsThroughTree)->Apply(bothSizes);
 
 // Bytes to the checked envelope on the typed road.
 static void BM_DecodeForRecordsOnly(benchmark::State &state) {
-    const QByteArray bytes = replyBytes();
+    const QByteArray bytes = replyBytes(state);
     for (auto _ : state) {
         DecodedReply decoded = DecodedReply::decodeForRecords(bytes);
         benchmark::DoNotOptimize(decoded);
     }
     count(state);
 }
-BENCHMARK(BM_DecodeForRecordsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeForRecordsOnly)->Apply(bothSizes);
 
 // Records from an already parsed document.
 static void BM_MapParsedDocument(benchmark::State &state) {
-    const QByteArray bytes = replyBytes();
+    const QByteArray bytes = replyBytes(state);
     const DecodedReply decoded = DecodedReply::decodeForRecords(bytes);
     for (auto _ : state) {
         auto entity = JsonConvert::fromJsonAsT<BenchEntity>(decoded.document->root());
@@ -313,63 +347,63 @@ static void BM_MapParsedDocument(benchmark::State &state) {
     }
     count(state);
 }
-BENCHMARK(BM_MapParsedDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapParsedDocument)->Apply(bothSizes);
 
 // The same without the envelope check.
 static void BM_ParseThenMap(benchmark::State &state) {
     for (auto _ : state) {
-        const Json value = Json::parse(reply());
+        const Json value = Json::parse(reply(state));
         auto entity = JsonConvert::fromJsonAsT<BenchEntity>(value);
         benchmark::DoNotOptimize(entity);
     }
     count(state);
 }
-BENCHMARK(BM_ParseThenMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseThenMap)->Apply(bothSizes);
 
 // Bytes to the checked envelope.
 static void BM_DecodeOnly(benchmark::State &state) {
-    const QByteArray bytes = replyBytes();
+    const QByteArray bytes = replyBytes(state);
     for (auto _ : state) {
         DecodedReply decoded = DecodedReply::decode(bytes);
         benchmark::DoNotOptimize(decoded);
     }
     count(state);
 }
-BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeOnly)->Apply(bothSizes);
 
 static void BM_ParseOnly(benchmark::State &state) {
     for (auto _ : state) {
-        auto value = Json::parse(reply());
+        auto value = Json::parse(reply(state));
         benchmark::DoNotOptimize(value);
     }
     count(state);
 }
-BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseOnly)->Apply(bothSizes);
 
 static void BM_MapParsedValue(benchmark::State &state) {
-    const Json value = Json::parse(reply());
+    const Json value = Json::parse(reply(state));
     for (auto _ : state) {
         auto entity = JsonConvert::fromJsonAsT<BenchEntity>(value);
         benchmark::DoNotOptimize(entity);
     }
     count(state);
 }
-BENCHMARK(BM_MapParsedValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapParsedValue)->Apply(bothSizes);
 
 static void BM_SimdjsonParseOnly(benchmark::State &state) {
     simdjson::dom::parser parser;
-    const simdjson::padded_string padded(reply());
+    const simdjson::padded_string padded(reply(state));
     for (auto _ : state) {
         auto doc = parser.parse(padded);
         benchmark::DoNotOptimize(doc);
     }
     count(state);
 }
-BENCHMARK(BM_SimdjsonParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimdjsonParseOnly)->Apply(bothSizes);
 
 // The peer: Qt's own parser, parsing alone (no records made).
 static void BM_QJsonDocumentParseOnly(benchmark::State &state) {
-    const QByteArray bytes = replyBytes();
+    const QByteArray bytes = replyBytes(state);
     for (auto _ : state) {
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
@@ -379,6 +413,141 @@ static void BM_QJsonDocumentParseOnly(benchmark::State &state) {
     }
     count(state);
 }
-BENCHMARK(BM_QJsonDocumentParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QJsonDocumentParseOnly)->Apply(bothSizes);
 
-BENCHMARK_MAIN();
+namespace {
+
+// A plain HTTP server on its own thread that answers every request with one
+// reply body, so that the GUI thread's share of a fetch can be timed alone.
+class ReplyServer {
+public:
+    static ReplyServer &serving(const std::string &body) {
+        static ReplyServer server;
+        server.setBody(body);
+        return server;
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port_); }
+
+private:
+    ReplyServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(listener_, 8);
+        socklen_t len = sizeof a;
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        std::thread([this] {
+            for (;;) {
+                const int c = ::accept(listener_, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                std::thread([this, c] { serve(c); }).detach();
+            }
+        }).detach();
+    }
+    void setBody(const std::string &body) {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (body_ && *body_ == body)
+            return;
+        body_ = std::make_shared<const std::string>(body);
+    }
+    void serve(int c) {
+        std::string in;
+        char buf[4096];
+        for (;;) {
+            std::size_t end;
+            while ((end = in.find("\r\n\r\n")) == std::string::npos) {
+                const ssize_t n = ::read(c, buf, sizeof buf);
+                if (n <= 0) {
+                    ::close(c);
+                    return;
+                }
+                in.append(buf, std::size_t(n));
+            }
+            in.erase(0, end + 4);
+            std::shared_ptr<const std::string> body;
+            {
+                std::lock_guard<std::mutex> lock(lock_);
+                body = body_;
+            }
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                                     + std::to_string(body->size()) + "\r\n\r\n";
+            if (!sendAll(c, head.data(), head.size()) || !sendAll(c, body->data(), body->size())) {
+                ::close(c);
+                return;
+            }
+        }
+    }
+    static bool sendAll(int c, const char *p, std::size_t n) {
+        while (n) {
+            const ssize_t w = ::send(c, p, n, MSG_NOSIGNAL);
+            if (w <= 0)
+                return false;
+            p += w;
+            n -= std::size_t(w);
+        }
+        return true;
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::mutex lock_;
+    std::shared_ptr<const std::string> body_;
+};
+
+} // namespace
+
+// The GUI thread's share of a typed fetch of the reply over HTTP (CPU time of
+// this thread; the wall time is until the records are there). A reply that
+// takes longer than a frame to decode is decoded on the reply thread, so what
+// is left here is receiving the bytes, in pieces between other events.
+static void BM_FetchGuiThread(benchmark::State &state) {
+    ReplyServer &server = ReplyServer::serving(reply(state));
+    DioUtils::instance().getDio().options().baseUrl = server.baseUrl();
+    // the longest the event loop went without a turn during a fetch (what the
+    // screen froze for), the median over the fetches: one fetch's worst can be
+    // the machine's other work
+    QElapsedTimer sinceTurn;
+    qint64 longestNs = 0;
+    std::vector<qint64> longest;
+    // a tick every 2 ms (its own cost is small beside the figure; 0 ms would spin)
+    QTimer turns;
+    turns.setTimerType(Qt::PreciseTimer);
+    turns.setInterval(2);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longestNs = std::max(longestNs, sinceTurn.nsecsElapsed());
+        sinceTurn.restart();
+    });
+    for (auto _ : state) {
+        longestNs = 0;
+        sinceTurn.start();
+        turns.start();
+        FetchArgs args{.url = QStringLiteral("rows"), .toastFailure = false};
+        auto fetched = std::make_unique<Fetched<BenchEntity>>(QCoro::waitFor(DioUtils::instance().fetch<BenchEntity>(std::move(args))));
+        turns.stop();
+        longest.push_back(std::max(longestNs, sinceTurn.nsecsElapsed()));
+        if (!fetched->ok() || !fetched->data || fetched->data->data.size() != state.range(0))
+            state.SkipWithError("fetch failed");
+        // the records' end belongs to the screen that drops them, not to the fetch
+        state.PauseTiming();
+        fetched.reset();
+        state.ResumeTiming();
+    }
+    count(state);
+    std::sort(longest.begin(), longest.end());
+    state.counters["longest_block_ms"] = longest.empty() ? 0.0 : double(longest[longest.size() / 2]) / 1e6;
+}
+BENCHMARK(BM_FetchGuiThread)->Apply(bothSizes)->UseRealTime();
+
+int main(int argc, char **argv) {
+    // fetches need an event loop; nothing else here uses the application
+    QCoreApplication app(argc, argv);
+    QCoro::waitFor(SpUtil::getInstance());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -8,10 +8,13 @@ only figures of the same run compare).
 
 Every benchmark runs in every program in turn within each round; the first
 program is the base of the ratios, and with --peer NAME each figure is also
-divided by the same program's NAME figure of the same round. A benchmark
-measured at two sizes ten times apart (BM_X/20000 beside BM_X/2000, or
-BM_X/20000/10 beside BM_X/2000/10) also prints its growth: the time at ten
-times the work over the time at once, per program and round ("x10").
+divided by the same program's NAME figure of the same round.
+
+A benchmark run at two sizes ten times apart (BM_X/10000 beside BM_X/100000,
+or BM_X/20000/10 beside BM_X/2000/10, both given with -b) also gets its
+growth: the larger size's time over the smaller's, per program and round,
+beside the peer's growth (the peer at the same sizes, NAME/10000 and
+NAME/100000, when --peer names it without a size).
 """
 import argparse
 import json
@@ -22,7 +25,9 @@ import subprocess
 
 def run_once(program, bench, min_time):
     out = subprocess.run(
-        [program, f"--benchmark_filter=^{bench}$", "--benchmark_format=json", f"--benchmark_min_time={min_time}"],
+        # a warm-up and timing by the clock are in the name
+        [program, f"--benchmark_filter=^{bench}(/min_warmup_time:[0-9.]+)?(/real_time)?$", "--benchmark_format=json",
+         f"--benchmark_min_time={min_time}"],
         check=True, capture_output=True, text=True).stdout
     if not out.strip():
         return None  # a program without this benchmark (an older build)
@@ -38,18 +43,6 @@ def run_once(program, bench, min_time):
     return {"ms": b["cpu_time"] * scale, "wall_ms": b["real_time"] * scale, **{k: v for k, v in extra.items() if isinstance(v, (int, float))}}
 
 
-def smaller_size(bench, benches):
-    """The benchmark of the list at a tenth of this one's work: the same name
-    with one size argument divided by ten, the others equal."""
-    parts = bench.split("/")
-    for i in range(1, len(parts)):
-        if parts[i].isdigit() and int(parts[i]) % 10 == 0 and int(parts[i]) > 0:
-            other = "/".join(parts[:i] + [str(int(parts[i]) // 10)] + parts[i + 1:])
-            if other in benches:
-                return other
-    return None
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--rounds", type=int, default=3)
@@ -59,7 +52,7 @@ def main():
     ap.add_argument("programs", nargs="+", help="label=path")
     args = ap.parse_args()
     programs = [p.split("=", 1) if "=" in p else (os.path.basename(p), p) for p in args.programs]
-    benches = list(dict.fromkeys(args.bench + ([args.peer] if args.peer else [])))
+    benches = list(dict.fromkeys(args.bench + [peer_of(b, args.peer) for b in args.bench if args.peer]))
     results = {}  # (bench, label) -> list of per-round dicts
     loads = []
     for r in range(args.rounds):
@@ -72,10 +65,8 @@ def main():
         print(f"round {r + 1}/{args.rounds} done, load {loads[-1]:.1f}", flush=True)
 
     print(f"\nload average (1 min) at the rounds' start: {', '.join(f'{l:.1f}' for l in loads)}")
-    grows = {b: smaller_size(b, benches) for b in benches}
-    grows = {b: s for b, s in grows.items() if s}
     print(f"{'benchmark':32} {'program':10} {'cpu ms':>10} {'MB/s':>8} {'vs ' + programs[0][0]:>10}"
-          f"{'  vs peer' if args.peer else ''}{'     x10' if grows else ''}  other")
+          f"{'  vs peer' if args.peer else ''}  other")
     for bench in benches:
         for label, _ in programs:
             rows = results.get((bench, label))
@@ -87,23 +78,61 @@ def main():
             mbs = [x["bytes_per_second"] / 1e6 for x in rows if "bytes_per_second" in x]
             line = f"{bench:32} {label:10} {ms:10.2f} {statistics.median(mbs) if mbs else float('nan'):8.1f} {ratio:9.2f}x"
             if args.peer:
-                peer = results.get((args.peer, label))
+                peer = results.get((peer_of(bench, args.peer), label))
                 if peer:
                     # per round, the peer's time over ours: above 1 is faster than the peer
                     per = [p["ms"] / x["ms"] for x, p in zip(rows, peer)]
                     line += f" {statistics.median(per):7.2f}x"
-                else:
-                    line += f" {'':>8}"
-            if grows:
-                small = results.get((grows.get(bench), label))
-                if small:
-                    # per round, the time at ten times the work over the time at once
-                    per = [x["ms"] / s["ms"] for x, s in zip(rows, small)]
-                    line += f" {statistics.median(per):7.2f}x"
-                else:
-                    line += f" {'':>8}"
             others = sorted({k for x in rows for k in x} - {"ms", "bytes_per_second", "items_per_second"})
             line += "  " + " ".join(f"{k}={statistics.median(x[k] for x in rows if k in x):.4g}" for k in others)
+            print(line)
+
+    print_growth(args.bench, programs, results, args.peer)
+
+
+def peer_of(bench, peer):
+    """The peer of a sized benchmark is the peer at its size."""
+    if peer and "/" in bench and "/" not in peer:
+        return peer + bench[bench.index("/"):]
+    return peer
+
+
+def smaller_size(bench, benches):
+    """The benchmark of the list at a tenth of this one's work: the same name
+    with one size argument divided by ten, the others equal."""
+    parts = bench.split("/")
+    for i in range(1, len(parts)):
+        if parts[i].isdigit() and int(parts[i]) % 10 == 0 and int(parts[i]) > 0:
+            other = "/".join(parts[:i] + [str(int(parts[i]) // 10)] + parts[i + 1:])
+            if other in benches:
+                return other
+    return None
+
+
+def growth(results, small, large, label):
+    """Per round, the large size's time over the small one's; their median."""
+    a, b = results.get((small, label)), results.get((large, label))
+    if not a or not b:
+        return None
+    return statistics.median(y["ms"] / x["ms"] for x, y in zip(a, b))
+
+
+def print_growth(benches, programs, results, peer):
+    pairs = [(smaller_size(b, benches), b) for b in benches]
+    pairs = [(small, large) for small, large in pairs if small]
+    if not pairs:
+        return
+    print(f"\n{'growth x10':40} {'program':10} {'x time':>8}{'  peer x time' if peer else ''}")
+    for small, large in pairs:
+        for label, _ in programs:
+            g = growth(results, small, large, label)
+            if g is None:
+                continue
+            line = f"{large + ' / ' + small.split('/', 1)[1]:40} {label:10} {g:8.2f}"
+            if peer:
+                pg = growth(results, peer_of(small, peer), peer_of(large, peer), label)
+                if pg is not None:
+                    line += f" {pg:12.2f}"
             print(line)
 
 

@@ -6,6 +6,12 @@
 #include <QtGlobal>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace kelvo::detail {
 
@@ -145,6 +151,111 @@ std::optional<double> parseReal(std::string_view raw) {
     if (i != t.size())
         return std::nullopt;
     return std::strtod(t.c_str(), nullptr);
+}
+
+namespace {
+
+// Texts that repeat across replies (units, classes, colours, tags, dates),
+// kept once for the whole run. A QString of this pool is raw data without a
+// count: copying and dropping it costs no atomic operation, where a shared
+// counted QString cost two per row (a third of the mapping of a long list).
+// The pool only grows, up to its bound; past it texts are shared by count.
+class TextPool {
+public:
+    static TextPool &instance() {
+        static TextPool *pool = new TextPool; // never freed: its texts are in records of every thread
+        return *pool;
+    }
+    // The text of these bytes kept for good (the same one each time), or a
+    // null QString when the pool is full.
+    QString keep(std::string_view bytes, const QString &text) {
+        const qsizetype n = text.size();
+        std::lock_guard<std::mutex> lock(lock_);
+        const auto known = kept_.find(bytes);
+        if (known != kept_.end())
+            return known->second;
+        if (used_ + n + 1 > kBound || qsizetype(kept_.size()) >= kMaxTexts)
+            return QString();
+        // each text ends in a zero, as a counted QString's does
+        if (chunk_.empty() || chunkUsed_ + n + 1 > kChunk) {
+            chunk_.emplace_back(new QChar[kChunk]);
+            chunkUsed_ = 0;
+        }
+        QChar *at = chunk_.back().get() + chunkUsed_;
+        std::copy_n(text.constData(), n, at);
+        at[n] = QChar(0);
+        chunkUsed_ += n + 1;
+        used_ += n + 1;
+        QString kept = QString::fromRawData(at, n);
+        kept_.emplace(std::string(bytes), kept);
+        return kept;
+    }
+
+private:
+    static constexpr qsizetype kChunk = 16384;   // characters
+    static constexpr qsizetype kBound = 1 << 18; // characters: 512 KB
+    static constexpr qsizetype kMaxTexts = 16384; // with their index, about 2 MB in all
+    std::mutex lock_;
+    std::vector<std::unique_ptr<QChar[]>> chunk_;
+    std::map<std::string, QString, std::less<>> kept_; // a text evicted from a thread's cache comes back to its copy
+    qsizetype chunkUsed_ = 0;
+    qsizetype used_ = 0;
+};
+
+// One slot of a thread's text cache. The bytes are kept, not a view, as the
+// document may be gone by the next reply.
+struct CachedText {
+    char bytes[32];
+    std::uint8_t size = 0; // 0: empty slot
+    QString text;          // once seen twice: the pool's copy, or a counted one when the pool is full
+};
+
+// Direct-mapped by a hash of the bytes: a text that repeats every few rows
+// keeps its slot while the unique ones (codes, names) pass through others.
+// A slot per member of each record type kept only the last text, so
+// alternating values (colours, sizes, tags) were converted every time.
+constexpr std::size_t kTextSlots = 1024;
+
+std::size_t textSlot(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    }
+    std::uint64_t tail = 0;
+    for (; i < s.size(); ++i)
+        tail = (tail << 8) | std::uint8_t(s[i]);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return std::size_t(h >> 54) & (kTextSlots - 1);
+}
+
+} // namespace
+
+QString replyText(std::string_view s) {
+    if (s.empty() || s.size() > sizeof(CachedText::bytes))
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    // on the heap: a thread that never reads a reply pays nothing
+    thread_local std::unique_ptr<CachedText[]> cache;
+    if (!cache)
+        cache.reset(new CachedText[kTextSlots]);
+    CachedText &slot = cache[textSlot(s)];
+    if (slot.size == s.size() && std::memcmp(slot.bytes, s.data(), s.size()) == 0) {
+        if (slot.text.isNull()) {
+            // seen twice: kept for good
+            const QString text = QString::fromUtf8(s.data(), qsizetype(s.size()));
+            slot.text = TextPool::instance().keep(s, text);
+            if (slot.text.isNull())
+                slot.text = text;
+        }
+        return slot.text;
+    }
+    // seen once: only its bytes are noted, so a unique text costs no count
+    std::memcpy(slot.bytes, s.data(), s.size());
+    slot.size = std::uint8_t(s.size());
+    slot.text = QString();
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
 void printLine(const std::string &line) { qWarning("%s", line.c_str()); }

@@ -46,6 +46,10 @@ std::optional<double> parseReal(std::string_view text);
 // One line on the diagnostic console: "asT<Type> what".
 void printFailure(const std::string &typeName, const std::string &what);
 void printLine(const std::string &line);
+// The text of a parsed reply's string as a QString. Rows of a list repeat
+// units, classes, colours, tags and dates: a short text read before on this
+// thread is shared (one QString, no allocation) instead of made again.
+QString replyText(std::string_view s);
 
 template <class T>
 std::string typeName() {
@@ -142,7 +146,10 @@ std::optional<T> asT(const V &value) {
     if constexpr (std::same_as<T, QString>) {
         if (value.isString()) {
             const std::string_view s = value.string();
-            return QString::fromUtf8(s.data(), qsizetype(s.size()));
+            if constexpr (std::same_as<V, JsonDomValue>)
+                return replyText(s);
+            else
+                return QString::fromUtf8(s.data(), qsizetype(s.size()));
         }
         return QString::fromStdString(value.text());
     } else if constexpr (std::same_as<T, bool>) {

@@ -207,14 +207,11 @@ struct JsonDocument::Impl {
     simdjson::dom::parser parser;
 };
 
-namespace {
-// A parser that grew beyond this for one huge reply is not kept for the next.
-constexpr std::size_t kKeptParserCapacity = std::size_t(64) << 20;
-} // namespace
-
 // This thread's parser, free when nothing but this slot holds it. A fresh
 // parser per reply cost more than the parsing itself: its buffers (about 15
-// bytes per input byte) were faulted in anew every time.
+// bytes per input byte) were faulted in anew every time. It is kept at any
+// size: replies too big to decode within a frame are decoded on the reply
+// thread (DioUtils), whose parser goes with that thread when it idles.
 std::shared_ptr<JsonDocument::Impl> &JsonDocument::spareParser() {
     thread_local std::shared_ptr<Impl> spare;
     return spare;
@@ -240,10 +237,7 @@ std::shared_ptr<const JsonDocument> JsonDocument::parse(const char *data, std::s
     }
     simdjson::dom::element root;
     const bool ok = parser.parse(data, size, true).get(root) == simdjson::SUCCESS;
-    if (parser.capacity() <= kKeptParserCapacity)
-        spare = impl;
-    else if (impl == spare)
-        spare.reset();
+    spare = impl;
     if (!ok)
         return nullptr;
     return std::shared_ptr<const JsonDocument>(new JsonDocument(std::move(impl)));

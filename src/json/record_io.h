@@ -6,8 +6,6 @@
 #include "json/json_convert.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -60,43 +58,6 @@ void readMember(M &member, const V &v, const char *key) {
     }
 }
 
-// The last short text one member of one record type read on this thread.
-// Rows of a list repeat units, classes, names and dates: the next row reading
-// the same bytes shares that QString instead of converting and allocating
-// its own. The bytes are kept, not a view, as the document may be gone.
-struct LastText {
-    char bytes[32];
-    std::uint8_t size = 0; // 0: nothing kept
-    QString text;
-};
-
-inline QString sharedText(LastText &last, std::string_view s) {
-    if (s.size() == last.size && last.size != 0 && std::memcmp(s.data(), last.bytes, s.size()) == 0)
-        return last.text;
-    QString out = QString::fromUtf8(s.data(), qsizetype(s.size()));
-    if (!s.empty() && s.size() <= sizeof last.bytes) {
-        std::memcpy(last.bytes, s.data(), s.size());
-        last.size = std::uint8_t(s.size());
-        last.text = out;
-    }
-    return out;
-}
-
-template <class M>
-constexpr bool isTextMember = std::same_as<M, QString> || std::same_as<M, std::optional<QString>> || std::same_as<M, Req<QString>>;
-
-// readMember for a parsed reply, sharing repeated texts.
-template <class M>
-void readDomMember(M &member, const JsonDomValue &v, const char *key, LastText &last) {
-    if constexpr (isTextMember<M>) {
-        if (v.isString()) {
-            member = sharedText(last, v.string());
-            return;
-        }
-    }
-    readMember(member, v, key);
-}
-
 template <class T>
 Json writeValue(const T &value) {
     if constexpr (std::same_as<T, QString>)
@@ -147,13 +108,9 @@ R recordFromDom(const JsonDomValue &json) {
     static const FieldTable table = fieldTableOf<R>();
     JsonDomValue values[R::kelvoFieldCount];
     json.fieldsInto(table, values);
-    thread_local std::array<LastText, R::kelvoFieldCount> lastTexts;
     R record;
     int i = 0;
-    R::kelvoVisit([&](auto ptr, const char *key) {
-        readDomMember(record.*ptr, values[i], key, lastTexts[size_t(i)]);
-        ++i;
-    });
+    R::kelvoVisit([&](auto ptr, const char *key) { readMember(record.*ptr, values[i++], key); });
     return record;
 }
 

@@ -6,13 +6,87 @@
 #include "util/toast.h"
 
 #include <QDebug>
+#include <QThreadPool>
 #include <atomic>
+#include <condition_variable>
+#include <coroutine>
+#include <mutex>
+#include <utility>
 
 namespace {
 int g_pending = 0;
 int g_limitMs = 30000;
 
 void diagnose(const QString &line) { qWarning().noquote() << line; }
+
+// Replies from these sizes on take longer than a frame to decode (about 150
+// MB/s into records, 40 MB/s into a tree; halved for slower machines), so the
+// GUI thread does not decode them.
+constexpr qsizetype kOffThreadRecordBytes = qsizetype(1) << 20;
+constexpr qsizetype kOffThreadTreeBytes = qsizetype(256) << 10;
+std::optional<qsizetype> g_offThreadBytes; // tests
+
+bool decodesOffThread(qsizetype bytes, bool forRecords) {
+    if (g_offThreadBytes)
+        return bytes >= *g_offThreadBytes;
+    return bytes >= (forRecords ? kOffThreadRecordBytes : kOffThreadTreeBytes);
+}
+
+// One thread decodes the big replies, one after another: its parser stays
+// warm from one reply to the next, and it ends (and gives the parser's
+// memory back) after half a minute without work.
+QThreadPool &replyThread() {
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool; // lives to the end of the process, like DioUtils
+        p->setObjectName(QStringLiteral("kelvo-replies"));
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(30000);
+        return p;
+    }();
+    return *pool;
+}
+
+// The tests' hold on off-thread decodes.
+struct DecodeHold {
+    std::mutex lock;
+    std::condition_variable released;
+    bool held = false;
+    int waiting = 0;
+};
+DecodeHold &decodeHold() {
+    static DecodeHold hold;
+    return hold;
+}
+
+// Runs `work` on the reply thread and resumes the awaiting coroutine on its
+// own thread through a queued call.
+struct OnReplyThread {
+    std::function<void()> work;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> awaiting) {
+        // lives in the awaiting thread; the reply thread only posts to it
+        auto *back = new QObject;
+        replyThread().start([work = std::move(work), awaiting, back] {
+            {
+                DecodeHold &h = decodeHold();
+                std::unique_lock<std::mutex> lock(h.lock);
+                ++h.waiting;
+                h.released.wait(lock, [&] { return !h.held; });
+                --h.waiting;
+            }
+            work();
+            QMetaObject::invokeMethod(
+                back,
+                [awaiting, back] {
+                    delete back;
+                    awaiting.resume();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    void await_resume() const noexcept {}
+};
 } // namespace
 
 DioUtils::Pending::Pending() { ++g_pending; }
@@ -38,6 +112,43 @@ void DioUtils::setSessionEndedHandler(std::function<void(const QString &)> handl
 }
 
 int DioUtils::pendingCalls() { return g_pending; }
+void DioUtils::setOffThreadBytesForTest(std::optional<qsizetype> bytes) { g_offThreadBytes = bytes; }
+
+void DioUtils::holdDecodesForTest(bool hold) {
+    DecodeHold &h = decodeHold();
+    {
+        std::lock_guard<std::mutex> lock(h.lock);
+        h.held = hold;
+    }
+    h.released.notify_all();
+}
+
+int DioUtils::heldDecodesForTest() {
+    DecodeHold &h = decodeHold();
+    std::lock_guard<std::mutex> lock(h.lock);
+    return h.held ? h.waiting : 0;
+}
+
+QCoro::Task<> DioUtils::decodeOffThread_(Outcome &o, std::function<void()> convert) {
+    Outcome *at = &o;
+    OnReplyThread hop;
+    hop.work = [at, convert = std::move(convert)] {
+        Outcome &r = *at;
+        try {
+            const QByteArray body = std::exchange(r.body, QByteArray());
+            r.reply = r.forRecords ? DecodedReply::decodeForRecords(body) : DecodedReply::decode(body);
+            convert();
+        } catch (...) {
+            r.reply = DecodedReply();
+            r.reply.failure = QStringLiteral("the reply could not be decoded");
+        }
+    };
+    co_await hop;
+    o.deferred = false;
+    o.convertedOffThread = true;
+    if (o.reply.failure)
+        diagnose(QStringLiteral("%1: %2").arg(o.where, *o.reply.failure));
+}
 void DioUtils::setLimitTimeOutForTest(int ms) { g_limitMs = ms; }
 int DioUtils::limitTimeOutMs() { return g_limitMs; }
 
@@ -80,6 +191,13 @@ QCoro::Task<DioUtils::Outcome> DioUtils::send_(RequestOptions request, bool forR
             diagnose(QStringLiteral("DioError %1: %2").arg(where, result->error->message));
             o.kind = Outcome::Kind::failure;
             o.error = ExceptionHandle::handleException(*result->error);
+            co_return o;
+        }
+        if (decodesOffThread(result->body.size(), forRecords)) {
+            o.body = std::move(result->body);
+            o.forRecords = forRecords;
+            o.deferred = true;
+            o.where = where;
             co_return o;
         }
         o.reply = forRecords ? DecodedReply::decodeForRecords(result->body) : DecodedReply::decode(result->body);

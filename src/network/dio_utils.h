@@ -6,7 +6,9 @@
 #include "network/http_client.h"
 #include "network/query_params.h"
 
+#include <QByteArray>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -120,12 +122,26 @@ public:
     // Tests: the time-out of calls with limitTimeOut (30000 ms).
     static void setLimitTimeOutForTest(int ms);
     static int limitTimeOutMs();
+    // Tests: replies of at least this many bytes are decoded off the GUI
+    // thread (nullopt: the default, about what decodes within a frame).
+    static void setOffThreadBytesForTest(std::optional<qsizetype> bytes);
+    // Tests: while held, off-thread decodes wait before they start.
+    static void holdDecodesForTest(bool hold);
+    // Tests: off-thread decodes waiting at the hold.
+    static int heldDecodesForTest();
 
 private:
     struct Outcome {
         enum class Kind { reply, failure, ended } kind = Kind::reply;
         DecodedReply reply;
         NetError error;
+        // A reply too big to decode within a frame: its body, decoded (and
+        // converted) on the reply thread by decodeOffThread_.
+        QByteArray body;
+        bool forRecords = false;
+        bool deferred = false;
+        QString where; // the call, for the diagnostic line
+        bool convertedOffThread = false; // the caller's data was made with the decode
         std::optional<int> code() const { return reply.failure ? std::optional<int>(-1001) : reply.head.code; }
         std::optional<QString> message() const { return reply.failure ? reply.failure : reply.head.message; }
     };
@@ -142,6 +158,28 @@ private:
                                   std::optional<QueryParams> getParam, bool limitTimeOut, bool forRecords);
     QCoro::Task<Outcome> postFile_(FormData formData, QString url, QueryParams params, bool forRecords);
     QCoro::Task<Outcome> send_(RequestOptions request, bool forRecords);
+    // Decodes a deferred reply on the reply thread, then runs `convert` there
+    // (the reply into the caller's type); resumes on the caller's thread. The
+    // reply thread touches nothing but `o` and what `convert` writes.
+    static QCoro::Task<> decodeOffThread_(Outcome &o, std::function<void()> convert);
+    // The reply as the caller's T, on the reply thread; what it throws is
+    // rethrown on the caller's thread, where guard_ reports it.
+    template <class T>
+    static void convertOffThread_(Outcome &o, std::optional<T> &data, std::exception_ptr &error) {
+        if (o.reply.failure)
+            return;
+        try {
+            data = data_<T>(o);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    template <class T>
+    static std::optional<T> takeData_(Outcome &o, std::optional<T> &converted, const std::exception_ptr &error) {
+        if (error)
+            std::rethrow_exception(error);
+        return o.convertedOffThread ? std::move(converted) : data_<T>(o);
+    }
     // A failure of this layer itself (no memory…): reported like an unknown transport failure.
     static Outcome failed_(const QString &where, const char *what);
     // Runs a caller's callback; what it throws is reported here and goes no further.
@@ -165,9 +203,17 @@ template <class T>
 QCoro::Task<Fetched<T>> DioUtils::fetch(FetchArgs args) {
     Pending pending;
     Outcome o;
+    std::optional<T> converted;
+    std::exception_ptr convertError;
     try {
         o = co_await request_(args.method, args.url, std::move(args.postParam), std::move(args.getParam),
                               args.limitTimeOut, !std::is_same_v<T, Map>);
+        if (o.deferred) {
+            auto decoding = decodeOffThread_(o, [&o, &converted, &convertError] {
+                convertOffThread_<T>(o, converted, convertError);
+            });
+            co_await decoding;
+        }
     } catch (...) {
         o = failed_(args.url, "an unexpected failure");
     }
@@ -183,7 +229,7 @@ QCoro::Task<Fetched<T>> DioUtils::fetch(FetchArgs args) {
         if (const auto code = o.code(); code && *code >= 0) {
             // A reply that does not become T is reported like a failed callback.
             guard_(args.url, [&] {
-                out.data = data_<T>(o);
+                out.data = takeData_<T>(o, converted, convertError);
                 out.code = *code;
                 out.answered = true;
             });
@@ -231,8 +277,16 @@ QCoro::Task<> DioUtils::uploadFile(FormData formData, OnErr onErr, OnUpload<T> o
                                    UploadArgs args) {
     Pending pending;
     Outcome o;
+    std::optional<T> converted;
+    std::exception_ptr convertError;
     try {
         o = co_await postFile_(std::move(formData), url, std::move(args.params), !std::is_same_v<T, Map>);
+        if (o.deferred) {
+            auto decoding = decodeOffThread_(o, [&o, &converted, &convertError] {
+                convertOffThread_<T>(o, converted, convertError);
+            });
+            co_await decoding;
+        }
     } catch (...) {
         o = failed_(url, "an unexpected failure");
     }
@@ -245,7 +299,7 @@ QCoro::Task<> DioUtils::uploadFile(FormData formData, OnErr onErr, OnUpload<T> o
                 if (onErr)
                     onErr(code, o.message());
             } else if (onSuccess) {
-                onSuccess(data_<T>(o), o.message(), code);
+                onSuccess(takeData_<T>(o, converted, convertError), o.message(), code);
             }
         }
     });

@@ -56,6 +56,9 @@ QByteArray RequestOptions::encodedUrl() const {
 
 namespace {
 
+// The most room a reply's announced length reserves before it comes.
+constexpr qlonglong kReserveLimit = qlonglong(256) << 20;
+
 // Times one reply: the connect phase until the request is out, then the
 // receive phase, restarted by every piece of the reply. On expiry it records
 // which phase ran out and aborts the reply. Owned by the reply.
@@ -73,6 +76,17 @@ public:
         QObject::connect(reply, &QNetworkReply::uploadProgress, this, connected);
         QObject::connect(reply, &QNetworkReply::metaDataChanged, this, connected);
         QObject::connect(reply, &QNetworkReply::readyRead, this, connected);
+        // Taken piece by piece: one read at the end joined a big reply in one
+        // go on the GUI thread (25 ms for 72 MB, past a frame).
+        QObject::connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+            if (body.isEmpty()) {
+                // room for the announced length, within reason, so that no piece moves what came before
+                const qlonglong announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                if (announced > 0 && announced <= kReserveLimit)
+                    body.reserve(qsizetype(announced));
+            }
+            body += reply->readAll();
+        });
         QObject::connect(reply, &QNetworkReply::downloadProgress, this, connected);
         QObject::connect(reply, &QNetworkReply::finished, this, [this] {
             connect_.stop();
@@ -83,6 +97,7 @@ public:
     }
 
     std::optional<DioErrorType> expired;
+    QByteArray body; // what has come so far
 
 private:
     void receiving() {
@@ -182,7 +197,8 @@ QCoro::Task<HttpResult> HttpClient::fetch(RequestOptions request) {
     const QNetworkReply::NetworkError err = reply->error();
     if (status.isValid() && !isTransportFailure(err) && !watch->expired) {
         out.status = status.toInt();
-        out.body = reply->readAll();
+        out.body = std::move(watch->body);
+        out.body += reply->readAll();
         co_return out;
     }
     DioError e;

@@ -7,6 +7,7 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <thread>
 
 namespace {
 
@@ -271,6 +272,50 @@ private Q_SLOTS:
                 QCOMPARE((*items)[i * 3 + 2].name, QString("5"));
             }
         }
+    }
+
+    // Texts seen again are kept for the whole run and shared: thousands of
+    // distinct and repeated texts (the cache's slots taken and taken again)
+    // read as each row's own, on two threads at once; a row that changes its
+    // text leaves the other rows' alone.
+    void keptTextsReadAlike() {
+        const auto nameOf = [](int row, int spread) {
+            const int k = (row * 7919) % spread;
+            return k % 2 ? QStringLiteral("颜色%1").arg(k) : QStringLiteral("t%1-%2").arg(k).arg(QString(k % 20, u'x'));
+        };
+        const auto readRows = [&](int spread) {
+            QByteArray json = "[";
+            for (int i = 0; i < 6000; ++i)
+                json += (i ? "," : "") + QByteArray("{\"id\":") + QByteArray::number(i) + ",\"name\":\"" + nameOf(i, spread).toUtf8() + "\"}";
+            json += "]";
+            const auto doc = parsed(json);
+            auto items = JsonConvert::fromJsonAsT<QList<ReaderItem>>(doc->root());
+            return items.value_or(QList<ReaderItem>());
+        };
+        const auto wrongRows = [&](const QList<ReaderItem> &items, int spread) {
+            int wrong = items.size() == 6000 ? 0 : 1;
+            for (int i = 0; i < items.size(); ++i)
+                wrong += items[i].name != nameOf(i, spread);
+            return wrong;
+        };
+        int otherWrong = -1;
+        std::thread other([&] {
+            int wrong = 0;
+            for (int round = 0; round < 3; ++round)
+                wrong += wrongRows(readRows(500), 500);
+            otherWrong = wrong;
+        });
+        for (const int spread : {50, 500, 5000, 50}) {
+            QList<ReaderItem> items = readRows(spread);
+            QCOMPARE(wrongRows(items, spread), 0);
+            // rows 0 and `spread` read the same text
+            QCOMPARE(items[spread].name, items[0].name);
+            items[0].name.append(u'!');
+            QCOMPARE(items[spread].name, nameOf(spread, spread));
+            QCOMPARE(items[0].name, nameOf(0, spread) + u'!');
+        }
+        other.join();
+        QCOMPARE(otherWrong, 0);
     }
 };
 
