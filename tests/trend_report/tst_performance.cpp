@@ -157,6 +157,17 @@ private Q_SLOTS:
         QCOMPARE(at(0).alpha(), 0);
         QCOMPARE(at(270).alpha(), 0);
         QCOMPARE(image.pixelColor(50, 50).alpha(), 0);
+        // 200 staff: each section narrower than the gap still shows, with less space around it.
+        QList<ReportCharts::RingSection> many;
+        for (int i = 0; i < 200; ++i)
+            many.append({1.0, i % 2 ? QColor(Qt::red) : QColor(Qt::blue)});
+        ring.setSections(many);
+        image.fill(Qt::transparent);
+        ring.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int painted = 0;
+        for (int step = 0; step < 720; ++step)
+            painted += at(step / 2.0).alpha() > 128;
+        QVERIFY2(painted > 200, qPrintable(QString::number(painted)));
         ring.setSections({});
         image.fill(Qt::transparent);
         ring.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);

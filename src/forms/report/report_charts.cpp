@@ -230,19 +230,22 @@ void ReportCharts::RingChart::paintEvent(QPaintEvent *) {
         p.drawPath(ring);
         return;
     }
-    // Each section's straight edges run kGap / 2 from its radius, so the angle
-    // they take off is wider at the inner arc than at the outer one.
-    const double offOuter = qRadiansToDegrees(std::asin(kGap / 2 / outer));
-    const double offInner = qRadiansToDegrees(std::asin(kGap / 2 / inner));
+    // Each section's straight edges run half a gap from its radius, so the
+    // angle they take off is wider at the inner arc than at the outer one. A
+    // section too narrow for the whole gap (a ring of 200 staff) gives up
+    // space, keeping at least half its width, rather than vanishing.
     // Angles clockwise from twelve o'clock; Qt's run counter-clockwise from three.
     double done = 0;
     for (const ReportCharts::RingSection &s : sections_) {
         const double from = 360 * done / sum_;
         done += s.value;
         const double to = 360 * done / sum_;
+        const double half = std::min(kGap / 2, qDegreesToRadians(to - from) * inner / 4);
+        const double offOuter = qRadiansToDegrees(std::asin(half / outer));
+        const double offInner = qRadiansToDegrees(std::asin(half / inner));
         const double o1 = from + offOuter, o2 = to - offOuter, i1 = from + offInner, i2 = to - offInner;
         if (i2 <= i1)
-            continue; // narrower than the space around it
+            continue;
         QPainterPath section;
         section.arcMoveTo(outerBox, 90 - o1);
         section.arcTo(outerBox, 90 - o1, o1 - o2);
