@@ -15,6 +15,8 @@
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/loading_dialog.h"
 #include "widgets/editor/date_scope_selector.h"
+#include "widgets/editor/number_editor.h"
+#include "widgets/editor/text_editor.h"
 #include "widgets/list/lazy_list.h"
 #include "widgets/list/list_accessories.h"
 #include "widgets/list/list_sheet.h"
@@ -298,25 +300,57 @@ private Q_SLOTS:
         QCOMPARE(others, (QStringList{"数量", "笔数", "毛利"}));
     }
 
-    // The drawer: the close icon does not reload; a confirm sends the filter.
+    // The drawer, by its buttons: the close icon keeps what was typed out of
+    // the query and loads nothing; confirm sends the ranges typed under their keys.
+    void drawer_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("amount range") << "金额范围" << QStringList{"min_total=10", "max_total=2"};
+        QTest::newRow("quantity range") << "数量范围" << QStringList{"min_qty=10", "max_qty=2"};
+    }
     void drawer() {
+        QFETCH(QString, field);
+        QFETCH(QStringList, keys);
         GoodsSaleListPage *page = openFromMore();
         QVERIFY(page);
+        const auto openDrawer = [page]() -> GoodsReportFilter * {
+            drive::press(page->filterButton());
+            GoodsReportFilter *filter = nullptr;
+            QTest::qWaitFor([&filter] {
+                filter = ModalRoute::top() ? ModalRoute::top()->findChild<GoodsReportFilter *>() : nullptr;
+                return filter && filter->isLoaded();
+            }, 10000);
+            return filter;
+        };
         const qsizetype before = asked("report/goods_sale/list").size();
-        drive::press(page->filterButton());
-        GoodsReportFilter *filter = nullptr;
-        QTRY_VERIFY((filter = ModalRoute::top() ? ModalRoute::top()->findChild<GoodsReportFilter *>() : nullptr));
+        GoodsReportFilter *filter = openDrawer();
+        QVERIFY(filter);
         QPointer<ModalRoute> route = ModalRoute::top();
-        route->dismiss();
+        ScopeEditor *range = filter->range(field);
+        QVERIFY(range);
+        range->minEditor()->field()->setFocus();
+        drive::typeText(range->minEditor()->field(), QStringLiteral("9"));
+        drive::press(filter->closeButton());
         QTRY_VERIFY(!route || route->isClosed());
         QTest::qWait(50);
         QCOMPARE(asked("report/goods_sale/list").size(), before);
+        QVERIFY(page->model.drawerData.minTotal.isEmpty() && page->model.drawerData.minQty.isEmpty());
 
-        drive::press(page->filterButton());
-        QTRY_VERIFY((filter = ModalRoute::top() ? ModalRoute::top()->findChild<GoodsReportFilter *>() : nullptr));
-        page->model.drawerData.minTotal = QStringLiteral("10");
-        filter->confirm();
+        filter = openDrawer();
+        QVERIFY(filter);
+        range = filter->range(field);
+        QVERIFY(range);
+        QCOMPARE(range->minEditor()->field()->text(), QString());
+        range->minEditor()->field()->setFocus();
+        drive::typeText(range->minEditor()->field(), QStringLiteral("10"));
+        range->maxEditor()->field()->setFocus();
+        drive::typeText(range->maxEditor()->field(), QStringLiteral("2"));
+        drive::press(filter->confirmButton());
         QTRY_VERIFY(asked("report/goods_sale/list").size() > before && !page->isLoading);
+        const QString sent = gsQuery(asked("report/goods_sale/list").last());
+        QVERIFY2(sent.startsWith(QStringLiteral("page=1&page_size=20&desc=qty")), qPrintable(sent));
+        for (const QString &k : keys)
+            QVERIFY2(sent.split(u'&').contains(k), qPrintable(sent));
     }
 
     // Export before the last page asks; no writes nothing; all loaded writes the rows and the sums.
