@@ -251,8 +251,7 @@ private Q_SLOTS:
         SuperSelector *picker = nullptr;
         QTRY_VERIFY((picker = app->page<SuperSelector>()));
         QCOMPARE(picker->windowTitle(), QStringLiteral("商品列表"));
-        QPointer<ModalRoute> route = ModalRoute::top();
-        route->dismiss();
+        drive::press(picker->findChild<QWidget *>(QStringLiteral("selectorClose")));
         QTRY_VERIFY(!app->page<SuperSelector>() && !app->page<PriceTrackPage>());
     }
 };
