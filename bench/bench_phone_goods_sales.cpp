@@ -115,17 +115,18 @@ const Pages &pages() {
         Json rows = Json::array();
         Json next = Json::array();
         for (int page = 1; page <= 51; ++page) {
-            SandboxRequest r = *first;
-            for (auto &[key, value] : r.query)
-                if (key == QLatin1String("page"))
-                    value = QString::number(page);
-            const SandboxReply reply = firm().server->dispatch(r);
-            const Json body = Json::parse(reply.body.toStdString(), nullptr, false);
-            if (!body.is_object())
+            // The page's own query at another page, signed anew by the client.
+            QueryParams q;
+            for (const auto &[key, value] : first->query)
+                if (key != QLatin1String("sign") && key != QLatin1String("timestamp"))
+                    q.set(key, key == QLatin1String("page") ? QString::number(page) : value);
+            FetchArgs args{.url = kPath, .getParam = std::move(q), .limitTimeOut = false};
+            const auto r = QCoro::waitFor(DioUtils::instance().fetch<>(std::move(args)));
+            if (!r.data || !r.data->contains("data") || !r.data->at("data").contains("ls"))
                 break;
             if (page == 1)
-                out.thousand = out.next = body;
-            for (const Json &row : body["data"]["ls"])
+                out.thousand = out.next = *r.data;
+            for (const Json &row : r.data->at("data").at("ls"))
                 (page <= 50 ? rows : next).push_back(row);
         }
         out.thousand["data"]["ls"] = rows;
@@ -144,7 +145,7 @@ void BM_AppendAtThousand(benchmark::State &state) {
     if (!firm().ok)
         return state.SkipWithError("no signed-in firm");
     const Pages &p = pages();
-    if (p.thousand["data"]["ls"].size() < 1000 || p.next["data"]["ls"].size() < 20)
+    if (p.nextTexts.size() < 20)
         return state.SkipWithError("the year has fewer than 1,020 goods sold");
     QImage canvas(390, 844, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
