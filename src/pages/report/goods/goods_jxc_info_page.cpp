@@ -210,23 +210,19 @@ QCoro::Task<> GoodsJxcInfoPage::loadHistory(bool reBuild) {
     }
     if (!paging_.start(reBuild))
         co_return;
-    QPointer<GoodsJxcInfoPage> self(this);
-    do {
-        if (paging_.page == 1) {
+    auto loading = paging_.run<GoodsJxcInfoData>(
+        this,
+        [this] {
             rows_.clear();
             list_->reset(0);
-        }
-        syncList();
-        const int stamp = paging_.stamp();
-        auto fetching = StockModel::getGoodsJxcHistory(start_, end_, *data_.goodsId, paging_.page, paging_.pageSize);
-        const QList<GoodsJxcInfoData> got = co_await fetching;
-        if (!self)
-            co_return;
-        if (!paging_.current(stamp))
-            continue;
-        rows_.append(got);
-        paging_.took(int(got.size()));
-    } while (paging_.finish());
+        },
+        [this](int page, int pageSize) {
+            syncList();
+            return StockModel::getGoodsJxcHistory(start_, end_, *data_.goodsId, page, pageSize);
+        },
+        [this](QList<GoodsJxcInfoData> got) { rows_.append(std::move(got)); });
+    if (!co_await loading)
+        co_return;
     syncList();
     // A page too short to scroll asks for the next.
     QTimer::singleShot(0, this, [this] {

@@ -348,27 +348,20 @@ QCoro::Task<> GoodsSaleInfoPage::loadHistory(bool reBuild) {
     // A reload asked for during a load runs when it ends; the older period's page is dropped.
     if (!list_ || !paging_.start(reBuild))
         co_return;
-    QPointer<GoodsSaleInfoPage> self(this);
-    do {
-        if (paging_.page == 1) {
+    auto loading = paging_.run<GoodsSaleHistoryData>(
+        this,
+        [this] {
             rows_.clear();
             list_->reset(0);
-        }
-        syncList();
-        const int stamp = paging_.stamp();
-        auto fetching = model_.getGoodsSaleHistory({.goodsId = args_.goodsId,
-                                                    .page = paging_.page,
-                                                    .pageSize = paging_.pageSize,
-                                                    .startTime = startTime_,
-                                                    .endTime = endTime_});
-        const QList<GoodsSaleHistoryData> got = co_await fetching;
-        if (!self)
-            co_return;
-        if (!paging_.current(stamp))
-            continue;
-        rows_.append(got);
-        paging_.took(int(got.size()));
-    } while (paging_.finish());
+        },
+        [this](int page, int pageSize) {
+            syncList();
+            return model_.getGoodsSaleHistory(
+                {.goodsId = args_.goodsId, .page = page, .pageSize = pageSize, .startTime = startTime_, .endTime = endTime_});
+        },
+        [this](QList<GoodsSaleHistoryData> got) { rows_.append(std::move(got)); });
+    if (!co_await loading)
+        co_return;
     syncList();
     QTimer::singleShot(0, this, [this] {
         if (!paging_.loading && !paging_.noMore && list_->contentHeight() <= list_->viewport()->height() && isVisible()) {
