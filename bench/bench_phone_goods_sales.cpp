@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QTest>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -31,13 +32,9 @@ std::optional<SandboxRequest> lastSent() {
     return std::nullopt;
 }
 
+// Waits for the rows (a reply left in flight would take the next canned answer).
 bool waitLoaded(GoodsSaleListPage *page, int rows) {
-    for (int i = 0; i < 4000; ++i) {
-        if (!page->isLoading && page->rowCount() >= rows)
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return false;
+    return QTest::qWaitFor([page, rows] { return !page->isLoading && page->rowCount() >= rows; }, 60000);
 }
 
 std::unique_ptr<GoodsSaleListPage> openPage() {
