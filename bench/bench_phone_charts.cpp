@@ -1,10 +1,9 @@
 // The phone sales trend after its 12th page of 30 days (360 points per curve):
 // the two curves built and the chart rendered into 390 × 200, beside QPainter
 // stroking the same curves as paths into the same image; and a staff ring of
-// 200 members built and rendered.
+// 200 members built and rendered, beside the same ring as a chart pie.
 #include "bench_main.h"
 #include "forms/report/report_charts.h"
-#include "pages/report/owner/performance_page.h"
 #include "pages/report/sale_trend/sale_trend_page.h"
 #include "util/report_chart_theme.h"
 
@@ -15,6 +14,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <benchmark/benchmark.h>
 #include <cmath>
 
@@ -93,14 +94,19 @@ void peerPainterPaths(benchmark::State &state) {
     }
 }
 
-void staffRing200(benchmark::State &state) {
+QList<ReportCharts::RingSection> staff200() {
     QList<ReportCharts::RingSection> sections;
     for (int i = 0; i < 200; ++i)
         sections.append({1.0 + (i % 13), ReportChartColor::palette(i)});
+    return sections;
+}
+
+void staffRing200(benchmark::State &state) {
+    const QList<ReportCharts::RingSection> sections = staff200();
     QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         auto *ring = new ReportCharts::RingChart(100, 40, 10);
-        PerformancePage::fillRing(ring, sections);
+        ring->setSections(sections);
         ring->setAttribute(Qt::WA_DontShowOnScreen);
         ring->show();
         image.fill(Qt::white);
@@ -112,9 +118,44 @@ void staffRing200(benchmark::State &state) {
     }
 }
 
+// The same ring as a chart pie with a hole, a slice per member bordered in the
+// ground's colour: how the ring was drawn before.
+void peerChartsPie(benchmark::State &state) {
+    const QList<ReportCharts::RingSection> sections = staff200();
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QChart *chart = ReportCharts::plainChart(150);
+        chart->setAnimationOptions(QChart::NoAnimation);
+        auto *series = new QPieSeries;
+        series->setPieSize(1.0);
+        series->setHoleSize(0.8);
+        chart->addSeries(series);
+        QChartView *view = ReportCharts::chartView(chart, QStringLiteral("peerRing"));
+        QList<QPieSlice *> slices;
+        for (const ReportCharts::RingSection &s : sections) {
+            auto *slice = new QPieSlice(QString(), s.value);
+            slice->setColor(s.colour);
+            slice->setBorderColor(Qt::white);
+            slice->setBorderWidth(3);
+            slices.append(slice);
+        }
+        series->append(slices);
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(100, 100);
+        view->show();
+        image.fill(Qt::white);
+        QPainter p(&image);
+        view->render(&p);
+        p.end();
+        delete view;
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 BENCHMARK(chartAfterTwelvePages)->Name("sale_trend_360/chart_built_and_rendered")->Unit(benchmark::kMillisecond);
 BENCHMARK(peerPainterPaths)->Name("sale_trend_360/peer_painter_paths")->Unit(benchmark::kMillisecond);
 BENCHMARK(staffRing200)->Name("staff_ring_200/built_and_rendered")->Unit(benchmark::kMillisecond);
+BENCHMARK(peerChartsPie)->Name("staff_ring_200/peer_charts_pie")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

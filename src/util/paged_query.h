@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <qcoro/qcorotask.h>
+#include <utility>
+
 // The paging of a list that a model loads by hand: the next page, the last
 // page and the running load. A refresh asked for during a load is not lost: it
 // runs when that load ends, and the running load's reply, being for the query
@@ -31,6 +37,29 @@ public:
     // is back at page 1 and still loading.
     bool finish();
     bool refreshQueued() const { return queued_; }
+
+    // The loop above for a list of `Row`s, once start() said yes: onPage1()
+    // before a first page, fetch(page, pageSize) for each page, take(rows) for
+    // each current reply. False when `owner` went away meanwhile (then nothing
+    // of it may be touched).
+    template <class Row, class Page1, class Fetch, class Take>
+    QCoro::Task<bool> run(QPointer<QObject> owner, Page1 onPage1, Fetch fetch, Take take) {
+        do {
+            if (page == 1)
+                onPage1();
+            const int mine = stamp();
+            auto fetching = fetch(page, pageSize);
+            QList<Row> got = co_await fetching;
+            if (!owner)
+                co_return false;
+            if (!current(mine))
+                continue;
+            const int n = int(got.size());
+            take(std::move(got));
+            took(n);
+        } while (finish());
+        co_return true;
+    }
 
 private:
     int generation_ = 0;

@@ -10,11 +10,15 @@
 #include "sandbox_books.h"
 #include "sandbox_world.h"
 #include "support/test_registry.h"
+#include "support/toast_recorder.h"
 #include "support/ui_recorder.h"
 #include "util/firm.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/loading_dialog.h"
 #include "widgets/editor/date_scope_selector.h"
+#include "widgets/editor/super_selector.h"
+#include "widgets/editor/number_editor.h"
+#include "widgets/editor/text_editor.h"
 #include "widgets/list/lazy_list.h"
 #include "widgets/list/list_accessories.h"
 #include "widgets/list/list_sheet.h"
@@ -263,7 +267,7 @@ private Q_SLOTS:
             }
         QVERIFY(goodsId);
         QVERIFY(stocktest::postSale(goodsId, 1, 2, w));
-        ModalRoute::closeOwn(page);
+        QTest::keyClick(ModalRoute::top(), Qt::Key_Back);
         QTRY_VERIFY(!app->page<GoodsSaleListPage>());
         // The block may have been built again since.
         QTRY_VERIFY((sale = homeBlock<BlockSale>()) && (card = sale->findChild<TapBox *>(QStringLiteral("saleCard"))));
@@ -298,25 +302,119 @@ private Q_SLOTS:
         QCOMPARE(others, (QStringList{"数量", "笔数", "毛利"}));
     }
 
-    // The drawer: the close icon does not reload; a confirm sends the filter.
+    // The drawer, by its buttons: the close icon keeps what was typed out of
+    // the query and loads nothing; confirm sends the ranges typed under their keys.
+    void drawer_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("amount range") << "金额范围" << QStringList{"min_total=10", "max_total=2"};
+        QTest::newRow("quantity range") << "数量范围" << QStringList{"min_qty=10", "max_qty=2"};
+    }
     void drawer() {
+        QFETCH(QString, field);
+        QFETCH(QStringList, keys);
         GoodsSaleListPage *page = openFromMore();
         QVERIFY(page);
+        const auto openDrawer = [page]() -> GoodsReportFilter * {
+            drive::press(page->filterButton());
+            GoodsReportFilter *filter = nullptr;
+            QTest::qWaitFor([&filter] {
+                filter = ModalRoute::top() ? ModalRoute::top()->findChild<GoodsReportFilter *>() : nullptr;
+                return filter && filter->isLoaded();
+            }, 10000);
+            return filter;
+        };
         const qsizetype before = asked("report/goods_sale/list").size();
-        drive::press(page->filterButton());
-        GoodsReportFilter *filter = nullptr;
-        QTRY_VERIFY((filter = ModalRoute::top() ? ModalRoute::top()->findChild<GoodsReportFilter *>() : nullptr));
+        GoodsReportFilter *filter = openDrawer();
+        QVERIFY(filter);
         QPointer<ModalRoute> route = ModalRoute::top();
-        route->dismiss();
+        ScopeEditor *range = filter->range(field);
+        QVERIFY(range);
+        range->minEditor()->field()->setFocus();
+        drive::typeText(range->minEditor()->field(), QStringLiteral("9"));
+        drive::press(filter->closeButton());
         QTRY_VERIFY(!route || route->isClosed());
         QTest::qWait(50);
         QCOMPARE(asked("report/goods_sale/list").size(), before);
+        QVERIFY(page->model.drawerData.minTotal.isEmpty() && page->model.drawerData.minQty.isEmpty());
 
-        drive::press(page->filterButton());
-        QTRY_VERIFY((filter = ModalRoute::top() ? ModalRoute::top()->findChild<GoodsReportFilter *>() : nullptr));
-        page->model.drawerData.minTotal = QStringLiteral("10");
-        filter->confirm();
+        filter = openDrawer();
+        QVERIFY(filter);
+        range = filter->range(field);
+        QVERIFY(range);
+        QCOMPARE(range->minEditor()->field()->text(), QString());
+        range->minEditor()->field()->setFocus();
+        drive::typeText(range->minEditor()->field(), QStringLiteral("10"));
+        range->maxEditor()->field()->setFocus();
+        drive::typeText(range->maxEditor()->field(), QStringLiteral("2"));
+        drive::press(filter->confirmButton());
         QTRY_VERIFY(asked("report/goods_sale/list").size() > before && !page->isLoading);
+        const QString sent = gsQuery(asked("report/goods_sale/list").last());
+        QVERIFY2(sent.startsWith(QStringLiteral("page=1&page_size=20&desc=qty")), qPrintable(sent));
+        for (const QString &k : keys)
+            QVERIFY2(sent.split(u'&').contains(k), qPrintable(sent));
+    }
+
+    // A refused page says why: the first one leaves no rows and no totals, a
+    // later one keeps what was loaded.
+    void refusedPageMessage() {
+        ToastRecorder toasts;
+        sb->server().answerNext(QStringLiteral("GET"), QStringLiteral("report/goods_sale/list"),
+                                SandboxReply::refusal(QStringLiteral("统计服务繁忙")));
+        auto *rank = homeBlock<BlockGoodsRank>();
+        QVERIFY(rank);
+        TapBox *more = nullptr;
+        QTRY_VERIFY((more = rank->findChild<TapBox *>(QStringLiteral("rankMore"))));
+        drive::press(more);
+        GoodsSaleListPage *page = waitForPage<GoodsSaleListPage>(*app);
+        QVERIFY(page);
+        QTRY_VERIFY(toasts.texts().contains(QStringLiteral("统计服务繁忙")));
+        QTRY_VERIFY(!page->isLoading);
+        QCOMPARE(page->rowCount(), 0);
+        QVERIFY(!page->summary());
+
+        // Opened again: page 1 comes; its next page refused says so too.
+        QTest::keyClick(ModalRoute::top(), Qt::Key_Back);
+        QTRY_VERIFY(!app->page<GoodsSaleListPage>());
+        QVERIFY((page = openFromMore()));
+        QCOMPARE(page->rowCount(), 20);
+        toasts.shown.clear();
+        sb->server().answerNext(QStringLiteral("GET"), QStringLiteral("report/goods_sale/list"),
+                                SandboxReply::refusal(QStringLiteral("第二页暂不可用")));
+        page->scrollController()->setValue(page->scrollController()->maximum());
+        QTRY_VERIFY(toasts.texts().contains(QStringLiteral("第二页暂不可用")));
+        QTRY_VERIFY(!page->isLoading);
+        QCOMPARE(page->rowCount(), 20);
+        QVERIFY(page->summary());
+    }
+
+    // The "货品列表" search: a pick opens its detail over the picker; back
+    // returns to the picker, and its close to the list as it was.
+    void pickerToDetailAndBack() {
+        GoodsSaleListPage *page = openFromMore();
+        QVERIFY(page);
+        const int rows = page->rowCount();
+        drive::press(page->searchButton());
+        SuperSelector *picker = nullptr;
+        QTRY_VERIFY((picker = app->page<SuperSelector>()));
+        QCOMPARE(picker->windowTitle(), QStringLiteral("货品列表"));
+        QWidget *first = nullptr;
+        QTRY_VERIFY(!picker->items().isEmpty() && (first = picker->findChild<QWidget *>(QStringLiteral("resultRow0"))));
+        const int goodsId = picker->items().first().value("id", 0);
+        QVERIFY(goodsId);
+        drive::press(first);
+        GoodsSaleInfoPage *detail = waitForPage<GoodsSaleInfoPage>(*app);
+        QVERIFY(detail);
+        QTRY_VERIFY(!asked("report/goods_sale/info").isEmpty());
+        QCOMPARE(asked("report/goods_sale/info").last().queryValue("goods_id"), QString::number(goodsId));
+
+        QTest::keyClick(ModalRoute::top(), Qt::Key_Back);
+        QTRY_VERIFY(!app->page<GoodsSaleInfoPage>());
+        QTRY_VERIFY(app->page<SuperSelector>() == picker);
+        drive::press(picker->findChild<QWidget *>(QStringLiteral("selectorClose")));
+        QTRY_VERIFY(!app->page<SuperSelector>());
+        QCOMPARE(app->page<GoodsSaleListPage>(), page);
+        QCOMPARE(page->rowCount(), rows);
     }
 
     // Export before the last page asks; no writes nothing; all loaded writes the rows and the sums.

@@ -8,6 +8,7 @@
 #include "support/test_registry.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/editor/super_selector.h"
+#include "widgets/editor/text_editor.h"
 #include "widgets/list/lazy_list.h"
 #include "widgets/list/list_accessories.h"
 #include "widgets/list/tap_box.h"
@@ -111,6 +112,51 @@ private Q_SLOTS:
         QCOMPARE(page->editor()->trackData().tpId, record.tpId);
     }
 
+    // A save in the editor: the card shows the new price, and the partner's
+    // next bill line is offered it by base/price/track.
+    void editorSaveOffersTheNewPrices() {
+        const PriceTrackDetailData record = someRecord();
+        QVERIFY(record.goodsId && record.tpId);
+        PriceTrackPage *page = open(*record.goodsId, *record.tpId);
+        QVERIFY(page);
+        QTRY_VERIFY(page->editor() && page->editor()->isVisible());
+        PriceTrackEditPage *editor = page->editor();
+        drive::press(editor->changeButton());
+        PriceTrackChangeDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = ModalRoute::top() ? ModalRoute::top()->findChild<PriceTrackChangeDialog *>() : nullptr));
+        const auto retype = [](TextEditor *f, const QString &text) {
+            f->field()->setFocus();
+            f->field()->selectAll();
+            QTest::keyClick(f->field(), Qt::Key_Backspace);
+            drive::typeText(f->field(), text);
+        };
+        retype(dialog->priceField(0), QStringLiteral("12.5"));
+        retype(dialog->discountField(0), QStringLiteral("0.8"));
+        drive::press(dialog->saveButton());
+        QTRY_VERIFY(editor->hasSaved());
+        QTRY_VERIFY(drive::shows(editor->card(), QStringLiteral("12.5")));
+        QVERIFY(drive::shows(editor->card(), QStringLiteral("0.8")));
+
+        const Json *partner = SandboxWorld::of(sb->server()).partners().partner(*record.tpId);
+        QVERIFY(partner);
+        QueryParams q;
+        q.set("bill_type_id", partner->value("type", 0) == 1 ? 4 : 1);
+        q.set("goods_id", *record.goodsId);
+        q.set("tp_id", *record.tpId);
+        q.set("tp_level_id", partner->value("level_id", 0));
+        FetchArgs args{.url = QStringLiteral("base/price/track"), .getParam = std::move(q)};
+        const Fetched<Json> got = QCoro::waitFor(DioUtils::instance().fetch<Json>(std::move(args)));
+        const Json *rows = replyData(got);
+        QVERIFY(rows);
+        QVERIFY(!editor->trackData().detail.isEmpty());
+        const int spec = editor->trackData().detail.first().specId.value_or(0);
+        bool offered = false;
+        for (const Json &r : *rows)
+            if (r.value("specId", 0) == spec)
+                offered = r.value("price", 0.0) == 12.5 && r.value("discount", 0.0) == 0.8;
+        QVERIFY2(offered, rows->dump().c_str());
+    }
+
     // A partner without a record of the goods: "没有交易记录".
     void editorWithoutARecord() {
         const PriceTrackDetailData record = someRecord();
@@ -205,8 +251,7 @@ private Q_SLOTS:
         SuperSelector *picker = nullptr;
         QTRY_VERIFY((picker = app->page<SuperSelector>()));
         QCOMPARE(picker->windowTitle(), QStringLiteral("商品列表"));
-        QPointer<ModalRoute> route = ModalRoute::top();
-        route->dismiss();
+        drive::press(picker->findChild<QWidget *>(QStringLiteral("selectorClose")));
         QTRY_VERIFY(!app->page<SuperSelector>() && !app->page<PriceTrackPage>());
     }
 };

@@ -21,9 +21,16 @@ class TestPhoneSalesShots : public QObject {
         QVERIFY(gallery::notBlank(img));
         QVERIFY(img.save(gallery::dir("phone_sales") + "/" + name + (dark ? "-dark" : "-light") + ".png"));
     }
-    static void closeTop() {
-        if (ModalRoute *top = ModalRoute::top())
-            top->dismiss();
+    // The back key closes a page; a sheet or drawer closes by a tap beside it.
+    static void closeTop(PhoneApp &app) {
+        QPointer<ModalRoute> top = ModalRoute::top();
+        if (!top)
+            return;
+        const auto closed = [&top] { return !top || top->isClosed(); };
+        QTest::keyClick(top, Qt::Key_Back);
+        if (!QTest::qWaitFor(closed, 500))
+            drive::click(app.app->windowHandle(), Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(QTest::qWaitFor(closed, 5000));
         QTest::qWait(200);
     }
 
@@ -49,11 +56,11 @@ private Q_SLOTS:
                 drive::press(list->sortButton());
                 QTest::qWait(300);
                 save(app, "sales-sort", dark);
-                closeTop();
+                closeTop(app);
                 drive::press(list->filterButton());
                 QTest::qWait(500);
                 save(app, "sales-drawer", dark);
-                closeTop();
+                closeTop(app);
                 const GoodsSaleListDataL row = list->dataList.first();
                 (void)Routes::inst().to(new GoodsSaleInfoPage({.goodsId = row.id.value_or(0), .code = row.code,
                                                                .name = row.name, .photo = row.photo}));
@@ -61,9 +68,9 @@ private Q_SLOTS:
                 QVERIFY(info);
                 QTRY_VERIFY(info->summary() && !info->isLoading());
                 save(app, "sales-detail", dark);
-                closeTop();
+                closeTop(app);
             }
-            closeTop();
+            closeTop(app);
         }
 
         const QList<PriceTrackDetailData> records =
@@ -80,7 +87,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!page->isLoading());
             QTest::qWait(500);
             save(app, names[i], dark);
-            closeTop();
+            closeTop(app);
         }
     }
 };

@@ -163,7 +163,8 @@ private Q_SLOTS:
         QVERIFY(sheet->findChildren<QWidget *>(QStringLiteral("measureEntry")).first()->findChild<SuperRichText *>(
             QStringLiteral("toggleHint")));
         QCOMPARE(sheet->findChildren<SuperRichText *>(QStringLiteral("toggleHint")).size(), 1);
-        ModalRoute::closeOwn(sheet);
+        // A tap above the sheet closes it.
+        drive::click(sheet->window()->windowHandle(), Qt::LeftButton, {}, QPoint(3, 3));
         QTRY_VERIFY(ModalRoute::top() && ModalRoute::top()->findChild<PerformancePage *>());
         QVERIFY(TrendPhone::settled());
 

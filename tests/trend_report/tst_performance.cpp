@@ -6,6 +6,8 @@
 #include "widgets/editor/date_scope_selector.h"
 #include "widgets/list/list_sheet.h"
 
+#include <QImage>
+#include <QtMath>
 #include <cmath>
 
 using namespace trendtest;
@@ -132,6 +134,44 @@ private Q_SLOTS:
         ReportCharts::RingChart ring(100, 40, 10);
         ring.setSections({{0.75, Qt::red}, {0, Qt::blue}, {-0.1, Qt::green}, {0.25, Qt::black}});
         QCOMPARE(ring.sectionValues(), (QList<double>{0.75, 0.25}));
+    }
+
+    // The ring as painted: sections clockwise from the top in their shares,
+    // the space between them and the hole left clear (the card shows through).
+    void ringPaintsItsShares() {
+        ReportCharts::RingChart ring(100, 40, 10);
+        ring.setSections({{0.75, QColor(Qt::red)}, {0, QColor(Qt::green)}, {0.25, QColor(Qt::blue)}});
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        ring.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        // A point of the ring `degrees` clockwise from twelve o'clock.
+        const auto at = [&image](double degrees) {
+            const double a = qDegreesToRadians(degrees);
+            return image.pixelColor(QPoint(int(std::lround(50 + 45 * std::sin(a))), int(std::lround(50 - 45 * std::cos(a)))));
+        };
+        for (const double d : {20.0, 90.0, 180.0, 250.0})
+            QCOMPARE(at(d), QColor(Qt::red));
+        for (const double d : {290.0, 340.0})
+            QCOMPARE(at(d), QColor(Qt::blue));
+        // The joins at twelve and at nine o'clock (three quarters round) are gaps.
+        QCOMPARE(at(0).alpha(), 0);
+        QCOMPARE(at(270).alpha(), 0);
+        QCOMPARE(image.pixelColor(50, 50).alpha(), 0);
+        // 200 staff: each section narrower than the gap still shows, with less space around it.
+        QList<ReportCharts::RingSection> many;
+        for (int i = 0; i < 200; ++i)
+            many.append({1.0, i % 2 ? QColor(Qt::red) : QColor(Qt::blue)});
+        ring.setSections(many);
+        image.fill(Qt::transparent);
+        ring.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int painted = 0;
+        for (int step = 0; step < 720; ++step)
+            painted += at(step / 2.0).alpha() > 128;
+        QVERIFY2(painted > 200, qPrintable(QString::number(painted)));
+        ring.setSections({});
+        image.fill(Qt::transparent);
+        ring.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        QCOMPARE(at(90).alpha(), 0);
     }
 
     // A double click opens the member's detail of the form's period: its query, figures and bills.

@@ -84,6 +84,31 @@ private Q_SLOTS:
         QVERIFY(view.heightForWidth(100) > 3 * one);
         QVERIFY(view.sizeHint().width() > 400);
     }
+
+    // Heights kept for several widths at once match a fresh view's at each,
+    // across a text change and in either order; a width the text fits gives
+    // the unwrapped height, unless explicit lines pass the line limit.
+    void heightsAtSeveralWidths() {
+        const TextStyle style{.fontSize = 14};
+        const QString longText(40, QChar(u'商')), other(90, QChar(u'货'));
+        SuperRichText view(kMarkers, longText, {.style = style});
+        const QList<int> widths{100, 5000, 180, 260, 100, 333, 180, 5000};
+        const auto fresh = [&](const QString &text, int w) {
+            SuperRichText v(kMarkers, text, {.style = style});
+            return v.heightForWidth(w);
+        };
+        for (int w : widths)
+            QCOMPARE(view.heightForWidth(w), fresh(longText, w));
+        view.setText(other);
+        for (int w : widths)
+            QCOMPARE(view.heightForWidth(w), fresh(other, w));
+        QCOMPARE(view.heightForWidth(view.sizeHint().width()), view.sizeHint().height());
+
+        SuperRichText limited(kMarkers, QStringLiteral("一\n二\n三"), {.style = style, .maxLines = 2});
+        const int two = limited.heightForWidth(5000);
+        SuperRichText plain(kMarkers, QStringLiteral("一\n二"), {.style = style});
+        QCOMPARE(two, plain.heightForWidth(5000));
+    }
 };
 
 KELVO_TEST_CLASS(TestSuperRichText);

@@ -13,8 +13,7 @@
 #include <QGraphicsLayout>
 #include <QChartView>
 #include <QPainter>
-#include <QPieSeries>
-#include <QPieSlice>
+#include <QtMath>
 #include <cmath>
 #include <vector>
 
@@ -185,20 +184,10 @@ void ReportCharts::setTipText(DecoratedBox *tip, const QString &text) {
     tip->adjustSize();
 }
 
-ReportCharts::RingChart::RingChart(int size, double hole, double thickness, QWidget *parent) : QWidget(parent) {
+ReportCharts::RingChart::RingChart(int size, double hole, double thickness, QWidget *parent)
+    : QWidget(parent), hole_(hole), thickness_(thickness) {
     setFixedSize(size, size);
-    QChart *chart = ReportCharts::plainChart(150);
-    // A ring redrawn while its slices animate crashes the charts library: rings change at once.
-    chart->setAnimationOptions(QChart::NoAnimation);
-    series_ = new QPieSeries;
-    const double outer = hole + thickness;
-    series_->setPieSize(std::min(1.0, 2 * outer / size));
-    series_->setHoleSize(std::min(1.0, 2 * hole / size));
-    chart->addSeries(series_);
-    view_ = ReportCharts::chartView(chart, QStringLiteral("ringChart"));
-    view_->setParent(this);
-    view_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    view_->setGeometry(rect());
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     centre_ = new SuperRichText({}, QString(), {.style = TST::bodyBold(), .textAlign = Qt::AlignHCenter, .softWrap = false},
                                 this);
     centre_->setObjectName(QStringLiteral("ringCentre"));
@@ -207,15 +196,63 @@ ReportCharts::RingChart::RingChart(int size, double hole, double thickness, QWid
 }
 
 void ReportCharts::RingChart::setSections(const QList<RingSection> &sections) {
-    series_->clear();
+    sections_.clear();
+    sum_ = 0;
     for (const ReportCharts::RingSection &s : sections) {
-        if (!(s.value > 0))
+        if (!(s.value > 0) || !std::isfinite(s.value))
             continue;
-        auto *slice = series_->append(QString(), s.value);
-        slice->setColor(s.colour);
-        // The ground's colour between the sections.
-        slice->setBorderColor(ThemeColor::background());
-        slice->setBorderWidth(3);
+        sections_.append(s);
+        sum_ += s.value;
+    }
+    update();
+}
+
+void ReportCharts::RingChart::paintEvent(QPaintEvent *) {
+    if (sections_.isEmpty() || !(sum_ > 0) || !std::isfinite(sum_))
+        return;
+    // Sections kGap apart, and the band kGap / 2 narrower at both edges, left
+    // unpainted: whatever lies behind (a card in either theme) shows through.
+    constexpr double kGap = 3;
+    const QPointF c = QRectF(rect()).center();
+    const double outer = hole_ + thickness_ - kGap / 2, inner = hole_ + kGap / 2;
+    if (outer <= inner)
+        return;
+    const QRectF outerBox(c.x() - outer, c.y() - outer, 2 * outer, 2 * outer);
+    const QRectF innerBox(c.x() - inner, c.y() - inner, 2 * inner, 2 * inner);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    if (sections_.size() == 1) {
+        QPainterPath ring;
+        ring.addEllipse(outerBox);
+        ring.addEllipse(innerBox);
+        p.setBrush(sections_.first().colour);
+        p.drawPath(ring);
+        return;
+    }
+    // Each section's straight edges run half a gap from its radius, so the
+    // angle they take off is wider at the inner arc than at the outer one. A
+    // section too narrow for the whole gap (a ring of 200 staff) gives up
+    // space, keeping at least half its width, rather than vanishing.
+    // Angles clockwise from twelve o'clock; Qt's run counter-clockwise from three.
+    double done = 0;
+    for (const ReportCharts::RingSection &s : sections_) {
+        const double from = 360 * done / sum_;
+        done += s.value;
+        const double to = 360 * done / sum_;
+        const double half = std::min(kGap / 2, qDegreesToRadians(to - from) * inner / 4);
+        const double offOuter = qRadiansToDegrees(std::asin(half / outer));
+        const double offInner = qRadiansToDegrees(std::asin(half / inner));
+        const double o1 = from + offOuter, o2 = to - offOuter, i1 = from + offInner, i2 = to - offInner;
+        if (i2 <= i1)
+            continue;
+        QPainterPath section;
+        section.arcMoveTo(outerBox, 90 - o1);
+        section.arcTo(outerBox, 90 - o1, o1 - o2);
+        section.arcTo(innerBox, 90 - i2, i2 - i1);
+        section.closeSubpath();
+        p.setBrush(s.colour);
+        p.drawPath(section);
     }
 }
 
@@ -230,18 +267,16 @@ void ReportCharts::RingChart::setCentre(const QString &text, const QColor &colou
     placeCentre();
 }
 
-int ReportCharts::RingChart::sectionCount() const { return series_->count(); }
-
 QList<double> ReportCharts::RingChart::sectionValues() const {
     QList<double> out;
-    for (QPieSlice *s : series_->slices())
-        out << s->value();
+    out.reserve(sections_.size());
+    for (const ReportCharts::RingSection &s : sections_)
+        out << s.value;
     return out;
 }
 
 void ReportCharts::RingChart::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    view_->setGeometry(rect());
     placeCentre();
 }
 

@@ -10,7 +10,6 @@
 class QBarSeries;
 class QChart;
 class QChartView;
-class QPieSeries;
 class SuperRichText;
 class DecoratedBox;
 
@@ -48,7 +47,8 @@ struct RingSection {
 
 // A ring in a square box: one section per value above 0 (a share not above 0
 // cannot be drawn), `thickness` wide around a hole of radius `hole`, sections
-// `gap` apart; a text centred over the hole.
+// `gap` apart, clockwise from the top; a text centred over the hole. Painted in
+// one pass: a chart series per section cost more than the whole page.
 class RingChart : public QWidget {
     Q_OBJECT
 public:
@@ -57,19 +57,21 @@ public:
     void setSections(const QList<RingSection> &sections);
     // Empty: no centre text.
     void setCentre(const QString &text, const QColor &colour);
-    int sectionCount() const;
+    int sectionCount() const { return int(sections_.size()); }
     QList<double> sectionValues() const;
     SuperRichText *centreLabel() const { return centre_; }
-    QChartView *view() const { return view_; }
 
 protected:
+    void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:
     void placeCentre();
 
-    QChartView *view_;
-    QPieSeries *series_;
+    double hole_;
+    double thickness_;
+    QList<RingSection> sections_;
+    double sum_ = 0;
     SuperRichText *centre_;
 };
 

@@ -28,6 +28,7 @@
 #include "widgets/layout/wrap_layout.h"
 #include "widgets/list/data_list_sheet.h"
 #include "widgets/list/list_accessories.h"
+#include "widgets/list/pull_refresh.h"
 #include "widgets/list/list_sheet.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/media/load_image.h"
@@ -59,7 +60,6 @@ constexpr int kOrderIcon = 59013;
 constexpr int kPrintIcon = 59093;
 constexpr int kMergeIcon = 59326;
 constexpr int kCloseIcon = 59322;
-constexpr int kPullDistance = 60;
 
 // What the long-press sheet closes with.
 enum class SheetAction { share, copy, convert, remove, batch };
@@ -207,7 +207,7 @@ BillListPage::BillListPage(QWidget *parent) : QWidget(parent), model_(new BillLi
              return line;
          }});
     list_->setObjectName(QStringLiteral("billList"));
-    list_->viewport()->installEventFilter(this);
+    pull_ = new PullRefresh(list_, [this] { (void)loadData(); });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { listenScroll(); });
     body_->addWidget(list_);
     if (guide_) {
@@ -270,22 +270,6 @@ void BillListPage::listenScroll() {
     QScrollBar *bar = list_->verticalScrollBar();
     if (bar->maximum() > 0 && bar->value() >= bar->maximum())
         (void)model_->loadBillList(false);
-}
-
-bool BillListPage::eventFilter(QObject *watched, QEvent *event) {
-    // Pulled down from the top by more than 60: page 1 again.
-    if (event->type() == QEvent::MouseButtonPress && list_->verticalScrollBar()->value() == 0) {
-        pullFrom_ = int(static_cast<QMouseEvent *>(event)->globalPosition().y());
-    } else if (event->type() == QEvent::MouseButtonRelease && pullFrom_) {
-        const int dy = int(static_cast<QMouseEvent *>(event)->globalPosition().y()) - *pullFrom_;
-        pullFrom_.reset();
-        if (dy > kPullDistance) {
-            (void)loadData();
-            // A pull that started on a row opens no bill.
-            return watched != list_->viewport();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void BillListPage::scrollToTop() { list_->verticalScrollBar()->setValue(0); }
@@ -595,7 +579,8 @@ QWidget *BillListPage::buildRow(const BillListData &row, int index) {
                                    .color = ThemeColor::card(),
                                    .radius = Radii::all(0)});
     box->setObjectName(QStringLiteral("billRow%1").arg(index));
-    box->installEventFilter(this);
+    if (pull_)
+        pull_->watch(box);
     while (rows_.size() <= index)
         rows_.append(nullptr);
     rows_[index] = box;

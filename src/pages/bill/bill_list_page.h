@@ -11,6 +11,7 @@
 
 class ExIconButton;
 class ListFooter;
+class PullRefresh;
 class QStackedWidget;
 class SuperRichText;
 
@@ -70,7 +71,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildTitleBar();
@@ -125,7 +125,7 @@ private:
     QWidget *empty_ = nullptr;
     QWidget *batchBar_ = nullptr;
     QList<QPointer<QWidget>> rows_;
-    std::optional<int> pullFrom_;
+    PullRefresh *pull_ = nullptr;
     bool refreshQueued_ = false;
     bool barOn_ = false;
     bool started_ = false;

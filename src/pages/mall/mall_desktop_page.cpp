@@ -11,6 +11,7 @@
 #include "util/wechat_share.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/layout/flex_list.h"
+#include "widgets/list/pull_refresh.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
@@ -34,7 +35,6 @@ using Map = Json;
 using MallDeskColor::customerBlue;
 using MallDeskColor::goodsOrange;
 
-constexpr int kPullDistance = 60;
 constexpr int kShelvesIcon = 59105;
 constexpr int kModuleSlot = 84;
 
@@ -140,7 +140,7 @@ MallDesktopPage::MallDesktopPage(QWidget *parent) : QWidget(parent) {
     rows_->setContentsMargins(0, 0, 0, 15);
     rows_->setSpacing(0);
     scroll_->setWidget(content);
-    scroll_->viewport()->installEventFilter(this);
+    new PullRefresh(scroll_, [this] { (void)loadData(); });
     l->addWidget(scroll_, 1);
     redraw();
 }
@@ -155,20 +155,6 @@ void MallDesktopPage::showEvent(QShowEvent *e) {
 }
 
 // Pulled down from the top by more than 60: loaded again.
-bool MallDesktopPage::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == scroll_->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress && scroll_->verticalScrollBar()->value() == 0) {
-            pullFrom_ = int(static_cast<QMouseEvent *>(event)->globalPosition().y());
-        } else if (event->type() == QEvent::MouseButtonRelease && pullFrom_) {
-            const int dy = int(static_cast<QMouseEvent *>(event)->globalPosition().y()) - *pullFrom_;
-            pullFrom_.reset();
-            if (dy > mall_desktop_page::kPullDistance)
-                (void)loadData();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 QCoro::Task<> MallDesktopPage::loadData() {
     const QPointer<MallDesktopPage> self(this);
     const int mine = ++generation_;

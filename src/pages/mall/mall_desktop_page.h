@@ -29,7 +29,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void redraw();
@@ -43,7 +42,6 @@ private:
     int loading_ = 0;
     int generation_ = 0;
     bool started_ = false;
-    std::optional<int> pullFrom_;
     QScrollArea *scroll_ = nullptr;
     QVBoxLayout *rows_ = nullptr;
     QWidget *share_ = nullptr;

@@ -72,11 +72,14 @@ void SuperRichText::setText(const QString &text) {
 
 void SuperRichText::rebuild() {
     spans_ = parse(markers_, text_, args_.style);
-    hint_.reset();
-    minHint_.reset();
-    hfwWidth_ = -1;
+    forgetSizes();
     updateGeometry();
     update();
+}
+
+void SuperRichText::forgetSizes() {
+    natural_.reset();
+    heights_.fill({-1, 0});
 }
 
 QString SuperRichText::shownText() const {
@@ -187,29 +190,39 @@ SuperRichText::Laid SuperRichText::layoutFor(double width) const {
     return laid;
 }
 
-QSize SuperRichText::sizeHint() const {
-    if (!hint_) {
+const SuperRichText::Natural &SuperRichText::natural() const {
+    if (!natural_) {
         const Laid l = layoutFor(1e6);
-        hint_ = QSize(int(std::ceil(l.naturalWidth)), int(std::ceil(l.height)));
+        natural_ = Natural{l.naturalWidth, l.height, l.lines, l.layout->lineCount()};
     }
-    return *hint_;
+    return *natural_;
+}
+
+QSize SuperRichText::sizeHint() const {
+    const Natural &n = natural();
+    return QSize(int(std::ceil(n.width)), int(std::ceil(n.height)));
 }
 
 QSize SuperRichText::minimumSizeHint() const {
-    if (!minHint_) {
-        const Laid l = layoutFor(1e6);
-        const int oneLine = l.layout->lineCount() > 0 ? int(std::ceil(l.height / std::max(1, std::min(l.lines, args_.maxLines.value_or(l.lines))))) : 0;
-        minHint_ = QSize(0, args_.softWrap ? oneLine : int(std::ceil(l.height)));
-    }
-    return *minHint_;
+    const Natural &n = natural();
+    const int oneLine =
+        n.layoutLines > 0 ? int(std::ceil(n.height / std::max(1, std::min(n.lines, args_.maxLines.value_or(n.lines))))) : 0;
+    return QSize(0, args_.softWrap ? oneLine : int(std::ceil(n.height)));
 }
 
 int SuperRichText::heightForWidth(int width) const {
-    if (width != hfwWidth_) {
-        hfwHeight_ = int(std::ceil(layoutFor(width).height));
-        hfwWidth_ = width;
-    }
-    return hfwHeight_;
+    // As wide as the text or wider: no line wraps, the height is the natural one
+    // (unless the line limit cuts it, where an ellipsis is laid out).
+    const Natural &n = natural();
+    if (width >= std::ceil(n.width) && (args_.maxLines.value_or(0) <= 0 || n.lines <= *args_.maxLines))
+        return int(std::ceil(n.height));
+    for (const auto &[w, h] : heights_)
+        if (w == width)
+            return h;
+    const int h = int(std::ceil(layoutFor(width).height));
+    heights_[size_t(nextHeight_)] = {width, h};
+    nextHeight_ = (nextHeight_ + 1) % kHeightsKept;
+    return h;
 }
 
 int SuperRichText::lineCount() const {
@@ -246,9 +259,7 @@ void SuperRichText::paintEvent(QPaintEvent *) {
 
 void SuperRichText::changeEvent(QEvent *e) {
     if (e->type() == QEvent::FontChange) {
-        hint_.reset();
-        minHint_.reset();
-        hfwWidth_ = -1;
+        forgetSizes();
         updateGeometry();
         update();
     }

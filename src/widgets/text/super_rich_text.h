@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <optional>
 
 // A marker and the style of the runs it encloses.
@@ -73,11 +74,21 @@ private:
     QString text_;
     SuperRichTextArgs args_;
     QList<TextSpan> spans_;
-    // Sizes of the current text, asked for many times by nested layouts.
-    mutable std::optional<QSize> hint_;
-    mutable std::optional<QSize> minHint_;
-    mutable int hfwWidth_ = -1;
-    mutable int hfwHeight_ = 0;
+    // The text laid out without a width limit: the size hints, and the height
+    // at any width it fits in (no line wraps there).
+    struct Natural {
+        double width = 0, height = 0;
+        int lines = 0, layoutLines = 0;
+    };
+    const Natural &natural() const;
+    void forgetSizes();
+
+    // Sizes of the current text, asked for many times by nested layouts, and
+    // at several widths each time (hint, minimum, the width given).
+    mutable std::optional<Natural> natural_;
+    static constexpr int kHeightsKept = 4;
+    mutable std::array<std::pair<int, int>, kHeightsKept> heights_{}; // width (-1: none), height
+    mutable int nextHeight_ = 0;
 };
 
 // A plain text in one style: a SuperRichText without markers.

@@ -15,6 +15,7 @@
 #include "widgets/dashed_container.h"
 #include "widgets/layout/flex_list.h"
 #include "widgets/list/data_list_sheet.h"
+#include "widgets/list/pull_refresh.h"
 #include "widgets/media/load_image.h"
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
@@ -222,7 +223,7 @@ TopPageView::TopPageView(QWidget *parent) : QWidget(parent) {
     l->setContentsMargins(0, 0, 0, 0);
     scroll_ = scrolled(content);
     scroll_->setObjectName(QStringLiteral("blockList"));
-    scroll_->viewport()->installEventFilter(this);
+    new PullRefresh(scroll_, [this] { (void)pulled(); });
     l->addWidget(scroll_);
     StateNotify::inst().listen(QStringLiteral("refreshHomeBlock"), this, [this](const QVariant &) { refreshBlock(); });
     (void)loadHomeBlock();
@@ -316,21 +317,6 @@ QCoro::Task<> TopPageView::chooseBlocks() {
     ++self->generation_; // a load still under way shows an older choice
     self->shown_ = std::move(picked);
     self->showBlocks();
-}
-
-bool TopPageView::eventFilter(QObject *watched, QEvent *event) {
-    // Pulled down from the top by more than 60: refresh.
-    if (watched == scroll_->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress && scroll_->verticalScrollBar()->value() == 0)
-            pullFrom_ = int(static_cast<QMouseEvent *>(event)->position().y());
-        else if (event->type() == QEvent::MouseButtonRelease && pullFrom_) {
-            const int dy = int(static_cast<QMouseEvent *>(event)->position().y()) - *pullFrom_;
-            pullFrom_.reset();
-            if (dy > 60)
-                (void)pulled();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // ---- FinancePageView ----

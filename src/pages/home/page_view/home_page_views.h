@@ -38,7 +38,6 @@ public:
     static constexpr const char *kTooMany = "首页最多设置10个栏目，可剔除不需要的栏目再添加。";
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showBlocks();
@@ -49,7 +48,6 @@ private:
     QList<BlockData> shown_;
     QList<BlockItem> items_;
     int generation_ = 0;
-    std::optional<int> pullFrom_;
 };
 
 // Today's money in, out and left, over the finance modules.

@@ -43,6 +43,7 @@ using namespace goods_jxc_info_page;
 GoodsJxcInfoPage::GoodsJxcInfoPage(GoodsJxcListData jxcData, QDateTime startDate, QDateTime endDate, QWidget *parent)
     : QWidget(parent), data_(std::move(jxcData)), start_(std::move(startDate)), end_(std::move(endDate)) {
     setObjectName(QStringLiteral("GoodsJxcInfoPage"));
+    paging_.pageSize = kPageSize;
     fillBackground(this, ThemeColor::scaffoldBackground());
     // Built once shown (or on the next turn): the figures need the firm's decimals.
     QTimer::singleShot(0, this, [this] { setUp(); });
@@ -199,35 +200,33 @@ QWidget *GoodsJxcInfoPage::buildRow(int index) {
 }
 
 QCoro::Task<> GoodsJxcInfoPage::loadHistory(bool reBuild) {
-    if (!list_ || loading_ || (noMore_ && !reBuild))
+    if (!list_)
         co_return;
     // A row without its goods has no history to ask for.
     if (!data_.goodsId) {
-        noMore_ = true;
+        paging_.noMore = true;
         syncList();
         co_return;
     }
-    if (reBuild) {
-        rows_.clear();
-        page_ = 1;
-        noMore_ = false;
-        list_->reset(0);
-    }
-    loading_ = true;
-    syncList();
-    QPointer<GoodsJxcInfoPage> self(this);
-    auto fetching = StockModel::getGoodsJxcHistory(start_, end_, *data_.goodsId, page_, kPageSize);
-    const QList<GoodsJxcInfoData> got = co_await fetching;
-    if (!self)
+    if (!paging_.start(reBuild))
         co_return;
-    loading_ = false;
-    rows_.append(got);
-    ++page_;
-    noMore_ = got.size() < kPageSize;
+    auto loading = paging_.run<GoodsJxcInfoData>(
+        this,
+        [this] {
+            rows_.clear();
+            list_->reset(0);
+        },
+        [this](int page, int pageSize) {
+            syncList();
+            return StockModel::getGoodsJxcHistory(start_, end_, *data_.goodsId, page, pageSize);
+        },
+        [this](QList<GoodsJxcInfoData> got) { rows_.append(std::move(got)); });
+    if (!co_await loading)
+        co_return;
     syncList();
     // A page too short to scroll asks for the next.
     QTimer::singleShot(0, this, [this] {
-        if (!loading_ && !noMore_ && list_->contentHeight() <= list_->viewport()->height() && isVisible()) {
+        if (!paging_.loading && !paging_.noMore && list_->contentHeight() <= list_->viewport()->height() && isVisible()) {
             auto more = loadHistory(false);
             Q_UNUSED(more);
         }
@@ -235,13 +234,13 @@ QCoro::Task<> GoodsJxcInfoPage::loadHistory(bool reBuild) {
 }
 
 void GoodsJxcInfoPage::syncList() {
-    footer_->setState(noMore_, loading_, int(rows_.size()));
+    footer_->setState(paging_.noMore, paging_.loading, int(rows_.size()));
     list_->setRowCount(int(rows_.size()));
 }
 
 void GoodsJxcInfoPage::listenScroll() {
     QScrollBar *bar = list_->verticalScrollBar();
-    if (loading_ || noMore_ || bar->value() < bar->maximum())
+    if (paging_.loading || paging_.noMore || bar->value() < bar->maximum())
         return;
     auto more = loadHistory(false);
     Q_UNUSED(more);

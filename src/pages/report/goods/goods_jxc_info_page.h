@@ -2,6 +2,7 @@
 
 #include "entity/report/goods_jxc_info_entity.h"
 #include "entity/report/goods_jxc_list_entity.h"
+#include "util/paged_query.h"
 
 #include <QDateTime>
 #include <QList>
@@ -26,8 +27,8 @@ public:
     QDateTime startDate() const { return start_; }
     QDateTime endDate() const { return end_; }
     const QList<GoodsJxcInfoData> &history() const { return rows_; }
-    bool isLoading() const { return loading_; }
-    bool lastPage() const { return noMore_; }
+    bool isLoading() const { return paging_.loading; }
+    bool lastPage() const { return paging_.noMore; }
     LazyList *listView() const { return list_; }
     ListFooter *footer() const { return footer_; }
     QWidget *figures() const { return figures_; }
@@ -53,9 +54,7 @@ private:
     GoodsJxcListData data_;
     QDateTime start_, end_;
     QList<GoodsJxcInfoData> rows_;
-    int page_ = 1;
-    bool noMore_ = false;
-    bool loading_ = false;
+    PagedQuery paging_;
     LazyList *list_ = nullptr;
     ListFooter *footer_ = nullptr;
     QWidget *figures_ = nullptr;

@@ -14,6 +14,7 @@
 #include "widgets/tabBar/scroll_page_bar.h"
 #include "widgets/list/lazy_list.h"
 #include "widgets/list/list_accessories.h"
+#include "widgets/list/pull_refresh.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/media/load_image.h"
 #include "widgets/shell/widget_routes.h"
@@ -69,6 +70,8 @@ GoodsSaleInfoPage::GoodsSaleInfoPage(GoodsSaleInfoPageArgs args, QWidget *parent
       periods_(std::make_shared<QList<DatePeriod>>(QList<DatePeriod>(kGsiPeriodCount))) {
     setObjectName(QStringLiteral("GoodsSaleInfoPage"));
     tp_pages::fillWith(this, ThemeColor::scaffoldBackground());
+    paging_.pageSize = kPageSize;
+    paging_.noMore = true; // nothing asked yet
     // One list for every period: the page bar's highlight is all that moves.
     pageCtrl_ = new PageController(0, this);
     pageCtrl_->jumpToPage(0);
@@ -117,6 +120,8 @@ void GoodsSaleInfoPage::setUp() {
     list_->setFooter(footer_);
     l->addWidget(list_, 1);
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { listenScroll(); });
+    // Pulled down from the top: the summary and page 1 again.
+    pull_ = new PullRefresh(list_, [this] { reloadAll(); });
     syncSummary();
     syncList();
     auto loading = loadData(true);
@@ -340,44 +345,26 @@ void GoodsSaleInfoPage::reloadAll() {
 }
 
 QCoro::Task<> GoodsSaleInfoPage::loadHistory(bool reBuild) {
-    if (!list_)
+    // A reload asked for during a load runs when it ends; the older period's page is dropped.
+    if (!list_ || !paging_.start(reBuild))
         co_return;
-    if (loading_) {
-        // A reload asked for during a load runs when it ends.
-        if (reBuild)
-            reloadAsked_ = true;
+    auto loading = paging_.run<GoodsSaleHistoryData>(
+        this,
+        [this] {
+            rows_.clear();
+            list_->reset(0);
+        },
+        [this](int page, int pageSize) {
+            syncList();
+            return model_.getGoodsSaleHistory(
+                {.goodsId = args_.goodsId, .page = page, .pageSize = pageSize, .startTime = startTime_, .endTime = endTime_});
+        },
+        [this](QList<GoodsSaleHistoryData> got) { rows_.append(std::move(got)); });
+    if (!co_await loading)
         co_return;
-    }
-    if (noMore_ && !reBuild)
-        co_return;
-    if (reBuild) {
-        rows_.clear();
-        page_ = 1;
-        noMore_ = false;
-        list_->reset(0);
-    }
-    loading_ = true;
-    syncList();
-    QPointer<GoodsSaleInfoPage> self(this);
-    const quint64 gen = generation_;
-    auto fetching = model_.getGoodsSaleHistory(
-        {.goodsId = args_.goodsId, .page = page_, .pageSize = kPageSize, .startTime = startTime_, .endTime = endTime_});
-    const QList<GoodsSaleHistoryData> got = co_await fetching;
-    if (!self)
-        co_return;
-    loading_ = false;
-    if (reloadAsked_ || gen != generation_) {
-        // An older period's page: dropped, the newer one starts from page 1.
-        reloadAsked_ = false;
-        co_await loadHistory(true);
-        co_return;
-    }
-    rows_.append(got);
-    ++page_;
-    noMore_ = got.size() < kPageSize;
     syncList();
     QTimer::singleShot(0, this, [this] {
-        if (!loading_ && !noMore_ && list_->contentHeight() <= list_->viewport()->height() && isVisible()) {
+        if (!paging_.loading && !paging_.noMore && list_->contentHeight() <= list_->viewport()->height() && isVisible()) {
             auto more = loadHistory(false);
             Q_UNUSED(more);
         }
@@ -385,13 +372,13 @@ QCoro::Task<> GoodsSaleInfoPage::loadHistory(bool reBuild) {
 }
 
 void GoodsSaleInfoPage::syncList() {
-    footer_->setState(noMore_, loading_ || !noMore_, int(rows_.size()));
+    footer_->setState(paging_.noMore, paging_.loading || !paging_.noMore, int(rows_.size()));
     list_->setRowCount(int(rows_.size()));
 }
 
 void GoodsSaleInfoPage::listenScroll() {
     QScrollBar *bar = list_->verticalScrollBar();
-    if (loading_ || noMore_ || bar->value() < bar->maximum())
+    if (paging_.loading || paging_.noMore || bar->value() < bar->maximum())
         return;
     auto more = loadHistory(false);
     Q_UNUSED(more);
@@ -460,6 +447,8 @@ QWidget *GoodsSaleInfoPage::buildRow(int index) {
                                      .color = ThemeColor::card(),
                                      .radius = radii});
     tap->setObjectName(QStringLiteral("historyRow"));
+    if (pull_)
+        pull_->watch(tap);
     return tap;
 }
 

@@ -4,6 +4,7 @@
 #include "entity/report/goods_sale_info_entity.h"
 #include "model/goods_total_model.h"
 #include "util/date_scope.h"
+#include "util/paged_query.h"
 
 #include <QDateTime>
 #include <QList>
@@ -17,6 +18,7 @@ class ExIconButton;
 class QHBoxLayout;
 class LazyList;
 class ListFooter;
+class PullRefresh;
 class PageController;
 class SuperRichText;
 
@@ -42,8 +44,8 @@ public:
     const QList<GoodsSaleHistoryData> &history() const { return rows_; }
     std::optional<QDateTime> startTime() const { return startTime_; }
     std::optional<QDateTime> endTime() const { return endTime_; }
-    bool isLoading() const { return loading_; }
-    bool lastPage() const { return noMore_; }
+    bool isLoading() const { return paging_.loading; }
+    bool lastPage() const { return paging_.noMore; }
     bool showDetail() const { return showDetail_; }
 
     DateScopePageSelector *selector() const { return selector_; }
@@ -89,10 +91,7 @@ private:
     GoodsTotalModel model_;
     std::optional<GoodsSaleInfoData> summary_;
     QList<GoodsSaleHistoryData> rows_;
-    int page_ = 1;
-    bool noMore_ = true;
-    bool loading_ = false;
-    bool reloadAsked_ = false;
+    PagedQuery paging_;
     bool showDetail_ = true;
     bool sortAscending_ = true;
     quint64 generation_ = 0;
@@ -104,6 +103,7 @@ private:
     PageController *pageCtrl_ = nullptr;
     DateScopePageSelector *selector_ = nullptr;
     LazyList *list_ = nullptr;
+    PullRefresh *pull_ = nullptr;
     ListFooter *footer_ = nullptr;
     QWidget *header_ = nullptr;
     QWidget *detailSlot_ = nullptr;

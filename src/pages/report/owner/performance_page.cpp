@@ -24,11 +24,7 @@
 #include "widgets/tabBar/scroll_page_bar.h"
 #include "widgets/text/super_rich_text.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QHBoxLayout>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QVBoxLayout>
 
 namespace performance_page {
@@ -163,25 +159,6 @@ void PerformancePage::showEvent(QShowEvent *e) {
     Q_UNUSED(loading);
 }
 
-void PerformancePage::fillRing(ReportCharts::RingChart *ring, const QList<ReportCharts::RingSection> &sections) {
-    auto *series = qobject_cast<QPieSeries *>(ring->view()->chart()->series().value(0));
-    if (!series)
-        return;
-    series->clear();
-    QList<QPieSlice *> slices;
-    for (const ReportCharts::RingSection &s : sections) {
-        if (!(s.value > 0))
-            continue;
-        auto *slice = new QPieSlice(QString(), s.value);
-        slice->setColor(s.colour);
-        // The ground's colour between the sections.
-        slice->setBorderColor(ThemeColor::background());
-        slice->setBorderWidth(3);
-        slices.append(slice);
-    }
-    series->append(slices);
-}
-
 QString PerformancePage::measureValue(const PerformanceData &row, const QString &key) {
     const double v = PerformanceForm::valueOf(row, key);
     if (key == QLatin1String("profit"))
@@ -268,7 +245,7 @@ void PerformancePage::refreshSummary() {
     const QList<double> shares = PerformanceForm::shares(rows_, m.key, total_);
     for (int i = 0; i < shares.size(); ++i)
         sections.append({shares[i], ReportChartColor::palette(i)});
-    fillRing(ring_, sections);
+    ring_->setSections(sections);
 }
 
 QWidget *PerformancePage::buildCard(int index) {

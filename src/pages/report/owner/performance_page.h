@@ -49,9 +49,6 @@ public:
     PageView *pageView() const { return pages_; }
     LazyList *staffList() const { return list_; }
 
-    // The ring's sections, all in one append: a slice at a time lays the ring out
-    // again for each (200 staff took 0.6 s). Sections not above 0 are left out.
-    static void fillRing(ReportCharts::RingChart *ring, const QList<ReportCharts::RingSection> &sections);
     // The figure after the measure's title on a card: the profit signed, the others rounded.
     static QString measureValue(const PerformanceData &row, const QString &key);
 

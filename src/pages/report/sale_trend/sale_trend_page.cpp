@@ -13,6 +13,7 @@
 #include "widgets/layout/flex_list.h"
 #include "widgets/list/lazy_list.h"
 #include "widgets/list/list_accessories.h"
+#include "widgets/list/pull_refresh.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/paint/decorated_box.h"
 #include "widgets/routes/routes.h"
@@ -34,7 +35,6 @@ namespace sale_trend_page {
 namespace {
 
 const QString kSaleTrendMark = QStringLiteral("┋");
-constexpr int kSaleTrendPull = 60;
 
 QFont saleTrendAxisFont() {
     QFont f;
@@ -128,7 +128,10 @@ SaleTrendPage::SaleTrendPage(QWidget *parent) : QWidget(parent) {
     root->addWidget(listBox, 1);
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { listenScroll(); });
     // Pulled down from the top: the period kind again from page 1.
-    list_->viewport()->installEventFilter(this);
+    new PullRefresh(list_, [this] {
+        auto loading = loadSaleData(kind_);
+        Q_UNUSED(loading);
+    });
 }
 
 void SaleTrendPage::showEvent(QShowEvent *e) {
@@ -316,18 +319,3 @@ void SaleTrendPage::listenScroll() {
     Q_UNUSED(loading);
 }
 
-bool SaleTrendPage::eventFilter(QObject *o, QEvent *e) {
-    if (o == list_->viewport()) {
-        if (e->type() == QEvent::MouseButtonPress && list_->verticalScrollBar()->value() == 0) {
-            pullFrom_ = int(static_cast<QMouseEvent *>(e)->position().y());
-        } else if (e->type() == QEvent::MouseButtonRelease && pullFrom_) {
-            const int dy = int(static_cast<QMouseEvent *>(e)->position().y()) - *pullFrom_;
-            pullFrom_.reset();
-            if (dy > kSaleTrendPull) {
-                auto loading = loadSaleData(kind_);
-                Q_UNUSED(loading);
-            }
-        }
-    }
-    return QWidget::eventFilter(o, e);
-}

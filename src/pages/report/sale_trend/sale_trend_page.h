@@ -46,7 +46,6 @@ public:
     void openDetail(int row, const QString &type);
 
 protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
 private:
@@ -60,7 +59,6 @@ private:
     QList<SaleTrendData> rows_;
     double salesTotal_ = 0, cashTotal_ = 0;
     bool started_ = false;
-    std::optional<int> pullFrom_;
 
     TextTabBar *tabs_ = nullptr;
     SuperRichText *salesText_ = nullptr, *cashText_ = nullptr;

@@ -20,6 +20,7 @@
 #include "widgets/editor/date_selector.h"
 #include "widgets/list/lazy_list.h"
 #include "widgets/list/list_accessories.h"
+#include "widgets/list/pull_refresh.h"
 #include "widgets/list/list_sheet.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/paint/decorated_box.h"
@@ -117,7 +118,7 @@ StatementDetailPage::StatementDetailPage(const StatementListData &partner, bool 
     list_->setObjectName(QStringLiteral("billList"));
     footer_ = new ListFooter({.loading = true, .showCount = false});
     list_->setFooter(footer_);
-    list_->viewport()->installEventFilter(this);
+    pull_ = new PullRefresh(list_, [this] { (void)reload({.refresh = true}); });
     page->addWidget(new MouseKeyboardScroll(list_, list_->verticalScrollBar(),
                                             {.scrollStep = 50, .keyTypes = {KeyType::Page}}),
                     1);
@@ -460,6 +461,8 @@ QWidget *StatementDetailPage::buildCard(int index, bool first, bool last) {
                                     .radius = radius,
                                     .shadeColor = ThemeColor::listItemOverlay()});
     card->setObjectName(QStringLiteral("billCard"));
+    if (pull_)
+        pull_->watch(card);
     return card;
 }
 
@@ -504,23 +507,6 @@ void StatementDetailPage::showEvent(QShowEvent *e) {
         return;
     started_ = true;
     (void)reload({.refresh = true});
-}
-
-bool StatementDetailPage::eventFilter(QObject *watched, QEvent *event) {
-    // Pulled down from the top by more than 60: page 1 again.
-    if (watched == list_->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress && list_->verticalScrollBar()->value() == 0) {
-            pullFrom_ = int(static_cast<QMouseEvent *>(event)->globalPosition().y());
-        } else if (event->type() == QEvent::MouseButtonRelease && pullFrom_) {
-            const int dy = int(static_cast<QMouseEvent *>(event)->globalPosition().y()) - *pullFrom_;
-            pullFrom_.reset();
-            if (dy > kPullDistance) {
-                (void)reload({.refresh = true});
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void StatementDetailPage::listenScroll() {

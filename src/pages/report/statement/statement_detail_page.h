@@ -14,6 +14,7 @@ class ExCheckBox;
 class ExIconButton;
 class LazyList;
 class ListFooter;
+class PullRefresh;
 class SuperRichText;
 
 // One customer's or supplier's statement of account in the phone layout: the
@@ -24,7 +25,6 @@ class SuperRichText;
 class StatementDetailPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kPullDistance = 60;
 
     explicit StatementDetailPage(const StatementListData &partner, bool fromTpInfo = false, QWidget *parent = nullptr);
 
@@ -55,7 +55,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildAppBar();
@@ -86,7 +85,6 @@ private:
     bool started_ = false;
     int shownResets_ = -1;
     int shownCount_ = 0;
-    std::optional<int> pullFrom_;
 
     SuperRichText *title_ = nullptr;
     QWidget *bar_ = nullptr;
@@ -99,6 +97,7 @@ private:
     QList<SuperRichText *> summaryValues_;
     QList<SuperRichText *> summaryLabels_;
     LazyList *list_ = nullptr;
+    PullRefresh *pull_ = nullptr;
     ListFooter *footer_ = nullptr;
     ExButton *export_ = nullptr;
     ExIconButton *share_ = nullptr;
