@@ -306,33 +306,13 @@ std::variant<SandboxReportQuery, QString> SandboxReportQuery::read(const Sandbox
     return q;
 }
 
-std::optional<std::pair<int, int>> SandboxReportQuery::timesOf(const SandboxRequest &r) {
-    const QString start = r.queryValue(QStringLiteral("start_time")).left(19);
-    const QString end = r.queryValue(QStringLiteral("end_time")).left(19);
-    const auto timeOfDay = [](const QString &text) {
-        return text.size() == 19 ? QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")) : QTime();
-    };
-    const QTime from = timeOfDay(start), to = timeOfDay(end);
-    const bool cutsStart = from.isValid() && from != QTime(0, 0);
-    const bool cutsEnd = to.isValid() && to < QTime(23, 59, 59);
-    if (!cutsStart && !cutsEnd)
-        return std::nullopt;
-    const QDate startDay = QDate::fromString(start.left(10), Qt::ISODate);
-    const QDate endDay = QDate::fromString(end.left(10), Qt::ISODate);
-    const int first = !startDay.isValid() ? INT_MIN : SandboxBooks::timeOf(start);
-    const int last = !endDay.isValid() ? INT_MAX
-                     : to.isValid()     ? SandboxBooks::timeOf(end)
-                                        : SandboxBooks::timeOfDay(int(endDay.toJulianDay())) + 86399;
-    return std::pair{first, last};
-}
-
 bool SandboxReportQuery::byDayTotals() const {
     const auto fromCells = [](Group g) {
         return g == Group::day || g == Group::month || g == Group::billType || g == Group::shop || g == Group::staff
                || g == Group::none;
     };
     const bool groupOk = groups.isEmpty() ? fromCells(group) : std::all_of(groups.begin(), groups.end(), fromCells);
-    return groupOk && !drafts && !bills && !within && whses.isEmpty() && partners.isEmpty() && classes.isEmpty() && goods.isEmpty();
+    return groupOk && !drafts && !bills && whses.isEmpty() && partners.isEmpty() && classes.isEmpty() && goods.isEmpty();
 }
 
 QString sandboxReportPeriodText(SandboxReportQuery::Group group, int key) {
@@ -357,8 +337,7 @@ SandboxReportResult sandboxReportByWalk(const SandboxWorld &world, const Sandbox
             || (!goods.isEmpty() && !goods.contains(l.goodsId))
             || (!classes.isEmpty() && !classes.contains(l.classId))
             || (!q.whses.isEmpty() && !q.whses.contains(l.whseId) && !q.whses.contains(l.whseInId))
-            || (q.bills && !q.bills->contains(l.billId))
-            || (q.within && (l.time < q.within->first || l.time > q.within->second)))
+            || (q.bills && !q.bills->contains(l.billId)))
             return;
         GroupKey k;
         if (q.groups.isEmpty()) {

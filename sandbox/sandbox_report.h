@@ -34,9 +34,6 @@ struct SandboxReportQuery {
     enum class Sort { key, qty, amount, cost, profit, bills };
 
     QDate start, end;         // both included; invalid: open
-    // Narrower than whole days: only lines booked from .first to .second
-    // (seconds as SandboxBooks::timeOf counts them, both included).
-    std::optional<std::pair<int, int>> within;
     QList<int> types;         // bill types; empty: every goods bill type
     std::optional<int> status; // 1 or 2; none: every posted bill
     QList<int> shops, whses, staff, partners, classes, goods; // empty: any (a class takes those under it)
@@ -60,10 +57,6 @@ struct SandboxReportQuery {
     // `own` are the route's own (read by it, left alone here).
     static std::variant<SandboxReportQuery, QString> read(const SandboxRequest &r, SandboxReportQuery defaults,
                                                           const QStringList &own = {});
-    // The request's "start_time" and "end_time" to the second, when either cuts
-    // into its day (a date alone, 00:00:00 and 23:59:59 cut nothing): for the
-    // routes that count the period as sent, not its days whole.
-    static std::optional<std::pair<int, int>> timesOf(const SandboxRequest &r);
     static std::optional<Group> groupNamed(const QString &name);
     static std::optional<Sort> sortNamed(const QString &name);
     // Can the day totals answer it?

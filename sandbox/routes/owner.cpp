@@ -1,5 +1,4 @@
 #include "sandbox_bills.h"
-#include "sandbox_books.h"
 #include "sandbox_data.h"
 #include "sandbox_report.h"
 #include "sandbox_server.h"
@@ -151,7 +150,6 @@ Json userList(const SandboxWorld &world) {
 struct StaffBill {
     int type = 0, owner = 0;
     qint64 day = 0; // Julian day; an undated bill's is QDate()'s
-    int time = 0;   // the moment it is booked at (SandboxBooks::billTime)
     double total = 0, qty = 0, cash = 0;
 };
 
@@ -159,13 +157,8 @@ std::optional<StaffBill> staffBillOf(const Json &b) {
     const int type = intOf(b, "type_id");
     if ((type != 4 && type != 5 && type != 14) || intOf(b, "status") < 1)
         return std::nullopt;
-    return StaffBill{type,
-                     intOf(b, "owner_id"),
-                     QDate::fromString(textOf(b, "date").left(10), Qt::ISODate).toJulianDay(),
-                     SandboxBooks::billTime(b),
-                     numOf(b, "final_total"),
-                     numOf(b, "qty"),
-                     numOf(b, "cash_money")};
+    return StaffBill{type, intOf(b, "owner_id"), QDate::fromString(textOf(b, "date").left(10), Qt::ISODate).toJulianDay(),
+                     numOf(b, "final_total"), numOf(b, "qty"), numOf(b, "cash_money")};
 }
 
 const std::map<int, StaffBill> &staffBillsOf(const SandboxWorld &world) {
@@ -227,8 +220,6 @@ SandboxReply performance(const SandboxWorld &world, const SandboxRequest &r) {
     if (const QString *refused = std::get_if<QString>(&read))
         return SandboxReply::refusal(*refused);
     SandboxReportQuery query = std::get<SandboxReportQuery>(read);
-    // The period as sent: bills earlier on its first day than its start are not in it.
-    query.within = SandboxReportQuery::timesOf(r);
     const int page = query.page, pageSize = query.pageSize; // no page size: every row
     query.page = 1;
     query.pageSize = 0;
@@ -243,8 +234,7 @@ SandboxReply performance(const SandboxWorld &world, const SandboxRequest &r) {
     };
     QHash<int, Figures> byOwner;
     for (const auto &[id, b] : staffBillsOf(world)) {
-        if (b.day < from || b.day > to
-            || (query.within && (b.time < query.within->first || b.time > query.within->second)))
+        if (b.day < from || b.day > to)
             continue;
         Figures &f = byOwner[b.owner];
         switch (b.type) {

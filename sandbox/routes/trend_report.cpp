@@ -181,8 +181,6 @@ SandboxReply performanceInfo(const SandboxRequest &r, const SandboxWorld &world)
         return SandboxReply::refusal(*refused);
     SandboxReportQuery query = std::get<SandboxReportQuery>(read);
     query.staff = {*owner};
-    // The period the staff list counted: to the second.
-    query.within = SandboxReportQuery::timesOf(r);
     QHash<int, SandboxReportRow> figures;
     QList<Json> bills;
     for (const SandboxReportRow &row : sandboxReport(world, query).rows) {

@@ -1,7 +1,6 @@
 #include "home/home_fixture.h"
 #include "sandbox/books_http.h"
 #include "sandbox_bills.h"
-#include "sandbox_books.h"
 #include "sandbox_money.h"
 #include "sandbox_partners.h"
 #include "support/test_registry.h"
@@ -326,78 +325,6 @@ private Q_SLOTS:
         for (size_t i = 1; i < goods.size(); ++i)
             QVERIFY(num(goods[i - 1], "total") >= num(goods[i], "total"));
         QVERIFY(!text(goods[0], "name").isEmpty() && !text(partners[0], "name").isEmpty());
-    }
-
-    // A period starting or ending within a day counts that day's bills only
-    // from or up to its time, in the staff list and in the member's detail.
-    void performancePeriodToTheSecond_data() {
-        QTest::addColumn<bool>("cutStart");
-        QTest::newRow("starts after a bill") << true;
-        QTest::newRow("ends before a bill") << false;
-    }
-    void performancePeriodToTheSecond() {
-        QFETCH(bool, cutStart);
-        // A member's day with sales at three or more moments.
-        QMap<std::pair<int, QString>, QList<int>> times;
-        for (const Json &b : world().bills().stored())
-            if (b.value("type_id", 0) == 4 && b.value("status", 0) >= 1)
-                times[{b.value("owner_id", 0), text(b, "date").left(10)}] << SandboxBooks::billTime(b);
-        int owner = 0;
-        QDate day;
-        QList<int> moments;
-        for (auto it = times.begin(); it != times.end() && !owner; ++it) {
-            QList<int> t = it.value();
-            std::sort(t.begin(), t.end());
-            t.erase(std::unique(t.begin(), t.end()), t.end());
-            if (t.size() >= 3) {
-                owner = it.key().first;
-                day = QDate::fromString(it.key().second, Qt::ISODate);
-                moments = t;
-            }
-        }
-        QVERIFY2(owner, "no member sold at three moments of one day");
-        const QDateTime epoch(QDate(2000, 1, 1), QTime(0, 0));
-        const int from = cutStart ? moments[1] : SandboxBooks::timeOf(QDateTime(day.addDays(-3), QTime(0, 0)));
-        const int to = cutStart ? SandboxBooks::timeOf(QDateTime(day.addDays(3), QTime(23, 59, 59))) : moments[1];
-        const QString start = timeText(epoch.addSecs(from)), end = timeText(epoch.addSecs(to));
-        double sales = 0;
-        int count = 0;
-        QSet<int> ids;
-        for (const Json &b : world().bills().stored()) {
-            const int type = b.value("type_id", 0), at = SandboxBooks::billTime(b);
-            if ((type != 4 && type != 5) || b.value("status", 0) < 1 || b.value("owner_id", 0) != owner || at < from || at > to)
-                continue;
-            ids << b.value("id", 0);
-            if (type == 4) {
-                sales += num(b, "final_total");
-                ++count;
-            }
-        }
-        const books_http::Reply list = get(QStringLiteral("report/performance/list"),
-                                           {{QStringLiteral("start_time"), start}, {QStringLiteral("end_time"), end},
-                                            {QStringLiteral("desc"), QStringLiteral("sale_total")}});
-        QVERIFY2(list.ok, qPrintable(list.msg));
-        const auto row = std::find_if(list.data.begin(), list.data.end(), [owner](const Json &j) { return j.value("id", 0) == owner; });
-        QVERIFY(row != list.data.end());
-        QCOMPARE((*row).value("sale_bill_count", 0), count);
-        QVERIFY2(near(num(*row, "sale_total"), sales), qPrintable(QString::number(num(*row, "sale_total"))));
-        QSet<int> listed;
-        double profit = 0;
-        for (int page = 1; page < 100; ++page) {
-            const books_http::Reply info = get(QStringLiteral("report/performance/info"),
-                                               {{QStringLiteral("page"), page}, {QStringLiteral("page_size"), 50},
-                                                {QStringLiteral("start_time"), start}, {QStringLiteral("end_time"), end},
-                                                {QStringLiteral("owner_id"), owner}});
-            QVERIFY2(info.ok, qPrintable(info.msg));
-            for (const Json &b : info.data["bill_list"]) {
-                listed << b.value("id", 0);
-                profit += num(b, "profit");
-            }
-            if (info.data["bill_list"].size() < 50)
-                break;
-        }
-        QCOMPARE(listed, ids);
-        QVERIFY(std::abs(profit - num(*row, "profit")) < 0.01 * ids.size() + 0.011);
     }
 
     // An unset period is the key alone: the member's whole history.
