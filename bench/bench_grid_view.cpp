@@ -213,15 +213,9 @@ void BM_Load(benchmark::State &state) {
         QImage page(1920, 1080, QImage::Format_ARGB32_Premultiplied);
         const size_t before = mallinfo2().uordblks;
         state.ResumeTiming();
-        QElapsedTimer T; T.start();
-        auto builtRows = controller->buildRows(records);
-        const qint64 t1 = T.nsecsElapsed();
-        auto grid = std::make_unique<MosraGrid>(MosraGridArgs{.columns = *columns, .rows = builtRows});
-        const qint64 t2 = T.nsecsElapsed();
+        auto grid = std::make_unique<MosraGrid>(MosraGridArgs{.columns = *columns, .rows = controller->buildRows(records)});
         grid->resize(page.size());
         grid->render(&page);
-        const qint64 t3 = T.nsecsElapsed();
-        if (qEnvironmentVariableIsSet("G85T")) fprintf(stderr, "build %.1f grid %.1f render %.1f\n", t1/1e6, (t2-t1)/1e6, (t3-t2)/1e6);
         benchmark::DoNotOptimize(page.constBits());
         state.PauseTiming();
         bytes = mallinfo2().uordblks - before;

@@ -8,7 +8,10 @@ only figures of the same run compare).
 
 Every benchmark runs in every program in turn within each round; the first
 program is the base of the ratios, and with --peer NAME each figure is also
-divided by the same program's NAME figure of the same round.
+divided by the same program's NAME figure of the same round. A benchmark run
+at two sizes, ten times apart (BM_X/100000 and BM_X/1000000), shows on its
+larger size's line how many times longer that size took ("x10", per round,
+median): linear work gives 10.
 """
 import argparse
 import json
@@ -33,6 +36,15 @@ def run_once(program, bench, min_time):
         "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit")}
     # CPU time: on a loaded machine the wall time mostly measures the others
     return {"ms": b["cpu_time"] * scale, "wall_ms": b["real_time"] * scale, **{k: v for k, v in extra.items() if isinstance(v, (int, float))}}
+
+
+def size_of(bench):
+    """The name with its size taken out, and the size (None: no size)."""
+    parts = bench.split("/")
+    for i in range(len(parts) - 1, 0, -1):
+        if parts[i].isdigit():
+            return "/".join(parts[:i] + ["#"] + parts[i + 1:]), int(parts[i])
+    return bench, None
 
 
 def main():
@@ -75,6 +87,12 @@ def main():
                     # per round, the peer's time over ours: above 1 is faster than the peer
                     per = [p["ms"] / x["ms"] for x, p in zip(rows, peer)]
                     line += f" {statistics.median(per):7.2f}x"
+            key, size = size_of(bench)
+            smaller = next((b for b in benches if size and size_of(b) == (key, size // 10)), None)
+            small_rows = results.get((smaller, label)) if smaller else None
+            if small_rows:
+                per = [x["ms"] / s["ms"] for x, s in zip(rows, small_rows)]
+                line += f"  x10={statistics.median(per):.2f}"
             others = sorted({k for x in rows for k in x} - {"ms", "bytes_per_second", "items_per_second"})
             line += "  " + " ".join(f"{k}={statistics.median(x[k] for x in rows if k in x):.4g}" for k in others)
             print(line)

@@ -44,10 +44,13 @@ using MosraCellLinksPtr = std::shared_ptr<const MosraCellLinks>;
 class MosraRow {
 public:
     MosraRow(MosraRowFieldsPtr fields, QVariantList values = {});
+    // The values are moved out of the caller's buffer, which stays for the next row.
+    MosraRow(MosraRowFieldsPtr fields, QVariant *values, qsizetype count);
     MosraRow(const MosraRow &) = delete;
     MosraRow &operator=(const MosraRow &) = delete;
 
     static MosraRowPtr create(MosraRowFieldsPtr fields, QVariantList values = {});
+    static MosraRowPtr createFrom(MosraRowFieldsPtr fields, QVariant *values, qsizetype count);
     static MosraRowPtr create(std::initializer_list<std::pair<QString, QVariant>> cells);
     static MosraRowPtr create(const QList<std::pair<QString, QVariant>> &cells);
 
