@@ -2,6 +2,7 @@
 
 // The list the grid benchmarks load: 100,000 rows of 20 columns as a server
 // list gives them (and ten times as many where a measure grows with them).
+#include "util/firm.h"
 #include "widgets/grid/mosra_grid/model/mosra_column.h"
 #include "widgets/grid/mosra_grid/model/mosra_row.h"
 
@@ -13,6 +14,16 @@
 namespace gridbench {
 
 constexpr int kRows = 100'000;
+
+// The firm's settings the lists are shown with: two places everywhere.
+inline void useTwoPlaces() {
+    FirmDataConfig config;
+    config.decimalQty = 2;
+    config.decimalPrice = 2;
+    config.decimalTotal = 2;
+    config.decimalEndZero = false;
+    Firm::config = config;
+}
 
 // 8 text, 6 decimal, 4 integer, a date and a select column.
 inline QList<MosraColumnPtr> makeColumns() {

@@ -266,12 +266,7 @@ BENCHMARK(BM_StockTableViewPaint)->Unit(benchmark::kMillisecond)->MinTime(2);
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    FirmDataConfig config;
-    config.decimalQty = 2;
-    config.decimalPrice = 2;
-    config.decimalTotal = 2;
-    config.decimalEndZero = false;
-    Firm::config = config;
+    gridbench::useTwoPlaces();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -892,6 +892,8 @@ void MosraGridParts::useCellFont(const QFont &font, Qt::LayoutDirection directio
     quickFontSet_ = true;
     quickFonts_.clear();
     quickGlyphs_.clear();
+    // the font the metrics take the ellipsis from
+    quickMainFamily_ = QRawFont::fromFont(font).familyName();
 }
 
 bool MosraGridParts::quickLayout(CachedText &ct, double width) {
@@ -943,15 +945,18 @@ bool MosraGridParts::quickLayout(CachedText &ct, double width) {
     if (natural > avail && n > 1) {
         // cut at the end as the font metrics cut: the longest start that
         // leaves room for the ellipsis (the main font's), then the ellipsis
-        const QuickGlyph &ellipsis = glyphOf(u'\x2026');
-        if (ellipsis.font != 0)
+        const QuickGlyph ellipsis = glyphOf(u'\x2026');
+        if (ellipsis.font < 0 || quickFonts_[size_t(ellipsis.font)].familyName() != quickMainFamily_)
+            return false; // the metrics cut with three dots
+        const double room = avail - ellipsis.advance;
+        if (room < 0)
             return false;
         double current = 0;
         qsizetype pos = 0, next = 0;
         do {
             pos = next++;
             current += glyphs[pos].advance;
-        } while (next < n && current + ellipsis.advance <= avail);
+        } while (next < n && current < room);
         shownCount = pos + 1;
         glyphs[pos] = ellipsis;
         ct.shown = ct.full.left(pos) + QChar(u'\x2026');

@@ -225,6 +225,7 @@ private:
     bool quickFontSet_ = false;
     bool quickLtr_ = true;
     std::vector<QRawFont> quickFonts_;
+    QString quickMainFamily_;
     QHash<char16_t, QuickGlyph> quickGlyphs_;
     void shape(CachedText &text, const QFont &font, Qt::LayoutDirection direction) const;
     const TextPicture *textPicture(CachedText &text, const QRectF &cell, const QPointF &at, const QColor &background,

@@ -504,21 +504,24 @@ void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descen
             runs.pop_back();
             for (size_t a = run.a; a < run.b;) {
                 size_t b = a + 1;
-                bool longer = keyed[a].length > run.from + 8; // texts go on past the keys
+                const quint32 end = run.from + 8;
+                bool past = keyed[a].length > end; // a text goes on past the keys
+                bool lengths = false;              // texts of other lengths (a zero unit pads as the keys do)
                 while (b < run.b && keyed[b].head[0] == keyed[a].head[0] && keyed[b].head[1] == keyed[a].head[1]) {
-                    longer = longer || keyed[b].length != keyed[a].length;
+                    past = past || keyed[b].length > end;
+                    lengths = lengths || keyed[b].length != keyed[a].length;
                     ++b;
                 }
-                // equal keys of texts that end within them are equal texts
-                if (b - a > 1 && longer) {
-                    if (b - a <= 16) {
+                // equal keys of texts of one length that end within them are equal texts
+                if (b - a > 1 && (past || lengths)) {
+                    if (b - a <= 16 || !past) {
                         std::stable_sort(keyed.begin() + qsizetype(a), keyed.begin() + qsizetype(b),
                                          [&](const TextKey &x, const TextKey &y) {
                                              const int c = textOf(x).compare(textOf(y));
                                              return descending ? c > 0 : c < 0;
                                          });
                     } else {
-                        const quint32 from = run.from + 8;
+                        const quint32 from = end;
                         part.assign(keyed.begin() + qsizetype(a), keyed.begin() + qsizetype(b));
                         for (TextKey &k : part)
                             rekey(k, from);
