@@ -1,5 +1,6 @@
 // The grid holds every loaded row of a list or report in memory; these are
 // the operations a user waits for on 100,000 rows of 20 columns.
+#include "bench_grid_data.h"
 #include "util/firm.h"
 #include "widgets/grid/mosra_grid/helper/filter_helper.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
@@ -16,45 +17,7 @@
 
 namespace {
 
-constexpr int kRows = 100'000;
-
-// 8 text, 6 decimal, 4 integer, a date and a select column.
-QList<MosraColumnPtr> makeColumns() {
-    QList<MosraColumnPtr> cols;
-    for (int i = 0; i < 8; ++i)
-        cols.append(MosraColumn::make({.title = QString("文本%1").arg(i), .field = QString("t%1").arg(i)}));
-    for (int i = 0; i < 6; ++i)
-        cols.append(MosraColumn::make({.title = QString("金额%1").arg(i),
-                                       .field = QString("d%1").arg(i),
-                                       .type = MosraColumnType::decimal({.decimalPoint = 2})}));
-    for (int i = 0; i < 4; ++i)
-        cols.append(MosraColumn::make(
-            {.title = QString("数量%1").arg(i), .field = QString("i%1").arg(i), .type = MosraColumnType::integer()}));
-    cols.append(MosraColumn::make({.title = "日期", .field = "day", .type = MosraColumnType::date()}));
-    cols.append(MosraColumn::make({.title = "级别", .field = "level", .type = MosraColumnType::select({"低", "中", "高"})}));
-    return cols;
-}
-
-// One row's values as a server list gives them: names, codes, prices mostly
-// at the firm's places, whole quantities, dates.
-QVariantList makeValues(QRandomGenerator &rng, qsizetype width) {
-    static const QStringList words{"螺丝", "面粉", "可乐", "毛巾", "电池", "钢笔", "茶叶", "Apple", "USB线"};
-    static const QStringList levels{"低", "中", "高"};
-    QVariantList v;
-    v.reserve(width);
-    for (int i = 0; i < 8; ++i)
-        v.append(words[rng.bounded(int(words.size()))] + QString::number(rng.bounded(100000)));
-    for (int i = 0; i < 6; ++i) {
-        const int cents = int(rng.bounded(10'000'000));
-        // one value in ten carries more places than the firm shows
-        v.append(rng.bounded(10) == 0 ? cents / 1000.0 : cents / 100.0);
-    }
-    for (int i = 0; i < 4; ++i)
-        v.append(int(rng.bounded(10000)));
-    v.append(QDate(2023, 1, 1).addDays(rng.bounded(730)).toString("yyyy-MM-dd"));
-    v.append(levels[rng.bounded(3)]);
-    return v;
-}
+using namespace gridbench;
 
 QList<MosraRowPtr> makeRows(const QList<MosraColumnPtr> &cols, int count, quint32 seed) {
     QRandomGenerator rng(seed);
@@ -73,37 +36,27 @@ struct Fixture {
     QList<MosraColumnPtr> cols = makeColumns();
     std::shared_ptr<MosraGridScrollController> scroll = std::make_shared<MosraGridScrollController>();
     std::unique_ptr<MosraGridStateManager> sm;
-    explicit Fixture(int rows = kRows) {
+    explicit Fixture(int rows = kRows, quint32 seed = 7) {
         sm = std::make_unique<MosraGridStateManager>(
-            MosraGridStateManagerArgs{.columns = cols, .rows = makeRows(cols, rows, 7), .scroll = scroll});
+            MosraGridStateManagerArgs{.columns = cols, .rows = makeRows(cols, rows, seed), .scroll = scroll});
         sm->setLayout({1600, 900});
     }
 };
 
-Fixture &shared() {
-    static Fixture f;
-    return f;
+// One list at a time: a million rows hold 1.7 GB.
+Fixture &shared(int rows = kRows) {
+    static std::unique_ptr<Fixture> f;
+    static int size = 0;
+    if (!f || size != rows) {
+        f.reset();
+        f = std::make_unique<Fixture>(rows);
+        size = rows;
+    }
+    return *f;
 }
 
-void BM_Load(benchmark::State &state) {
-    const auto cols = makeColumns();
-    size_t bytes = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const size_t before = mallinfo2().uordblks;
-        auto rows = makeRows(cols, kRows, 1);
-        state.ResumeTiming();
-        auto sm = std::make_unique<MosraGridStateManager>(MosraGridStateManagerArgs{.columns = cols, .rows = rows});
-        benchmark::DoNotOptimize(sm.get());
-        state.PauseTiming();
-        rows.clear();
-        bytes = mallinfo2().uordblks - before;
-        sm.reset();
-        state.ResumeTiming();
-    }
-    state.counters["bytes_per_cell"] = double(bytes) / (double(kRows) * 20);
-}
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The whole road from records to the first painted page is timed in
+// bench_grid_view (BM_Load).
 
 // Peak memory of holding the list: the process's resident peak is reset, the
 // rows are made as a reply's records would be and handed over, and what the
@@ -170,9 +123,17 @@ void BM_PeerPeakMemory100kRows(benchmark::State &state) {
 }
 BENCHMARK(BM_PeerPeakMemory100kRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Each growing measure runs at today's size and at ten times it (compare.py
+// prints the ratio of the two).
+void growing(benchmark::internal::Benchmark *b) { b->Arg(kRows)->Arg(10 * kRows); }
+
+MosraColumnPtr columnOf(const Fixture &f, const QString &field) {
+    return *std::find_if(f.cols.begin(), f.cols.end(), [&](auto &c) { return c->field == field; });
+}
+
 void sortBench(benchmark::State &state, const QString &field) {
-    Fixture &f = shared();
-    const auto column = *std::find_if(f.cols.begin(), f.cols.end(), [&](auto &c) { return c->field == field; });
+    Fixture &f = shared(int(state.range(0)));
+    const auto column = columnOf(f, field);
     for (auto _ : state) {
         state.PauseTiming();
         f.sm->sortBySortIdx();
@@ -181,13 +142,33 @@ void sortBench(benchmark::State &state, const QString &field) {
     }
     f.sm->sortBySortIdx();
 }
+// The first sort of a list just loaded: nothing of an earlier sort is left
+// in the cells or in the caches.
+void freshSortBench(benchmark::State &state, const QString &field) {
+    const int rows = int(state.range(0));
+    quint32 seed = 11;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<Fixture>(rows, seed++);
+        const auto column = columnOf(*f, field);
+        state.ResumeTiming();
+        f->sm->sortAscending(column);
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+}
 void BM_SortByText(benchmark::State &state) { sortBench(state, "t0"); }
 void BM_SortByDecimal(benchmark::State &state) { sortBench(state, "d0"); }
-BENCHMARK(BM_SortByText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortByDecimal)->Unit(benchmark::kMillisecond);
+void BM_FirstSortByText(benchmark::State &state) { freshSortBench(state, "t0"); }
+void BM_FirstSortByDecimal(benchmark::State &state) { freshSortBench(state, "d0"); }
+BENCHMARK(BM_SortByText)->Unit(benchmark::kMillisecond)->Apply(growing);
+BENCHMARK(BM_SortByDecimal)->Unit(benchmark::kMillisecond)->Apply(growing);
+BENCHMARK(BM_FirstSortByText)->Unit(benchmark::kMillisecond)->Apply(growing)->Iterations(3);
+BENCHMARK(BM_FirstSortByDecimal)->Unit(benchmark::kMillisecond)->Apply(growing)->Iterations(3);
 
 void filterBench(benchmark::State &state, const QList<MosraRowPtr> &filterRows) {
-    Fixture &f = shared();
+    Fixture &f = shared(int(state.range(0)));
     qsizetype shown = 0;
     for (auto _ : state) {
         f.sm->setFilterWithFilterRows(filterRows);
@@ -196,17 +177,23 @@ void filterBench(benchmark::State &state, const QList<MosraRowPtr> &filterRows) 
     state.counters["rows_shown"] = double(shown);
     f.sm->setFilterWithFilterRows({});
 }
-void BM_FilterContainsText(benchmark::State &state) {
-    filterBench(state, {FilterHelper::createFilterRow({.columnField = "t0", .filterValue = "可乐12"})});
+// What a user types into a text column's filter: Han characters with digits,
+// Latin letters in either case (the cells hold "Apple…" and "USB线…"), digits alone.
+void BM_FilterContainsText(benchmark::State &state, const char *text) {
+    filterBench(state, {FilterHelper::createFilterRow({.columnField = "t0", .filterValue = QString::fromUtf8(text)})});
 }
+BENCHMARK_CAPTURE(BM_FilterContainsText, cjk, "可乐12")->Unit(benchmark::kMillisecond)->Apply(growing);
+BENCHMARK_CAPTURE(BM_FilterContainsText, lower, "apple1")->Unit(benchmark::kMillisecond)->Apply(growing);
+BENCHMARK_CAPTURE(BM_FilterContainsText, upper, "APPLE1")->Unit(benchmark::kMillisecond)->Apply(growing);
+BENCHMARK_CAPTURE(BM_FilterContainsText, mixed, "usb线7")->Unit(benchmark::kMillisecond)->Apply(growing);
+BENCHMARK_CAPTURE(BM_FilterContainsText, digits, "4242")->Unit(benchmark::kMillisecond)->Apply(growing);
 void BM_FilterNumberRange(benchmark::State &state) {
     filterBench(state, {FilterHelper::createFilterRow(
                             {.columnField = "d0", .filterType = MosraFilterType::GreaterThanOrEqualTo, .filterValue = "10000"}),
                         FilterHelper::createFilterRow(
                             {.columnField = "d0", .filterType = MosraFilterType::LessThanOrEqualTo, .filterValue = "20000"})});
 }
-BENCHMARK(BM_FilterContainsText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterNumberRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterNumberRange)->Unit(benchmark::kMillisecond)->Apply(growing);
 
 // The peer: Qt's stock item model behind a sort/filter proxy, holding the
 // same rows' values.
@@ -242,21 +229,24 @@ void BM_PeerSortByText(benchmark::State &state) {
 }
 BENCHMARK(BM_PeerSortByText)->Unit(benchmark::kMillisecond);
 
-void BM_PeerFilterContainsText(benchmark::State &state) {
+// The stock proxy's filter, ignoring case as the grid's does.
+void BM_PeerFilterContainsText(benchmark::State &state, const char *text) {
     PeerFixture &f = peer();
     f.proxy.setFilterKeyColumn(0);
+    f.proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
     int shown = 0;
     for (auto _ : state) {
         state.PauseTiming();
         f.proxy.setFilterFixedString(QString());
         state.ResumeTiming();
-        f.proxy.setFilterFixedString(QStringLiteral("可乐12"));
+        f.proxy.setFilterFixedString(QString::fromUtf8(text));
         shown = f.proxy.rowCount();
     }
     state.counters["rows_shown"] = double(shown);
     f.proxy.setFilterFixedString(QString());
 }
-BENCHMARK(BM_PeerFilterContainsText)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PeerFilterContainsText, cjk, "可乐12")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PeerFilterContainsText, lower, "apple1")->Unit(benchmark::kMillisecond);
 
 void BM_Append1000Rows(benchmark::State &state) {
     Fixture &f = shared();
@@ -288,12 +278,7 @@ BENCHMARK(BM_MoveCurrentCell1000Times)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    FirmDataConfig config;
-    config.decimalQty = 2;
-    config.decimalPrice = 2;
-    config.decimalTotal = 2;
-    config.decimalEndZero = false;
-    Firm::config = config;
+    gridbench::useTwoPlaces();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

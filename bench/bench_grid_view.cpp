@@ -1,7 +1,10 @@
 // The grid on screen at 1920 × 1080 with 100,000 rows of 30 columns
-// (offscreen): painting the body into an image, scrolling by one page, and
-// one edit keystroke through the footer totals.
+// (offscreen): painting the body into an image, scrolling by one page or by
+// the scroll bar to rows never shown, one edit keystroke through the footer
+// totals; and a list of 100,000 records loaded up to its first painted page.
+#include "bench_grid_data.h"
 #include "util/firm.h"
+#include "widgets/grid/form_grid/form_grid_controller.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
@@ -16,18 +19,13 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <memory>
 
 namespace {
 
 struct World {
     World() {
-        FirmDataConfig config;
-        config.decimalQty = 2;
-        config.decimalPrice = 2;
-        config.decimalTotal = 2;
-        config.decimalEndZero = false;
-        Firm::config = config;
         QStringList fields;
         for (int c = 0; c < 30; ++c) {
             const QString f = QStringLiteral("f%1").arg(c);
@@ -110,6 +108,24 @@ void BM_PageScroll(benchmark::State &state) {
 }
 BENCHMARK(BM_PageScroll)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// A drag of the scroll bar's thumb: each move lands anywhere in the list,
+// between whole pixels, on rows never shown.
+void BM_ScrollBarJump(benchmark::State &state) {
+    MosraGrid &g = *world().grid;
+    MosraGridStateManager &sm = *g.stateManager();
+    const QRectF body = g.partRect(MosraStackName::bodyRows);
+    QImage img(body.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    quint32 x = 12345;
+    for (auto _ : state) {
+        x = x * 1664525u + 1013904223u;
+        sm.scroll()->bodyRowsVertical->position()->setPixels(double(x % 279'000'000u) / 100.0);
+        paintBody(g, img);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    sm.scroll()->vertical->jumpTo(0);
+}
+BENCHMARK(BM_ScrollBarJump)->Unit(benchmark::kMillisecond)->MinTime(2);
+
 // The same pages when the program gets its idle turn between two presses (as
 // it does between a user's key presses or wheel notches): what is timed is
 // the paint; the idle work is reported apart, per page.
@@ -169,6 +185,48 @@ void BM_EditKeystroke(benchmark::State &state) {
 }
 BENCHMARK(BM_EditKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// A list loading: the service's records (already decoded) become rows, the
+// grid takes them and paints its first page. What the rows hold stays is
+// reported per cell.
+void BM_Load(benchmark::State &state) {
+    using namespace gridbench;
+    const int count = int(state.range(0));
+    QList<FormRecord> records;
+    {
+        QRandomGenerator rng(1);
+        const auto cols = makeColumns();
+        records.reserve(count);
+        for (int r = 0; r < count; ++r) {
+            const QVariantList v = makeValues(rng, cols.size());
+            FormRecord rec = FormRecord::object();
+            for (int c = 0; c < int(cols.size()); ++c)
+                rec[cols[c]->field.toStdString()] = formCellJson(v[c]);
+            records.append(std::move(rec));
+        }
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto columns = std::make_shared<QList<MosraColumnPtr>>(makeColumns());
+        auto controller = std::make_unique<FormGridController>();
+        controller->init({.columns = columns, .pageSize = 0});
+        QImage page(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        const size_t before = mallinfo2().uordblks;
+        state.ResumeTiming();
+        auto grid = std::make_unique<MosraGrid>(MosraGridArgs{.columns = *columns, .rows = controller->buildRows(records)});
+        grid->resize(page.size());
+        grid->render(&page);
+        benchmark::DoNotOptimize(page.constBits());
+        state.PauseTiming();
+        bytes = mallinfo2().uordblks - before;
+        grid.reset();
+        controller.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_cell"] = double(bytes) / (double(count) * 20);
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Arg(gridbench::kRows)->Arg(10 * gridbench::kRows)->Iterations(3);
+
 // For scale on the same machine and load: a stock table view painting the
 // same area from a model of the same size.
 class SameSizeModel : public QAbstractTableModel {
@@ -208,6 +266,7 @@ BENCHMARK(BM_StockTableViewPaint)->Unit(benchmark::kMillisecond)->MinTime(2);
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    gridbench::useTwoPlaces();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -143,6 +143,16 @@ QList<MosraRow *> plainTypedSort(const QList<MosraRowPtr> &rows, const MosraColu
     return descending ? out + nones : nones + out;
 }
 
+// Mostly short lists; the last rounds a few thousand rows, and one more rows
+// than the caches' share the sort splits first.
+int listSize(QRandomGenerator &rng, int round, int rounds) {
+    if (round == rounds - 1)
+        return 70'000;
+    if (round >= rounds - 4)
+        return 2048 + int(rng.bounded(4000));
+    return 1 + int(rng.bounded(400));
+}
+
 } // namespace
 
 class TestGridSortFilterRandom : public QObject {
@@ -156,7 +166,8 @@ private Q_SLOTS:
         for (int round = 0; round < 60; ++round) {
             auto t = textColumn("t");
             auto u = textColumn("u");
-            const auto rows = randomRows(rng, 1 + int(rng.bounded(400)));
+            // long lists too, which the sort orders in passes over its keys
+            const auto rows = randomRows(rng, listSize(rng, round, 60));
             Grid g({.columns = {t, u, column("id", MosraColumnType::integer())}, .rows = rows});
             // equal texts keep the order the rows had before (the last sort's)
             for (const auto &col : {t, u, t}) {
@@ -193,7 +204,7 @@ private Q_SLOTS:
             };
             const QStringList fields = fieldsOf(cols);
             QList<QVariantList> values;
-            const int count = 1 + int(rng.bounded(300));
+            const int count = listSize(rng, round, 40);
             for (int r = 0; r < count; ++r) {
                 QVariantList v;
                 for (qsizetype c = 0; c < fields.size(); ++c)

@@ -239,6 +239,25 @@ struct FormGridController::RowShape {
     MosraRowFieldsPtr fields;
     std::unordered_map<std::string, QList<int>> cellsOf; // record key → its cells
     int numberSlot = -1;
+    // The records of one reply mostly list their keys in one order: each
+    // key's cells by its place in the last record, so a key is compared, not
+    // hashed and looked up.
+    struct Seen {
+        std::string key;
+        const QList<int> *cells = nullptr; // nullptr: no column's
+    };
+    mutable std::vector<Seen> seen;
+    mutable QVariantList values; // a row's values on their way into its cells
+    const QList<int> *cellsOfKey(size_t place, const std::string &key) const {
+        if (place < seen.size() && seen[place].key == key)
+            return seen[place].cells;
+        const auto it = cellsOf.find(key);
+        const QList<int> *cells = it == cellsOf.end() ? nullptr : &it->second;
+        if (place >= seen.size())
+            seen.resize(place + 1);
+        seen[place] = {key, cells};
+        return cells;
+    }
 };
 
 FormGridController::RowShape FormGridController::rowShape() const {
@@ -257,18 +276,23 @@ FormGridController::RowShape FormGridController::rowShape() const {
 }
 
 MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord &record, int number) {
-    QVariantList values;
+    // the cells take the values out; the emptied list serves the next row
+    QVariantList &values = shape.values;
     values.resize(shape.fields->count());
     if (shape.numberSlot >= 0)
         values[shape.numberSlot] = number;
-    if (record.is_object())
-        for (auto it = record.begin(); it != record.end(); ++it)
-            if (const auto slot = shape.cellsOf.find(it.key()); slot != shape.cellsOf.end()) {
-                const QVariant value = formRecordValue(it.value());
-                for (int at : slot->second)
-                    values[at] = value;
+    if (record.is_object()) {
+        size_t place = 0;
+        for (auto it = record.begin(); it != record.end(); ++it, ++place)
+            if (const QList<int> *cells = shape.cellsOfKey(place, it.key())) {
+                QVariant value = formRecordValue(it.value());
+                for (qsizetype k = 0; k + 1 < cells->size(); ++k)
+                    values[(*cells)[k]] = value;
+                if (!cells->isEmpty())
+                    values[cells->last()] = std::move(value);
             }
-    return MosraRow::create(shape.fields, std::move(values));
+    }
+    return MosraRow::createFrom(shape.fields, values.data(), values.size());
 }
 
 QList<MosraRowPtr> FormGridController::buildRows(const QList<FormRecord> &records) const {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,7 +22,20 @@ bool isNumberColumn(const MosraColumn &column) {
     return k == MosraColumnTypeKind::integer || k == MosraColumnTypeKind::decimal;
 }
 
-// One filter row made ready for many rows: its search parsed once.
+// A code unit folded as a case-insensitive comparison folds it: ASCII and
+// Han characters (most of what is typed) without a table lookup.
+inline char16_t filterFoldUnit(char16_t c) {
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    if (c >= 0x3400 && c < 0xA000)
+        return c; // CJK ideographs have no case
+    if (QChar::isSurrogate(c))
+        return c; // a pair is folded whole: the search falls back where it has one
+    return char16_t(QChar::toCaseFolded(char32_t(c)));
+}
+
+// One filter row made ready for many rows: its search parsed once, and
+// folded once for the case-insensitive search.
 struct PreparedRow {
     MosraFilterType type;
     QString search;
@@ -30,6 +44,17 @@ struct PreparedRow {
     // matches the same with or without case, and the case-sensitive search
     // is much faster.
     Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+    std::u16string folded; // the search, each unit folded
+    bool foldable = true;  // no surrogate pair: the folded search serves
+
+    PreparedRow(MosraFilterType t, QString s, std::optional<double> n, Qt::CaseSensitivity c)
+        : type(t), search(std::move(s)), searchNumber(n), cs(c) {
+        folded.reserve(size_t(search.size()));
+        for (QChar ch : search) {
+            foldable = foldable && !ch.isSurrogate();
+            folded.push_back(filterFoldUnit(ch.unicode()));
+        }
+    }
 };
 
 Qt::CaseSensitivity caseOf(const QString &search) {
@@ -56,30 +81,39 @@ void textOf(const MosraCell *cell, CellText &out) {
     out.own = MosraValue::text(cell->value());
 }
 
-// The case-sensitive search of a short text: Qt's general search prepares
-// hashes first, which costs more than the whole search in a cell's text.
-bool filterContainsExact(QStringView base, QStringView search) {
-    const qsizetype m = search.size();
+// The case-insensitive search of a short text against the folded search:
+// each unit of the cell is folded as it is read, so nothing is made per cell
+// (Qt's general search prepares hashes first, which costs more than the whole
+// search in a cell's text).
+bool filterContainsFolded(QStringView base, const PreparedRow &f) {
+    const qsizetype m = qsizetype(f.folded.size());
     if (m == 0)
         return true;
     const qsizetype last = base.size() - m;
     if (last < 0)
         return false;
-    if (last > 256)
-        return base.contains(search, Qt::CaseSensitive);
+    if (last > 256 || !f.foldable)
+        return base.contains(f.search, Qt::CaseInsensitive);
     const char16_t *h = base.utf16();
-    const char16_t *n = search.utf16();
+    const char16_t *n = f.folded.data();
     const char16_t first = n[0];
-    for (qsizetype i = 0; i <= last; ++i)
-        if (h[i] == first && std::equal(n + 1, n + m, h + i + 1))
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (filterFoldUnit(h[i]) != first)
+            continue;
+        qsizetype k = 1;
+        while (k < m && filterFoldUnit(h[i + k]) == n[k])
+            ++k;
+        if (k == m)
             return true;
+    }
     return false;
 }
 
-bool textMatch(MosraFilterType::Kind kind, QStringView base, QStringView search, Qt::CaseSensitivity cs) {
-    switch (kind) {
-    case MosraFilterType::Contains:
-        return cs == Qt::CaseSensitive ? filterContainsExact(base, search) : base.contains(search, cs);
+bool textMatch(const PreparedRow &f, QStringView base) {
+    const QStringView search = f.search;
+    const Qt::CaseSensitivity cs = f.cs;
+    switch (f.type.kind()) {
+    case MosraFilterType::Contains: return filterContainsFolded(base, f);
     case MosraFilterType::Equals: return base.compare(search, cs) == 0;
     case MosraFilterType::StartsWith: return base.startsWith(search, cs);
     case MosraFilterType::EndsWith: return base.endsWith(search, cs);
@@ -125,7 +159,7 @@ bool matches(const PreparedRow &f, const MosraColumn &column, const MosraCell *c
     }
     textOf(cell, text);
     if (f.type.isTextMatch())
-        return textMatch(kind, text.get(), f.search, f.cs);
+        return textMatch(f, text.get());
     return orderMatch(kind, column.type->compare(text.get().toString(), f.search));
 }
 
@@ -172,6 +206,21 @@ bool FilterHelper::isFilteredColumn(const MosraColumn &column, const QList<Mosra
             return true;
     }
     return false;
+}
+
+std::function<void(const QList<MosraRowPtr> &, qsizetype)>
+FilterHelper::cellsAheadOf(const QList<MosraRowPtr> &filterRows, const QList<MosraColumnPtr> &filterColumns) {
+    for (const auto &r : filterRows) {
+        const QString field = columnOf(*r);
+        if (field == filterFieldAllColumns)
+            continue;
+        for (const auto &c : filterColumns)
+            if (c->field == field)
+                return [ahead = std::make_shared<MosraCellsAhead>(field)](const QList<MosraRowPtr> &rows, qsizetype i) {
+                    (*ahead)(rows, i);
+                };
+    }
+    return {};
 }
 
 FilterHelper::RowFilter FilterHelper::convertRowsToFilter(const QList<MosraRowPtr> &filterRows,

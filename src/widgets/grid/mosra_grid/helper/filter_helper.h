@@ -35,6 +35,11 @@ public:
     static RowFilter convertRowsToFilter(const QList<MosraRowPtr> &filterRows,
                                          const QList<MosraColumnPtr> &filterColumns);
 
+    // What the filter reads of the rows ahead of the one it tests: the cells
+    // of the first filter row's column (none for an all-columns row).
+    static std::function<void(const QList<MosraRowPtr> &, qsizetype)>
+    cellsAheadOf(const QList<MosraRowPtr> &filterRows, const QList<MosraColumnPtr> &filterColumns);
+
     static bool compareByFilterType(MosraFilterType type, const QString &base, const QString &search,
                                     const MosraColumn &column);
     static bool compareOr(bool a, bool b) { return a || b; }

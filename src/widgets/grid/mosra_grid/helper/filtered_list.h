@@ -40,6 +40,9 @@ template <class E>
 class FilteredList {
 public:
     using Filter = std::function<bool(const E &)>;
+    // Fetches ahead what the filter reads of the elements after position i
+    // (in place of fetching only the elements themselves).
+    using Ahead = std::function<void(const QList<E> &, qsizetype i)>;
 
     FilteredList() : original_(std::make_shared<QList<E>>()) {}
     explicit FilteredList(QList<E> initial) : original_(std::make_shared<QList<E>>(std::move(initial))) {}
@@ -105,8 +108,9 @@ public:
     const std::optional<FilteredListRange> &range() const { return range_; }
 
     // ---- the view's shape
-    void setFilter(Filter filter) {
+    void setFilter(Filter filter, Ahead ahead = {}) {
         filter_ = std::move(filter);
+        ahead_ = filter_ ? std::move(ahead) : Ahead();
         recompute();
     }
     void setFilterRange(std::optional<FilteredListRange> range) { range_ = range; }
@@ -219,8 +223,12 @@ public:
         auto &list = *original_;
         QList<E> sorted;
         sorted.reserve(list.size());
-        for (qsizetype i : order)
-            sorted.append(std::move(list[i]));
+        constexpr size_t ahead = 16; // the reads jump over the list: fetched first
+        for (size_t k = 0, n = order.size(); k < n; ++k) {
+            if (k + ahead < n)
+                __builtin_prefetch(&list[order[k + ahead]]);
+            sorted.append(std::move(list[order[k]]));
+        }
         list = std::move(sorted);
         recompute();
     }
@@ -292,7 +300,9 @@ private:
         const auto &list = *original_;
         constexpr qsizetype ahead = 16;
         for (qsizetype i = 0, n = list.size(); i < n; ++i) {
-            if (i + ahead < n)
+            if (ahead_)
+                ahead_(list, i);
+            else if (i + ahead < n)
                 filteredListPrefetch(list[i + ahead]);
             if (filter_(list[i])) {
                 filtered_.append(list[i]);
@@ -303,6 +313,7 @@ private:
 
     std::shared_ptr<QList<E>> original_;
     Filter filter_;
+    Ahead ahead_;
     QList<E> filtered_;
     std::vector<qsizetype> filteredPos_;
     std::optional<FilteredListRange> range_;

@@ -4,6 +4,7 @@
 #include "util/pub_function.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 QString MosraNumberText::intToStr(qint64 value) { return ::intToStr(Number(value)); }
@@ -13,7 +14,13 @@ double MosraNumberText::roundTo(double value, int len) {
     if (!std::isfinite(value))
         return value;
     // Most values already carry no more places than asked: nothing to round.
-    const double scale = std::pow(10.0, std::clamp(len, 0, 22));
+    static const auto scales = [] {
+        std::array<double, 23> t{};
+        for (int i = 0; i < 23; ++i)
+            t[size_t(i)] = std::pow(10.0, i);
+        return t;
+    }();
+    const double scale = scales[size_t(std::clamp(len, 0, 22))];
     if (std::round(value * scale) / scale == value)
         return value == 0 ? 0.0 : value;
     return ::roundTo(Number(value), len);

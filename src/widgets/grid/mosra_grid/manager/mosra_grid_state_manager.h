@@ -216,7 +216,8 @@ public:
     const QList<MosraRowPtr> &filterRows() const { return filterRows_; }
     bool hasFilter() const { return refRows_.hasFilter(); }
     void setFilterRows(const QList<MosraRowPtr> &rows);
-    void setFilter(std::function<bool(const MosraRowPtr &)> filter, bool notify = true);
+    void setFilter(std::function<bool(const MosraRowPtr &)> filter, bool notify = true,
+                   FilteredList<MosraRowPtr>::Ahead ahead = {});
     void setFilterWithFilterRows(const QList<MosraRowPtr> &rows);
     QList<MosraRowPtr> filterRowsByField(const QString &field) const;
     bool isFilteredColumn(const MosraColumn &column) const;

@@ -11,6 +11,9 @@
 MosraCell::MosraCell(QVariant value)
     : key_(mosraNewId()), sortCache_(quint64(SortCache::none)), value_(std::move(value)) {}
 
+MosraCell::MosraCell(QVariant value, quint64 key)
+    : key_(key), sortCache_(quint64(SortCache::none)), value_(std::move(value)) {}
+
 void MosraCell::setValue(const QVariant &value) {
     if (MosraValue::equals(value_, value))
         return;
@@ -93,11 +96,16 @@ MosraRowFields::MosraRowFields(const QStringList &names) : names_(names) {
         index_.insert(names[i], i);
 }
 
-MosraRow::MosraRow(MosraRowFieldsPtr fields, QVariantList values) : fields_(std::move(fields)), key_(mosraNewId()) {
+MosraRow::MosraRow(MosraRowFieldsPtr fields, QVariantList values)
+    : MosraRow(std::move(fields), values.data(), values.size()) {}
+
+MosraRow::MosraRow(MosraRowFieldsPtr fields, QVariant *values, qsizetype count) : fields_(std::move(fields)) {
     const int n = fields_->count();
+    // the row's key and its cells' keys, taken at once
+    key_ = mosraNewIds(quint64(n) + 1);
     cells_.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
-        cells_.emplace_back(i < values.size() ? std::move(values[i]) : QVariant());
+        cells_.emplace_back(i < count ? std::move(values[i]) : QVariant(), key_ + 1 + quint64(i));
         cells_.back().setHolder(this);
     }
 }
@@ -139,6 +147,10 @@ void MosraRow::dropKeptSortValue(int i) {
 
 MosraRowPtr MosraRow::create(MosraRowFieldsPtr fields, QVariantList values) {
     return std::make_shared<MosraRow>(std::move(fields), std::move(values));
+}
+
+MosraRowPtr MosraRow::createFrom(MosraRowFieldsPtr fields, QVariant *values, qsizetype count) {
+    return std::make_shared<MosraRow>(std::move(fields), values, count);
 }
 
 MosraRowPtr MosraRow::create(const QList<std::pair<QString, QVariant>> &cells) {

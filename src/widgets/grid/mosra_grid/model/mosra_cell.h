@@ -13,6 +13,8 @@ class MosraRow;
 class MosraCell {
 public:
     explicit MosraCell(QVariant value = {});
+    // With a key taken beforehand (a row takes its cells' keys at once).
+    MosraCell(QVariant value, quint64 key);
     MosraCell(const MosraCell &) = delete;
     MosraCell &operator=(const MosraCell &) = delete;
     MosraCell(MosraCell &&) noexcept = default;

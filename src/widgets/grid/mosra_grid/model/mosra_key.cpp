@@ -2,10 +2,13 @@
 
 #include <atomic>
 
-quint64 mosraNewId() {
-    static std::atomic<quint64> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
+namespace {
+std::atomic<quint64> nextMosraId{1};
 }
+
+quint64 mosraNewId() { return nextMosraId.fetch_add(1, std::memory_order_relaxed); }
+
+quint64 mosraNewIds(quint64 count) { return nextMosraId.fetch_add(count, std::memory_order_relaxed); }
 
 QString MosraKey::text() const {
     if (isValueKey())

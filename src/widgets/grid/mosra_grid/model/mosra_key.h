@@ -5,6 +5,8 @@
 
 // Identities of cells, rows and columns: one process-wide counter, never reused.
 quint64 mosraNewId();
+// `count` ids in a row; the first is answered.
+quint64 mosraNewIds(quint64 count);
 
 // The key of a column group or group run: either a fresh identity or a value
 // (stand-alone groups and runs are keyed by text).

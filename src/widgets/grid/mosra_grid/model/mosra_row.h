@@ -44,10 +44,13 @@ using MosraCellLinksPtr = std::shared_ptr<const MosraCellLinks>;
 class MosraRow {
 public:
     MosraRow(MosraRowFieldsPtr fields, QVariantList values = {});
+    // The values are moved out of the caller's buffer, which stays for the next row.
+    MosraRow(MosraRowFieldsPtr fields, QVariant *values, qsizetype count);
     MosraRow(const MosraRow &) = delete;
     MosraRow &operator=(const MosraRow &) = delete;
 
     static MosraRowPtr create(MosraRowFieldsPtr fields, QVariantList values = {});
+    static MosraRowPtr createFrom(MosraRowFieldsPtr fields, QVariant *values, qsizetype count);
     static MosraRowPtr create(std::initializer_list<std::pair<QString, QVariant>> cells);
     static MosraRowPtr create(const QList<std::pair<QString, QVariant>> &cells);
 
@@ -111,4 +114,31 @@ private:
     QString field_;
     const MosraRowFields *fields_ = nullptr;
     int index_ = -1;
+};
+
+// Fetches ahead what a walk over one field's cells in many rows reads next:
+// the row a few steps on, then its cell, then the cell's text. Rows, their
+// cells and texts lie scattered over the heap; fetched so, the reads of
+// several rows overlap instead of waiting one after another.
+class MosraCellsAhead {
+public:
+    explicit MosraCellsAhead(const QString &field) : cell_(field), text_(field) {}
+    void operator()(const QList<MosraRowPtr> &rows, qsizetype i) {
+        const qsizetype n = rows.size();
+        if (i + kRow < n) {
+            const char *r = reinterpret_cast<const char *>(rows[i + kRow].get());
+            __builtin_prefetch(r);
+            __builtin_prefetch(r + 64);
+        }
+        if (i + kCell < n)
+            if (const MosraCell *c = cell_(*rows[i + kCell]))
+                __builtin_prefetch(c);
+        if (i + kText < n)
+            if (const MosraCell *c = text_(*rows[i + kText]); c && c->value().typeId() == QMetaType::QString)
+                __builtin_prefetch(static_cast<const QString *>(c->value().constData())->constData());
+    }
+
+private:
+    static constexpr qsizetype kRow = 16, kCell = 8, kText = 3;
+    MosraFieldLookup cell_, text_;
 };

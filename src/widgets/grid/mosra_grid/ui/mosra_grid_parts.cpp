@@ -833,7 +833,13 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
     // one baseline for every text of a row, whatever fonts its glyphs come from
     const QPointF baseline(x, content.center().y() + (metrics.ascent() - metrics.descent()) / 2);
     if (fresh) {
-        p.drawText(baseline, ct->shown); // a text scrolled past once is worth no more
+        // a text scrolled past once is worth no more: drawn as it is, or from
+        // the glyphs it was laid out with
+        if (!ct->shaped || ct->runs.isEmpty())
+            p.drawText(baseline, ct->shown);
+        else
+            for (const QGlyphRun &run : ct->runs)
+                p.drawGlyphRun(baseline, run);
         return;
     }
     // a plain cell painted a third time (not one scrolled past), on whole
@@ -860,6 +866,130 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
         p.drawGlyphRun(baseline, run);
 }
 
+namespace {
+
+// Characters drawn as one glyph of their own in any company: no kerning,
+// ligature or mark joins them to a neighbour.
+bool mosraQuickChar(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return true;
+    switch (c) {
+    case u'.': case u',': case u'-': case u':': case u'/': case u'%': case u'+': case u'#':
+    case u'(': case u')': return true;
+    default: break;
+    }
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3001 && c <= 0x3011) ||
+           (c >= 0xFF01 && c <= 0xFF5E);
+}
+
+} // namespace
+
+void MosraGridParts::useCellFont(const QFont &font, Qt::LayoutDirection direction) {
+    quickLtr_ = direction == Qt::LeftToRight;
+    if (quickFontSet_ && quickFont_ == font && quickFont_.key() == font.key())
+        return;
+    quickFont_ = font;
+    quickFontSet_ = true;
+    quickFonts_.clear();
+    quickGlyphs_.clear();
+    // the font the metrics take the ellipsis from
+    quickMainFamily_ = QRawFont::fromFont(font).familyName();
+}
+
+bool MosraGridParts::quickLayout(CachedText &ct, double width) {
+    const qsizetype n = ct.full.size();
+    if (!quickFontSet_ || !quickLtr_ || n == 0 || n > 64)
+        return false;
+    const char16_t *u = reinterpret_cast<const char16_t *>(ct.full.utf16());
+    const auto glyphOf = [this](char16_t c) -> const QuickGlyph & {
+        auto it = quickGlyphs_.find(c);
+        if (it == quickGlyphs_.end()) {
+            // the character shaped alone once: its glyph, font and advance
+            QuickGlyph g;
+            QTextLayout layout(QString(QChar(c)), quickFont_);
+            QTextOption option;
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setTextDirection(Qt::LeftToRight);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(1e6);
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            if (runs.size() == 1 && runs[0].glyphIndexes().size() == 1 && runs[0].glyphIndexes()[0] != 0) {
+                const QRawFont raw = runs[0].rawFont();
+                auto f = std::find(quickFonts_.begin(), quickFonts_.end(), raw);
+                if (f == quickFonts_.end())
+                    f = quickFonts_.insert(quickFonts_.end(), raw);
+                g.font = int(f - quickFonts_.begin());
+                g.index = runs[0].glyphIndexes()[0];
+                g.advance = line.naturalTextWidth();
+            }
+            it = quickGlyphs_.insert(c, g);
+        }
+        return *it;
+    };
+    QuickGlyph glyphs[65];
+    double natural = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!mosraQuickChar(u[i]))
+            return false;
+        glyphs[i] = glyphOf(u[i]);
+        if (glyphs[i].font < 0)
+            return false;
+        natural += glyphs[i].advance;
+    }
+    // widths as the text engine compares them, in 64ths of a pixel
+    const double avail = std::trunc(width * 64) / 64;
+    qsizetype shownCount = n;
+    if (natural > avail && n > 1) {
+        // cut at the end as the font metrics cut: the longest start that
+        // leaves room for the ellipsis (the main font's), then the ellipsis
+        const QuickGlyph ellipsis = glyphOf(u'\x2026');
+        if (ellipsis.font < 0 || quickFonts_[size_t(ellipsis.font)].familyName() != quickMainFamily_)
+            return false; // the metrics cut with three dots
+        const double room = avail - ellipsis.advance;
+        if (room < 0)
+            return false;
+        double current = 0;
+        qsizetype pos = 0, next = 0;
+        do {
+            pos = next++;
+            current += glyphs[pos].advance;
+        } while (next < n && current < room);
+        shownCount = pos + 1;
+        glyphs[pos] = ellipsis;
+        ct.shown = ct.full.left(pos) + QChar(u'\x2026');
+        natural = 0;
+        for (qsizetype i = 0; i < shownCount; ++i)
+            natural += glyphs[i].advance;
+    } else {
+        ct.shown = ct.full;
+    }
+    ct.width = natural;
+    ct.shaped = true;
+    ct.runs.clear();
+    double x = 0;
+    for (qsizetype i = 0; i < shownCount;) {
+        qsizetype j = i;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        while (j < shownCount && glyphs[j].font == glyphs[i].font) {
+            indexes.append(glyphs[j].index);
+            positions.append(QPointF(x, 0));
+            x += glyphs[j].advance;
+            ++j;
+        }
+        QGlyphRun run;
+        run.setRawFont(quickFonts_[size_t(glyphs[i].font)]);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        ct.runs.append(run);
+        i = j;
+    }
+    return true;
+}
+
 bool MosraGridParts::fitText(CachedText &ct, double width) {
     const int avail = int(width);
     if (ct.laidOut && ct.availWidth == avail)
@@ -870,13 +1000,15 @@ bool MosraGridParts::fitText(CachedText &ct, double width) {
     const QFontMetricsF &metrics = *cellMetrics_;
     ct.availWidth = avail;
     ct.laidOut = true;
+    pictureCount_ -= qsizetype(ct.pictures.size());
+    ct.pictures.clear();
+    if (quickLayout(ct, width))
+        return true;
     const double natural = metrics.horizontalAdvance(ct.full);
     ct.shown = natural > width ? metrics.elidedText(ct.full, Qt::ElideRight, width) : ct.full;
     ct.width = ct.shown.size() == ct.full.size() ? natural : metrics.horizontalAdvance(ct.shown);
     ct.shaped = false;
     ct.runs.clear();
-    pictureCount_ -= qsizetype(ct.pictures.size());
-    ct.pictures.clear();
     return true;
 }
 
@@ -1008,6 +1140,7 @@ void MosraGridParts::readyRows(MosraPartSide side, int first, int last) {
     const QFontMetricsF metrics(cellFont);
     const QFontMetricsF *before = cellMetrics_;
     cellMetrics_ = &metrics;
+    useCellFont(cellFont, sm_.isRTL() ? Qt::RightToLeft : direction);
     // room for the readied pictures, without dropping them halfway
     const qsizetype cells = qsizetype(last - first + 1) * (range.last - range.first + 1);
     if (pictures && pictureCount_ + cells > std::max<qsizetype>(2048, 3 * cellsPainted_))
@@ -1113,6 +1246,7 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
     p.setFont(font(st.cellTextStyle));
     const QFontMetricsF metrics(p.font());
     cellMetrics_ = &metrics;
+    useCellFont(p.font(), sm_.isRTL() ? Qt::RightToLeft : grid_.layoutDirection());
     {
         // texts are pictures only where one logical pixel is one device pixel
         const QTransform t = p.deviceTransform();

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRawFont>
 #include <QRectF>
 #include <QGlyphRun>
 #include <array>
@@ -208,6 +209,24 @@ private:
     };
     // Laid out for `width`, or again when it no longer fits; true when just laid out.
     bool fitText(CachedText &text, double width);
+    // Texts of characters that each draw one glyph of their own, whatever
+    // stands beside them (digits, Han characters, common punctuation), are
+    // laid out from their characters' kept glyphs and advances, without
+    // shaping: a page of rows never shown costs the glyphs' drawing alone.
+    // False when the text has another character or does not fit.
+    bool quickLayout(CachedText &text, double width);
+    void useCellFont(const QFont &font, Qt::LayoutDirection direction);
+    struct QuickGlyph {
+        int font = -1; // in quickFonts_; -1: shaped as usual
+        quint32 index = 0;
+        double advance = 0;
+    };
+    QFont quickFont_;
+    bool quickFontSet_ = false;
+    bool quickLtr_ = true;
+    std::vector<QRawFont> quickFonts_;
+    QString quickMainFamily_;
+    QHash<char16_t, QuickGlyph> quickGlyphs_;
     void shape(CachedText &text, const QFont &font, Qt::LayoutDirection direction) const;
     const TextPicture *textPicture(CachedText &text, const QRectF &cell, const QPointF &at, const QColor &background,
                                    const QColor &pen, const QRect &room, const QFont &font);

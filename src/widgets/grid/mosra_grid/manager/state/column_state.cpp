@@ -5,7 +5,125 @@
 #include "widgets/grid/mosra_grid/helper/mosra_value.h"
 
 #include <QDate>
+#include <algorithm>
+#include <bit>
 #include <deque>
+#include <memory>
+
+namespace mosra_sort {
+
+// A stable sort by a key of `words` 64-bit words (the first the most
+// significant), `Bits` bits a digit: linear in the rows, where a comparison
+// sort grows by n log n and its comparisons jump over the memory. A part
+// larger than the caches is first split by its leading digit, so the passes
+// over the rest of the key run in the caches; digits the same for every
+// element of a part are skipped. Short lists go by a stable comparison sort
+// of the same keys.
+template <int Bits, class T, class KeyOf>
+class RadixSorter {
+public:
+    RadixSorter(int words, KeyOf keyOf) : words_(words), keyOf_(keyOf), count_(size_t(mask) + 1) {}
+
+    void sort(std::vector<T> &v) {
+        if (v.size() < 2)
+            return;
+        if (v.size() < 2048) {
+            std::stable_sort(v.begin(), v.end(), [&](const T &a, const T &b) {
+                for (int w = 0; w < words_; ++w)
+                    if (const quint64 x = keyOf_(a, w), y = keyOf_(b, w); x != y)
+                        return x < y;
+                return false;
+            });
+            return;
+        }
+        // written before it is read: not cleared first
+        const auto tmp = std::make_unique_for_overwrite<T[]>(v.size());
+        sortPart(v.data(), tmp.get(), v.size(), 0);
+    }
+
+private:
+    static constexpr quint64 mask = (quint64(1) << Bits) - 1;
+    static constexpr int kDigitsPerWord = (64 + Bits - 1) / Bits;
+    static constexpr size_t kInCache = 1 << 16; // elements whose passes stay in the caches
+
+    quint64 digitOf(const T &e, int d) const {
+        const int w = d / kDigitsPerWord, i = d % kDigitsPerWord;
+        const int shift = 64 - Bits * (i + 1);
+        const quint64 word = keyOf_(e, w);
+        return shift >= 0 ? (word >> shift) & mask : (word << -shift) & mask;
+    }
+    // Counts the digit's values; false when they are all one.
+    bool count(const T *a, size_t n, int d) {
+        std::fill(count_.begin(), count_.end(), 0);
+        for (size_t i = 0; i < n; ++i)
+            ++count_[size_t(digitOf(a[i], d))];
+        return count_[size_t(digitOf(a[0], d))] != n;
+    }
+    void offsets() {
+        quint32 sum = 0;
+        for (quint32 &c : count_) {
+            const quint32 t = c;
+            c = sum;
+            sum += t;
+        }
+    }
+    void sortPart(T *a, T *tmp, size_t n, int d) {
+        const int digits = words_ * kDigitsPerWord;
+        if (n < 2 || d >= digits)
+            return;
+        if (n <= kInCache) {
+            // the rest of the key, least significant digit first, between a and tmp
+            T *from = a, *to = tmp;
+            for (int k = digits - 1; k >= d; --k) {
+                if (!count(from, n, k))
+                    continue;
+                offsets();
+                for (size_t i = 0; i < n; ++i)
+                    to[count_[size_t(digitOf(from[i], k))]++] = from[i];
+                std::swap(from, to);
+            }
+            if (from != a)
+                std::copy(from, from + n, a);
+            return;
+        }
+        if (!count(a, n, d)) {
+            sortPart(a, tmp, n, d + 1);
+            return;
+        }
+        std::vector<quint32> starts(count_);
+        offsets();
+        std::vector<quint32> ends(count_);
+        for (size_t i = 0; i < n; ++i)
+            tmp[ends[size_t(digitOf(a[i], d))]++] = a[i];
+        std::copy(tmp, tmp + n, a);
+        size_t at = 0;
+        for (size_t b = 0; b < starts.size(); ++b) {
+            const size_t size = starts[b];
+            if (size > 1)
+                sortPart(a + at, tmp + at, size, d + 1);
+            at += size;
+        }
+    }
+
+    int words_;
+    KeyOf keyOf_;
+    std::vector<quint32> count_;
+};
+
+template <int Bits, class T, class KeyOf>
+void radixSort(std::vector<T> &v, int words, KeyOf keyOf) {
+    RadixSorter<Bits, T, KeyOf>(words, keyOf).sort(v);
+}
+
+// A double as an unsigned number of the same order (-0 as 0).
+inline quint64 orderBits(double d) {
+    if (d == 0)
+        d = 0;
+    const quint64 b = std::bit_cast<quint64>(d);
+    return b & (quint64(1) << 63) ? ~b : b | (quint64(1) << 63);
+}
+
+} // namespace mosra_sort
 
 // ---- queries
 
@@ -250,11 +368,47 @@ void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descen
     else
         values.assign(size_t(all.size()), nullptr);
     bool allDays = kind == MosraColumnTypeKind::date;
+    // Texts other than dates are keyed as they are read (below).
+    const bool byText = !byNumber && kind != MosraColumnTypeKind::date;
+    std::vector<char16_t> chars;
+    struct TextKey {
+        quint64 head[2];
+        quint32 at;
+        quint32 length;
+        quint32 index;
+    };
+    std::vector<TextKey> keyed;
+    const quint64 flip = descending ? ~quint64(0) : 0;
+    QString own;
+    // The texts are copied side by side and their first eight code units
+    // packed into two numbers, which a radix sort orders in passes over the
+    // keys alone (linear in the rows).
+    const auto keyText = [&](const QVariant &v, qsizetype i) {
+        const QString *s = MosraValue::stringIf(v);
+        if (!s) {
+            own = MosraValue::text(v);
+            s = &own;
+        }
+        const auto *u = reinterpret_cast<const char16_t *>(s->utf16());
+        const qsizetype n = s->size();
+        quint64 head[2] = {0, 0};
+        for (qsizetype k = 0; k < 8; ++k)
+            head[k / 4] = (head[k / 4] << 16) | (k < n ? quint64(u[k]) : 0);
+        keyed.push_back({{head[0] ^ flip, head[1] ^ flip}, quint32(chars.size()), quint32(n), quint32(i)});
+        chars.insert(chars.end(), u, u + n);
+    };
+    if (byText) {
+        keyed.reserve(size_t(all.size()));
+        chars.reserve(size_t(all.size()) * 8);
+        values.clear();
+    }
+    MosraCellsAhead ahead(column->field);
     for (qsizetype i = 0; i < all.size(); ++i) {
+        ahead(all, i);
         MosraCell *cell = lookup(*all[i]);
         const MosraColumn *linked = cell ? all[i]->columnOfCell(all[i]->indexOfCell(cell)) : nullptr;
         if (!linked) {
-            if (byNumber)
+            if (byNumber || byText)
                 nones.push_back(i);
             continue;
         }
@@ -271,8 +425,14 @@ void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descen
             v = &made.emplace_back(cell->sortValue());
         }
         if (v->isNull()) {
-            if (byNumber)
+            if (byNumber || byText)
                 nones.push_back(i);
+            continue;
+        }
+        if (byText) {
+            keyText(*v, i);
+            if (!made.empty() && v == &made.back())
+                made.pop_back();
             continue;
         }
         if (byNumber) {
@@ -286,13 +446,21 @@ void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descen
     }
     // Keys are made once per row and compared plainly, so the order is a
     // strict weak one; stable, so equal values keep their order.
-    auto sortKeyed = [&](auto &keyed) {
-        if (descending)
-            std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return b.first < a.first; });
-        else
-            std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (const auto &k : keyed)
-            order.push_back(k.second);
+    // By the numbers' order bits (flipped when descending), radix-sorted:
+    // stable, so equal values keep their order either way.
+    auto sortKeyed = [&](const std::vector<std::pair<double, qsizetype>> &numbered) {
+        struct NumberKey {
+            quint64 key;
+            quint32 index;
+        };
+        std::vector<NumberKey> keyed;
+        keyed.reserve(numbered.size());
+        const quint64 flip = descending ? ~quint64(0) : 0;
+        for (const auto &[d, i] : numbered)
+            keyed.push_back({mosra_sort::orderBits(d) ^ flip, quint32(i)});
+        mosra_sort::radixSort<11>(keyed, 1, [](const NumberKey &k, int) { return k.key; });
+        for (const NumberKey &k : keyed)
+            order.push_back(k.index);
     };
     if (byNumber) {
         sortKeyed(numbers);
@@ -308,58 +476,63 @@ void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descen
         }
         sortKeyed(keyed);
     } else {
-        // The texts are copied side by side and the first four code units of
-        // each packed into one number: most comparisons end on that number,
-        // and the rest read memory that lies together instead of cells
-        // scattered over the heap. Ties go by position, which gives what a
-        // stable sort gives.
-        struct TextKey {
-            quint64 head;
-            quint32 at;
-            quint32 length;
-            qsizetype index;
-        };
-        std::vector<char16_t> chars;
-        std::vector<TextKey> keyed;
-        keyed.reserve(values.size());
-        QString own;
-        for (size_t i = 0; i < values.size(); ++i) {
-            if (!values[i]) {
-                nones.push_back(qsizetype(i));
-                continue;
-            }
-            const QString *s = MosraValue::stringIf(*values[i]);
-            if (!s) {
-                own = MosraValue::text(*values[i]);
-                s = &own;
-            }
-            const auto *u = reinterpret_cast<const char16_t *>(s->utf16());
-            const qsizetype n = s->size();
-            quint64 head = 0;
-            for (qsizetype k = 0; k < 4; ++k)
-                head = (head << 16) | (k < n ? quint64(u[k]) : 0);
-            keyed.push_back({head, quint32(chars.size()), quint32(n), qsizetype(i)});
-            chars.insert(chars.end(), u, u + n);
-        }
+        // Stable, so equal texts keep their order; descending flips the
+        // numbers, so there too equal texts keep theirs.
+        // Within a run of equal keys the next eight code units become the
+        // keys, and so on, so long common beginnings cost passes, not
+        // comparisons; short runs compare their whole texts.
         const char16_t *base = chars.data();
         const auto textOf = [base](const TextKey &k) { return QStringView(base + k.at, qsizetype(k.length)); };
-        const auto byText = [&](const TextKey &a, const TextKey &b) {
-            if (a.head != b.head)
-                return a.head < b.head ? -1 : 1;
-            if (a.length <= 4 && b.length <= 4 && a.length == b.length)
-                return 0;
-            return textOf(a).compare(textOf(b));
+        const auto rekey = [&](TextKey &k, quint32 from) {
+            quint64 head[2] = {0, 0};
+            const char16_t *u = base + k.at;
+            for (quint32 j = 0; j < 8; ++j)
+                head[j / 4] = (head[j / 4] << 16) | (from + j < k.length ? quint64(u[from + j]) : 0);
+            k.head[0] = head[0] ^ flip;
+            k.head[1] = head[1] ^ flip;
         };
-        if (descending)
-            std::sort(keyed.begin(), keyed.end(), [&](const TextKey &a, const TextKey &b) {
-                const int c = byText(a, b);
-                return c != 0 ? c > 0 : a.index < b.index;
-            });
-        else
-            std::sort(keyed.begin(), keyed.end(), [&](const TextKey &a, const TextKey &b) {
-                const int c = byText(a, b);
-                return c != 0 ? c < 0 : a.index < b.index;
-            });
+        const auto keyOf = [](const TextKey &k, int w) { return k.head[w]; };
+        mosra_sort::radixSort<16>(keyed, 2, keyOf);
+        struct Run {
+            size_t a, b;
+            quint32 from; // code units the run's texts agree in
+        };
+        std::vector<Run> runs{{0, keyed.size(), 0}};
+        std::vector<TextKey> part;
+        while (!runs.empty()) {
+            const Run run = runs.back();
+            runs.pop_back();
+            for (size_t a = run.a; a < run.b;) {
+                size_t b = a + 1;
+                const quint32 end = run.from + 8;
+                bool past = keyed[a].length > end; // a text goes on past the keys
+                bool lengths = false;              // texts of other lengths (a zero unit pads as the keys do)
+                while (b < run.b && keyed[b].head[0] == keyed[a].head[0] && keyed[b].head[1] == keyed[a].head[1]) {
+                    past = past || keyed[b].length > end;
+                    lengths = lengths || keyed[b].length != keyed[a].length;
+                    ++b;
+                }
+                // equal keys of texts of one length that end within them are equal texts
+                if (b - a > 1 && (past || lengths)) {
+                    if (b - a <= 16 || !past) {
+                        std::stable_sort(keyed.begin() + qsizetype(a), keyed.begin() + qsizetype(b),
+                                         [&](const TextKey &x, const TextKey &y) {
+                                             const int c = textOf(x).compare(textOf(y));
+                                             return descending ? c > 0 : c < 0;
+                                         });
+                    } else {
+                        const quint32 from = end;
+                        part.assign(keyed.begin() + qsizetype(a), keyed.begin() + qsizetype(b));
+                        for (TextKey &k : part)
+                            rekey(k, from);
+                        mosra_sort::radixSort<16>(part, 2, keyOf);
+                        std::copy(part.begin(), part.end(), keyed.begin() + qsizetype(a));
+                        runs.push_back({a, b, from});
+                    }
+                }
+                a = b;
+            }
+        }
         for (const TextKey &k : keyed)
             order.push_back(k.index);
     }

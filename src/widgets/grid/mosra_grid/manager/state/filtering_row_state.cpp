@@ -13,7 +13,8 @@ void MosraGridStateManager::setFilterRows(const QList<MosraRowPtr> &rows) {
             filterRows_.append(r);
 }
 
-void MosraGridStateManager::setFilter(std::function<bool(const MosraRowPtr &)> filter, bool notify) {
+void MosraGridStateManager::setFilter(std::function<bool(const MosraRowPtr &)> filter, bool notify,
+                                      FilteredList<MosraRowPtr>::Ahead ahead) {
     if (!filter) {
         for (const MosraRowPtr &r : refRows_.originalRef())
             r->state = MosraRowState::none;
@@ -28,7 +29,7 @@ void MosraGridStateManager::setFilter(std::function<bool(const MosraRowPtr &)> f
             if (*firstPass && r->state != MosraRowState::none)
                 r->state = MosraRowState::none;
             return r->state != MosraRowState::none || filter(r);
-        });
+        }, std::move(ahead));
         *firstPass = false;
     }
     resetCurrentState(false);
@@ -43,7 +44,8 @@ void MosraGridStateManager::setFilterWithFilterRows(const QList<MosraRowPtr> &ro
         if (c->enableFilterMenuItem)
             filterColumns.append(c);
     const bool paginated = isPaginated();
-    setFilter(FilterHelper::convertRowsToFilter(filterRows_, filterColumns), !paginated);
+    setFilter(FilterHelper::convertRowsToFilter(filterRows_, filterColumns), !paginated,
+              FilterHelper::cellsAheadOf(filterRows_, filterColumns));
     if (paginated)
         resetPage();
 }
