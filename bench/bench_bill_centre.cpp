@@ -39,29 +39,27 @@ std::unique_ptr<BillListModel> loadedModel(int bills) {
     return model;
 }
 
-void BM_SelectAll(benchmark::State &state) {
+// Ticks every loaded bill, then none, in turn; with readRows the rows are read after.
+void selectAllInTurn(benchmark::State &state, bool readRows) {
     auto model = loadedModel(int(state.range(0)));
     bool on = false;
     for (auto _ : state) {
-        // Without a count to fetch: the flags of every loaded bill.
+        // Without a count to fetch: the ticks of every loaded bill.
         auto t = model->setSelect({.select = on});
         on = !on;
-        benchmark::DoNotOptimize(model->briefs().data());
+        if (readRows)
+            benchmark::DoNotOptimize(model->bills().constData());
+        else
+            benchmark::DoNotOptimize(model->briefs().data());
     }
 }
+
+void BM_SelectAll(benchmark::State &state) { selectAllInTurn(state, false); }
 BENCHMARK(BM_SelectAll)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // The desktop grid never reads the rows' flags; a list that shows the rows
 // reads them after the select-all, which brings every row in step.
-void BM_SelectAllThenRows(benchmark::State &state) {
-    auto model = loadedModel(int(state.range(0)));
-    bool on = false;
-    for (auto _ : state) {
-        auto t = model->setSelect({.select = on});
-        on = !on;
-        benchmark::DoNotOptimize(model->bills().constData());
-    }
-}
+void BM_SelectAllThenRows(benchmark::State &state) { selectAllInTurn(state, true); }
 BENCHMARK(BM_SelectAllThenRows)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 void BM_OrderCandidates(benchmark::State &state) {
