@@ -1,5 +1,5 @@
 // The bill centre over 20,000 and 200,000 loaded bills: select-all (every
-// row's flag), the candidates of "批量下单", and stamping the new status into
+// loaded bill's tick; and with the rows read after it, as the phone list does), the candidates of "批量下单", and stamping the new status into
 // the loaded bills and into the grid's rows. Each at both sizes in one run, so
 // compare.py prints how the time grows with ten times the bills.
 #include "forms/bill/bill_list_form.h"
@@ -14,7 +14,8 @@ namespace {
 
 std::unique_ptr<BillListModel> loadedModel(int bills) {
     auto model = std::make_unique<BillListModel>();
-    model->billList.reserve(bills);
+    QList<BillListData> rows;
+    rows.reserve(bills);
     for (int i = 0; i < bills; ++i) {
         BillListData bill;
         bill.id = 100000 + i;
@@ -32,22 +33,34 @@ std::unique_ptr<BillListModel> loadedModel(int bills) {
         bill.qty = 1 + i % 9;
         bill.total = bill.finalTotal = 100.5 + i % 1000;
         bill.isSelected = i % 2 == 0;
-        model->billList.append(std::move(bill));
+        rows.append(std::move(bill));
     }
+    model->appendBills(rows);
     return model;
 }
 
-void BM_SelectAll(benchmark::State &state) {
+// Ticks every loaded bill, then none, in turn; with readRows the rows are read after.
+void selectAllInTurn(benchmark::State &state, bool readRows) {
     auto model = loadedModel(int(state.range(0)));
     bool on = false;
     for (auto _ : state) {
-        // Without a count to fetch: the flags of every loaded bill.
+        // Without a count to fetch: the ticks of every loaded bill.
         auto t = model->setSelect({.select = on});
         on = !on;
-        benchmark::DoNotOptimize(model->billList.constData());
+        if (readRows)
+            benchmark::DoNotOptimize(model->bills().constData());
+        else
+            benchmark::DoNotOptimize(model->briefs().data());
     }
 }
+
+void BM_SelectAll(benchmark::State &state) { selectAllInTurn(state, false); }
 BENCHMARK(BM_SelectAll)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The desktop grid never reads the rows' flags; a list that shows the rows
+// reads them after the select-all, which brings every row in step.
+void BM_SelectAllThenRows(benchmark::State &state) { selectAllInTurn(state, true); }
+BENCHMARK(BM_SelectAllThenRows)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 void BM_OrderCandidates(benchmark::State &state) {
     auto model = loadedModel(int(state.range(0)));
@@ -63,7 +76,7 @@ void BM_StampBills(benchmark::State &state) {
     const QList<int> ids = model->batchCandidates(1);
     for (auto _ : state) {
         model->stampStatus(ids, 1);
-        benchmark::DoNotOptimize(model->billList.constData());
+        benchmark::DoNotOptimize(model->briefs().data());
     }
 }
 BENCHMARK(BM_StampBills)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
@@ -71,12 +84,12 @@ BENCHMARK(BM_StampBills)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)
 void BM_StampRows(benchmark::State &state) {
     auto model = loadedModel(int(state.range(0)));
     QList<MosraRowPtr> rows;
-    rows.reserve(model->billList.size());
+    rows.reserve(model->loadedCount());
     // rows of one column list share their field names, as the grid's rows do
     const MosraRowFieldsPtr fields = MosraRowFields::of({QStringLiteral("id"), QStringLiteral("type_id"),
                                                          QStringLiteral("code"), QStringLiteral("tp_name"),
                                                          QStringLiteral("final_total"), QStringLiteral("status")});
-    for (const BillListData &bill : model->billList)
+    for (const BillListData &bill : model->bills())
         rows << MosraRow::create(fields, {*bill.id, *bill.typeId, *bill.code, *bill.tpName, *bill.finalTotal,
                                           *bill.status});
     const QList<int> ids = model->batchCandidates(1);

@@ -13,6 +13,8 @@
 
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace bill_list_model {
@@ -47,6 +49,11 @@ QList<BillListData> completeRows(const std::optional<BillListEntity> &reply) {
     return *reply->data;
 }
 
+template <class Narrow>
+Narrow saturated(int value) {
+    return Narrow(std::clamp<int>(value, std::numeric_limits<Narrow>::min(), std::numeric_limits<Narrow>::max()));
+}
+
 QString configText(int typeId, bool className) {
     const auto it = Firm::billConfigList.constFind(typeId);
     if (it == Firm::billConfigList.constEnd())
@@ -56,6 +63,144 @@ QString configText(int typeId, bool className) {
 
 } // namespace
 } // namespace bill_list_model
+
+BillBrief BillBrief::of(const BillListData &bill) {
+    BillBrief b;
+    if (bill.id) {
+        b.id = *bill.id;
+        b.bits |= kHasId;
+    }
+    if (bill.typeId) {
+        b.typeId = bill_list_model::saturated<std::int16_t>(*bill.typeId);
+        b.bits |= kHasType;
+    }
+    if (bill.status.isSet()) {
+        b.status = bill_list_model::saturated<std::int8_t>(*bill.status);
+        b.bits |= kHasStatus;
+    }
+    return b;
+}
+
+namespace bill_list_model {
+namespace {
+
+// The brief of a row with its own tick.
+BillBrief briefWithTick(const BillListData &bill) {
+    BillBrief b = BillBrief::of(bill);
+    if (bill.isSelected)
+        b.bits |= BillBrief::kTickSet | (*bill.isSelected ? BillBrief::kTicked : 0);
+    return b;
+}
+
+Opt<bool> tickOf(const BillBrief &b) { return b.has(BillBrief::kTickSet) ? Opt<bool>(b.ticked()) : std::nullopt; }
+
+void setTickBits(BillBrief &b, bool on) {
+    b.bits = std::uint8_t((b.bits & ~BillBrief::kTicked) | BillBrief::kTickSet | (on ? BillBrief::kTicked : 0));
+}
+
+} // namespace
+} // namespace bill_list_model
+
+// ---- The loaded bills and their briefs
+
+void BillListModel::syncRows_() const {
+    if (!rowsBehind_)
+        return;
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        BillBrief &b = briefs_[size_t(i)];
+        BillListData &row = rows_[i];
+        row.isSelected = bill_list_model::tickOf(b);
+        if (b.has(BillBrief::kRowBehind)) {
+            row.status = statuses_[size_t(i)];
+            b.bits &= std::uint8_t(~BillBrief::kRowBehind);
+        }
+    }
+    rowsBehind_ = false;
+}
+
+const QList<BillListData> &BillListModel::bills() const {
+    syncRows_();
+    return rows_;
+}
+
+qsizetype BillListModel::indexOfBill(int id) const {
+    for (size_t i = 0; i < briefs_.size(); ++i)
+        if (briefs_[i].has(BillBrief::kHasId) && briefs_[i].id == id)
+            return qsizetype(i);
+    return -1;
+}
+
+void BillListModel::clearBills() {
+    rows_.clear();
+    briefs_.clear();
+    statuses_.clear();
+    rowsBehind_ = false;
+}
+
+void BillListModel::appendBills(const QList<BillListData> &rows) {
+    briefs_.reserve(briefs_.size() + size_t(rows.size()));
+    statuses_.reserve(statuses_.size() + size_t(rows.size()));
+    for (const BillListData &row : rows) {
+        briefs_.push_back(bill_list_model::briefWithTick(row));
+        statuses_.push_back(row.status.isSet() ? *row.status : 0);
+    }
+    rows_.append(rows);
+}
+
+qsizetype BillListModel::removeBill(int id) {
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        const BillBrief &b = briefs_[size_t(i)];
+        if (b.has(BillBrief::kHasId) && b.id == id)
+            continue;
+        if (kept != i) {
+            rows_[kept] = std::move(rows_[i]);
+            briefs_[size_t(kept)] = b;
+            statuses_[size_t(kept)] = statuses_[size_t(i)];
+        }
+        ++kept;
+    }
+    const qsizetype gone = rows_.size() - kept;
+    rows_.resize(kept);
+    briefs_.resize(size_t(kept));
+    statuses_.resize(size_t(kept));
+    return gone;
+}
+
+void BillListModel::updateBill(int id, const std::function<void(BillListData &)> &edit) {
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        BillBrief &b = briefs_[size_t(i)];
+        if (!b.has(BillBrief::kHasId) || b.id != id)
+            continue;
+        BillListData &row = rows_[i];
+        row.isSelected = bill_list_model::tickOf(b);
+        if (b.has(BillBrief::kRowBehind))
+            row.status = statuses_[size_t(i)];
+        const Opt<bool> tick = row.isSelected;
+        edit(row);
+        row.isSelected = tick; // ticks change only by ticking
+        b = bill_list_model::briefWithTick(row); // the row is up to date now
+        statuses_[size_t(i)] = row.status.isSet() ? *row.status : 0;
+    }
+}
+
+void BillListModel::tickAll_(bool on) {
+    for (BillBrief &b : briefs_)
+        bill_list_model::setTickBits(b, on);
+    rowsBehind_ = !rows_.isEmpty();
+}
+
+void BillListModel::setTick_(qsizetype index, bool on) {
+    bill_list_model::setTickBits(briefs_[size_t(index)], on);
+    if (!rowsBehind_)
+        rows_[index].isSelected = on;
+}
+
+void BillListModel::tickOnly(qsizetype index) {
+    tickAll_(false);
+    if (index >= 0 && index < loadedCount())
+        setTick_(index, true);
+}
 
 BillListModel::BillListModel(QObject *parent)
     : QObject(parent), loadingProvider(new LoadingProvider(this)),
@@ -172,7 +317,7 @@ QCoro::Task<> BillListModel::loadBillList(bool refresh, std::optional<BillTypeId
     QPointer<BillListModel> self(this);
     for (;;) {
         if (refresh) {
-            billList.clear();
+            clearBills();
             page = 1;
             noMore = false;
         }
@@ -191,13 +336,12 @@ QCoro::Task<> BillListModel::loadBillList(bool refresh, std::optional<BillTypeId
             continue;
         }
         if (!rows.isEmpty()) {
-            billList.append(rows);
+            appendBills(rows);
             ++page;
             if (rows.size() < pageSize)
                 noMore = true;
             if (batchMode && selectAll) {
-                for (BillListData &bill : billList)
-                    bill.isSelected = selectAll;
+                tickAll_(selectAll);
             } else {
                 selectCount = selectedCount();
             }
@@ -226,8 +370,8 @@ QCoro::Task<int> BillListModel::loadBillCount() {
 
 int BillListModel::selectedCount() const {
     int n = 0;
-    for (const BillListData &bill : billList)
-        n += bill.isSelected.value_or(false);
+    for (const BillBrief &b : briefs_)
+        n += b.ticked();
     return n;
 }
 
@@ -235,8 +379,7 @@ QCoro::Task<> BillListModel::setSelect(BillSelectArgs args) {
     const int generation = ++selectionGeneration_;
     if (!args.index) {
         selectAll = args.select.value_or(!selectAll);
-        for (BillListData &bill : billList)
-            bill.isSelected = selectAll;
+        tickAll_(selectAll);
         if (selectAll) {
             QPointer<BillListModel> self(this);
             const std::optional<int> count = co_await countBills_();
@@ -248,8 +391,7 @@ QCoro::Task<> BillListModel::setSelect(BillSelectArgs args) {
             } else {
                 // Without a count the batch question could not name the bills it acts on.
                 selectAll = false;
-                for (BillListData &bill : billList)
-                    bill.isSelected = false;
+                tickAll_(false);
                 selectCount = 0;
             }
         } else {
@@ -258,11 +400,10 @@ QCoro::Task<> BillListModel::setSelect(BillSelectArgs args) {
         Q_EMIT changed();
         co_return;
     }
-    if (*args.index < 0 || *args.index >= billList.size())
+    if (*args.index < 0 || *args.index >= loadedCount())
         co_return;
     selectAll = false;
-    BillListData &bill = billList[*args.index];
-    bill.isSelected = args.select.value_or(!bill.isSelected.value_or(false));
+    setTick_(*args.index, args.select.value_or(!isTicked(*args.index)));
     selectCount = selectedCount();
     Q_EMIT changed();
 }
@@ -319,7 +460,9 @@ using Json = nlohmann::ordered_json;
 constexpr int kPrintPageSize = 5;
 const QString kBatchBusy = QStringLiteral("正在批量处理数据...");
 
-bool isSaleType(const std::optional<int> &typeId) { return typeId && (*typeId == 4 || *typeId == 5 || *typeId == 6); }
+bool isSaleType(const BillBrief &b) {
+    return b.has(BillBrief::kHasType) && (b.typeId == 4 || b.typeId == 5 || b.typeId == 6);
+}
 
 // A count of the reply's data; 0 when absent or unreadable.
 int dataCount(const std::optional<Json> &reply, const char *key) {
@@ -388,20 +531,28 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> BillListModel::copyBill(int b
 
 QList<int> BillListModel::selectedIds() const {
     QList<int> ids;
-    for (const BillListData &bill : billList)
-        if (bill.isSelected.value_or(false) && bill.id)
-            ids << *bill.id;
+    for (const BillBrief &b : briefs_)
+        if (b.ticked() && b.has(BillBrief::kHasId))
+            ids << b.id;
     return ids;
 }
 
+QList<int> BillListModel::selectedTypeIds() const {
+    QList<int> types;
+    for (qsizetype i = 0; i < loadedCount(); ++i)
+        if (isTicked(i)) // the row's type: the brief's saturates
+            types << rows_.at(i).typeId.value_or(0);
+    return types;
+}
+
 QList<int> BillListModel::batchCandidates(int dstStatus) const {
+    constexpr std::uint8_t kNeeded = BillBrief::kTicked | BillBrief::kHasId | BillBrief::kHasStatus;
     QList<int> ids;
-    for (const BillListData &bill : billList) {
-        if (!bill.isSelected.value_or(false) || !bill.id || !bill.status.isSet())
+    for (const BillBrief &b : briefs_) {
+        if ((b.bits & kNeeded) != kNeeded)
             continue;
-        const int status = *bill.status;
-        if (dstStatus == 1 ? status == 0 : status < 2 && bill_list_batch::isSaleType(bill.typeId))
-            ids << *bill.id;
+        if (dstStatus == 1 ? b.status == 0 : b.status < 2 && bill_list_batch::isSaleType(b))
+            ids << b.id;
     }
     return ids;
 }
@@ -453,11 +604,17 @@ QCoro::Task<QList<int>> BillListModel::batchProcessBill(int dstStatus) {
 
 void BillListModel::stampStatus(const QList<int> &ids, int status) {
     const IdSet done(ids);
-    for (BillListData &bill : billList)
-        if (bill.id && done.contains(*bill.id)) {
-            bill.status = status;
-            bill.isSelected = false;
-        }
+    const std::int8_t narrow = bill_list_model::saturated<std::int8_t>(status);
+    for (size_t i = 0; i < briefs_.size(); ++i) {
+        BillBrief &b = briefs_[i];
+        if (!b.has(BillBrief::kHasId) || !done.contains(b.id))
+            continue;
+        b.status = narrow;
+        b.bits |= BillBrief::kHasStatus | BillBrief::kRowBehind;
+        bill_list_model::setTickBits(b, false);
+        statuses_[i] = status;
+        rowsBehind_ = true;
+    }
 }
 
 QCoro::Task<bool> BillListModel::batchMergeBill(QList<int> ids, int dstTypeId) {

@@ -18,8 +18,8 @@ class TestBillBatch : public QObject {
     std::unique_ptr<BillListModel> loaded(const QList<int> &ticked) {
         auto model = std::make_unique<BillListModel>();
         QCoro::waitFor(model->loadBillList(true));
-        for (int i = 0; i < model->billList.size(); ++i)
-            if (ticked.contains(*model->billList[i].id))
+        for (int i = 0; i < model->bills().size(); ++i)
+            if (ticked.contains(*model->bills()[i].id))
                 QCoro::waitFor(model->setSelect({.index = i, .select = true}));
         return model;
     }
@@ -86,7 +86,7 @@ private Q_SLOTS:
             bill.settle = 0;
             bill.source = 1;
             bill.isSelected = true;
-            model.billList << bill;
+            model.appendBills({bill});
             // the last row has a field list of its own, as a row added apart would
             rows << (i + 1 < loaded.size() ? MosraRow::create(shared, {loaded[i], QString("XS%1").arg(i), 0})
                                            : MosraRow::create({{"status", 0}, {"id", loaded[i]}}));
@@ -96,8 +96,8 @@ private Q_SLOTS:
         BillListForm::stampRows(rows, done, 1);
         for (int i = 0; i < loaded.size(); ++i) {
             const bool hit = done.contains(loaded[i]);
-            QCOMPARE(*model.billList[i].status, hit ? 1 : 0);
-            QCOMPARE(model.billList[i].isSelected.value_or(false), !hit);
+            QCOMPARE(*model.bills()[i].status, hit ? 1 : 0);
+            QCOMPARE(model.bills()[i].isSelected.value_or(false), !hit);
             QCOMPARE(rows[i]->cell("status")->value().toInt(), hit ? 1 : 0);
         }
         QCOMPARE(rows.last()->cell("status")->value().toInt(), 0);

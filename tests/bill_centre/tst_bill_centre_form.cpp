@@ -194,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(billform::pressDialogButton("确定"));
         QVERIFY(waitUntil([&] { return h().rowIds().isEmpty(); }));
         QVERIFY(!SandboxBills::of(sb().server()).contains(draft));
-        QVERIFY(h().form->model()->billList.isEmpty());
+        QVERIFY(h().form->model()->bills().isEmpty());
     }
 
     // A delete the service refuses keeps its row.
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(h().dialogs.shown.contains("tips:批量处理完成！其中\n下单完成 1 张"));
         QCOMPARE(requestsTo(sb(), "bill/list").size(), pages); // no reload
         QCOMPARE(lineStock(sb()), before - 2);
-        for (const BillListData &b : h().form->model()->billList)
+        for (const BillListData &b : h().form->model()->bills())
             QCOMPARE(*b.status, 1);
         QVERIFY(h().grid()->stateManager()->checkedRows().isEmpty());
         h().tick(draft);
@@ -307,14 +307,14 @@ private Q_SLOTS:
         h().open();
         QCoro::waitFor(h().grid()->buildGridData(true));
         h().waitIdle();
-        QCOMPARE(h().form->model()->billList.size(), 2);
+        QCOMPARE(h().form->model()->bills().size(), 2);
         // A reload asked while a page loads is not dropped.
         sb().server().delayNext("GET", "bill/list", 200);
         h().grid()->buildGridData(true);
         putBill(sb(), {});
         h().grid()->buildGridData(true);
         QVERIFY(waitUntil([this] { return h().grid()->rows().size() == 3 && !h().grid()->isLoading(); }));
-        QCOMPARE(h().form->model()->billList.size(), 3);
+        QCOMPARE(h().form->model()->bills().size(), 3);
     }
 
     // "清除筛选" keeps the form's own type: the list stays of it and "新增" still finds it.

@@ -91,6 +91,27 @@ int storeBill(TestSandbox &sb, const TestBill &b) {
     return id;
 }
 
+// Fails the test unless every brief says what its row says: same order, id,
+// type, status, and the row's flag (read after any select-all) is the tick.
+void verifyInStep(const BillListModel &model) {
+    const QList<BillListData> &rows = model.bills();
+    const std::vector<BillBrief> &briefs = model.briefs();
+    QCOMPARE(qsizetype(briefs.size()), rows.size());
+    QCOMPARE(model.loadedCount(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const BillBrief want = BillBrief::of(rows[i]);
+        const BillBrief &got = briefs[size_t(i)];
+        const std::uint8_t fieldBits = BillBrief::kHasId | BillBrief::kHasType | BillBrief::kHasStatus;
+        QCOMPARE(got.bits & fieldBits, want.bits & fieldBits);
+        QCOMPARE(got.id, want.id);
+        QCOMPARE(got.typeId, want.typeId);
+        QCOMPARE(got.status, want.status);
+        QCOMPARE(got.has(BillBrief::kTickSet), rows[i].isSelected.has_value());
+        QCOMPARE(got.ticked(), rows[i].isSelected.value_or(false));
+        QCOMPARE(model.isTicked(i), rows[i].isSelected.value_or(false));
+    }
+}
+
 // Each row's bill as the store holds it.
 Json storedOf(TestSandbox &sb, const BillListData &row) { return SandboxBills::of(sb.server()).find(*row.id); }
 
@@ -294,12 +315,12 @@ private Q_SLOTS:
         connect(model->loadingProvider, &LoadingProvider::changed, [&] { ++loadingSignals; });
 
         QCoro::waitFor(model->loadBillList(true));
-        QCOMPARE(model->billList.size(), 20);
+        QCOMPARE(model->bills().size(), 20);
         QCOMPARE(model->page, 2);
         QVERIFY(!model->noMore && !model->loading);
         QCOMPARE(loadingSignals, 2); // the load started and its request ended
         QCoro::waitFor(model->loadBillList(false));
-        QCOMPARE(model->billList.size(), 23);
+        QCOMPARE(model->bills().size(), 23);
         QVERIFY(model->noMore);
         QCOMPARE(changes, 2);
 
@@ -308,7 +329,7 @@ private Q_SLOTS:
         QCoro::waitFor(model->loadBillList(false));
         QCOMPARE(requestCount(sb(), "bill/list"), requests);
         QCoro::waitFor(model->loadBillList(true));
-        QCOMPARE(model->billList.size(), 20);
+        QCOMPARE(model->bills().size(), 20);
         QCOMPARE(model->page, 2);
         QVERIFY(!model->noMore);
         QVERIFY(lastListQuery(sb()).startsWith("page=1&"));
@@ -317,7 +338,7 @@ private Q_SLOTS:
         model->q = QStringLiteral("没有这样的单据");
         changes = 0;
         QCoro::waitFor(model->loadBillList(true));
-        QVERIFY(model->billList.isEmpty());
+        QVERIFY(model->bills().isEmpty());
         QCOMPARE(changes, 1);
     }
 
@@ -335,7 +356,7 @@ private Q_SLOTS:
         QCoro::waitFor(model->setSelect({.index = 3}));
         QVERIFY(!model->selectAll);
         QCOMPARE(model->selectCount, 19);
-        QVERIFY(!*model->billList[3].isSelected);
+        QVERIFY(!*model->bills()[3].isSelected);
         QCoro::waitFor(model->setSelect({.index = 3, .select = true}));
         QCOMPARE(model->selectCount, 20);
         QCoro::waitFor(model->setSelect({.select = false}));
@@ -344,6 +365,124 @@ private Q_SLOTS:
         // a position outside the list changes nothing
         QCoro::waitFor(model->setSelect({.index = 40}));
         QCOMPARE(model->selectCount, 0);
+    }
+
+    // The briefs the batch work reads stay in step with the rows through every
+    // write: load, next page, select-all, tick, untick, one-row batch, stamp,
+    // edit, remove, refresh.
+    void briefsFollowEveryWrite() {
+        QList<int> ids;
+        for (int i = 0; i < 23; ++i)
+            ids << storeBill(sb(), {.typeId = i % 2 ? 4 : 1, .status = i % 3});
+        auto model = ownModel();
+        QCoro::waitFor(model->loadBillList(true));
+        QCOMPARE(model->loadedCount(), 20);
+        verifyInStep(*model);
+        QVERIFY(!model->bills()[0].isSelected); // never set until ticked
+
+        QCoro::waitFor(model->setSelect({.select = true}));
+        QCOMPARE(model->selectedCount(), 20);
+        // a page loaded under select-all in batch mode comes in ticked
+        model->batchMode = true;
+        QCoro::waitFor(model->loadBillList(false));
+        QCOMPARE(model->loadedCount(), 23);
+        QCOMPARE(model->selectedCount(), 23);
+        verifyInStep(*model);
+
+        QCoro::waitFor(model->setSelect({.index = 4})); // untick one
+        QVERIFY(!model->isTicked(4));
+        verifyInStep(*model);
+        QCoro::waitFor(model->setSelect({.select = false}));
+        verifyInStep(*model);
+        for (int i : {1, 2, 6, 9, 22})
+            QCoro::waitFor(model->setSelect({.index = i, .select = true}));
+        QCOMPARE(model->selectedCount(), 5);
+        verifyInStep(*model);
+
+        // the stamp: the candidates take the status and lose their tick; the rest keep theirs
+        const QList<int> drafts = model->batchCandidates(1);
+        QVERIFY(!drafts.isEmpty());
+        model->stampStatus(drafts, 1);
+        QVERIFY(model->batchCandidates(1).isEmpty());
+        for (qsizetype i = 0; i < model->loadedCount(); ++i)
+            if (drafts.contains(*model->bills()[i].id)) {
+                QCOMPARE(*model->bills()[i].status, 1);
+                QVERIFY(!model->isTicked(i));
+            }
+        QCOMPARE(model->selectedCount(), 5 - int(drafts.size()));
+        verifyInStep(*model);
+
+        // an edit keeps the tick, and the brief takes the new status and type
+        const int edited = *model->bills()[2].id;
+        const bool ticked = model->isTicked(2);
+        model->updateBill(edited, [](BillListData &b) {
+            b.status = 2;
+            b.typeId = 5;
+            b.isSelected = std::nullopt; // a reloaded row carries no flag: the tick stays
+        });
+        QCOMPARE(model->briefs()[2].status, 2);
+        QCOMPARE(model->briefs()[2].typeId, 5);
+        QCOMPARE(model->isTicked(2), ticked);
+        verifyInStep(*model);
+
+        // removal under a select-all not yet read into the rows
+        QCoro::waitFor(model->setSelect({.select = true}));
+        const int gone = *model->bills()[5].id;
+        QCoro::waitFor(model->setSelect({.select = true}));
+        QCOMPARE(model->removeBill(gone), 1);
+        QCOMPARE(model->removeBill(gone), 0);
+        QCOMPARE(model->loadedCount(), 22);
+        QCOMPARE(model->indexOfBill(gone), -1);
+        QCOMPARE(model->selectedCount(), 22);
+        verifyInStep(*model);
+
+        model->tickOnly(7);
+        model->selectAll = false; // as a batch started from one row ends select-all
+        QCOMPARE(model->selectedIds(), QList<int>{*model->bills()[7].id});
+        verifyInStep(*model);
+
+        QCoro::waitFor(model->loadBillList(true));
+        QCOMPARE(model->loadedCount(), 20);
+        QCOMPARE(model->selectedCount(), 0);
+        verifyInStep(*model);
+        model->clearBills();
+        QVERIFY(model->briefs().empty());
+        verifyInStep(*model);
+    }
+
+    // Values beyond a brief's width saturate: the batch still picks as the rows say.
+    void briefsOfWideValues_data() {
+        QTest::addColumn<int>("typeId");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("orders");
+        QTest::addColumn<bool>("ships");
+        QTest::newRow("draft sale") << 4 << 0 << true << true;
+        QTest::newRow("ordered sale") << 5 << 1 << false << true;
+        QTest::newRow("shipped sale") << 6 << 2 << false << false;
+        QTest::newRow("draft purchase") << 1 << 0 << true << false;
+        QTest::newRow("type past 16 bits") << 65536 + 4 << 0 << true << false;
+        QTest::newRow("status past 8 bits") << 4 << 256 << false << false;
+        QTest::newRow("status far below") << 4 << -100000 << false << true;
+    }
+    void briefsOfWideValues() {
+        QFETCH(int, typeId);
+        QFETCH(int, status);
+        BillListModel model;
+        BillListData bill;
+        bill.id = 2000000000;
+        bill.typeId = typeId;
+        bill.status = status;
+        bill.settle = 0;
+        bill.source = 1;
+        bill.isSelected = true;
+        BillListData noId = bill; // without an id a bill is never a candidate
+        noId.id = std::nullopt;
+        model.appendBills({bill, noId});
+        QFETCH(bool, orders);
+        QFETCH(bool, ships);
+        QCOMPARE(model.batchCandidates(1), orders ? QList<int>{2000000000} : QList<int>());
+        QCOMPARE(model.batchCandidates(2), ships ? QList<int>{2000000000} : QList<int>());
+        QCOMPARE(model.selectedTypeIds(), (QList<int>{typeId, typeId}));
     }
 
     void clearFilterKeepsSearchAndSort() {
@@ -381,12 +520,12 @@ private Q_SLOTS:
         ToastRecorder toasts;
         sb().server().answerNext("GET", "bill/list", SandboxReply::json(Json::parse(reply.toStdString())));
         QCoro::waitFor(model->loadBillList(true));
-        QVERIFY(model->billList.isEmpty());
+        QVERIFY(model->bills().isEmpty());
         QVERIFY(!model->loading);
         QCOMPARE(model->page, 1);
         // the next load reads the list again
         QCoro::waitFor(model->loadBillList(true));
-        QCOMPARE(model->billList.size(), 1);
+        QCOMPARE(model->bills().size(), 1);
     }
 
     // A one-bill reload must not narrow what counting and batch work act on.
@@ -459,8 +598,8 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(first));
         QCOMPARE(requestCount(sb(), "bill/list"), 2);
         QVERIFY(lastListQuery(sb()).endsWith("&settle=2"));
-        QCOMPARE(model->billList.size(), 2);
-        for (const auto &row : model->billList)
+        QCOMPARE(model->bills().size(), 2);
+        for (const auto &row : model->bills())
             QCOMPARE(*row.settle, 2);
         QCOMPARE(changes, 1);
         QVERIFY(!model->loading);
@@ -469,7 +608,7 @@ private Q_SLOTS:
         QCoro::waitFor(model->setStatusIndex(1));
         QTRY_VERIFY(!model->loading && requestCount(sb(), "bill/list") == 3);
         QVERIFY(lastListQuery(sb()).contains("&status=0"));
-        QVERIFY(model->billList.isEmpty());
+        QVERIFY(model->bills().isEmpty());
     }
 };
 

@@ -176,10 +176,10 @@ struct BillTab {
         return true;
     }
     QWidget *row(int i) const { return page->rowView(i); }
-    int rows() const { return int(page->model()->billList.size()); }
+    int rows() const { return int(page->model()->bills().size()); }
     int indexOf(int billId) const {
         for (int i = 0; i < rows(); ++i)
-            if (page->model()->billList[i].id.value_or(0) == billId)
+            if (page->model()->bills()[i].id.value_or(0) == billId)
                 return i;
         return -1;
     }

@@ -64,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(first.queryValue("page_size"), QString("20"));
         QCOMPARE(first.queryValue("desc"), QString("id"));
         QTRY_VERIFY(t.row(0) && t.row(0)->isVisible());
-        QVERIFY(t.page->model()->billList[0].id.value_or(0) > t.page->model()->billList[19].id.value_or(0));
+        QVERIFY(t.page->model()->bills()[0].id.value_or(0) > t.page->model()->bills()[19].id.value_or(0));
 
         QScrollBar *bar = t.page->listView()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
@@ -316,7 +316,7 @@ private Q_SLOTS:
         topRoute()->close();
         QTest::qWait(100);
         QCOMPARE(t.rows(), 2);
-        QCOMPARE(t.page->model()->billList[t.indexOf(mine)].code.value_or(QString()), QString("XS0001"));
+        QCOMPARE(t.page->model()->bills()[t.indexOf(mine)].code.value_or(QString()), QString("XS0001"));
 
         // Saved: the row takes the result.
         QVERIFY(open());
@@ -397,7 +397,7 @@ private Q_SLOTS:
                                                + QString::fromStdString(made.value("code", std::string()))
                                                + "\n请到列表顶部查看"));
         QTRY_COMPARE(t.rows(), 2);
-        QCOMPARE(t.page->model()->billList.first().id.value_or(0), made.value("id", 0));
+        QCOMPARE(t.page->model()->bills().first().id.value_or(0), made.value("id", 0));
     }
 
     // "单据转换" asks the merge page with the bill's one type and merges that bill.
@@ -468,12 +468,15 @@ private Q_SLOTS:
         putBill(t.sb);
         putBill(t.sb);
         QVERIFY(t.reload());
-        t.page->model()->billList[0].isSelected = true;
+        const QPointer<QWidget> shown = t.row(1);
+        QCoro::waitFor(t.page->model()->setSelect({.index = 0, .select = true}));
+        QTRY_VERIFY(!shown); // the rows are made again after the tick
+        QTRY_VERIFY(t.row(1));
         longPress(t.row(1));
         drive::press(t.sheetEntry("批量处理"));
         QTRY_VERIFY(t.page->model()->batchMode);
-        QCOMPARE(t.page->model()->billList[0].isSelected.value_or(false), false);
-        QCOMPARE(t.page->model()->billList[1].isSelected.value_or(false), true);
+        QCOMPARE(t.page->model()->bills()[0].isSelected.value_or(false), false);
+        QCOMPARE(t.page->model()->bills()[1].isSelected.value_or(false), true);
         QTRY_VERIFY(t.page->batchBar()->isVisible());
         QCOMPARE(t.page->batchBar()->findChild<SuperRichText *>("selectCount")->text(), QString("1"));
         QTRY_VERIFY(t.row(1)->findChild<RoundCheckBox *>("rowCheck"));
@@ -484,7 +487,7 @@ private Q_SLOTS:
     void printOneBill() {
         BillTab t(false);
         QTRY_VERIFY(t.row(0));
-        const BillListData first = t.page->model()->billList.first();
+        const BillListData first = t.page->model()->bills().first();
         longPress(t.row(0));
         drive::press(t.sheetEntry("打印"));
         PrintBillPage *p = nullptr;
@@ -511,7 +514,7 @@ class TestPhoneBillBatch : public QObject {
         auto *check = t.row(i)->findChild<RoundCheckBox *>("rowCheck");
         QVERIFY(check);
         drive::press(check);
-        QTRY_VERIFY(t.page->model()->billList[i].isSelected.value_or(false));
+        QTRY_VERIFY(t.page->model()->bills()[i].isSelected.value_or(false));
         QTest::qWait(30);
     }
 
@@ -582,7 +585,7 @@ private Q_SLOTS:
         drive::press(t.page->batchBar()->findChild<QWidget *>("batchClose"));
         QTRY_VERIFY(!t.page->batchBar()->isVisible());
         QVERIFY(!t.page->model()->batchMode);
-        QVERIFY(t.page->model()->billList[1].isSelected.value_or(false));
+        QVERIFY(t.page->model()->bills()[1].isSelected.value_or(false));
         QVERIFY(!t.row(1)->findChild<RoundCheckBox *>("rowCheck"));
     }
 

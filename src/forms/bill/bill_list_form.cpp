@@ -244,7 +244,7 @@ BillListForm::BillListForm(BillListFormArgs args, QWidget *parent)
          .onRefresh =
              [self] {
                  if (self)
-                     self->model_->billList.clear();
+                     self->model_->clearBills();
              },
          .onRefreshed =
              [self] {
@@ -305,7 +305,7 @@ QCoro::Task<QList<FormRecord>> BillListForm::loadPage(int page, int pageSize) {
     QList<FormRecord> records;
     if (!self)
         co_return records;
-    model_->billList.append(rows);
+    model_->appendBills(rows);
     records.reserve(rows.size());
     for (const BillListData &row : rows)
         records << row.toJson();
@@ -313,7 +313,7 @@ QCoro::Task<QList<FormRecord>> BillListForm::loadPage(int page, int pageSize) {
 }
 
 void BillListForm::reload() {
-    model_->billList.clear();
+    model_->clearBills();
     gridCtrl_->buildGridData(true);
 }
 
@@ -363,12 +363,8 @@ QCoro::Task<> BillListForm::refreshBillRow(MosraRowPtr row, int billId) {
     // A bill that left the tabs and filters keeps its row as it was.
     if (!self || found.size() != 1 || !gridCtrl_->rows().contains(row))
         co_return;
-    for (BillListData &bill : model_->billList)
-        if (bill.id == found.first().id) {
-            const Opt<bool> ticked = bill.isSelected;
-            bill = found.first();
-            bill.isSelected = ticked;
-        }
+    if (const Opt<int> id = found.first().id)
+        model_->updateBill(*id, [&found](BillListData &bill) { bill = found.first(); });
     FormRecord record = found.first().toJson();
     record.erase("isSelected");
     gridCtrl_->updateRow(record, row);
@@ -416,17 +412,14 @@ void BillListForm::onRowChecked(const MosraGridOnRowCheckedEvent &event) {
         return;
     }
     const int id = bill_list_form::intOfRow(*event.row, "id");
-    for (int i = 0; i < model_->billList.size(); ++i)
-        if (model_->billList[i].id == id) {
-            // Under select-all too: an untick ends it, so the batch leaves that bill out.
-            model_->setSelect({.index = i, .select = event.isChecked});
-            return;
-        }
+    // Under select-all too: an untick ends it, so the batch leaves that bill out.
+    if (const qsizetype i = model_->indexOfBill(id); i >= 0)
+        model_->setSelect({.index = int(i), .select = event.isChecked});
 }
 
 void BillListForm::removeRow(const MosraRowPtr &row, bool renumber) {
     const int id = bill_list_form::intOfRow(*row, "id");
-    model_->billList.removeIf([id](const BillListData &b) { return b.id == id; });
+    model_->removeBill(id);
     if (!gridCtrl_->rows().contains(row))
         return;
     if (renumber) {
@@ -526,10 +519,7 @@ void BillListForm::clearSelection() {
 
 QCoro::Task<> BillListForm::mergeSelected() {
     QPointer<BillListForm> self(this);
-    QList<int> types;
-    for (const BillListData &bill : model_->billList)
-        if (bill.isSelected.value_or(false))
-            types << bill.typeId.value_or(0);
+    const QList<int> types = model_->selectedTypeIds();
     ScaffoldDialogArgs frame{.height = 400, .width = 520};
     auto choosing = showScaffoldDialog<int>(new BillBatchMergePage(types), std::move(frame));
     const std::optional<int> target = co_await choosing;

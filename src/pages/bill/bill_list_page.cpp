@@ -234,8 +234,8 @@ BillListPage::BillListPage(QWidget *parent) : QWidget(parent), model_(new BillLi
         });
     });
     connect(model_->loadingProvider, &LoadingProvider::changed, this, [this] {
-        footer_->setState(model_->noMore, model_->loading, int(model_->billList.size()));
-        if (model_->billList.isEmpty())
+        footer_->setState(model_->noMore, model_->loading, int(model_->loadedCount()));
+        if (model_->loadedCount() == 0)
             body_->setCurrentWidget(model_->loading ? static_cast<QWidget *>(list_) : empty_);
     });
     refresh();
@@ -260,7 +260,7 @@ QCoro::Task<> BillListPage::loadData(std::optional<BillTypeIdList> typeIdList) {
     co_await loading;
     if (!self)
         co_return;
-    if (!model_->billList.isEmpty() && !hasBill_ && !hasBillStored_) {
+    if (model_->loadedCount() > 0 && !hasBill_ && !hasBillStored_) {
         hasBillStored_ = true;
         SpUtil::putBool(kHasBill, true);
     }
@@ -416,10 +416,10 @@ void BillListPage::syncBars() {
 
 void BillListPage::refresh() {
     syncBars();
-    const bool hasRows = !model_->billList.isEmpty();
+    const bool hasRows = model_->loadedCount() > 0;
     rows_.clear();
-    list_->setElements(model_->billList);
-    footer_->setState(model_->noMore, model_->loading, int(model_->billList.size()));
+    list_->setElements(model_->bills());
+    footer_->setState(model_->noMore, model_->loading, int(model_->loadedCount()));
     body_->setCurrentWidget(hasRows || model_->loading ? static_cast<QWidget *>(list_) : empty_);
     // The bar's count and select-all follow the model.
     const QPointer<QWidget> old = batchBar_;
@@ -572,8 +572,8 @@ QWidget *BillListPage::buildRow(const BillListData &row, int index) {
                                            (void)self->openBill(billId, typeId);
                                    },
                                    .onLongPress = [self, index] {
-                                       if (self && index < self->model_->billList.size())
-                                           (void)self->doBillLongPress(self->model_->billList[index], index);
+                                       if (self && index < self->model_->loadedCount())
+                                           (void)self->doBillLongPress(self->model_->bills()[index], index);
                                    },
                                    .padding = Insets::symmetric(12, 10),
                                    .color = ThemeColor::card(),
@@ -635,16 +635,14 @@ void BillListPage::takeBillResult(int billId) {
     // Only what the bill screen did to this very bill counts: the shared bill
     // may still hold the flags of another.
     if (bm.deleted && bm.id == billId) {
-        model_->billList.removeIf([billId](const BillListData &b) { return b.id.value_or(0) == billId; });
+        model_->removeBill(billId);
         refresh();
         return;
     }
     const EffectBillData &done = bm.effectBill;
     if (!(bm.saved || bm.rolledBack) || done.id != billId)
         return;
-    for (BillListData &b : model_->billList) {
-        if (b.id.value_or(0) != billId)
-            continue;
+    model_->updateBill(billId, [&done](BillListData &b) {
         if (done.status)
             b.status = *done.status;
         if (done.code)
@@ -661,7 +659,7 @@ void BillListPage::takeBillResult(int billId) {
             b.comment = *done.comment;
         if (done.summary)
             b.summary = *done.summary;
-    }
+    });
     refresh();
 }
 
@@ -917,10 +915,7 @@ QCoro::Task<> BillListPage::doBillLongPress(BillListData row, std::optional<int>
     } else if (action == SheetAction::remove) {
         co_await deleteRow(row);
     } else if (action == SheetAction::batch && index) {
-        for (BillListData &b : model_->billList)
-            b.isSelected = false;
-        if (*index < model_->billList.size())
-            model_->billList[*index].isSelected = true;
+        model_->tickOnly(*index);
         model_->selectAll = false;
         model_->selectCount = 1;
         model_->batchMode = !model_->batchMode;
@@ -992,7 +987,7 @@ QCoro::Task<> BillListPage::deleteRow(BillListData row) {
     // The row leaves only once the service has deleted the bill.
     if (!self || !deleted)
         co_return;
-    model_->billList.removeIf([billId](const BillListData &b) { return b.id.value_or(0) == billId; });
+    model_->removeBill(billId);
     model_->selectCount = model_->selectedCount();
     refresh();
 }
@@ -1068,11 +1063,7 @@ QWidget *BillListPage::buildBatchBar() {
     action(kMergeIcon, QStringLiteral("合并\n复制"), [](BillListPage *p) {
         if (!p->anyTicked())
             return;
-        QList<int> types;
-        for (const BillListData &b : std::as_const(p->model_->billList))
-            if (b.isSelected.value_or(false))
-                types << b.typeId.value_or(0);
-        (void)p->convert(p->model_->selectedIds(), types);
+        (void)p->convert(p->model_->selectedIds(), p->model_->selectedTypeIds());
     });
     auto *close = new ExIconButton({.icon = kCloseIcon, .text = nullptr, .onPressed = [self] {
                                         if (self) {
