@@ -1,4 +1,5 @@
 #include "support/test_registry.h"
+#include "widgets/dialog/modal_route.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,6 +81,8 @@ QStringList leftWidgets() {
         QString line = typeName(w);
         if (!w->objectName().isEmpty())
             line += QStringLiteral(" \"") + w->objectName() + QLatin1Char('"');
+        if (auto *route = qobject_cast<ModalRoute *>(w); route && route->page())
+            line += QStringLiteral(" with ") + typeName(route->page());
         if (QWidget *p = w->parentWidget())
             line += QStringLiteral(" in ") + typeName(p);
         left << line;
