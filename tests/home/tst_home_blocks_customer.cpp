@@ -640,8 +640,10 @@ private Q_SLOTS:
             if (height(trend->points()[k]) > height(trend->points()[i]))
                 i = k;
         QVERIFY(height(trend->points()[i]) > 0);
-        const QPointF bar = view->chart()->mapToPosition(QPointF(i, height(trend->points()[i]) / 2));
-        const QPoint at = view->mapFromScene(bar);
+        // Where the bar is, read again while waiting: the plot area moves while
+        // the chart lays itself out.
+        QPointF bar;
+        const auto barPoint = [&] { return view->chart()->mapToPosition(QPointF(i, height(trend->points()[i]) / 2)); };
         // The bars grow in an animation: point once the bar is under the pointer.
         auto *series = qobject_cast<QStackedBarSeries *>(view->chart()->series().value(0));
         QVERIFY(series);
@@ -649,6 +651,7 @@ private Q_SLOTS:
         for (QBarSet *set : series->barSets())
             colours.append(set->color());
         const auto barThere = [&] {
+            bar = barPoint();
             const QList<QGraphicsItem *> under = view->scene()->items(bar);
             return std::any_of(under.begin(), under.end(), [&](QGraphicsItem *item) {
                 auto *rect = dynamic_cast<QGraphicsRectItem *>(item);
@@ -656,6 +659,7 @@ private Q_SLOTS:
             });
         };
         QTRY_VERIFY(barThere());
+        const QPoint at = view->mapFromScene(bar);
         QTest::mouseMove(view->viewport(), at);
         QTRY_VERIFY(trend->tip() && trend->tip()->isVisible());
         QCOMPARE(shown(trend->tip(), "trendTipText"), CustomerTrendChart::tipText(trend->points()[i]));

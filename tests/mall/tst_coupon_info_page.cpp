@@ -11,6 +11,7 @@
 #include "widgets/editor/text_editor.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 namespace coupon_page_test {
 
@@ -24,7 +25,7 @@ constexpr int kPlainCoupon = 3; // "新客满100减10": every goods
 QString day(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 struct CouponHost : custscreen::Host {
-    CouponInfoPage *page = nullptr;
+    QPointer<CouponInfoPage> page; // a page that saves closes itself and is deleted
     std::optional<std::any> result;
     QCoro::Task<> task;
 
@@ -75,7 +76,7 @@ struct CouponHost : custscreen::Host {
     void save() {
         drive::press(page->saveButton());
         QTest::qWait(30);
-        waitFor([this] { return result || (!page->saving() && DioUtils::pendingCalls() == 0); });
+        waitFor([this] { return result || (page && !page->saving() && DioUtils::pendingCalls() == 0); });
         QTest::qWait(30);
     }
     bool closedWithTrue() const { return result && std::any_cast<bool>(&*result) && std::any_cast<bool>(*result); }

@@ -675,6 +675,8 @@ private Q_SLOTS:
         drive::press(merge->okButton());
         QTRY_VERIFY(!requestsTo(t.sb, "bill/batch_merge").isEmpty());
         QVERIFY2(requestsTo(t.sb, "bill/batch_merge").last().jsonBody()["id_list"] == Json::array({b, a}), "id_list");
+        // The answer's tip, before the app goes: shown after it, it would be left open on its own.
+        QTRY_VERIFY(drive::shows(topRoute(), "合并转换成功！"));
     }
 };
 

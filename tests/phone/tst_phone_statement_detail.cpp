@@ -559,12 +559,16 @@ private Q_SLOTS:
         auto opening = Routes::inst().to(new CustomerInfoPage(data, false));
         CustomerInfoPage *info = waitForPage<CustomerInfoPage>(*t().app);
         QVERIFY(info);
+        // The row is shown some turns after the load; a slow machine sees the gap.
+        const auto tradeRow = [info]() -> SuperRichText * {
+            for (auto *s : info->findChildren<SuperRichText *>())
+                if (s->text() == QStringLiteral("交易信息") && s->isVisible())
+                    return s;
+            return nullptr;
+        };
         QTRY_VERIFY(info->loaded());
         SuperRichText *row = nullptr;
-        for (auto *s : info->findChildren<SuperRichText *>())
-            if (s->text() == QStringLiteral("交易信息") && s->isVisible())
-                row = s;
-        QVERIFY(row);
+        QTRY_VERIFY((row = tradeRow()));
         const qsizetype before = t().details().size();
         drive::press(row);
         QVERIFY((t().page = waitForPage<StatementDetailPage>(*t().app)));

@@ -9,6 +9,11 @@
 namespace {
 // The shown text of a view's marked text.
 QString shown(QWidget *w) { return w->findChild<SuperRichText *>()->shownText(); }
+// The same of a view made for it, deleted after.
+QString shownOnce(QWidget *w) {
+    const std::unique_ptr<QWidget> owned(w);
+    return shown(w);
+}
 } // namespace
 
 class TestNumberTexts : public QObject {
@@ -43,17 +48,17 @@ private Q_SLOTS:
     }
 
     void priceAndTotal() {
-        QCOMPARE(shown(new PriceText({.title = "￥", .price = std::nullopt, .emptyText = "未定价"})), QString("￥未定价"));
-        QCOMPARE(shown(new PriceText({.title = "￥"})), QString("￥0.0"));
-        QCOMPARE(shown(new PriceText({.title = "￥", .price = 9.5, .hidden = true})), QString("￥***"));
+        QCOMPARE(shownOnce(new PriceText({.title = "￥", .price = std::nullopt, .emptyText = "未定价"})), QString("￥未定价"));
+        QCOMPARE(shownOnce(new PriceText({.title = "￥"})), QString("￥0.0"));
+        QCOMPARE(shownOnce(new PriceText({.title = "￥", .price = 9.5, .hidden = true})), QString("￥***"));
         // A total is written with the price decimals; the label with the total decimals.
-        QCOMPARE(shown(new TotalText({.title = "欠款：", .total = 12.3456})), QString("欠款：12.35"));
-        QCOMPARE(shown(new TotalLabel({.total = 12.3456, .style = {.fontSize = 15}, .billTypeId = 4})),
+        QCOMPARE(shownOnce(new TotalText({.title = "欠款：", .total = 12.3456})), QString("欠款：12.35"));
+        QCOMPARE(shownOnce(new TotalLabel({.total = 12.3456, .style = {.fontSize = 15}, .billTypeId = 4})),
                  QString("￥12.346"));
-        QCOMPARE(shown(new TotalText({.title = "", .total = 5, .showSign = true, .hidden = true})), QString("+***"));
+        QCOMPARE(shownOnce(new TotalText({.title = "", .total = 5, .showSign = true, .hidden = true})), QString("+***"));
         useFirm(0, 0, 0, false, true);
-        QCOMPARE(shown(new TotalLabel({.total = 2.5, .style = {.fontSize = 15}})), QString("￥3"));
-        QCOMPARE(shown(new TotalLabel({.total = -2.5, .style = {.fontSize = 15}})), QString("￥-3"));
+        QCOMPARE(shownOnce(new TotalLabel({.total = 2.5, .style = {.fontSize = 15}})), QString("￥3"));
+        QCOMPARE(shownOnce(new TotalLabel({.total = -2.5, .style = {.fontSize = 15}})), QString("￥-3"));
     }
 
     void costMasking_data() {
@@ -84,8 +89,8 @@ private Q_SLOTS:
     void rowTypeWinsOverTheSharedBill() {
         useFirm(2, 2, 2, false, false);
         SharedBillType::setProvider([] { return std::optional<int>(4); });
-        QCOMPARE(shown(new TotalLabel({.total = 5, .style = {.fontSize = 15}, .isCost = true})), QString("￥5"));
-        QCOMPARE(shown(new TotalLabel({.total = 5, .style = {.fontSize = 15}, .isCost = true, .billTypeId = 1})),
+        QCOMPARE(shownOnce(new TotalLabel({.total = 5, .style = {.fontSize = 15}, .isCost = true})), QString("￥5"));
+        QCOMPARE(shownOnce(new TotalLabel({.total = 5, .style = {.fontSize = 15}, .isCost = true, .billTypeId = 1})),
                  QString("￥***"));
         SharedBillType::setProvider({});
         // Before login nobody holds the right.

@@ -110,7 +110,7 @@ void SelectSkuStylePage::rebuildTabs() {
                                 .initIndex = tab_});
     bar->setObjectName(QStringLiteral("styleTabs"));
     if (tabs_) {
-        col_->replaceWidget(tabs_, bar);
+        delete col_->replaceWidget(tabs_, bar); // the old item is ours to free
         tabs_->hide();
         tabs_->deleteLater();
     } else {

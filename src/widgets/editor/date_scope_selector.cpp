@@ -295,7 +295,9 @@ void DateScopePageSelector::rebuild() {
 }
 
 bool DateScopePageSelector::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == pageBar_ && event->type() == QEvent::MouseButtonPress) {
+    // The kind first: a bar being deleted sends events through here too, and the
+    // QPointer's cast of it is then to a type it no longer is.
+    if (event->type() == QEvent::MouseButtonPress && watched == pageBar_) {
         auto *e = static_cast<QMouseEvent *>(event);
         if (e->button() == Qt::LeftButton) {
             tapping_ = true;

@@ -163,7 +163,7 @@ void OverallTotalForm::renewPrintButton() {
          .subtitles = {timeToStr(args_.startTime) + QStringLiteral("~") + timeToStr(args_.endTime)}});
     next->setObjectName(QStringLiteral("print"));
     if (print_) {
-        head_->replaceWidget(print_, next);
+        delete head_->replaceWidget(print_, next); // the old item is ours to free
         print_->deleteLater();
     } else {
         head_->addWidget(next);

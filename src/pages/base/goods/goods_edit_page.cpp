@@ -138,7 +138,9 @@ QCoro::Task<QString> videoThumbnail(QString videoPath) {
     ended.start(8000);
     player.setSource(QUrl::fromLocalFile(videoPath));
     player.play();
-    co_await ended; // the timer form: the signal form hands QTimer's private tag on as null
+    // The timer's own awaiter: awaiting its timeout as a signal binds a
+    // reference to the signal's private tag, which Qt passes as null.
+    co_await ended;
     player.stop();
     if (frame.isNull())
         co_return QString();
