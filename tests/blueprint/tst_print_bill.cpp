@@ -62,7 +62,7 @@ PrintBillPage *openBatch(BillTab &t, int count) {
     for (int i = 0; i < count; ++i) {
         QTest::qWait(30);
         drive::press(t.row(i)->findChild<RoundCheckBox *>("rowCheck"));
-        if (!QTest::qWaitFor([&] { return t.page->model()->billList[i].isSelected.value_or(false); }, 5000))
+        if (!QTest::qWaitFor([&] { return t.page->model()->bills()[i].isSelected.value_or(false); }, 5000))
             return nullptr;
     }
     QTest::qWait(30);
@@ -97,7 +97,7 @@ PrintBillPage *openSale(BillTab &t) {
     if (!QTest::qWaitFor([&] { return t.row(0) != nullptr; }, 5000))
         return nullptr;
     int index = 0;
-    while (t.page->model()->billList[index].typeId.value_or(0) != 4)
+    while (t.page->model()->bills()[index].typeId.value_or(0) != 4)
         ++index;
     longPress(t.row(index));
     drive::press(t.sheetEntry("打印"));
