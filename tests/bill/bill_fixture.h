@@ -60,7 +60,7 @@ inline void setUser(bool viewCostPrice = true) {
 // A SKU on a line: quantity, list price and discounted price (the list price
 // when none is given), of spec `specId`.
 inline GoodsSku &addSku(CartGoods &line, double qty, double price, std::optional<double> cartPrice = {},
-                        int cartState = 0, int specId = 31, double unitRate = 1) {
+                        int cartState = 0, int specId = 1, double unitRate = 1) {
     auto sku = std::make_shared<GoodsSku>(&line);
     sku->ids[SkuKey::spec] = specId;
     sku->unitRate = unitRate;

@@ -93,7 +93,7 @@ inline CartGoods &addTshirts(BM &bm, double price = 38) {
     for (const Pick &p : {Pick{21, 11, "M", "黑色", 10, 0}, Pick{22, 11, "L", "黑色", 5, 0},
                           Pick{21, 12, "M", "白色", 4, 0}, Pick{22, 12, "L", "白色", 1, 1}}) {
         GoodsSku &sku = addSku(line, p.qty, price, p.state ? std::optional<double>(0) : std::nullopt, p.state);
-        sku.ids = {31, p.size, p.color};
+        sku.ids = {1, p.size, p.color};
         sku.names = {QStringLiteral("件"), QString::fromUtf8(p.sizeName), QString::fromUtf8(p.colorName)};
     }
     return line;

@@ -42,16 +42,16 @@ inline CartGoods &tshirt(BM &bm) {
     line.specCount = 2;
     line.colorCount = 3;
     line.sizeCount = 3;
-    line.defaultSpecId = 31;
+    line.defaultSpecId = 1;
     line.defaultSpecName = QStringLiteral("件");
-    line.specList = {spec(31, QStringLiteral("件"), 60.0, 0.9), spec(32, QStringLiteral("箱"), 1150.0, 1, 20)};
+    line.specList = {spec(1, QStringLiteral("件"), 60.0, 0.9), spec(2, QStringLiteral("箱"), 1150.0, 1, 20)};
     line.colorList = {named<BillGoodsDataColor>(11, QStringLiteral("黑色")),
                       named<BillGoodsDataColor>(12, QStringLiteral("白色")),
                       named<BillGoodsDataColor>(13, QStringLiteral("藏青"))};
     line.sizeList = {named<BillGoodsDataSize>(21, QStringLiteral("M")), named<BillGoodsDataSize>(22, QStringLiteral("L")),
                      named<BillGoodsDataSize>(23, QStringLiteral("XL"))};
-    line.stockList = {stock(31, 21, 11, 24), stock(31, 22, 11, 18), stock(31, 23, 11, 6),
-                      stock(31, 21, 12, 30), stock(31, 22, 12, 26), stock(31, 22, 13, 44)};
+    line.stockList = {stock(1, 21, 11, 24), stock(1, 22, 11, 18), stock(1, 23, 11, 6),
+                      stock(1, 21, 12, 30), stock(1, 22, 12, 26), stock(1, 22, 13, 44)};
     return line;
 }
 

@@ -348,10 +348,10 @@ private Q_SLOTS:
 
         // Stock in base units per SKU and batch, the gift included, all into the bill's warehouse.
         SandboxBills &store = storeOf(sb);
-        QCOMPARE(store.stockMoved(2051, 1, 31, 21, 11), 10.0);
-        QCOMPARE(store.stockMoved(2051, 1, 31, 22, 11), 5.0);
-        QCOMPARE(store.stockMoved(2051, 1, 31, 21, 12), 4.0);
-        QCOMPARE(store.stockMoved(2051, 1, 31, 22, 12), 1.0);
+        QCOMPARE(store.stockMoved(2051, 1, 1, 21, 11), 10.0);
+        QCOMPARE(store.stockMoved(2051, 1, 1, 22, 11), 5.0);
+        QCOMPARE(store.stockMoved(2051, 1, 1, 21, 12), 4.0);
+        QCOMPARE(store.stockMoved(2051, 1, 1, 22, 12), 1.0);
         QCOMPARE(store.stockMoved(2107, 1, 35, 0, 0, QStringLiteral("B2409")), 20.0);
         QCOMPARE(store.stockMoved(2107, 1, 35, 0, 0, QStringLiteral("B2410")), 10.0);
         QCOMPARE(store.stockMoved(2160, 1, 41), 100.0);

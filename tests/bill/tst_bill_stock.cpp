@@ -145,8 +145,8 @@ private Q_SLOTS:
         QCOMPARE(bodyOf(sb, kStockDetail), QString(R"({"whse_id":1,"goods_id_list":"2051,2160,2107"})"));
         // The demo stock plus the posted purchase; the draft moved nothing.
         QCOMPARE(figures(draft), (QStringList{
-                                     "2051 w1 168 -148 [0] 31/21/11/0:34,-24 31/22/11/0:23,-18 "
-                                     "31/21/12/0:34,-30 31/22/12/1:99,1",
+                                     "2051 w1 168 -148 [0] 1/21/11/0:34,-24 1/22/11/0:23,-18 "
+                                     "1/21/12/0:34,-30 1/22/12/1:99,1",
                                      "2160 w1 420 -370 [0] 41/0/0/0:420,-370",
                                      "2107 w1 0 30 [0] 35/0/0/0:0,30",
                                  }));
@@ -238,12 +238,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("goodsId");
         QTest::addColumn<int>("whseId");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("shop warehouse") << 2051 << 2 << QStringList{"w2 31/21/11 5 38 190", "w2 31/22/12 8 38 304"};
+        QTest::newRow("shop warehouse") << 2051 << 2 << QStringList{"w2 1/21/11 5 38 190", "w2 1/22/12 8 38 304"};
         // Moved by the purchase: black M 24 + 10.
         QTest::newRow("main warehouse after a purchase")
             << 2051 << 1
-            << QStringList{"w1 31/21/11 34 37.77 1284.31", "w1 31/22/11 23 37.77 868.8", "w1 31/23/11 6 37.77 226.64",
-                           "w1 31/21/12 34 37.77 1284.31", "w1 31/22/12 27 37.77 1019.89", "w1 31/22/13 44 37.77 1662.05"};
+            << QStringList{"w1 1/21/11 34 37.77 1284.31", "w1 1/22/11 23 37.77 868.8", "w1 1/23/11 6 37.77 226.64",
+                           "w1 1/21/12 34 37.77 1284.31", "w1 1/22/12 27 37.77 1019.89", "w1 1/22/13 44 37.77 1662.05"};
         QTest::newRow("two specs") << 2053 << 1
                                    << QStringList{"w1 34/21/11 15 65 975", "w1 34/22/11 20 65 1300",
                                                   "w1 34/23/11 6 65 390",  "w1 34/22/16 18 65 1170",

@@ -68,13 +68,13 @@ private Q_SLOTS:
         QCOMPARE(line.name, QString("男士纯棉圆领T恤"));
         QCOMPARE(line.code, QString("T2401"));
         QCOMPARE(line.unitName, QString("件"));
-        QCOMPARE(line.unitType, 1);
+        QCOMPARE(line.unitType, 3);
         QCOMPARE(line.stockQty, 148.0);
         QCOMPARE(line.discount, 0.9);
         QCOMPARE(line.defPrice, 69.0);
         QCOMPARE(line.whseId, std::optional<int>(1));
         QCOMPARE(line.levelId, std::optional<int>(3));
-        QCOMPARE(line.defaultSpecId, std::optional<int>(31));
+        QCOMPARE(line.defaultSpecId, std::optional<int>(1));
         QCOMPARE(line.specCount, 2);
         QCOMPARE(line.colorList.size(), 3);
         QCOMPARE(line.sizeList.size(), 3);
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(line.skuList.isEmpty());
 
         // Priced for the partner: the wholesale price at its discount.
-        GoodsSku *sku = first->addSku(key(31, 22, 12), names("件", "L", "白色"));
+        GoodsSku *sku = first->addSku(key(1, 22, 12), names("件", "L", "白色"));
         sku->setQty(2);
         bm.refreshTotal();
         QCOMPARE(sku->cartPrice(), 54.0);
@@ -107,13 +107,13 @@ private Q_SLOTS:
         QCOMPARE(infoCalls(sb), 1);
         QCOMPARE(b->autoId, -2); // ids are never reused
 
-        SandboxStock::of(sb.server()).add({1, 2051, 31, 21, 11}, -4);
+        SandboxStock::of(sb.server()).add({1, 2051, 1, 21, 11}, -4);
         bm.deleteCartGoods(b.get());
         QVERIFY(bm.goodsInfoList.isEmpty());
         const auto c = add(bm, 2051);
         QCOMPARE(infoCalls(sb), 2);
         QCOMPARE(c->stockQty, 144.0);
-        QCOMPARE(c->getStockQty(11, 21, 31), 20.0);
+        QCOMPARE(c->getStockQty(11, 21, 1), 20.0);
     }
 
     // A posted bill moves base units; the look-ups answer in each spec's units.
@@ -245,7 +245,7 @@ private Q_SLOTS:
         bm.typeId = 4;
         CartGoods &a = tshirt(bm);
         CartGoods &b = tshirt(bm);
-        GoodsSku *sku = b.addSku(key(31, 21, 11), names("件"));
+        GoodsSku *sku = b.addSku(key(1, 21, 11), names("件"));
         QCOMPARE(bm.findSkuFromId(b.autoId, sku->autoId), sku);
         QCOMPARE(bm.findSkuFromId(b.autoId, -9), nullptr);
         QCOMPARE(bm.findSkuFromId(-9, sku->autoId), nullptr);
@@ -359,12 +359,12 @@ private Q_SLOTS:
         CartGoods::showCartSheet = [](CartGoods &l) -> QCoro::Task<> {
             ++sheets;
             l.batchEdited = true;
-            GoodsSku *kept = l.findAddSku(key(31, 21, 11), names("件", "M", "黑色"));
+            GoodsSku *kept = l.findAddSku(key(1, 21, 11), names("件", "M", "黑色"));
             kept->findAddBatch("A")->setQty(0);
             kept->findAddBatch("B")->setQty(2);
             kept->setQty(2);
-            l.findAddSku(key(31, 22, 11), names("件", "L", "黑色")); // quantity 0, no batch
-            GoodsSku *batchOnly = l.findAddSku(key(31, 23, 11), names("件", "XL", "黑色"));
+            l.findAddSku(key(1, 22, 11), names("件", "L", "黑色")); // quantity 0, no batch
+            GoodsSku *batchOnly = l.findAddSku(key(1, 23, 11), names("件", "XL", "黑色"));
             batchOnly->findAddBatch("C")->setQty(0);
             co_return;
         };

@@ -27,12 +27,12 @@ void setPriceLevels() {
 CartGoods &tshirtTwoSpecs(BM &bm) {
     CartGoods &line = addLine(bm);
     line.id = 2051;
-    for (int spec : {31, 32}) {
+    for (int spec : {1, 2}) {
         BillGoodsDataSpec s;
         s.id = spec;
-        s.price = spec == 31 ? 60.0 : 1150.0;
+        s.price = spec == 1 ? 60.0 : 1150.0;
         s.discount = 1.0;
-        s.unitRate = spec == 31 ? 1.0 : 20.0;
+        s.unitRate = spec == 1 ? 1.0 : 20.0;
         line.specList.append(s);
     }
     return line;
@@ -62,9 +62,9 @@ private Q_SLOTS:
         bm.tp.id = 2;
         bm.warehouse.id = 1;
         CartGoods &line = tshirtTwoSpecs(bm);
-        GoodsSku &piece = addSku(line, 2, 60, {}, 0, 31);
-        GoodsSku &box = addSku(line, 1, 1150, {}, 0, 32, 20);
-        GoodsSku &gift = addSku(line, 1, 60, 0, 1, 31);
+        GoodsSku &piece = addSku(line, 2, 60, {}, 0, 1);
+        GoodsSku &box = addSku(line, 1, 1150, {}, 0, 2, 20);
+        GoodsSku &gift = addSku(line, 1, 60, 0, 1, 1);
         QCoro::waitFor(line.setsPriceType(4));
         QCOMPARE(sent(sb, "bill_type_id"), QString("4"));
         QCOMPARE(sent(sb, "goods_id"), QString("2051"));
@@ -111,7 +111,7 @@ private Q_SLOTS:
         CartGoods &line = tshirtTwoSpecs(bm);
         if (lineLevel)
             line.levelId = lineLevel;
-        GoodsSku &piece = addSku(line, 1, 66, {}, 0, 31);
+        GoodsSku &piece = addSku(line, 1, 66, {}, 0, 1);
         QCoro::waitFor(line.loadGoodsTrackPrice());
         QTEST(sent(sb, "tp_level_id"), "sentLevel");
         QTEST(*line.specList[0].price, "piecePrice");
@@ -126,7 +126,7 @@ private Q_SLOTS:
         BM bm;
         bm.typeId = 1;
         CartGoods &line = tshirtTwoSpecs(bm);
-        GoodsSku &piece = addSku(line, 1, 38, {}, 0, 31);
+        GoodsSku &piece = addSku(line, 1, 38, {}, 0, 1);
         sb.server().answerNext("GET", "base/price/track", SandboxReply::refusal("价格跟踪暂不可用"));
         QCoro::waitFor(line.setsPriceType(1));
         QCOMPARE(sent(sb, "tp_id"), QString("0")); // no partner yet

@@ -94,7 +94,7 @@ private Q_SLOTS:
         bm.typeId = 4;
         CartGoods &line = addLine(bm);
         for (qsizetype i = 0; i < qtys.size(); ++i) {
-            GoodsSku &sku = addSku(line, qtys[i], prices[i], {}, 0, 31, rates[i]);
+            GoodsSku &sku = addSku(line, qtys[i], prices[i], {}, 0, 1, rates[i]);
             sku.price = prices[i];
             sku.setCartPrice(cartPrices[i]);
         }
@@ -109,7 +109,7 @@ private Q_SLOTS:
         BM bm;
         bm.typeId = 4;
         CartGoods &line = addLine(bm);
-        GoodsSku &sku = addSku(line, 5, 12, 10, 0, 31, 0);
+        GoodsSku &sku = addSku(line, 5, 12, 10, 0, 1, 0);
         line.refreshTotal();
         QCOMPARE(sku.price, 0.0);
         QCOMPARE(sku.cartPrice(), 0.0);
@@ -163,7 +163,7 @@ private Q_SLOTS:
         BM bm;
         bm.typeId = typeId;
         CartGoods &line = addLine(bm);
-        int specId = 31;
+        int specId = 1;
         for (double p : specPrices) {
             BillGoodsDataSpec spec;
             spec.id = specId;
@@ -196,15 +196,15 @@ private Q_SLOTS:
         CartGoods &line = addLine(bm);
         line.defPrice = 55.555;
         BillGoodsDataSpec spec;
-        spec.id = 31;
+        spec.id = 1;
         spec.price = 60.126;
         line.specList = {spec};
-        QCOMPARE(line.getSpecPrice(31), 60.13);
+        QCOMPARE(line.getSpecPrice(1), 60.13);
         QCOMPARE(line.getSpecPrice(99), 55.555); // the default price, unrounded
         addSku(line, 1, 60, 57.004);
-        QCOMPARE(line.getSpecPrice(31), 57.0);
+        QCOMPARE(line.getSpecPrice(1), 57.0);
         line.setCartState(1);
-        QCOMPARE(line.getSpecPrice(31), 0.0);
+        QCOMPARE(line.getSpecPrice(1), 0.0);
     }
 
     void editPrices() {

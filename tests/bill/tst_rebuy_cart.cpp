@@ -29,10 +29,10 @@ BillGoodsData tshirtGoods() {
     BillGoodsData g;
     g.id = 2051;
     g.name = QStringLiteral("男士纯棉圆领T恤");
-    g.defaultSpecId = 31;
+    g.defaultSpecId = 1;
     g.defaultSpecName = QStringLiteral("件");
     g.specCount = 2;
-    g.spec = {spec(31, QStringLiteral("件"), 38.0), spec(32, QStringLiteral("箱"), 720.0, 1, 20)};
+    g.spec = {spec(1, QStringLiteral("件"), 38.0), spec(2, QStringLiteral("箱"), 720.0, 1, 20)};
     return g;
 }
 
@@ -54,12 +54,12 @@ private Q_SLOTS:
         CartModel cart(&bm);
         QSignalSpy changed(&cart, &CartModel::changed);
         const auto a = cart.findAddCartGoodsByRowId(tshirtGoods(), 46101);
-        GoodsSku *sku = a->addSku(key(31, 21, 11), names("件"));
+        GoodsSku *sku = a->addSku(key(1, 21, 11), names("件"));
         sku->price = 10;
         sku->setCartPrice(9);
         sku->setQty(10); // 100 at list price, 90 paid
         const auto b = cart.findAddCartGoodsByRowId(tshirtGoods(), 46102);
-        GoodsSku *box = b->addSku(key(32, 21, 11), names("箱"));
+        GoodsSku *box = b->addSku(key(2, 21, 11), names("箱"));
         box->price = 50;
         box->setCartPrice(45);
         box->setQty(1); // 20 pieces
@@ -81,7 +81,7 @@ private Q_SLOTS:
         bm.typeId = 4;
         CartGoods &loaded = tshirt(bm);
         loaded.autoId = 46101; // a line read from the service keeps the service's id
-        loaded.addSku(key(31, 21, 11), names("件"))->setQty(1);
+        loaded.addSku(key(1, 21, 11), names("件"))->setQty(1);
         CartModel cart(&bm);
         const auto line = cart.findAddCartGoodsByRowId(tshirtGoods(), 46101);
         QCOMPARE(cart.findAddCartGoodsByRowId(tshirtGoods(), 46101), line);
@@ -90,8 +90,8 @@ private Q_SLOTS:
         QVERIFY(other != line);
         QCOMPARE(other->autoId, line->autoId - 1);
         QCOMPARE(cart.goodsList.first(), other); // newest first
-        line->addSku(key(31, 22, 11), names("件"))->setQty(4);
-        other->addSku(key(31, 23, 11), names("件"))->setQty(2);
+        line->addSku(key(1, 22, 11), names("件"))->setQty(4);
+        other->addSku(key(1, 23, 11), names("件"))->setQty(2);
 
         cart.saveToBill();
         QCOMPARE(bm.cartGoodsList.size(), 3);
@@ -122,7 +122,7 @@ private Q_SLOTS:
 
         BillGoodsData scarf = socks();
         scarf.id = 2170;
-        scarf.defaultSpecId = 36;
+        scarf.defaultSpecId = 3;
         scarf.stockQty = 0;
         cart.addSingleSkuQty(-1, scarf); // below 0 is left to the page
         const auto scarfLine = cart.goodsList.first();

@@ -43,10 +43,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<Keys>("first");
         QTest::newRow("2 specs, 3 colours, 4 sizes")
-            << 2 << 3 << 4 << 24 << Keys{{31, 21, 11}, {31, 22, 11}, {31, 23, 11}, {31, 24, 11}, {31, 21, 12}};
-        QTest::newRow("specs only") << 2 << 0 << 0 << 2 << Keys{{31, 0, 0}, {32, 0, 0}};
-        QTest::newRow("colours only") << 1 << 3 << 0 << 3 << Keys{{31, 0, 11}, {31, 0, 12}, {31, 0, 13}};
-        QTest::newRow("sizes only") << 2 << 0 << 2 << 4 << Keys{{31, 21, 0}, {31, 22, 0}, {32, 21, 0}};
+            << 2 << 3 << 4 << 24 << Keys{{1, 21, 11}, {1, 22, 11}, {1, 23, 11}, {1, 24, 11}, {1, 21, 12}};
+        QTest::newRow("specs only") << 2 << 0 << 0 << 2 << Keys{{1, 0, 0}, {2, 0, 0}};
+        QTest::newRow("colours only") << 1 << 3 << 0 << 3 << Keys{{1, 0, 11}, {1, 0, 12}, {1, 0, 13}};
+        QTest::newRow("sizes only") << 2 << 0 << 2 << 4 << Keys{{1, 21, 0}, {1, 22, 0}, {2, 21, 0}};
     }
     void itemOrder() {
         QFETCH(int, specs);
@@ -77,23 +77,23 @@ private Q_SLOTS:
         bm.typeId = 4;
         CartGoods &line = tshirt(bm);
         line.specList[1].price = 1150.005;
-        GoodsSku *black = line.addSku(key(31, 21, 11), names("件", "M", "黑色"));
+        GoodsSku *black = line.addSku(key(1, 21, 11), names("件", "M", "黑色"));
         black->setQty(3);
         const QList<BillGoodsItem> items = BillGoodsItem::initSkuList(line);
         QCOMPARE(items.size(), 18);
         const BillGoodsItem &m = items[0];
-        QCOMPARE(m.ids, key(31, 21, 11));
+        QCOMPARE(m.ids, key(1, 21, 11));
         QCOMPARE(m.names, names("件", "M", "黑色"));
         QCOMPARE(m.qty, 3.0);
         QCOMPARE(txt(m.price), QString("54"));
         QCOMPARE(m.stockQty, 24.0);
         const BillGoodsItem &whiteL = items[4];
-        QCOMPARE(whiteL.ids, key(31, 22, 12));
+        QCOMPARE(whiteL.ids, key(1, 22, 12));
         QCOMPARE(whiteL.qty, 0.0);
         QCOMPARE(txt(whiteL.price), QString("60"));
         QCOMPARE(whiteL.stockQty, 26.0);
         const BillGoodsItem &box = items[9];
-        QCOMPARE(box.ids, key(32, 21, 11));
+        QCOMPARE(box.ids, key(2, 21, 11));
         QCOMPARE(txt(box.price), QString("1150.01"));
         QCOMPARE(box.stockQty, 0.0);
     }
@@ -103,13 +103,13 @@ private Q_SLOTS:
         BM bm;
         bm.typeId = 4;
         CartGoods &line = tshirt(bm);
-        GoodsSku *a = line.addSku(key(31, 21, 11), names("件", "M", "黑色"));
+        GoodsSku *a = line.addSku(key(1, 21, 11), names("件", "M", "黑色"));
         a->setQty(3);
-        GoodsSku *b = line.addSku(key(32, 22, 13), names("箱", "L", "藏青"));
+        GoodsSku *b = line.addSku(key(2, 22, 13), names("箱", "L", "藏青"));
         b->setQty(1);
         b->setCartPrice(999.5);
         line.setCartState(1);
-        GoodsSku *gift = line.addSku(key(31, 22, 12), names("件", "L", "白色"));
+        GoodsSku *gift = line.addSku(key(1, 22, 12), names("件", "L", "白色"));
         gift->setQty(1);
         line.setCartState(0);
         bm.refreshTotal();
@@ -135,7 +135,7 @@ private Q_SLOTS:
         BM bm;
         bm.typeId = 4;
         CartGoods &line = tshirt(bm);
-        line.addSku(key(31, 21, 11), names("件", "M", "黑色"))->setQty(5);
+        line.addSku(key(1, 21, 11), names("件", "M", "黑色"))->setQty(5);
         line.setCartState(1);
         QList<BillGoodsItem> items = BillGoodsItem::initSkuList(line);
         QCOMPARE(items[0].qty, 0.0); // the normal SKU of that key is not the gift's

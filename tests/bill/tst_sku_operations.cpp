@@ -24,30 +24,30 @@ private Q_SLOTS:
         BM bm;
         bm.typeId = 4;
         CartGoods &line = tshirt(bm);
-        GoodsSku *plain = line.addSku(key(31), names("件"));
-        GoodsSku *black = line.addSku(key(31, 21, 11), names("件", "M", "黑色"));
+        GoodsSku *plain = line.addSku(key(1), names("件"));
+        GoodsSku *black = line.addSku(key(1, 21, 11), names("件", "M", "黑色"));
         line.setCartState(1);
-        GoodsSku *giftBlack = line.addSku(key(31, 21, 11), names("件", "M", "黑色"));
+        GoodsSku *giftBlack = line.addSku(key(1, 21, 11), names("件", "M", "黑色"));
         line.setCartState(0);
 
-        SkuIds onlySpec{{SkuKey::spec, 31}};
+        SkuIds onlySpec{{SkuKey::spec, 1}};
         QCOMPARE(line.findSku(onlySpec), plain);
-        QCOMPARE(onlySpec, key(31));
-        QCOMPARE(line.findSku(key(31, 21, 11)), black);
-        QCOMPARE(line.findSkuFromId(31, {.colorId = 11, .sizeId = 21}), black);
-        QCOMPARE(line.findSkuFromId(31), plain); // the first of the spec
+        QCOMPARE(onlySpec, key(1));
+        QCOMPARE(line.findSku(key(1, 21, 11)), black);
+        QCOMPARE(line.findSkuFromId(1, {.colorId = 11, .sizeId = 21}), black);
+        QCOMPARE(line.findSkuFromId(1), plain); // the first of the spec
         line.setCartState(1);
-        QCOMPARE(line.findSku(key(31, 21, 11)), giftBlack);
-        QCOMPARE(line.findSkuFromId(31, {.colorId = 11}), giftBlack);
-        QCOMPARE(line.findSku(key(31)), nullptr); // no gift of the plain key
+        QCOMPARE(line.findSku(key(1, 21, 11)), giftBlack);
+        QCOMPARE(line.findSkuFromId(1, {.colorId = 11}), giftBlack);
+        QCOMPARE(line.findSku(key(1)), nullptr); // no gift of the plain key
         QCOMPARE(line.findSkuFromAutoId(black->autoId), black); // by id, whatever the kind
-        SkuIds extra = key(31, 21, 11);
+        SkuIds extra = key(1, 21, 11);
         extra.insert(3, 0);
         QCOMPARE(line.findSku(extra), nullptr);
-        QCOMPARE(line.findSkuFromId(31, {.colorId = 12}), nullptr);
+        QCOMPARE(line.findSkuFromId(1, {.colorId = 12}), nullptr);
 
         line.setCartState(0);
-        QCOMPARE(line.findAddSku(key(31, 21, 11), names("件", "M", "黑色")), black);
+        QCOMPARE(line.findAddSku(key(1, 21, 11), names("件", "M", "黑色")), black);
         QCOMPARE(line.skuList.size(), 3);
         QCOMPARE(plain->autoId, -1);
         QCOMPARE(black->autoId, -2);
@@ -70,11 +70,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stockQty");
         QTest::addColumn<QString>("toast");
         const QString none;
-        QTest::newRow("sale at the spec's discount") << 4 << false << false << 31 << 21 << 11 << "60" << "54" << "0.9"
+        QTest::newRow("sale at the spec's discount") << 4 << false << false << 1 << 21 << 11 << "60" << "54" << "0.9"
                                                      << "1" << "24" << none;
-        QTest::newRow("gift ignores the discount") << 4 << true << false << 31 << 21 << 11 << "60" << "0" << "0"
+        QTest::newRow("gift ignores the discount") << 4 << true << false << 1 << 21 << 11 << "60" << "0" << "0"
                                                    << "1" << "24" << none;
-        QTest::newRow("box of 20, no stock") << 4 << false << false << 32 << 21 << 11 << "1150" << "1150" << "1"
+        QTest::newRow("box of 20, no stock") << 4 << false << false << 2 << 21 << 11 << "1150" << "1150" << "1"
                                              << "20" << "0" << none;
         QTest::newRow("price rounded half away") << 4 << false << false << 33 << 0 << 0 << "12.35" << "12.35" << "1"
                                                  << "1" << "0" << none;
@@ -130,29 +130,29 @@ private Q_SLOTS:
         bm.goodsInfoList.append(cached);
         bm.promoteTips = QStringLiteral("满300减30");
         const std::shared_ptr<CartGoods> held = bm.cartGoodsList.first();
-        GoodsSku *black = line.addSku(key(31, 21, 11), names("件"));
+        GoodsSku *black = line.addSku(key(1, 21, 11), names("件"));
         black->setQty(2);
         black->snList = {"SN1"};
         black->findAddBatch("B1", "2024-05-01")->setQty(2);
         const std::shared_ptr<GoodsSku> blackHeld = line.skuList.first();
-        line.addSku(key(31, 22, 11), names("件"))->setQty(3);
+        line.addSku(key(1, 22, 11), names("件"))->setQty(3);
 
-        line.deleteSkuMap(key(31, 23, 13)); // no such SKU: nothing happens
+        line.deleteSkuMap(key(1, 23, 13)); // no such SKU: nothing happens
         QCOMPARE(line.skuList.size(), 2);
-        line.deleteSkuMap(SkuIds{{SkuKey::spec, 31}, {SkuKey::size, 21}, {SkuKey::color, 11}});
+        line.deleteSkuMap(SkuIds{{SkuKey::spec, 1}, {SkuKey::size, 21}, {SkuKey::color, 11}});
         QCOMPARE(line.skuList.size(), 1);
         QVERIFY(blackHeld->batchs.isEmpty());
         QVERIFY(blackHeld->snList.isEmpty());
         QCOMPARE(bm.cartGoodsList.size(), 1);
         QCOMPARE(bm.goodsInfoList.size(), 1);
 
-        GoodsSku *white = line.addSku(key(31, 21, 12), names("件"));
+        GoodsSku *white = line.addSku(key(1, 21, 12), names("件"));
         line.removeSku(white);
         line.removeSku(line.skuList.first().get());
         QVERIFY(line.skuList.isEmpty());
         QCOMPARE(bm.cartGoodsList.size(), 1); // taken out only: the empty line stays
 
-        GoodsSku *last = line.addSku(key(31, 21, 12), names("件"));
+        GoodsSku *last = line.addSku(key(1, 21, 12), names("件"));
         last->setQty(5);
         bm.refreshTotal();
         QCOMPARE(bm.qty, 5.0);
@@ -184,13 +184,13 @@ private Q_SLOTS:
     void stockLookups() {
         BM bm;
         CartGoods &line = tshirt(bm);
-        line.stockList << stock(31, 21, 11, 4); // a second entry of the same SKU
-        QCOMPARE(line.getStockQty(11, 21, 31), 24.0);
-        QCOMPARE(line.getGoodsSkuStock(key(31, 21, 11)), 28.0);
-        SkuIds partial{{SkuKey::spec, 32}};
+        line.stockList << stock(1, 21, 11, 4); // a second entry of the same SKU
+        QCOMPARE(line.getStockQty(11, 21, 1), 24.0);
+        QCOMPARE(line.getGoodsSkuStock(key(1, 21, 11)), 28.0);
+        SkuIds partial{{SkuKey::spec, 2}};
         QCOMPARE(line.getGoodsSkuStock(partial), 0.0);
-        QCOMPARE(partial, key(32));
-        QCOMPARE(line.getStockQty(13, 21, 31), 0.0);
+        QCOMPARE(partial, key(2));
+        QCOMPARE(line.getStockQty(13, 21, 1), 0.0);
         QCOMPARE(CartGoods::getSkuTypeName(SkuKey::spec), QString("规格"));
         QCOMPARE(CartGoods::getSkuTypeName(SkuKey::size), QString("尺码"));
         QCOMPARE(CartGoods::getSkuTypeName(SkuKey::color), QString("颜色"));
@@ -257,7 +257,7 @@ private Q_SLOTS:
         bm.typeId = 4;
         CartGoods &line = tshirt(bm);
         if (onLine >= 0)
-            line.addSku(key(31, 21, 11), names("件", "M", "黑色"))->setQty(onLine);
+            line.addSku(key(1, 21, 11), names("件", "M", "黑色"))->setQty(onLine);
         StockGoodsBatchData inStock;
         inStock.id = 7001;
         inStock.code = QStringLiteral("B1");
@@ -266,7 +266,7 @@ private Q_SLOTS:
         inStock.inputQty = 0.0;
         line.batchStockList = {inStock};
         BillGoodsItem item;
-        item.ids = key(31, 21, 11);
+        item.ids = key(1, 21, 11);
         item.names = names("件", "M", "黑色");
         item.qty = qty;
         item.price = price;

@@ -43,8 +43,8 @@ private slots:
         GoodsBillForm *f = h.open(4);
         QVERIFY(f);
         auto jeans = lineOf(f, h.sb, "J2402");
-        addSku(*jeans, 33, 24, 14, 3, "26", "浅蓝");
-        addSku(*jeans, 33, 25, 14, 1, "27", "浅蓝");
+        addSku(*jeans, 3, 24, 14, 3, "26", "浅蓝");
+        addSku(*jeans, 3, 25, 14, 1, "27", "浅蓝");
         auto spray = lineOf(f, h.sb, "HL2401");
         addSku(*spray, 51, 0, 0, 2);
         auto steamer = lineOf(f, h.sb, "GT2401");

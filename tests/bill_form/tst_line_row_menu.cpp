@@ -180,9 +180,9 @@ private slots:
         GoodsBillForm *f = h.open(4);
         QVERIFY(f);
         auto tee = lineOf(f, h.sb, "T2401");
-        addSku(*tee, 31, 21, 11, 1, "M", "黑色");
+        addSku(*tee, 1, 21, 11, 1, "M", "黑色");
         auto jeans = lineOf(f, h.sb, "J2402");
-        addSku(*jeans, 33, 24, 14, 1, "26", "浅蓝");
+        addSku(*jeans, 3, 24, 14, 1, "26", "浅蓝");
         showLines(f);
         f->bm.tp = TpData();
         rightClick(f, "name", 0);

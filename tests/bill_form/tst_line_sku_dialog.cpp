@@ -19,7 +19,7 @@ struct JeansDialog {
         const char *sizes[] = {"26", "27", "28", "29"};
         for (int i = 0; i < 4; ++i)
             if (qty[i] != 0)
-                addSku(*line, 33, 24 + i, 14, qty[i], sizes[i], "浅蓝");
+                addSku(*line, 3, 24 + i, 14, qty[i], sizes[i], "浅蓝");
         showLines(form);
         doubleClickCell(form, "color_name", 0);
         dialog = waitDialog<BillSelectSkuForm>();
@@ -273,7 +273,7 @@ private slots:
         const auto showsTheFirstWarehouse = [&] {
             for (int color : {14, 15})
                 for (int size = 24; size <= 27; ++size)
-                    if (j.dialog->stockOf(color, size) != stock.qty({1, j.line->id, 33, size, color}))
+                    if (j.dialog->stockOf(color, size) != stock.qty({1, j.line->id, 3, size, color}))
                         return false;
             return true;
         };

@@ -61,7 +61,7 @@ private slots:
         GoodsBillForm *f = h.open(4);
         QVERIFY(f);
         auto tee = lineOf(f, h.sb, "T2401");
-        addSku(*tee, 31, 23, 12, 1, "XL", "白色");
+        addSku(*tee, 1, 23, 12, 1, "XL", "白色");
         auto plain = addLine(f->bm, idOf(plainGoods(h.sb)));
         addSku(*plain, firstSpec(plainGoods(h.sb)), 0, 0, 4);
         showLines(f);
@@ -114,7 +114,7 @@ private slots:
         QVERIFY(cell(ctl(f), 0, "code").isNull());
 
         auto tee = lineOf(f, h.sb, "T2401");
-        addSku(*tee, 31, 21, 11, 2, "M", "黑色");
+        addSku(*tee, 1, 21, 11, 2, "M", "黑色");
         showLines(f);
         doubleClickCell(f, "name", 0);
         d = waitDialog<BillSelectSpecForm>();
@@ -132,7 +132,7 @@ private slots:
         GoodsBillForm *f = h.open(4);
         QVERIFY(f);
         auto tee = lineOf(f, h.sb, "T2401");
-        addSku(*tee, 31, 21, 11, 2, "M", "黑色");
+        addSku(*tee, 1, 21, 11, 2, "M", "黑色");
         showLines(f);
         doubleClickCell(f, "spec_name", 0);
         auto *d = waitDialog<BillSelectSpecForm>();

@@ -352,14 +352,21 @@ private Q_SLOTS:
     }
 
     // A copy: "添加货品", the prices kept, no media; a POST with "id" null, and the
-    // duplicate question names the source.
+    // duplicate question names the source. The server takes the copy and reads it
+    // back as the source in its unit, specs, prices, colours and sizes.
+    void copy_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("generated goods") << QString();
+        QTest::newRow("hand-written goods") << QString("男士纯棉圆领T恤");
+    }
     void copy() {
+        QFETCH(QString, name);
         Screen screen;
         UiRecorder ui;
-        // A goods of the catalogue whose specs are its unit's.
         const Json *found = nullptr;
         for (const auto &g : screen.store().all())
-            if (g.value("unit_id", 0) == 1 && g["specs"][0].value("id", 0) == 1 && !g["color"].empty() && !found)
+            if (!found && (name.isEmpty() ? g.value("unit_id", 0) == 1 && g["specs"][0].value("id", 0) == 1 && !g["color"].empty()
+                                          : QString::fromStdString(g.value("name", std::string())) == name))
                 found = &g;
         QVERIFY(found);
         const Json source = *found;
@@ -387,6 +394,26 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(body["video"]), QString());
         // The source keeps its media.
         QCOMPARE(screen.store().find(sourceId)->value("photo", std::string()), source.value("photo", std::string()));
+        // Read back over HTTP: the copy stands in the source's unit with its specs and prices.
+        const auto infoOf = [](int id) {
+            RequestArgs<> get{.url = "base/goods/info", .getParam = QueryParams{{"id", QString::number(id)}}};
+            const auto got = nettest::call(std::move(get));
+            return got.successes == 1 && got.data ? (*got.data)["data"][0] : Json();
+        };
+        const Json was = infoOf(sourceId), copied = infoOf((*saved)->id.get());
+        QVERIFY(copied.is_object());
+        QCOMPARE(QString::fromStdString(copied["name"]), QString::fromStdString(source["name"]));
+        QCOMPARE(QString::fromStdString(copied["code"]), QString("COPY-1"));
+        for (const char *key : {"unit_id", "unit_name", "unit_type", "unit_default_spec_id", "spec", "price", "class_id"})
+            QVERIFY2(copied[key] == was[key], key);
+        const auto names = [](const Json &items) {
+            QStringList out;
+            for (const auto &i : items)
+                out.append(QString::fromStdString(i.value("name", std::string())));
+            return out;
+        };
+        QCOMPARE(names(copied["color"]), names(was["color"]));
+        QCOMPARE(names(copied["size"]), names(was["size"]));
     }
 
     // An edited goods of the catalogue: a PUT of its id, its specs and prices kept.

@@ -580,7 +580,7 @@ private Q_SLOTS:
     void card() {
         SpecialHost h;
         h.open(storeSpecial(h.mall(), {2051}));
-        QVERIFY(specialField(h.page, 2051, 31));
+        QVERIFY(specialField(h.page, 2051, 1));
         QStringList specs, prices;
         for (auto *t : h.page->findChildren<SuperRichText *>()) {
             if (t->objectName() == "specName")
@@ -841,8 +841,8 @@ private Q_SLOTS:
         oneAtATimeRun<SpecialInfoPage, SpecialInfoData>(
             QStringLiteral("mall/special/info"), [](EditorHost<SpecialInfoPage> &h) { return storeSpecial(h.mall(), {2051}); },
             [](EditorHost<SpecialInfoPage> &h) {
-                stafftest::typeInto(specialField(h.page, 2051, 31), "50");
-                stafftest::typeInto(specialField(h.page, 2051, 32), "900");
+                stafftest::typeInto(specialField(h.page, 2051, 1), "50");
+                stafftest::typeInto(specialField(h.page, 2051, 2), "900");
             });
     }
 
@@ -913,7 +913,7 @@ private Q_SLOTS:
             << "货品【男士纯棉圆领T恤】没有这个规格";
         for (const char *price : {"0", "abc", "-3"})
             QTest::newRow(price) << "mall/special/info"
-                                 << QString::fromStdString(Json{{"id", nullptr}, {"special", special}, {"goods_list", Json::array({{{"id", 2051}, {"spec_id", 31}, {"price", price}}})}}.dump())
+                                 << QString::fromStdString(Json{{"id", nullptr}, {"special", special}, {"goods_list", Json::array({{{"id", 2051}, {"spec_id", 1}, {"price", price}}})}}.dump())
                                  << "货品【男士纯棉圆领T恤】的特价必须是大于0的数字";
     }
     void refusals() {
@@ -953,7 +953,7 @@ private Q_SLOTS:
         // a special scheme: its prices as the goods' special_price; a level without a price has none
         const auto sp = call(Method::POST, "mall/special/info",
                              {{"id", nullptr}, {"special", {{"goods_id_list", Json::array({2051, 2052})}, {"name", "特价"}}},
-                              {"goods_list", Json::array({{{"id", 2051}, {"spec_id", 32}, {"price", "1299.50"}}})}});
+                              {"goods_list", Json::array({{{"id", 2051}, {"spec_id", 2}, {"price", "1299.50"}}})}});
         QVERIFY(sp.ok());
         const int spId = replyData(sp)->get<int>();
         const auto got = call(Method::POST, "mall/special/raw_goods_list",
@@ -962,12 +962,12 @@ private Q_SLOTS:
         const Json rows = *replyData(got);
         QCOMPARE(rows.size(), size_t(1));
         QCOMPARE(text(rows[0]["price_list"]),
-                 QStringLiteral(R"([{"price":79.0,"spec_id":31,"spec_name":"件"},{"price":1500.0,"spec_id":32,"spec_name":"箱","special_price":1299.5}])"));
-        QCOMPARE(text(rows[0]["default_spec_id"]), QStringLiteral("31"));
+                 QStringLiteral(R"([{"price":79.0,"spec_id":1,"spec_name":"件"},{"price":1500.0,"spec_id":2,"spec_name":"箱","special_price":1299.5}])"));
+        QCOMPARE(text(rows[0]["default_spec_id"]), QStringLiteral("1"));
         QCOMPARE(text(rows[0]["code"]), QStringLiteral("T2401"));
         const auto noLevel = call(Method::POST, "mall/special/raw_goods_list", {{"price_level_id", 9}, {"goods_id_list", Json::array({2051})}, {"promote_id", nullptr}});
         QCOMPARE(text((*replyData(noLevel))[0]["price_list"]),
-                 QStringLiteral(R"([{"spec_id":31,"spec_name":"件"},{"spec_id":32,"spec_name":"箱"}])"));
+                 QStringLiteral(R"([{"spec_id":1,"spec_name":"件"},{"spec_id":2,"spec_name":"箱"}])"));
         FetchArgs info{.url = QStringLiteral("mall/special/info"), .getParam = QueryParams{{QStringLiteral("id"), spId}}};
         const auto stored = QCoro::waitFor(DioUtils::instance().fetch<>(std::move(info)));
         QVERIFY(!replyData(stored)->contains("goods_list"));

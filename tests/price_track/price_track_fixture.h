@@ -13,7 +13,7 @@ namespace pricetrack {
 using Json = nlohmann::ordered_json;
 using billform::waitUntil;
 
-inline constexpr int kShirt = 2051;     // the T-shirt T2401: specs 31 (件) and 32 (箱)
+inline constexpr int kShirt = 2051;     // the T-shirt T2401: specs 1 (件) and 2 (箱)
 inline constexpr int kWholesaler = 2;  // 杭州四季青服饰批发部, a customer at level 3 (批发价)
 
 inline const QString kList = QStringLiteral("report/price_track/list");

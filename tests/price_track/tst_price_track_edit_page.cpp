@@ -69,9 +69,9 @@ private Q_SLOTS:
         SpUtil::remove(QString::fromLatin1(PriceTrackForm::kDetailLayoutKey));
         h_ = std::make_unique<PriceTrackHost>();
         // two sales of both specs for the wholesaler, and one of another partner
-        QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 32, 1100, 1.0, QDate::currentDate().addDays(-3)));
-        QVERIFY(postLine(world(sb()), 4, 3, kShirt, 31, 70, 1.0));
-        QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 32, 1080, 0.95, QDate::currentDate().addDays(-1)));
+        QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 2, 1100, 1.0, QDate::currentDate().addDays(-3)));
+        QVERIFY(postLine(world(sb()), 4, 3, kShirt, 1, 70, 1.0));
+        QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 2, 1080, 0.95, QDate::currentDate().addDays(-1)));
     }
     void cleanup() {
         h_.reset();
@@ -87,7 +87,7 @@ private Q_SLOTS:
         QVERIFY(drive::shows(page->card(), QStringLiteral("最近折扣")));
         QVERIFY(drive::shows(page->changeButton(), QStringLiteral("修改最近批发价")));
         QVERIFY(drive::shows(page, QStringLiteral("交易价格历史")));
-        // spec 31 keeps the hand-written 62 at 0.95; spec 32 the latest sale: 1080 at 0.95
+        // spec 1 keeps the hand-written 62 at 0.95; spec 2 the latest sale: 1080 at 0.95
         QCOMPARE(page->card()->findChildren<QWidget *>("specRow").size(), 2);
         QVERIFY(drive::shows(page->card(), QStringLiteral("62.0")));
         QVERIFY(drive::shows(page->card(), QStringLiteral("1080.0")));
@@ -131,13 +131,13 @@ private Q_SLOTS:
         const SandboxRequest post = requestsOf(sb(), "POST", kDetail).first();
         QCOMPARE(itemsOf(post), (QStringList{"tp_id=2", "tp_type=1", "goods_id=2051", "level_id=3"}));
         QCOMPARE(QString::fromUtf8(post.body),
-                 QString(R"({"track_data":[{"spec_id":31,"price":12.5,"discount":0.8,"final_price":10.0},)"
-                         R"({"spec_id":32,"price":1080.0,"discount":0.5,"final_price":540.0}]})"));
+                 QString(R"({"track_data":[{"spec_id":1,"price":12.5,"discount":0.8,"final_price":10.0},)"
+                         R"({"spec_id":2,"price":1080.0,"discount":0.5,"final_price":540.0}]})"));
         QVERIFY(waitUntil([this] { return h().toasts.texts().contains("修改成功！"); }));
         QVERIFY(waitUntil([page] { return drive::shows(page->card(), QStringLiteral("12.5")); }));
         QVERIFY(drive::shows(page->card(), QStringLiteral("0.8")));
         QVERIFY(!drive::shows(page->card(), QStringLiteral("62.0")));
-        QCOMPARE(offeredPrice(31), QString("12.5@0.8"));
+        QCOMPARE(offeredPrice(1), QString("12.5@0.8"));
         // the form reloads once the dialog goes, however it closes: here by its background
         QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(waitUntil([this, detailsBefore] { return h().requestsTo("GET", kDetail) > detailsBefore; }));

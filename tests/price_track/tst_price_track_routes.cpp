@@ -195,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(r.tpName, std::optional<QString>("杭州四季青服饰批发部"));
         QVERIFY(!r.detail.isEmpty());
         for (const PriceTrackDetailDataDetail &d : r.detail) {
-            if (d.specId == 31) { // the hand-written edit
+            if (d.specId == 1) { // the hand-written edit
                 QCOMPARE(d.price, std::optional<double>(62.0));
                 QCOMPARE(d.discount, std::optional<double>(0.95));
                 QCOMPARE(d.finalPrice, std::optional<double>(58.9));
@@ -224,25 +224,25 @@ private Q_SLOTS:
     // A saved edit is what the detail shows and what the next bill line is offered.
     void aSavedEditIsOfferedToTheNextLine() {
         const Fetched<Json> saved =
-            save(shirtOfWholesaler(), Json::array({{{"spec_id", 31}, {"price", 12.5}, {"discount", 0.8}, {"final_price", 10.0}},
-                                                   {{"spec_id", 32}, {"price", 700}, {"discount", 1}, {"final_price", 700}}}));
+            save(shirtOfWholesaler(), Json::array({{{"spec_id", 1}, {"price", 12.5}, {"discount", 0.8}, {"final_price", 10.0}},
+                                                   {{"spec_id", 2}, {"price", 700}, {"discount", 1}, {"final_price", 700}}}));
         QVERIFY(saved.answered);
         const Fetched<Json> detail = get(kDetail, params({{"page", 1}, {"page_size", 40}, {"tp_id", kWholesaler}, {"goods_id", kShirt}}));
         const Json *records = replyData(detail);
         QVERIFY(records && records->size() == 1);
         const Json &record = records->at(0);
-        QCOMPARE(specRow(record, 31)->value("final_price", 0.0), 10.0);
-        QCOMPARE(specRow(record, 32)->value("price", 0.0), 700.0);
+        QCOMPARE(specRow(record, 1)->value("final_price", 0.0), 10.0);
+        QCOMPARE(specRow(record, 2)->value("price", 0.0), 700.0);
         QCOMPARE(QString::fromStdString(record.value("update_time", std::string())).left(10),
                  QDate::currentDate().toString(Qt::ISODate));
-        QCOMPARE(offered(kWholesaler, kShirt).value(31), QString("12.5@0.8"));
-        QCOMPARE(offered(kWholesaler, kShirt, 5).value(31), QString("12.5@0.8")); // a sale return too
-        QCOMPARE(offered(kWholesaler, kShirt, 7).value(31), QString("60@1"));     // not off trade bills
+        QCOMPARE(offered(kWholesaler, kShirt).value(1), QString("12.5@0.8"));
+        QCOMPARE(offered(kWholesaler, kShirt, 5).value(1), QString("12.5@0.8")); // a sale return too
+        QCOMPARE(offered(kWholesaler, kShirt, 7).value(1), QString("60@1"));     // not off trade bills
 
         // a sale posted after the edit is newer: it is tracked from then on
-        QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 31, 66, 0.9));
-        QCOMPARE(offered(kWholesaler, kShirt).value(31), QString("66@0.9"));
-        QCOMPARE(offered(kWholesaler, kShirt).value(32), QString("700@1"));
+        QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 1, 66, 0.9));
+        QCOMPARE(offered(kWholesaler, kShirt).value(1), QString("66@0.9"));
+        QCOMPARE(offered(kWholesaler, kShirt).value(2), QString("700@1"));
     }
 
     // A refused save says why and changes nothing.
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("level");
         QTest::addColumn<QString>("row"); // JSON of the one track_data row
         QTest::addColumn<QString>("reason");
-        const QString good = R"({"spec_id":31,"price":12.5,"discount":0.8,"final_price":10.0})";
+        const QString good = R"({"spec_id":1,"price":12.5,"discount":0.8,"final_price":10.0})";
         QTest::newRow("unknown goods") << "999999" << "2" << "1" << "3" << good << "货品不存在";
         QTest::newRow("unknown partner") << "2051" << "9999" << "1" << "3" << good << "往来单位不存在";
         QTest::newRow("partner of another type") << "2051" << "2" << "0" << "3" << good << "往来单位不存在";
@@ -263,13 +263,13 @@ private Q_SLOTS:
                                                  << R"({"spec_id":41,"price":1,"discount":1,"final_price":1})"
                                                  << "规格 41 不属于该货品";
         QTest::newRow("negative price") << "2051" << "2" << "1" << "3"
-                                        << R"({"spec_id":31,"price":-1,"discount":1,"final_price":0})"
+                                        << R"({"spec_id":1,"price":-1,"discount":1,"final_price":0})"
                                         << "价格不能为负数";
         QTest::newRow("negative discount") << "2051" << "2" << "1" << "3"
-                                           << R"({"spec_id":31,"price":1,"discount":-0.5,"final_price":0})"
+                                           << R"({"spec_id":1,"price":1,"discount":-0.5,"final_price":0})"
                                            << "折扣不能为负数";
         QTest::newRow("a price that is no number") << "2051" << "2" << "1" << "3"
-                                                   << R"({"spec_id":31,"price":"abc","discount":1,"final_price":0})"
+                                                   << R"({"spec_id":1,"price":"abc","discount":1,"final_price":0})"
                                                    << "价格不能为负数";
     }
     void refusedSaves() {
@@ -285,13 +285,13 @@ private Q_SLOTS:
         q.set("goods_id", goods);
         q.set("level_id", level);
         // a good row first: nothing of a refused save enters
-        const Json rows = Json::array({{{"spec_id", 32}, {"price", 1.0}, {"discount", 1.0}, {"final_price", 1.0}},
+        const Json rows = Json::array({{{"spec_id", 2}, {"price", 1.0}, {"discount", 1.0}, {"final_price", 1.0}},
                                        Json::parse(row.toStdString())});
         const Fetched<Json> got = save(std::move(q), rows);
         QVERIFY(got.failure);
         QCOMPARE(got.failure->msg.value_or(QString()), reason);
-        QCOMPARE(offered(kWholesaler, kShirt).value(31), QString("62@0.95"));
-        QVERIFY(offered(kWholesaler, kShirt).value(32) != QString("1@1"));
+        QCOMPARE(offered(kWholesaler, kShirt).value(1), QString("62@0.95"));
+        QVERIFY(offered(kWholesaler, kShirt).value(2) != QString("1@1"));
     }
 
     // After posts, a take-back, an edit and a partner's new level, the index
@@ -301,7 +301,7 @@ private Q_SLOTS:
         QVERIFY(!trackOf(w).isEmpty()); // built before the changes
         const int other = w.goods().all()[40].value("id", 0);
         const int otherSpec = w.goods().find(other)->value("default_spec_id", 0);
-        QVERIFY(postLine(w, 4, kWholesaler, kShirt, 31, 55.5, 1.0, QDate::currentDate().addDays(-1)));
+        QVERIFY(postLine(w, 4, kWholesaler, kShirt, 1, 55.5, 1.0, QDate::currentDate().addDays(-1)));
         const auto same = [&w](const char *step) {
             const QStringList followed = trackOf(w);
             const SandboxWorld fresh(w);
@@ -309,7 +309,7 @@ private Q_SLOTS:
             QVERIFY2(followed == built, step);
         };
 
-        QVERIFY(postLine(w, 4, kWholesaler, kShirt, 31, 77.7, 0.9));
+        QVERIFY(postLine(w, 4, kWholesaler, kShirt, 1, 77.7, 0.9));
         const int sale = w.books().lines().back().billId;
         same("a sale");
         QVERIFY(postLine(w, 1, 301, other, otherSpec, 12.34));
@@ -320,7 +320,7 @@ private Q_SLOTS:
         const auto shirt = std::find_if(rows.begin(), rows.end(), [](const PriceTrackListData &r) { return r.goodsId == kShirt; });
         QVERIFY(shirt != rows.end());
         QCOMPARE(shirt->salePrice, std::optional<double>(55.5));
-        QVERIFY(save(shirtOfWholesaler(), Json::array({{{"spec_id", 32}, {"price", 650}, {"discount", 1}, {"final_price", 650}}})).answered);
+        QVERIFY(save(shirtOfWholesaler(), Json::array({{{"spec_id", 2}, {"price", 650}, {"discount", 1}, {"final_price", 650}}})).answered);
         same("an edit");
         (*w.partners().partner(kWholesaler))["level_id"] = 2;
         QVERIFY(postLine(w, 4, 3, other, otherSpec, 20));
@@ -329,8 +329,8 @@ private Q_SLOTS:
 
     // The partner's posted bills of the goods, newest first, with the line's price.
     void billsOfThePartner() {
-        QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 32, 1100, 1.0, QDate::currentDate().addDays(-3)));
-        QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 31, 61, 0.9));
+        QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 2, 1100, 1.0, QDate::currentDate().addDays(-3)));
+        QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 1, 61, 0.9));
         const Fetched<Json> got =
             get(kBill, params({{"goods_id", kShirt}, {"tp_id", kWholesaler}, {"desc", "id"}, {"status", 1}}));
         const Json *list = replyData(got);

@@ -663,7 +663,7 @@ private Q_SLOTS:
                         {"tp_id", partner}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", 500.0},
                         {"cash_money", 0.0}, {"total", 500.0}, {"qty", 5.0},
                         {"goods", Json::array({{{"id", 2051}, {"qty", 5.0}, {"total", 500.0},
-                                                {"item_list", Json::array({{{"spec_id", 31}, {"qty", 5.0}, {"price", 100.0}}})}}})}};
+                                                {"item_list", Json::array({{{"spec_id", 1}, {"qty", 5.0}, {"price", 100.0}}})}}})}};
         const Json reply = replyOf(sb.server().dispatch(
             signedRequest(sb.server(), "POST", "bill/info", token, QByteArray::fromStdString(body.dump()))));
         QCOMPARE(reply.value("retCode", -1), 0);
