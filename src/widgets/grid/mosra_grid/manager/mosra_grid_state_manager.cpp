@@ -1,4 +1,5 @@
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
+#include "widgets/grid/mosra_grid/helper/mosra_slices.h"
 
 #include "widgets/grid/mosra_grid/helper/mosra_number_text.h"
 #include "widgets/grid/mosra_grid/helper/mosra_value.h"
@@ -130,6 +131,9 @@ void MosraGridStateManager::resetCurrentState(bool notify) {
 
 namespace {
 
+// Rows a thread prepares at the least before a list is split over threads.
+constexpr qsizetype kRowsPerSlice = 8192;
+
 // Rewrites an int, double or date cell to its normalised value; a changed
 // value drops the cached sort value.
 void formatCell(const MosraColumn &column, MosraCell &cell) {
@@ -172,7 +176,6 @@ const QList<MosraRowPtr> &MosraGridStateManager::initializeRows(const QList<Mosr
     // theirs; of two columns of one field the later wins).
     const MosraRowFields *fields = nullptr;
     std::vector<int> cellOf(size_t(columns.size()));
-    std::vector<int> formattedCellOf(formatted.size());
     struct Links {
         const MosraRowFields *fields;
         MosraCellLinksPtr before; // held, so that no later links take its address
@@ -186,8 +189,6 @@ const QList<MosraRowPtr> &MosraGridStateManager::initializeRows(const QList<Mosr
             fields = row->fields().get();
             for (qsizetype j = 0; j < columns.size(); ++j)
                 cellOf[size_t(j)] = fields->indexOf(columns[j]->field);
-            for (size_t j = 0; j < formatted.size(); ++j)
-                formattedCellOf[j] = fields->indexOf(formatted[j]->field);
             last = -1;
         }
         const MosraCellLinksPtr &before = row->links();
@@ -207,14 +208,32 @@ const QList<MosraRowPtr> &MosraGridStateManager::initializeRows(const QList<Mosr
             }
         }
         row->setLinks(made[size_t(last)].after);
-        for (qsizetype j = 0; j < columns.size(); ++j)
-            if (const int ci = cellOf[size_t(j)]; ci >= 0)
-                row->cellAt(ci).setSortValueToCompareValue();
-        for (size_t j = 0; j < formatted.size(); ++j)
-            if (formattedCellOf[j] >= 0)
-                formatCell(*formatted[j], row->cellAt(formattedCellOf[j]));
         if (numberRows)
             row->sortIdx = counter++;
     }
+    // The cells, on several threads for a long list: each slice finds the
+    // cells of its own rows' field lists.
+    const MosraRowPtr *all = rows.constData();
+    mosraForSlices(rows.size(), kRowsPerSlice, [&](qsizetype begin, qsizetype end) {
+        const MosraRowFields *own = nullptr;
+        std::vector<int> cellAt(size_t(columns.size()));
+        std::vector<int> formattedAt(formatted.size());
+        for (qsizetype i = begin; i < end; ++i) {
+            MosraRow &row = *all[i];
+            if (row.fields().get() != own) {
+                own = row.fields().get();
+                for (qsizetype j = 0; j < columns.size(); ++j)
+                    cellAt[size_t(j)] = own->indexOf(columns[j]->field);
+                for (size_t j = 0; j < formatted.size(); ++j)
+                    formattedAt[j] = own->indexOf(formatted[j]->field);
+            }
+            for (const int ci : cellAt)
+                if (ci >= 0)
+                    row.cellAt(ci).setSortValueToCompareValue();
+            for (size_t j = 0; j < formatted.size(); ++j)
+                if (formattedAt[j] >= 0)
+                    formatCell(*formatted[j], row.cellAt(formattedAt[j]));
+        }
+    });
     return rows;
 }
