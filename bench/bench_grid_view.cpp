@@ -225,7 +225,14 @@ void BM_Load(benchmark::State &state) {
     }
     state.counters["bytes_per_cell"] = double(bytes) / (double(count) * 20);
 }
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Arg(gridbench::kRows)->Arg(10 * gridbench::kRows)->Iterations(3);
+// Rows are made on several threads: the CPU time is every thread's, the
+// wall time is what the user waits.
+BENCHMARK(BM_Load)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(gridbench::kRows)
+    ->Arg(10 * gridbench::kRows)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime();
 
 // For scale on the same machine and load: a stock table view painting the
 // same area from a model of the same size.

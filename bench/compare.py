@@ -26,7 +26,7 @@ import subprocess
 def run_once(program, bench, min_time):
     out = subprocess.run(
         # a warm-up and timing by the clock are in the name
-        [program, f"--benchmark_filter=^{bench}(/min_warmup_time:[0-9.]+)?(/real_time)?$", "--benchmark_format=json",
+        [program, f"--benchmark_filter=^{bench}(/min_warmup_time:[0-9.]+)?(/process_time)?(/real_time)?$", "--benchmark_format=json",
          f"--benchmark_min_time={min_time}"],
         check=True, capture_output=True, text=True).stdout
     if not out.strip():

@@ -1,6 +1,9 @@
 #include "form_grid_fixture.h"
 #include "support/test_registry.h"
 #include "widgets/grid/mosra_grid/helper/filter_helper.h"
+#include "widgets/grid/mosra_grid/helper/mosra_number_text.h"
+
+#include <QSet>
 
 using namespace formgrid;
 
@@ -127,6 +130,38 @@ private slots:
         QCOMPARE(text(row, "name"), name);
         QCOMPARE(f.controller->buildEmptyRow(Json{{"name", "空"}})->cell(kFormGridRowNumberField)->value().toInt(),
                  f.rowCount() + 1);
+    }
+
+    // A long list is made and readied in slices on several threads: every row
+    // comes out whole in its own place, numbered, with keys of its own and its
+    // numbers in the columns' shape.
+    void longListRowsComeOutWholeInOrder() {
+        auto columns = goodsColumns();
+        columns->prepend(MosraColumn::make({.title = "序号", .field = kFormGridRowNumberField}));
+        FormGridController controller;
+        controller.init({.columns = columns, .pageSize = 0});
+        constexpr int kCount = 50'000;
+        QList<FormRecord> records;
+        records.reserve(kCount);
+        for (int i = 0; i < kCount; ++i)
+            records.append(Json{{"code", "G" + std::to_string(i)}, {"name", "商品"}, {"price", i * 0.001}, {"qty", i % 7}});
+        const QList<MosraRowPtr> rows = MosraGridStateManager::initializeRows(*columns, controller.buildRows(records));
+        QCOMPARE(rows.size(), kCount);
+        QSet<quint64> keys;
+        for (int i = 0; i < kCount; ++i) {
+            const MosraRow &row = *rows[i];
+            QCOMPARE(row.cell(kFormGridRowNumberField)->value().toInt(), i + 1);
+            QCOMPARE(text(rows[i], "code"), QStringLiteral("G%1").arg(i));
+            QCOMPARE(text(rows[i], "name"), QStringLiteral("商品"));
+            QCOMPARE(row.cell(QStringLiteral("price"))->value().toDouble(), MosraNumberText::roundTo(i * 0.001, 2));
+            QCOMPARE(row.cell(QStringLiteral("qty"))->value().toInt(), i % 7);
+            QCOMPARE(row.sortIdx.value_or(-1), i);
+            QVERIFY(row.cell(QStringLiteral("price"))->hasColumn());
+            keys.insert(row.key());
+            for (int c = 0; c < row.cellCount(); ++c)
+                keys.insert(row.cellAt(c).key());
+        }
+        QCOMPARE(keys.size(), qsizetype(kCount) * (rows.first()->cellCount() + 1));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/grid/form_grid/form_grid_config_dialog.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
+#include "widgets/grid/mosra_grid/helper/mosra_slices.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/model/mosra_focus_node.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
@@ -20,6 +21,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Rows a thread makes at the least before a list is split over threads.
+constexpr qsizetype kRecordsPerSlice = 8192;
 
 const QList<MosraColumnPtr> &noColumns() {
     static const QList<MosraColumnPtr> none;
@@ -50,8 +54,10 @@ QVariant formRecordValue(const FormRecord &v) {
         return QVariant::fromValue<qlonglong>(v.get<qint64>());
     if (v.is_number_float())
         return v.get<double>();
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
+    if (v.is_string()) {
+        const std::string &s = v.get_ref<const std::string &>();
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
     if (v.is_null())
         return {};
     return QString::fromStdString(v.dump()); // lists and maps travel as their JSON text
@@ -297,10 +303,16 @@ MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord
 
 QList<MosraRowPtr> FormGridController::buildRows(const QList<FormRecord> &records) const {
     const RowShape shape = rowShape();
-    QList<MosraRowPtr> out;
-    out.reserve(records.size());
-    for (int i = 0; i < records.size(); ++i)
-        out.append(buildRow(shape, records[i], i + (page_ - 2) * pageSize_ + 1));
+    QList<MosraRowPtr> out(records.size());
+    MosraRowPtr *to = out.data();
+    const FormRecord *from = records.constData();
+    const int first = (page_ - 2) * pageSize_ + 1;
+    // a long list is made on several threads, each with its own buffers
+    mosraForSlices(records.size(), kRecordsPerSlice, [&](qsizetype begin, qsizetype end) {
+        const RowShape own = shape;
+        for (qsizetype i = begin; i < end; ++i)
+            to[i] = buildRow(own, from[i], int(i) + first);
+    });
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
+#include "widgets/grid/mosra_grid/helper/mosra_slices.h"
 
 #include "widgets/grid/mosra_grid/helper/mosra_number_text.h"
 #include "widgets/grid/mosra_grid/helper/mosra_value.h"
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
+#include <mutex>
 #include <vector>
 
 // ---- notifier
@@ -130,6 +132,9 @@ void MosraGridStateManager::resetCurrentState(bool notify) {
 
 namespace {
 
+// Rows a thread prepares at the least before a list is split over threads.
+constexpr qsizetype kRowsPerSlice = 8192;
+
 // Rewrites an int, double or date cell to its normalised value; a changed
 // value drops the cached sort value.
 void formatCell(const MosraColumn &column, MosraCell &cell) {
@@ -167,54 +172,66 @@ const QList<MosraRowPtr> &MosraGridStateManager::initializeRows(const QList<Mosr
             formatted.push_back(c.get());
     const bool numberRows = args.forceApplySortIdx || !rows.first()->sortIdx.has_value();
 
-    // Cell index of each column, once per field list; the rows' new links,
-    // once per field list and earlier links (cells no column covers keep
-    // theirs; of two columns of one field the later wins).
-    const MosraRowFields *fields = nullptr;
-    std::vector<int> cellOf(size_t(columns.size()));
-    std::vector<int> formattedCellOf(formatted.size());
+    // The rows' new links, once per field list and earlier links (cells no
+    // column covers keep theirs; of two columns of one field the later wins),
+    // shared by every slice.
     struct Links {
         const MosraRowFields *fields;
         MosraCellLinksPtr before; // held, so that no later links take its address
         MosraCellLinksPtr after;
     };
     std::vector<Links> made;
-    qsizetype last = -1;
-    int counter = args.start;
-    for (const MosraRowPtr &row : rows) {
-        if (row->fields().get() != fields) {
-            fields = row->fields().get();
-            for (qsizetype j = 0; j < columns.size(); ++j)
-                cellOf[size_t(j)] = fields->indexOf(columns[j]->field);
-            for (size_t j = 0; j < formatted.size(); ++j)
-                formattedCellOf[j] = fields->indexOf(formatted[j]->field);
-            last = -1;
-        }
-        const MosraCellLinksPtr &before = row->links();
-        if (last < 0 || made[size_t(last)].fields != fields || made[size_t(last)].before != before) {
-            last = -1;
-            for (size_t k = 0; k < made.size(); ++k)
-                if (made[k].fields == fields && made[k].before == before)
-                    last = qsizetype(k);
-            if (last < 0) {
-                auto links = before ? std::make_shared<MosraCellLinks>(*before) : std::make_shared<MosraCellLinks>();
-                links->resize(size_t(row->cellCount()), nullptr);
-                for (qsizetype j = 0; j < columns.size(); ++j)
-                    if (cellOf[size_t(j)] >= 0)
-                        (*links)[size_t(cellOf[size_t(j)])] = columns[j].get();
-                made.push_back({fields, before, std::move(links)});
-                last = qsizetype(made.size()) - 1;
-            }
-        }
-        row->setLinks(made[size_t(last)].after);
+    std::mutex madeLock;
+    const auto linksFor = [&](const MosraRowFields *fields, const MosraCellLinksPtr &before, int cellCount,
+                              const std::vector<int> &cellOf) {
+        const std::lock_guard<std::mutex> hold(madeLock);
+        for (const Links &l : made)
+            if (l.fields == fields && l.before == before)
+                return l.after;
+        auto links = before ? std::make_shared<MosraCellLinks>(*before) : std::make_shared<MosraCellLinks>();
+        links->resize(size_t(cellCount), nullptr);
         for (qsizetype j = 0; j < columns.size(); ++j)
-            if (const int ci = cellOf[size_t(j)]; ci >= 0)
-                row->cellAt(ci).setSortValueToCompareValue();
-        for (size_t j = 0; j < formatted.size(); ++j)
-            if (formattedCellOf[j] >= 0)
-                formatCell(*formatted[j], row->cellAt(formattedCellOf[j]));
-        if (numberRows)
-            row->sortIdx = counter++;
-    }
+            if (cellOf[size_t(j)] >= 0)
+                (*links)[size_t(cellOf[size_t(j)])] = columns[j].get();
+        made.push_back({fields, before, links});
+        return MosraCellLinksPtr(std::move(links));
+    };
+
+    // On several threads for a long list: each slice finds the cells of its
+    // own rows' field lists and asks for shared links only where they change.
+    const MosraRowPtr *all = rows.constData();
+    mosraForSlices(rows.size(), kRowsPerSlice, [&](qsizetype begin, qsizetype end) {
+        const MosraRowFields *fields = nullptr;
+        std::vector<int> cellOf(size_t(columns.size()));
+        std::vector<int> formattedCellOf(formatted.size());
+        const MosraRowFields *linkedFields = nullptr;
+        const MosraCellLinks *linkedBefore = nullptr;
+        MosraCellLinksPtr linked;
+        for (qsizetype i = begin; i < end; ++i) {
+            MosraRow &row = *all[i];
+            if (row.fields().get() != fields) {
+                fields = row.fields().get();
+                for (qsizetype j = 0; j < columns.size(); ++j)
+                    cellOf[size_t(j)] = fields->indexOf(columns[j]->field);
+                for (size_t j = 0; j < formatted.size(); ++j)
+                    formattedCellOf[j] = fields->indexOf(formatted[j]->field);
+            }
+            const MosraCellLinksPtr &before = row.links();
+            if (!linked || linkedFields != fields || linkedBefore != before.get()) {
+                linkedFields = fields;
+                linkedBefore = before.get();
+                linked = linksFor(fields, before, row.cellCount(), cellOf);
+            }
+            row.setLinks(linked);
+            if (numberRows)
+                row.sortIdx = args.start + int(i);
+            for (const int ci : cellOf)
+                if (ci >= 0)
+                    row.cellAt(ci).setSortValueToCompareValue();
+            for (size_t j = 0; j < formatted.size(); ++j)
+                if (formattedCellOf[j] >= 0)
+                    formatCell(*formatted[j], row.cellAt(formattedCellOf[j]));
+        }
+    });
     return rows;
 }
