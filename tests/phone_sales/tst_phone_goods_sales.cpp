@@ -71,11 +71,6 @@ GsSums gsSums(TestSandbox &sb, int goodsId = 0, std::optional<QDate> day = std::
     return s;
 }
 
-QString gsTextOf(QWidget *in, const QString &name) {
-    auto *t = in ? in->findChild<SuperRichText *>(name) : nullptr;
-    return t ? t->text() : QString();
-}
-
 // The sheet entry on top whose title reads `title`.
 QWidget *gsSortEntry(const QString &title) {
     if (!ModalRoute::top())
@@ -236,6 +231,37 @@ private Q_SLOTS:
         QTRY_VERIFY(page->countFooter()->text() == QStringLiteral("全部共%1条数据").arg(page->rowCount()));
     }
 
+    // Rows are painted, not made of views: after the pages are appended, a tap
+    // where a row stands opens that row's goods, and each row shows its own goods.
+    void tapAfterPaging() {
+        GoodsSaleListPage *page = openFromMore();
+        QVERIFY(page);
+        scrollToEnd(page);
+        QVERIFY(page->noMore);
+        QVERIFY(page->rowCount() > GoodsSaleListPage::kPageSize);
+        page->scrollController()->setValue(page->scrollController()->maximum());
+        QTRY_VERIFY(!page->isLoading && page->listView()->builtRows().contains(page->rowCount() - 1));
+        const QList<int> built = page->listView()->builtRows();
+        for (int r : built) {
+            auto *row = qobject_cast<GoodsSaleRowView *>(page->listView()->rowWidget(r));
+            QVERIFY(row);
+            const GoodsSaleListDataL &data = page->dataList[r];
+            QVERIFY2(row->namesText().startsWith(data.code.value_or(QString()) + data.name.value_or(QString())),
+                     qPrintable(row->namesText()));
+        }
+        const int last = page->rowCount() - 1;
+        const int goodsId = page->dataList[last].id.value_or(0);
+        QWidget *row = page->listView()->rowWidget(last);
+        QVERIFY(row && row->isVisible());
+        const qsizetype before = asked("report/goods_sale/info").size();
+        drive::press(row);
+        auto *info = waitForPage<GoodsSaleInfoPage>(*app);
+        QVERIFY(info);
+        QCOMPARE(info->args().goodsId, goodsId);
+        QTRY_VERIFY(asked("report/goods_sale/info").size() > before);
+        QCOMPARE(gsQuery(asked("report/goods_sale/info").last()), QStringLiteral("goods_id=%1").arg(goodsId));
+    }
+
     // Today's card: start and end today, the day bar with 今日 current.
     void listFromTodayCard() {
         auto *sale = homeBlock<BlockSale>();
@@ -295,10 +321,12 @@ private Q_SLOTS:
         QCOMPARE(page->scrollController()->value(), 0);
         QTRY_VERIFY(!page->rowViews().isEmpty());
         QWidget *row = page->rowViews().first();
-        QVERIFY(gsTextOf(row, QStringLiteral("sortFigure")).endsWith(QStringLiteral("┋\n金额")));
+        auto *painted = qobject_cast<GoodsSaleRowView *>(row);
+        QVERIFY(painted);
+        QVERIFY(painted->figureText().endsWith(QStringLiteral("┋\n金额")));
         QStringList others;
-        for (auto *t : row->findChildren<SuperRichText *>(QStringLiteral("otherFigure")))
-            others << t->text().section(u'：', 0, 0);
+        for (const QString &t : painted->otherTexts())
+            others << t.section(u'：', 0, 0);
         QCOMPARE(others, (QStringList{"数量", "笔数", "毛利"}));
     }
 

@@ -30,9 +30,13 @@ ListFooter::ListFooter(ListFooterArgs args, QWidget *parent) : QWidget(parent), 
 void ListFooter::setState(bool noMore, bool loading, int length) {
     if (noMore == args_.noMore && loading == args_.loading && length == args_.length)
         return;
+    const bool wasLoading = showsLoading();
     args_.noMore = noMore;
     args_.loading = loading;
     args_.length = length;
+    // Only the count moved where no count is shown (the spinner, say): nothing to build again.
+    if (wasLoading == showsLoading() && (wasLoading || !args_.showCount || args_.child))
+        return;
     rebuild();
 }
 

@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QPainter>
 #include <QPainterPath>
+#include <array>
 #include <cmath>
 
 QMargins Insets::margins() const {
@@ -50,13 +51,55 @@ QPainterPath roundedPath(const QRectF &r, const Radii &radii) {
     return path;
 }
 
-void paintShadow(QPainter &p, const QRectF &rect, const Radii &radii, const BoxShadow &shadow) {
+namespace {
+// The rings of a blurred shadow around a box of one size, from its top left:
+// cutting the box out of each ring is the costly part of the shadow, and a view
+// paints the same box over and over.
+struct ShadowRings {
+    QSizeF size;
+    Radii radii;
+    QPointF offset;
+    double blur = -1, spread = 0;
+    QList<QPainterPath> rings; // outermost first
+};
+
+const QList<QPainterPath> &shadowRings(const QSizeF &size, const Radii &radii, const BoxShadow &shadow) {
+    constexpr int kKept = 16;
+    thread_local std::array<ShadowRings, kKept> kept;
+    thread_local int next = 0;
+    for (const ShadowRings &k : kept)
+        if (k.blur == shadow.blurRadius && k.size == size && k.radii == radii && k.offset == shadow.offset &&
+            k.spread == shadow.spreadRadius)
+            return k.rings;
+    const QRectF rect(QPointF(0, 0), size);
     const QRectF base = rect.translated(shadow.offset)
                             .adjusted(-shadow.spreadRadius, -shadow.spreadRadius, shadow.spreadRadius,
                                       shadow.spreadRadius);
+    const QPainterPath inner = roundedPath(rect, radii);
+    ShadowRings &k = kept[size_t(next)];
+    next = (next + 1) % kKept;
+    k = ShadowRings{size, radii, shadow.offset, shadow.blurRadius, shadow.spreadRadius, {}};
+    const int steps = std::max(4, int(shadow.blurRadius));
+    for (int i = steps; i >= 1; --i) {
+        const double grow = shadow.blurRadius * i / steps;
+        Radii r = radii;
+        r.topLeft += grow;
+        r.topRight += grow;
+        r.bottomRight += grow;
+        r.bottomLeft += grow;
+        k.rings.append(roundedPath(base.adjusted(-grow, -grow, grow, grow), r).subtracted(inner));
+    }
+    return k.rings;
+}
+} // namespace
+
+void paintShadow(QPainter &p, const QRectF &rect, const Radii &radii, const BoxShadow &shadow) {
     p.save();
     p.setPen(Qt::NoPen);
     if (shadow.blurRadius <= 0) {
+        const QRectF base = rect.translated(shadow.offset)
+                                .adjusted(-shadow.spreadRadius, -shadow.spreadRadius, shadow.spreadRadius,
+                                          shadow.spreadRadius);
         p.setBrush(shadow.color);
         p.drawPath(roundedPath(base, radii));
         p.restore();
@@ -64,21 +107,15 @@ void paintShadow(QPainter &p, const QRectF &rect, const Radii &radii, const BoxS
     }
     // Rings fading outwards approximate the blur; the inner box is left out so
     // a translucent box in front does not darken.
-    const int steps = std::max(4, int(shadow.blurRadius));
+    const QList<QPainterPath> &rings = shadowRings(rect.size(), radii, shadow);
+    const int steps = int(rings.size());
     const double alpha = shadow.color.alphaF();
+    p.translate(rect.topLeft());
     for (int i = steps; i >= 1; --i) {
-        const double grow = shadow.blurRadius * i / steps;
         QColor c = shadow.color;
         c.setAlphaF(alpha * (1.0 - double(i - 1) / steps) / steps * 2.2);
-        Radii r = radii;
-        r.topLeft += grow;
-        r.topRight += grow;
-        r.bottomRight += grow;
-        r.bottomLeft += grow;
-        QPainterPath ring = roundedPath(base.adjusted(-grow, -grow, grow, grow), r)
-                                .subtracted(roundedPath(rect, radii));
         p.setBrush(c);
-        p.drawPath(ring);
+        p.drawPath(rings[steps - i]);
     }
     p.restore();
 }

@@ -1,4 +1,5 @@
 #include "widgets/text/super_rich_text.h"
+#include "widgets/text/rich_text_block.h"
 
 #include "util/theme.h"
 
@@ -16,6 +17,137 @@ TextStyle defaultStyle() {
     return TextStyle{.fontSize = 14.2, .fontWeight = 400, .color = ThemeColor::richText()};
 }
 } // namespace
+
+RichTextLaid layRichText(const QList<TextSpan> &spans, const SuperRichTextArgs &args, const QFont &baseFont,
+                         double width) {
+    QList<QTextLayout::FormatRange> ranges;
+    QString full;
+    double spanLineHeight = 0;
+    for (const auto &sp : spans) {
+        const TextStyle st = defaultStyle().merged(sp.style);
+        QTextLayout::FormatRange r;
+        r.start = int(full.size());
+        r.length = int(sp.text.size());
+        r.format.setFont(fontFor(st, baseFont));
+        r.format.setForeground(st.color.value_or(ThemeColor::text()));
+        ranges.append(r);
+        full += sp.text;
+        if (st.height)
+            spanLineHeight = std::max(spanLineHeight, *st.height * *st.fontSize * ENV::fontScaleFactor);
+    }
+    full.replace(QLatin1Char('\n'), QChar::LineSeparator);
+
+    const bool wrap = args.softWrap;
+    const int maxLines = args.maxLines.value_or(0);
+    const bool elide = args.overflow == TextOverflow::ellipsis && (maxLines > 0 || !wrap);
+
+    auto build = [&](const QString &s, const QList<QTextLayout::FormatRange> &fmts) {
+        RichTextLaid l;
+        l.shown = s;
+        l.layout = std::make_unique<QTextLayout>(s, baseFont);
+        QTextOption opt;
+        opt.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        opt.setAlignment(args.textAlign & Qt::AlignHorizontal_Mask);
+        l.layout->setTextOption(opt);
+        l.layout->setFormats(fmts);
+        l.layout->beginLayout();
+        double y = 0;
+        for (;;) {
+            QTextLine line = l.layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            const double natural = line.ascent() + line.descent();
+            const double lh = spanLineHeight > 0 ? spanLineHeight : line.height();
+            line.setPosition(QPointF(0, y + (lh - natural) / 2));
+            ++l.lines;
+            if (maxLines <= 0 || l.lines <= maxLines) {
+                y += lh;
+                l.naturalWidth = std::max(l.naturalWidth, line.naturalTextWidth());
+            }
+        }
+        l.layout->endLayout();
+        l.height = y;
+        return l;
+    };
+    auto fits = [&](const RichTextLaid &l) {
+        if (maxLines > 0 && l.lines > maxLines)
+            return false;
+        return wrap || l.naturalWidth <= width + 0.5;
+    };
+
+    RichTextLaid laid = build(full, ranges);
+    if (!elide || fits(laid))
+        return laid;
+
+    // Cut the text where the last allowed line still holds it and an ellipsis.
+    auto rangesUpTo = [&](int cut) {
+        QList<QTextLayout::FormatRange> out;
+        for (auto r : ranges) {
+            if (r.start >= cut)
+                break;
+            r.length = std::min(r.length, cut - r.start);
+            out.append(r);
+        }
+        if (!out.isEmpty())
+            out.last().length += 1; // the ellipsis takes the style before it
+        return out;
+    };
+    const int lastLine = std::max(0, (maxLines > 0 ? maxLines : 1) - 1);
+    QTextLine line = laid.layout->lineAt(std::min(lastLine, laid.layout->lineCount() - 1));
+    int cut = line.textStart() + line.textLength();
+    const int lineStart = line.textStart();
+    // Start near where the ellipsis fits, then step back until it does.
+    const int guess = line.xToCursor(std::max(0.0, width - QFontMetricsF(baseFont).horizontalAdvance(kEllipsis) * 1.5));
+    if (guess > lineStart && guess < cut)
+        cut = guess + 1;
+    for (; cut >= lineStart; --cut) {
+        RichTextLaid candidate = build(full.left(cut) + kEllipsis, rangesUpTo(cut));
+        if (fits(candidate) || cut == lineStart)
+            return candidate;
+    }
+    return laid;
+}
+
+RichTextBlock::RichTextBlock(const QList<MarkerText> &markers, const QString &text, SuperRichTextArgs args)
+    : text_(text), args_(std::move(args)), spans_(SuperRichText::parse(markers, text, args_.style)) {}
+
+const RichTextLaid &RichTextBlock::laidAt(double width, const QFont &font) const {
+    if (!laid_ || laidWidth_ != width || laidFont_ != font) {
+        laid_ = layRichText(spans_, args_, font, width);
+        laidWidth_ = width;
+        laidFont_ = font;
+    }
+    return *laid_;
+}
+
+double RichTextBlock::naturalWidth(const QFont &font) const {
+    if (!natural_ || naturalFont_ != font) {
+        natural_ = layRichText(spans_, args_, font, 1e6).naturalWidth;
+        naturalFont_ = font;
+    }
+    return *natural_;
+}
+
+int RichTextBlock::heightForWidth(double width, const QFont &font) const {
+    return int(std::ceil(laidAt(width, font).height));
+}
+
+void RichTextBlock::paint(QPainter &p, const QRectF &box, const QFont &font) const {
+    const RichTextLaid &l = laidAt(box.width(), font);
+    double top = box.top();
+    if (args_.textAlign & Qt::AlignVCenter)
+        top += (box.height() - l.height) / 2;
+    else if (args_.textAlign & Qt::AlignBottom)
+        top += box.height() - l.height;
+    p.save();
+    if (args_.overflow != TextOverflow::visible)
+        p.setClipRect(box, Qt::IntersectClip);
+    const int n = args_.maxLines ? std::min(l.lines, *args_.maxLines) : l.lines;
+    for (int i = 0; i < n; ++i)
+        l.layout->lineAt(i).draw(&p, QPointF(box.left(), top));
+    p.restore();
+}
 
 QList<TextSpan> SuperRichText::parse(const QList<MarkerText> &markers, const QString &text,
                                      const std::optional<TextStyle> &style) {
@@ -91,104 +223,11 @@ QString SuperRichText::shownText() const {
 
 TextStyle SuperRichText::resolvedStyle(const TextSpan &span) const { return defaultStyle().merged(span.style); }
 
-struct SuperRichText::Laid {
-    std::unique_ptr<QTextLayout> layout;
-    QString shown;
-    double height = 0;
-    double naturalWidth = 0;
-    int lines = 0;
+struct SuperRichText::Laid : RichTextLaid {
+    Laid(RichTextLaid &&l) : RichTextLaid(std::move(l)) {}
 };
 
-SuperRichText::Laid SuperRichText::layoutFor(double width) const {
-    const QFont baseFont = font();
-    QList<QTextLayout::FormatRange> ranges;
-    QString full;
-    double spanLineHeight = 0;
-    for (const auto &sp : spans_) {
-        const TextStyle st = resolvedStyle(sp);
-        QTextLayout::FormatRange r;
-        r.start = int(full.size());
-        r.length = int(sp.text.size());
-        r.format.setFont(fontFor(st, baseFont));
-        r.format.setForeground(st.color.value_or(ThemeColor::text()));
-        ranges.append(r);
-        full += sp.text;
-        if (st.height)
-            spanLineHeight = std::max(spanLineHeight, *st.height * *st.fontSize * ENV::fontScaleFactor);
-    }
-    full.replace(QLatin1Char('\n'), QChar::LineSeparator);
-
-    const bool wrap = args_.softWrap;
-    const int maxLines = args_.maxLines.value_or(0);
-    const bool elide = args_.overflow == TextOverflow::ellipsis && (maxLines > 0 || !wrap);
-
-    auto build = [&](const QString &s, const QList<QTextLayout::FormatRange> &fmts) {
-        Laid l;
-        l.shown = s;
-        l.layout = std::make_unique<QTextLayout>(s, baseFont);
-        QTextOption opt;
-        opt.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-        opt.setAlignment(args_.textAlign & Qt::AlignHorizontal_Mask);
-        l.layout->setTextOption(opt);
-        l.layout->setFormats(fmts);
-        l.layout->beginLayout();
-        double y = 0;
-        for (;;) {
-            QTextLine line = l.layout->createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
-            const double natural = line.ascent() + line.descent();
-            const double lh = spanLineHeight > 0 ? spanLineHeight : line.height();
-            line.setPosition(QPointF(0, y + (lh - natural) / 2));
-            ++l.lines;
-            if (maxLines <= 0 || l.lines <= maxLines) {
-                y += lh;
-                l.naturalWidth = std::max(l.naturalWidth, line.naturalTextWidth());
-            }
-        }
-        l.layout->endLayout();
-        l.height = y;
-        return l;
-    };
-    auto fits = [&](const Laid &l) {
-        if (maxLines > 0 && l.lines > maxLines)
-            return false;
-        return wrap || l.naturalWidth <= width + 0.5;
-    };
-
-    Laid laid = build(full, ranges);
-    if (!elide || fits(laid))
-        return laid;
-
-    // Cut the text where the last allowed line still holds it and an ellipsis.
-    auto rangesUpTo = [&](int cut) {
-        QList<QTextLayout::FormatRange> out;
-        for (auto r : ranges) {
-            if (r.start >= cut)
-                break;
-            r.length = std::min(r.length, cut - r.start);
-            out.append(r);
-        }
-        if (!out.isEmpty())
-            out.last().length += 1; // the ellipsis takes the style before it
-        return out;
-    };
-    const int lastLine = std::max(0, (maxLines > 0 ? maxLines : 1) - 1);
-    QTextLine line = laid.layout->lineAt(std::min(lastLine, laid.layout->lineCount() - 1));
-    int cut = line.textStart() + line.textLength();
-    const int lineStart = line.textStart();
-    // Start near where the ellipsis fits, then step back until it does.
-    const int guess = line.xToCursor(std::max(0.0, width - QFontMetricsF(baseFont).horizontalAdvance(kEllipsis) * 1.5));
-    if (guess > lineStart && guess < cut)
-        cut = guess + 1;
-    for (; cut >= lineStart; --cut) {
-        Laid candidate = build(full.left(cut) + kEllipsis, rangesUpTo(cut));
-        if (fits(candidate) || cut == lineStart)
-            return candidate;
-    }
-    return laid;
-}
+SuperRichText::Laid SuperRichText::layoutFor(double width) const { return layRichText(spans_, args_, font(), width); }
 
 const SuperRichText::Natural &SuperRichText::natural() const {
     if (!natural_) {

@@ -23,6 +23,7 @@
 #include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -98,6 +99,128 @@ std::optional<double> gslValueOf(const GoodsSaleListDataL &row, const QString &k
 } // namespace goods_sale_list_page
 
 using namespace goods_sale_list_page;
+
+namespace goods_sale_list_page {
+namespace {
+constexpr int kGslRowPad = 10;      // card edge to its content, and over the top line
+constexpr int kGslRowGap = 6;       // between the top line, the figures and the divider
+constexpr int kGslPhoto = 45;
+constexpr int kGslFigureWidth = 100;
+constexpr int kGslOthersPad = 6;    // over and under the other figures
+} // namespace
+} // namespace goods_sale_list_page
+
+GoodsSaleRowView::GoodsSaleRowView(Args args, QWidget *parent)
+    : Pressable(parent), args_(std::move(args)),
+      names_({MarkerText{QStringLiteral("┋"), TST::caption()}}, args_.names,
+             {.style = TST::body(), .maxLines = 3, .overflow = TextOverflow::ellipsis}) {
+    if (args_.figure)
+        figure_.emplace(QList<MarkerText>{MarkerText{QStringLiteral("┋"), TST::normalPrimaryBold()}}, *args_.figure,
+                        SuperRichTextArgs{.style = TST::tinyPrimary(), .textAlign = Qt::AlignRight});
+    for (const QString &text : std::as_const(args_.others))
+        others_.emplace_back(QList<MarkerText>{MarkerText{QStringLiteral("┋"), TST::detail()}}, text,
+                             SuperRichTextArgs{.style = TST::caption(), .textAlign = Qt::AlignCenter, .maxLines = 1});
+    photo_ = new LoadImage({.path = args_.photo, .width = kGslPhoto, .height = kGslPhoto,
+                            .style = QStringLiteral("?imageMogr2/crop/200x200/gravity/center"), .radius = 5},
+                           this);
+    photo_->setFixedSize(kGslPhoto, kGslPhoto);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QStringList GoodsSaleRowView::otherTexts() const {
+    QStringList out;
+    for (const RichTextBlock &t : others_)
+        out << t.text();
+    return out;
+}
+
+// Where each part goes at `width`: the places the old layouts of boxes gave.
+const GoodsSaleRowView::Places &GoodsSaleRowView::placesAt(int width) const {
+    if (places_.width == width)
+        return places_;
+    const QFont f = font();
+    const int inner = std::max(0, width - 2 * kGslRowPad);
+    Places p;
+    p.width = width;
+    const int figureW = figure_ ? kGslFigureWidth : 0;
+    const int namesW = std::max(0, inner - kGslPhoto - kGslRowPad - (figure_ ? kGslRowPad + figureW : 0));
+    const int namesH = names_.heightForWidth(namesW, f);
+    const int figureH = figure_ ? figure_->heightForWidth(figureW, f) : 0;
+    const int topH = std::max({kGslPhoto, namesH, figureH});
+    const int top = kGslRowPad;
+    p.photo = QRect(kGslRowPad, top + (topH - kGslPhoto) / 2, kGslPhoto, kGslPhoto);
+    p.names = QRect(kGslRowPad + kGslPhoto + kGslRowPad, top, namesW, topH);
+    if (figure_)
+        p.figure = QRect(kGslRowPad + inner - figureW, top + (topH - figureH) / 2, figureW, figureH);
+
+    // The other figures at their own widths, the room left spread around them.
+    QList<int> widths;
+    int used = 0;
+    for (const RichTextBlock &t : others_) {
+        widths << int(std::ceil(t.naturalWidth(f)));
+        used += widths.last();
+    }
+    if (used > inner && used > 0) {
+        const double cut = double(used - inner) / used;
+        for (int &w : widths)
+            w -= int(w * cut + 0.5);
+        used = inner;
+    }
+    int othersH = 0;
+    QList<int> heights;
+    for (size_t i = 0; i < others_.size(); ++i) {
+        heights << others_[i].heightForWidth(widths[qsizetype(i)], f);
+        othersH = std::max(othersH, heights.last());
+    }
+    const int othersTop = top + topH + kGslRowGap + kGslOthersPad;
+    const double gap = others_.empty() ? 0 : double(inner - used) / double(others_.size());
+    double x = gap / 2;
+    for (qsizetype i = 0; i < qsizetype(others_.size()); ++i) {
+        p.others << QRect(kGslRowPad + int(x + 0.5), othersTop + (othersH - heights[i]) / 2, widths[i], heights[i]);
+        x += widths[i] + gap;
+    }
+    const int dividerTop = othersTop + othersH + kGslOthersPad + kGslRowGap;
+    p.divider = QRect(kGslRowPad, dividerTop, inner, 1);
+    p.height = dividerTop + 1;
+    places_ = std::move(p);
+    return places_;
+}
+
+QSize GoodsSaleRowView::sizeHint() const {
+    const int w = width() > 0 ? width() : 370;
+    return QSize(w, placesAt(w).height);
+}
+
+int GoodsSaleRowView::heightForWidth(int width) const { return placesAt(width).height; }
+
+void GoodsSaleRowView::resizeEvent(QResizeEvent *) { photo_->move(placesAt(width()).photo.topLeft()); }
+
+void GoodsSaleRowView::paintEvent(QPaintEvent *) {
+    const Places &at = placesAt(width());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    BoxDecoration card;
+    card.radius = args_.radius;
+    card.color = ThemeColor::card();
+    card.paint(p, box);
+    if (isHovered() || isDown() || hasFocus()) {
+        BoxDecoration shade;
+        shade.radius = args_.radius;
+        shade.color = args_.shadeColor.value_or(ThemeColor::buttonOverlay());
+        shade.paint(p, box);
+    }
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QFont f = font();
+    names_.paint(p, at.names, f);
+    if (figure_)
+        figure_->paint(p, at.figure, f);
+    for (size_t i = 0; i < others_.size(); ++i)
+        others_[i].paint(p, at.others[qsizetype(i)], f);
+    p.fillRect(at.divider, ThemeColor::divider());
+}
 
 QList<DatePeriod> GoodsSaleListPage::dayPresets(const QDate &today) {
     QList<DatePeriod> out;
@@ -431,62 +554,28 @@ QWidget *GoodsSaleListPage::buildItem(int index) {
         radii.topLeft = radii.topRight = 9;
     if (last)
         radii.bottomLeft = radii.bottomRight = 9;
-    auto *box = new TapBox(buildListItem(index, dataList[index]), {.onPressed = [self, index] {
-                                                                        if (self && index < self->dataList.size())
-                                                                            self->onPressedItem(self->dataList[index]);
-                                                                    },
-                                                                    .color = ThemeColor::card(),
-                                                                    .radius = radii,
-                                                                    .shadeColor = itemOverlayColor});
-    box->setObjectName(QStringLiteral("goodsSaleRow"));
-    return box;
+    const GoodsSaleListDataL &row = dataList[index];
+    const GoodsSortOption &entry = GoodsTotalModel::saleSortList.value(model.sortIndex);
+    auto *view = new GoodsSaleRowView(
+        {.photo = row.photo.value_or(QString()),
+         .names = row.code.value_or(QString()) + row.name.value_or(QString()) + QStringLiteral("\n┋单位：") +
+                  row.unitName.value_or(QString()) + u'┋',
+         .figure = entry.key.isEmpty() ? std::nullopt
+                                       : std::optional<QString>(u'┋' + sortFigure(row) + QStringLiteral("┋\n") + entry.title),
+         .others = otherFigures(row),
+         .radius = radii,
+         .shadeColor = itemOverlayColor,
+         .onPressed = [self, index] {
+             if (self && index < self->dataList.size())
+                 self->onPressedItem(self->dataList[index]);
+         }});
+    view->setObjectName(QStringLiteral("goodsSaleRow"));
+    return view;
 }
 
-QWidget *GoodsSaleListPage::buildListItem(int, const GoodsSaleListDataL &row) {
-    auto *w = new QWidget;
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(10, 10, 10, 0);
-    col->setSpacing(6);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(10);
-    auto *photo = new LoadImage({.path = row.photo.value_or(QString()), .width = 45, .height = 45,
-                                 .style = QStringLiteral("?imageMogr2/crop/200x200/gravity/center"), .radius = 5});
-    photo->setFixedSize(45, 45);
-    top->addWidget(photo, 0, Qt::AlignVCenter);
-    auto *names = new SuperRichText({MarkerText{QStringLiteral("┋"), TST::caption()}},
-                                    row.code.value_or(QString()) + row.name.value_or(QString()) +
-                                        QStringLiteral("\n┋单位：") + row.unitName.value_or(QString()) + u'┋',
-                                    {.style = TST::body(), .maxLines = 3, .overflow = TextOverflow::ellipsis});
-    names->setObjectName(QStringLiteral("goodsName"));
-    names->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    top->addWidget(names, 1);
-    const GoodsSortOption &entry = GoodsTotalModel::saleSortList.value(model.sortIndex);
-    if (!entry.key.isEmpty()) {
-        TextStyle figureStyle = TST::normalPrimaryBold();
-        auto *figure = new SuperRichText({MarkerText{QStringLiteral("┋"), figureStyle}},
-                                         u'┋' + sortFigure(row) + QStringLiteral("┋\n") + entry.title,
-                                         {.style = TST::tinyPrimary(), .textAlign = Qt::AlignRight});
-        figure->setObjectName(QStringLiteral("sortFigure"));
-        figure->setFixedWidth(100);
-        top->addWidget(figure, 0, Qt::AlignVCenter);
-    }
-    col->addLayout(top);
-    QList<QWidget *> others;
-    for (const QString &text : otherFigures(row)) {
-        auto *t = new SuperRichText({MarkerText{QStringLiteral("┋"), TST::detail()}}, text,
-                                    {.style = TST::caption(), .textAlign = Qt::AlignCenter, .maxLines = 1});
-        t->setObjectName(QStringLiteral("otherFigure"));
-        others << t;
-    }
-    auto *second = new FlexList(others, FlexListArgs{.axis = FlexAxis::row,
-                                                     .mainAlignment = MainAxisAlignment::spaceAround,
-                                                     .padding = Insets::symmetric(0, 6)});
-    col->addWidget(second);
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    tp_pages::fillWith(line, ThemeColor::divider());
-    col->addWidget(line);
-    return w;
+QWidget *GoodsSaleListPage::buildListItem(int index, const GoodsSaleListDataL &) {
+    // Rows are painted whole by buildItem.
+    return buildItem(index);
 }
 
 void GoodsSaleListPage::onPressedItem(const GoodsSaleListDataL &row) {

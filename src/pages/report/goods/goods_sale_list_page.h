@@ -4,16 +4,72 @@
 #include "model/goods_total_model.h"
 #include "util/date_scope.h"
 #include "util/state_page/list_page_state.h"
+#include "widgets/button/pressable.h"
+#include "widgets/text/rich_text_block.h"
 
 #include <QDate>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 
 class DateScopePageSelector;
+class LoadImage;
 class ExIconButton;
 class ListFooter;
 class PageController;
 class SuperRichText;
+
+// A row of the goods sales list, painted as one view: the photo, code and
+// name over the unit, the sorted figure at the right, the other figures under
+// them and the divider. Its texts are laid out once for the row's width; the
+// photo is its only child view.
+class GoodsSaleRowView : public Pressable {
+    Q_OBJECT
+public:
+    struct Args {
+        QString photo;
+        QString names;                // "code name\n┋单位：unit┋"
+        std::optional<QString> figure; // "┋12┋\n数量"; none: no figure at the right
+        QStringList others;           // "金额：┋12.5┋" …
+        Radii radius;
+        std::optional<QColor> shadeColor;
+        std::function<void()> onPressed;
+    };
+    explicit GoodsSaleRowView(Args args, QWidget *parent = nullptr);
+
+    // The texts as given, markers in.
+    const QString &namesText() const { return names_.text(); }
+    QString figureText() const { return figure_ ? figure_->text() : QString(); }
+    QStringList otherTexts() const;
+    LoadImage *photo() const { return photo_; }
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    bool hasClick() const override { return bool(args_.onPressed); }
+    void click() override { call(args_.onPressed); }
+
+private:
+    struct Places {
+        int width = -1;
+        QRect photo, names, figure, divider;
+        QList<QRect> others;
+        int height = 0;
+    };
+    const Places &placesAt(int width) const;
+
+    Args args_;
+    RichTextBlock names_;
+    std::optional<RichTextBlock> figure_;
+    std::vector<RichTextBlock> others_;
+    LoadImage *photo_;
+    mutable Places places_;
+};
 
 // "货品销售统计" in the phone layout: each goods' sales over a period under the
 // selection's totals, sorted from a sheet, filtered in a side drawer, searched
