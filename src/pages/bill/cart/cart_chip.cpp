@@ -1,7 +1,5 @@
 #include "pages/bill/cart/cart_chip.h"
 
-#include "model/bill/bill_groups.h"
-#include "util/firm.h"
 #include "util/theme.h"
 #include "widgets/layout/flex_layout.h"
 #include "widgets/button/ex_icon_button.h"
@@ -67,9 +65,3 @@ void CartViews::dropView(QWidget *view) {
     view->deleteLater();
 }
 
-bool CartViews::costMasked(int typeId) {
-    if (!BillGroup::costMasked.contains(typeId))
-        return false;
-    // While the right is not known the cost stays hidden.
-    return !Firm::data.viewCostPrice.isSet() || !*Firm::data.viewCostPrice;
-}

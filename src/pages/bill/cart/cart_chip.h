@@ -48,6 +48,4 @@ QWidget *shareRow(const QList<QPair<QWidget *, int>> &cells);
 // Takes a redrawn view out at once and deletes it later: the press that asked
 // for the redraw may still be running in it.
 void dropView(QWidget *view);
-// Cost prices the signed-in user may not see on this bill type.
-bool costMasked(int typeId);
 } // namespace CartViews

@@ -53,7 +53,7 @@ CartNormal::CartNormal(CartGoods *goods, QWidget *parent) : QWidget(parent), goo
 
 bool CartNormal::isCheck() const { return goods_ && goods_->bm->typeId == 10; }
 
-bool CartNormal::masked() const { return goods_ && CartViews::costMasked(goods_->bm->typeId); }
+bool CartNormal::masked() const { return goods_ && goods_->pricesHidden(); }
 
 int CartNormal::rowKey() const { return keyOf(itemType); }
 

@@ -129,7 +129,7 @@ QSize CartSheetPage::sizeHint() const {
     return QSize(w, heightForWidth(w));
 }
 
-bool CartSheetPage::masked() const { return goods_ && CartViews::costMasked(goods_->bm->typeId); }
+bool CartSheetPage::masked() const { return goods_ && goods_->pricesHidden(); }
 
 QWidget *CartSheetPage::buildHead() {
     CartGoods &g = *goods_;
