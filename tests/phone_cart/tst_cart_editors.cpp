@@ -298,11 +298,12 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             drive::click(sn->tiles(), Qt::LeftButton, {}, sn->tileRect(i).center());
         QTRY_COMPARE(sn->snList().size(), 5);
+        // The page goes once the count is taken: keep what is read from it afterwards.
+        const QString firstSn = sn->stockSnList().first();
         drive::press(sn->countButton());
         QTRY_COMPARE(o.page->qtyText(), QStringLiteral("5"));
         QCOMPARE(o.line->skuList.first()->snList.size(), 5);
-        n = editorOf<CartNormal>(o.page);
-        QTRY_VERIFY(drive::shows(n->findChild<QWidget *>(QStringLiteral("serialPanel")), sn->stockSnList().first()));
+        QTRY_VERIFY((n = editorOf<CartNormal>(o.page)) && drive::shows(n->findChild<QWidget *>(QStringLiteral("serialPanel")), firstSn));
     }
 };
 
