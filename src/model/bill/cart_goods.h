@@ -271,6 +271,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // refreshTotal; `offGrid` works out prices off the six-decimal grid in 128
+    // bits, false when a sum of them ran out of range.
+    bool refreshFigures(bool offGrid);
     // The line's map, with its SKUs ("item_list") or without.
     nlohmann::ordered_json lineJson(bool withItems) const;
     // The specs of the tracked entries take their prices and discounts.
