@@ -192,7 +192,7 @@ public:
     // Recomputes the SKUs' amounts and the line's sums under the firm's decimals.
     void refreshTotal();
     // How many SKUs ahead of the one worked out a refresh asks the memory for.
-    static constexpr int skusAhead = 4;
+    static constexpr int skusAhead = 8;
     // Display texts of the list and the discounted price: one price, "low~high",
     // "" or "***" for a cost price the user may not see.
     QString price() const;
