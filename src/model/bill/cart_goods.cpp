@@ -322,7 +322,7 @@ QColor CartGoods::textColor() const { return ThemeColor::cartLineText(cartState)
 
 void CartGoods::refreshTotal() {
     if (!refreshFigures(true))
-        refreshFigures(false); // a sum past 128 bits
+        refreshFigures(false); // the amounts did not add up in 128 bits
 }
 
 bool CartGoods::refreshFigures(bool offGrid) {

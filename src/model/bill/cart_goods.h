@@ -272,7 +272,8 @@ Q_SIGNALS:
 
 private:
     // refreshTotal; `offGrid` works out prices off the six-decimal grid in 128
-    // bits, false when a sum of them ran out of range.
+    // bits, false when their amounts could not be summed that way (out of
+    // range, or beside another SKU's decimal amount): then it runs without.
     bool refreshFigures(bool offGrid);
     // The line's map, with its SKUs ("item_list") or without.
     nlohmann::ordered_json lineJson(bool withItems) const;
