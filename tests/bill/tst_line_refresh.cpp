@@ -44,16 +44,20 @@ class TestLineRefresh : public QObject {
 
 private Q_SLOTS:
     void sameAsDecimal_data() {
-        QTest::addColumn<int>("places"); // quantities and amounts
-        QTest::newRow("0") << 0;
-        QTest::newRow("2") << 2;
-        QTest::newRow("4") << 4;
+        QTest::addColumn<int>("places");    // amounts
+        QTest::addColumn<int>("qtyPlaces"); // quantities
+        QTest::newRow("0") << 0 << 0;
+        QTest::newRow("2") << 2 << 2;
+        QTest::newRow("4") << 4 << 4;
+        QTest::newRow("cents, whole pieces") << 2 << 0;
+        QTest::newRow("cents, grams of a kilo") << 2 << 3;
     }
     void sameAsDecimal() {
         QFETCH(int, places);
-        setFirmDecimals(places, 2, places, 2);
+        QFETCH(int, qtyPlaces);
+        setFirmDecimals(qtyPlaces, 2, places, 2);
         setUser();
-        QRandomGenerator rng(20261217 + places);
+        QRandomGenerator rng(20261217 + places + 10 * qtyPlaces);
         BM bm;
         bm.typeId = 4;
         for (int n = 0; n < 3000; ++n) {
@@ -76,7 +80,7 @@ private Q_SLOTS:
                 const Decimal skuCartTotal = (skuAmount - D(sku->round)).rounded(places);
                 QCOMPARE(exact(sku->total), exact(skuTotal.toDouble()));
                 QCOMPARE(exact(sku->cartTotal), exact(skuCartTotal.toDouble()));
-                qty = qty + (q * D(sku->unitRate)).rounded(places);
+                qty = qty + (q * D(sku->unitRate)).rounded(qtyPlaces);
                 round = round + D(sku->round);
                 diff = diff + D(sku->diffQty);
                 total = total + skuTotal;

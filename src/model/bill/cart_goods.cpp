@@ -54,7 +54,7 @@ enum : unsigned { kPriceOff = 1, kCartPriceOff = 2, kOffGrid = 4 };
 // kCartPriceOff for a list or discounted price off the grid (the figures from
 // it are missing, the rest are there), or kOffGrid when anything else is off
 // the grid or out of range, which goes the decimal way.
-unsigned gridFigures(const GoodsSku &sku, int dQty, int dTotal, GridFigures &f) {
+[[gnu::always_inline]] inline unsigned gridFigures(const GoodsSku &sku, int dQty, int dTotal, GridFigures &f) {
     std::int64_t q, p, c, r, d;
     if (!BillMath::toMicros(sku.qty(), q) || !BillMath::toMicros(sku.round, r) ||
         !BillMath::toMicros(sku.diffQty, d))
@@ -320,23 +320,23 @@ void CartGoods::setCartState(int value) {
 QColor CartGoods::stateColor() const { return ThemeColor::cartLineState(cartState); }
 QColor CartGoods::textColor() const { return ThemeColor::cartLineText(cartState); }
 
-void CartGoods::refreshTotal() {
-    if (!refreshFigures(true))
-        refreshFigures(false); // the amounts did not add up in 128 bits
-}
+namespace {
 
-bool CartGoods::refreshFigures(bool offGrid) {
-    const int dQty = std::max(BillDecimals::qty(), 0);
-    const int dTotal = std::max(BillDecimals::total(), 0);
+template <int FixedQty, int FixedTotal>
+bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal) {
+    if constexpr (FixedQty >= 0)
+        dQty = FixedQty;
+    if constexpr (FixedTotal >= 0)
+        dTotal = FixedTotal;
     BillMath::UnitSum sumQty(-dQty), sumRound(-6), sumTotal(-dTotal), sumCartTotal(-dTotal), sumDiff(-6), sumCartAmount(-12);
     WideAmounts wide;
-    const QList<std::shared_ptr<GoodsSku>> &skus = skuList; // reading it must not detach it
+    const QList<std::shared_ptr<GoodsSku>> &skus = line.skuList; // reading it must not detach it
     const qsizetype count = skus.size();
     for (qsizetype i = 0; i < count; ++i) {
         // The SKUs lie all over the heap: ask for the figures of one a few
         // places on while this one is worked out.
-        if (i + skusAhead < count)
-            __builtin_prefetch(&skus[i + skusAhead]->unitRate, 1);
+        if (i + CartGoods::skusAhead < count)
+            __builtin_prefetch(&skus[i + CartGoods::skusAhead]->unitRate, 1);
         GoodsSku *sku = skus[i].get();
         if (sku->unitRate == 0) {
             sku->price = 0;
@@ -382,16 +382,41 @@ bool CartGoods::refreshFigures(bool offGrid) {
             return false;
         lineCartAmount = BillMath::unitsToDouble(units, dTotal);
     }
-    qty = sumQty.toDouble();
-    round = sumRound.toDouble();
-    diffQty = sumDiff.toDouble();
+    line.qty = sumQty.toDouble();
+    line.round = sumRound.toDouble();
+    line.diffQty = sumDiff.toDouble();
     const double lineTotal = sumTotal.toDouble();
     const double lineCartTotal = sumCartTotal.toDouble();
-    discount = lineTotal != 0 ? BillMath::round(lineCartTotal / lineTotal, BillDecimals::discount()) : 1;
-    total = sumTotal.rounded(dTotal);
-    cartAmount = lineCartAmount;
-    cartTotal = sumCartTotal.rounded(dTotal);
+    line.discount = lineTotal != 0 ? BillMath::round(lineCartTotal / lineTotal, BillDecimals::discount()) : 1;
+    line.total = sumTotal.rounded(dTotal);
+    line.cartAmount = lineCartAmount;
+    line.cartTotal = sumCartTotal.rounded(dTotal);
     return true;
+}
+
+} // namespace
+
+void CartGoods::refreshTotal() {
+    if (!refreshFigures(true))
+        refreshFigures(false); // the amounts did not add up in 128 bits
+}
+
+bool CartGoods::refreshFigures(bool offGrid) {
+    const int dQty = std::max(BillDecimals::qty(), 0);
+    const int dTotal = std::max(BillDecimals::total(), 0);
+    // Amounts in cents, as nearly every firm keeps them, with the quantity
+    // decimals known to the compiler: each rounding is then a multiplication.
+    if (dTotal == 2) {
+        switch (dQty) {
+        case 0: return lineFigures<0, 2>(*this, offGrid, dQty, dTotal);
+        case 1: return lineFigures<1, 2>(*this, offGrid, dQty, dTotal);
+        case 2: return lineFigures<2, 2>(*this, offGrid, dQty, dTotal);
+        case 3: return lineFigures<3, 2>(*this, offGrid, dQty, dTotal);
+        case 4: return lineFigures<4, 2>(*this, offGrid, dQty, dTotal);
+        default: break;
+        }
+    }
+    return lineFigures<-1, -1>(*this, offGrid, dQty, dTotal);
 }
 
 bool CartGoods::pricesHidden() const {
