@@ -140,6 +140,16 @@ constexpr std::array<unsigned __int128, 39> wideTens() {
 }
 // 10^0 … 10^38, all within 128 bits.
 inline constexpr std::array<unsigned __int128, 39> kWide10 = wideTens();
+// ⌊n / d⌋ where it fits in 64 bits.
+inline std::uint64_t divideWide(unsigned __int128 n, std::uint64_t d) {
+#if defined(__x86_64__)
+    std::uint64_t quotient = 0, rest = 0;
+    asm("divq %[d]" : "=a"(quotient), "=d"(rest) : "a"(std::uint64_t(n)), "d"(std::uint64_t(n >> 64)), [d] "rm"(d));
+    return quotient;
+#else
+    return std::uint64_t(n / d);
+#endif
+}
 } // namespace detail
 
 // The digits of a finite real's shortest text: value = mant × 10^exp, at most
@@ -162,7 +172,14 @@ inline bool roundWide(i128 v, int exp, int places, std::int64_t &units) {
     } else if (drop <= 38) {
         const unsigned __int128 unit = detail::kWide10[drop];
         const unsigned __int128 magnitude = v < 0 ? 0 - (unsigned __int128)(v) : (unsigned __int128)(v);
-        unsigned __int128 whole = magnitude / unit;
+        // By 10^19 at most in one machine division (the quotient of |v| ≤ 2^127
+        // by 10^19 fits in 64 bits), the rest of the power in a second.
+        const int first = std::min(drop, 19);
+        if (std::uint64_t(magnitude >> 64) >= std::uint64_t(detail::kWide10[first]))
+            return false; // 2^64 units or more
+        unsigned __int128 whole = detail::divideWide(magnitude, std::uint64_t(detail::kWide10[first]));
+        if (drop > first)
+            whole = std::uint64_t(whole) / std::uint64_t(detail::kWide10[drop - first]);
         const unsigned __int128 rest = magnitude - whole * unit;
         whole += rest >= unit - rest ? 1 : 0; // the rest is half a unit or more
         kept = v < 0 ? -i128(whole) : i128(whole);
