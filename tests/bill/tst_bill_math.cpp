@@ -87,6 +87,46 @@ private Q_SLOTS:
         QCOMPARE(units.rounded(4), unitsExact.rounded(4).toDouble());
     }
 
+    // Rounding a 128-bit figure gives what the decimal gives, or false when
+    // the units would not fit in 64 bits; by powers up to 10^38.
+    void roundWideSameAsDecimal() {
+        QRandomGenerator rng(13);
+        const auto text = [](BillMath::i128 v) {
+            unsigned __int128 m = v < 0 ? 0 - (unsigned __int128)(v) : (unsigned __int128)(v);
+            QString digits;
+            do {
+                digits.prepend(QChar(u'0' + int(m % 10)));
+                m /= 10;
+            } while (m != 0);
+            return v < 0 ? QLatin1Char('-') + digits : digits;
+        };
+        const Decimal unitsLimit = Decimal::fromInt(std::numeric_limits<qint64>::max());
+        int fitted = 0;
+        for (int i = 0; i < 20000; ++i) {
+            // magnitudes from a few digits to 2^127, halves among them
+            BillMath::i128 v = (BillMath::i128(rng.generate64() >> 1) << 64 | rng.generate64()) >> rng.bounded(127);
+            if (i % 7 == 0)
+                v = v / 10 * 10 + 5;
+            if (rng.bounded(2))
+                v = -v;
+            const int exp = -rng.bounded(44) + 2;
+            const int places = rng.bounded(5);
+            const Decimal exact = Decimal::parse(QString(text(v) + QStringLiteral("e") + QString::number(exp)));
+            const Decimal rounded = exact.rounded(places);
+            std::int64_t units = 0;
+            const bool fits = BillMath::roundWide(v, exp, places, units);
+            const Decimal scaledUnits = Decimal::fromInt(units) * Decimal::parse(QString(QStringLiteral("1e-") + QString::number(places)));
+            if (fits) {
+                ++fitted;
+                QCOMPARE(scaledUnits.toString(), rounded.toString());
+            } else {
+                const Decimal limit = unitsLimit * Decimal::parse(QString(QStringLiteral("1e-") + QString::number(places)));
+                QVERIFY2(!(rounded - limit).isNegative() || !(-rounded - limit).isNegative(), qPrintable(rounded.toString()));
+            }
+        }
+        QVERIFY(fitted > 5000);
+    }
+
     void roundingRule_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<int>("places");

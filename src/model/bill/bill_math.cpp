@@ -32,47 +32,49 @@ Dec Dec::big(Decimal value) {
 
 std::unique_ptr<const Decimal> Dec::copyBig(const Decimal &value) { return std::make_unique<const Decimal>(value); }
 
-Dec Dec::fromShortestText(double value) {
+bool shortestDigits(double value, std::int64_t &mant, int &exp) {
     if (!std::isfinite(value))
-        return big(Decimal::fromDouble(value)); // throws as Decimal does
+        return false;
     // The shortest text itself: at most 17 digits.
     char buf[40];
     // Scientific: the plain form writes a large whole number with all its binary
     // digits (138519260000000096), not the shortest ones (1.385192600000001e17).
+    // d[.ddd]e±xx
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::int64_t mant = 0; // at most 17 digits
-    int exp = 0;
-    bool negative = false;
     const char *p = buf;
-    if (*p == '-') {
-        negative = true;
-        ++p;
+    const bool negative = *p == '-';
+    p += negative ? 1 : 0;
+    mant = *p++ - '0';
+    int fraction = 0;
+    if (*p == '.') {
+        for (++p; *p != 'e'; ++p, ++fraction)
+            mant = mant * 10 + (*p - '0');
     }
-    bool fraction = false;
-    for (; p < res.ptr && *p != 'e'; ++p) {
-        if (*p == '.') {
-            fraction = true;
-            continue;
-        }
-        mant = mant * 10 + (*p - '0');
-        if (fraction)
-            --exp;
-    }
-    if (p < res.ptr && *p == 'e') {
-        ++p;
-        const bool down = *p == '-';
-        if (*p == '-' || *p == '+')
-            ++p;
-        int e = 0;
-        for (; p < res.ptr; ++p)
-            e = e * 10 + (*p - '0');
-        exp += down ? -e : e;
+    ++p; // 'e'
+    const bool down = *p++ == '-';
+    int e = 0;
+    for (; p < res.ptr; ++p)
+        e = e * 10 + (*p - '0');
+    exp = (down ? -e : e) - fraction;
+    if (mant == 0) {
+        exp = 0;
+        return true;
     }
     while (mant % 10 == 0) {
         mant /= 10;
         ++exp;
     }
-    return small(negative ? -mant : mant, exp);
+    if (negative)
+        mant = -mant;
+    return true;
+}
+
+Dec Dec::fromShortestText(double value) {
+    std::int64_t mant = 0;
+    int exp = 0;
+    if (!shortestDigits(value, mant, exp))
+        return big(Decimal::fromDouble(value)); // throws as Decimal does
+    return small(mant, exp);
 }
 
 Decimal Dec::toDecimal() const {

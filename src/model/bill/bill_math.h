@@ -3,6 +3,7 @@
 #include "util/num_util.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -50,7 +51,7 @@ inline constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 // m × 10^-6 reads back as the value; when one does it is the value of the
 // shortest text (with six decimals or fewer), and the product's error is far
 // below the half that the rounding needs.
-inline bool toMicros(double value, std::int64_t &micros) {
+[[gnu::always_inline]] inline bool toMicros(double value, std::int64_t &micros) {
     if (value == 0) {
         micros = 0;
         return true;
@@ -60,6 +61,11 @@ inline bool toMicros(double value, std::int64_t &micros) {
     // To the nearest whole number without a library call: below 2^51 adding and
     // taking away 1.5 × 2^52 leaves no fraction bits.
     constexpr double kShift = 6755399441055744.0;
+    // A whole number (most quantities, many prices) needs no division.
+    if (const double whole = (value + kShift) - kShift; whole == value) {
+        micros = std::int64_t(whole) * 1000000;
+        return true;
+    }
     const double m = (value * 1e6 + kShift) - kShift;
     if (m / 1e6 != value)
         return false;
@@ -109,7 +115,7 @@ inline std::uint64_t dropMagnitude(std::uint64_t magnitude) {
 
 // value × 10^-from rounded to `places` decimals (0 or more), as whole units of
 // 10^-places; false when that does not fit in 64 bits.
-inline bool roundScaled(std::int64_t value, int from, int places, std::int64_t &out) {
+[[gnu::always_inline]] inline bool roundScaled(std::int64_t value, int from, int places, std::int64_t &out) {
     if (from > places) {
         if (from - places > 18)
             return false;
@@ -118,6 +124,70 @@ inline bool roundScaled(std::int64_t value, int from, int places, std::int64_t &
     }
     return places - from <= 18 && !__builtin_mul_overflow(value, detail::kPow10[places - from], &out) &&
            out != detail::kMin;
+}
+
+using i128 = __int128;
+
+namespace detail {
+constexpr std::array<unsigned __int128, 39> wideTens() {
+    std::array<unsigned __int128, 39> out{};
+    unsigned __int128 p = 1;
+    for (auto &v : out) {
+        v = p;
+        p *= 10;
+    }
+    return out;
+}
+// 10^0 … 10^38, all within 128 bits.
+inline constexpr std::array<unsigned __int128, 39> kWide10 = wideTens();
+// ⌊n / d⌋ where it fits in 64 bits.
+inline std::uint64_t divideWide(unsigned __int128 n, std::uint64_t d) {
+#if defined(__x86_64__)
+    std::uint64_t quotient = 0, rest = 0;
+    asm("divq %[d]" : "=a"(quotient), "=d"(rest) : "a"(std::uint64_t(n)), "d"(std::uint64_t(n >> 64)), [d] "rm"(d));
+    return quotient;
+#else
+    return std::uint64_t(n / d);
+#endif
+}
+} // namespace detail
+
+// The digits of a finite real's shortest text: value = mant × 10^exp, at most
+// 17 digits, no trailing zeros; false when not finite.
+bool shortestDigits(double value, std::int64_t &mant, int &exp);
+
+// v × 10^shift (0 … 38); false past 128 bits.
+inline bool scaleWide(i128 v, int shift, i128 &out) {
+    return shift >= 0 && shift <= 38 && !__builtin_mul_overflow(v, i128(detail::kWide10[shift]), &out);
+}
+
+// v × 10^exp rounded to `places` decimals, halves away from zero, as whole
+// units of 10^-places; false when that does not fit in 64 bits.
+inline bool roundWide(i128 v, int exp, int places, std::int64_t &units) {
+    const int drop = -exp - places;
+    i128 kept = 0;
+    if (drop <= 0) {
+        if (!scaleWide(v, -drop, kept))
+            return false;
+    } else if (drop <= 38) {
+        const unsigned __int128 unit = detail::kWide10[drop];
+        const unsigned __int128 magnitude = v < 0 ? 0 - (unsigned __int128)(v) : (unsigned __int128)(v);
+        // By 10^19 at most in one machine division (the quotient of |v| ≤ 2^127
+        // by 10^19 fits in 64 bits), the rest of the power in a second.
+        const int first = std::min(drop, 19);
+        if (std::uint64_t(magnitude >> 64) >= std::uint64_t(detail::kWide10[first]))
+            return false; // 2^64 units or more
+        unsigned __int128 whole = detail::divideWide(magnitude, std::uint64_t(detail::kWide10[first]));
+        if (drop > first)
+            whole = std::uint64_t(whole) / std::uint64_t(detail::kWide10[drop - first]);
+        const unsigned __int128 rest = magnitude - whole * unit;
+        whole += rest >= unit - rest ? 1 : 0; // the rest is half a unit or more
+        kept = v < 0 ? -i128(whole) : i128(whole);
+    } // else below 1.7 × 10^38 / 10^39: zero
+    if (kept > std::numeric_limits<std::int64_t>::max() || kept < -std::numeric_limits<std::int64_t>::max())
+        return false;
+    units = std::int64_t(kept);
+    return true;
 }
 
 class Dec {
@@ -281,7 +351,7 @@ private:
 
 // units × 10^-places (0 … 22) as Dec::scaled(units, -places).toDouble() gives
 // it, inline: one correctly rounded division of two exact operands.
-inline double unitsToDouble(std::int64_t units, int places) {
+[[gnu::always_inline]] inline double unitsToDouble(std::int64_t units, int places) {
     constexpr std::int64_t kExactInt = std::int64_t(1) << 53;
     if (units < kExactInt && units > -kExactInt && places >= 0 && places <= 22)
         return units == 0 ? 0.0 : double(units) / detail::kExact10[places];
@@ -308,11 +378,16 @@ public:
             rest += v;
     }
     Dec decimal() const { return rest.decimal() + Dec::scaled(acc_, exp_); }
-    double toDouble() const {
+    // The sum in units, while nothing went to `rest`.
+    bool whole(std::int64_t &units) const {
+        units = acc_;
+        return rest.decimal().isZero();
+    }
+    [[gnu::always_inline]] double toDouble() const {
         return rest.decimal().isZero() ? unitsToDouble(acc_, -exp_) : decimal().toDouble();
     }
     // As BillMath::rounded(decimal(), places).
-    double rounded(int places) const {
+    [[gnu::always_inline]] double rounded(int places) const {
         places = std::max(places, 0);
         if (!rest.decimal().isZero())
             return BillMath::rounded(decimal(), places);

@@ -42,36 +42,110 @@ constexpr int kDims[] = {SkuKey::spec, SkuKey::size, SkuKey::color};
 // discounted amount before its share of 10^-12.
 struct GridFigures {
     std::int64_t total, cartTotal, qty, round, diff, amount;
+    std::int64_t micros; // the quantity
 };
 
-// The figures of a SKU whose inputs all lie on the grid of six decimals (as
-// typed amounts do), in integers: the same exact values the decimals give, at
-// a fraction of the cost. False for anything else, which goes the decimal way.
-bool gridFigures(const GoodsSku &sku, int dQty, int dTotal, GridFigures &f) {
+// What `gridFigures` could not work out in integers.
+enum : unsigned { kPriceOff = 1, kCartPriceOff = 2, kOffGrid = 4 };
+
+// The figures of a SKU whose inputs lie on the grid of six decimals (as typed
+// amounts do), in integers: the same exact values the decimals give, at a
+// fraction of the cost. 0 when all of them are in `f`; else kPriceOff and
+// kCartPriceOff for a list or discounted price off the grid (the figures from
+// it are missing, the rest are there), or kOffGrid when anything else is off
+// the grid or out of range, which goes the decimal way.
+[[gnu::always_inline]] inline unsigned gridFigures(const GoodsSku &sku, int dQty, int dTotal, GridFigures &f) {
     std::int64_t q, p, c, r, d;
-    if (!BillMath::toMicros(sku.qty(), q) || !BillMath::toMicros(sku.price, p) ||
-        !BillMath::toMicros(sku.cartPrice(), c) || !BillMath::toMicros(sku.round, r) ||
+    if (!BillMath::toMicros(sku.qty(), q) || !BillMath::toMicros(sku.round, r) ||
         !BillMath::toMicros(sku.diffQty, d))
-        return false;
-    std::int64_t listed, amount, share, net;
-    if (__builtin_mul_overflow(p, q, &listed) || __builtin_mul_overflow(q, c, &amount) ||
-        __builtin_mul_overflow(r, std::int64_t(1000000), &share) || __builtin_sub_overflow(amount, share, &net) ||
-        amount == std::numeric_limits<std::int64_t>::min())
-        return false;
-    if (!BillMath::roundScaled(listed, 12, dTotal, f.total) || !BillMath::roundScaled(net, 12, dTotal, f.cartTotal))
-        return false;
+        return kOffGrid;
+    f.micros = q;
+    unsigned off = 0;
+    std::int64_t listed = 0; // price × quantity
+    if (BillMath::toMicros(sku.price, p)) {
+        if (__builtin_mul_overflow(p, q, &listed) || !BillMath::roundScaled(listed, 12, dTotal, f.total))
+            return kOffGrid;
+    } else {
+        off |= kPriceOff;
+    }
+    if (!(off & kPriceOff) && sku.cartPrice() == sku.price && r == 0) {
+        // undiscounted and no share of the rounding-off: the list amounts
+        if (listed == std::numeric_limits<std::int64_t>::min())
+            return kOffGrid;
+        f.amount = listed;
+        f.cartTotal = f.total;
+    } else if (BillMath::toMicros(sku.cartPrice(), c)) {
+        std::int64_t amount, share, net;
+        if (__builtin_mul_overflow(q, c, &amount) || __builtin_mul_overflow(r, std::int64_t(1000000), &share) ||
+            __builtin_sub_overflow(amount, share, &net) || amount == std::numeric_limits<std::int64_t>::min() ||
+            !BillMath::roundScaled(net, 12, dTotal, f.cartTotal))
+            return kOffGrid;
+        f.amount = amount;
+    } else {
+        off |= kCartPriceOff;
+    }
     if (sku.unitRate == 1) {
         if (!BillMath::roundScaled(q, 6, dQty, f.qty))
-            return false;
+            return kOffGrid;
     } else {
         std::int64_t rate, base;
         if (!BillMath::toMicros(sku.unitRate, rate) || __builtin_mul_overflow(q, rate, &base) ||
             !BillMath::roundScaled(base, 12, dQty, f.qty))
-            return false;
+            return kOffGrid;
     }
     f.round = r;
     f.diff = d;
-    f.amount = amount;
+    return off;
+}
+
+// A list or discounted price off the six-decimal grid (an amount worked out
+// in binary, one ulp beside a typed one) stands for its shortest text, of up
+// to 17 digits: its figures are worked out from those digits in 128 bits. The
+// discounted amounts of such prices are summed in units of 10^-24.
+struct WideAmounts {
+    BillMath::i128 sum = 0;
+    int count = 0;
+};
+constexpr int kWideExp = -24;
+
+// False for what does not fit, which goes the decimal way.
+bool wideFigures(const GoodsSku &sku, unsigned off, int dTotal, GridFigures &f, WideAmounts &wide) {
+    using BillMath::i128;
+    const std::int64_t q = f.micros;
+    std::int64_t pm = 0, cm = 0;
+    int pe = 0, ce = 0;
+    if (off & kPriceOff) {
+        if (!BillMath::shortestDigits(sku.price, pm, pe) ||
+            !BillMath::roundWide(i128(pm) * q, pe - 6, dTotal, f.total))
+            return false;
+    }
+    if (!(off & kCartPriceOff))
+        return true;
+    if ((off & kPriceOff) && sku.cartPrice() == sku.price) { // an undiscounted line's usual case
+        cm = pm;
+        ce = pe;
+    } else if (!BillMath::shortestDigits(sku.cartPrice(), cm, ce)) {
+        return false;
+    }
+    // amount − share, at the finer of the two exponents
+    const i128 amount = i128(cm) * q;
+    const int amountExp = ce - 6;
+    i128 net = 0, share = 0, scaled = 0;
+    int netExp = -6;
+    if (amountExp <= -6) {
+        netExp = amountExp;
+        if (!BillMath::scaleWide(f.round, -6 - amountExp, share) || __builtin_sub_overflow(amount, share, &net))
+            return false;
+    } else if (!BillMath::scaleWide(amount, amountExp + 6, scaled) || __builtin_sub_overflow(scaled, i128(f.round), &net)) {
+        return false;
+    }
+    i128 sum = 0;
+    if (!BillMath::roundWide(net, netExp, dTotal, f.cartTotal) || amountExp < kWideExp ||
+        !BillMath::scaleWide(amount, amountExp - kWideExp, scaled) || __builtin_add_overflow(wide.sum, scaled, &sum))
+        return false;
+    wide.sum = sum;
+    ++wide.count;
+    f.amount = 0;
     return true;
 }
 
@@ -246,25 +320,34 @@ void CartGoods::setCartState(int value) {
 QColor CartGoods::stateColor() const { return ThemeColor::cartLineState(cartState); }
 QColor CartGoods::textColor() const { return ThemeColor::cartLineText(cartState); }
 
-void CartGoods::refreshTotal() {
-    const int dQty = std::max(BillDecimals::qty(), 0);
-    const int dTotal = std::max(BillDecimals::total(), 0);
+namespace {
+
+template <int FixedQty, int FixedTotal>
+bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal) {
+    if constexpr (FixedQty >= 0)
+        dQty = FixedQty;
+    if constexpr (FixedTotal >= 0)
+        dTotal = FixedTotal;
     BillMath::UnitSum sumQty(-dQty), sumRound(-6), sumTotal(-dTotal), sumCartTotal(-dTotal), sumDiff(-6), sumCartAmount(-12);
-    const QList<std::shared_ptr<GoodsSku>> &skus = skuList; // reading it must not detach it
+    WideAmounts wide;
+    const QList<std::shared_ptr<GoodsSku>> &skus = line.skuList; // reading it must not detach it
     const qsizetype count = skus.size();
     for (qsizetype i = 0; i < count; ++i) {
         // The SKUs lie all over the heap: ask for the figures of one a few
         // places on while this one is worked out.
-        if (i + skusAhead < count)
-            __builtin_prefetch(&skus[i + skusAhead]->unitRate, 1);
+        if (i + CartGoods::skusAhead < count)
+            __builtin_prefetch(&skus[i + CartGoods::skusAhead]->unitRate, 1);
         GoodsSku *sku = skus[i].get();
         if (sku->unitRate == 0) {
             sku->price = 0;
             sku->setCartPrice(0);
         }
-        if (GridFigures f; gridFigures(*sku, dQty, dTotal, f)) {
+        GridFigures f;
+        const unsigned off = gridFigures(*sku, dQty, dTotal, f);
+        if (off == 0 || (offGrid && off != kOffGrid && wideFigures(*sku, off, dTotal, f, wide))) {
             sku->total = BillMath::unitsToDouble(f.total, dTotal);
-            sku->cartTotal = BillMath::unitsToDouble(f.cartTotal, dTotal);
+            // a division saved when nothing was taken off
+            sku->cartTotal = f.cartTotal == f.total ? sku->total : BillMath::unitsToDouble(f.cartTotal, dTotal);
             sumQty.add(f.qty);
             sumRound.add(f.round);
             sumTotal.add(f.total);
@@ -287,15 +370,53 @@ void CartGoods::refreshTotal() {
         sumDiff.rest += sku->diffQty;
         sumCartAmount.rest += amount;
     }
-    qty = sumQty.toDouble();
-    round = sumRound.toDouble();
-    diffQty = sumDiff.toDouble();
+    double lineCartAmount = 0;
+    if (wide.count == 0) {
+        lineCartAmount = sumCartAmount.rounded(dTotal);
+    } else {
+        std::int64_t units = 0;
+        BillMath::i128 all = 0;
+        if (!sumCartAmount.whole(units) ||
+            __builtin_add_overflow(BillMath::i128(units) * BillMath::detail::kPow10[12], wide.sum, &all) ||
+            !BillMath::roundWide(all, kWideExp, dTotal, units))
+            return false;
+        lineCartAmount = BillMath::unitsToDouble(units, dTotal);
+    }
+    line.qty = sumQty.toDouble();
+    line.round = sumRound.toDouble();
+    line.diffQty = sumDiff.toDouble();
     const double lineTotal = sumTotal.toDouble();
     const double lineCartTotal = sumCartTotal.toDouble();
-    discount = lineTotal != 0 ? BillMath::round(lineCartTotal / lineTotal, BillDecimals::discount()) : 1;
-    total = sumTotal.rounded(dTotal);
-    cartAmount = sumCartAmount.rounded(dTotal);
-    cartTotal = sumCartTotal.rounded(dTotal);
+    line.discount = lineTotal != 0 ? BillMath::round(lineCartTotal / lineTotal, BillDecimals::discount()) : 1;
+    line.total = sumTotal.rounded(dTotal);
+    line.cartAmount = lineCartAmount;
+    line.cartTotal = sumCartTotal.rounded(dTotal);
+    return true;
+}
+
+} // namespace
+
+void CartGoods::refreshTotal() {
+    if (!refreshFigures(true))
+        refreshFigures(false); // the amounts did not add up in 128 bits
+}
+
+bool CartGoods::refreshFigures(bool offGrid) {
+    const int dQty = std::max(BillDecimals::qty(), 0);
+    const int dTotal = std::max(BillDecimals::total(), 0);
+    // Amounts in cents, as nearly every firm keeps them, with the quantity
+    // decimals known to the compiler: each rounding is then a multiplication.
+    if (dTotal == 2) {
+        switch (dQty) {
+        case 0: return lineFigures<0, 2>(*this, offGrid, dQty, dTotal);
+        case 1: return lineFigures<1, 2>(*this, offGrid, dQty, dTotal);
+        case 2: return lineFigures<2, 2>(*this, offGrid, dQty, dTotal);
+        case 3: return lineFigures<3, 2>(*this, offGrid, dQty, dTotal);
+        case 4: return lineFigures<4, 2>(*this, offGrid, dQty, dTotal);
+        default: break;
+        }
+    }
+    return lineFigures<-1, -1>(*this, offGrid, dQty, dTotal);
 }
 
 bool CartGoods::pricesHidden() const {

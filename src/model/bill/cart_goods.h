@@ -192,7 +192,7 @@ public:
     // Recomputes the SKUs' amounts and the line's sums under the firm's decimals.
     void refreshTotal();
     // How many SKUs ahead of the one worked out a refresh asks the memory for.
-    static constexpr int skusAhead = 4;
+    static constexpr int skusAhead = 8;
     // Display texts of the list and the discounted price: one price, "low~high",
     // "" or "***" for a cost price the user may not see.
     QString price() const;
@@ -271,6 +271,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // refreshTotal; `offGrid` works out prices off the six-decimal grid in 128
+    // bits, false when their amounts could not be summed that way (out of
+    // range, or beside another SKU's decimal amount): then it runs without.
+    bool refreshFigures(bool offGrid);
     // The line's map, with its SKUs ("item_list") or without.
     nlohmann::ordered_json lineJson(bool withItems) const;
     // The specs of the tracked entries take their prices and discounts.
