@@ -1147,6 +1147,8 @@ const MosraGridParts::TextPicture *MosraGridParts::textPicture(CachedText &ct, c
     return &ct.pictures.back();
 }
 
+qsizetype MosraGridParts::storeRoom() const { return std::clamp<qsizetype>(40 * cellsPainted_, 4096, 20000); }
+
 void MosraGridParts::clearTextCache() {
     textCache_.clear();
     shownCells_.clear();
@@ -1215,10 +1217,15 @@ void MosraGridParts::readyRows(MosraPartSide side, int first, int last) {
     if (pictures && pictureCount_ + cells > std::max<qsizetype>(2048, 3 * cellsPainted_))
         dropTextPictures();
     const int rule = Firm::config && Firm::config->decimalEndZero.isSet() ? int(*Firm::config->decimalEndZero) : -1;
-    if (rule != shownRule_ || textCache_.size() > 20000 || shownCells_.size() > 20000) {
+    if (rule != shownRule_) {
         cellMetrics_ = before;
         return; // the next paint starts the stores again
     }
+    // the page shown next is worth more than the one on screen
+    if (qsizetype(textCache_.size()) + cells > storeRoom())
+        clearTextCache();
+    else if (shownCells_.size() + cells > storeRoom())
+        shownCells_.clear();
     for (int c = range.first; c <= range.last; ++c) {
         const MosraColumnPtr &column = cols[c];
         if (column->formatter || column->enableRowChecked || column->renderer || column->cellPainter ||
@@ -1330,16 +1337,21 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
             shownCells_.clear();
             shownRule_ = rule;
         }
-        // a screen's cells and the page readied next to it go in without growing the table
-        if (shownCells_.capacity() < 4096)
-            shownCells_.reserve(4096);
-        // a few screens' worth is kept; past that it starts again (a paint adds one screen at most)
-        if (textCache_.size() > 20000)
-            clearTextCache(); // the shown cells point into the texts
-        else if (shownCells_.size() > 20000)
-            shownCells_.clear();
+        const qsizetype cells = qsizetype(std::max(0, last - first + 1)) * std::max(0, range.last - range.first + 1);
         if (side == MosraPartSide::body)
-            cellsPainted_ = qsizetype(std::max(0, last - first + 1)) * std::max(0, range.last - range.first + 1);
+            cellsPainted_ = cells;
+        // a few screens' worth is kept;
+        // past that it starts again (the readying makes its own room)
+        const qsizetype room = storeRoom();
+        if (qsizetype(textCache_.size()) + cells > room)
+            clearTextCache(); // the shown cells point into the texts
+        else if (shownCells_.size() + cells > room)
+            shownCells_.clear();
+        // they fill up without growing their tables
+        if (shownCells_.capacity() < room)
+            shownCells_.reserve(room);
+        if (textCache_.bucket_count() < size_t(room))
+            textCache_.reserve(size_t(room));
     }
     std::vector<MosraFieldLookup> lookups;
     lookups.reserve(size_t(std::max(0, range.last - range.first + 1)));

@@ -272,4 +272,5 @@ private:
     std::vector<CachedText *> pictured_; // the texts holding pictures
     QImage scratch_; // where text pictures are drawn
     qsizetype cellsPainted_ = 0; // in the last paint of rows, for the size of the picture store
+    qsizetype storeRoom() const; // how many shown cells and texts are kept
 };
