@@ -802,18 +802,38 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
     };
     if (cell && !column->formatter) {
         // without a formatter the text follows from the value and the type alone
-        ShownCell &shown = shownCells_[cell];
-        const QVariant &v = cell->value();
-        if (!shown.type || shown.type != column->type.get() || shown.value.metaType() != v.metaType() ||
-            shown.value != v) {
-            shown.text = entry(column->formattedValueForDisplay(cell));
-            shown.value = v;
-            shown.type = column->type.get();
-            shown.paints = 0;
+        const auto found = shownCells_.find(cell);
+        if (found == shownCells_.end()) {
+            // never shown: drawn from its kept text or a scratch layout; the cell
+            // goes into the store when the program is idle, not while the user waits
+            if (pendingCells_.size() >= size_t(storeRoom()))
+                pendingCells_.clear(); // no idle turn for long: they are made again when shown
+            QString text = column->formattedValueForDisplay(cell);
+            if (!text.isEmpty()) {
+                if (const auto kept = textCache_.find(text); kept != textCache_.end()) {
+                    ct = &kept->second;
+                } else {
+                    scratchText_.full = text;
+                    scratchText_.laidOut = false;
+                    ct = &scratchText_;
+                }
+            }
+            pendingCells_.push_back({cell, cell->value(), column->type.get(), std::move(text)});
+            scheduleKeeping();
         } else {
-            again = ++shown.paints >= 2;
+            ShownCell &shown = *found;
+            const QVariant &v = cell->value();
+            if (!shown.type || shown.type != column->type.get() || shown.value.metaType() != v.metaType() ||
+                shown.value != v) {
+                shown.text = entry(column->formattedValueForDisplay(cell));
+                shown.value = v;
+                shown.type = column->type.get();
+                shown.paints = 0;
+            } else {
+                again = ++shown.paints >= 2;
+            }
+            ct = shown.text;
         }
-        ct = shown.text;
     } else {
         ct = entry(column->formattedValueForDisplay(cell));
         again = ct && ct->laidOut && ++ct->paints >= 2;
@@ -1149,7 +1169,44 @@ const MosraGridParts::TextPicture *MosraGridParts::textPicture(CachedText &ct, c
 
 qsizetype MosraGridParts::storeRoom() const { return std::clamp<qsizetype>(40 * cellsPainted_, 4096, 20000); }
 
+void MosraGridParts::scheduleKeeping() {
+    if (keeping_)
+        return;
+    keeping_ = true;
+    QPointer<MosraGrid> g(&grid_);
+    QTimer::singleShot(0, &grid_, [this, g] {
+        if (g)
+            keepPendingCells();
+    });
+}
+
+void MosraGridParts::keepPendingCells() {
+    keeping_ = false;
+    if (pendingCells_.empty())
+        return;
+    const qsizetype room = storeRoom();
+    if (qsizetype(textCache_.size() + pendingCells_.size()) > room)
+        clearTextCache();
+    else if (qsizetype(shownCells_.size() + pendingCells_.size()) > room)
+        shownCells_.clear();
+    for (PendingCell &c : pendingCells_) {
+        ShownCell &shown = shownCells_[c.cell];
+        shown.value = std::move(c.value);
+        shown.type = c.type;
+        shown.paints = 0;
+        shown.text = nullptr;
+        if (!c.text.isEmpty()) {
+            auto [it, added] = textCache_.try_emplace(c.text);
+            if (added)
+                it->second.full = c.text;
+            shown.text = &it->second;
+        }
+    }
+    pendingCells_.clear();
+}
+
 void MosraGridParts::clearTextCache() {
+    pendingCells_.clear();
     textCache_.clear();
     shownCells_.clear();
     pictured_.clear();
@@ -1335,6 +1392,7 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
         const int rule = Firm::config && Firm::config->decimalEndZero.isSet() ? int(*Firm::config->decimalEndZero) : -1;
         if (rule != shownRule_) {
             shownCells_.clear();
+            pendingCells_.clear();
             shownRule_ = rule;
         }
         const qsizetype cells = qsizetype(std::max(0, last - first + 1)) * std::max(0, range.last - range.first + 1);

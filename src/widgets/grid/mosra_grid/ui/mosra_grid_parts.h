@@ -267,6 +267,19 @@ private:
         quint16 paints = 0;         // since the text was last made
     };
     QHash<const MosraCell *, ShownCell> shownCells_;
+    // Cells painted before they were kept (kept at the next idle turn), and
+    // the layout such a cell's text is drawn from when no kept text has it.
+    struct PendingCell {
+        const MosraCell *cell = nullptr; // a key only, never read
+        QVariant value;
+        const MosraColumnType *type = nullptr;
+        QString text;
+    };
+    std::vector<PendingCell> pendingCells_;
+    CachedText scratchText_;
+    bool keeping_ = false;
+    void scheduleKeeping();
+    void keepPendingCells();
     int shownRule_ = -2; // the firm's number rule the shown texts follow
     qsizetype pictureCount_ = 0;
     std::vector<CachedText *> pictured_; // the texts holding pictures
