@@ -721,6 +721,31 @@ void MosraGridParts::paintTitles(QPainter &p, MosraPartSide side, const QRectF &
     p.restore();
 }
 
+namespace {
+
+// Characters drawn as one glyph of their own in any company: no kerning,
+// ligature or mark joins them to a neighbour.
+bool mosraQuickChar(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return true;
+    switch (c) {
+    case u'.': case u',': case u'-': case u':': case u'/': case u'%': case u'+': case u'#':
+    case u'(': case u')': return true;
+    default: break;
+    }
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3001 && c <= 0x3011) ||
+           (c >= 0xFF01 && c <= 0xFF5E);
+}
+
+bool mosraQuickText(const QString &text) {
+    for (const QChar c : text)
+        if (!mosraQuickChar(c.unicode()))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, const MosraColumnPtr &column,
                                const MosraRowPtr &row, int rowIdx, const QColor &rowColor) {
     const MosraGridStyleConfig &st = sm_.style();
@@ -810,7 +835,9 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
                 pendingCells_.clear(); // no idle turn for long: they are made again when shown
             QString text = column->formattedValueForDisplay(cell);
             if (!text.isEmpty()) {
-                if (const auto kept = textCache_.find(text); kept != textCache_.end()) {
+                // a text of kept glyphs is laid out as fast as it is looked up
+                const auto kept = mosraQuickText(text) ? textCache_.end() : textCache_.find(text);
+                if (kept != textCache_.end()) {
                     ct = &kept->second;
                 } else {
                     scratchText_.full = text;
@@ -951,23 +978,7 @@ void MosraGridParts::flushGlyphs(QPainter &p) {
     }
 }
 
-namespace {
 
-// Characters drawn as one glyph of their own in any company: no kerning,
-// ligature or mark joins them to a neighbour.
-bool mosraQuickChar(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return true;
-    switch (c) {
-    case u'.': case u',': case u'-': case u':': case u'/': case u'%': case u'+': case u'#':
-    case u'(': case u')': return true;
-    default: break;
-    }
-    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3001 && c <= 0x3011) ||
-           (c >= 0xFF01 && c <= 0xFF5E);
-}
-
-} // namespace
 
 void MosraGridParts::useCellFont(const QFont &font, Qt::LayoutDirection direction) {
     quickLtr_ = direction == Qt::LeftToRight;
