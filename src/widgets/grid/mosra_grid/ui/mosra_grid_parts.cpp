@@ -845,7 +845,7 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
                     ct = &scratchText_;
                 }
             }
-            pendingCells_.push_back({cell, cell->value(), column->type.get(), std::move(text)});
+            pendingCells_.push_back({cell, cell->value(), column->type.get(), std::move(text), content.width()});
             scheduleKeeping();
         } else {
             ShownCell &shown = *found;
@@ -1193,14 +1193,22 @@ void MosraGridParts::scheduleKeeping() {
 
 void MosraGridParts::keepPendingCells() {
     keeping_ = false;
-    if (pendingCells_.empty())
+    std::vector<PendingCell> pending;
+    pending.swap(pendingCells_);
+    if (pending.empty() || sm_.disposed())
         return;
     const qsizetype room = storeRoom();
-    if (qsizetype(textCache_.size() + pendingCells_.size()) > room)
+    if (qsizetype(textCache_.size() + pending.size()) > room)
         clearTextCache();
-    else if (qsizetype(shownCells_.size() + pendingCells_.size()) > room)
+    else if (qsizetype(shownCells_.size() + pending.size()) > room)
         shownCells_.clear();
-    for (PendingCell &c : pendingCells_) {
+    // laid out as the paint laid them out, so the next paint of them draws kept glyphs
+    const QFont cellFont = font(sm_.style().cellTextStyle);
+    const QFontMetricsF metrics(cellFont);
+    const QFontMetricsF *before = cellMetrics_;
+    cellMetrics_ = &metrics;
+    useCellFont(cellFont, sm_.isRTL() ? Qt::RightToLeft : grid_.layoutDirection());
+    for (PendingCell &c : pending) {
         ShownCell &shown = shownCells_[c.cell];
         shown.value = std::move(c.value);
         shown.type = c.type;
@@ -1211,9 +1219,10 @@ void MosraGridParts::keepPendingCells() {
             if (added)
                 it->second.full = c.text;
             shown.text = &it->second;
+            fitText(it->second, c.width);
         }
     }
-    pendingCells_.clear();
+    cellMetrics_ = before;
 }
 
 void MosraGridParts::clearTextCache() {

@@ -274,6 +274,7 @@ private:
         QVariant value;
         const MosraColumnType *type = nullptr;
         QString text;
+        double width = 0; // of the content box it was laid out for
     };
     std::vector<PendingCell> pendingCells_;
     CachedText scratchText_;
