@@ -1,6 +1,6 @@
 // The grid on screen at 1920 × 1080 with 100,000 rows of 30 columns
 // (offscreen): painting the body into an image, scrolling by one page or by
-// the scroll bar to rows never shown, one edit keystroke through the footer
+// the scroll bar to rows never shown (also among 1,000,000 rows), one edit keystroke through the footer
 // totals; and a list of 100,000 records loaded up to its first painted page.
 #include "bench_grid_data.h"
 #include "util/firm.h"
@@ -25,7 +25,7 @@
 namespace {
 
 struct World {
-    World() {
+    explicit World(int rowCount) : rowCount(rowCount) {
         QStringList fields;
         for (int c = 0; c < 30; ++c) {
             const QString f = QStringLiteral("f%1").arg(c);
@@ -44,8 +44,8 @@ struct World {
         }
         const auto rf = MosraRowFields::of(fields);
         QList<MosraRowPtr> rows;
-        rows.reserve(100000);
-        for (int r = 0; r < 100000; ++r) {
+        rows.reserve(rowCount);
+        for (int r = 0; r < rowCount; ++r) {
             QVariantList v;
             v.reserve(30);
             for (int c = 0; c < 30; ++c)
@@ -62,14 +62,18 @@ struct World {
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
     }
+    int rowCount;
     QList<MosraColumnPtr> columns;
     std::unique_ptr<MosraGrid> grid;
 };
 
+// One list at a time: the larger one takes a few GB.
 std::unique_ptr<World> g_world;
-World &world() {
-    if (!g_world)
-        g_world = std::make_unique<World>();
+World &world(int rows = 100000) {
+    if (!g_world || g_world->rowCount != rows) {
+        g_world.reset();
+        g_world = std::make_unique<World>(rows);
+    }
     return *g_world;
 }
 
@@ -90,15 +94,17 @@ void BM_BodyPaint(benchmark::State &state) {
 }
 BENCHMARK(BM_BodyPaint)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// A page down at a time over 90 % of the list (100,000 or 1,000,000 rows).
 void BM_PageScroll(benchmark::State &state) {
-    MosraGrid &g = *world().grid;
+    MosraGrid &g = *world(int(state.range(0))).grid;
     MosraGridStateManager &sm = *g.stateManager();
     const QRectF body = g.partRect(MosraStackName::bodyRows);
     QImage img(body.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    const double end = state.range(0) * 0.9 * 31;
     double offset = 0;
     for (auto _ : state) {
         offset += body.height();
-        if (offset > 90000 * 31)
+        if (offset > end)
             offset = 0;
         sm.scroll()->bodyRowsVertical->position()->setPixels(offset);
         paintBody(g, img);
@@ -106,25 +112,26 @@ void BM_PageScroll(benchmark::State &state) {
     }
     sm.scroll()->vertical->jumpTo(0);
 }
-BENCHMARK(BM_PageScroll)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PageScroll)->Unit(benchmark::kMillisecond)->MinTime(2)->Arg(100000)->Arg(1000000);
 
 // A drag of the scroll bar's thumb: each move lands anywhere in the list,
 // between whole pixels, on rows never shown.
 void BM_ScrollBarJump(benchmark::State &state) {
-    MosraGrid &g = *world().grid;
+    MosraGrid &g = *world(int(state.range(0))).grid;
     MosraGridStateManager &sm = *g.stateManager();
     const QRectF body = g.partRect(MosraStackName::bodyRows);
     QImage img(body.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    const quint32 end = quint32(state.range(0) * 0.9 * 31 * 100); // in hundredths of a pixel
     quint32 x = 12345;
     for (auto _ : state) {
         x = x * 1664525u + 1013904223u;
-        sm.scroll()->bodyRowsVertical->position()->setPixels(double(x % 279'000'000u) / 100.0);
+        sm.scroll()->bodyRowsVertical->position()->setPixels(double(x % end) / 100.0);
         paintBody(g, img);
         benchmark::DoNotOptimize(img.constBits());
     }
     sm.scroll()->vertical->jumpTo(0);
 }
-BENCHMARK(BM_ScrollBarJump)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ScrollBarJump)->Unit(benchmark::kMillisecond)->MinTime(2)->Arg(100000)->Arg(1000000);
 
 // The same pages when the program gets its idle turn between two presses (as
 // it does between a user's key presses or wheel notches): what is timed is

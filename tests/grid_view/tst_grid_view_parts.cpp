@@ -137,6 +137,69 @@ private Q_SLOTS:
         }
     }
 
+    // Texts laid out from kept glyphs and drawn a row at a time show what
+    // the same texts drawn one by one as plain text show: digits and Han,
+    // Latin letters, cut texts, the current cell, a selection, right to
+    // left, half pixels; painted fresh, again and from pictures.
+    void cellTextsPaintAsPlainTexts_data() {
+        QTest::addColumn<Change>("setup");
+        QTest::newRow("as made") << Change([](ViewGrid &) {});
+        QTest::newRow("cut texts") << Change([](ViewGrid &g) {
+            for (int row = 0; row < 14; ++row) {
+                g.sm().refRows()[row]->cell("name")->setValue(
+                    row % 2 ? QStringLiteral("很长很长的商品名称，一列放不下%1").arg(row)
+                            : QStringLiteral("2024-05-%1 12:30 (%2%)／编号#%3").arg(row).arg(row * 7).arg(row * 1234567));
+                g.sm().refRows()[row]->cell("code")->setValue(QStringLiteral("%1").arg(row * 98765432109ll));
+                g.sm().refRows()[row]->cell("c0")->setValue(QStringLiteral("Apple Juice 1L, Type-C 线 %1 WAVE AVA").arg(row));
+            }
+        });
+        QTest::newRow("latin") << Change([](ViewGrid &g) {
+            for (int row = 0; row < 14; ++row) {
+                g.sm().refRows()[row]->cell("name")->setValue(QStringLiteral("WAVE Toffee %1").arg(row));
+                g.sm().refRows()[row]->cell("c1")->setValue(QStringLiteral("ff fi AV To %1").arg(row));
+                g.sm().refRows()[row]->cell("qty")->setValue(row * 1111);
+            }
+        });
+        QTest::newRow("current cell and selection") << Change([](ViewGrid &g) {
+            g.click("name", 2);
+            g.key(Qt::Key_Right, Qt::ShiftModifier);
+            g.key(Qt::Key_Down, Qt::ShiftModifier);
+            g.key(Qt::Key_Down, Qt::ShiftModifier);
+        });
+        QTest::newRow("current cell") << Change([](ViewGrid &g) {
+            g.click("price", 3);
+            g.key(Qt::Key_Escape);
+        });
+        QTest::newRow("right to left") << Change([](ViewGrid &g) {
+            g.grid->setLayoutDirection(Qt::RightToLeft);
+            g.grid->setConfiguration(g.sm().configuration()); // laid out again
+        });
+        QTest::newRow("half pixels") << Change([](ViewGrid &g) {
+            g.sm().scroll()->bodyRowsVertical->position()->setPixels(15.5);
+        });
+    }
+    void cellTextsPaintAsPlainTexts() {
+        QFETCH(Change, setup);
+        ViewGrid g;
+        setup(g);
+        g.settle();
+        const QList<MosraStackName> parts{MosraStackName::bodyRows, MosraStackName::leftFrozenRows};
+        QList<QImage> kept;
+        for (const auto part : parts)
+            for (int k = 0; k < 3; ++k)
+                kept.append(paintedPart(*g.grid, part));
+        MosraGrid::drawTextsPlainForTest(true);
+        g.grid->setConfiguration(g.sm().configuration()); // forgets every text
+        g.settle();
+        QList<QImage> plain;
+        for (const auto part : parts)
+            for (int k = 0; k < 3; ++k)
+                plain.append(paintedPart(*g.grid, part));
+        MosraGrid::drawTextsPlainForTest(false);
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            QCOMPARE(kept[i], plain[i]);
+    }
+
     // The page a scroll heads to is readied at idle (texts fitted, shaped and
     // drawn as pictures); painting it shows what a grid that readied nothing
     // shows, going down and up, on whole and on half pixels, after a cell of

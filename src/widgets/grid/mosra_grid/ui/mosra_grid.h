@@ -125,6 +125,9 @@ public:
     using ImageProvider = std::function<const QPixmap *(const QString &url, QSize size, std::function<void()> ready)>;
     void setImageProvider(ImageProvider provider) { imageProvider_ = std::move(provider); }
     static QString imageCellUrl(const QVariant &value);
+    // For tests: every cell text drawn as plain text, cut by the font
+    // metrics, each on its own (what the kept glyphs and batches must match).
+    static void drawTextsPlainForTest(bool plain);
 
 protected:
     bool event(QEvent *e) override;

@@ -23,6 +23,7 @@
 #include <cmath>
 
 namespace {
+bool g_plainCellTexts = false; // for tests: see MosraGrid::drawTextsPlainForTest
 constexpr int kIconAddRow = 0xE622;
 constexpr int kIconClear = 0xe700;
 constexpr double kRowCheckWidth = 18 * 0.86 + 6; // the row-check box before a cell's content
@@ -720,6 +721,31 @@ void MosraGridParts::paintTitles(QPainter &p, MosraPartSide side, const QRectF &
     p.restore();
 }
 
+namespace {
+
+// Characters drawn as one glyph of their own in any company: no kerning,
+// ligature or mark joins them to a neighbour.
+bool mosraQuickChar(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return true;
+    switch (c) {
+    case u'.': case u',': case u'-': case u':': case u'/': case u'%': case u'+': case u'#':
+    case u'(': case u')': return true;
+    default: break;
+    }
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3001 && c <= 0x3011) ||
+           (c >= 0xFF01 && c <= 0xFF5E);
+}
+
+bool mosraQuickText(const QString &text) {
+    for (const QChar c : text)
+        if (!mosraQuickChar(c.unicode()))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, const MosraColumnPtr &column,
                                const MosraRowPtr &row, int rowIdx, const QColor &rowColor) {
     const MosraGridStyleConfig &st = sm_.style();
@@ -749,12 +775,14 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
         paintCheckbox(p, QRectF(content.left() - kRowCheckWidth - 2, content.center().y() - 9, kRowCheckWidth, 18),
                       row->checked);
     if (const MosraCellPainter *painter = views.painterOf(*column)) {
+        flushGlyphs(p); // a view draws where it likes
         p.save();
         (*painter)(p, content, {column.get(), rowIdx, row.get(), cell, &sm_});
         p.restore();
         return;
     }
     if (column->type->kind() == MosraColumnTypeKind::image) {
+        flushGlyphs(p);
         const QVariant v = cell ? cell->value() : QVariant();
         if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
             return; // an empty text shows nothing
@@ -799,29 +827,49 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
     };
     if (cell && !column->formatter) {
         // without a formatter the text follows from the value and the type alone
-        ShownCell &shown = shownCells_[cell];
-        const QVariant &v = cell->value();
-        if (!shown.type || shown.type != column->type.get() || shown.value.metaType() != v.metaType() ||
-            shown.value != v) {
-            shown.text = entry(column->formattedValueForDisplay(cell));
-            shown.value = v;
-            shown.type = column->type.get();
-            shown.paints = 0;
+        const auto found = shownCells_.find(cell);
+        if (found == shownCells_.end()) {
+            // never shown: drawn from its kept text or a scratch layout; the cell
+            // goes into the store when the program is idle, not while the user waits
+            if (pendingCells_.size() >= size_t(storeRoom()))
+                pendingCells_.clear(); // no idle turn for long: they are made again when shown
+            QString text = column->formattedValueForDisplay(cell);
+            if (!text.isEmpty()) {
+                // a text of kept glyphs is laid out as fast as it is looked up
+                const auto kept = mosraQuickText(text) ? textCache_.end() : textCache_.find(text);
+                if (kept != textCache_.end()) {
+                    ct = &kept->second;
+                } else {
+                    scratchText_.full = text;
+                    scratchText_.laidOut = false;
+                    ct = &scratchText_;
+                }
+            }
+            pendingCells_.push_back({cell, cell->value(), column->type.get(), std::move(text), content.width()});
+            scheduleKeeping();
         } else {
-            again = ++shown.paints >= 2;
+            ShownCell &shown = *found;
+            const QVariant &v = cell->value();
+            if (!shown.type || shown.type != column->type.get() || shown.value.metaType() != v.metaType() ||
+                shown.value != v) {
+                shown.text = entry(column->formattedValueForDisplay(cell));
+                shown.value = v;
+                shown.type = column->type.get();
+                shown.paints = 0;
+            } else {
+                again = ++shown.paints >= 2;
+            }
+            ct = shown.text;
         }
-        ct = shown.text;
     } else {
         ct = entry(column->formattedValueForDisplay(cell));
         again = ct && ct->laidOut && ++ct->paints >= 2;
     }
     if (!ct)
         return;
-    p.setPen(st.cellTextStyle.color);
     const bool fresh = fitText(*ct, content.width());
     if (fresh)
         again = false;
-    const QFontMetricsF &metrics = *cellMetrics_;
     const double w = ct->width;
     const Qt::Alignment h = mosraTextAlignValue(column->textAlign) & Qt::AlignHorizontal_Mask;
     bool toRight = h & Qt::AlignRight;
@@ -831,20 +879,16 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
     if (h & Qt::AlignHCenter)
         x = content.center().x() - w / 2;
     // one baseline for every text of a row, whatever fonts its glyphs come from
-    const QPointF baseline(x, content.center().y() + (metrics.ascent() - metrics.descent()) / 2);
+    const QPointF baseline(x, content.center().y() + baselineShift_);
     if (fresh) {
         // a text scrolled past once is worth no more: drawn as it is, or from
         // the glyphs it was laid out with
-        if (!ct->shaped || ct->runs.isEmpty())
-            p.drawText(baseline, ct->shown);
-        else
-            for (const QGlyphRun &run : ct->runs)
-                p.drawGlyphRun(baseline, run);
+        drawCellText(p, *ct, baseline, r);
         return;
     }
     // a plain cell painted a third time (not one scrolled past), on whole
     // pixels over an opaque row: its picture on the row's colour
-    const bool plain = again && !current && !selected && !sm_.isDraggingRow() && rowColor.alpha() == 255;
+    const bool plain = again && !g_plainCellTexts && !current && !selected && !sm_.isDraggingRow() && rowColor.alpha() == 255;
     if (plain && pixelAligned_ && r.left() == std::floor(r.left()) && r.top() == std::floor(r.top()) &&
         r.width() == std::floor(r.width()) && r.height() == std::floor(r.height())) {
         // between the row-check box and the end border
@@ -858,83 +902,147 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
     // elsewhere the text's glyphs, shaped once
     if (!ct->shaped)
         shape(*ct, p.font(), p.layoutDirection());
-    if (ct->runs.isEmpty()) {
-        p.drawText(baseline, ct->shown);
+    drawCellText(p, *ct, baseline, r);
+}
+
+void MosraGridParts::drawCellText(QPainter &p, CachedText &ct, const QPointF &baseline, const QRectF &cell) {
+    // glyphs reach a little past their advances; the end border is the cell's own
+    const bool inside = baseline.x() - 3 >= cell.left() && baseline.x() + ct.width + 3 <= cell.right() - 1;
+    if (!ct.quick.empty() && inside && batched_ && !g_plainCellTexts) {
+        for (const QuickPlaced &g : ct.quick) {
+            if (batches_.size() <= g.layer)
+                batches_.resize(size_t(g.layer) + 1);
+            std::vector<GlyphBatch> &layer = batches_[g.layer];
+            if (layer.size() <= g.font)
+                layer.resize(size_t(g.font) + 1);
+            GlyphBatch &b = layer[g.font];
+            b.indexes.append(g.index);
+            // as drawing the text's own run at the baseline adds them
+            b.positions.append(baseline + QPointF(g.x, 0));
+        }
         return;
     }
-    for (const QGlyphRun &run : ct->runs)
+    if (!inside)
+        flushGlyphs(p); // it may cover a batched neighbour: the order counts
+    p.setPen(batchPen_);
+    if (g_plainCellTexts)
+        p.drawText(baseline, ct.shown);
+    else if (!ct.quick.empty())
+        drawQuick(p, ct, baseline);
+    else if (!ct.shaped || ct.runs.isEmpty())
+        p.drawText(baseline, ct.shown);
+    else
+        for (const QGlyphRun &run : ct.runs)
+            p.drawGlyphRun(baseline, run);
+}
+
+void MosraGridParts::drawQuick(QPainter &p, const CachedText &ct, const QPointF &baseline) {
+    for (size_t i = 0; i < ct.quick.size();) {
+        size_t j = i;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        for (; j < ct.quick.size() && ct.quick[j].layer == ct.quick[i].layer; ++j) {
+            indexes.append(ct.quick[j].index);
+            positions.append(QPointF(ct.quick[j].x, 0));
+        }
+        QGlyphRun run;
+        run.setRawFont(quickFonts_[ct.quick[i].font]);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
         p.drawGlyphRun(baseline, run);
-}
-
-namespace {
-
-// Characters drawn as one glyph of their own in any company: no kerning,
-// ligature or mark joins them to a neighbour.
-bool mosraQuickChar(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return true;
-    switch (c) {
-    case u'.': case u',': case u'-': case u':': case u'/': case u'%': case u'+': case u'#':
-    case u'(': case u')': return true;
-    default: break;
+        i = j;
     }
-    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3001 && c <= 0x3011) ||
-           (c >= 0xFF01 && c <= 0xFF5E);
 }
 
-} // namespace
+void MosraGridParts::flushGlyphs(QPainter &p) {
+    bool penSet = false;
+    for (std::vector<GlyphBatch> &layer : batches_) {
+        for (size_t f = 0; f < layer.size(); ++f) {
+            GlyphBatch &b = layer[f];
+            if (b.indexes.isEmpty())
+                continue;
+            if (!penSet) {
+                p.setPen(batchPen_);
+                penSet = true;
+            }
+            {
+                QGlyphRun run;
+                run.setRawFont(quickFonts_[f]);
+                run.setGlyphIndexes(b.indexes);
+                run.setPositions(b.positions);
+                p.drawGlyphRun(QPointF(0, 0), run);
+            }
+            b.indexes.clear();
+            b.positions.clear();
+        }
+    }
+}
+
+
 
 void MosraGridParts::useCellFont(const QFont &font, Qt::LayoutDirection direction) {
     quickLtr_ = direction == Qt::LeftToRight;
     if (quickFontSet_ && quickFont_ == font && quickFont_.key() == font.key())
         return;
+    // the kept layouts name the fonts by their place
+    if (quickFontSet_)
+        clearTextCache();
     quickFont_ = font;
     quickFontSet_ = true;
     quickFonts_.clear();
-    quickGlyphs_.clear();
+    for (auto &page : quickGlyphs_)
+        page.reset();
+    batches_.clear();
     // the font the metrics take the ellipsis from
     quickMainFamily_ = QRawFont::fromFont(font).familyName();
 }
 
+const MosraGridParts::QuickGlyph &MosraGridParts::quickGlyph(char16_t c) {
+    auto &page = quickGlyphs_[c >> 8];
+    if (!page) {
+        page = std::make_unique<std::array<QuickGlyph, 256>>();
+        page->fill(QuickGlyph{-2, 0, 0});
+    }
+    QuickGlyph &g = (*page)[c & 0xFF];
+    if (g.font != -2)
+        return g;
+    // the character shaped alone once: its glyph, font and advance
+    g.font = -1;
+    QTextLayout layout(QString(QChar(c)), quickFont_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() == 1 && runs[0].glyphIndexes().size() == 1 && runs[0].glyphIndexes()[0] != 0) {
+        const QRawFont raw = runs[0].rawFont();
+        auto f = std::find(quickFonts_.begin(), quickFonts_.end(), raw);
+        if (f == quickFonts_.end())
+            f = quickFonts_.insert(quickFonts_.end(), raw);
+        g.font = int(f - quickFonts_.begin());
+        g.index = runs[0].glyphIndexes()[0];
+        g.advance = line.naturalTextWidth();
+    }
+    return g;
+}
+
+void MosraGrid::drawTextsPlainForTest(bool plain) { g_plainCellTexts = plain; }
+
 bool MosraGridParts::quickLayout(CachedText &ct, double width) {
     const qsizetype n = ct.full.size();
-    if (!quickFontSet_ || !quickLtr_ || n == 0 || n > 64)
+    if (!quickFontSet_ || !quickLtr_ || n == 0 || n > 64 || g_plainCellTexts)
         return false;
     const char16_t *u = reinterpret_cast<const char16_t *>(ct.full.utf16());
-    const auto glyphOf = [this](char16_t c) -> const QuickGlyph & {
-        auto it = quickGlyphs_.find(c);
-        if (it == quickGlyphs_.end()) {
-            // the character shaped alone once: its glyph, font and advance
-            QuickGlyph g;
-            QTextLayout layout(QString(QChar(c)), quickFont_);
-            QTextOption option;
-            option.setWrapMode(QTextOption::NoWrap);
-            option.setTextDirection(Qt::LeftToRight);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            line.setLineWidth(1e6);
-            layout.endLayout();
-            const QList<QGlyphRun> runs = layout.glyphRuns();
-            if (runs.size() == 1 && runs[0].glyphIndexes().size() == 1 && runs[0].glyphIndexes()[0] != 0) {
-                const QRawFont raw = runs[0].rawFont();
-                auto f = std::find(quickFonts_.begin(), quickFonts_.end(), raw);
-                if (f == quickFonts_.end())
-                    f = quickFonts_.insert(quickFonts_.end(), raw);
-                g.font = int(f - quickFonts_.begin());
-                g.index = runs[0].glyphIndexes()[0];
-                g.advance = line.naturalTextWidth();
-            }
-            it = quickGlyphs_.insert(c, g);
-        }
-        return *it;
-    };
     QuickGlyph glyphs[65];
     double natural = 0;
     for (qsizetype i = 0; i < n; ++i) {
         if (!mosraQuickChar(u[i]))
             return false;
-        glyphs[i] = glyphOf(u[i]);
+        glyphs[i] = quickGlyph(u[i]);
         if (glyphs[i].font < 0)
             return false;
         natural += glyphs[i].advance;
@@ -945,7 +1053,7 @@ bool MosraGridParts::quickLayout(CachedText &ct, double width) {
     if (natural > avail && n > 1) {
         // cut at the end as the font metrics cut: the longest start that
         // leaves room for the ellipsis (the main font's), then the ellipsis
-        const QuickGlyph ellipsis = glyphOf(u'\x2026');
+        const QuickGlyph ellipsis = quickGlyph(u'\x2026');
         if (ellipsis.font < 0 || quickFonts_[size_t(ellipsis.font)].familyName() != quickMainFamily_)
             return false; // the metrics cut with three dots
         const double room = avail - ellipsis.advance;
@@ -969,23 +1077,14 @@ bool MosraGridParts::quickLayout(CachedText &ct, double width) {
     ct.width = natural;
     ct.shaped = true;
     ct.runs.clear();
+    ct.quick.resize(size_t(shownCount));
     double x = 0;
-    for (qsizetype i = 0; i < shownCount;) {
-        qsizetype j = i;
-        QList<quint32> indexes;
-        QList<QPointF> positions;
-        while (j < shownCount && glyphs[j].font == glyphs[i].font) {
-            indexes.append(glyphs[j].index);
-            positions.append(QPointF(x, 0));
-            x += glyphs[j].advance;
-            ++j;
-        }
-        QGlyphRun run;
-        run.setRawFont(quickFonts_[size_t(glyphs[i].font)]);
-        run.setGlyphIndexes(indexes);
-        run.setPositions(positions);
-        ct.runs.append(run);
-        i = j;
+    quint16 layer = 0;
+    for (qsizetype i = 0; i < shownCount; ++i) {
+        if (i > 0 && glyphs[i].font != glyphs[i - 1].font)
+            ++layer; // a run of another font
+        ct.quick[size_t(i)] = {x, glyphs[i].index, quint16(glyphs[i].font), layer};
+        x += glyphs[i].advance;
     }
     return true;
 }
@@ -1002,6 +1101,7 @@ bool MosraGridParts::fitText(CachedText &ct, double width) {
     ct.laidOut = true;
     pictureCount_ -= qsizetype(ct.pictures.size());
     ct.pictures.clear();
+    ct.quick.clear();
     if (quickLayout(ct, width))
         return true;
     const double natural = metrics.horizontalAdvance(ct.full);
@@ -1078,7 +1178,55 @@ const MosraGridParts::TextPicture *MosraGridParts::textPicture(CachedText &ct, c
     return &ct.pictures.back();
 }
 
+qsizetype MosraGridParts::storeRoom() const { return std::clamp<qsizetype>(40 * cellsPainted_, 4096, 20000); }
+
+void MosraGridParts::scheduleKeeping() {
+    if (keeping_)
+        return;
+    keeping_ = true;
+    QPointer<MosraGrid> g(&grid_);
+    QTimer::singleShot(0, &grid_, [this, g] {
+        if (g)
+            keepPendingCells();
+    });
+}
+
+void MosraGridParts::keepPendingCells() {
+    keeping_ = false;
+    std::vector<PendingCell> pending;
+    pending.swap(pendingCells_);
+    if (pending.empty() || sm_.disposed())
+        return;
+    const qsizetype room = storeRoom();
+    if (qsizetype(textCache_.size() + pending.size()) > room)
+        clearTextCache();
+    else if (qsizetype(shownCells_.size() + pending.size()) > room)
+        shownCells_.clear();
+    // laid out as the paint laid them out, so the next paint of them draws kept glyphs
+    const QFont cellFont = font(sm_.style().cellTextStyle);
+    const QFontMetricsF metrics(cellFont);
+    const QFontMetricsF *before = cellMetrics_;
+    cellMetrics_ = &metrics;
+    useCellFont(cellFont, sm_.isRTL() ? Qt::RightToLeft : grid_.layoutDirection());
+    for (PendingCell &c : pending) {
+        ShownCell &shown = shownCells_[c.cell];
+        shown.value = std::move(c.value);
+        shown.type = c.type;
+        shown.paints = 0;
+        shown.text = nullptr;
+        if (!c.text.isEmpty()) {
+            auto [it, added] = textCache_.try_emplace(c.text);
+            if (added)
+                it->second.full = c.text;
+            shown.text = &it->second;
+            fitText(it->second, c.width);
+        }
+    }
+    cellMetrics_ = before;
+}
+
 void MosraGridParts::clearTextCache() {
+    pendingCells_.clear();
     textCache_.clear();
     shownCells_.clear();
     pictured_.clear();
@@ -1146,10 +1294,15 @@ void MosraGridParts::readyRows(MosraPartSide side, int first, int last) {
     if (pictures && pictureCount_ + cells > std::max<qsizetype>(2048, 3 * cellsPainted_))
         dropTextPictures();
     const int rule = Firm::config && Firm::config->decimalEndZero.isSet() ? int(*Firm::config->decimalEndZero) : -1;
-    if (rule != shownRule_ || textCache_.size() > 20000 || shownCells_.size() > 20000) {
+    if (rule != shownRule_) {
         cellMetrics_ = before;
         return; // the next paint starts the stores again
     }
+    // the page shown next is worth more than the one on screen
+    if (qsizetype(textCache_.size()) + cells > storeRoom())
+        clearTextCache();
+    else if (shownCells_.size() + cells > storeRoom())
+        shownCells_.clear();
     for (int c = range.first; c <= range.last; ++c) {
         const MosraColumnPtr &column = cols[c];
         if (column->formatter || column->enableRowChecked || column->renderer || column->cellPainter ||
@@ -1246,7 +1399,10 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
     p.setFont(font(st.cellTextStyle));
     const QFontMetricsF metrics(p.font());
     cellMetrics_ = &metrics;
+    baselineShift_ = (metrics.ascent() - metrics.descent()) / 2;
     useCellFont(p.font(), sm_.isRTL() ? Qt::RightToLeft : grid_.layoutDirection());
+    batched_ = true;
+    batchPen_ = st.cellTextStyle.color;
     {
         // texts are pictures only where one logical pixel is one device pixel
         const QTransform t = p.deviceTransform();
@@ -1256,18 +1412,24 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
         const int rule = Firm::config && Firm::config->decimalEndZero.isSet() ? int(*Firm::config->decimalEndZero) : -1;
         if (rule != shownRule_) {
             shownCells_.clear();
+            pendingCells_.clear();
             shownRule_ = rule;
         }
-        // a screen's cells and the page readied next to it go in without growing the table
-        if (shownCells_.capacity() < 4096)
-            shownCells_.reserve(4096);
-        // a few screens' worth is kept; past that it starts again (a paint adds one screen at most)
-        if (textCache_.size() > 20000)
-            clearTextCache(); // the shown cells point into the texts
-        else if (shownCells_.size() > 20000)
-            shownCells_.clear();
+        const qsizetype cells = qsizetype(std::max(0, last - first + 1)) * std::max(0, range.last - range.first + 1);
         if (side == MosraPartSide::body)
-            cellsPainted_ = qsizetype(std::max(0, last - first + 1)) * std::max(0, range.last - range.first + 1);
+            cellsPainted_ = cells;
+        // a few screens' worth is kept;
+        // past that it starts again (the readying makes its own room)
+        const qsizetype room = storeRoom();
+        if (qsizetype(textCache_.size()) + cells > room)
+            clearTextCache(); // the shown cells point into the texts
+        else if (shownCells_.size() + cells > room)
+            shownCells_.clear();
+        // they fill up without growing their tables
+        if (shownCells_.capacity() < room)
+            shownCells_.reserve(room);
+        if (textCache_.bucket_count() < size_t(room))
+            textCache_.reserve(size_t(room));
     }
     std::vector<MosraFieldLookup> lookups;
     lookups.reserve(size_t(std::max(0, range.last - range.first + 1)));
@@ -1299,7 +1461,9 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
             const QRectF cr(area.left() + column->startPosition - hOff, y, column->width, st.rowHeight);
             paintCell(p, cr, cell, column, row, i, bg);
         }
+        flushGlyphs(p); // before the next row's fill
     }
+    batched_ = false;
     if (n > 0 && last >= first)
         scheduleReadying(side, first, last);
     // the extra last row

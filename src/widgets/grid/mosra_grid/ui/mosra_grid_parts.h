@@ -16,6 +16,7 @@
 #include <QRectF>
 #include <QGlyphRun>
 #include <array>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -196,6 +197,13 @@ private:
         QPoint origin; // of the picture in the cell
         QImage image;
     };
+    // A glyph of a text laid out from kept glyphs, at a baseline of 0.
+    struct QuickPlaced {
+        double x = 0;
+        quint32 index = 0;
+        quint16 font = 0;  // in quickFonts_
+        quint16 layer = 0; // its run in the text: runs are drawn in order
+    };
     struct CachedText {
         QString full;
         bool laidOut = false;
@@ -204,7 +212,8 @@ private:
         int availWidth = 0;
         double width = 0;
         QString shown; // elided when it does not fit
-        QList<QGlyphRun> runs; // at a baseline of 0; none: drawn as text
+        QList<QGlyphRun> runs; // at a baseline of 0; none: drawn as text (or from `quick`)
+        std::vector<QuickPlaced> quick; // laid out without shaping
         std::vector<TextPicture> pictures;
     };
     // Laid out for `width`, or again when it no longer fits; true when just laid out.
@@ -226,7 +235,25 @@ private:
     bool quickLtr_ = true;
     std::vector<QRawFont> quickFonts_;
     QString quickMainFamily_;
-    QHash<char16_t, QuickGlyph> quickGlyphs_;
+    // by character, in pages of 256 (font -2: not looked up yet)
+    std::array<std::unique_ptr<std::array<QuickGlyph, 256>>, 256> quickGlyphs_;
+    const QuickGlyph &quickGlyph(char16_t c);
+    // The glyphs of a row's texts laid out from kept glyphs, drawn in one run
+    // per font and layer when the row ends: the texts stand inside their own
+    // cells, so glyphs of different cells never meet and only the order of a
+    // text's own runs counts.
+    struct GlyphBatch {
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
+    std::vector<std::vector<GlyphBatch>> batches_; // by layer, then font
+    bool batched_ = false;
+    QColor batchPen_;
+    void drawQuick(QPainter &p, const CachedText &text, const QPointF &baseline);
+    void flushGlyphs(QPainter &p);
+    // The text of a cell at `baseline`: batched where it stays inside the cell.
+    void drawCellText(QPainter &p, CachedText &text, const QPointF &baseline, const QRectF &cell);
+    double baselineShift_ = 0; // from a content box's middle, of the cell font
     void shape(CachedText &text, const QFont &font, Qt::LayoutDirection direction) const;
     const TextPicture *textPicture(CachedText &text, const QRectF &cell, const QPointF &at, const QColor &background,
                                    const QColor &pen, const QRect &room, const QFont &font);
@@ -240,9 +267,24 @@ private:
         quint16 paints = 0;         // since the text was last made
     };
     QHash<const MosraCell *, ShownCell> shownCells_;
+    // Cells painted before they were kept (kept at the next idle turn), and
+    // the layout such a cell's text is drawn from when no kept text has it.
+    struct PendingCell {
+        const MosraCell *cell = nullptr; // a key only, never read
+        QVariant value;
+        const MosraColumnType *type = nullptr;
+        QString text;
+        double width = 0; // of the content box it was laid out for
+    };
+    std::vector<PendingCell> pendingCells_;
+    CachedText scratchText_;
+    bool keeping_ = false;
+    void scheduleKeeping();
+    void keepPendingCells();
     int shownRule_ = -2; // the firm's number rule the shown texts follow
     qsizetype pictureCount_ = 0;
     std::vector<CachedText *> pictured_; // the texts holding pictures
     QImage scratch_; // where text pictures are drawn
     qsizetype cellsPainted_ = 0; // in the last paint of rows, for the size of the picture store
+    qsizetype storeRoom() const; // how many shown cells and texts are kept
 };
