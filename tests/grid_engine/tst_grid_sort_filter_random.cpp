@@ -145,33 +145,15 @@ QList<MosraRow *> plainTypedSort(const QList<MosraRowPtr> &rows, const MosraColu
     return descending ? out + nones : nones + out;
 }
 
-// The grid's own sort values (as plainTextSort reads them), ordered by the
-// column type's comparison in a stable sort: rows without a value first
-// (last when descending).
+// The grid's own sort values (as plainTextSort reads them) in plainTypedSort.
 QList<MosraRow *> plainNumberSort(const QList<MosraRowPtr> &rows, const MosraColumn &c, bool descending) {
-    QList<MosraRow *> nones;
-    std::vector<std::pair<QVariant, MosraRow *>> keyed;
-    for (const auto &r : rows) {
-        MosraCell *cell = r->cell(c.field);
-        if (!cell) {
-            nones.append(r.get());
-            continue;
+    QHash<const MosraCell *, QVariant> held;
+    for (const auto &r : rows)
+        if (MosraCell *cell = r->cell(c.field)) {
+            cell->valueForSorting();
+            held.insert(cell, cell->sortValue());
         }
-        cell->valueForSorting();
-        const QVariant &v = cell->sortValue();
-        if (v.isNull())
-            nones.append(r.get());
-        else
-            keyed.emplace_back(v, r.get());
-    }
-    const MosraColumnType &type = *c.type;
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
-        return descending ? type.compare(b.first, a.first) < 0 : type.compare(a.first, b.first) < 0;
-    });
-    QList<MosraRow *> out;
-    for (const auto &k : keyed)
-        out.append(k.second);
-    return descending ? out + nones : nones + out;
+    return plainTypedSort(rows, c, held, descending);
 }
 
 // Numbers of one shape, drawn so that the sort's leading bits are alike
