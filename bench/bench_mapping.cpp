@@ -167,7 +167,14 @@ const std::string &reply(int rowCount) {
 }
 const std::string &reply(const benchmark::State &state) { return reply(int(state.range(0))); }
 
-QByteArray replyBytes(const benchmark::State &state) { return QByteArray::fromStdString(reply(state)); }
+// The body as HttpClient holds it: room reserved for the announced length and the parser's padding.
+QByteArray replyBytes(const benchmark::State &state) {
+    const std::string &text = reply(state);
+    QByteArray body;
+    body.reserve(qsizetype(text.size() + kelvo::JsonDocument::kPadding));
+    body.append(text.data(), qsizetype(text.size()));
+    return body;
+}
 
 void count(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(reply(state).size()));

@@ -109,12 +109,18 @@ def smaller_size(bench, benches):
     return None
 
 
-def growth(results, small, large, label):
-    """Per round, the large size's time over the small one's; their median."""
+def growths(results, small, large, label):
+    """Per round, the large size's time over the small one's."""
     a, b = results.get((small, label)), results.get((large, label))
     if not a or not b:
         return None
-    return statistics.median(y["ms"] / x["ms"] for x, y in zip(a, b))
+    return [y["ms"] / x["ms"] for x, y in zip(a, b)]
+
+
+def growth(results, small, large, label):
+    """The median of the rounds' growths."""
+    g = growths(results, small, large, label)
+    return statistics.median(g) if g else None
 
 
 def print_growth(benches, programs, results, peer):
@@ -122,7 +128,7 @@ def print_growth(benches, programs, results, peer):
     pairs = [(small, large) for small, large in pairs if small]
     if not pairs:
         return
-    print(f"\n{'growth x10':40} {'program':10} {'x time':>8}{'  peer x time' if peer else ''}")
+    print(f"\n{'growth x10':40} {'program':10} {'x time':>8}{'  peer x time' if peer else ''}  rounds")
     for small, large in pairs:
         for label, _ in programs:
             g = growth(results, small, large, label)
@@ -133,6 +139,7 @@ def print_growth(benches, programs, results, peer):
                 pg = growth(results, peer_of(small, peer), peer_of(large, peer), label)
                 if pg is not None:
                     line += f" {pg:12.2f}"
+            line += "  " + " ".join(f"{x:.2f}" for x in growths(results, small, large, label))
             print(line)
 
 

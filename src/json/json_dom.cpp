@@ -220,7 +220,10 @@ std::shared_ptr<JsonDocument::Impl> &JsonDocument::spareParser() {
 JsonDocument::JsonDocument(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 JsonDocument::~JsonDocument() = default;
 
-std::shared_ptr<const JsonDocument> JsonDocument::parse(const char *data, std::size_t size, std::size_t maxDepth) {
+static_assert(JsonDocument::kPadding >= simdjson::SIMDJSON_PADDING);
+
+std::shared_ptr<const JsonDocument> JsonDocument::parse(const char *data, std::size_t size, std::size_t maxDepth,
+                                                        std::size_t room) {
     auto &spare = spareParser();
     std::shared_ptr<Impl> impl;
     if (spare && spare.use_count() == 1)
@@ -236,7 +239,8 @@ std::shared_ptr<const JsonDocument> JsonDocument::parse(const char *data, std::s
         }
     }
     simdjson::dom::element root;
-    const bool ok = parser.parse(data, size, true).get(root) == simdjson::SUCCESS;
+    // the document keeps its own copy of the strings: the text is not needed after this
+    const bool ok = parser.parse(data, size, room < kPadding).get(root) == simdjson::SUCCESS;
     spare = impl;
     if (!ok)
         return nullptr;

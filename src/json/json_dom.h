@@ -114,7 +114,11 @@ public:
     // Null when simdjson refuses the text (not JSON, nested deeper than
     // `maxDepth`, numbers beyond 64 bits, no memory): the caller decodes it
     // again with nlohmann, whose words describe the failure.
-    static std::shared_ptr<const JsonDocument> parse(const char *data, std::size_t size, std::size_t maxDepth);
+    // `room`: bytes allocated past the text; with kPadding of them the text
+    // is read where it lies instead of first copied whole.
+    static std::shared_ptr<const JsonDocument> parse(const char *data, std::size_t size, std::size_t maxDepth,
+                                                     std::size_t room = 0);
+    static constexpr std::size_t kPadding = 64;
     ~JsonDocument();
     JsonDomValue root() const;
 

@@ -92,7 +92,9 @@ std::optional<EnvelopeHead> EnvelopeHead::fromDocument(const kelvo::JsonDomValue
 DecodedReply DecodedReply::decodeForRecords(const QByteArray &body) {
     try {
         // simdjson's depth limit counts as tooDeep does: 512 levels pass, 513 do not
-        if (auto doc = kelvo::JsonDocument::parse(body.constData(), std::size_t(body.size()), kMaxDepth)) {
+        // a body received with room past its end (HttpClient leaves it) is read in place
+        const std::size_t room = std::size_t(std::max<qsizetype>(const_cast<QByteArray &>(body).data_ptr().freeSpaceAtEnd(), 0));
+        if (auto doc = kelvo::JsonDocument::parse(body.constData(), std::size_t(body.size()), kMaxDepth, room)) {
             const kelvo::JsonDomValue root = doc->root();
             if (root.isObject()) {
                 if (auto head = EnvelopeHead::fromDocument(root)) {

@@ -1,6 +1,7 @@
 #include "network/http_client.h"
 
 #include "json/compact_json.h"
+#include "json/json_dom.h"
 #include "network/form_data.h"
 #include "network/plain_http.h"
 
@@ -80,10 +81,11 @@ public:
         // go on the GUI thread (25 ms for 72 MB, past a frame).
         QObject::connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
             if (body.isEmpty()) {
-                // room for the announced length, within reason, so that no piece moves what came before
+                // room for the announced length, within reason, so that no piece moves what came before,
+                // and for the parser's padding, so that it reads the body in place
                 const qlonglong announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
                 if (announced > 0 && announced <= kReserveLimit)
-                    body.reserve(qsizetype(announced));
+                    body.reserve(qsizetype(announced) + qsizetype(kelvo::JsonDocument::kPadding));
             }
             body += reply->readAll();
         });

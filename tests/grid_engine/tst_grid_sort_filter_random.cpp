@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 using namespace gridtest;
 
@@ -143,6 +145,46 @@ QList<MosraRow *> plainTypedSort(const QList<MosraRowPtr> &rows, const MosraColu
     return descending ? out + nones : nones + out;
 }
 
+// The grid's own sort values (as plainTextSort reads them) in plainTypedSort.
+QList<MosraRow *> plainNumberSort(const QList<MosraRowPtr> &rows, const MosraColumn &c, bool descending) {
+    QHash<const MosraCell *, QVariant> held;
+    for (const auto &r : rows)
+        if (MosraCell *cell = r->cell(c.field)) {
+            cell->valueForSorting();
+            held.insert(cell, cell->sortValue());
+        }
+    return plainTypedSort(rows, c, held, descending);
+}
+
+// Numbers of one shape, drawn so that the sort's leading bits are alike
+// (prices of one magnitude), spread (signs and magnitudes far apart), or few
+// (ties), or mostly alike with the rest in small far parts of near neighbours;
+// NaN and infinities order as 0, -0 as 0, and some cells are empty.
+QVariant randomNumber(QRandomGenerator &rng, int shape) {
+    const int roll = int(rng.bounded(50));
+    if (roll == 0)
+        return {};
+    if (roll == 1)
+        return QString();
+    switch (shape) {
+    case 0: return 100 + int(rng.bounded(10000)) / 100.0; // 100.00 to 199.99
+    case 1: {
+        static const double odd[] = {0.0, -0.0, qQNaN(), qInf(), -qInf(), 1e-300, -1e-300, 1e300, -1e300, 0.5, -0.5};
+        if (roll < 6)
+            return odd[rng.bounded(int(std::size(odd)))];
+        const double m = rng.generateDouble() * 2 - 1;
+        return m * std::pow(10.0, int(rng.bounded(13)) - 6);
+    }
+    case 2: return double(int(rng.bounded(7)) - 3);
+    case 4:
+        // nearly all in one range, a few at far magnitudes: small parts of near neighbours and ties
+        if (rng.bounded(500) != 0)
+            return 100 + int(rng.bounded(10000)) / 100.0;
+        return std::ldexp(1.0 + int(rng.bounded(3)) * 0x1p-40, 64 * (1 + int(rng.bounded(15))));
+    default: return int(rng.bounded(2'000'000)) - 1'000'000;
+    }
+}
+
 // Mostly short lists; the last rounds a few thousand rows, and one more rows
 // than the caches' share the sort splits first.
 int listSize(QRandomGenerator &rng, int round, int rounds) {
@@ -180,6 +222,42 @@ private Q_SLOTS:
             }
             g.sm->sortBySortIdx();
             QCOMPARE(shownRows(*g.sm), plainTextSort(rows, "no such field", false));
+        }
+    }
+
+    // Long lists whose texts agree in their first units and differ first in
+    // the last bit of the fourth (where the keys' first word ends) or later.
+    void textSortOfSharedHeads_data() {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QStringList>("next");
+        QTest::addRow("fourth unit, its last bit") << QStringLiteral("可乐瓶") << QStringList{"0", "1"};
+        QTest::addRow("eighth unit") << QStringLiteral("螺丝刀具套装A") << QStringList{"0", "1", "b", "可"};
+        QTest::addRow("first unit") << QString() << QStringList{"A", "a", "@"};
+    }
+    void textSortOfSharedHeads() {
+        QFETCH(QString, head);
+        QFETCH(QStringList, next);
+        QRandomGenerator rng(4605);
+        // units of other top bits after it
+        static const QStringList then{"0", "可", "螺", "😀", ""};
+        auto t = textColumn("t");
+        QList<QVariantList> values;
+        for (int r = 0; r < 60'000; ++r) {
+            QVariant v;
+            if (rng.bounded(40) != 0)
+                v = head + next[rng.bounded(int(next.size()))] + then[rng.bounded(int(then.size()))] +
+                    QString::number(rng.bounded(5000));
+            values.append({v, r});
+        }
+        const auto rows = rowsOf({"t", "id"}, values);
+        Grid g({.columns = {t, column("id", MosraColumnType::integer())}, .rows = rows});
+        for (const bool descending : {false, true}) {
+            const QList<MosraRowPtr> current = g.sm->refRows().toList();
+            if (descending)
+                g.sm->sortDescending(t);
+            else
+                g.sm->sortAscending(t);
+            QCOMPARE(shownRows(*g.sm), plainTextSort(current, "t", descending));
         }
     }
 
@@ -250,6 +328,48 @@ private Q_SLOTS:
                     note(*c, *cell, true);
                 }
             }
+        }
+    }
+
+    // Number columns sort by the numbers' bits in passes; lists long enough
+    // to be split first, once and more than once, against the stable sort.
+    void numberSortMatchesStableSort_data() {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("integers");
+        const struct {
+            const char *name;
+            int shape;
+        } shapes[] = {{"prices of one magnitude", 0}, {"signs, magnitudes, NaN, infinities, -0", 1}, {"few values", 2},
+                      {"whole numbers either side of 0", 3}, {"one range and scattered near neighbours", 4}};
+        for (const auto &s : shapes)
+            for (const int count : {3000, 40'000, 150'000})
+                if (count < 150'000 || s.shape < 2 || s.shape == 4)
+                    QTest::addRow("%s, %d rows", s.name, count) << s.shape << count << false;
+        QTest::addRow("integer column, 150000 rows") << 3 << 150'000 << true;
+    }
+    void numberSortMatchesStableSort() {
+        QFETCH(int, shape);
+        QFETCH(int, count);
+        QFETCH(bool, integers);
+        QRandomGenerator rng(4604 + shape);
+        auto n = column("n", integers ? MosraColumnType::integer() : MosraColumnType::decimal({.decimalPoint = 6}));
+        QList<QVariantList> values;
+        for (int r = 0; r < count; ++r)
+            values.append({randomNumber(rng, shape), r});
+        QList<MosraRowPtr> rows = rowsOf({"n", "id"}, values);
+        const auto narrow = MosraRowFields::of({"id"});
+        for (int r = 5; r < count; r += 97)
+            rows[r] = MosraRow::create(narrow, {r});
+        Grid g({.columns = {n, column("id", MosraColumnType::integer())}, .rows = rows});
+        // ties keep the order of the sort before, either way
+        for (const bool descending : {false, true, false}) {
+            const QList<MosraRowPtr> current = g.sm->refRows().toList();
+            if (descending)
+                g.sm->sortDescending(n);
+            else
+                g.sm->sortAscending(n);
+            QCOMPARE(shownRows(*g.sm), plainNumberSort(current, *n, descending));
         }
     }
 

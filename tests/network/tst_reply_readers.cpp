@@ -185,6 +185,27 @@ private Q_SLOTS:
         QVERIFY(refused > 100);
     }
 
+    // A body with room past its end is parsed where it lies: what lies in the
+    // room (here text that would change the reply if read) is never read as
+    // part of it; room at the front only is no room at the end.
+    void bodiesWithRoomAlike_data() { envelopeRows(); }
+    void bodiesWithRoomAlike() {
+        QFETCH(QByteArray, body);
+        const QString expected = road(body, false);
+        const QByteArray tail = QByteArray(R"(,"retCode":7,"msg":"尾巴","data":{"firm_id":9}})").repeated(3);
+        QByteArray roomy;
+        roomy.reserve(body.size() + tail.size());
+        roomy += body;
+        roomy += tail;
+        roomy.chop(tail.size());
+        QVERIFY(roomy.data_ptr().freeSpaceAtEnd() >= qsizetype(kelvo::JsonDocument::kPadding));
+        QCOMPARE(road(roomy, true), expected);
+        QByteArray front = QByteArray(256, ' ') + body;
+        front.remove(0, 256);
+        QCOMPARE(road(front, true), expected);
+        QCOMPARE(road(QByteArray::fromRawData(body.constData(), body.size()), true), expected);
+    }
+
     void hugeBodyAlike() {
         QByteArray body = "{\"retCode\":0,\"msg\":\"\",\"data\":{\"firm_name\":\"";
         body += QByteArray(8 * 1024 * 1024, 'a');

@@ -13,27 +13,24 @@
 namespace mosra_sort {
 
 // A stable sort by a key of `words` 64-bit words (the first the most
-// significant), `Bits` bits a digit: linear in the rows, where a comparison
-// sort grows by n log n and its comparisons jump over the memory. A part
-// larger than the caches is first split by its leading digit, so the passes
-// over the rest of the key run in the caches; digits the same for every
-// element of a part are skipped. Short lists go by a stable comparison sort
-// of the same keys.
+// significant), at most `Bits` bits a digit: linear in the rows, where a
+// comparison sort grows by n log n and its comparisons jump over the memory.
+// A part larger than the caches is first split by its leading varying bits,
+// as many as bring its parts to about the caches' size (a fixed wide digit
+// left a million keys in thousands of tiny parts, each paying for the whole
+// digit's counts on every pass), so the passes over the rest of the key run
+// in the caches. Bits the same for every key of a part are skipped. Short
+// lists go by a stable comparison sort of the same keys.
 template <int Bits, class T, class KeyOf>
 class RadixSorter {
 public:
-    RadixSorter(int words, KeyOf keyOf) : words_(words), keyOf_(keyOf), count_(size_t(mask) + 1) {}
+    RadixSorter(int words, KeyOf keyOf) : words_(words), keyOf_(keyOf), count_(size_t(1) << Bits) {}
 
     void sort(std::vector<T> &v) {
         if (v.size() < 2)
             return;
         if (v.size() < 2048) {
-            std::stable_sort(v.begin(), v.end(), [&](const T &a, const T &b) {
-                for (int w = 0; w < words_; ++w)
-                    if (const quint64 x = keyOf_(a, w), y = keyOf_(b, w); x != y)
-                        return x < y;
-                return false;
-            });
+            std::stable_sort(v.begin(), v.end(), [&](const T &a, const T &b) { return less(a, b); });
             return;
         }
         // written before it is read: not cleared first
@@ -42,65 +39,102 @@ public:
     }
 
 private:
-    static constexpr quint64 mask = (quint64(1) << Bits) - 1;
-    static constexpr int kDigitsPerWord = (64 + Bits - 1) / Bits;
-    static constexpr size_t kInCache = 1 << 16; // elements whose passes stay in the caches
+    // elements whose passes (the part and its copy) stay in a core's cache
+    static constexpr size_t kInCache = std::max<size_t>((size_t(1) << 19) / sizeof(T), 4096);
+    static constexpr size_t kFew = 32; // placed one by one
 
-    quint64 digitOf(const T &e, int d) const {
-        const int w = d / kDigitsPerWord, i = d % kDigitsPerWord;
-        const int shift = 64 - Bits * (i + 1);
-        const quint64 word = keyOf_(e, w);
-        return shift >= 0 ? (word >> shift) & mask : (word << -shift) & mask;
+    bool less(const T &a, const T &b) const {
+        for (int w = 0; w < words_; ++w)
+            if (const quint64 x = keyOf_(a, w), y = keyOf_(b, w); x != y)
+                return x < y;
+        return false;
+    }
+    // `width` (1..Bits) bits of the key from bit `from`, counted from the top of the first word.
+    quint64 bitsOf(const T &e, int from, int width) const {
+        const int w = from >> 6, at = from & 63;
+        quint64 top = keyOf_(e, w) << at;
+        if (at + width > 64)
+            top |= keyOf_(e, w + 1) >> (64 - at);
+        return top >> (64 - width);
+    }
+    // The first bit from `from` on in which the keys differ; the key's length when they are all equal.
+    int firstVarying(const T *a, size_t n, int from) const {
+        for (int w = from >> 6; w < words_; ++w) {
+            quint64 all = ~quint64(0), any = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const quint64 k = keyOf_(a[i], w);
+                all &= k;
+                any |= k;
+            }
+            quint64 differ = all ^ any;
+            if (w == from >> 6)
+                differ &= ~quint64(0) >> (from & 63);
+            if (differ)
+                return w * 64 + std::countl_zero(differ);
+        }
+        return words_ * 64;
     }
     // Counts the digit's values; false when they are all one.
-    bool count(const T *a, size_t n, int d) {
-        std::fill(count_.begin(), count_.end(), 0);
+    bool count(const T *a, size_t n, int from, int width) {
+        std::fill_n(count_.begin(), size_t(1) << width, 0);
         for (size_t i = 0; i < n; ++i)
-            ++count_[size_t(digitOf(a[i], d))];
-        return count_[size_t(digitOf(a[0], d))] != n;
+            ++count_[size_t(bitsOf(a[i], from, width))];
+        return count_[size_t(bitsOf(a[0], from, width))] != n;
     }
-    void offsets() {
+    void offsets(int width) {
         quint32 sum = 0;
-        for (quint32 &c : count_) {
-            const quint32 t = c;
-            c = sum;
+        for (size_t b = 0, m = size_t(1) << width; b < m; ++b) {
+            const quint32 t = count_[b];
+            count_[b] = sum;
             sum += t;
         }
     }
-    void sortPart(T *a, T *tmp, size_t n, int d) {
-        const int digits = words_ * kDigitsPerWord;
-        if (n < 2 || d >= digits)
+    void insertionSort(T *a, size_t n) const {
+        for (size_t i = 1; i < n; ++i) {
+            T e = a[i];
+            size_t j = i;
+            for (; j > 0 && less(e, a[j - 1]); --j)
+                a[j] = a[j - 1];
+            a[j] = e;
+        }
+    }
+    void sortPart(T *a, T *tmp, size_t n, int from) {
+        if (n <= kFew) {
+            insertionSort(a, n);
+            return;
+        }
+        const int bits = words_ * 64;
+        from = firstVarying(a, n, from);
+        if (from >= bits)
             return;
         if (n <= kInCache) {
             // the rest of the key, least significant digit first, between a and tmp
-            T *from = a, *to = tmp;
-            for (int k = digits - 1; k >= d; --k) {
-                if (!count(from, n, k))
+            T *src = a, *to = tmp;
+            for (int end = bits; end > from; end -= Bits) {
+                const int start = std::max(from, end - Bits), width = end - start;
+                if (!count(src, n, start, width))
                     continue;
-                offsets();
+                offsets(width);
                 for (size_t i = 0; i < n; ++i)
-                    to[count_[size_t(digitOf(from[i], k))]++] = from[i];
-                std::swap(from, to);
+                    to[count_[size_t(bitsOf(src[i], start, width))]++] = src[i];
+                std::swap(src, to);
             }
-            if (from != a)
-                std::copy(from, from + n, a);
+            if (src != a)
+                std::copy(src, src + n, a);
             return;
         }
-        if (!count(a, n, d)) {
-            sortPart(a, tmp, n, d + 1);
-            return;
-        }
-        std::vector<quint32> starts(count_);
-        offsets();
-        std::vector<quint32> ends(count_);
+        // enough leading bits for parts of about half the cache's size, if the keys spread evenly
+        const int width = std::min({Bits, bits - from, int(std::bit_width(n / (kInCache / 2)))});
+        count(a, n, from, width);
+        std::vector<quint32> sizes(count_.begin(), count_.begin() + (qsizetype(1) << width));
+        offsets(width);
         for (size_t i = 0; i < n; ++i)
-            tmp[ends[size_t(digitOf(a[i], d))]++] = a[i];
+            tmp[count_[size_t(bitsOf(a[i], from, width))]++] = a[i];
         std::copy(tmp, tmp + n, a);
         size_t at = 0;
-        for (size_t b = 0; b < starts.size(); ++b) {
-            const size_t size = starts[b];
+        for (const quint32 size : sizes) {
             if (size > 1)
-                sortPart(a + at, tmp + at, size, d + 1);
+                sortPart(a + at, tmp + at, size, from + width);
             at += size;
         }
     }
@@ -360,7 +394,14 @@ void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descen
     const bool byNumber = type.ordersByNumber();
     std::vector<qsizetype> order, nones;
     order.reserve(size_t(all.size()));
-    std::vector<std::pair<double, qsizetype>> numbers; // when ordered by number
+    // Ordered by number: each number's order bits (flipped when descending) and its row.
+    struct NumberKey {
+        quint64 key;
+        quint32 index;
+    };
+    const quint64 flip = descending ? ~quint64(0) : 0;
+    const auto numberKey = [flip](double d, qsizetype i) { return NumberKey{mosra_sort::orderBits(d) ^ flip, quint32(i)}; };
+    std::vector<NumberKey> numbers;
     std::vector<const QVariant *> values;              // otherwise
     std::deque<QVariant> made; // sort values that are not the cells' own
     if (byNumber)
@@ -378,7 +419,6 @@ void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descen
         quint32 index;
     };
     std::vector<TextKey> keyed;
-    const quint64 flip = descending ? ~quint64(0) : 0;
     QString own;
     // The texts are copied side by side and their first eight code units
     // packed into two numbers, which a radix sort orders in passes over the
@@ -419,7 +459,7 @@ void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descen
             v = &cell->value();
         } else if (byNumber && cell->sortsByCompareValue() && linked->type.get() == &type &&
                    kind == MosraColumnTypeKind::decimal) {
-            numbers.emplace_back(type.orderNumber(cell->value()), i); // a real's compare value orders as the value
+            numbers.push_back(numberKey(type.orderNumber(cell->value()), i)); // a real's compare value orders as the value
             continue;
         } else {
             v = &made.emplace_back(cell->sortValue());
@@ -436,7 +476,7 @@ void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descen
             continue;
         }
         if (byNumber) {
-            numbers.emplace_back(type.orderNumber(*v), i);
+            numbers.push_back(numberKey(type.orderNumber(*v), i));
             if (!made.empty() && v == &made.back())
                 made.pop_back(); // read: not needed any more
             continue;
@@ -446,18 +486,9 @@ void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descen
     }
     // Keys are made once per row and compared plainly, so the order is a
     // strict weak one; stable, so equal values keep their order.
-    // By the numbers' order bits (flipped when descending), radix-sorted:
-    // stable, so equal values keep their order either way.
-    auto sortKeyed = [&](const std::vector<std::pair<double, qsizetype>> &numbered) {
-        struct NumberKey {
-            quint64 key;
-            quint32 index;
-        };
-        std::vector<NumberKey> keyed;
-        keyed.reserve(numbered.size());
-        const quint64 flip = descending ? ~quint64(0) : 0;
-        for (const auto &[d, i] : numbered)
-            keyed.push_back({mosra_sort::orderBits(d) ^ flip, quint32(i)});
+    // By the numbers' order bits, radix-sorted: stable, so equal values keep
+    // their order either way.
+    auto sortKeyed = [&](std::vector<NumberKey> &keyed) {
         mosra_sort::radixSort<11>(keyed, 1, [](const NumberKey &k, int) { return k.key; });
         for (const NumberKey &k : keyed)
             order.push_back(k.index);
@@ -466,13 +497,13 @@ void MosraGridStateManager::sortRowsBy(const MosraColumnPtr &column, bool descen
         sortKeyed(numbers);
     } else if (allDays) {
         // Dates order by their text, which is the order of the day numbers.
-        std::vector<std::pair<double, qsizetype>> keyed;
+        std::vector<NumberKey> keyed;
         keyed.reserve(values.size());
         for (size_t i = 0; i < values.size(); ++i) {
             if (!values[i])
                 nones.push_back(qsizetype(i));
             else
-                keyed.emplace_back(double(values[i]->toDate().toJulianDay()), qsizetype(i));
+                keyed.push_back(numberKey(double(values[i]->toDate().toJulianDay()), qsizetype(i)));
         }
         sortKeyed(keyed);
     } else {
