@@ -20,7 +20,11 @@
 namespace drive {
 
 // Runs the calls posted for the next turn (a pressable's click among them).
-inline void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+inline void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    if (qEnvironmentVariableIsSet("KELVO_EAGER_DELETE"))
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // A click, release or double click on a widget or a window, as QTest makes it.
 template <class Target>
