@@ -20,6 +20,10 @@
 namespace drive {
 
 // Runs the calls posted for the next turn (a pressable's click among them).
+// With KELVO_EAGER_DELETE set, what that turn closed is deleted at once too, as
+// it is whenever a test waits afterwards: a test that still reads a closed
+// dialog or page then crashes every time (best with MALLOC_PERTURB_ or the
+// sanitizer), not only when a loaded machine makes it wait.
 inline void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     if (qEnvironmentVariableIsSet("KELVO_EAGER_DELETE"))
