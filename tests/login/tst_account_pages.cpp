@@ -30,8 +30,8 @@
 #include "widgets/shell/theme_provider.h"
 #include "widgets/vanto/module_icon.h"
 
-#include <QPointer>
 #include <QImage>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
