@@ -201,7 +201,7 @@ private slots:
         h.sb.server().delayNext("GET", "report/stock/goods_detail", 400);
         d->head()->stockBar()->tapChip(2);
         d->head()->stockBar()->tapChip(1);
-        QTest::qWait(700);
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0); // the late answer in too
         QCOMPARE(d->currWhseId(), 1);
         for (const BillGoodsItem &item : d->items())
             QCOMPARE(item.stockQty, expected(1, item));

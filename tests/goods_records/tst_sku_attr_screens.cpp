@@ -482,10 +482,7 @@ private Q_SLOTS:
         QVERIFY(!page->findChild<ExIconButton *>("addTop")->isVisible());
         const auto longPress = [page](int i) {
             QWidget *b = page->findChild<QWidget *>(QStringLiteral("value%1").arg(i));
-            QVERIFY(b);
-            QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
-            QTest::qWait(700);
-            QTest::mouseRelease(b, Qt::LeftButton, {}, b->rect().center());
+            drive::longPress(b);
         };
         longPress(2);
         QVERIFY(asks("你选择了：季2"));

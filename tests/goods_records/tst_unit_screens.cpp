@@ -327,8 +327,9 @@ private Q_SLOTS:
         line->setFocus();
         typeText(line, QStringLiteral("件"));
         QTRY_COMPARE(screen.lastQuery("GET", kUnitListPath), (Query{{"page", "1"}, {"page_size", "50"}, {"q", "件"}}));
+        // The service has the query; its answer may come later.
+        QTRY_VERIFY(!f.form->controller()->rows().isEmpty());
         f.settle();
-        QVERIFY(!f.form->controller()->rows().isEmpty());
         // The type column shows the type's name; an unknown type shows nothing.
         auto type = f.form->controller()->columns();
         for (const auto &c : type)

@@ -77,9 +77,8 @@ private Q_SLOTS:
 
         const QPoint at = g.cellCenter("price", 6);
         QTest::mousePress(g.grid.get(), Qt::LeftButton, {}, at);
-        QTest::qWait(650);
+        QTRY_COMPARE(g.calls.secondary.size(), 2); // held until the long press fires
         g.settle();
-        QCOMPARE(g.calls.secondary.size(), 2);
         QCOMPARE(g.calls.secondary[1].row, g.rows[6]);
         QCOMPARE(g.calls.secondary[1].cell, g.rows[6]->cell("price"));
         drive::release(g.grid.get(), Qt::LeftButton, {}, at);

@@ -679,12 +679,15 @@ private Q_SLOTS:
         QTRY_VERIFY(!warn->upperRows().isEmpty());
         QVERIFY(postReceipt(50));
         pull();
-        QTRY_VERIFY(!money->findChildren<TapBox *>("moneyCard").isEmpty());
-        QTest::qWait(200);
+        // Every answer of the pull in: each builds its block's body again, and
+        // a card kept from before it would be gone.
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0);
+        const auto cards = money->findChildren<TapBox *>("moneyCard");
+        QVERIFY(!cards.isEmpty());
         press(block<BlockOwnerSale>()->findChild<TapBox *>("ownerMore"));
         warn->tapMore(true);
         warn->tapMore(false);
-        for (auto *card : money->findChildren<TapBox *>("moneyCard"))
+        for (auto *card : cards)
             press(card);
         press(money->findChild<ExIconButton *>("moneyMore"));
         QTest::qWait(300);

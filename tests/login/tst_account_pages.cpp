@@ -31,6 +31,7 @@
 #include "widgets/vanto/module_icon.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,7 +46,7 @@ using Json = nlohmann::ordered_json;
 
 // Answers the open input dialog with `text` (replacing what it holds).
 void answerInput(const QString &text) {
-    ModalRoute *top = nullptr;
+    QPointer<ModalRoute> top;
     QTRY_VERIFY((top = ModalRoute::top()) && top->findChild<TextEditor *>());
     auto *editor = top->findChild<TextEditor *>();
     QTRY_VERIFY(editor->field()->hasFocus());
@@ -54,7 +55,7 @@ void answerInput(const QString &text) {
     if (!text.isEmpty())
         drive::typeText(editor->field(), text);
     drive::press(top->findChild<ExIconButton *>("okButton"));
-    QTRY_VERIFY(top->isClosed());
+    QTRY_VERIFY(!top || top->isClosed()); // deleted on a later turn
 }
 
 // The tappable value area of the row titled `title`.
@@ -219,9 +220,13 @@ private Q_SLOTS:
         auto pick = [&] {
             ModalRoute *sheet = nullptr;
             QTRY_VERIFY((sheet = dialogWith(other)) != nullptr);
+            // The press closes the sheet: nothing of it is read afterwards.
+            SuperRichText *entry = nullptr;
             for (auto *t : sheet->findChildren<SuperRichText *>())
-                if (t->text() == other)
-                    drive::press(t);
+                if (!entry && t->text() == other)
+                    entry = t;
+            QVERIFY(entry);
+            drive::press(entry);
             const QString question = "修改后会导致各类特性进行改变，确认修改你商户所属行业从【" + was + "】为【" + other + "】吗？";
             QVERIFY(waitForDialogWith(question));
             answerTop("确定");

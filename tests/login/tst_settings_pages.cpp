@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QPointer>
 #include <QTest>
 
 // The settings, numbering, backup and initialisation pages, driven in a
@@ -33,14 +34,15 @@ using Json = nlohmann::ordered_json;
 
 // Picks `entry` from the sheet a choice row opened.
 void pickEntry(const QString &entry) {
-    ModalRoute *sheet = nullptr;
+    QPointer<ModalRoute> sheet;
     QTRY_VERIFY((sheet = dialogWith(entry)) != nullptr);
     for (auto *t : sheet->findChildren<SuperRichText *>())
         if (t->text() == entry) {
             drive::press(t);
             break;
         }
-    QTRY_VERIFY(sheet->isClosed());
+    // The closed sheet is deleted on a later turn.
+    QTRY_VERIFY(!sheet || sheet->isClosed());
 }
 
 QWidget *rowOf(QWidget *page, const QString &title) {
@@ -62,7 +64,7 @@ void slide(QWidget *page, const QString &title, double value) {
 }
 
 void answerNumber(const QString &text) {
-    ModalRoute *top = nullptr;
+    QPointer<ModalRoute> top;
     QTRY_VERIFY((top = ModalRoute::top()) && top->findChild<TextEditor *>());
     auto *editor = top->findChild<TextEditor *>();
     editor->field()->setFocus();
@@ -70,7 +72,7 @@ void answerNumber(const QString &text) {
     QTest::keyClick(editor->field(), Qt::Key_Backspace);
     drive::typeText(editor->field(), text);
     drive::press(top->findChild<ExIconButton *>("okButton"));
-    QTRY_VERIFY(top->isClosed());
+    QTRY_VERIFY(!top || top->isClosed()); // deleted on a later turn
 }
 
 void altS(QWidget *page) {

@@ -66,15 +66,18 @@ struct EditorHost : custscreen::Host {
         ui.chosen = {mediatest::writeFile(dir, file, mediatest::png(colour))};
         auto *tile = qobject_cast<SelectImage *>(page->addTile());
         QVERIFY(tile);
+        const qsizetype before = page->images().size();
         drive::press(tile->emptyView()->findChild<ExIconButton *>() ? tile->emptyView()->findChild<ExIconButton *>() : tile->emptyView());
-        QTest::qWait(50);
+        // The picked file is read on a later turn.
+        QVERIFY(waitFor([&] { return page->images().size() == before + 1; }));
     }
     void remove(int index) {
         auto *tile = qobject_cast<SelectImage *>(page->pictureTiles().value(index));
         QVERIFY(tile);
+        const qsizetype before = page->images().size();
         drive::press(tile->deleteBadge());
         QVERIFY(custscreen::answer(true));
-        QTest::qWait(50);
+        QVERIFY(waitFor([&] { return page->images().size() == before - 1; }));
     }
     void save() {
         drive::press(page->saveButton());

@@ -112,7 +112,7 @@ private Q_SLOTS:
         QPointer<ModalRoute> above = ModalRoute::open(other);
         QPointer<UpdateWidget> w = d->widget();
         drive::click(w->closeButton(), Qt::LeftButton);
-        QVERIFY(mine->isClosed());
+        QVERIFY(!mine || mine->isClosed());
         QVERIFY(above && !above->isClosed());
         // Gone for good: a later event finds no one, a second dismiss does nothing.
         QTRY_VERIFY(!w);

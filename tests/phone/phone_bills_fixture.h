@@ -109,16 +109,7 @@ inline int putBill(TestSandbox &sb, const Json &over = Json::object()) {
 }
 
 // A long press where the user presses.
-inline void longPress(QWidget *w) {
-    QVERIFY2(w, "nothing to press");
-    QPointer<QWidget> target(w);
-    const QPoint centre = w->rect().center();
-    QTest::mousePress(w, Qt::LeftButton, {}, centre);
-    QTest::qWait(kLongPressMs + 150);
-    QVERIFY2(target, "the pressed row went away");
-    QTest::mouseRelease(w, Qt::LeftButton, {}, centre);
-    drive::settle();
-}
+inline void longPress(QWidget *w) { drive::longPress(w); }
 
 inline ModalRoute *topRoute() {
     return ModalRoute::top() && !ModalRoute::top()->isClosed() ? ModalRoute::top() : nullptr;
@@ -186,7 +177,7 @@ struct BillTab {
     // The long-press sheet's entry once the sheet shows.
     QWidget *sheetEntry(const QString &text) const {
         QWidget *e = nullptr;
-        QTest::qWaitFor([&] { return (e = onTop(QStringLiteral("sheetEntry:") + text)) && e->isVisible(); }, 3000);
+        QTest::qWaitFor([&] { return (e = onTop(QStringLiteral("sheetEntry:") + text)) && e->isVisible(); }, 8000);
         return e;
     }
     bool loadingShown() const {

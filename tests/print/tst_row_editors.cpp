@@ -366,9 +366,7 @@ private Q_SLOTS:
         QVERIFY(p);
         drive::press(p->catalogueButton(62));
         ExButton *b = p->catalogueButton(62);
-        QTest::mousePress(b, Qt::LeftButton, {}, b->buttonRect().center());
-        QTest::qWait(700);
-        QTest::mouseRelease(b, Qt::LeftButton, {}, b->buttonRect().center());
+        drive::longPress(b, b->buttonRect().center());
         QVERIFY(waitUntil([] { return drive::dialogShows(QStringLiteral("请输入新的名称")); }));
         QVERIFY(typeAndAnswer(QStringLiteral("款号")));
         QVERIFY(waitUntil([&] { return p->row()->templateRow->fields.first()->title == QStringLiteral("款号"); }));

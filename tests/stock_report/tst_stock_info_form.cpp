@@ -31,9 +31,12 @@ StockQueryInfoForm *openInfo(FirmHost &h, int goodsId, int whseId = 0) {
 }
 
 bool settledAfter(FirmHost &h, StockQueryInfoForm *form, const char *path, qsizetype before) {
+    // The service having the request is not the form having its answer (the
+    // card's figures come with one the lists do not wait for): every answer in.
     return waitFor([&] {
         return custtest::sent(h.sb, "GET", QString::fromLatin1(path)).size() > before &&
-               !form->billController()->isLoading() && !form->stockController()->isLoading();
+               !form->billController()->isLoading() && !form->stockController()->isLoading()
+               && DioUtils::pendingCalls() == 0;
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/button/pressable.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -9,9 +10,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPoint>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <optional>
 
 // Driving a screen as its user does. The kit's pressables deliver a click on
@@ -20,7 +23,15 @@
 namespace drive {
 
 // Runs the calls posted for the next turn (a pressable's click among them).
-inline void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+// With KELVO_EAGER_DELETE set, what that turn closed is deleted at once too, as
+// it is whenever a test waits afterwards: a test that still reads a closed
+// dialog or page then crashes every time (best with MALLOC_PERTURB_ or the
+// sanitizer), not only when a loaded machine makes it wait.
+inline void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    if (qEnvironmentVariableIsSet("KELVO_EAGER_DELETE"))
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // A click, release or double click on a widget or a window, as QTest makes it.
 template <class Target>
@@ -50,6 +61,42 @@ inline void press(QWidget *w, std::optional<QPoint> at = std::nullopt) {
     QVERIFY2(w, "nothing to press");
     auto *button = qobject_cast<ExIconButton *>(w);
     click(w, Qt::LeftButton, Qt::NoModifier, at.value_or(button ? button->buttonRect().center() : w->rect().center()));
+}
+
+// A left press held on `w` (at `at`, else its centre) until the long-press
+// clock it started has run out, however late that timer comes on a loaded
+// machine; false when the press started none or it never fired. A release
+// before then would be a plain tap.
+inline bool holdForLongPress(QWidget *w, std::optional<QPoint> at = std::nullopt) {
+    if (!w)
+        return false;
+    QPointer<QWidget> target(w);
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at.value_or(w->rect().center()));
+    // The clock belongs to the pressable: `w`, one inside it or one around it.
+    QList<QObject *> near = w->findChildren<QObject *>();
+    for (QObject *p = w; p; p = p->parent())
+        near += p->children();
+    QList<QPointer<QObject>> clocks;
+    for (QObject *o : std::as_const(near))
+        if (auto *clock = dynamic_cast<LongPress *>(o); clock && clock->isActive())
+            clocks.append(o);
+    if (clocks.isEmpty())
+        return false;
+    return QTest::qWaitFor([&] {
+        return !target || std::any_of(clocks.cbegin(), clocks.cend(), [](const QPointer<QObject> &c) {
+                   auto *clock = dynamic_cast<LongPress *>(c.data());
+                   return clock && clock->fired();
+               });
+    }) && target;
+}
+
+// A long press: held until it fires, then released.
+inline void longPress(QWidget *w, std::optional<QPoint> at = std::nullopt) {
+    QVERIFY2(w, "nothing to press");
+    QPointer<QWidget> target(w);
+    QVERIFY2(holdForLongPress(w, at), "the long press did not fire");
+    QVERIFY2(target, "the pressed widget went away");
+    release(w, Qt::LeftButton, Qt::NoModifier, at.value_or(w->rect().center()));
 }
 
 // Types any text, Chinese included (QTest::keyClicks knows only ASCII): each

@@ -5,6 +5,7 @@
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/paint/fade.h"
 
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -81,9 +82,9 @@ private Q_SLOTS:
         HostWindow host;
         QList<bool> told;
         auto *dialog = new ConfirmDialog({.title = textView("改名"), .onResult = [&](bool v) { told << v; }});
-        ModalRoute *route = ModalRoute::open(dialog);
+        QPointer<ModalRoute> route = ModalRoute::open(dialog);
         pressKey(Qt::Key_Escape);
-        QTRY_VERIFY(route->isClosed() || !ModalRoute::top());
+        QTRY_VERIFY(!route || route->isClosed());
         QCOMPARE(told, (QList<bool>{false, false}));
     }
 

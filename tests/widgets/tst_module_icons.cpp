@@ -20,12 +20,7 @@ QString confirmMessage() {
 }
 
 // A long press on a module's button.
-void longPress(ExIconButton *b) {
-    const QPoint at = b->buttonRect().center();
-    QTest::mousePress(b, Qt::LeftButton, {}, at);
-    QTest::qWait(kLongPressMs + 150);
-    drive::release(b, Qt::LeftButton, {}, at);
-}
+void longPress(ExIconButton *b) { drive::longPress(b, b->buttonRect().center()); }
 } // namespace
 
 class TestModuleIcons : public QObject {
