@@ -98,7 +98,7 @@ MosraRowFields::MosraRowFields(const QStringList &names) : names_(names) {
 }
 
 MosraRow::MosraRow(Made, MosraRowFieldsPtr fields, MosraCell *const *room)
-    : fields_(std::move(fields)), cells_(*room), key_(mosraNewIds(quint64(fields_->count()) + 1)) {}
+    : key_(mosraNewIds(quint64(fields->count()) + 1)), fields_(std::move(fields)), cells_(*room) {}
 
 MosraRow::~MosraRow() {
     for (int i = cellCount_ - 1; i >= 0; --i)
@@ -107,38 +107,43 @@ MosraRow::~MosraRow() {
 
 namespace {
 
-// Gives the shared count and the row room for `cells` cells after them, in
-// one allocation, and tells where that room starts.
+// Where the cells of the row being made go: set by its block's allocation,
+// read by the row's constructor right after, on the same thread.
+thread_local MosraCell *tRowRoom = nullptr;
+thread_local int tRowCells = 0;
+
+// Gives the shared count and the row room for the cells after them, in one
+// allocation. Kept empty, so that the shared count carries nothing of it.
 template <class T>
 struct MosraRowBlock {
     using value_type = T;
-    int cells;
-    MosraCell **room;
-    MosraRowBlock(int cells, MosraCell **room) : cells(cells), room(room) {}
+    MosraRowBlock() = default;
     template <class U>
-    MosraRowBlock(const MosraRowBlock<U> &o) : cells(o.cells), room(o.room) {}
+    MosraRowBlock(const MosraRowBlock<U> &) {}
     static size_t head(size_t n) {
         const size_t a = alignof(MosraCell);
         return (n * sizeof(T) + a - 1) / a * a;
     }
     T *allocate(size_t n) {
         static_assert(alignof(T) <= alignof(std::max_align_t));
-        char *p = static_cast<char *>(::operator new(head(n) + size_t(cells) * sizeof(MosraCell)));
-        *room = reinterpret_cast<MosraCell *>(p + head(n));
+        char *p = static_cast<char *>(::operator new(head(n) + size_t(tRowCells) * sizeof(MosraCell)));
+        tRowRoom = reinterpret_cast<MosraCell *>(p + head(n));
         return reinterpret_cast<T *>(p);
     }
     void deallocate(T *p, size_t) { ::operator delete(p); }
     template <class U>
-    bool operator==(const MosraRowBlock<U> &o) const { return cells == o.cells; }
+    bool operator==(const MosraRowBlock<U> &) const { return true; }
 };
 
 } // namespace
 
 MosraRowPtr MosraRow::createFrom(MosraRowFieldsPtr fields, QVariant *values, qsizetype count) {
     const int n = fields->count();
-    MosraCell *room = nullptr;
-    MosraRowPtr row = std::allocate_shared<MosraRow>(MosraRowBlock<MosraRow>(n, &room), Made{}, std::move(fields),
-                                                      static_cast<MosraCell *const *>(&room));
+    tRowCells = n;
+    MosraRowPtr row = std::allocate_shared<MosraRow>(MosraRowBlock<MosraRow>(), Made{}, std::move(fields),
+                                                      static_cast<MosraCell *const *>(&tRowRoom));
+    MosraCell *room = row->cells_;
+    Q_ASSERT(room == reinterpret_cast<MosraCell *>(row.get() + 1)); // where prefetchHead looks
     for (int i = 0; i < n; ++i)
         new (room + i) MosraCell(i < count ? std::move(values[i]) : QVariant(), row.get());
     row->cellCount_ = n;

@@ -89,18 +89,29 @@ public:
     quint32 valueRevision() const { return valueRevision_; }
     void noteValueChange() { ++valueRevision_; }
 
+    // Asks the memory for what finding a cell reads (the field list, the
+    // cells' place) and for the cell at `index`, without reading the row
+    // itself (the cells follow the row): for walks over many rows, some rows ahead.
+    static void prefetchHead(const MosraRow *row, int index) {
+        const char *cell = reinterpret_cast<const char *>(row + 1) + qsizetype(index) * qsizetype(sizeof(MosraCell));
+        __builtin_prefetch(&row->fields_);
+        __builtin_prefetch(cell);
+        __builtin_prefetch(cell + sizeof(MosraCell) - 1);
+    }
+
     std::optional<int> sortIdx;
     bool checked = false;
     MosraRowState state = MosraRowState::none;
 
 private:
-    MosraRowFieldsPtr fields_;
     MosraCellLinksPtr links_;
-    MosraCell *cells_; // right after the row, in the row's own block
     std::unique_ptr<std::vector<std::pair<int, QVariant>>> keptSortValues_;
     quint64 key_;
-    quint32 valueRevision_ = 0;
     int cellCount_ = 0;
+    // What a walk over one field of many rows reads last, next to the first cells.
+    quint32 valueRevision_ = 0;
+    MosraRowFieldsPtr fields_;
+    MosraCell *cells_; // right after the row, in the row's own block
 };
 
 // Looks up one field in many rows, once per field list.
@@ -115,6 +126,8 @@ public:
         return index_ < 0 ? nullptr : &row.cellAt(index_);
     }
     const QString &field() const { return field_; }
+    // The cell's place in the rows last looked at (-1: none).
+    int index() const { return index_; }
 
 private:
     QString field_;
