@@ -183,11 +183,11 @@ private Q_SLOTS:
                 c->formatter = [](const MosraCell &cell) { return QVariant(cell.row().cell("name")->value().toString() + "!"); };
         const auto shape = MosraRowFields::of(fields);
         QList<MosraRowPtr> rows{MosraRow::create(shape, values), MosraRow::create(shape, values)};
-        QVariant *buffer = values.data();
-        rows << MosraRow::createFrom(shape, buffer, values.size());
+        const QVariantList given = values;
+        rows << MosraRow::createFrom(shape, values.data(), values.size()); // takes them out of the buffer
         QList<std::pair<QString, QVariant>> pairs;
         for (int i = 0; i < fields.size(); ++i)
-            pairs.append({fields[i], i < values.size() ? values[i] : QVariant()});
+            pairs.append({fields[i], i < given.size() ? given[i] : QVariant()});
         rows << MosraRow::create(pairs);
         QSet<quint64> keys;
         for (const MosraRowPtr &r : rows) {
@@ -200,8 +200,7 @@ private Q_SLOTS:
                 QVERIFY(!keys.contains(c.key()));
                 keys.insert(c.key());
                 QCOMPARE(r->cell(fields[i]), &c);
-                if (r != rows[2]) // the third took the values out of the buffer
-                    QCOMPARE(c.value(), i < values.size() ? values[i] : QVariant());
+                QCOMPARE(c.value(), i < given.size() ? given[i] : QVariant());
             }
         }
         QStringList texts; // copies read while the grid shows the rows
