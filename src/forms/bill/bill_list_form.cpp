@@ -492,26 +492,32 @@ void BillListForm::stampRows(const QList<MosraRowPtr> &rows, const QList<int> &i
                                                                         : v.toInt());
     };
     // A row and its cells are one block, the rows scattered over the heap: the
-    // memory is asked for a row's head and first cell far ahead, and for the status
-    // cell of a row whose id is in the set some rows ahead, so that the reads
-    // of many rows overlap instead of waiting one after another.
-    constexpr qsizetype kRowsAhead = 32;
+    // memory is asked for a row's head and id cell far ahead; some rows ahead
+    // the id is read and, for a row to stamp, its status cell asked for, so
+    // that the reads of many rows overlap instead of waiting one after another.
+    constexpr qsizetype kRowsAhead = 48;
     constexpr qsizetype kStatusAhead = 12;
+    constexpr qsizetype kRing = 16; // more than kStatusAhead: a slot is read before it is written again
+    MosraCell *toStamp[kRing] = {};
+    const auto decide = [&](qsizetype j) -> MosraCell * {
+        MosraRow &row = *rows[j];
+        const MosraCell *id = idCell(row);
+        if (!id || !isDone(*id))
+            return nullptr;
+        MosraCell *cell = statusCell(row);
+        if (cell)
+            __builtin_prefetch(cell, 1);
+        return cell;
+    };
     const qsizetype count = rows.size();
+    for (qsizetype j = 0; j < std::min(kStatusAhead, count); ++j)
+        toStamp[j] = decide(j);
     for (qsizetype i = 0; i < count; ++i) {
         if (i + kRowsAhead < count)
             MosraRow::prefetchHead(rows[i + kRowsAhead].get(), std::max(idCell.index(), 0));
-        if (i + kStatusAhead < count) {
-            MosraRow &ahead = *rows[i + kStatusAhead];
-            if (const MosraCell *id = idCell(ahead); id && isDone(*id))
-                if (const MosraCell *cell = statusCell(ahead))
-                    __builtin_prefetch(cell, 1);
-        }
-        MosraRow &row = *rows[i];
-        const MosraCell *id = idCell(row);
-        if (!id || !isDone(*id))
-            continue;
-        if (MosraCell *cell = statusCell(row))
+        if (i + kStatusAhead < count)
+            toStamp[(i + kStatusAhead) % kRing] = decide(i + kStatusAhead);
+        if (MosraCell *cell = toStamp[i % kRing])
             cell->replaceValue(status); // no cached text of the old status stays
     }
 }
