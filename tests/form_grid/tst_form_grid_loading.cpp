@@ -4,6 +4,7 @@
 #include "widgets/grid/mosra_grid/helper/mosra_number_text.h"
 
 #include <QSet>
+#include <array>
 
 using namespace formgrid;
 
@@ -130,6 +131,54 @@ private slots:
         QCOMPARE(text(row, "name"), name);
         QCOMPARE(f.controller->buildEmptyRow(Json{{"name", "空"}})->cell(kFormGridRowNumberField)->value().toInt(),
                  f.rowCount() + 1);
+    }
+
+    // Rows repeating a text share it: each row still shows its own record's
+    // text, an edit of one row's text leaves the rows that shared it, and the
+    // texts read stay after the rows go.
+    void repeatedTextsStayEachRowsOwn_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("kind");
+        for (const int count : {300, 40'000}) {
+            const QByteArray n = QByteArray::number(count);
+            QTest::newRow("three names in turn " + n) << count << 0;
+            QTest::newRow("equal lengths, one unit apart " + n) << count << 1;
+            QTest::newRow("unique, then repeating " + n) << count << 2;
+            QTest::newRow("keys in changing order, empty texts " + n) << count << 3;
+        }
+    }
+    void repeatedTextsStayEachRowsOwn() {
+        QFETCH(int, count);
+        QFETCH(int, kind);
+        auto columns = goodsColumns();
+        FormGridController controller;
+        controller.init({.columns = columns, .pageSize = 0});
+        const auto nameOf = [&](int i) -> std::string {
+            switch (kind) {
+            case 0: return std::array{"螺丝", "面粉", "可乐"}[size_t(i % 3)];
+            case 1: return "A" + std::to_string(i % 10);
+            case 2: return i < 400 ? "唯一" + std::to_string(i) : "同" + std::to_string(i % 2);
+            default: return i % 4 == 0 ? std::string() : "毛巾" + std::to_string(i % 5);
+            }
+        };
+        QList<FormRecord> records;
+        for (int i = 0; i < count; ++i)
+            records.append(kind == 3 && i % 2 ? Json{{"name", nameOf(i)}, {"code", nameOf(i + 1)}}
+                                              : Json{{"code", nameOf(i + 1)}, {"name", nameOf(i)}});
+        QList<MosraRowPtr> rows = MosraGridStateManager::initializeRows(*columns, controller.buildRows(records));
+        QCOMPARE(rows.size(), qsizetype(count));
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(text(rows[i], "name"), QString::fromStdString(nameOf(i)));
+            QCOMPARE(text(rows[i], "code"), QString::fromStdString(nameOf(i + 1)));
+        }
+        const int edited = std::min(count - 1, 123);
+        rows[edited]->cell(QStringLiteral("name"))->setValue(QStringLiteral("改过"));
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names << text(rows[i], "name");
+        rows.clear();
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(names[i], i == edited ? QStringLiteral("改过") : QString::fromStdString(nameOf(i)));
     }
 
     // A long list is made and readied in slices on several threads: every row

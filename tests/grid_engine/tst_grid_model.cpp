@@ -155,6 +155,85 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::logic_error, loose.column());
     }
 
+    // A row keeps its cells in its own block: every way of making rows gives
+    // each cell its own key, its row and its value, through edits, kept sort
+    // values and the grid letting go; texts read from the cells outlive them.
+    void rowsKeepTheirCellsWhole_data() {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QVariantList>("values");
+        QTest::newRow("no cells") << QStringList{} << QVariantList{};
+        QTest::newRow("one") << QStringList{"name"} << QVariantList{"螺丝"};
+        QTest::newRow("fewer values than fields") << QStringList{"name", "qty", "avg"} << QVariantList{"面粉"};
+        QStringList wide;
+        QVariantList many;
+        for (int i = 0; i < 40; ++i) {
+            wide << QString("f%1").arg(i);
+            many << (i % 2 ? QVariant(i) : QVariant(QString("可乐%1").arg(i)));
+        }
+        QTest::newRow("forty") << wide << many;
+    }
+    void rowsKeepTheirCellsWhole() {
+        QFETCH(QStringList, fields);
+        QFETCH(QVariantList, values);
+        QList<MosraColumnPtr> columns;
+        for (const QString &f : fields)
+            columns << textColumn(f);
+        for (const MosraColumnPtr &c : columns)
+            if (c->field == "avg")
+                c->formatter = [](const MosraCell &cell) { return QVariant(cell.row().cell("name")->value().toString() + "!"); };
+        const auto shape = MosraRowFields::of(fields);
+        QList<MosraRowPtr> rows{MosraRow::create(shape, values), MosraRow::create(shape, values)};
+        const QVariantList given = values;
+        rows << MosraRow::createFrom(shape, values.data(), values.size()); // takes them out of the buffer
+        QList<std::pair<QString, QVariant>> pairs;
+        for (int i = 0; i < fields.size(); ++i)
+            pairs.append({fields[i], i < given.size() ? given[i] : QVariant()});
+        rows << MosraRow::create(pairs);
+        QSet<quint64> keys;
+        for (const MosraRowPtr &r : rows) {
+            QCOMPARE(r->cellCount(), int(fields.size()));
+            QVERIFY(!keys.contains(r->key()));
+            keys.insert(r->key());
+            for (int i = 0; i < r->cellCount(); ++i) {
+                const MosraCell &c = r->cellAt(i);
+                QCOMPARE(r->indexOfCell(&c), i);
+                QVERIFY(!keys.contains(c.key()));
+                keys.insert(c.key());
+                QCOMPARE(r->cell(fields[i]), &c);
+                QCOMPARE(c.value(), i < given.size() ? given[i] : QVariant());
+            }
+        }
+        QStringList texts; // copies read while the grid shows the rows
+        {
+            Grid g({.columns = columns, .rows = rows});
+            for (const MosraRowPtr &r : rows)
+                for (int i = 0; i < r->cellCount(); ++i) {
+                    MosraCell &c = r->cellAt(i);
+                    QCOMPARE(&c.row(), r.get());
+                    QCOMPARE(&c.column(), columns[i].get());
+                    QVERIFY(c.hasSortValue());
+                    c.setValue(QString("改%1-%2").arg(r->key()).arg(i));
+                    QVERIFY(!c.hasSortValue());
+                    QCOMPARE(c.valueForSorting().isValid(), true); // a kept value where a formatter is
+                    QCOMPARE(&c.row(), r.get());
+                    texts << c.value().toString() << columns[i]->formattedValueForDisplay(&c);
+                }
+            QStringList again;
+            for (const MosraRowPtr &r : rows)
+                for (int i = 0; i < r->cellCount(); ++i)
+                    again << r->cellAt(i).value().toString() << columns[i]->formattedValueForDisplay(&r->cellAt(i));
+            QCOMPARE(again, texts);
+        }
+        const QVariant held = rows.isEmpty() || fields.isEmpty() ? QVariant() : rows.last()->cellAt(0).value();
+        rows.clear(); // the grid and every row are gone; the copies stay whole
+        int k = 0;
+        for (const QString &t : std::as_const(texts))
+            QVERIFY2(t.startsWith("改") || t.endsWith("!"), qPrintable(QString::number(k++) + t));
+        if (!fields.isEmpty())
+            QVERIFY(held.toString().startsWith("改"));
+        QCOMPARE(MosraCell(1).key(), quint64(0));
+    }
+
     void rowsHandedToTheGridAreNormalised_data() {
         QTest::addColumn<MosraColumnTypePtr>("type");
         QTest::addColumn<QVariant>("value");

@@ -485,27 +485,39 @@ void BillListForm::stampRows(const QList<MosraRowPtr> &rows, const QList<int> &i
     // the rows share their field names: each field is looked up once, not per row
     MosraFieldLookup idCell(QStringLiteral("id"));
     MosraFieldLookup statusCell(QStringLiteral("status"));
-    // Each row and its cells are blocks of their own all over the heap: the
-    // memory is asked for a row, then for its id cell, some rows ahead.
-    constexpr qsizetype kRowsAhead = 16;
-    constexpr qsizetype kCellsAhead = 8;
+    // an id cell holds an int: read it without QVariant's conversion call
+    const auto isDone = [&](const MosraCell &id) {
+        const QVariant &v = id.value();
+        return done.contains(v.metaType() == QMetaType::fromType<int>() ? *static_cast<const int *>(v.constData())
+                                                                        : v.toInt());
+    };
+    // A row and its cells are one block, the rows scattered over the heap: the
+    // memory is asked for a row's head and id cell far ahead; some rows ahead
+    // the id is read and, for a row to stamp, its status cell asked for, so
+    // that the reads of many rows overlap instead of waiting one after another.
+    constexpr qsizetype kRowsAhead = 48;
+    constexpr qsizetype kStatusAhead = 12;
+    constexpr qsizetype kRing = 16; // more than kStatusAhead: a slot is read before it is written again
+    MosraCell *toStamp[kRing] = {};
+    const auto decide = [&](qsizetype j) -> MosraCell * {
+        MosraRow &row = *rows[j];
+        const MosraCell *id = idCell(row);
+        if (!id || !isDone(*id))
+            return nullptr;
+        MosraCell *cell = statusCell(row);
+        if (cell)
+            __builtin_prefetch(cell, 1);
+        return cell;
+    };
     const qsizetype count = rows.size();
+    for (qsizetype j = 0; j < std::min(kStatusAhead, count); ++j)
+        toStamp[j] = decide(j);
     for (qsizetype i = 0; i < count; ++i) {
         if (i + kRowsAhead < count)
-            __builtin_prefetch(rows[i + kRowsAhead].get());
-        if (i + kCellsAhead < count)
-            if (const MosraCell *ahead = idCell(*rows[i + kCellsAhead]))
-                __builtin_prefetch(ahead);
-        const MosraRowPtr &row = rows[i];
-        const MosraCell *id = idCell(*row);
-        if (!id)
-            continue;
-        // an id cell holds an int: read it without QVariant's conversion call
-        const QVariant &v = id->value();
-        if (!done.contains(v.metaType() == QMetaType::fromType<int>() ? *static_cast<const int *>(v.constData())
-                                                                      : v.toInt()))
-            continue;
-        if (MosraCell *cell = statusCell(*row))
+            MosraRow::prefetchHead(rows[i + kRowsAhead].get(), std::max(idCell.index(), 0));
+        if (i + kStatusAhead < count)
+            toStamp[(i + kStatusAhead) % kRing] = decide(i + kStatusAhead);
+        if (MosraCell *cell = toStamp[i % kRing])
             cell->replaceValue(status); // no cached text of the old status stays
     }
 }

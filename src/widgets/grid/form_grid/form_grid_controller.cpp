@@ -1,6 +1,9 @@
 #include "widgets/grid/form_grid/form_grid_controller.h"
 
 #include <QHash>
+#include <array>
+#include <cstring>
+#include <string_view>
 #include <optional>
 #include <unordered_map>
 
@@ -254,6 +257,34 @@ struct FormGridController::RowShape {
     };
     mutable std::vector<Seen> seen;
     mutable QVariantList values; // a row's values on their way into its cells
+    // The last few texts of each key's place, shared by the rows that repeat
+    // them (units, stores, states, days) instead of each row's text being a
+    // block of its own; a place whose texts rarely repeat stops looking.
+    struct Texts {
+        std::array<std::pair<std::string_view, QString>, 4> last{};
+        quint8 next = 0;
+        bool off = false;
+        quint16 looks = 0;
+        quint32 hits = 0;
+    };
+    mutable std::vector<Texts> texts;
+    QVariant textAt(size_t place, const std::string &s) const {
+        if (place >= texts.size())
+            texts.resize(place + 1);
+        Texts &t = texts[place];
+        if (t.off)
+            return QString::fromUtf8(s.data(), qsizetype(s.size()));
+        for (const auto &[seenText, text] : t.last)
+            if (seenText.size() == s.size() && !text.isNull() && std::memcmp(seenText.data(), s.data(), s.size()) == 0) {
+                ++t.hits;
+                return text;
+            }
+        QString text = QString::fromUtf8(s.data(), qsizetype(s.size()));
+        t.last[t.next++ % t.last.size()] = {std::string_view(s), text};
+        if (t.looks < 256 && ++t.looks == 256 && t.hits < 64)
+            t.off = true, t.last = {};
+        return text;
+    }
     const QList<int> *cellsOfKey(size_t place, const std::string &key) const {
         if (place < seen.size() && seen[place].key == key)
             return seen[place].cells;
@@ -291,7 +322,8 @@ MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord
         size_t place = 0;
         for (auto it = record.begin(); it != record.end(); ++it, ++place)
             if (const QList<int> *cells = shape.cellsOfKey(place, it.key())) {
-                QVariant value = formRecordValue(it.value());
+                const FormRecord &v = it.value();
+                QVariant value = v.is_string() ? shape.textAt(place, v.get_ref<const std::string &>()) : formRecordValue(v);
                 for (qsizetype k = 0; k + 1 < cells->size(); ++k)
                     values[(*cells)[k]] = value;
                 if (!cells->isEmpty())

@@ -8,34 +8,35 @@
 #include <algorithm>
 #include <stdexcept>
 
-MosraCell::MosraCell(QVariant value)
-    : key_(mosraNewId()), sortCache_(quint64(SortCache::none)), value_(std::move(value)) {}
+static_assert(alignof(MosraRow) >= 4, "a cell keeps its sort cache in its row pointer's low bits");
 
-MosraCell::MosraCell(QVariant value, quint64 key)
-    : key_(key), sortCache_(quint64(SortCache::none)), value_(std::move(value)) {}
+quint64 MosraCell::key() const {
+    const MosraRow *row = holder();
+    return row ? row->key() + 1 + quint64(row->indexOfCell(this)) : 0;
+}
 
 void MosraCell::setValue(const QVariant &value) {
     if (MosraValue::equals(value_, value))
         return;
     value_ = value;
     dropSortValue();
-    if (row_)
-        row_->noteValueChange();
+    if (MosraRow *row = holder())
+        row->noteValueChange();
 }
 
 void MosraCell::replaceValue(QVariant v) {
     value_ = std::move(v);
     dropSortValue();
-    if (row_)
-        row_->noteValueChange();
+    if (MosraRow *row = holder())
+        row->noteValueChange();
 }
 
-int MosraCell::indexInRow() const { return row_->indexOfCell(this); }
+int MosraCell::indexInRow() const { return holder()->indexOfCell(this); }
 
-bool MosraCell::hasColumn() const { return row_ && row_->columnOfCell(indexInRow()); }
+bool MosraCell::hasColumn() const { return holder() && holder()->columnOfCell(indexInRow()); }
 
 MosraColumn &MosraCell::column() const {
-    MosraColumn *c = row_ ? row_->columnOfCell(indexInRow()) : nullptr;
+    MosraColumn *c = holder() ? holder()->columnOfCell(indexInRow()) : nullptr;
     if (!c)
         throw std::logic_error("MosraCell: column read before the row was handed to a grid");
     return *c;
@@ -44,14 +45,14 @@ MosraColumn &MosraCell::column() const {
 MosraRow &MosraCell::row() const {
     if (!hasColumn())
         throw std::logic_error("MosraCell: row read before the row was handed to a grid");
-    return *row_;
+    return *holder();
 }
 
 QVariant MosraCell::sortValue() const {
-    switch (SortCache(sortCache_)) {
+    switch (SortCache(sortCacheBits())) {
     case SortCache::compareValue: return column().type->makeCompareValue(value_);
     case SortCache::kept: {
-        const QVariant *v = row_ ? row_->keptSortValue(indexInRow()) : nullptr;
+        const QVariant *v = holder() ? holder()->keptSortValue(indexInRow()) : nullptr;
         return v ? *v : QVariant();
     }
     case SortCache::none: break;
@@ -60,15 +61,15 @@ QVariant MosraCell::sortValue() const {
 }
 
 void MosraCell::setSortValue(QVariant v) {
-    if (!row_)
+    if (!holder())
         throw std::logic_error("MosraCell: a sort value kept outside a row");
-    row_->keepSortValue(indexInRow(), std::move(v));
+    holder()->keepSortValue(indexInRow(), std::move(v));
     setSortCache(SortCache::kept);
 }
 
 void MosraCell::dropSortValue() {
-    if (sortCache_ == quint64(SortCache::kept) && row_)
-        row_->dropKeptSortValue(indexInRow());
+    if (sortCacheBits() == quintptr(SortCache::kept) && holder())
+        holder()->dropKeptSortValue(indexInRow());
     setSortCache(SortCache::none);
 }
 
@@ -96,25 +97,64 @@ MosraRowFields::MosraRowFields(const QStringList &names) : names_(names) {
         index_.insert(names[i], i);
 }
 
-MosraRow::MosraRow(MosraRowFieldsPtr fields, QVariantList values)
-    : MosraRow(std::move(fields), values.data(), values.size()) {}
+MosraRow::MosraRow(Made, MosraRowFieldsPtr fields, MosraCell *const *room)
+    : key_(mosraNewIds(quint64(fields->count()) + 1)), fields_(std::move(fields)), cells_(*room) {}
 
-MosraRow::MosraRow(MosraRowFieldsPtr fields, QVariant *values, qsizetype count) : fields_(std::move(fields)) {
-    const int n = fields_->count();
-    // the row's key and its cells' keys, taken at once
-    key_ = mosraNewIds(quint64(n) + 1);
-    cells_.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        cells_.emplace_back(i < count ? std::move(values[i]) : QVariant(), key_ + 1 + quint64(i));
-        cells_.back().setHolder(this);
+MosraRow::~MosraRow() {
+    for (int i = cellCount_ - 1; i >= 0; --i)
+        cells_[i].~MosraCell();
+}
+
+namespace {
+
+// Where the cells of the row being made go: set by its block's allocation,
+// read by the row's constructor right after, on the same thread.
+thread_local MosraCell *tRowRoom = nullptr;
+thread_local int tRowCells = 0;
+
+// Gives the shared count and the row room for the cells after them, in one
+// allocation. Kept empty, so that the shared count carries nothing of it.
+template <class T>
+struct MosraRowBlock {
+    using value_type = T;
+    MosraRowBlock() = default;
+    template <class U>
+    MosraRowBlock(const MosraRowBlock<U> &) {}
+    static size_t head(size_t n) {
+        const size_t a = alignof(MosraCell);
+        return (n * sizeof(T) + a - 1) / a * a;
     }
+    T *allocate(size_t n) {
+        static_assert(alignof(T) <= alignof(std::max_align_t));
+        char *p = static_cast<char *>(::operator new(head(n) + size_t(tRowCells) * sizeof(MosraCell)));
+        tRowRoom = reinterpret_cast<MosraCell *>(p + head(n));
+        return reinterpret_cast<T *>(p);
+    }
+    void deallocate(T *p, size_t) { ::operator delete(p); }
+    template <class U>
+    bool operator==(const MosraRowBlock<U> &) const { return true; }
+};
+
+} // namespace
+
+MosraRowPtr MosraRow::createFrom(MosraRowFieldsPtr fields, QVariant *values, qsizetype count) {
+    const int n = fields->count();
+    tRowCells = n;
+    MosraRowPtr row = std::allocate_shared<MosraRow>(MosraRowBlock<MosraRow>(), Made{}, std::move(fields),
+                                                      static_cast<MosraCell *const *>(&tRowRoom));
+    MosraCell *room = row->cells_;
+    Q_ASSERT(room == reinterpret_cast<MosraCell *>(row.get() + 1)); // where prefetchHead looks
+    for (int i = 0; i < n; ++i)
+        new (room + i) MosraCell(i < count ? std::move(values[i]) : QVariant(), row.get());
+    row->cellCount_ = n;
+    return row;
 }
 
 void MosraRow::unlink() {
     links_.reset();
     keptSortValues_.reset();
-    for (MosraCell &c : cells_)
-        c.dropSortValue();
+    for (int i = 0; i < cellCount_; ++i)
+        cells_[i].dropSortValue();
 }
 
 const QVariant *MosraRow::keptSortValue(int i) const {
@@ -146,11 +186,7 @@ void MosraRow::dropKeptSortValue(int i) {
 }
 
 MosraRowPtr MosraRow::create(MosraRowFieldsPtr fields, QVariantList values) {
-    return std::make_shared<MosraRow>(std::move(fields), std::move(values));
-}
-
-MosraRowPtr MosraRow::createFrom(MosraRowFieldsPtr fields, QVariant *values, qsizetype count) {
-    return std::make_shared<MosraRow>(std::move(fields), values, count);
+    return createFrom(std::move(fields), values.data(), values.size());
 }
 
 MosraRowPtr MosraRow::create(const QList<std::pair<QString, QVariant>> &cells) {
@@ -169,10 +205,10 @@ MosraRowPtr MosraRow::create(std::initializer_list<std::pair<QString, QVariant>>
 
 MosraCell *MosraRow::cell(const QString &field) {
     const int i = fields_->indexOf(field);
-    return i < 0 ? nullptr : &cells_[size_t(i)];
+    return i < 0 ? nullptr : &cells_[i];
 }
 
 const MosraCell *MosraRow::cell(const QString &field) const {
     const int i = fields_->indexOf(field);
-    return i < 0 ? nullptr : &cells_[size_t(i)];
+    return i < 0 ? nullptr : &cells_[i];
 }

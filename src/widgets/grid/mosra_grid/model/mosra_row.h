@@ -40,16 +40,21 @@ using MosraCellLinks = std::vector<MosraColumn *>;
 using MosraCellLinksPtr = std::shared_ptr<const MosraCellLinks>;
 
 // One row: a cell per field, in field order. Rows are shared by the form and
-// the grid and never copied: cells point back to their row.
+// the grid and never copied: cells point back to their row. A row and its
+// cells are one block of memory (the shared count, the row, then the cells):
+// one allocation per row, and a cell read right after its row's fields.
 class MosraRow {
+    struct Made {}; // only the create functions make rows
+
 public:
-    MosraRow(MosraRowFieldsPtr fields, QVariantList values = {});
-    // The values are moved out of the caller's buffer, which stays for the next row.
-    MosraRow(MosraRowFieldsPtr fields, QVariant *values, qsizetype count);
+    // The cells' room is read once the block is allocated.
+    MosraRow(Made, MosraRowFieldsPtr fields, MosraCell *const *room);
+    ~MosraRow();
     MosraRow(const MosraRow &) = delete;
     MosraRow &operator=(const MosraRow &) = delete;
 
     static MosraRowPtr create(MosraRowFieldsPtr fields, QVariantList values = {});
+    // The values are moved out of the caller's buffer, which stays for the next row.
     static MosraRowPtr createFrom(MosraRowFieldsPtr fields, QVariant *values, qsizetype count);
     static MosraRowPtr create(std::initializer_list<std::pair<QString, QVariant>> cells);
     static MosraRowPtr create(const QList<std::pair<QString, QVariant>> &cells);
@@ -59,9 +64,9 @@ public:
     // The cell of a field; nullptr when the row has none.
     MosraCell *cell(const QString &field);
     const MosraCell *cell(const QString &field) const;
-    int cellCount() const { return int(cells_.size()); }
-    MosraCell &cellAt(int i) { return cells_[size_t(i)]; }
-    const MosraCell &cellAt(int i) const { return cells_[size_t(i)]; }
+    int cellCount() const { return cellCount_; }
+    MosraCell &cellAt(int i) { return cells_[i]; }
+    const MosraCell &cellAt(int i) const { return cells_[i]; }
     const QString &fieldAt(int i) const { return fields_->names()[i]; }
     const MosraRowFieldsPtr &fields() const { return fields_; }
 
@@ -74,7 +79,7 @@ public:
     MosraColumn *columnOfCell(int i) const {
         return links_ && size_t(i) < links_->size() ? (*links_)[size_t(i)] : nullptr;
     }
-    int indexOfCell(const MosraCell *cell) const { return int(cell - cells_.data()); }
+    int indexOfCell(const MosraCell *cell) const { return int(cell - cells_); }
     const QVariant *keptSortValue(int i) const;
     void keepSortValue(int i, QVariant v);
     void dropKeptSortValue(int i);
@@ -84,17 +89,29 @@ public:
     quint32 valueRevision() const { return valueRevision_; }
     void noteValueChange() { ++valueRevision_; }
 
+    // Asks the memory for what finding a cell reads (the field list, the
+    // cells' place) and for the cell at `index`, without reading the row
+    // itself (the cells follow the row): for walks over many rows, some rows ahead.
+    static void prefetchHead(const MosraRow *row, int index) {
+        const char *cell = reinterpret_cast<const char *>(row + 1) + qsizetype(index) * qsizetype(sizeof(MosraCell));
+        __builtin_prefetch(&row->fields_);
+        __builtin_prefetch(cell);
+        __builtin_prefetch(cell + sizeof(MosraCell) - 1);
+    }
+
     std::optional<int> sortIdx;
     bool checked = false;
     MosraRowState state = MosraRowState::none;
 
 private:
-    MosraRowFieldsPtr fields_;
-    std::vector<MosraCell> cells_;
     MosraCellLinksPtr links_;
     std::unique_ptr<std::vector<std::pair<int, QVariant>>> keptSortValues_;
     quint64 key_;
+    int cellCount_ = 0;
+    // What a walk over one field of many rows reads last, next to the first cells.
     quint32 valueRevision_ = 0;
+    MosraRowFieldsPtr fields_;
+    MosraCell *cells_; // right after the row, in the row's own block
 };
 
 // Looks up one field in many rows, once per field list.
@@ -109,6 +126,8 @@ public:
         return index_ < 0 ? nullptr : &row.cellAt(index_);
     }
     const QString &field() const { return field_; }
+    // The cell's place in the rows last looked at (-1: none).
+    int index() const { return index_; }
 
 private:
     QString field_;
