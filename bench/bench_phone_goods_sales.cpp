@@ -32,6 +32,10 @@ std::optional<SandboxRequest> lastSent() {
     return std::nullopt;
 }
 
+// The window's pending repaints done, as after a frame: render() alone leaves
+// them for the next turn of the event loop, that is into the timing.
+void paintPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+
 // Waits for the rows (a reply left in flight would take the next canned answer).
 bool waitLoaded(GoodsSaleListPage *page, int rows) {
     return QTest::qWaitFor([page, rows] { return !page->isLoading && page->rowCount() >= rows; }, 60000);
@@ -154,6 +158,7 @@ void BM_AppendAtThousand(benchmark::State &state) {
         page->scrollController()->setValue(page->scrollController()->maximum() - 1);
         settle();
         page->render(&canvas);
+        paintPending();
         const int before = page->rowCount();
         firm().server->answerNext(QStringLiteral("GET"), kPath, SandboxReply::json(p.next));
         state.ResumeTiming();
@@ -214,6 +219,7 @@ void BM_PeerListViewAppend(benchmark::State &state) {
         view.scrollToBottom();
         settle();
         view.render(&canvas);
+        paintPending();
         state.ResumeTiming();
         for (const QStringList &texts : p.nextTexts) {
             auto *item = new QStandardItem;
