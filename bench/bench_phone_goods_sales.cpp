@@ -7,6 +7,7 @@
 #include "bench_large_firm.h"
 #include "pages/report/goods/goods_sale_list_page.h"
 #include "widgets/list/lazy_list.h"
+#include "widgets/media/load_image.h"
 
 #include <QApplication>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTest>
+#include <QVariantAnimation>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -35,6 +37,22 @@ std::optional<SandboxRequest> lastSent() {
 // The window's pending repaints done, as after a frame: render() alone leaves
 // them for the next turn of the event loop, that is into the timing.
 void paintPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+
+// The photos of the rows in sight arrived and faded in: their repaints belong
+// to the scroll that built those rows, not to the next page.
+bool photosShown(QWidget *page) {
+    return QTest::qWaitFor(
+        [page] {
+            for (const LoadImage *photo : page->findChildren<LoadImage *>())
+                if (photo->isVisible() && photo->shown() == LoadImage::Shown::placeholder && !photo->url().isEmpty())
+                    return false;
+            for (const QVariantAnimation *a : page->findChildren<QVariantAnimation *>())
+                if (a->state() == QAbstractAnimation::Running)
+                    return false;
+            return true;
+        },
+        60000);
+}
 
 // Waits for the rows (a reply left in flight would take the next canned answer).
 bool waitLoaded(GoodsSaleListPage *page, int rows) {
@@ -156,6 +174,7 @@ void BM_AppendAtThousand(benchmark::State &state) {
         waitLoaded(page.get(), 1000);
         // Just short of the end, which would ask for the next page itself.
         page->scrollController()->setValue(page->scrollController()->maximum() - 1);
+        photosShown(page.get());
         settle();
         page->render(&canvas);
         paintPending();
