@@ -34,9 +34,17 @@ std::optional<SandboxRequest> lastSent() {
     return std::nullopt;
 }
 
-// The window's pending repaints done, as after a frame: render() alone leaves
-// them for the next turn of the event loop, that is into the timing.
-void paintPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+// The window at rest, its pending repaints done, as a frame after the scroll
+// leaves it: render() alone leaves them (and the late updates a paint posts, and
+// the rows the scroll dropped) for the next turns of the event loop, that is for
+// the timing.
+void paintPending() {
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
 
 // The photos of the rows in sight arrived and faded in: their repaints belong
 // to the scroll that built those rows, not to the next page.
