@@ -7,6 +7,7 @@
 #include "bench_large_firm.h"
 #include "pages/report/goods/goods_sale_list_page.h"
 #include "widgets/list/lazy_list.h"
+#include "widgets/media/load_image.h"
 
 #include <QApplication>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTest>
+#include <QVariantAnimation>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -30,6 +32,34 @@ std::optional<SandboxRequest> lastSent() {
         if (it->path == kPath)
             return *it;
     return std::nullopt;
+}
+
+// The window at rest, its pending repaints done, as a frame after the scroll
+// leaves it: render() alone leaves them (and the late updates a paint posts, and
+// the rows the scroll dropped) for the next turns of the event loop, that is for
+// the timing.
+void paintPending() {
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+// The photos of the rows in sight arrived and faded in: their repaints belong
+// to the scroll that built those rows, not to the next page.
+bool photosShown(QWidget *page) {
+    return QTest::qWaitFor(
+        [page] {
+            for (const LoadImage *photo : page->findChildren<LoadImage *>())
+                if (photo->isVisible() && photo->shown() == LoadImage::Shown::placeholder && !photo->url().isEmpty())
+                    return false;
+            for (const QVariantAnimation *a : page->findChildren<QVariantAnimation *>())
+                if (a->state() == QAbstractAnimation::Running)
+                    return false;
+            return true;
+        },
+        60000);
 }
 
 // Waits for the rows (a reply left in flight would take the next canned answer).
@@ -152,8 +182,10 @@ void BM_AppendAtThousand(benchmark::State &state) {
         waitLoaded(page.get(), 1000);
         // Just short of the end, which would ask for the next page itself.
         page->scrollController()->setValue(page->scrollController()->maximum() - 1);
+        photosShown(page.get());
         settle();
         page->render(&canvas);
+        paintPending();
         const int before = page->rowCount();
         firm().server->answerNext(QStringLiteral("GET"), kPath, SandboxReply::json(p.next));
         state.ResumeTiming();
@@ -214,6 +246,7 @@ void BM_PeerListViewAppend(benchmark::State &state) {
         view.scrollToBottom();
         settle();
         view.render(&canvas);
+        paintPending();
         state.ResumeTiming();
         for (const QStringList &texts : p.nextTexts) {
             auto *item = new QStandardItem;

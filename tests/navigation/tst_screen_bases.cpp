@@ -539,6 +539,48 @@ private Q_SLOTS:
         QCOMPARE(gotPos, positions);
     }
 
+    // Rows appended to a long list that was jumped through (most rows never
+    // measured, so counted at an estimate the new rows change) leave the rows in
+    // sight where they were on screen, as the same views: only new rows are built.
+    void appendKeepsTheRowsInSight() {
+        int built = 0;
+        const auto heightOf = [](int r) { return r < 1000 ? 40 + (r % 3) * 10 : 160; };
+        LazyList list(
+            [&](int r) {
+                ++built;
+                auto *w = new QWidget;
+                w->setFixedHeight(heightOf(r));
+                return w;
+            },
+            {});
+        list.resize(390, 600);
+        list.show();
+        list.setRowCount(1000);
+        QScrollBar *bar = list.verticalScrollBar();
+        bar->setValue(bar->maximum() - 1);
+        bar->setValue(bar->maximum() - 1); // the first jump measured the rows it reached
+        const QList<int> before = list.builtRows();
+        QVERIFY(!before.isEmpty());
+        QHash<int, QWidget *> views;
+        QHash<int, int> places;
+        for (int r : before) {
+            views.insert(r, list.rowWidget(r));
+            places.insert(r, list.rowWidget(r)->mapTo(list.viewport(), QPoint()).y());
+        }
+        built = 0;
+        list.setRowCount(1020);
+        for (int r : before) {
+            if (places[r] + heightOf(r) <= 0 || places[r] >= list.viewport()->height())
+                continue; // out of sight: it may go
+            QCOMPARE(list.rowWidget(r), views[r]);
+            QCOMPARE(list.rowWidget(r)->mapTo(list.viewport(), QPoint()).y(), places[r]);
+        }
+        for (int r : list.builtRows())
+            if (!before.contains(r))
+                QVERIFY2(r >= 1000, qPrintable(QString::number(r)));
+        QVERIFY(built <= 2);
+    }
+
     void footerStates_data() {
         QTest::addColumn<bool>("noMore");
         QTest::addColumn<bool>("loading");

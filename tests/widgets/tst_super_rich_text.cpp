@@ -1,8 +1,11 @@
 #include "support/test_registry.h"
 #include "widget_helpers.h"
+#include "widgets/text/rich_text_block.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -108,6 +111,46 @@ private Q_SLOTS:
         const int two = limited.heightForWidth(5000);
         SuperRichText plain(kMarkers, QStringLiteral("一\n二"), {.style = style});
         QCOMPARE(two, plain.heightForWidth(5000));
+    }
+
+    // Colours are taken when the text is laid out and the layout is kept between
+    // paints: after a switch to the dark look a view painted before paints as one
+    // made under the dark look; back in the light look, as it first did.
+    void keptLayoutFollowsTheLook() {
+        const QList<MarkerText> markers{{"┋", {.fontSize = 16}}};
+        const QString text = QStringLiteral("销售数量\n┋128┋");
+        const SuperRichTextArgs args{.style = TextStyle{.fontSize = 14}, .textAlign = Qt::AlignCenter};
+        const auto shot = [](QWidget &w) { return w.grab().toImage(); };
+        const auto blockShot = [&] (const RichTextBlock &b) {
+            QImage img(120, 50, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            b.paint(p, QRectF(0, 0, 120, 50), QFont());
+            return img;
+        };
+        const bool wasDark = ENV::isDark;
+        SuperRichText kept(markers, text, args);
+        kept.resize(120, 50);
+        const RichTextBlock keptBlock(markers, text, args);
+        const QImage light = shot(kept);
+        const QImage lightBlock = blockShot(keptBlock);
+
+        {
+            ENV::isDark = true;
+            RGB::apply(0, true);
+            SuperRichText fresh(markers, text, args);
+            fresh.resize(120, 50);
+            const QImage now = shot(fresh);
+            QVERIFY(now != light);
+            QCOMPARE(shot(kept), now);
+            QCOMPARE(blockShot(keptBlock), blockShot(RichTextBlock(markers, text, args)));
+        }
+        ENV::isDark = false;
+        RGB::apply(0, false);
+        QCOMPARE(shot(kept), light);
+        QCOMPARE(blockShot(keptBlock), lightBlock);
+        ENV::isDark = wasDark;
+        RGB::apply(0, wasDark);
     }
 };
 

@@ -15,6 +15,9 @@ LazyList::LazyList(Builder builder, Args args, QWidget *parent)
     content_->setObjectName(QStringLiteral("lazyListContent"));
     setWidget(content_);
     content_->setAutoFillBackground(false); // setWidget fills it
+    // It paints nothing of its own and its rows are placed from the top: growing
+    // by a page repaints what comes into sight, not the rows already shown.
+    content_->setAttribute(Qt::WA_StaticContents);
     viewport()->setAutoFillBackground(false);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         relayout();
@@ -35,6 +38,8 @@ void LazyList::setRowCount(int n) {
     for (int r : builtRows())
         if (r >= n)
             drop(r);
+    for (int r = n; r < count_; ++r)
+        setMeasured(r, -1);
     heights_.resize(n, -1);
     count_ = n;
     relayout();
@@ -45,6 +50,9 @@ void LazyList::reset(int n) {
         drop(r);
     count_ = std::max(0, n);
     heights_ = QList<int>(count_, -1);
+    measuredSum_ = 0;
+    measuredCount_ = 0;
+    estimate_ = 40;
     verticalScrollBar()->setValue(0);
     relayout();
 }
@@ -53,14 +61,14 @@ void LazyList::refreshRow(int row) {
     if (row < 0 || row >= count_)
         return;
     drop(row);
-    heights_[row] = -1;
+    setMeasured(row, -1);
     relayout();
 }
 
 void LazyList::refreshAll() {
     for (int r : builtRows()) {
         drop(r);
-        heights_[r] = -1;
+        setMeasured(r, -1);
     }
     relayout();
 }
@@ -121,14 +129,35 @@ int LazyList::heightOf(int row) const {
 int LazyList::estimatedHeight() const {
     if (args_.rowHeight)
         return *args_.rowHeight;
-    qint64 sum = 0;
-    int known = 0;
-    for (int h : heights_)
-        if (h >= 0) {
-            sum += h;
-            ++known;
-        }
-    return known ? int(sum / known) : 40;
+    return estimate_;
+}
+
+// The estimate follows the average of the measured rows only while no built row
+// has unmeasured rows before it: otherwise a new average would move the rows in
+// sight (a page appended to a long list jumped through would shift them all).
+void LazyList::refreshEstimate() {
+    if (args_.rowHeight || !measuredCount_)
+        return;
+    int lowest = count_;
+    for (auto it = built_.cbegin(); it != built_.cend(); ++it)
+        lowest = std::min(lowest, it.key());
+    for (int r = 0; r < lowest && r < count_; ++r)
+        if (heights_[r] < 0)
+            return;
+    estimate_ = int(measuredSum_ / measuredCount_);
+}
+
+void LazyList::setMeasured(int row, int height) {
+    int &h = heights_[row];
+    if (h >= 0) {
+        measuredSum_ -= h;
+        --measuredCount_;
+    }
+    h = height;
+    if (h >= 0) {
+        measuredSum_ += h;
+        ++measuredCount_;
+    }
 }
 
 int LazyList::rowTop(int row) const {
@@ -157,10 +186,26 @@ void LazyList::relayout() {
         // or they keep the estimate until they are dropped.
         if (!args_.rowHeight)
             for (auto it = built_.cbegin(); it != built_.cend(); ++it)
-                heights_[it.key()] = measure(it.value());
+                setMeasured(it.key(), measure(it.value()));
+    }
+    // The first row in sight stays where it is on screen: a new estimate or rows
+    // measured above it move only what is out of sight (appending a page to a long
+    // list that was jumped through would otherwise shift the rows in sight).
+    int anchor = -1;
+    int anchorOffset = 0;
+    {
+        const int value = verticalScrollBar()->value();
+        for (auto it = built_.cbegin(); it != built_.cend(); ++it) {
+            const QRect g = it.value()->geometry();
+            if (it.key() < count_ && g.bottom() >= value && (anchor < 0 || it.key() < anchor)) {
+                anchor = it.key();
+                anchorOffset = g.top() - headerHeight_ - value;
+            }
+        }
     }
     for (int pass = 0; pass < 6; ++pass) {
         again_ = false;
+        refreshEstimate();
         const int estimate = estimatedHeight();
         auto rowH = [&](int r) {
             const int h = heightOf(r);
@@ -182,7 +227,14 @@ void LazyList::relayout() {
                 updateGeometry();
         }
 
-        const int value = verticalScrollBar()->value();
+        int value = verticalScrollBar()->value();
+        if (anchor >= 0 && anchor < count_ && value > 0) {
+            const int keep = tops[anchor] - headerHeight_ - anchorOffset;
+            if (keep != value) {
+                verticalScrollBar()->setValue(keep);
+                value = verticalScrollBar()->value();
+            }
+        }
         const int lo = value - args_.buffer;
         const int hi = value + viewport()->height() + args_.buffer;
         // First row whose bottom reaches `lo`, last whose top is within `hi`.
@@ -206,10 +258,12 @@ void LazyList::relayout() {
             if (!args_.rowHeight) {
                 const int h = measure(w);
                 if (h != heights_[r]) {
-                    heights_[r] = h;
+                    setMeasured(r, h);
                     again_ = true;
                 }
             }
+            // Placed before it shows, or showing sizes it to its hint first.
+            w->setGeometry(int(args_.padding.left), top, std::max(0, width - int(args_.padding.width())), rowH(r));
             w->show();
         }
         // A row count changed meanwhile (a page that loaded at once from a

@@ -12,7 +12,8 @@
 // A vertical list that holds views only for the rows in sight (and a few
 // around them): a page of rows costs nothing until it is scrolled to, and a
 // long list keeps few widgets. Rows of unknown height are measured when built;
-// until then they count as the average of those measured.
+// until then they count as the average of those measured (kept while rows in
+// sight have unmeasured rows above them, so those rows do not move).
 class LazyList : public QScrollArea {
     Q_OBJECT
 public:
@@ -69,7 +70,10 @@ private:
     void relayout();
     int heightOf(int row) const;
     int estimatedHeight() const;
+    void refreshEstimate();
     int measure(QWidget *w) const;
+    // Sets a row's measured height (-1: not measured), keeping the sum of the measured.
+    void setMeasured(int row, int height);
     void drop(int row);
 
     Builder builder_;
@@ -80,6 +84,9 @@ private:
     int headerHeight_ = 0;
     int count_ = 0;
     QList<int> heights_; // -1: not measured
+    qint64 measuredSum_ = 0;
+    int measuredCount_ = 0;
+    int estimate_ = 40; // rows not measured yet count this high
     QHash<int, QWidget *> built_;
     int lastWidth_ = -1;
     bool updating_ = false;

@@ -19,6 +19,10 @@ struct RichTextLaid {
     int lines = 0;
 };
 
+// What a layout's colours and sizes were taken from: the light or dark look, the
+// palette and the font scale. A layout made under another look is made again.
+quint64 richTextLook();
+
 // Lays out `spans` at `width` as SuperRichText does (line limit, ellipsis, line heights).
 RichTextLaid layRichText(const QList<TextSpan> &spans, const SuperRichTextArgs &args, const QFont &font, double width);
 
@@ -45,6 +49,7 @@ private:
     mutable std::optional<RichTextLaid> laid_;
     mutable double laidWidth_ = -1;
     mutable QFont laidFont_;
+    mutable quint64 laidLook_ = 0;
     mutable std::optional<double> natural_;
     mutable QFont naturalFont_;
 };

@@ -18,6 +18,12 @@ TextStyle defaultStyle() {
 }
 } // namespace
 
+quint64 richTextLook() {
+    // Never 0, so a layout not made yet never matches.
+    const quint64 scale = quint64(std::lround(ENV::fontScaleFactor * 1000)) & 0x7FFFFFFF;
+    return (quint64(RGB::primary.rgba()) << 32) ^ (scale << 1) ^ (ENV::isDark ? 1 : 0) ^ (quint64(1) << 63);
+}
+
 RichTextLaid layRichText(const QList<TextSpan> &spans, const SuperRichTextArgs &args, const QFont &baseFont,
                          double width) {
     QList<QTextLayout::FormatRange> ranges;
@@ -113,10 +119,12 @@ RichTextBlock::RichTextBlock(const QList<MarkerText> &markers, const QString &te
     : text_(text), args_(std::move(args)), spans_(SuperRichText::parse(markers, text, args_.style)) {}
 
 const RichTextLaid &RichTextBlock::laidAt(double width, const QFont &font) const {
-    if (!laid_ || laidWidth_ != width || laidFont_ != font) {
+    const quint64 look = richTextLook();
+    if (!laid_ || laidWidth_ != width || laidFont_ != font || laidLook_ != look) {
         laid_ = layRichText(spans_, args_, font, width);
         laidWidth_ = width;
         laidFont_ = font;
+        laidLook_ = look;
     }
     return *laid_;
 }
@@ -195,6 +203,8 @@ SuperRichText::SuperRichText(QList<MarkerText> markers, const QString &text, Sup
     rebuild();
 }
 
+SuperRichText::~SuperRichText() = default;
+
 void SuperRichText::setText(const QString &text) {
     if (text == text_)
         return;
@@ -212,6 +222,17 @@ void SuperRichText::rebuild() {
 void SuperRichText::forgetSizes() {
     natural_.reset();
     heights_.fill({-1, 0});
+    shown_.reset();
+}
+
+const RichTextLaid &SuperRichText::shownLayout() const {
+    const quint64 look = richTextLook();
+    if (!shown_ || shownWidth_ != width() || shownLook_ != look) {
+        shown_ = std::make_unique<RichTextLaid>(layRichText(spans_, args_, font(), width()));
+        shownWidth_ = width();
+        shownLook_ = look;
+    }
+    return *shown_;
 }
 
 QString SuperRichText::shownText() const {
@@ -265,12 +286,12 @@ int SuperRichText::heightForWidth(int width) const {
 }
 
 int SuperRichText::lineCount() const {
-    const Laid l = layoutFor(width());
+    const RichTextLaid &l = shownLayout();
     return args_.maxLines ? std::min(l.lines, *args_.maxLines) : l.lines;
 }
 
 QStringList SuperRichText::visibleLines() const {
-    const Laid l = layoutFor(width());
+    const RichTextLaid &l = shownLayout();
     QStringList out;
     const int n = args_.maxLines ? std::min(l.lines, *args_.maxLines) : l.lines;
     for (int i = 0; i < n; ++i) {
@@ -281,7 +302,7 @@ QStringList SuperRichText::visibleLines() const {
 }
 
 void SuperRichText::paintEvent(QPaintEvent *) {
-    const Laid l = layoutFor(width());
+    const RichTextLaid &l = shownLayout();
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     double top = 0;

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
+
+struct RichTextLaid;
 
 // A marker and the style of the runs it encloses.
 struct MarkerText {
@@ -37,6 +40,7 @@ class SuperRichText : public QWidget {
 public:
     SuperRichText(QList<MarkerText> markers, const QString &text, SuperRichTextArgs args = {},
                   QWidget *parent = nullptr);
+    ~SuperRichText() override;
 
     // The spans of `text`, left to right. A marker opens a run only where the
     // same marker closes it later on the same line; an unpaired marker is
@@ -68,6 +72,9 @@ protected:
 private:
     struct Laid;
     Laid layoutFor(double width) const;
+    // The text laid out at the widget's width, kept until the text, width, font
+    // or look (colours are set in the layout) changes.
+    const RichTextLaid &shownLayout() const;
     void rebuild();
 
     QList<MarkerText> markers_;
@@ -89,6 +96,9 @@ private:
     static constexpr int kHeightsKept = 4;
     mutable std::array<std::pair<int, int>, kHeightsKept> heights_{}; // width (-1: none), height
     mutable int nextHeight_ = 0;
+    mutable std::unique_ptr<RichTextLaid> shown_;
+    mutable int shownWidth_ = -1;
+    mutable quint64 shownLook_ = 0;
 };
 
 // A plain text in one style: a SuperRichText without markers.
