@@ -192,9 +192,10 @@ void BM_EditKeystroke(benchmark::State &state) {
 }
 BENCHMARK(BM_EditKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// A list loading: the service's records (already decoded) become rows, the
-// grid takes them and paints its first page. What the rows hold stays is
-// reported per cell.
+// A list loading as a form grid loads it: the service's records (already
+// decoded) reach the grid's controller, which makes the rows into the grid's
+// state manager, and the grid paints its first page. What the rows hold
+// stays is reported per cell.
 void BM_Load(benchmark::State &state) {
     using namespace gridbench;
     const int count = int(state.range(0));
@@ -211,20 +212,31 @@ void BM_Load(benchmark::State &state) {
             records.append(std::move(rec));
         }
     }
+    // a copy each time: the list itself is never moved out
+    const FormGridLoader served = [&records](int, int) -> QCoro::Task<QList<FormRecord>> {
+        QList<FormRecord> reply = records;
+        co_return reply;
+    };
     size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto columns = std::make_shared<QList<MosraColumnPtr>>(makeColumns());
         auto controller = std::make_unique<FormGridController>();
-        controller->init({.columns = columns, .pageSize = 0});
         QImage page(1920, 1080, QImage::Format_ARGB32_Premultiplied);
         const size_t before = mallinfo2().uordblks;
         state.ResumeTiming();
-        auto grid = std::make_unique<MosraGrid>(MosraGridArgs{.columns = *columns, .rows = controller->buildRows(records)});
+        auto grid = std::make_unique<MosraGrid>(MosraGridArgs{.columns = *columns});
+        controller->init({.columns = columns, .loadData = served, .pageSize = 0, .stateManager = grid->stateManager()});
+        // the loader answers at once, so the load has ended when this returns
+        const QCoro::Task<> load = controller->buildGridData(true);
         grid->resize(page.size());
         grid->render(&page);
         benchmark::DoNotOptimize(page.constBits());
         state.PauseTiming();
+        if (!load.isReady() || grid->stateManager()->refRows().originalRef().size() != count) {
+            state.SkipWithError("the rows did not all reach the grid");
+            break;
+        }
         bytes = mallinfo2().uordblks - before;
         grid.reset();
         controller.reset();

@@ -228,11 +228,11 @@ again:
     if (!records.isEmpty()) {
         addRecordColumns(records.first());
         page_ += 1;
-        const QList<MosraRowPtr> built = buildRows(records);
+        // each row is prepared for the grid in its slice as soon as it is made
         if (refresh)
-            stateManager_->prependRows(built);
+            stateManager_->prependRows(records.size(), rowMaker(records));
         else
-            stateManager_->appendRows(built);
+            stateManager_->appendRows(records.size(), rowMaker(records));
         isLastPage_ = pageSize_ <= 0 || served < pageSize_;
         stateManager_->setLastPage(isLastPage_);
     } else if (pageSize_ > 0 && served >= pageSize_) {
@@ -333,17 +333,26 @@ MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord
     return MosraRow::createFrom(shape.fields, values.data(), values.size());
 }
 
+MosraRowSliceMaker FormGridController::rowMaker(const QList<FormRecord> &records) const {
+    auto shape = std::make_shared<const RowShape>(rowShape());
+    const int first = (page_ - 2) * pageSize_ + 1;
+    // each slice its own copy of the shape and its buffers
+    return [shape, records, first] {
+        return [own = *shape, from = records.constData(), first](qsizetype i) {
+            return buildRow(own, from[i], int(i) + first);
+        };
+    };
+}
+
 QList<MosraRowPtr> FormGridController::buildRows(const QList<FormRecord> &records) const {
-    const RowShape shape = rowShape();
+    const MosraRowSliceMaker slice = rowMaker(records);
     QList<MosraRowPtr> out(records.size());
     MosraRowPtr *to = out.data();
-    const FormRecord *from = records.constData();
-    const int first = (page_ - 2) * pageSize_ + 1;
-    // a long list is made on several threads, each with its own buffers
+    // a long list is made on several threads
     mosraForSlices(records.size(), kRecordsPerSlice, [&](qsizetype begin, qsizetype end) {
-        const RowShape own = shape;
+        const auto make = slice();
         for (qsizetype i = begin; i < end; ++i)
-            to[i] = buildRow(own, from[i], int(i) + first);
+            to[i] = make(i);
     });
     return out;
 }
