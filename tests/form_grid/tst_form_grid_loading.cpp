@@ -212,6 +212,51 @@ private slots:
         }
         QCOMPARE(keys.size(), qsizetype(kCount) * (rows.first()->cellCount() + 1));
     }
+
+    // Pages of a long list loaded into the grid: each row is made and readied
+    // in one slice, the first page going in as a refresh, the next appended.
+    void longPagesLoadedIntoTheGridComeOutWholeInOrder() {
+        auto columns = goodsColumns();
+        columns->prepend(MosraColumn::make({.title = "序号", .field = kFormGridRowNumberField}));
+        constexpr int kCount = 50'000, kPage = 30'000;
+        QList<FormRecord> records;
+        records.reserve(kCount);
+        for (int i = 0; i < kCount; ++i)
+            records.append(Json{{"code", "G" + std::to_string(i)}, {"name", "商品"}, {"price", i * 0.001}, {"qty", i % 7}});
+        MosraGrid grid({.columns = *columns});
+        FormGridController controller;
+        controller.init({.columns = columns,
+                         .loadData = [&records](int page, int size) -> QCoro::Task<QList<FormRecord>> {
+                             QList<FormRecord> reply = records.mid((page - 1) * size, size);
+                             co_return reply;
+                         },
+                         .pageSize = kPage,
+                         .stateManager = grid.stateManager()});
+        QCoro::waitFor(controller.buildGridData(true));
+        QCOMPARE(grid.stateManager()->refRows().originalLength(), kPage);
+        QCoro::waitFor(controller.buildGridData(false));
+        QVERIFY(controller.isLastPage());
+        const QList<MosraRowPtr> &rows = grid.stateManager()->refRows().originalRef();
+        QCOMPARE(rows.size(), kCount);
+        QSet<quint64> keys;
+        std::optional<int> lastOrder;
+        for (int i = 0; i < kCount; ++i) {
+            const MosraRow &row = *rows[i];
+            QCOMPARE(row.cell(kFormGridRowNumberField)->value().toInt(), i + 1);
+            QCOMPARE(text(rows[i], "code"), QStringLiteral("G%1").arg(i));
+            QCOMPARE(text(rows[i], "name"), QStringLiteral("商品"));
+            QCOMPARE(row.cell(QStringLiteral("price"))->value().toDouble(), MosraNumberText::roundTo(i * 0.001, 2));
+            QCOMPARE(row.cell(QStringLiteral("qty"))->value().toInt(), i % 7);
+            QVERIFY(row.sortIdx.has_value());
+            QVERIFY(!lastOrder || *row.sortIdx > *lastOrder);
+            lastOrder = row.sortIdx;
+            QVERIFY(row.cell(QStringLiteral("price"))->hasColumn());
+            keys.insert(row.key());
+            for (int c = 0; c < row.cellCount(); ++c)
+                keys.insert(row.cellAt(c).key());
+        }
+        QCOMPARE(keys.size(), qsizetype(kCount) * (rows.first()->cellCount() + 1));
+    }
 };
 
 KELVO_TEST_CLASS(TestFormGridLoading);
