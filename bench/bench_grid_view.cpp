@@ -212,18 +212,20 @@ void BM_Load(benchmark::State &state) {
             records.append(std::move(rec));
         }
     }
-    // a copy each time: the list itself is never moved out
-    const FormGridLoader served = [&records](int, int) -> QCoro::Task<QList<FormRecord>> {
-        QList<FormRecord> reply = records;
-        co_return reply;
-    };
     size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto columns = std::make_shared<QList<MosraColumnPtr>>(makeColumns());
         auto controller = std::make_unique<FormGridController>();
+        const size_t before = mallinfo2().uordblks; // the reply is let go in the load
+        // the loader hands over a list of its own, as a decoded reply is
+        auto reply = std::make_shared<QList<FormRecord>>(records);
+        reply->detach();
+        const FormGridLoader served = [reply](int, int) -> QCoro::Task<QList<FormRecord>> {
+            QList<FormRecord> out = std::move(*reply);
+            co_return out;
+        };
         QImage page(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-        const size_t before = mallinfo2().uordblks;
         state.ResumeTiming();
         auto grid = std::make_unique<MosraGrid>(MosraGridArgs{.columns = *columns});
         controller->init({.columns = columns, .loadData = served, .pageSize = 0, .stateManager = grid->stateManager()});

@@ -256,6 +256,13 @@ private slots:
                 keys.insert(row.cellAt(c).key());
         }
         QCOMPARE(keys.size(), qsizetype(kCount) * (rows.first()->cellCount() + 1));
+        // a row kept after the grid let go of the rest stays whole
+        const MosraRowPtr kept = rows[kCount - 7];
+        grid.stateManager()->removeAllRows();
+        grid.stateManager()->clearRows();
+        QCOMPARE(text(kept, "code"), QStringLiteral("G%1").arg(kCount - 7));
+        kept->cell(QStringLiteral("name"))->setValue(QStringLiteral("留下"));
+        QCOMPARE(text(kept, "name"), QStringLiteral("留下"));
     }
 };
 

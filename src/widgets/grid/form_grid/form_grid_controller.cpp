@@ -226,13 +226,15 @@ again:
     const qsizetype served = pageRecords_.value_or(records.size());
     pageRecords_.reset();
     if (!records.isEmpty()) {
-        addRecordColumns(records.first());
+        addRecordColumns(records.constFirst()); // a list shared with the loader is not copied
         page_ += 1;
-        // each row is prepared for the grid in its slice as soon as it is made
+        // each row is prepared for the grid in its slice as soon as it is made,
+        // and the slice lets go of its records there, not this thread after
+        FormRecord *spent = records.isDetached() ? records.data() : nullptr;
         if (refresh)
-            stateManager_->prependRows(records.size(), rowMaker(records));
+            stateManager_->prependRows(records.size(), rowMaker(records, spent));
         else
-            stateManager_->appendRows(records.size(), rowMaker(records));
+            stateManager_->appendRows(records.size(), rowMaker(records, spent));
         isLastPage_ = pageSize_ <= 0 || served < pageSize_;
         stateManager_->setLastPage(isLastPage_);
     } else if (pageSize_ > 0 && served >= pageSize_) {
@@ -333,12 +335,26 @@ MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord
     return MosraRow::createFrom(shape.fields, values.data(), values.size());
 }
 
-MosraRowSliceMaker FormGridController::rowMaker(const QList<FormRecord> &records) const {
+namespace {
+// Empties a slice's records when its maker goes (its texts are read until then).
+struct FormGridSpentRecords {
+    FormRecord *records;
+    qsizetype begin, end;
+    ~FormGridSpentRecords() {
+        for (qsizetype i = begin; i < end; ++i)
+            records[i] = FormRecord();
+    }
+};
+} // namespace
+
+MosraRowSliceMaker FormGridController::rowMaker(const QList<FormRecord> &records, FormRecord *spent) const {
     auto shape = std::make_shared<const RowShape>(rowShape());
     const int first = (page_ - 2) * pageSize_ + 1;
-    // each slice its own copy of the shape and its buffers
-    return [shape, records, first] {
-        return [own = *shape, from = records.constData(), first](qsizetype i) {
+    // each slice its own copy of the shape and its buffers, and one room for its rows
+    return [shape, records, first, spent](qsizetype begin, qsizetype end) {
+        auto room = std::make_shared<MosraRowRoomScope>(end - begin, shape->fields->count());
+        auto letGo = spent ? std::make_shared<FormGridSpentRecords>(FormGridSpentRecords{spent, begin, end}) : nullptr;
+        return [own = *shape, from = records.constData(), first, room, letGo](qsizetype i) {
             return buildRow(own, from[i], int(i) + first);
         };
     };
@@ -350,7 +366,7 @@ QList<MosraRowPtr> FormGridController::buildRows(const QList<FormRecord> &record
     MosraRowPtr *to = out.data();
     // a long list is made on several threads
     mosraForSlices(records.size(), kRecordsPerSlice, [&](qsizetype begin, qsizetype end) {
-        const auto make = slice();
+        const auto make = slice(begin, end);
         for (qsizetype i = begin; i < end; ++i)
             to[i] = make(i);
     });

@@ -257,15 +257,15 @@ QList<MosraRowPtr> MosraGridStateManager::makeRows(const QList<MosraColumnPtr> &
     MosraRowPtr *to = rows.data();
     if (columns.isEmpty()) {
         mosraForSlices(count, kRowsPerSlice, [&](qsizetype begin, qsizetype end) {
-            const auto make = slice();
+            const auto make = slice(begin, end);
             for (qsizetype i = begin; i < end; ++i)
                 to[i] = make(i);
         });
         return rows;
     }
     // new rows have no order yet: every one is numbered
-    mosraPrepareInSlices(columns, count, args, true, [&](qsizetype, qsizetype) {
-        return [to, make = slice()](qsizetype i) -> MosraRow & { return *(to[i] = make(i)); };
+    mosraPrepareInSlices(columns, count, args, true, [&](qsizetype begin, qsizetype end) {
+        return [to, make = slice(begin, end)](qsizetype i) -> MosraRow & { return *(to[i] = make(i)); };
     });
     return rows;
 }

@@ -88,9 +88,10 @@ struct InitializeRowsArgs {
 };
 
 // Makes rows for the grid a slice at a time: called once on each slice's
-// thread, it answers that slice's maker, which answers row i (a slice's rows
-// in order). Several slices run at once: a maker touches only its own state.
-using MosraRowSliceMaker = std::function<std::function<MosraRowPtr(qsizetype i)>()>;
+// thread with the slice [begin, end), it answers that slice's maker, which
+// answers row i (a slice's rows in order) and is let go on that thread.
+// Several slices run at once: a maker touches only its own state.
+using MosraRowSliceMaker = std::function<std::function<MosraRowPtr(qsizetype i)>(qsizetype begin, qsizetype end)>;
 
 // The one state object of a grid: columns, rows, current cell, selection,
 // editing, focus, layout, scrolling, configuration and the host's callbacks.
