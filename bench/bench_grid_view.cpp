@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableView>
+#include <QThreadPool>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -217,7 +218,12 @@ void BM_Load(benchmark::State &state) {
         state.PauseTiming();
         auto columns = std::make_shared<QList<MosraColumnPtr>>(makeColumns());
         auto controller = std::make_unique<FormGridController>();
-        const size_t before = mallinfo2().uordblks; // the reply is let go in the load
+        // the reply is let go in the load; blocks the heap maps alone count too
+        const auto heapBytes = [] {
+            const auto m = mallinfo2();
+            return m.uordblks + m.hblkhd;
+        };
+        const size_t before = heapBytes();
         // the loader hands over a list of its own, as a decoded reply is
         auto reply = std::make_shared<QList<FormRecord>>(records);
         reply->detach();
@@ -235,11 +241,13 @@ void BM_Load(benchmark::State &state) {
         grid->render(&page);
         benchmark::DoNotOptimize(page.constBits());
         state.PauseTiming();
+        // a long reply's records are let go on another thread while the user goes on
+        QThreadPool::globalInstance()->waitForDone();
         if (!load.isReady() || grid->stateManager()->refRows().originalRef().size() != count) {
             state.SkipWithError("the rows did not all reach the grid");
             break;
         }
-        bytes = mallinfo2().uordblks - before;
+        bytes = heapBytes() - before;
         grid.reset();
         controller.reset();
         state.ResumeTiming();

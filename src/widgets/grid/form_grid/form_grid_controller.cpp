@@ -1,6 +1,7 @@
 #include "widgets/grid/form_grid/form_grid_controller.h"
 
 #include <QHash>
+#include <QThreadPool>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -27,6 +28,8 @@ namespace {
 
 // Rows a thread makes at the least before a list is split over threads.
 constexpr qsizetype kRecordsPerSlice = 8192;
+// Records of a reply at the least that are let go on another thread.
+constexpr qsizetype kRecordsOffThread = 16384;
 
 const QList<MosraColumnPtr> &noColumns() {
     static const QList<MosraColumnPtr> none;
@@ -228,13 +231,15 @@ again:
     if (!records.isEmpty()) {
         addRecordColumns(records.constFirst()); // a list shared with the loader is not copied
         page_ += 1;
-        // each row is prepared for the grid in its slice as soon as it is made,
-        // and the slice lets go of its records there, not this thread after
-        FormRecord *spent = records.isDetached() ? records.data() : nullptr;
+        // each row is prepared for the grid in its slice as soon as it is made
         if (refresh)
-            stateManager_->prependRows(records.size(), rowMaker(records, spent));
+            stateManager_->prependRows(records.size(), rowMaker(records));
         else
-            stateManager_->appendRows(records.size(), rowMaker(records, spent));
+            stateManager_->appendRows(records.size(), rowMaker(records));
+        // a long reply's records are let go off this thread (100,000 take ~100 ms);
+        // one thread, as their memory is one heap's
+        if (records.size() >= kRecordsOffThread && records.isDetached())
+            QThreadPool::globalInstance()->start([spent = std::move(records)]() mutable { spent = {}; });
         isLastPage_ = pageSize_ <= 0 || served < pageSize_;
         stateManager_->setLastPage(isLastPage_);
     } else if (pageSize_ > 0 && served >= pageSize_) {
@@ -335,26 +340,13 @@ MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord
     return MosraRow::createFrom(shape.fields, values.data(), values.size());
 }
 
-namespace {
-// Empties a slice's records when its maker goes (its texts are read until then).
-struct FormGridSpentRecords {
-    FormRecord *records;
-    qsizetype begin, end;
-    ~FormGridSpentRecords() {
-        for (qsizetype i = begin; i < end; ++i)
-            records[i] = FormRecord();
-    }
-};
-} // namespace
-
-MosraRowSliceMaker FormGridController::rowMaker(const QList<FormRecord> &records, FormRecord *spent) const {
+MosraRowSliceMaker FormGridController::rowMaker(const QList<FormRecord> &records) const {
     auto shape = std::make_shared<const RowShape>(rowShape());
     const int first = (page_ - 2) * pageSize_ + 1;
     // each slice its own copy of the shape and its buffers, and one room for its rows
-    return [shape, records, first, spent](qsizetype begin, qsizetype end) {
+    return [shape, records, first](qsizetype begin, qsizetype end) {
         auto room = std::make_shared<MosraRowRoomScope>(end - begin, shape->fields->count());
-        auto letGo = spent ? std::make_shared<FormGridSpentRecords>(FormGridSpentRecords{spent, begin, end}) : nullptr;
-        return [own = *shape, from = records.constData(), first, room, letGo](qsizetype i) {
+        return [own = *shape, from = records.constData(), first, room](qsizetype i) {
             return buildRow(own, from[i], int(i) + first);
         };
     };

@@ -120,11 +120,9 @@ private:
     struct RowShape;
     RowShape rowShape() const;
     static MosraRowPtr buildRow(const RowShape &shape, const FormRecord &record, int number);
-    // Makes the records' rows slice by slice (see MosraRowSliceMaker). With
-    // spent (the records' own buffer, no longer needed) each slice empties its
-    // records once its rows are made.
+    // Makes the records' rows slice by slice (see MosraRowSliceMaker).
     std::function<std::function<MosraRowPtr(qsizetype)>(qsizetype, qsizetype)>
-    rowMaker(const QList<FormRecord> &records, FormRecord *spent = nullptr) const;
+    rowMaker(const QList<FormRecord> &records) const;
     void applyColumnConfig();
     void addRecordColumns(const FormRecord &first);
     void renumberFrom(int position);
