@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableView>
+#include <QThreadPool>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -192,9 +193,10 @@ void BM_EditKeystroke(benchmark::State &state) {
 }
 BENCHMARK(BM_EditKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// A list loading: the service's records (already decoded) become rows, the
-// grid takes them and paints its first page. What the rows hold stays is
-// reported per cell.
+// A list loading as a form grid loads it: the service's records (already
+// decoded) reach the grid's controller, which makes the rows into the grid's
+// state manager, and the grid paints its first page. What the rows hold
+// stays is reported per cell.
 void BM_Load(benchmark::State &state) {
     using namespace gridbench;
     const int count = int(state.range(0));
@@ -216,16 +218,36 @@ void BM_Load(benchmark::State &state) {
         state.PauseTiming();
         auto columns = std::make_shared<QList<MosraColumnPtr>>(makeColumns());
         auto controller = std::make_unique<FormGridController>();
-        controller->init({.columns = columns, .pageSize = 0});
+        // the reply is let go in the load; blocks the heap maps alone count too
+        const auto heapBytes = [] {
+            const auto m = mallinfo2();
+            return m.uordblks + m.hblkhd;
+        };
+        const size_t before = heapBytes();
+        // the loader hands over a list of its own, as a decoded reply is
+        auto reply = std::make_shared<QList<FormRecord>>(records);
+        reply->detach();
+        const FormGridLoader served = [reply](int, int) -> QCoro::Task<QList<FormRecord>> {
+            QList<FormRecord> out = std::move(*reply);
+            co_return out;
+        };
         QImage page(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-        const size_t before = mallinfo2().uordblks;
         state.ResumeTiming();
-        auto grid = std::make_unique<MosraGrid>(MosraGridArgs{.columns = *columns, .rows = controller->buildRows(records)});
+        auto grid = std::make_unique<MosraGrid>(MosraGridArgs{.columns = *columns});
+        controller->init({.columns = columns, .loadData = served, .pageSize = 0, .stateManager = grid->stateManager()});
+        // the loader answers at once, so the load has ended when this returns
+        const QCoro::Task<> load = controller->buildGridData(true);
         grid->resize(page.size());
         grid->render(&page);
         benchmark::DoNotOptimize(page.constBits());
         state.PauseTiming();
-        bytes = mallinfo2().uordblks - before;
+        // a long reply's records are let go on another thread while the user goes on
+        QThreadPool::globalInstance()->waitForDone();
+        if (!load.isReady() || grid->stateManager()->refRows().originalRef().size() != count) {
+            state.SkipWithError("the rows did not all reach the grid");
+            break;
+        }
+        bytes = heapBytes() - before;
         grid.reset();
         controller.reset();
         state.ResumeTiming();

@@ -8,6 +8,32 @@
 
 using namespace formgrid;
 
+namespace loading_lists {
+
+// The rows of the long test list: each whole in its own place, numbered, in
+// order from firstOrder, linked, with keys of its own.
+void compareLongList(const QList<MosraRowPtr> &rows, int count, int firstOrder) {
+    QCOMPARE(rows.size(), count);
+    QSet<quint64> keys;
+    for (int i = 0; i < count; ++i) {
+        const MosraRow &row = *rows[i];
+        QCOMPARE(row.cell(kFormGridRowNumberField)->value().toInt(), i + 1);
+        QCOMPARE(text(rows[i], "code"), QStringLiteral("G%1").arg(i));
+        QCOMPARE(text(rows[i], "name"), QStringLiteral("商品"));
+        QCOMPARE(row.cell(QStringLiteral("price"))->value().toDouble(), MosraNumberText::roundTo(i * 0.001, 2));
+        QCOMPARE(row.cell(QStringLiteral("qty"))->value().toInt(), i % 7);
+        QCOMPARE(row.sortIdx.value_or(-1), firstOrder + i);
+        QVERIFY(row.cell(QStringLiteral("price"))->hasColumn());
+        keys.insert(row.key());
+        for (int c = 0; c < row.cellCount(); ++c)
+            keys.insert(row.cellAt(c).key());
+    }
+    QCOMPARE(keys.size(), qsizetype(count) * (rows.first()->cellCount() + 1));
+}
+
+} // namespace loading_lists
+using loading_lists::compareLongList;
+
 class TestFormGridLoading : public QObject {
     Q_OBJECT
 private slots:
@@ -195,22 +221,44 @@ private slots:
         for (int i = 0; i < kCount; ++i)
             records.append(Json{{"code", "G" + std::to_string(i)}, {"name", "商品"}, {"price", i * 0.001}, {"qty", i % 7}});
         const QList<MosraRowPtr> rows = MosraGridStateManager::initializeRows(*columns, controller.buildRows(records));
-        QCOMPARE(rows.size(), kCount);
-        QSet<quint64> keys;
-        for (int i = 0; i < kCount; ++i) {
-            const MosraRow &row = *rows[i];
-            QCOMPARE(row.cell(kFormGridRowNumberField)->value().toInt(), i + 1);
-            QCOMPARE(text(rows[i], "code"), QStringLiteral("G%1").arg(i));
-            QCOMPARE(text(rows[i], "name"), QStringLiteral("商品"));
-            QCOMPARE(row.cell(QStringLiteral("price"))->value().toDouble(), MosraNumberText::roundTo(i * 0.001, 2));
-            QCOMPARE(row.cell(QStringLiteral("qty"))->value().toInt(), i % 7);
-            QCOMPARE(row.sortIdx.value_or(-1), i);
-            QVERIFY(row.cell(QStringLiteral("price"))->hasColumn());
-            keys.insert(row.key());
-            for (int c = 0; c < row.cellCount(); ++c)
-                keys.insert(row.cellAt(c).key());
-        }
-        QCOMPARE(keys.size(), qsizetype(kCount) * (rows.first()->cellCount() + 1));
+        compareLongList(rows, kCount, 0);
+    }
+
+    // Pages of a long list loaded into the grid: each row is made and readied
+    // in one slice, the first page going in as a refresh, the next appended.
+    void longPagesLoadedIntoTheGridComeOutWholeInOrder() {
+        auto columns = goodsColumns();
+        columns->prepend(MosraColumn::make({.title = "序号", .field = kFormGridRowNumberField}));
+        constexpr int kCount = 50'000, kPage = 30'000;
+        QList<FormRecord> records;
+        records.reserve(kCount);
+        for (int i = 0; i < kCount; ++i)
+            records.append(Json{{"code", "G" + std::to_string(i)}, {"name", "商品"}, {"price", i * 0.001}, {"qty", i % 7}});
+        MosraGrid grid({.columns = *columns});
+        FormGridController controller;
+        controller.init({.columns = columns,
+                         .loadData = [&records](int page, int size) -> QCoro::Task<QList<FormRecord>> {
+                             QList<FormRecord> reply = records.mid((page - 1) * size, size);
+                             co_return reply;
+                         },
+                         .pageSize = kPage,
+                         .stateManager = grid.stateManager()});
+        QCoro::waitFor(controller.buildGridData(true));
+        QCOMPARE(grid.stateManager()->refRows().originalLength(), kPage);
+        QCoro::waitFor(controller.buildGridData(false));
+        QVERIFY(controller.isLastPage());
+        const QList<MosraRowPtr> &rows = grid.stateManager()->refRows().originalRef();
+        // the first page went in as a refresh: its order numbers come before the next page's
+        compareLongList(rows, kCount, -kPage);
+        if (QTest::currentTestFailed())
+            return;
+        // a row kept after the grid let go of the rest stays whole
+        const MosraRowPtr kept = rows[kCount - 7];
+        grid.stateManager()->removeAllRows();
+        grid.stateManager()->clearRows();
+        QCOMPARE(text(kept, "code"), QStringLiteral("G%1").arg(kCount - 7));
+        kept->cell(QStringLiteral("name"))->setValue(QStringLiteral("留下"));
+        QCOMPARE(text(kept, "name"), QStringLiteral("留下"));
     }
 };
 

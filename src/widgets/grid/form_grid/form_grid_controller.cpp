@@ -1,6 +1,7 @@
 #include "widgets/grid/form_grid/form_grid_controller.h"
 
 #include <QHash>
+#include <QThreadPool>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -27,6 +28,8 @@ namespace {
 
 // Rows a thread makes at the least before a list is split over threads.
 constexpr qsizetype kRecordsPerSlice = 8192;
+// Records of a reply at the least that are let go on another thread.
+constexpr qsizetype kRecordsOffThread = 16384;
 
 const QList<MosraColumnPtr> &noColumns() {
     static const QList<MosraColumnPtr> none;
@@ -226,13 +229,17 @@ again:
     const qsizetype served = pageRecords_.value_or(records.size());
     pageRecords_.reset();
     if (!records.isEmpty()) {
-        addRecordColumns(records.first());
+        addRecordColumns(records.constFirst()); // a list shared with the loader is not copied
         page_ += 1;
-        const QList<MosraRowPtr> built = buildRows(records);
+        // each row is prepared for the grid in its slice as soon as it is made
         if (refresh)
-            stateManager_->prependRows(built);
+            stateManager_->prependRows(records.size(), rowMaker(records));
         else
-            stateManager_->appendRows(built);
+            stateManager_->appendRows(records.size(), rowMaker(records));
+        // a long reply's records are let go off this thread (100,000 take ~100 ms);
+        // one thread, as their memory is one heap's
+        if (records.size() >= kRecordsOffThread && records.isDetached())
+            QThreadPool::globalInstance()->start([spent = std::move(records)]() mutable { spent = {}; });
         isLastPage_ = pageSize_ <= 0 || served < pageSize_;
         stateManager_->setLastPage(isLastPage_);
     } else if (pageSize_ > 0 && served >= pageSize_) {
@@ -333,17 +340,27 @@ MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord
     return MosraRow::createFrom(shape.fields, values.data(), values.size());
 }
 
+MosraRowSliceMaker FormGridController::rowMaker(const QList<FormRecord> &records) const {
+    auto shape = std::make_shared<const RowShape>(rowShape());
+    const int first = (page_ - 2) * pageSize_ + 1;
+    // each slice its own copy of the shape and its buffers, and one room for its rows
+    return [shape, records, first](qsizetype begin, qsizetype end) {
+        auto room = std::make_shared<MosraRowRoomScope>(end - begin, shape->fields->count());
+        return [own = *shape, from = records.constData(), first, room](qsizetype i) {
+            return buildRow(own, from[i], int(i) + first);
+        };
+    };
+}
+
 QList<MosraRowPtr> FormGridController::buildRows(const QList<FormRecord> &records) const {
-    const RowShape shape = rowShape();
+    const MosraRowSliceMaker slice = rowMaker(records);
     QList<MosraRowPtr> out(records.size());
     MosraRowPtr *to = out.data();
-    const FormRecord *from = records.constData();
-    const int first = (page_ - 2) * pageSize_ + 1;
-    // a long list is made on several threads, each with its own buffers
+    // a long list is made on several threads
     mosraForSlices(records.size(), kRecordsPerSlice, [&](qsizetype begin, qsizetype end) {
-        const RowShape own = shape;
+        const auto make = slice(begin, end);
         for (qsizetype i = begin; i < end; ++i)
-            to[i] = buildRow(own, from[i], int(i) + first);
+            to[i] = make(i);
     });
     return out;
 }

@@ -120,6 +120,9 @@ private:
     struct RowShape;
     RowShape rowShape() const;
     static MosraRowPtr buildRow(const RowShape &shape, const FormRecord &record, int number);
+    // Makes the records' rows slice by slice (see MosraRowSliceMaker).
+    std::function<std::function<MosraRowPtr(qsizetype)>(qsizetype, qsizetype)>
+    rowMaker(const QList<FormRecord> &records) const;
     void applyColumnConfig();
     void addRecordColumns(const FormRecord &first);
     void renumberFrom(int position);

@@ -161,16 +161,17 @@ void formatCell(const MosraColumn &column, MosraCell &cell) {
 
 } // namespace
 
-const QList<MosraRowPtr> &MosraGridStateManager::initializeRows(const QList<MosraColumnPtr> &columns,
-                                                                const QList<MosraRowPtr> &rows,
-                                                                InitializeRowsArgs args) {
-    if (columns.isEmpty() || rows.isEmpty())
-        return rows;
+namespace {
+
+// Prepares rows [0, count) in slices: rowsOf(begin, end) answers, on the
+// slice's thread, a callable giving that slice's row i.
+template <class RowsOf>
+void mosraPrepareInSlices(const QList<MosraColumnPtr> &columns, qsizetype count, InitializeRowsArgs args,
+                          bool numberRows, RowsOf &&rowsOf) {
     std::vector<MosraColumn *> formatted;
     for (const auto &c : columns)
         if (c->type->applyFormatOnInit())
             formatted.push_back(c.get());
-    const bool numberRows = args.forceApplySortIdx || !rows.first()->sortIdx.has_value();
 
     // The rows' new links, once per field list and earlier links (cells no
     // column covers keep theirs; of two columns of one field the later wins),
@@ -199,8 +200,8 @@ const QList<MosraRowPtr> &MosraGridStateManager::initializeRows(const QList<Mosr
 
     // On several threads for a long list: each slice finds the cells of its
     // own rows' field lists and asks for shared links only where they change.
-    const MosraRowPtr *all = rows.constData();
-    mosraForSlices(rows.size(), kRowsPerSlice, [&](qsizetype begin, qsizetype end) {
+    mosraForSlices(count, kRowsPerSlice, [&](qsizetype begin, qsizetype end) {
+        auto rowAt = rowsOf(begin, end);
         const MosraRowFields *fields = nullptr;
         std::vector<int> cellOf(size_t(columns.size()));
         std::vector<int> formattedCellOf(formatted.size());
@@ -208,7 +209,7 @@ const QList<MosraRowPtr> &MosraGridStateManager::initializeRows(const QList<Mosr
         const MosraCellLinks *linkedBefore = nullptr;
         MosraCellLinksPtr linked;
         for (qsizetype i = begin; i < end; ++i) {
-            MosraRow &row = *all[i];
+            MosraRow &row = rowAt(i);
             if (row.fields().get() != fields) {
                 fields = row.fields().get();
                 for (qsizetype j = 0; j < columns.size(); ++j)
@@ -232,6 +233,39 @@ const QList<MosraRowPtr> &MosraGridStateManager::initializeRows(const QList<Mosr
                 if (formattedCellOf[j] >= 0)
                     formatCell(*formatted[j], row.cellAt(formattedCellOf[j]));
         }
+    });
+}
+
+} // namespace
+
+const QList<MosraRowPtr> &MosraGridStateManager::initializeRows(const QList<MosraColumnPtr> &columns,
+                                                                const QList<MosraRowPtr> &rows,
+                                                                InitializeRowsArgs args) {
+    if (columns.isEmpty() || rows.isEmpty())
+        return rows;
+    const bool numberRows = args.forceApplySortIdx || !rows.first()->sortIdx.has_value();
+    const MosraRowPtr *all = rows.constData();
+    mosraPrepareInSlices(columns, rows.size(), args, numberRows, [all](qsizetype, qsizetype) {
+        return [all](qsizetype i) -> MosraRow & { return *all[i]; };
+    });
+    return rows;
+}
+
+QList<MosraRowPtr> MosraGridStateManager::makeRows(const QList<MosraColumnPtr> &columns, qsizetype count,
+                                                   InitializeRowsArgs args, const MosraRowSliceMaker &slice) {
+    QList<MosraRowPtr> rows(count);
+    MosraRowPtr *to = rows.data();
+    if (columns.isEmpty()) {
+        mosraForSlices(count, kRowsPerSlice, [&](qsizetype begin, qsizetype end) {
+            const auto make = slice(begin, end);
+            for (qsizetype i = begin; i < end; ++i)
+                to[i] = make(i);
+        });
+        return rows;
+    }
+    // new rows have no order yet: every one is numbered
+    mosraPrepareInSlices(columns, count, args, true, [&](qsizetype begin, qsizetype end) {
+        return [to, make = slice(begin, end)](qsizetype i) -> MosraRow & { return *(to[i] = make(i)); };
     });
     return rows;
 }

@@ -87,6 +87,12 @@ struct InitializeRowsArgs {
     int start = 0;
 };
 
+// Makes rows for the grid a slice at a time: called once on each slice's
+// thread with the slice [begin, end), it answers that slice's maker, which
+// answers row i (a slice's rows in order) and is let go on that thread.
+// Several slices run at once: a maker touches only its own state.
+using MosraRowSliceMaker = std::function<std::function<MosraRowPtr(qsizetype i)>(qsizetype begin, qsizetype end)>;
+
 // The one state object of a grid: columns, rows, current cell, selection,
 // editing, focus, layout, scrolling, configuration and the host's callbacks.
 // Its concerns are kept in separate files (manager/state/*.cpp); operations
@@ -101,6 +107,10 @@ public:
     // and date values, numbers sortIdx. Answers the same rows.
     static const QList<MosraRowPtr> &initializeRows(const QList<MosraColumnPtr> &columns,
                                                     const QList<MosraRowPtr> &rows, InitializeRowsArgs args = {});
+    // Makes count rows and prepares each as initializeRows does right after it
+    // is made, while its cells are still in the cache.
+    static QList<MosraRowPtr> makeRows(const QList<MosraColumnPtr> &columns, qsizetype count,
+                                       InitializeRowsArgs args, const MosraRowSliceMaker &slice);
 
     // ================= CellState
     MosraCell *currentCell() const { return currentCell_; }
@@ -353,6 +363,9 @@ public:
     std::optional<int> getRowIdxByOffset(double y);
     void appendRows(const QList<MosraRowPtr> &rows);
     void prependRows(const QList<MosraRowPtr> &rows);
+    // The same for count rows made and prepared in one pass.
+    void appendRows(qsizetype count, const MosraRowSliceMaker &slice);
+    void prependRows(qsizetype count, const MosraRowSliceMaker &slice);
     void insertRows(int index, const QList<MosraRowPtr> &rows, bool notify = true);
     void removeRows(const QList<MosraRowPtr> &rows);
     void removeCurrentRow();
@@ -413,6 +426,9 @@ private:
     MosraCell *cellAt(int columnIdx, int rowIdx) const;
     void sortRowsBy(const MosraColumnPtr &column, bool descending);
     void insertRowsAt(int index, const QList<MosraRowPtr> &rows);
+    // n rows at an end; prepared(args) answers them prepared with args.
+    void appendPreparedRows(int n, const std::function<QList<MosraRowPtr>(InitializeRowsArgs)> &prepared);
+    void prependPreparedRows(int n, const std::function<QList<MosraRowPtr>(InitializeRowsArgs)> &prepared);
     void fillPaste(int firstColumn, int lastColumn, const QList<int> &rowIdxes, const QList<QStringList> &textList);
     bool updateResizeColumns(const MosraColumn &column, double offset);
     void scrollAnimateBody(MosraMoveDirection direction);

@@ -6,6 +6,7 @@
 #include "widgets/grid/mosra_grid/model/mosra_row.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 static_assert(alignof(MosraRow) >= 4, "a cell keeps its sort cache in its row pointer's low bits");
@@ -112,35 +113,103 @@ namespace {
 thread_local MosraCell *tRowRoom = nullptr;
 thread_local int tRowCells = 0;
 
+// A row block's bytes at the most beyond its cells: the shared count and
+// the row, rounded up.
+constexpr size_t kRowHeadRoom = (sizeof(MosraRow) + 64 + 15) / 16 * 16;
+
+// One block for many rows (see MosraRowRoomScope): handed out in order,
+// freed whole when its maker and every row in it have let go.
+class alignas(16) MosraRowRoom {
+public:
+    static MosraRowRoom *make(size_t bytes) {
+        void *p = ::operator new(sizeof(MosraRowRoom) + bytes);
+        return new (p) MosraRowRoom(bytes);
+    }
+    bool fits(size_t bytes) const { return used_ + (bytes + 15) / 16 * 16 <= size_; }
+    void *take(size_t bytes) {
+        void *p = reinterpret_cast<char *>(this + 1) + used_;
+        used_ += (bytes + 15) / 16 * 16;
+        refs_.fetch_add(1, std::memory_order_relaxed);
+        return p;
+    }
+    void release() {
+        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            this->~MosraRowRoom();
+            ::operator delete(this);
+        }
+    }
+
+private:
+    explicit MosraRowRoom(size_t size) : size_(size) {}
+    std::atomic<qint64> refs_{1}; // the maker's
+    size_t used_ = 0;
+    size_t size_;
+};
+static_assert(sizeof(MosraRowRoom) % 16 == 0);
+
+thread_local MosraRowRoom *tRowsRoom = nullptr;
+
 // Gives the shared count and the row room for the cells after them, in one
-// allocation. Kept empty, so that the shared count carries nothing of it.
+// allocation, from the thread's room when the row was let in it.
 template <class T>
 struct MosraRowBlock {
     using value_type = T;
+    MosraRowRoom *room = nullptr;
     MosraRowBlock() = default;
+    explicit MosraRowBlock(MosraRowRoom *r) : room(r) {}
     template <class U>
-    MosraRowBlock(const MosraRowBlock<U> &) {}
+    MosraRowBlock(const MosraRowBlock<U> &o) : room(o.room) {}
     static size_t head(size_t n) {
         const size_t a = alignof(MosraCell);
         return (n * sizeof(T) + a - 1) / a * a;
     }
     T *allocate(size_t n) {
         static_assert(alignof(T) <= alignof(std::max_align_t));
-        char *p = static_cast<char *>(::operator new(head(n) + size_t(tRowCells) * sizeof(MosraCell)));
+        const size_t bytes = head(n) + size_t(tRowCells) * sizeof(MosraCell);
+        char *p;
+        static_assert(sizeof(T) <= kRowHeadRoom);
+        if (room) {
+            Q_ASSERT(n == 1);
+            p = static_cast<char *>(room->take(bytes));
+        } else {
+            p = static_cast<char *>(::operator new(bytes));
+        }
         tRowRoom = reinterpret_cast<MosraCell *>(p + head(n));
         return reinterpret_cast<T *>(p);
     }
-    void deallocate(T *p, size_t) { ::operator delete(p); }
+    void deallocate(T *p, size_t) {
+        if (room)
+            room->release();
+        else
+            ::operator delete(p);
+    }
     template <class U>
-    bool operator==(const MosraRowBlock<U> &) const { return true; }
+    bool operator==(const MosraRowBlock<U> &o) const { return room == o.room; }
 };
 
+size_t mosraRowBytes(int cells) { return kRowHeadRoom + size_t(cells) * sizeof(MosraCell); }
+
 } // namespace
+
+MosraRowRoomScope::MosraRowRoomScope(qsizetype rows, int cells)
+    : room_(rows > 0 ? MosraRowRoom::make(size_t(rows) * ((mosraRowBytes(cells) + 15) / 16 * 16)) : nullptr),
+      outer_(tRowsRoom) {
+    if (room_)
+        tRowsRoom = static_cast<MosraRowRoom *>(room_);
+}
+
+MosraRowRoomScope::~MosraRowRoomScope() {
+    if (!room_)
+        return;
+    tRowsRoom = static_cast<MosraRowRoom *>(outer_);
+    static_cast<MosraRowRoom *>(room_)->release();
+}
 
 MosraRowPtr MosraRow::createFrom(MosraRowFieldsPtr fields, QVariant *values, qsizetype count) {
     const int n = fields->count();
     tRowCells = n;
-    MosraRowPtr row = std::allocate_shared<MosraRow>(MosraRowBlock<MosraRow>(), Made{}, std::move(fields),
+    MosraRowRoom *shared = tRowsRoom && tRowsRoom->fits(mosraRowBytes(n)) ? tRowsRoom : nullptr;
+    MosraRowPtr row = std::allocate_shared<MosraRow>(MosraRowBlock<MosraRow>(shared), Made{}, std::move(fields),
                                                       static_cast<MosraCell *const *>(&tRowRoom));
     MosraCell *room = row->cells_;
     Q_ASSERT(room == reinterpret_cast<MosraCell *>(row.get() + 1)); // where prefetchHead looks

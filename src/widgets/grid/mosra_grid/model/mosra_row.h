@@ -39,6 +39,22 @@ using MosraRowFieldsPtr = std::shared_ptr<const MosraRowFields>;
 using MosraCellLinks = std::vector<MosraColumn *>;
 using MosraCellLinksPtr = std::shared_ptr<const MosraCellLinks>;
 
+// While one lives, the rows its thread makes (createFrom) take their blocks
+// from one room sized for `rows` rows of `cells` cells instead of one
+// allocation each; a row that does not fit is allocated alone. The room goes
+// with the last of its rows, on whichever thread lets it go.
+class MosraRowRoomScope {
+public:
+    MosraRowRoomScope(qsizetype rows, int cells);
+    ~MosraRowRoomScope();
+    MosraRowRoomScope(const MosraRowRoomScope &) = delete;
+    MosraRowRoomScope &operator=(const MosraRowRoomScope &) = delete;
+
+private:
+    void *room_;
+    void *outer_;
+};
+
 // One row: a cell per field, in field order. Rows are shared by the form and
 // the grid and never copied: cells point back to their row. A row and its
 // cells are one block of memory (the shared count, the row, then the cells):

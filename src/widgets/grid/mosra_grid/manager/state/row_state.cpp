@@ -95,28 +95,50 @@ void MosraGridStateManager::insertRowsAt(int index, const QList<MosraRowPtr> &ro
 // their cells know their column when that column is shown and sorted.
 
 void MosraGridStateManager::appendRows(const QList<MosraRowPtr> &rows) {
-    if (rows.isEmpty())
-        return;
-    const int start = refRows_.isEmpty() ? 0 : refRows_.last()->sortIdx.value_or(0) + 1;
-    const int n = int(rows.size());
-    for (const MosraRowPtr &r : refRows_.originalRef())
-        if (r->sortIdx && *r->sortIdx >= start)
-            *r->sortIdx += n;
-    initializeRows(refColumns_.originalRef(), rows, {.forceApplySortIdx = true, .start = start});
-    insertRowsAt(int(refRows_.length()), rows);
-    notifyListeners();
+    appendPreparedRows(int(rows.size()), [&](InitializeRowsArgs args) {
+        initializeRows(refColumns_.originalRef(), rows, args);
+        return rows;
+    });
+}
+
+void MosraGridStateManager::appendRows(qsizetype count, const MosraRowSliceMaker &slice) {
+    appendPreparedRows(int(count), [&](InitializeRowsArgs args) {
+        return makeRows(refColumns_.originalRef(), count, args, slice);
+    });
 }
 
 void MosraGridStateManager::prependRows(const QList<MosraRowPtr> &rows) {
-    if (rows.isEmpty())
+    prependPreparedRows(int(rows.size()), [&](InitializeRowsArgs args) {
+        initializeRows(refColumns_.originalRef(), rows, args);
+        return rows;
+    });
+}
+
+void MosraGridStateManager::prependRows(qsizetype count, const MosraRowSliceMaker &slice) {
+    prependPreparedRows(int(count), [&](InitializeRowsArgs args) {
+        return makeRows(refColumns_.originalRef(), count, args, slice);
+    });
+}
+
+void MosraGridStateManager::appendPreparedRows(int n, const std::function<QList<MosraRowPtr>(InitializeRowsArgs)> &prepared) {
+    if (n <= 0)
         return;
-    const int n = int(rows.size());
+    const int start = refRows_.isEmpty() ? 0 : refRows_.last()->sortIdx.value_or(0) + 1;
+    for (const MosraRowPtr &r : refRows_.originalRef())
+        if (r->sortIdx && *r->sortIdx >= start)
+            *r->sortIdx += n;
+    insertRowsAt(int(refRows_.length()), prepared({.forceApplySortIdx = true, .start = start}));
+    notifyListeners();
+}
+
+void MosraGridStateManager::prependPreparedRows(int n, const std::function<QList<MosraRowPtr>(InitializeRowsArgs)> &prepared) {
+    if (n <= 0)
+        return;
     const int s = refRows_.isEmpty() ? 0 : refRows_.first()->sortIdx.value_or(0);
     for (const MosraRowPtr &r : refRows_.originalRef())
         if (r->sortIdx && *r->sortIdx < s)
             *r->sortIdx -= n;
-    initializeRows(refColumns_.originalRef(), rows, {.forceApplySortIdx = true, .start = s - n});
-    insertRowsAt(0, rows);
+    insertRowsAt(0, prepared({.forceApplySortIdx = true, .start = s - n}));
     if (currentCellPosition_) {
         setCurrentCellPosition(MosraGridCellPosition{currentCellPosition_->columnIdx, currentCellPosition_->rowIdx + n});
         if (scroll_)
