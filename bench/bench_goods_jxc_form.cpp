@@ -76,12 +76,7 @@ void BM_SandboxAnswer(benchmark::State &state) {
     const std::optional<SandboxRequest> request = openingRequest(int(state.range(0)));
     if (!request)
         return state.SkipWithError("the form sent nothing");
-    for (auto _ : state) {
-        const SandboxReply reply = firm().server->dispatch(*request);
-        if (reply.status != 200 || !reply.body.contains("\"retCode\":0"))
-            state.SkipWithError("refused");
-        benchmark::DoNotOptimize(reply.body.size());
-    }
+    dispatchEach(state, *request);
 }
 BENCHMARK(BM_SandboxAnswer)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond)->MinTime(1);
 

@@ -76,12 +76,7 @@ void BM_SandboxAnswer(benchmark::State &state, bool month) {
     const std::optional<SandboxRequest> request = sentRequest(month);
     if (!request || request->hasQuery(QStringLiteral("start_time")) != month)
         return state.SkipWithError("the list sent no such request");
-    for (auto _ : state) {
-        const SandboxReply reply = firm().server->dispatch(*request);
-        if (reply.status != 200 || !reply.body.contains("\"retCode\":0"))
-            state.SkipWithError("refused");
-        benchmark::DoNotOptimize(reply.body.size());
-    }
+    dispatchEach(state, *request);
 }
 BENCHMARK_CAPTURE(BM_SandboxAnswer, year, false)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK_CAPTURE(BM_SandboxAnswer, month, true)->Unit(benchmark::kMillisecond)->MinTime(1);

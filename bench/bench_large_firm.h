@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <benchmark/benchmark.h>
 #include <memory>
 
 struct LargeFirm {
@@ -47,6 +48,16 @@ struct LargeFirm {
 inline LargeFirm &firm() {
     static LargeFirm *f = new LargeFirm; // once, outside every timing
     return *f;
+}
+
+// The request dispatched to the firm's sandbox once a round, refused replies marked.
+inline void dispatchEach(benchmark::State &state, const SandboxRequest &request) {
+    for (auto _ : state) {
+        const SandboxReply reply = firm().server->dispatch(request);
+        if (reply.status != 200 || !reply.body.contains("\"retCode\":0"))
+            state.SkipWithError("refused");
+        benchmark::DoNotOptimize(reply.body.size());
+    }
 }
 
 // Layouts and queued calls done, as a frame would have them.

@@ -5,6 +5,7 @@
 //     from its reply to painted, beside a QListView over a QStandardItemModel
 //     with a painting delegate appending the same 20 rows.
 #include "bench_large_firm.h"
+#include "bench_main.h"
 #include "pages/report/goods/goods_sale_list_page.h"
 #include "widgets/list/lazy_list.h"
 #include "widgets/media/load_image.h"
@@ -95,12 +96,7 @@ void BM_SandboxAnswer(benchmark::State &state) {
     const std::optional<SandboxRequest> request = pageRequest();
     if (!request)
         return state.SkipWithError("the page sent no request");
-    for (auto _ : state) {
-        const SandboxReply reply = firm().server->dispatch(*request);
-        if (reply.status != 200 || !reply.body.contains("\"retCode\":0"))
-            state.SkipWithError("refused");
-        benchmark::DoNotOptimize(reply.body.size());
-    }
+    dispatchEach(state, *request);
 }
 BENCHMARK(BM_SandboxAnswer)->Unit(benchmark::kMillisecond)->MinTime(1);
 
@@ -261,11 +257,4 @@ BENCHMARK(BM_PeerListViewAppend)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KELVO_WIDGET_BENCH_MAIN()
