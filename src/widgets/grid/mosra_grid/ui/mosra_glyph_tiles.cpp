@@ -6,12 +6,11 @@
 #include <cmath>
 
 namespace {
-// Where a glyph stands in the scratch images: room for its reach on every side.
-constexpr int kScratchW = 160, kScratchH = 128, kOrigin = 48;
-constexpr int kProbeSize = 80, kProbeX = 20, kProbeY = 56;
 // Drawn by the painter until met this often: a glyph seen once is not worth a tile.
 constexpr quint16 kUsesBeforeTile = 2;
 constexpr size_t kMostTiles = 6000, kMostEntries = 24000;
+// New tiles per paint of rows: a page of many glyphs never met waits a few paints.
+constexpr int kTilesPerPaint = 32;
 
 bool wholePixels(double v) { return v == std::floor(v); }
 
@@ -23,6 +22,15 @@ void drawGlyph(QPainter &p, const QRawFont &font, quint32 glyph, QPointF at, con
     p.setPen(pen);
     p.drawGlyphRun(QPointF(0, 0), run);
 }
+
+// The pixels a glyph drawn at an origin of (0, 0) may touch, and a margin.
+QRect reachOf(const QRawFont &font, quint32 glyph) {
+    const QRectF ink = font.boundingRect(glyph);
+    return QRect(QPoint(int(std::floor(ink.left())) - 3, int(std::floor(ink.top())) - 3),
+                 QPoint(int(std::ceil(ink.right())) + 3, int(std::ceil(ink.bottom())) + 3));
+}
+
+bool touches(quint32 maskPixel) { return maskPixel & 0x00FFFFFF; }
 } // namespace
 
 bool MosraGlyphTiles::begin(QPainter &p, const QRectF &clip) {
@@ -56,17 +64,24 @@ bool MosraGlyphTiles::begin(QPainter &p, const QRectF &clip) {
     if (p.renderHints() != hints_ || image->format() != format_) {
         // tiles are drawn as the painter draws
         entries_.clear();
+        classes_.clear();
         tiles_ = 0;
         hints_ = p.renderHints();
         format_ = image->format();
+        if (scratchPainter_.isActive())
+            scratchPainter_.end();
         scratch_ = QImage();
-        maskScratch_ = QImage();
     }
+    madeInPaint_ = 0;
     image_ = image;
     return true;
 }
 
-void MosraGlyphTiles::end() { image_ = nullptr; }
+void MosraGlyphTiles::end() {
+    image_ = nullptr;
+    if (scratchPainter_.isActive())
+        scratchPainter_.end();
+}
 
 void MosraGlyphTiles::clear() {
     entries_.clear();
@@ -75,15 +90,25 @@ void MosraGlyphTiles::clear() {
     tiles_ = 0;
 }
 
-QImage &MosraGlyphTiles::drawOnScratch(QImage &scratch, const QRawFont &font, quint32 glyph, QPointF at,
-                                       QRgb background, QRgb pen) {
-    if (scratch.isNull())
-        scratch = QImage(kScratchW, kScratchH, format_);
-    QPainter p(&scratch);
-    p.setRenderHints(hints_);
-    p.fillRect(scratch.rect(), QColor::fromRgba(background));
+QPainter &MosraGlyphTiles::scratch(QSize size) {
+    if (scratch_.width() < size.width() || scratch_.height() < size.height()) {
+        if (scratchPainter_.isActive())
+            scratchPainter_.end();
+        scratch_ = QImage(std::max(size.width(), std::max(scratch_.width(), 128)),
+                          std::max(size.height(), std::max(scratch_.height(), 64)), format_);
+    }
+    if (!scratchPainter_.isActive()) {
+        scratchPainter_.begin(&scratch_);
+        scratchPainter_.setRenderHints(hints_);
+    }
+    return scratchPainter_;
+}
+
+void MosraGlyphTiles::drawOnScratch(const QRawFont &font, quint32 glyph, QPointF at, const QRect &area,
+                                    QRgb background, QRgb pen) {
+    QPainter &p = scratch(QSize(area.right() + 1, area.bottom() + 1));
+    p.fillRect(area, QColor::fromRgba(background));
     drawGlyph(p, font, glyph, at, QColor::fromRgba(pen));
-    return scratch;
 }
 
 const MosraGlyphTiles::Classes &MosraGlyphTiles::classesOf(const QRawFont &font, quint16 fontIndex) {
@@ -93,35 +118,34 @@ const MosraGlyphTiles::Classes &MosraGlyphTiles::classesOf(const QRawFont &font,
     if (known)
         return *known;
     known = std::make_unique<Classes>();
-    // glyphs of a few shapes: two positions draw alike only if every one does
+    // a glyph of round strokes, which every step of a sub-pixel place moves
     QList<quint32> probes;
-    for (const quint32 g : font.glyphIndexesForString(QStringLiteral("08W")))
-        if (g != 0)
+    for (const quint32 g : font.glyphIndexesForString(QStringLiteral("08")))
+        if (g != 0 && !font.boundingRect(g).isEmpty() && probes.isEmpty())
             probes.append(g);
-    QImage probe(kProbeSize, kProbeSize, format_);
-    const auto drawn = [&](double x, double y) {
-        QList<QImage> images;
-        for (const quint32 g : std::as_const(probes)) {
-            {
-                QPainter p(&probe);
-                p.setRenderHints(hints_);
-                p.fillRect(probe.rect(), Qt::black);
-                drawGlyph(p, font, g, QPointF(x, y), Qt::white);
-            }
-            images.append(probe.copy());
-        }
-        return images;
-    };
     for (int axis = 0; axis < 2; ++axis) {
         std::array<quint8, 64> &classes = axis == 0 ? known->x : known->y;
-        QList<QList<QImage>> seen;
+        std::array<std::vector<quint32>, 64> drawn;
+        for (const quint32 g : std::as_const(probes)) {
+            const QRect reach = reachOf(font, g);
+            const QRect area(QPoint(0, 0), reach.size() + QSize(1, 1));
+            const QPointF origin = -QPointF(reach.topLeft());
+            for (int q = 0; q < 64; ++q) {
+                drawOnScratch(font, g, origin + (axis == 0 ? QPointF(q / 64.0, 0) : QPointF(0, q / 64.0)), area,
+                              qRgb(0, 0, 0), qRgb(255, 255, 255));
+                for (int y = 0; y < area.height(); ++y) {
+                    const auto *line = reinterpret_cast<const quint32 *>(scratch_.constScanLine(y));
+                    drawn[size_t(q)].insert(drawn[size_t(q)].end(), line, line + area.width());
+                }
+            }
+        }
+        int count = 0;
         for (int q = 0; q < 64; ++q) {
-            const QList<QImage> images =
-                axis == 0 ? drawn(kProbeX + q / 64.0, kProbeY) : drawn(kProbeX, kProbeY + q / 64.0);
-            const qsizetype at = seen.indexOf(images);
-            classes[size_t(q)] = quint8(at >= 0 ? at : seen.size());
-            if (at < 0)
-                seen.append(images);
+            int same = -1;
+            for (int o = 0; o < q && same < 0; ++o)
+                if (drawn[size_t(o)] == drawn[size_t(q)])
+                    same = classes[size_t(o)];
+            classes[size_t(q)] = quint8(same >= 0 ? same : count++);
         }
         if (probes.isEmpty()) // nothing to tell positions apart by: every 64th its own
             for (int q = 0; q < 64; ++q)
@@ -154,14 +178,20 @@ quint32 MosraGlyphTiles::colourPair(QRgb background, QRgb pen) {
 
 std::unique_ptr<MosraGlyphTiles::Tile> MosraGlyphTiles::makeTile(const QRawFont &font, quint32 glyph, int x64,
                                                                  int y64, QRgb background, QRgb pen) {
-    const QPointF at(kOrigin + x64 / 64.0, kOrigin + y64 / 64.0);
-    // which pixels the glyph touches at all: white on black shows the faintest
-    const QImage &mask = drawOnScratch(maskScratch_, font, glyph, at, qRgb(0, 0, 0), qRgb(255, 255, 255));
-    int left = kScratchW, right = -1, top = kScratchH, bottom = -1;
-    for (int y = 0; y < kScratchH; ++y) {
-        const auto *line = reinterpret_cast<const quint32 *>(mask.constScanLine(y));
-        for (int x = 0; x < kScratchW; ++x)
-            if (line[x] & 0x00FFFFFF) {
+    const QRect reach = reachOf(font, glyph);
+    if (reach.width() > 64 + 6 || reach.height() > 256)
+        return nullptr; // too wide for a row of bits
+    // the glyph's touches (white on black shows the faintest) beside its colours
+    const QRect maskArea(QPoint(0, 0), reach.size());
+    const QRect colourArea = maskArea.translated(maskArea.width() + 2, 0);
+    const QPointF fraction(x64 / 64.0, y64 / 64.0);
+    drawOnScratch(font, glyph, -QPointF(reach.topLeft()) + fraction, maskArea, qRgb(0, 0, 0), qRgb(255, 255, 255));
+    drawOnScratch(font, glyph, QPointF(colourArea.topLeft() - reach.topLeft()) + fraction, colourArea, background, pen);
+    int left = maskArea.width(), right = -1, top = maskArea.height(), bottom = -1;
+    for (int y = 0; y < maskArea.height(); ++y) {
+        const auto *line = reinterpret_cast<const quint32 *>(scratch_.constScanLine(y));
+        for (int x = 0; x < maskArea.width(); ++x)
+            if (touches(line[x])) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
@@ -169,24 +199,22 @@ std::unique_ptr<MosraGlyphTiles::Tile> MosraGlyphTiles::makeTile(const QRawFont 
             }
     }
     auto tile = std::make_unique<Tile>();
-    if (right < 0) {
-        tile->box = QRect(); // draws nothing
-        return tile;
-    }
-    if (left == 0 || top == 0 || right == kScratchW - 1 || bottom == kScratchH - 1 || right - left + 1 > 64)
-        return nullptr; // reaches out of the scratch, or too wide for a row of bits
+    if (right < 0)
+        return tile; // draws nothing
+    if (left == 0 || top == 0 || right == maskArea.width() - 1 || bottom == maskArea.height() - 1 ||
+        right - left + 1 > 64)
+        return nullptr; // reaches past where it was expected
     const QRect box(QPoint(left, top), QPoint(right, bottom));
-    const QImage &colour = drawOnScratch(scratch_, font, glyph, at, background, pen);
-    tile->box = box.translated(-kOrigin, -kOrigin);
+    tile->box = box.translated(reach.topLeft());
     tile->pixels.resize(size_t(box.width()) * size_t(box.height()));
     tile->touched.resize(size_t(box.height()));
     for (int y = 0; y < box.height(); ++y) {
-        const auto *m = reinterpret_cast<const quint32 *>(mask.constScanLine(top + y)) + left;
-        const auto *c = reinterpret_cast<const quint32 *>(colour.constScanLine(top + y)) + left;
+        const auto *m = reinterpret_cast<const quint32 *>(scratch_.constScanLine(top + y)) + left;
+        const quint32 *c = m + colourArea.left();
         quint64 bits = 0;
         for (int x = 0; x < box.width(); ++x) {
             tile->pixels[size_t(y) * size_t(box.width()) + size_t(x)] = c[x];
-            if (m[x] & 0x00FFFFFF)
+            if (touches(m[x]))
                 bits |= quint64(1) << x;
         }
         tile->touched[size_t(y)] = bits;
@@ -224,10 +252,11 @@ bool MosraGlyphTiles::draw(const std::vector<QRawFont> &fonts, const MosraPlaced
                             colours << 52;
         Entry &e = entries_[key];
         if (!e.tile) {
-            if (e.never || ++e.uses < kUsesBeforeTile) {
+            if (e.never || ++e.uses < kUsesBeforeTile || madeInPaint_ >= kTilesPerPaint) {
                 whole = false;
                 continue;
             }
+            ++madeInPaint_;
             e.tile = makeTile(font, g.index, int(x64 & 63), int(y64 & 63), background, pen);
             if (!e.tile) {
                 e.never = true;

@@ -63,7 +63,9 @@ private:
     // when the painter could place it in either of two classes.
     static int classOf(const std::array<quint8, 64> &classes, double pos64, qint64 &whole64);
     std::unique_ptr<Tile> makeTile(const QRawFont &font, quint32 glyph, int x64, int y64, QRgb background, QRgb pen);
-    QImage &drawOnScratch(QImage &scratch, const QRawFont &font, quint32 glyph, QPointF at, QRgb background, QRgb pen);
+    // The painter of the scratch image, at least `size` large; it stays open for the paint.
+    QPainter &scratch(QSize size);
+    void drawOnScratch(const QRawFont &font, quint32 glyph, QPointF at, const QRect &area, QRgb background, QRgb pen);
     quint32 colourPair(QRgb background, QRgb pen);
 
     QImage *image_ = nullptr;
@@ -74,8 +76,10 @@ private:
     std::unordered_map<quint64, Entry> entries_;
     std::vector<std::unique_ptr<Classes>> classes_; // by font place
     std::vector<std::pair<QRgb, QRgb>> colours_;
-    QImage scratch_, maskScratch_;
+    QImage scratch_;
+    QPainter scratchPainter_;
     size_t tiles_ = 0;
+    int madeInPaint_ = 0;
     struct Placed {
         const Tile *tile;
         QPoint at; // of the tile's box in the image
