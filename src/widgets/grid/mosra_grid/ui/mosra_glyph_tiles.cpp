@@ -63,9 +63,8 @@ bool MosraGlyphTiles::begin(QPainter &p, const QRectF &clip) {
     }
     if (p.renderHints() != hints_ || image->format() != format_) {
         // tiles are drawn as the painter draws
-        entries_.clear();
+        dropEntries();
         classes_.clear();
-        tiles_ = 0;
         hints_ = p.renderHints();
         format_ = image->format();
         if (scratchPainter_.isActive())
@@ -84,10 +83,9 @@ void MosraGlyphTiles::end() {
 }
 
 void MosraGlyphTiles::clear() {
-    entries_.clear();
+    dropEntries();
     classes_.clear();
     colours_.clear();
-    tiles_ = 0;
 }
 
 QPainter &MosraGlyphTiles::scratch(QSize size) {
@@ -152,6 +150,21 @@ const MosraGlyphTiles::Classes &MosraGlyphTiles::classesOf(const QRawFont &font,
                 classes[size_t(q)] = quint8(q);
     }
     return *known;
+}
+
+MosraGlyphTiles::Entry &MosraGlyphTiles::entry(quint64 key) {
+    auto &slot = recent_[size_t((key * 0x9E3779B97F4A7C15ULL) >> 54)];
+    if (slot.second && slot.first == key)
+        return *slot.second;
+    Entry &e = entries_[key]; // stays where it is while the map grows
+    slot = {key, &e};
+    return e;
+}
+
+void MosraGlyphTiles::dropEntries() {
+    entries_.clear();
+    recent_.fill({0, nullptr});
+    tiles_ = 0;
 }
 
 int MosraGlyphTiles::classOf(const std::array<quint8, 64> &classes, double pos64, qint64 &whole64) {
@@ -226,10 +239,8 @@ bool MosraGlyphTiles::draw(const std::vector<QRawFont> &fonts, const MosraPlaced
                            const QPointF &baseline, QRgb background, QRgb pen, const QRectF &room) {
     if (!image_ || qAlpha(background) != 255)
         return false;
-    if (entries_.size() > kMostEntries || tiles_ > kMostTiles) {
-        entries_.clear();
-        tiles_ = 0;
-    }
+    if (entries_.size() > kMostEntries || tiles_ > kMostTiles)
+        dropEntries();
     const QRect roomIn(QPoint(int(std::ceil(room.left())) + shift_.x(), int(std::ceil(room.top())) + shift_.y()),
                        QPoint(int(std::floor(room.right())) + shift_.x() - 1,
                               int(std::floor(room.bottom())) + shift_.y() - 1));
@@ -250,7 +261,7 @@ bool MosraGlyphTiles::draw(const std::vector<QRawFont> &fonts, const MosraPlaced
             return false;
         const quint64 key = quint64(g.index) | quint64(g.font) << 32 | quint64(cx) << 40 | quint64(cy) << 46 |
                             colours << 52;
-        Entry &e = entries_[key];
+        Entry &e = entry(key);
         if (!e.tile) {
             if (e.never || ++e.uses < kUsesBeforeTile || madeInPaint_ >= kTilesPerPaint) {
                 whole = false;
@@ -271,16 +282,16 @@ bool MosraGlyphTiles::draw(const std::vector<QRawFont> &fonts, const MosraPlaced
         if (t.box.isEmpty())
             continue;
         const QPoint at = t.box.topLeft() + QPoint(int(x64 >> 6), int(y64 >> 6));
-        const QRect onImage(at, t.box.size());
-        if (!roomIn.contains(onImage))
+        const int right = at.x() + t.box.width(), bottom = at.y() + t.box.height(); // past the end
+        if (at.x() < roomIn.left() || at.y() < roomIn.top() || right > roomIn.right() + 1 || bottom > roomIn.bottom() + 1)
             return false;
         for (const Placed &o : placed_) {
-            const QRect other(o.at, o.tile->box.size());
-            const QRect both = other.intersected(onImage);
-            if (both.isEmpty())
+            const int top = std::max(at.y(), o.at.y());
+            const int end = std::min(bottom, o.at.y() + o.tile->box.height());
+            if (top >= end || std::max(at.x(), o.at.x()) >= std::min(right, o.at.x() + o.tile->box.width()))
                 continue;
             const int d = at.x() - o.at.x();
-            for (int row = both.top(); row <= both.bottom(); ++row) {
+            for (int row = top; row < end; ++row) {
                 const quint64 mine = t.touched[size_t(row - at.y())];
                 const quint64 theirs = o.tile->touched[size_t(row - o.at.y())];
                 if ((d >= 0 ? theirs >> d : theirs << -d) & mine)
@@ -295,17 +306,18 @@ bool MosraGlyphTiles::draw(const std::vector<QRawFont> &fonts, const MosraPlaced
     const qsizetype stride = image_->bytesPerLine();
     for (const Placed &o : placed_) {
         const Tile &t = *o.tile;
-        const QRect onImage(o.at, t.box.size());
         for (const QRect &clip : clips_) {
-            const QRect part = onImage.intersected(clip);
-            if (part.isEmpty())
+            const int left = std::max(o.at.x(), clip.left()), top = std::max(o.at.y(), clip.top());
+            const int right = std::min(o.at.x() + t.box.width(), clip.right() + 1);
+            const int bottom = std::min(o.at.y() + t.box.height(), clip.bottom() + 1);
+            if (left >= right || top >= bottom)
                 continue;
-            const int dx = part.left() - o.at.x();
-            const quint64 keep = part.width() >= 64 ? ~quint64(0) : (quint64(1) << part.width()) - 1;
-            for (int y = part.top(); y <= part.bottom(); ++y) {
+            const int dx = left - o.at.x();
+            const quint64 keep = right - left >= 64 ? ~quint64(0) : (quint64(1) << (right - left)) - 1;
+            for (int y = top; y < bottom; ++y) {
                 const int row = y - o.at.y();
                 quint64 m = (t.touched[size_t(row)] >> dx) & keep;
-                auto *dst = reinterpret_cast<quint32 *>(bits + y * stride) + part.left();
+                auto *dst = reinterpret_cast<quint32 *>(bits + y * stride) + left;
                 const quint32 *src = t.pixels.data() + size_t(row) * size_t(t.box.width()) + size_t(dx);
                 while (m) {
                     const int b = std::countr_zero(m);

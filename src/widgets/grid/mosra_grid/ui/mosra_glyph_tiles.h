@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QRect>
 #include <QRegion>
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -74,6 +75,9 @@ private:
     QPainter::RenderHints hints_{};
     QImage::Format format_ = QImage::Format_Invalid;
     std::unordered_map<quint64, Entry> entries_;
+    std::array<std::pair<quint64, Entry *>, 1024> recent_{}; // a look-up ahead of the map
+    Entry &entry(quint64 key);
+    void dropEntries();
     std::vector<std::unique_ptr<Classes>> classes_; // by font place
     std::vector<std::pair<QRgb, QRgb>> colours_;
     QImage scratch_;
