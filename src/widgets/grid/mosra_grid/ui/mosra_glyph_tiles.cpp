@@ -247,16 +247,23 @@ bool MosraGlyphTiles::draw(const std::vector<QRawFont> &fonts, const MosraPlaced
     const quint64 colours = colourPair(background, pen);
     placed_.clear();
     bool whole = true;
+    const double y = baseline.y() + shift_.y(); // one line: the same for every glyph
+    int lastFont = -1, cy = -1;
+    qint64 y64 = 0;
     for (size_t i = 0; i < count; ++i) {
         const MosraPlacedGlyph &g = glyphs[i];
         if (g.font >= fonts.size() || g.font > 255)
             return false;
         const QRawFont &font = fonts[g.font];
         const Classes &classes = classesOf(font, g.font);
+        if (g.font != lastFont) {
+            lastFont = g.font;
+            cy = classOf(classes.y, y * 64, y64);
+        }
         // as the painter places a glyph of a run drawn at the origin
-        const double x = (baseline.x() + g.x) + shift_.x(), y = baseline.y() + shift_.y();
-        qint64 x64 = 0, y64 = 0;
-        const int cx = classOf(classes.x, x * 64, x64), cy = classOf(classes.y, y * 64, y64);
+        const double x = (baseline.x() + g.x) + shift_.x();
+        qint64 x64 = 0;
+        const int cx = classOf(classes.x, x * 64, x64);
         if (cx < 0 || cy < 0)
             return false;
         const quint64 key = quint64(g.index) | quint64(g.font) << 32 | quint64(cx) << 40 | quint64(cy) << 46 |

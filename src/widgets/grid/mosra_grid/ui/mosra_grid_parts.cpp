@@ -869,7 +869,11 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
     if (!ct)
         return;
     // inside the cell's borders (a current cell's too) and after its check box
-    textUnder_ = tilesOn_ && under.spec() == QColor::Rgb && QColor::fromRgba(under.rgba()) == under ? under.rgba() : 0;
+    if (tilesOn_ && under != underChecked_) {
+        underChecked_ = under;
+        underRgb_ = under.spec() == QColor::Rgb && QColor::fromRgba(under.rgba()) == under ? under.rgba() : 0;
+    }
+    textUnder_ = tilesOn_ ? underRgb_ : 0;
     textRoom_ = QRectF(QPointF(column->enableRowChecked ? content.left() - 1 : r.left() + 1, r.top() + 1),
                        QPointF(r.right() - 2, r.bottom() - 1));
     const bool fresh = fitText(*ct, content.width());

@@ -253,6 +253,8 @@ private:
     bool tilesOn_ = false; // in this paint of rows
     QRgb textUnder_ = 0;   // the plain colour under the cell text being drawn; 0: none known
     QRectF textRoom_;      // where that colour lies in the cell
+    QColor underChecked_;  // the last colour under a text, and its pixel (0: not one of 8 bits a channel)
+    QRgb underRgb_ = 0;
     double baselineShift_ = 0; // from a content box's middle, of the cell font
     void shape(CachedText &text, const QFont &font, Qt::LayoutDirection direction) const;
     const TextPicture *textPicture(CachedText &text, const QRectF &cell, const QPointF &at, const QColor &background,
