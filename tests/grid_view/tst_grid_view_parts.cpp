@@ -3,7 +3,9 @@
 // what changed.
 #include "grid_view_fixture.h"
 #include "support/drive.h"
+#include "support/gallery.h"
 #include "support/test_registry.h"
+#include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
 
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QFontMetricsF>
 #include <QPaintEngine>
+#include <QScopeGuard>
 #include <QPainter>
 #include <QTextItem>
 #include <QTest>
@@ -198,6 +201,68 @@ private Q_SLOTS:
         MosraGrid::drawTextsPlainForTest(false);
         for (qsizetype i = 0; i < kept.size(); ++i)
             QCOMPARE(kept[i], plain[i]);
+    }
+
+    // Pages of rows never shown, reached as a page key and a drag of the
+    // scroll bar reach them (on whole and on part pixels, moved sideways by
+    // part pixels too), with the current row among them, in the light and
+    // the dark look of form grids: texts whose glyphs are copied from tiles
+    // show what the same texts drawn one by one as plain text show, painted
+    // into an image and through the window's own paint.
+    void newPagesPaintAsPlainTexts_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<double>("sideways");
+        QTest::addColumn<bool>("current");
+        for (const bool dark : {false, true}) {
+            const char *look = dark ? "dark" : "light";
+            QTest::addRow("%s, pages", look) << dark << 31.0 * 9 << 0.0 << false;
+            QTest::addRow("%s, part pixels", look) << dark << 31.0 * 9 + 7.37 << 0.0 << false;
+            QTest::addRow("%s, sideways", look) << dark << 31.0 * 9 + 0.5 << 23.25 << false;
+            QTest::addRow("%s, current row", look) << dark << 31.0 * 9 + 3.81 << 0.0 << true;
+        }
+    }
+    void newPagesPaintAsPlainTexts() {
+        QFETCH(bool, dark);
+        QFETCH(double, step);
+        QFETCH(double, sideways);
+        QFETCH(bool, current);
+        gallery::useLook(dark);
+        const auto restore = qScopeGuard([] { gallery::useLook(false); MosraGrid::drawTextsPlainForTest(false); });
+        // each grid alone, so that a click of one never lands in the other's editor
+        const auto pages = [&](bool plainTexts) {
+            ViewGrid g({.rows = 400});
+            for (int row = 0; row < 400; ++row) {
+                // digits, Han and punctuation, cut and whole
+                g.sm().refRows()[row]->cell("c0")->setValue(QStringLiteral("%1-%2.5").arg(row * 7919).arg(row % 13));
+                g.sm().refRows()[row]->cell("c1")->setValue(QStringLiteral("很长很长的商品名称一列放不下%1").arg(row));
+                g.sm().refRows()[row]->cell("qty")->setValue(row * 37 - 900);
+            }
+            g.grid->setConfiguration(FormGrid::configuration(true));
+            g.sm().scroll()->bodyRowsHorizontal->position()->setPixels(sideways);
+            g.settle();
+            QList<QImage> shown;
+            double offset = 0;
+            for (int page = 0; page < 10; ++page) {
+                offset += step;
+                g.sm().scroll()->bodyRowsVertical->position()->setPixels(offset);
+                if (current) { // shown, not edited
+                    g.click("price", int(offset / 31) + 3);
+                    g.key(Qt::Key_Escape);
+                }
+                MosraGrid::drawTextsPlainForTest(plainTexts);
+                for (const auto part : {MosraStackName::bodyRows, MosraStackName::leftFrozenRows})
+                    // the window's paint, less the scroll bars (they fade as time goes)
+                    shown << paintedPart(*g.grid, part)
+                          << g.grid->grab(g.grid->partRect(part).toAlignedRect().adjusted(0, 0, -16, -16)).toImage();
+                MosraGrid::drawTextsPlainForTest(false);
+            }
+            return shown;
+        };
+        const QList<QImage> shown = pages(false), expected = pages(true);
+        QCOMPARE(shown.size(), expected.size());
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            QVERIFY2(shown[i] == expected[i], qPrintable(QStringLiteral("page %1, paint %2").arg(i / 4).arg(i % 4)));
     }
 
     // The page a scroll heads to is readied at idle (texts fitted, shaped and

@@ -752,16 +752,17 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
     const bool current = cell && sm_.currentCell() == cell;
     const bool editing = current && sm_.isEditing();
     const bool selected = !current && sm_.isSelectedCell(*column, rowIdx);
+    QColor under = rowColor; // what the text stands on
     if (current) {
         if (editing)
-            p.fillRect(r, column->readOnly ? st.cellColorInReadOnlyState : st.cellColorInEditState);
+            p.fillRect(r, under = column->readOnly ? st.cellColorInReadOnlyState : st.cellColorInEditState);
         else if (sm_.selectingMode() == MosraGridSelectingMode::row)
-            p.fillRect(r, st.activatedColor);
+            p.fillRect(r, under = st.activatedColor);
         p.setPen(QPen(st.activatedBorderColor, 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(r.adjusted(0.5, 0.5, -1.5, -0.5));
     } else if (selected) {
-        p.fillRect(r, st.activatedColor);
+        p.fillRect(r, under = st.activatedColor);
         p.setPen(QPen(sm_.hasFocus() ? st.activatedBorderColor : st.inactivatedBorderColor, 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -867,6 +868,14 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
     }
     if (!ct)
         return;
+    // inside the cell's borders (a current cell's too) and after its check box
+    if (tilesOn_ && under != underChecked_) {
+        underChecked_ = under;
+        underRgb_ = under.spec() == QColor::Rgb && QColor::fromRgba(under.rgba()) == under ? under.rgba() : 0;
+    }
+    textUnder_ = tilesOn_ ? underRgb_ : 0;
+    textRoom_ = QRectF(QPointF(column->enableRowChecked ? content.left() - 1 : r.left() + 1, r.top() + 1),
+                       QPointF(r.right() - 2, r.bottom() - 1));
     const bool fresh = fitText(*ct, content.width());
     if (fresh)
         again = false;
@@ -909,6 +918,9 @@ void MosraGridParts::drawCellText(QPainter &p, CachedText &ct, const QPointF &ba
     // glyphs reach a little past their advances; the end border is the cell's own
     const bool inside = baseline.x() - 3 >= cell.left() && baseline.x() + ct.width + 3 <= cell.right() - 1;
     if (!ct.quick.empty() && inside && batched_ && !g_plainCellTexts) {
+        if (textUnder_ && tiles_.draw(quickFonts_, ct.quick.data(), ct.quick.size(), baseline, textUnder_,
+                                      batchPen_.rgba(), textRoom_))
+            return;
         for (const QuickPlaced &g : ct.quick) {
             if (batches_.size() <= g.layer)
                 batches_.resize(size_t(g.layer) + 1);
@@ -990,6 +1002,7 @@ void MosraGridParts::useCellFont(const QFont &font, Qt::LayoutDirection directio
     quickFont_ = font;
     quickFontSet_ = true;
     quickFonts_.clear();
+    tiles_.clear();
     for (auto &page : quickGlyphs_)
         page.reset();
     batches_.clear();
@@ -1403,6 +1416,8 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
     useCellFont(p.font(), sm_.isRTL() ? Qt::RightToLeft : grid_.layoutDirection());
     batched_ = true;
     batchPen_ = st.cellTextStyle.color;
+    tilesOn_ = !g_plainCellTexts && batchPen_.spec() == QColor::Rgb && QColor::fromRgba(batchPen_.rgba()) == batchPen_ &&
+               tiles_.begin(p, visible);
     {
         // texts are pictures only where one logical pixel is one device pixel
         const QTransform t = p.deviceTransform();
@@ -1464,6 +1479,9 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
         flushGlyphs(p); // before the next row's fill
     }
     batched_ = false;
+    tilesOn_ = false;
+    textUnder_ = 0;
+    tiles_.end();
     if (n > 0 && last >= first)
         scheduleReadying(side, first, last);
     // the extra last row

@@ -4,6 +4,7 @@
 // values each follows, their painting and hit-testing.
 
 #include "model/bill/bill_math.h"
+#include "widgets/grid/mosra_grid/ui/mosra_glyph_tiles.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 #include "widgets/grid/mosra_grid/ui/mosra_painted_views.h"
 #include "widgets/grid/mosra_grid/ui/mosra_state_with_change.h"
@@ -197,13 +198,7 @@ private:
         QPoint origin; // of the picture in the cell
         QImage image;
     };
-    // A glyph of a text laid out from kept glyphs, at a baseline of 0.
-    struct QuickPlaced {
-        double x = 0;
-        quint32 index = 0;
-        quint16 font = 0;  // in quickFonts_
-        quint16 layer = 0; // its run in the text: runs are drawn in order
-    };
+    using QuickPlaced = MosraPlacedGlyph; // fonts in quickFonts_
     struct CachedText {
         QString full;
         bool laidOut = false;
@@ -253,6 +248,13 @@ private:
     void flushGlyphs(QPainter &p);
     // The text of a cell at `baseline`: batched where it stays inside the cell.
     void drawCellText(QPainter &p, CachedText &text, const QPointF &baseline, const QRectF &cell);
+    // Glyphs copied where the painter would blend them over a plain background.
+    MosraGlyphTiles tiles_;
+    bool tilesOn_ = false; // in this paint of rows
+    QRgb textUnder_ = 0;   // the plain colour under the cell text being drawn; 0: none known
+    QRectF textRoom_;      // where that colour lies in the cell
+    QColor underChecked_;  // the last colour under a text, and its pixel (0: not one of 8 bits a channel)
+    QRgb underRgb_ = 0;
     double baselineShift_ = 0; // from a content box's middle, of the cell font
     void shape(CachedText &text, const QFont &font, Qt::LayoutDirection direction) const;
     const TextPicture *textPicture(CachedText &text, const QRectF &cell, const QPointF &at, const QColor &background,
