@@ -135,7 +135,7 @@ BillTypeIdList asTypeList(const QList<int> &types) {
 // and, for a row to stamp, its status cell asked for, so that the reads of
 // many rows overlap instead of waiting one after another. Touches only the
 // slice's own rows and their cells (a cell's new value drops only what its
-// own row keeps), so slices may run on threads of their own.
+// own row keeps), so pieces of a list may run on threads of their own.
 void stampSlice(const MosraRowPtr *rows, qsizetype begin, qsizetype end, const IdSet &done, int status) {
     // the rows share their field names: each field is looked up once, not per row
     MosraFieldLookup idCell(QStringLiteral("id"));
@@ -531,10 +531,12 @@ void BillListForm::stampRows(const QList<MosraRowPtr> &rows, const QList<int> &i
     const IdSet done(ids);
     // Once the rows leave the cache one thread waits on the memory; several
     // threads wait on it together. Up to about 100,000 rows they stay in the
-    // cache, and starting threads costs more than it saves.
-    constexpr qsizetype kRowsPerSlice = 65536;
-    mosraForSlices(rows.size(), kRowsPerSlice, [&](qsizetype begin, qsizetype end) {
-        bill_list_form::stampSlice(rows.constData(), begin, end, done, status);
+    // cache, and waking threads costs more than it saves.
+    constexpr qsizetype kMinRows = 131072;
+    constexpr qsizetype kRowsPerPiece = 16384;
+    const MosraRowPtr *all = rows.constData();
+    mosraForPieces(rows.size(), kMinRows, kRowsPerPiece, [all, &done, status](qsizetype begin, qsizetype end) {
+        bill_list_form::stampSlice(all, begin, end, done, status);
     });
 }
 
