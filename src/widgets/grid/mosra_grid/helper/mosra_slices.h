@@ -34,15 +34,9 @@ void mosraForSlices(qsizetype count, qsizetype minSlice, Work &&work) {
         t.join();
 }
 
-// Runs work(begin, end) over [0, count) in pieces of `piece` items, taken in
-// turn by the caller's thread and a few threads kept in a pool, and returns
-// once every piece is done. The caller never waits for a thread to start: a
-// pool thread that comes late (its core busy) finds the pieces taken and
-// leaves without running anything, so the caller is never slower than alone.
-// A list under minCount runs on the caller's thread alone. As with
-// mosraForSlices, the work touches only its own items, never a QObject.
-inline void mosraForPieces(qsizetype count, qsizetype minCount, qsizetype piece,
-                           std::function<void(qsizetype, qsizetype)> work) {
+// The threads mosraForPieces hands pieces to: one fewer than the cores (the
+// caller is one), at most seven; idle ones end after 30 s.
+inline QThreadPool &mosraPiecePool() {
     static QThreadPool *const pool = [] {
         constexpr int kMaxThreads = 8;
         auto *p = new QThreadPool; // never destroyed: a late task may still be leaving at exit
@@ -51,9 +45,22 @@ inline void mosraForPieces(qsizetype count, qsizetype minCount, qsizetype piece,
         p->setExpiryTimeout(30000);
         return p;
     }();
+    return *pool;
+}
+
+// Runs work(begin, end) over [0, count) in pieces of `piece` items, taken in
+// turn by the caller's thread and the pool's, and returns once every piece is
+// done. The caller never waits for a thread to start: a pool thread that
+// comes late (its core busy) finds the pieces taken and leaves without
+// running anything, so the caller is never much slower than alone. A list
+// under minCount runs on the caller's thread alone. As with mosraForSlices,
+// the work touches only its own items, never a QObject.
+inline void mosraForPieces(qsizetype count, qsizetype minCount, qsizetype piece,
+                           std::function<void(qsizetype, qsizetype)> work) {
+    QThreadPool &pool = mosraPiecePool();
     piece = std::max<qsizetype>(piece, 1);
     const qsizetype pieces = (count + piece - 1) / piece;
-    if (count < minCount || pieces < 2 || pool->maxThreadCount() < 1) {
+    if (count < minCount || pieces < 2 || pool.maxThreadCount() < 1) {
         if (count > 0)
             work(0, count);
         return;
@@ -76,9 +83,9 @@ inline void mosraForPieces(qsizetype count, qsizetype minCount, qsizetype piece,
                 s.done.notify_all();
         }
     };
-    const qsizetype helpers = std::min<qsizetype>(pieces - 1, pool->maxThreadCount());
+    const qsizetype helpers = std::min<qsizetype>(pieces - 1, pool.maxThreadCount());
     for (qsizetype h = 0; h < helpers; ++h)
-        pool->start([shared, run] { run(*shared); });
+        pool.start([shared, run] { run(*shared); });
     run(*shared);
     // only pieces already begun by a pool thread are left to wait for
     for (qsizetype d; (d = shared->done.load(std::memory_order_acquire)) < pieces;)
