@@ -104,17 +104,17 @@ private Q_SLOTS:
         QCOMPARE(rows.last()->cell("status")->value().toInt(), 0);
     }
 
-    // Lists long enough to be stamped in slices on several threads (and a
+    // Lists long enough to be stamped in pieces on several threads (and a
     // short one beside them), sorted by status (the rows keep the sort
     // values) and by code, then rows with a field order of their own
     // appended: exactly the rows of the done ids take the status, in whichever
-    // slice they fall, their other cells and every other row stay, and a sort
+    // piece they fall, their other cells and every other row stay, and a sort
     // by status after follows the new statuses.
     void longListsStampExactlyTheIds_data() {
         QTest::addColumn<int>("count");
         QTest::newRow("one thread") << 1000;
-        QTest::newRow("two slices") << 140000;
-        QTest::newRow("three slices, an odd count") << 200003;
+        QTest::newRow("on threads") << 140000;
+        QTest::newRow("on threads, an odd count") << 200003;
     }
     void longListsStampExactlyTheIds() {
         QFETCH(int, count);

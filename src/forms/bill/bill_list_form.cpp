@@ -134,7 +134,7 @@ BillTypeIdList asTypeList(const QList<int> &types) {
 // asked for a row's head and id cell far ahead; some rows ahead the id is read
 // and, for a row to stamp, its status cell asked for, so that the reads of
 // many rows overlap instead of waiting one after another. Touches only the
-// slice's own rows and their cells (a cell's new value drops only what its
+// rows in [begin, end) and their cells (a cell's new value drops only what its
 // own row keeps), so pieces of a list may run on threads of their own.
 void stampSlice(const MosraRowPtr *rows, qsizetype begin, qsizetype end, const IdSet &done, int status) {
     // the rows share their field names: each field is looked up once, not per row
@@ -530,8 +530,8 @@ QCoro::Task<> BillListForm::batchProcess(int dstStatus) {
 void BillListForm::stampRows(const QList<MosraRowPtr> &rows, const QList<int> &ids, int status) {
     const IdSet done(ids);
     // Once the rows leave the cache one thread waits on the memory; several
-    // threads wait on it together. Up to about 100,000 rows they stay in the
-    // cache, and waking threads costs more than it saves.
+    // threads wait on it together. Up to about 100,000 rows the lines read
+    // stay in the cache and threads did not pay.
     constexpr qsizetype kMinRows = 131072;
     constexpr qsizetype kRowsPerPiece = 16384;
     const MosraRowPtr *all = rows.constData();
