@@ -142,7 +142,8 @@ def print_growth(benches, programs, results, peer):
             line += "  " + " ".join(f"{x:.2f}" for x in growths(results, small, large, label))
             # work split over threads: the wall clock is what the user waits for
             wall = growths(results, small, large, label, "wall_ms")
-            if wall and any(abs(x["wall_ms"] - x["ms"]) > 0.05 * x["ms"] for x in results[(large, label)]):
+            big = results[(large, label)]
+            if wall and statistics.median(x["wall_ms"] for x in big) < 0.8 * statistics.median(x["ms"] for x in big):
                 line += f"  wall x {statistics.median(wall):.2f}: " + " ".join(f"{x:.2f}" for x in wall)
             print(line)
 
