@@ -100,7 +100,9 @@ void BM_StampRows(benchmark::State &state) {
         benchmark::DoNotOptimize(rows.constData());
     }
 }
-BENCHMARK(BM_StampRows)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+// A long list is stamped on several threads: the wall time is what the user
+// waits for; the CPU time counts every thread's.
+BENCHMARK(BM_StampRows)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 

@@ -109,17 +109,17 @@ def smaller_size(bench, benches):
     return None
 
 
-def growths(results, small, large, label):
+def growths(results, small, large, label, key="ms"):
     """Per round, the large size's time over the small one's."""
     a, b = results.get((small, label)), results.get((large, label))
     if not a or not b:
         return None
-    return [y["ms"] / x["ms"] for x, y in zip(a, b)]
+    return [y[key] / x[key] for x, y in zip(a, b)]
 
 
-def growth(results, small, large, label):
+def growth(results, small, large, label, key="ms"):
     """The median of the rounds' growths."""
-    g = growths(results, small, large, label)
+    g = growths(results, small, large, label, key)
     return statistics.median(g) if g else None
 
 
@@ -140,6 +140,11 @@ def print_growth(benches, programs, results, peer):
                 if pg is not None:
                     line += f" {pg:12.2f}"
             line += "  " + " ".join(f"{x:.2f}" for x in growths(results, small, large, label))
+            # work split over threads: the wall clock is what the user waits for
+            wall = growths(results, small, large, label, "wall_ms")
+            big = results[(large, label)]
+            if wall and statistics.median(x["wall_ms"] for x in big) < 0.8 * statistics.median(x["ms"] for x in big):
+                line += f"  wall x {statistics.median(wall):.2f}: " + " ".join(f"{x:.2f}" for x in wall)
             print(line)
 
 

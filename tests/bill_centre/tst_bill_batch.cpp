@@ -1,4 +1,5 @@
 #include "bill_centre_fixture.h"
+#include "grid_engine/grid_fixture.h"
 #include "support/test_registry.h"
 #include "sandbox_world.h"
 #include "util/wechat_share.h"
@@ -101,6 +102,78 @@ private Q_SLOTS:
             QCOMPARE(rows[i]->cell("status")->value().toInt(), hit ? 1 : 0);
         }
         QCOMPARE(rows.last()->cell("status")->value().toInt(), 0);
+    }
+
+    // Lists long enough to be stamped in pieces on several threads (and a
+    // short one beside them), sorted by status (the rows keep the sort
+    // values) and by code, then rows with a field order of their own
+    // appended: exactly the rows of the done ids take the status, in whichever
+    // piece they fall, their other cells and every other row stay, and a sort
+    // by status after follows the new statuses.
+    void longListsStampExactlyTheIds_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one thread") << 1000;
+        QTest::newRow("on threads") << 140000;
+        QTest::newRow("on threads, an odd count") << 200003;
+    }
+    void longListsStampExactlyTheIds() {
+        QFETCH(int, count);
+        constexpr int kAppended = 5000;
+        const auto idOf = [count](int i) { return 1000 + int(qint64(i) * 7919 % (count + kAppended)); };
+        const auto codeOf = [](int id) { return QStringLiteral("XS%1").arg(id % 977, 4, 10, QLatin1Char('0')); };
+        const auto statusBefore = [](int id) { return id % 5 == 0 ? 2 : 0; };
+        const auto isDone = [](int id) { return id % 3 != 0; };
+
+        auto id = gridtest::column("id", MosraColumnType::integer());
+        auto code = gridtest::textColumn("code");
+        auto status = gridtest::textColumn("status");
+        const MosraRowFieldsPtr fields = MosraRowFields::of({"id", "code", "status"});
+        QList<MosraRowPtr> rows;
+        rows.reserve(count);
+        for (int i = 0; i < count; ++i)
+            rows << MosraRow::create(fields, {idOf(i), codeOf(idOf(i)), statusBefore(idOf(i))});
+        gridtest::Grid g({.columns = {id, code, status}, .rows = rows});
+        g.sm->sortAscending(status);
+        g.sm->sortDescending(code);
+        const MosraRowFieldsPtr apart = MosraRowFields::of({"status", "code", "id"});
+        QList<MosraRowPtr> more;
+        for (int i = count; i < count + kAppended; ++i)
+            more << MosraRow::create(apart, {statusBefore(idOf(i)), codeOf(idOf(i)), idOf(i)});
+        g.sm->appendRows(more);
+        QCOMPARE(g.sm->rows().size(), qsizetype(count + kAppended));
+
+        QList<int> done;
+        for (int i = 0; i < count + kAppended; ++i)
+            if (isDone(idOf(i)))
+                done << idOf(i);
+        done << 1 << 999 << 1000 + count + kAppended; // not loaded
+        const QList<MosraRowPtr> shown = g.sm->rows();
+        BillListForm::stampRows(shown, done, 1);
+
+        int wrong = 0;
+        QString first;
+        for (qsizetype at = 0; at < shown.size(); ++at) {
+            const MosraRow &row = *shown[at];
+            const int rowId = row.cell("id")->value().toInt();
+            const int want = isDone(rowId) ? 1 : statusBefore(rowId);
+            const int got = row.cell("status")->value().toInt();
+            if (got != want || row.cell("code")->value().toString() != codeOf(rowId)) {
+                if (wrong++ == 0)
+                    first = QStringLiteral("row %1 (id %2): status %3, want %4").arg(at).arg(rowId).arg(got).arg(want);
+            }
+        }
+        QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 rows wrong; first %2").arg(wrong).arg(first)));
+        QCOMPARE(g.sm->rows(), shown); // stamping moves no row
+
+        // the sort values of the old statuses went with them
+        g.sm->sortAscending(status);
+        int last = 0;
+        for (const MosraRowPtr &row : g.sm->rows()) {
+            const int now = row->cell("status")->value().toInt();
+            QVERIFY2(now >= last, "a stamped row sorted by its old status");
+            last = now;
+        }
+        QCOMPARE(last, 2);
     }
 
     // A draft and an ordered sale ticked: only the draft is sent, the service

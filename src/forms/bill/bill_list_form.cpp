@@ -16,6 +16,7 @@
 #include "widgets/editor/search_editor.h"
 #include "widgets/layout/flex_list.h"
 #include "widgets/grid/form_grid/form_grid.h"
+#include "widgets/grid/mosra_grid/helper/mosra_slices.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/grid/mosra_grid/model/mosra_row.h"
@@ -127,6 +128,52 @@ BillTypeIdList asTypeList(const QList<int> &types) {
 }
 
 } // namespace
+
+// Writes the status into the rows in [begin, end) whose id is done. A row and
+// its cells are one block, the rows scattered over the heap: the memory is
+// asked for a row's head and id cell far ahead; some rows ahead the id is read
+// and, for a row to stamp, its status cell asked for, so that the reads of
+// many rows overlap instead of waiting one after another. Touches only the
+// rows in [begin, end) and their cells (a cell's new value drops only what its
+// own row keeps), so pieces of a list may run on threads of their own.
+void stampSlice(const MosraRowPtr *rows, qsizetype begin, qsizetype end, const IdSet &done, int status) {
+    // the rows share their field names: each field is looked up once, not per row
+    MosraFieldLookup idCell(QStringLiteral("id"));
+    MosraFieldLookup statusCell(QStringLiteral("status"));
+    // an id cell holds an int: read it without QVariant's conversion call
+    const auto isDone = [&](const MosraCell &id) {
+        const QVariant &v = id.value();
+        return done.contains(v.metaType() == QMetaType::fromType<int>() ? *static_cast<const int *>(v.constData())
+                                                                        : v.toInt());
+    };
+    constexpr qsizetype kRowsAhead = 48;
+    constexpr qsizetype kStatusAhead = 12;
+    constexpr qsizetype kRing = 16; // more than kStatusAhead: a slot is read before it is written again
+    MosraCell *toStamp[kRing] = {};
+    const auto decide = [&](qsizetype j) -> MosraCell * {
+        MosraRow &row = *rows[j];
+        const MosraCell *id = idCell(row);
+        if (!id || !isDone(*id))
+            return nullptr;
+        MosraCell *cell = statusCell(row);
+        if (cell) { // a cell may lie across two lines: both are written
+            __builtin_prefetch(cell, 1);
+            __builtin_prefetch(reinterpret_cast<const char *>(cell) + sizeof(MosraCell) - 1, 1);
+        }
+        return cell;
+    };
+    for (qsizetype j = begin; j < std::min(begin + kStatusAhead, end); ++j)
+        toStamp[j % kRing] = decide(j);
+    for (qsizetype i = begin; i < end; ++i) {
+        if (i + kRowsAhead < end)
+            MosraRow::prefetchHead(rows[i + kRowsAhead].get(), std::max(idCell.index(), 0));
+        if (i + kStatusAhead < end)
+            toStamp[(i + kStatusAhead) % kRing] = decide(i + kStatusAhead);
+        if (MosraCell *cell = toStamp[i % kRing])
+            cell->replaceValue(status); // no cached text of the old status stays
+    }
+}
+
 } // namespace bill_list_form
 
 BillListForm::BillListForm(BillListFormArgs args, QWidget *parent)
@@ -482,44 +529,15 @@ QCoro::Task<> BillListForm::batchProcess(int dstStatus) {
 
 void BillListForm::stampRows(const QList<MosraRowPtr> &rows, const QList<int> &ids, int status) {
     const IdSet done(ids);
-    // the rows share their field names: each field is looked up once, not per row
-    MosraFieldLookup idCell(QStringLiteral("id"));
-    MosraFieldLookup statusCell(QStringLiteral("status"));
-    // an id cell holds an int: read it without QVariant's conversion call
-    const auto isDone = [&](const MosraCell &id) {
-        const QVariant &v = id.value();
-        return done.contains(v.metaType() == QMetaType::fromType<int>() ? *static_cast<const int *>(v.constData())
-                                                                        : v.toInt());
-    };
-    // A row and its cells are one block, the rows scattered over the heap: the
-    // memory is asked for a row's head and id cell far ahead; some rows ahead
-    // the id is read and, for a row to stamp, its status cell asked for, so
-    // that the reads of many rows overlap instead of waiting one after another.
-    constexpr qsizetype kRowsAhead = 48;
-    constexpr qsizetype kStatusAhead = 12;
-    constexpr qsizetype kRing = 16; // more than kStatusAhead: a slot is read before it is written again
-    MosraCell *toStamp[kRing] = {};
-    const auto decide = [&](qsizetype j) -> MosraCell * {
-        MosraRow &row = *rows[j];
-        const MosraCell *id = idCell(row);
-        if (!id || !isDone(*id))
-            return nullptr;
-        MosraCell *cell = statusCell(row);
-        if (cell)
-            __builtin_prefetch(cell, 1);
-        return cell;
-    };
-    const qsizetype count = rows.size();
-    for (qsizetype j = 0; j < std::min(kStatusAhead, count); ++j)
-        toStamp[j] = decide(j);
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i + kRowsAhead < count)
-            MosraRow::prefetchHead(rows[i + kRowsAhead].get(), std::max(idCell.index(), 0));
-        if (i + kStatusAhead < count)
-            toStamp[(i + kStatusAhead) % kRing] = decide(i + kStatusAhead);
-        if (MosraCell *cell = toStamp[i % kRing])
-            cell->replaceValue(status); // no cached text of the old status stays
-    }
+    // Once the rows leave the cache one thread waits on the memory; several
+    // threads wait on it together. Up to about 100,000 rows the lines read
+    // stay in the cache and threads did not pay.
+    constexpr qsizetype kMinRows = 131072;
+    constexpr qsizetype kRowsPerPiece = 16384;
+    const MosraRowPtr *all = rows.constData();
+    mosraForPieces(rows.size(), kMinRows, kRowsPerPiece, [all, &done, status](qsizetype begin, qsizetype end) {
+        bill_list_form::stampSlice(all, begin, end, done, status);
+    });
 }
 
 void BillListForm::clearSelection() {
