@@ -259,6 +259,25 @@ private Q_SLOTS:
         QCOMPARE(requestsTo(sb(), "bill/batch_process").size(), 1);
     }
 
+    // A ticked draft hidden by the grid's filter is stamped too: clearing the
+    // filter shows it ordered, not with the status it had before.
+    void batchStampsRowsAFilterHides() {
+        const int hidden = putBill(sb(), {.status = 0});
+        const int shown = putBill(sb(), {.status = 0});
+        h().open();
+        h().tick(hidden);
+        h().tick(shown);
+        MosraGridStateManager *sm = h().grid()->stateManager();
+        sm->setFilter([hidden](const MosraRowPtr &r) { return r->cell(QStringLiteral("id"))->value().toInt() != hidden; });
+        QVERIFY(waitUntil([&] { return !h().rowOf(hidden); }));
+        QVERIFY(h().menu(shown, "批量下单"));
+        QVERIFY(billform::pressDialogButton("确定"));
+        QVERIFY(waitUntil([&] { return cellText(h().rowOf(shown), "status") == "1"; }));
+        sm->setFilter(nullptr);
+        QVERIFY(waitUntil([&] { return h().rowOf(hidden) != nullptr; }));
+        QCOMPARE(cellText(h().rowOf(hidden), "status"), QString("1"));
+    }
+
     // Under select-all, unticking a row ends it: the batch leaves that bill out.
     void untickEndsSelectAll() {
         const int a = putBill(sb(), {.status = 0});

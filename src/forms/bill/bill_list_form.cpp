@@ -523,7 +523,10 @@ QCoro::Task<> BillListForm::batchProcess(int dstStatus) {
         co_return;
     }
     model_->stampStatus(ids, dstStatus);
-    stampRows(gridCtrl_->rows(), ids, dstStatus);
+    // every loaded row, not only those a filter or page shows: a hidden row
+    // would come back with its old status when the filter is cleared
+    if (MosraGridStateManager *sm = gridCtrl_->stateManager())
+        stampRows(sm->refRows().originalRef(), ids, dstStatus);
     clearSelection();
 }
 
