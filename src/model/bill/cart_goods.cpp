@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 using BillMath::mulRound;
@@ -322,6 +323,14 @@ QColor CartGoods::textColor() const { return ThemeColor::cartLineText(cartState)
 
 namespace {
 
+// A refresh mostly finds the figures as they were: a cache line left unwritten
+// need not go back to memory when a large bill pushes it out of the cache. The
+// bits are compared, so -0 and 0 stay apart as before.
+[[gnu::always_inline]] inline void keepFigure(double &slot, double value) {
+    if (std::bit_cast<std::uint64_t>(slot) != std::bit_cast<std::uint64_t>(value))
+        slot = value;
+}
+
 template <int FixedQty, int FixedTotal>
 bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal) {
     if constexpr (FixedQty >= 0)
@@ -336,7 +345,7 @@ bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal) {
         // The SKUs lie all over the heap: ask for the figures of one a few
         // places on while this one is worked out.
         if (i + CartGoods::skusAhead < count)
-            __builtin_prefetch(&skus[i + CartGoods::skusAhead]->unitRate, 1);
+            __builtin_prefetch(&skus[i + CartGoods::skusAhead]->unitRate);
         GoodsSku *sku = skus[i].get();
         if (sku->unitRate == 0) {
             sku->price = 0;
@@ -345,9 +354,10 @@ bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal) {
         GridFigures f;
         const unsigned off = gridFigures(*sku, dQty, dTotal, f);
         if (off == 0 || (offGrid && off != kOffGrid && wideFigures(*sku, off, dTotal, f, wide))) {
-            sku->total = BillMath::unitsToDouble(f.total, dTotal);
+            const double total = BillMath::unitsToDouble(f.total, dTotal);
+            keepFigure(sku->total, total);
             // a division saved when nothing was taken off
-            sku->cartTotal = f.cartTotal == f.total ? sku->total : BillMath::unitsToDouble(f.cartTotal, dTotal);
+            keepFigure(sku->cartTotal, f.cartTotal == f.total ? total : BillMath::unitsToDouble(f.cartTotal, dTotal));
             sumQty.add(f.qty);
             sumRound.add(f.round);
             sumTotal.add(f.total);
@@ -361,8 +371,8 @@ bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal) {
         const BillMath::Dec skuTotal = (BillMath::dec(sku->price) * q).rounded(dTotal);
         const BillMath::Dec amount = q * BillMath::dec(sku->cartPrice());
         const BillMath::Dec skuCartTotal = (amount - BillMath::dec(sku->round)).rounded(dTotal);
-        sku->total = skuTotal.toDouble();
-        sku->cartTotal = skuCartTotal.toDouble();
+        keepFigure(sku->total, skuTotal.toDouble());
+        keepFigure(sku->cartTotal, skuCartTotal.toDouble());
         sumQty.rest += (sku->unitRate == 1 ? q : q * BillMath::dec(sku->unitRate)).rounded(dQty);
         sumRound.rest += sku->round;
         sumTotal.rest += skuTotal;
@@ -382,15 +392,15 @@ bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal) {
             return false;
         lineCartAmount = BillMath::unitsToDouble(units, dTotal);
     }
-    line.qty = sumQty.toDouble();
-    line.round = sumRound.toDouble();
-    line.diffQty = sumDiff.toDouble();
+    keepFigure(line.qty, sumQty.toDouble());
+    keepFigure(line.round, sumRound.toDouble());
+    keepFigure(line.diffQty, sumDiff.toDouble());
     const double lineTotal = sumTotal.toDouble();
     const double lineCartTotal = sumCartTotal.toDouble();
-    line.discount = lineTotal != 0 ? BillMath::round(lineCartTotal / lineTotal, BillDecimals::discount()) : 1;
-    line.total = sumTotal.rounded(dTotal);
-    line.cartAmount = lineCartAmount;
-    line.cartTotal = sumCartTotal.rounded(dTotal);
+    keepFigure(line.discount, lineTotal != 0 ? BillMath::round(lineCartTotal / lineTotal, BillDecimals::discount()) : 1);
+    keepFigure(line.total, sumTotal.rounded(dTotal));
+    keepFigure(line.cartAmount, lineCartAmount);
+    keepFigure(line.cartTotal, sumCartTotal.rounded(dTotal));
     return true;
 }
 

@@ -157,6 +157,10 @@ public:
     bool batchEdited = false;
     int skuAutoId = 0;
     GoodsItemType itemType = GoodsItemType::SPEC;
+    // What every refresh of the bill reads and writes, side by side and read
+    // ahead together: 81 bytes, two cache lines (three at worst), where they lay
+    // over three lines far apart before. (Aligning them to a cache line of their
+    // own scattered the lines and SKUs over the heap: slower.)
     double qty = 0;
     double diffQty = 0;
     double discount = 1;
@@ -165,6 +169,7 @@ public:
     double cartAmount = 0;
     double cartTotal = 0;
     QList<std::shared_ptr<GoodsSku>> skuList;
+    bool expand = false; // a product line of an assembly
     std::optional<int> defaultSpecId;
     QString defaultSpecName;
     QString comment;
@@ -180,7 +185,6 @@ public:
     QList<BillGoodsDataColor> colorList;
     QList<BillGoodsDataSize> sizeList;
     int cartState = 0; // 1: a gift; the view colours it (ThemeColor::cartLineState)
-    bool expand = false; // a product line of an assembly
     // Batch stock of the goods in a warehouse, from loadGoodsBatchInfo.
     QList<StockGoodsBatchData> batchStockList;
 
@@ -191,8 +195,10 @@ public:
 
     // Recomputes the SKUs' amounts and the line's sums under the firm's decimals.
     void refreshTotal();
-    // How many SKUs ahead of the one worked out a refresh asks the memory for.
+    // How many SKUs ahead of the one worked out a refresh asks the memory for;
+    // the bill's refresh asks for the first `skusFirst` of a line lines before.
     static constexpr int skusAhead = 8;
+    static constexpr int skusFirst = 16;
     // Display texts of the list and the discounted price: one price, "low~high",
     // "" or "***" for a cost price the user may not see.
     QString price() const;
