@@ -245,6 +245,7 @@ void BM::refreshTotal() {
     BillMath::UnitSum sumQty(-6), sumTotal(-6), sumRound(-6), sumAmount(-6), sumCartTotal(-6);
     const QList<std::shared_ptr<CartGoods>> &lines = cartGoodsList; // reading it must not detach it
     const qsizetype count = lines.size();
+    BillMath::DigitsMemo digits;
     for (qsizetype i = 0; i < count; ++i) {
         // Each line's SKUs are reached through two blocks of their own (the line,
         // its list): the memory is asked for them a few lines ahead, a step a
@@ -273,7 +274,7 @@ void BM::refreshTotal() {
                 __builtin_prefetch(&later[k]->unitRate);
         }
         CartGoods *line = lines[i].get();
-        line->refreshTotal();
+        line->refreshTotal(&digits);
         if (line->expand)
             continue; // a product of an assembly is not part of the bill's sums
         sumQty.addValue(line->qty);

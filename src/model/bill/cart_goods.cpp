@@ -110,13 +110,17 @@ struct WideAmounts {
 constexpr int kWideExp = -24;
 
 // False for what does not fit, which goes the decimal way.
-bool wideFigures(const GoodsSku &sku, unsigned off, int dTotal, GridFigures &f, WideAmounts &wide) {
+bool wideFigures(const GoodsSku &sku, unsigned off, int dTotal, GridFigures &f, WideAmounts &wide,
+                 BillMath::DigitsMemo *digits) {
+    auto shortest = [digits](double v, std::int64_t &mant, int &exp) {
+        return digits ? digits->shortest(v, mant, exp) : BillMath::shortestDigits(v, mant, exp);
+    };
     using BillMath::i128;
     const std::int64_t q = f.micros;
     std::int64_t pm = 0, cm = 0;
     int pe = 0, ce = 0;
     if (off & kPriceOff) {
-        if (!BillMath::shortestDigits(sku.price, pm, pe) ||
+        if (!shortest(sku.price, pm, pe) ||
             !BillMath::roundWide(i128(pm) * q, pe - 6, dTotal, f.total))
             return false;
     }
@@ -125,7 +129,7 @@ bool wideFigures(const GoodsSku &sku, unsigned off, int dTotal, GridFigures &f, 
     if ((off & kPriceOff) && sku.cartPrice() == sku.price) { // an undiscounted line's usual case
         cm = pm;
         ce = pe;
-    } else if (!BillMath::shortestDigits(sku.cartPrice(), cm, ce)) {
+    } else if (!shortest(sku.cartPrice(), cm, ce)) {
         return false;
     }
     // amount − share, at the finer of the two exponents
@@ -332,7 +336,7 @@ namespace {
 }
 
 template <int FixedQty, int FixedTotal>
-bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal) {
+bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal, BillMath::DigitsMemo *digits) {
     if constexpr (FixedQty >= 0)
         dQty = FixedQty;
     if constexpr (FixedTotal >= 0)
@@ -353,7 +357,7 @@ bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal) {
         }
         GridFigures f;
         const unsigned off = gridFigures(*sku, dQty, dTotal, f);
-        if (off == 0 || (offGrid && off != kOffGrid && wideFigures(*sku, off, dTotal, f, wide))) {
+        if (off == 0 || (offGrid && off != kOffGrid && wideFigures(*sku, off, dTotal, f, wide, digits))) {
             const double total = BillMath::unitsToDouble(f.total, dTotal);
             keepFigure(sku->total, total);
             // a division saved when nothing was taken off
@@ -406,27 +410,27 @@ bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal) {
 
 } // namespace
 
-void CartGoods::refreshTotal() {
-    if (!refreshFigures(true))
-        refreshFigures(false); // the amounts did not add up in 128 bits
+void CartGoods::refreshTotal(BillMath::DigitsMemo *digits) {
+    if (!refreshFigures(true, digits))
+        refreshFigures(false, digits); // the amounts did not add up in 128 bits
 }
 
-bool CartGoods::refreshFigures(bool offGrid) {
+bool CartGoods::refreshFigures(bool offGrid, BillMath::DigitsMemo *digits) {
     const int dQty = std::max(BillDecimals::qty(), 0);
     const int dTotal = std::max(BillDecimals::total(), 0);
     // Amounts in cents, as nearly every firm keeps them, with the quantity
     // decimals known to the compiler: each rounding is then a multiplication.
     if (dTotal == 2) {
         switch (dQty) {
-        case 0: return lineFigures<0, 2>(*this, offGrid, dQty, dTotal);
-        case 1: return lineFigures<1, 2>(*this, offGrid, dQty, dTotal);
-        case 2: return lineFigures<2, 2>(*this, offGrid, dQty, dTotal);
-        case 3: return lineFigures<3, 2>(*this, offGrid, dQty, dTotal);
-        case 4: return lineFigures<4, 2>(*this, offGrid, dQty, dTotal);
+        case 0: return lineFigures<0, 2>(*this, offGrid, dQty, dTotal, digits);
+        case 1: return lineFigures<1, 2>(*this, offGrid, dQty, dTotal, digits);
+        case 2: return lineFigures<2, 2>(*this, offGrid, dQty, dTotal, digits);
+        case 3: return lineFigures<3, 2>(*this, offGrid, dQty, dTotal, digits);
+        case 4: return lineFigures<4, 2>(*this, offGrid, dQty, dTotal, digits);
         default: break;
         }
     }
-    return lineFigures<-1, -1>(*this, offGrid, dQty, dTotal);
+    return lineFigures<-1, -1>(*this, offGrid, dQty, dTotal, digits);
 }
 
 bool CartGoods::pricesHidden() const {

@@ -19,6 +19,9 @@
 
 class BM;
 class CartGoods;
+namespace BillMath {
+class DigitsMemo;
+}
 class GoodsSku;
 struct BillGoodsItem;
 
@@ -193,8 +196,9 @@ public:
     QColor stateColor() const;
     QColor textColor() const;
 
-    // Recomputes the SKUs' amounts and the line's sums under the firm's decimals.
-    void refreshTotal();
+    // Recomputes the SKUs' amounts and the line's sums under the firm's decimals;
+    // a bill's refresh hands every line the same `digits` (none: the line alone).
+    void refreshTotal(BillMath::DigitsMemo *digits = nullptr);
     // How many SKUs ahead of the one worked out a refresh asks the memory for;
     // the bill's refresh asks for the first `skusFirst` of a line lines before.
     static constexpr int skusAhead = 8;
@@ -280,7 +284,7 @@ private:
     // refreshTotal; `offGrid` works out prices off the six-decimal grid in 128
     // bits, false when their amounts could not be summed that way (out of
     // range, or beside another SKU's decimal amount): then it runs without.
-    bool refreshFigures(bool offGrid);
+    bool refreshFigures(bool offGrid, BillMath::DigitsMemo *digits);
     // The line's map, with its SKUs ("item_list") or without.
     nlohmann::ordered_json lineJson(bool withItems) const;
     // The specs of the tracked entries take their prices and discounts.
