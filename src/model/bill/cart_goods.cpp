@@ -126,7 +126,8 @@ bool wideFigures(const GoodsSku &sku, unsigned off, int dTotal, GridFigures &f, 
     }
     if (!(off & kCartPriceOff))
         return true;
-    if ((off & kPriceOff) && sku.cartPrice() == sku.price) { // an undiscounted line's usual case
+    const bool undiscounted = (off & kPriceOff) && sku.cartPrice() == sku.price; // an undiscounted line's usual case
+    if (undiscounted) {
         cm = pm;
         ce = pe;
     } else if (!shortest(sku.cartPrice(), cm, ce)) {
@@ -145,7 +146,12 @@ bool wideFigures(const GoodsSku &sku, unsigned off, int dTotal, GridFigures &f, 
         return false;
     }
     i128 sum = 0;
-    if (!BillMath::roundWide(net, netExp, dTotal, f.cartTotal) || amountExp < kWideExp ||
+    if (undiscounted && f.round == 0 && netExp == pe - 6) {
+        f.cartTotal = f.total; // the list amount at the list's exponent: rounded once already
+    } else if (!BillMath::roundWide(net, netExp, dTotal, f.cartTotal)) {
+        return false;
+    }
+    if (amountExp < kWideExp ||
         !BillMath::scaleWide(amount, amountExp - kWideExp, scaled) || __builtin_add_overflow(wide.sum, scaled, &sum))
         return false;
     wide.sum = sum;
