@@ -153,7 +153,10 @@ private Q_SLOTS:
             CartGoods &line = addLine(bm, n % 7 == 5);
             for (int k = 0; k < skusPerLine[n]; ++k) {
                 const double rates[] = {1, 1, 20, 0.5};
-                GoodsSku &sku = addSku(line, figure(rng), figure(rng), figure(rng), 0, 31, rates[rng.bounded(4)]);
+                const double price = figure(rng);
+                // one in three undiscounted
+                const double cartPrice = rng.bounded(3) ? figure(rng) : price;
+                GoodsSku &sku = addSku(line, figure(rng), price, cartPrice, 0, 31, rates[rng.bounded(4)]);
                 sku.round = rng.bounded(3) ? 0 : figure(rng);
                 sku.stockQty = figure(rng);
                 sku.setQty(sku.qty());
