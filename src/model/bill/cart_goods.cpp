@@ -57,8 +57,9 @@ enum : unsigned { kPriceOff = 1, kCartPriceOff = 2, kOffGrid = 4 };
 // the grid or out of range, which goes the decimal way.
 [[gnu::always_inline]] inline unsigned gridFigures(const GoodsSku &sku, int dQty, int dTotal, GridFigures &f) {
     std::int64_t q, p, c, r, d;
+    // without stock before (a new bill) the difference is the quantity: read once
     if (!BillMath::toMicros(sku.qty(), q) || !BillMath::toMicros(sku.round, r) ||
-        !BillMath::toMicros(sku.diffQty, d))
+        !(sku.diffQty == sku.qty() ? (d = q, true) : BillMath::toMicros(sku.diffQty, d)))
         return kOffGrid;
     f.micros = q;
     unsigned off = 0;
