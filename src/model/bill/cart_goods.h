@@ -160,10 +160,10 @@ public:
     bool batchEdited = false;
     int skuAutoId = 0;
     GoodsItemType itemType = GoodsItemType::SPEC;
-    // What every refresh of the bill reads and writes, side by side and read
-    // ahead together: 81 bytes, two cache lines (three at worst), where they lay
-    // over three lines far apart before. (Aligning them to a cache line of their
-    // own scattered the lines and SKUs over the heap: slower.)
+    // What every refresh of the bill reads and writes, side by side so that the
+    // refresh can ask for them lines ahead: 81 bytes, two cache lines (three at
+    // worst). Aligned to a cache line of their own they cost more: the aligned
+    // blocks scattered lines and SKUs over the heap.
     double qty = 0;
     double diffQty = 0;
     double discount = 1;
