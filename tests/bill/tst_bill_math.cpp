@@ -3,6 +3,7 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <bit>
 #include <limits>
 
 using BillMath::Dec;
@@ -144,6 +145,44 @@ private Q_SLOTS:
         QFETCH(int, places);
         QTEST(Dec::fromDouble(value).rounded(places).toDecimal().toString(), "rounded");
         QVERIFY(!std::signbit(BillMath::round(value, places)) || BillMath::round(value, places) != 0);
+    }
+
+    // A bill's refresh keeps the shortest digits of the prices it met: whatever
+    // the order, the prices that share a place and the ones pushed out, each is
+    // read as its own digits.
+    void keptDigitsAsWritten_data() {
+        QTest::addColumn<QList<double>>("values");
+        QList<double> many, neighbours, turns;
+        QRandomGenerator rng(20261219);
+        for (int i = 0; i < 5000; ++i) // far more prices than the memo has places
+            many << std::nextafter(double(rng.bounded(2000000)) / 100, i % 2 ? 1e300 : -1e300);
+        for (int i = 0; i < 300; ++i) { // values one ulp apart, and their negatives
+            const double v = 10 + i / 100.0;
+            neighbours << v << std::nextafter(v, 1e300) << std::nextafter(v, -1e300) << -v;
+        }
+        const QList<double> values = sampleValues();
+        for (int round = 0; round < 3; ++round) // the same few hundred again and again
+            turns << values.mid(0, 700);
+        QTest::newRow("many prices") << many + many;
+        QTest::newRow("neighbours") << neighbours + neighbours;
+        QTest::newRow("over and over") << turns;
+        const double nan = std::bit_cast<double>(~std::uint64_t(0));
+        QTest::newRow("zero, then not finite") << QList<double>{0.0, -0.0, nan, std::nan(""),
+                                                                std::numeric_limits<double>::infinity(), 0.0};
+    }
+    void keptDigitsAsWritten() {
+        QFETCH(QList<double>, values);
+        BillMath::DigitsMemo memo;
+        for (double v : values) {
+            std::int64_t mant = 0, keptMant = -1;
+            int exp = 0, keptExp = -1;
+            const bool read = BillMath::shortestDigits(v, mant, exp);
+            QCOMPARE(memo.shortest(v, keptMant, keptExp), read);
+            if (read) {
+                QCOMPARE(keptMant, mant);
+                QCOMPARE(keptExp, exp);
+            }
+        }
     }
 
     void notFiniteThrows() {

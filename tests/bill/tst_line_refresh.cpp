@@ -36,6 +36,53 @@ double figure(QRandomGenerator &rng) {
 
 QString exact(double v) { return Decimal::fromDouble(v).toString(); }
 
+// The first figure of the line (or one of its SKUs) that differs from what
+// exact decimals give, "" when none does.
+QString firstDifference(const CartGoods &line, int places, int qtyPlaces) {
+    // -0 shows as "-0": a zero has its sign compared too
+    auto differ = [](const char *what, double got, double want) {
+        if (exact(got) == exact(want) && std::signbit(got) == std::signbit(want))
+            return QString();
+        return QStringLiteral("%1: %2%3, not %4").arg(QLatin1String(what), std::signbit(got) ? "-" : "", exact(got), exact(want));
+    };
+    Decimal qty, round, diff, total, cartTotal, amount;
+    QString out;
+    for (const auto &sku : line.skuList) {
+        const Decimal q = D(sku->qty());
+        const Decimal skuTotal = (D(sku->price) * q).rounded(places);
+        const Decimal skuAmount = q * D(sku->cartPrice());
+        const Decimal skuCartTotal = (skuAmount - D(sku->round)).rounded(places);
+        if (out = differ("SKU total", sku->total, skuTotal.toDouble()); !out.isEmpty())
+            return out;
+        if (out = differ("SKU cartTotal", sku->cartTotal, skuCartTotal.toDouble()); !out.isEmpty())
+            return out;
+        qty = qty + (q * D(sku->unitRate)).rounded(qtyPlaces);
+        round = round + D(sku->round);
+        diff = diff + D(sku->diffQty);
+        total = total + skuTotal;
+        cartTotal = cartTotal + skuCartTotal;
+        amount = amount + skuAmount;
+    }
+    const double t = total.toDouble();
+    const double discount = t != 0 ? D(cartTotal.toDouble() / t).rounded(2).toDouble() : 1;
+    const std::pair<const char *, std::pair<double, double>> lineFigures[] = {
+        {"qty", {line.qty, qty.toDouble()}},
+        {"round", {line.round, round.toDouble()}},
+        {"diffQty", {line.diffQty, diff.toDouble()}},
+        {"total", {line.total, total.rounded(places).toDouble()}},
+        {"cartTotal", {line.cartTotal, cartTotal.rounded(places).toDouble()}},
+        {"cartAmount", {line.cartAmount, amount.rounded(places).toDouble()}},
+        {"discount", {line.discount, discount}},
+    };
+    for (const auto &[what, figures] : lineFigures)
+        if (out = differ(what, figures.first, figures.second); !out.isEmpty())
+            return out;
+    return out;
+}
+
+// How a bill's SKUs change between two refreshes.
+enum class Change { nothing, quantities, prices, shares, toZero, returns, scribbled };
+
 } // namespace
 
 // A line's refresh gives, figure for figure, what exact decimals give.
@@ -71,31 +118,95 @@ private Q_SLOTS:
                 sku.setQty(sku.qty());
             }
             line.refreshTotal();
+            const QString difference = firstDifference(line, places, qtyPlaces);
+            QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        }
+    }
 
-            Decimal qty, round, diff, total, cartTotal, amount;
-            for (const auto &sku : line.skuList) {
-                const Decimal q = D(sku->qty());
-                const Decimal skuTotal = (D(sku->price) * q).rounded(places);
-                const Decimal skuAmount = q * D(sku->cartPrice());
-                const Decimal skuCartTotal = (skuAmount - D(sku->round)).rounded(places);
-                QCOMPARE(exact(sku->total), exact(skuTotal.toDouble()));
-                QCOMPARE(exact(sku->cartTotal), exact(skuCartTotal.toDouble()));
-                qty = qty + (q * D(sku->unitRate)).rounded(qtyPlaces);
-                round = round + D(sku->round);
-                diff = diff + D(sku->diffQty);
-                total = total + skuTotal;
-                cartTotal = cartTotal + skuCartTotal;
-                amount = amount + skuAmount;
+    // A refresh leaves figures that came out as they were unwritten: refreshed
+    // again after its SKUs changed (or its figures were written over), a bill
+    // gives what exact decimals give, in lines of any length, the assembly's
+    // products left out of its sums.
+    void refreshedAgainSameAsDecimal_data() {
+        QTest::addColumn<QList<int>>("skusPerLine");
+        QTest::addColumn<Change>("change");
+        const QList<int> mixed{10, 0, 1, 16, 17, 3, 40, 10, 10, 2, 15, 10, 33, 1, 10, 10};
+        QTest::newRow("nothing changed") << mixed << Change::nothing;
+        QTest::newRow("quantities") << mixed << Change::quantities;
+        QTest::newRow("prices and discounts") << mixed << Change::prices;
+        QTest::newRow("rounding-off shares") << mixed << Change::shares;
+        QTest::newRow("down to zero") << mixed << Change::toZero;
+        QTest::newRow("turned into returns") << mixed << Change::returns;
+        QTest::newRow("figures written over") << mixed << Change::scribbled;
+        QTest::newRow("one long line") << QList<int>{200} << Change::quantities;
+        QTest::newRow("many short lines") << QList<int>(300, 2) << Change::prices;
+    }
+    void refreshedAgainSameAsDecimal() {
+        QFETCH(QList<int>, skusPerLine);
+        QFETCH(Change, change);
+        setFirmDecimals();
+        setUser();
+        QRandomGenerator rng(20261219 + int(change) + int(skusPerLine.size()));
+        BM bm;
+        bm.typeId = 4;
+        for (qsizetype n = 0; n < skusPerLine.size(); ++n) {
+            CartGoods &line = addLine(bm, n % 7 == 5);
+            for (int k = 0; k < skusPerLine[n]; ++k) {
+                const double rates[] = {1, 1, 20, 0.5};
+                const double price = figure(rng);
+                // one in three undiscounted
+                const double cartPrice = rng.bounded(3) ? figure(rng) : price;
+                GoodsSku &sku = addSku(line, figure(rng), price, cartPrice, 0, 31, rates[rng.bounded(4)]);
+                sku.round = rng.bounded(3) ? 0 : figure(rng);
+                sku.stockQty = figure(rng);
+                sku.setQty(sku.qty());
             }
-            QCOMPARE(exact(line.qty), exact(qty.toDouble()));
-            QCOMPARE(exact(line.round), exact(round.toDouble()));
-            QCOMPARE(exact(line.diffQty), exact(diff.toDouble()));
-            QCOMPARE(exact(line.total), exact(total.rounded(places).toDouble()));
-            QCOMPARE(exact(line.cartTotal), exact(cartTotal.rounded(places).toDouble()));
-            QCOMPARE(exact(line.cartAmount), exact(amount.rounded(places).toDouble()));
-            const double t = total.toDouble();
-            const double discount = t != 0 ? D(cartTotal.toDouble() / t).rounded(2).toDouble() : 1;
-            QCOMPARE(exact(line.discount), exact(discount));
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            bm.refreshTotal();
+            Decimal qty, total, cartTotal;
+            for (const auto &line : bm.cartGoodsList) {
+                const QString difference = firstDifference(*line, 2, 2);
+                QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("pass %1: ").arg(pass) + difference));
+                if (line->expand)
+                    continue;
+                qty = qty + D(line->qty);
+                total = total + D(line->total);
+                cartTotal = cartTotal + D(line->cartTotal);
+            }
+            QCOMPARE(exact(bm.qty), exact(qty.rounded(2).toDouble()));
+            QCOMPARE(exact(bm.total), exact(total.rounded(2).toDouble()));
+            QCOMPARE(exact(bm.cartTotal), exact(cartTotal.rounded(2).toDouble()));
+            if (pass == 1)
+                break;
+            // every other SKU changes; the rest keep what they had
+            for (const auto &line : bm.cartGoodsList) {
+                if (change == Change::scribbled) {
+                    line->qty = line->total = line->cartTotal = line->cartAmount = 12345.67;
+                    line->discount = line->round = line->diffQty = -0.0;
+                }
+                for (qsizetype k = 0; k < line->skuList.size(); k += 2) {
+                    GoodsSku &sku = *line->skuList[k];
+                    switch (change) {
+                    case Change::nothing: break;
+                    case Change::quantities: sku.setQty(figure(rng)); break;
+                    case Change::prices:
+                        sku.price = figure(rng);
+                        sku.setCartPrice(figure(rng));
+                        break;
+                    case Change::shares: sku.round = figure(rng); break;
+                    case Change::toZero:
+                        sku.setQty(0);
+                        sku.round = 0;
+                        break;
+                    case Change::returns: sku.setQty(-sku.qty()); break;
+                    case Change::scribbled:
+                        sku.total = 9876.5;
+                        sku.cartTotal = -0.0;
+                        break;
+                    }
+                }
+            }
         }
     }
 

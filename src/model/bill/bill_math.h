@@ -156,6 +156,48 @@ inline std::uint64_t divideWide(unsigned __int128 n, std::uint64_t d) {
 // 17 digits, no trailing zeros; false when not finite.
 bool shortestDigits(double value, std::int64_t &mant, int &exp);
 
+// shortestDigits of the reals one refresh of a bill meets, kept by their bits:
+// a bill's prices repeat (a goods' colours and sizes, the same goods on many
+// lines), and writing a real's shortest text costs more than all the rest of
+// its SKU's figures.
+class DigitsMemo {
+public:
+    // Every place starts as the true entry of +0, so no bit pattern, a NaN's
+    // included, can find a place that was never filled.
+    DigitsMemo() {
+        for (auto &set : sets_)
+            set = {Entry{0, 0, 0}, Entry{0, 0, 0}};
+    }
+    bool shortest(double value, std::int64_t &mant, int &exp) {
+        std::uint64_t bits = 0;
+        static_assert(sizeof bits == sizeof value);
+        __builtin_memcpy(&bits, &value, sizeof bits);
+        // two places a set: prices that meet in one slot do not push each other out in turn
+        std::array<Entry, 2> &set = sets_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kSetBits)];
+        for (const Entry &e : set) {
+            if (e.bits == bits) {
+                mant = e.mant;
+                exp = e.exp;
+                return true;
+            }
+        }
+        if (!shortestDigits(value, mant, exp))
+            return false; // not finite: never kept
+        set[1] = set[0];
+        set[0] = Entry{bits, mant, exp};
+        return true;
+    }
+
+private:
+    static constexpr int kSetBits = 8;
+    struct Entry {
+        std::uint64_t bits;
+        std::int64_t mant;
+        int exp;
+    };
+    std::array<std::array<Entry, 2>, std::size_t(1) << kSetBits> sets_;
+};
+
 // v × 10^shift (0 … 38); false past 128 bits.
 inline bool scaleWide(i128 v, int shift, i128 &out) {
     return shift >= 0 && shift <= 38 && !__builtin_mul_overflow(v, i128(detail::kWide10[shift]), &out);

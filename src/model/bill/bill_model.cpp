@@ -245,25 +245,36 @@ void BM::refreshTotal() {
     BillMath::UnitSum sumQty(-6), sumTotal(-6), sumRound(-6), sumAmount(-6), sumCartTotal(-6);
     const QList<std::shared_ptr<CartGoods>> &lines = cartGoodsList; // reading it must not detach it
     const qsizetype count = lines.size();
+    BillMath::DigitsMemo digits;
     for (qsizetype i = 0; i < count; ++i) {
         // Each line's SKUs are reached through two blocks of their own (the line,
-        // its list): the memory is asked for them a few lines ahead, a step a line.
-        if (i + 3 < count)
-            __builtin_prefetch(&lines[i + 3]->skuList);
+        // its list): the memory is asked for them a few lines ahead, a step a
+        // line, each step a line's work (some 500 ns) before the next needs it.
+        if (i + 4 < count) {
+            // the line's figures, its list and `expand`
+            const CartGoods *later = lines[i + 4].get();
+            __builtin_prefetch(&later->qty);
+            __builtin_prefetch(&later->cartTotal);
+            __builtin_prefetch(&later->expand);
+        }
+        if (i + 3 < count) {
+            const QList<std::shared_ptr<GoodsSku>> &later = lines[i + 3]->skuList;
+            if (const qsizetype n = std::min<qsizetype>(later.size(), CartGoods::skusFirst); n > 0) {
+                // every cache line the first entries touch, the last one's too
+                const auto from = reinterpret_cast<std::uintptr_t>(later.constData());
+                const std::uintptr_t last = from + std::uintptr_t(n) * sizeof(later[0]) - 1;
+                for (std::uintptr_t at = from & ~std::uintptr_t(63); at <= last; at += 64)
+                    __builtin_prefetch(reinterpret_cast<const void *>(at));
+            }
+        }
         if (i + 2 < count) {
             const QList<std::shared_ptr<GoodsSku>> &later = lines[i + 2]->skuList;
-            const char *from = reinterpret_cast<const char *>(later.constData());
-            const qsizetype bytes = std::min<qsizetype>(later.size(), 16) * qsizetype(sizeof(later[0]));
-            for (qsizetype at = 0; at < bytes; at += 64)
-                __builtin_prefetch(from + at);
-        }
-        if (i + 1 < count) {
-            const QList<std::shared_ptr<GoodsSku>> &next = lines[i + 1]->skuList;
-            for (qsizetype k = 0; k < std::min<qsizetype>(next.size(), CartGoods::skusAhead); ++k)
-                __builtin_prefetch(&next[k]->unitRate, 1);
+            const qsizetype n = std::min<qsizetype>(later.size(), CartGoods::skusFirst);
+            for (qsizetype k = 0; k < n; ++k)
+                __builtin_prefetch(&later[k]->unitRate);
         }
         CartGoods *line = lines[i].get();
-        line->refreshTotal();
+        line->refreshTotal(&digits);
         if (line->expand)
             continue; // a product of an assembly is not part of the bill's sums
         sumQty.addValue(line->qty);

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 using BillMath::mulRound;
@@ -56,8 +57,9 @@ enum : unsigned { kPriceOff = 1, kCartPriceOff = 2, kOffGrid = 4 };
 // the grid or out of range, which goes the decimal way.
 [[gnu::always_inline]] inline unsigned gridFigures(const GoodsSku &sku, int dQty, int dTotal, GridFigures &f) {
     std::int64_t q, p, c, r, d;
+    // without stock before (a new bill) the difference is the quantity: read once
     if (!BillMath::toMicros(sku.qty(), q) || !BillMath::toMicros(sku.round, r) ||
-        !BillMath::toMicros(sku.diffQty, d))
+        !(sku.diffQty == sku.qty() ? (d = q, true) : BillMath::toMicros(sku.diffQty, d)))
         return kOffGrid;
     f.micros = q;
     unsigned off = 0;
@@ -109,22 +111,27 @@ struct WideAmounts {
 constexpr int kWideExp = -24;
 
 // False for what does not fit, which goes the decimal way.
-bool wideFigures(const GoodsSku &sku, unsigned off, int dTotal, GridFigures &f, WideAmounts &wide) {
+bool wideFigures(const GoodsSku &sku, unsigned off, int dTotal, GridFigures &f, WideAmounts &wide,
+                 BillMath::DigitsMemo *digits) {
+    auto shortest = [digits](double v, std::int64_t &mant, int &exp) {
+        return digits ? digits->shortest(v, mant, exp) : BillMath::shortestDigits(v, mant, exp);
+    };
     using BillMath::i128;
     const std::int64_t q = f.micros;
     std::int64_t pm = 0, cm = 0;
     int pe = 0, ce = 0;
     if (off & kPriceOff) {
-        if (!BillMath::shortestDigits(sku.price, pm, pe) ||
+        if (!shortest(sku.price, pm, pe) ||
             !BillMath::roundWide(i128(pm) * q, pe - 6, dTotal, f.total))
             return false;
     }
     if (!(off & kCartPriceOff))
         return true;
-    if ((off & kPriceOff) && sku.cartPrice() == sku.price) { // an undiscounted line's usual case
+    const bool undiscounted = (off & kPriceOff) && sku.cartPrice() == sku.price; // an undiscounted line's usual case
+    if (undiscounted) {
         cm = pm;
         ce = pe;
-    } else if (!BillMath::shortestDigits(sku.cartPrice(), cm, ce)) {
+    } else if (!shortest(sku.cartPrice(), cm, ce)) {
         return false;
     }
     // amount − share, at the finer of the two exponents
@@ -140,7 +147,12 @@ bool wideFigures(const GoodsSku &sku, unsigned off, int dTotal, GridFigures &f, 
         return false;
     }
     i128 sum = 0;
-    if (!BillMath::roundWide(net, netExp, dTotal, f.cartTotal) || amountExp < kWideExp ||
+    if (undiscounted && f.round == 0 && netExp == pe - 6) {
+        f.cartTotal = f.total; // the list amount at the list's exponent: rounded once already
+    } else if (!BillMath::roundWide(net, netExp, dTotal, f.cartTotal)) {
+        return false;
+    }
+    if (amountExp < kWideExp ||
         !BillMath::scaleWide(amount, amountExp - kWideExp, scaled) || __builtin_add_overflow(wide.sum, scaled, &sum))
         return false;
     wide.sum = sum;
@@ -322,8 +334,16 @@ QColor CartGoods::textColor() const { return ThemeColor::cartLineText(cartState)
 
 namespace {
 
+// A refresh mostly finds the figures as they were: a cache line left unwritten
+// need not go back to memory when a large bill pushes it out of the cache. The
+// bits are compared, so -0 and 0 stay apart as before.
+[[gnu::always_inline]] inline void keepFigure(double &slot, double value) {
+    if (std::bit_cast<std::uint64_t>(slot) != std::bit_cast<std::uint64_t>(value))
+        slot = value;
+}
+
 template <int FixedQty, int FixedTotal>
-bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal) {
+bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal, BillMath::DigitsMemo *digits) {
     if constexpr (FixedQty >= 0)
         dQty = FixedQty;
     if constexpr (FixedTotal >= 0)
@@ -336,7 +356,7 @@ bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal) {
         // The SKUs lie all over the heap: ask for the figures of one a few
         // places on while this one is worked out.
         if (i + CartGoods::skusAhead < count)
-            __builtin_prefetch(&skus[i + CartGoods::skusAhead]->unitRate, 1);
+            __builtin_prefetch(&skus[i + CartGoods::skusAhead]->unitRate);
         GoodsSku *sku = skus[i].get();
         if (sku->unitRate == 0) {
             sku->price = 0;
@@ -344,10 +364,11 @@ bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal) {
         }
         GridFigures f;
         const unsigned off = gridFigures(*sku, dQty, dTotal, f);
-        if (off == 0 || (offGrid && off != kOffGrid && wideFigures(*sku, off, dTotal, f, wide))) {
-            sku->total = BillMath::unitsToDouble(f.total, dTotal);
+        if (off == 0 || (offGrid && off != kOffGrid && wideFigures(*sku, off, dTotal, f, wide, digits))) {
+            const double total = BillMath::unitsToDouble(f.total, dTotal);
+            keepFigure(sku->total, total);
             // a division saved when nothing was taken off
-            sku->cartTotal = f.cartTotal == f.total ? sku->total : BillMath::unitsToDouble(f.cartTotal, dTotal);
+            keepFigure(sku->cartTotal, f.cartTotal == f.total ? total : BillMath::unitsToDouble(f.cartTotal, dTotal));
             sumQty.add(f.qty);
             sumRound.add(f.round);
             sumTotal.add(f.total);
@@ -361,8 +382,8 @@ bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal) {
         const BillMath::Dec skuTotal = (BillMath::dec(sku->price) * q).rounded(dTotal);
         const BillMath::Dec amount = q * BillMath::dec(sku->cartPrice());
         const BillMath::Dec skuCartTotal = (amount - BillMath::dec(sku->round)).rounded(dTotal);
-        sku->total = skuTotal.toDouble();
-        sku->cartTotal = skuCartTotal.toDouble();
+        keepFigure(sku->total, skuTotal.toDouble());
+        keepFigure(sku->cartTotal, skuCartTotal.toDouble());
         sumQty.rest += (sku->unitRate == 1 ? q : q * BillMath::dec(sku->unitRate)).rounded(dQty);
         sumRound.rest += sku->round;
         sumTotal.rest += skuTotal;
@@ -382,41 +403,41 @@ bool lineFigures(CartGoods &line, bool offGrid, int dQty, int dTotal) {
             return false;
         lineCartAmount = BillMath::unitsToDouble(units, dTotal);
     }
-    line.qty = sumQty.toDouble();
-    line.round = sumRound.toDouble();
-    line.diffQty = sumDiff.toDouble();
+    keepFigure(line.qty, sumQty.toDouble());
+    keepFigure(line.round, sumRound.toDouble());
+    keepFigure(line.diffQty, sumDiff.toDouble());
     const double lineTotal = sumTotal.toDouble();
     const double lineCartTotal = sumCartTotal.toDouble();
-    line.discount = lineTotal != 0 ? BillMath::round(lineCartTotal / lineTotal, BillDecimals::discount()) : 1;
-    line.total = sumTotal.rounded(dTotal);
-    line.cartAmount = lineCartAmount;
-    line.cartTotal = sumCartTotal.rounded(dTotal);
+    keepFigure(line.discount, lineTotal != 0 ? BillMath::round(lineCartTotal / lineTotal, BillDecimals::discount()) : 1);
+    keepFigure(line.total, sumTotal.rounded(dTotal));
+    keepFigure(line.cartAmount, lineCartAmount);
+    keepFigure(line.cartTotal, sumCartTotal.rounded(dTotal));
     return true;
 }
 
 } // namespace
 
-void CartGoods::refreshTotal() {
-    if (!refreshFigures(true))
-        refreshFigures(false); // the amounts did not add up in 128 bits
+void CartGoods::refreshTotal(BillMath::DigitsMemo *digits) {
+    if (!refreshFigures(true, digits))
+        refreshFigures(false, digits); // the amounts did not add up in 128 bits
 }
 
-bool CartGoods::refreshFigures(bool offGrid) {
+bool CartGoods::refreshFigures(bool offGrid, BillMath::DigitsMemo *digits) {
     const int dQty = std::max(BillDecimals::qty(), 0);
     const int dTotal = std::max(BillDecimals::total(), 0);
     // Amounts in cents, as nearly every firm keeps them, with the quantity
     // decimals known to the compiler: each rounding is then a multiplication.
     if (dTotal == 2) {
         switch (dQty) {
-        case 0: return lineFigures<0, 2>(*this, offGrid, dQty, dTotal);
-        case 1: return lineFigures<1, 2>(*this, offGrid, dQty, dTotal);
-        case 2: return lineFigures<2, 2>(*this, offGrid, dQty, dTotal);
-        case 3: return lineFigures<3, 2>(*this, offGrid, dQty, dTotal);
-        case 4: return lineFigures<4, 2>(*this, offGrid, dQty, dTotal);
+        case 0: return lineFigures<0, 2>(*this, offGrid, dQty, dTotal, digits);
+        case 1: return lineFigures<1, 2>(*this, offGrid, dQty, dTotal, digits);
+        case 2: return lineFigures<2, 2>(*this, offGrid, dQty, dTotal, digits);
+        case 3: return lineFigures<3, 2>(*this, offGrid, dQty, dTotal, digits);
+        case 4: return lineFigures<4, 2>(*this, offGrid, dQty, dTotal, digits);
         default: break;
         }
     }
-    return lineFigures<-1, -1>(*this, offGrid, dQty, dTotal);
+    return lineFigures<-1, -1>(*this, offGrid, dQty, dTotal, digits);
 }
 
 bool CartGoods::pricesHidden() const {

@@ -19,6 +19,9 @@
 
 class BM;
 class CartGoods;
+namespace BillMath {
+class DigitsMemo;
+}
 class GoodsSku;
 struct BillGoodsItem;
 
@@ -157,6 +160,10 @@ public:
     bool batchEdited = false;
     int skuAutoId = 0;
     GoodsItemType itemType = GoodsItemType::SPEC;
+    // What every refresh of the bill reads and writes, side by side so that the
+    // refresh can ask for them lines ahead: 81 bytes, two cache lines (three at
+    // worst). Aligned to a cache line of their own they cost more: the aligned
+    // blocks scattered lines and SKUs over the heap.
     double qty = 0;
     double diffQty = 0;
     double discount = 1;
@@ -165,6 +172,7 @@ public:
     double cartAmount = 0;
     double cartTotal = 0;
     QList<std::shared_ptr<GoodsSku>> skuList;
+    bool expand = false; // a product line of an assembly
     std::optional<int> defaultSpecId;
     QString defaultSpecName;
     QString comment;
@@ -180,7 +188,6 @@ public:
     QList<BillGoodsDataColor> colorList;
     QList<BillGoodsDataSize> sizeList;
     int cartState = 0; // 1: a gift; the view colours it (ThemeColor::cartLineState)
-    bool expand = false; // a product line of an assembly
     // Batch stock of the goods in a warehouse, from loadGoodsBatchInfo.
     QList<StockGoodsBatchData> batchStockList;
 
@@ -189,10 +196,13 @@ public:
     QColor stateColor() const;
     QColor textColor() const;
 
-    // Recomputes the SKUs' amounts and the line's sums under the firm's decimals.
-    void refreshTotal();
-    // How many SKUs ahead of the one worked out a refresh asks the memory for.
+    // Recomputes the SKUs' amounts and the line's sums under the firm's decimals;
+    // a bill's refresh hands every line the same `digits` (none: the line alone).
+    void refreshTotal(BillMath::DigitsMemo *digits = nullptr);
+    // How many SKUs ahead of the one worked out a refresh asks the memory for;
+    // the bill's refresh asks for the first `skusFirst` of a line lines before.
     static constexpr int skusAhead = 8;
+    static constexpr int skusFirst = 16;
     // Display texts of the list and the discounted price: one price, "low~high",
     // "" or "***" for a cost price the user may not see.
     QString price() const;
@@ -274,7 +284,7 @@ private:
     // refreshTotal; `offGrid` works out prices off the six-decimal grid in 128
     // bits, false when their amounts could not be summed that way (out of
     // range, or beside another SKU's decimal amount): then it runs without.
-    bool refreshFigures(bool offGrid);
+    bool refreshFigures(bool offGrid, BillMath::DigitsMemo *digits);
     // The line's map, with its SKUs ("item_list") or without.
     nlohmann::ordered_json lineJson(bool withItems) const;
     // The specs of the tracked entries take their prices and discounts.

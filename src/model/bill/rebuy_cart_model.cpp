@@ -12,8 +12,9 @@ CartModel::~CartModel() = default;
 
 void CartModel::refreshTotal() {
     BillMath::Sum sumQty, sumTotal, sumCartTotal;
+    BillMath::DigitsMemo digits;
     for (const auto &line : goodsList) {
-        line->refreshTotal();
+        line->refreshTotal(&digits);
         sumQty += line->qty;
         sumTotal += line->total;
         sumCartTotal += line->cartTotal;
