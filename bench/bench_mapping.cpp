@@ -32,6 +32,7 @@
 #include <netinet/in.h>
 #include <qcoro/qcorotask.h>
 #include <random>
+#include <set>
 #include <simdjson.h>
 #include <sys/socket.h>
 #include <thread>
@@ -181,11 +182,24 @@ void count(benchmark::State &state) {
     state.counters["reply_MB"] = double(reply(state).size()) / 1e6;
 }
 
-// The two sizes: ×1 and ×10. A warm-up first, so that a ×10 run of one
-// iteration does not time the first reply of the process (the parser's
-// buffers faulted in once).
+// The two sizes: ×1 and ×10. A warm-up first (see timed).
 void bothSizes(benchmark::internal::Benchmark *b) {
     b->Arg(10000)->Arg(100000)->MinWarmUpTime(0.2)->Unit(benchmark::kMillisecond);
+}
+
+// Each iteration runs `body`; the first time a benchmark runs at a size it
+// runs once more before, untimed, so that a ×10 run of one iteration does
+// not time the process's first reply (the parser's buffers faulted in, the
+// text cache empty) against warm ×1 iterations. Google Benchmark 1.7 skips
+// MinWarmUpTime unless the benchmark also sets MinTime, which would override
+// the caller's --benchmark_min_time.
+template <class Body>
+void timed(benchmark::State &state, Body &&body) {
+    static std::set<int64_t> warm; // one set per benchmark: each passes its own lambda
+    if (warm.insert(state.range(0)).second)
+        body();
+    for (auto _ : state)
+        body();
 }
 
 } // namespace
@@ -193,13 +207,13 @@ void bothSizes(benchmark::internal::Benchmark *b) {
 // What DioUtils does with a typed reply: decode and check the envelope, then convert to the named record.
 static void BM_ReplyToRecords(benchmark::State &state) {
     const QByteArray bytes = replyBytes(state);
-    for (auto _ : state) {
+    timed(state, [&] {
         DecodedReply decoded = DecodedReply::decodeForRecords(bytes);
         auto entity = BaseEntity<BenchEntity>::generateOBJ(decoded);
         if (!decoded.document || !entity || entity->data.size() != state.range(0))
             state.SkipWithError("conversion failed");
         benchmark::DoNotOptimize(entity);
-    }
+    });
     count(state);
 }
 BENCHMARK(BM_ReplyToRecords)->Apply(bothSizes);
@@ -322,13 +336,13 @@ BENCHMARK(BM_MallHomeToRecords)->Unit(benchmark::kMillisecond);
 // The same through an nlohmann tree.
 static void BM_ReplyToRecordsThroughTree(benchmark::State &state) {
     const QByteArray bytes = replyBytes(state);
-    for (auto _ : state) {
+    timed(state, [&] {
         DecodedReply decoded = DecodedReply::decode(bytes);
         auto entity = BaseEntity<BenchEntity>::generateOBJ(decoded.object);
         if (!entity || entity->data.size() != state.range(0))
             state.SkipWithError("conversion failed");
         benchmark::DoNotOptimize(entity);
-    }
+    });
     count(state);
 }
 BENCHMARK(BM_ReplyToRecordsThroughTree)->Apply(bothSizes);
@@ -336,10 +350,10 @@ BENCHMARK(BM_ReplyToRecordsThroughTree)->Apply(bothSizes);
 // Bytes to the checked envelope on the typed road.
 static void BM_DecodeForRecordsOnly(benchmark::State &state) {
     const QByteArray bytes = replyBytes(state);
-    for (auto _ : state) {
+    timed(state, [&] {
         DecodedReply decoded = DecodedReply::decodeForRecords(bytes);
         benchmark::DoNotOptimize(decoded);
-    }
+    });
     count(state);
 }
 BENCHMARK(BM_DecodeForRecordsOnly)->Apply(bothSizes);
@@ -348,21 +362,21 @@ BENCHMARK(BM_DecodeForRecordsOnly)->Apply(bothSizes);
 static void BM_MapParsedDocument(benchmark::State &state) {
     const QByteArray bytes = replyBytes(state);
     const DecodedReply decoded = DecodedReply::decodeForRecords(bytes);
-    for (auto _ : state) {
+    timed(state, [&] {
         auto entity = JsonConvert::fromJsonAsT<BenchEntity>(decoded.document->root());
         benchmark::DoNotOptimize(entity);
-    }
+    });
     count(state);
 }
 BENCHMARK(BM_MapParsedDocument)->Apply(bothSizes);
 
 // The same without the envelope check.
 static void BM_ParseThenMap(benchmark::State &state) {
-    for (auto _ : state) {
+    timed(state, [&] {
         const Json value = Json::parse(reply(state));
         auto entity = JsonConvert::fromJsonAsT<BenchEntity>(value);
         benchmark::DoNotOptimize(entity);
-    }
+    });
     count(state);
 }
 BENCHMARK(BM_ParseThenMap)->Apply(bothSizes);
@@ -370,29 +384,29 @@ BENCHMARK(BM_ParseThenMap)->Apply(bothSizes);
 // Bytes to the checked envelope.
 static void BM_DecodeOnly(benchmark::State &state) {
     const QByteArray bytes = replyBytes(state);
-    for (auto _ : state) {
+    timed(state, [&] {
         DecodedReply decoded = DecodedReply::decode(bytes);
         benchmark::DoNotOptimize(decoded);
-    }
+    });
     count(state);
 }
 BENCHMARK(BM_DecodeOnly)->Apply(bothSizes);
 
 static void BM_ParseOnly(benchmark::State &state) {
-    for (auto _ : state) {
+    timed(state, [&] {
         auto value = Json::parse(reply(state));
         benchmark::DoNotOptimize(value);
-    }
+    });
     count(state);
 }
 BENCHMARK(BM_ParseOnly)->Apply(bothSizes);
 
 static void BM_MapParsedValue(benchmark::State &state) {
     const Json value = Json::parse(reply(state));
-    for (auto _ : state) {
+    timed(state, [&] {
         auto entity = JsonConvert::fromJsonAsT<BenchEntity>(value);
         benchmark::DoNotOptimize(entity);
-    }
+    });
     count(state);
 }
 BENCHMARK(BM_MapParsedValue)->Apply(bothSizes);
@@ -400,10 +414,10 @@ BENCHMARK(BM_MapParsedValue)->Apply(bothSizes);
 static void BM_SimdjsonParseOnly(benchmark::State &state) {
     simdjson::dom::parser parser;
     const simdjson::padded_string padded(reply(state));
-    for (auto _ : state) {
+    timed(state, [&] {
         auto doc = parser.parse(padded);
         benchmark::DoNotOptimize(doc);
-    }
+    });
     count(state);
 }
 BENCHMARK(BM_SimdjsonParseOnly)->Apply(bothSizes);
@@ -411,13 +425,13 @@ BENCHMARK(BM_SimdjsonParseOnly)->Apply(bothSizes);
 // The peer: Qt's own parser, parsing alone (no records made).
 static void BM_QJsonDocumentParseOnly(benchmark::State &state) {
     const QByteArray bytes = replyBytes(state);
-    for (auto _ : state) {
+    timed(state, [&] {
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
         if (error.error != QJsonParseError::NoError || !doc.isObject())
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(doc);
-    }
+    });
     count(state);
 }
 BENCHMARK(BM_QJsonDocumentParseOnly)->Apply(bothSizes);

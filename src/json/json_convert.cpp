@@ -231,11 +231,97 @@ std::size_t textSlot(std::string_view s) {
     return std::size_t(h >> 54) & (kTextSlots - 1);
 }
 
+// Valid UTF-8 (a parsed reply's texts are checked by the parser) into UTF-16
+// at `out`, as QString::fromUtf8 reads it (a leading byte order mark
+// dropped); returns the end.
+char16_t *widenUtf8(std::string_view s, char16_t *out) {
+    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+    const auto *end = p + s.size();
+    if (s.size() >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        p += 3;
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *out++ = char16_t(c);
+            ++p;
+        } else if (c < 0xE0) {
+            *out++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c < 0xF0) {
+            *out++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else {
+            const unsigned u = (((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F)) - 0x10000;
+            *out++ = char16_t(0xD800 + (u >> 10));
+            *out++ = char16_t(0xDC00 + (u & 0x3FF));
+            p += 4;
+        }
+    }
+    return out;
+}
+
+// Texts seen once (codes, names, barcodes) share blocks of one allocation:
+// each is an ordinary counted QString whose data lies inside a block made
+// for many, so a long list costs one allocation per block instead of one per
+// text. Every text in a block holds a count on it; the block goes with the
+// last. While this thread still fills a block it holds a count too, so a
+// text never grows in place over a neighbour (Qt copies a shared text
+// before changing it; a text alone in its block may use the dead room).
+class TextBlocks {
+public:
+    ~TextBlocks() { release(); }
+    // Null when the text is too long to share a block.
+    QString make(std::string_view s) {
+        const qsizetype need = qsizetype(s.size()) + 1; // UTF-16 units never exceed UTF-8 bytes
+        if (need > kLongest)
+            return QString();
+        if (left_ < need) {
+            release();
+            auto [d, at] = QTypedArrayData<char16_t>::allocate(kBlock);
+            if (!d)
+                return QString();
+            block_ = d;
+            at_ = at;
+            left_ = kBlock;
+        }
+        char16_t *start = at_;
+        char16_t *end = widenUtf8(s, start);
+        *end = 0; // the terminator of a counted QString
+        at_ = end + 1;
+        left_ -= at_ - start;
+        block_->ref();
+        return QString(QStringPrivate(block_, start, end - start));
+    }
+
+private:
+    void release() {
+        if (block_ && !block_->deref())
+            QTypedArrayData<char16_t>::deallocate(block_);
+        block_ = nullptr;
+        left_ = 0;
+    }
+    static constexpr qsizetype kBlock = 2040; // units: a block of 4 KB with its header
+    static constexpr qsizetype kLongest = 128;
+    QTypedArrayData<char16_t> *block_ = nullptr;
+    char16_t *at_ = nullptr;
+    qsizetype left_ = 0;
+};
+
+QString uniqueText(std::string_view s) {
+    thread_local TextBlocks blocks;
+    QString text = blocks.make(s);
+    if (text.isNull())
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    return text;
+}
+
 } // namespace
 
 QString replyText(std::string_view s) {
-    if (s.empty() || s.size() > sizeof(CachedText::bytes))
+    if (s.empty())
         return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    if (s.size() > sizeof(CachedText::bytes))
+        return uniqueText(s);
     // on the heap: a thread that never reads a reply pays nothing
     thread_local std::unique_ptr<CachedText[]> cache;
     if (!cache)
@@ -255,7 +341,7 @@ QString replyText(std::string_view s) {
     std::memcpy(slot.bytes, s.data(), s.size());
     slot.size = std::uint8_t(s.size());
     slot.text = QString();
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    return uniqueText(s);
 }
 
 void printLine(const std::string &line) { qWarning("%s", line.c_str()); }

@@ -138,6 +138,10 @@ QCoro::Task<> DioUtils::decodeOffThread_(Outcome &o, std::function<void()> conve
             const QByteArray body = std::exchange(r.body, QByteArray());
             r.reply = r.forRecords ? DecodedReply::decodeForRecords(body) : DecodedReply::decode(body);
             convert();
+            // the records are made: let go of the parsed reply here, so that this
+            // thread's parser is free (warm) for the next reply while the caller
+            // has yet to resume
+            r.reply.document.reset();
         } catch (...) {
             r.reply = DecodedReply();
             r.reply.failure = QStringLiteral("the reply could not be decoded");

@@ -7,6 +7,7 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -316,6 +317,87 @@ private Q_SLOTS:
         }
         other.join();
         QCOMPARE(otherWrong, 0);
+    }
+
+    // Texts read once lie side by side in shared blocks. Each still acts as a
+    // text of its own: changing one (grown, cut, written through data(), also
+    // once it is the last of its block) leaves its neighbours, later replies
+    // and texts read on a thread that has ended as they were, and gives what
+    // the same change of a text made by fromUtf8 gives.
+    void textsSharingABlockStayApart() {
+        // every round reads texts never read before (a text read twice is kept elsewhere)
+        int base = 0;
+        const auto textOf = [&](int row) {
+            static const QStringList shapes{"HP", "开衫", "é", QString::fromUtf8("\xF0\x9F\x98\x80"), QString(40, u'x')};
+            return shapes[row % shapes.size()] + QString::number(base + row);
+        };
+        const auto readRows = [&](int from, int count) {
+            QByteArray json = "[";
+            for (int i = from; i < from + count; ++i)
+                json += (i > from ? "," : "") + QByteArray("{\"name\":\"") + textOf(i).toUtf8() + "\"}";
+            json += "]";
+            return JsonConvert::fromJsonAsT<QList<ReaderItem>>(parsed(json)->root()).value_or(QList<ReaderItem>());
+        };
+        using Change = std::function<void(QString &)>;
+        const QList<QPair<const char *, Change>> changes{
+            {"append", [](QString &t) { t.append(u"追加"); }},
+            {"append long", [](QString &t) { t.append(QString(3000, u'z')); }},
+            {"prepend", [](QString &t) { t.prepend(u'<'); }},
+            {"insert", [](QString &t) { t.insert(1, u"中间"); }},
+            {"replace", [](QString &t) { t.replace(0, 1, QStringLiteral("换")); }},
+            {"write through data", [](QString &t) { t.data()[0] = u'W'; }},
+            {"resize", [](QString &t) { t.resize(t.size() + 5, u'+'); }},
+            {"chop then squeeze", [](QString &t) { t.chop(1); t.squeeze(); }},
+            {"reserve", [](QString &t) { t.reserve(500); t += u'r'; }},
+            {"clear then append", [](QString &t) { t.clear(); t += u"新"; }},
+        };
+        const auto changedOk = [&](QString &text, int row, const Change &change) {
+            QString expected = textOf(row);
+            change(expected);
+            change(text);
+            return text == expected;
+        };
+        for (const auto &[name, change] : changes) {
+            base += 100000;
+            QList<ReaderItem> rows = readRows(0, 3000);
+            QCOMPARE(rows.size(), 3000);
+            for (int i = 0; i < rows.size(); ++i)
+                QCOMPARE(rows[i].name, textOf(i));
+            // while its neighbours live
+            for (const int i : {1, 17, 1500, 2999}) {
+                QVERIFY2(changedOk(rows[i].name, i, change), name);
+                QCOMPARE(rows[i - 1].name, textOf(i - 1));
+                if (i + 1 < rows.size())
+                    QCOMPARE(rows[i + 1].name, textOf(i + 1));
+            }
+            // alone in its block once the list is gone (the last one may share
+            // the block this thread still fills)
+            const QList<int> keptRows{2, 700, 2998};
+            QStringList kept;
+            for (const int i : keptRows)
+                kept << rows[i].name;
+            rows.clear();
+            for (int k = 0; k < kept.size(); ++k)
+                QVERIFY2(changedOk(kept[k], keptRows[k], change), name);
+            // later replies go into the rest of that block and beyond
+            const QList<ReaderItem> later = readRows(5000, 400);
+            QCOMPARE(later.size(), 400);
+            for (int i = 0; i < later.size(); ++i)
+                QCOMPARE(later[i].name, textOf(5000 + i));
+            // texts of a thread that has ended
+            QStringList fromThread;
+            std::thread([&] {
+                for (const ReaderItem &r : readRows(9000, 300))
+                    fromThread << r.name;
+            }).join();
+            QCOMPARE(fromThread.size(), 300);
+            for (int i = 0; i < fromThread.size(); i += 7) {
+                QCOMPARE(fromThread[i], textOf(9000 + i));
+                QVERIFY2(changedOk(fromThread[i], 9000 + i, change), name);
+            }
+            for (int i = 0; i < later.size(); ++i)
+                QCOMPARE(later[i].name, textOf(5000 + i));
+        }
     }
 };
 

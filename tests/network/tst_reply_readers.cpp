@@ -3,6 +3,7 @@
 // same envelope, the same failure texts, the same records and the same lines.
 
 #include "entity/other/firm_entity.h"
+#include "json/record_io.h"
 #include "net_fixture.h"
 #include "network/base_entity.h"
 #include "support/json_fixtures.h"
@@ -10,6 +11,7 @@
 #include "support/toast_recorder.h"
 
 #include <QTest>
+#include <thread>
 
 using namespace nettest;
 
@@ -53,6 +55,90 @@ QString road(const QByteArray &body, bool forRecords, bool *usedDocument = nullp
         out += "; map " + QString::fromStdString(map ? map->dump() : std::string("absent"));
     }
     return out + "\n" + capture.lines.join('\n');
+}
+
+struct ListReplyRow {
+    Opt<int> id;
+    Opt<QString> code;
+    QString name;
+    Opt<QString> note;
+    QList<QString> tags;
+    KELVO_FIELDS(ListReplyRow, (id, "id"), (code, "code"), (name, "name"), (note, "note"), (tags, "tags"))
+};
+
+struct ListReplyEntity {
+    QList<ListReplyRow> data;
+    Opt<QString> msg;
+    Opt<int> retCode;
+    KELVO_FIELDS(ListReplyEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+};
+
+} // namespace
+
+KELVO_RECORD_IMPL(ListReplyRow)
+KELVO_RECORD_IMPL(ListReplyEntity)
+
+namespace {
+
+// A list reply's records through either road, written out, and the lines printed.
+QString listRoad(const QByteArray &body, bool forRecords) {
+    CaptureLines capture;
+    const DecodedReply d = forRecords ? DecodedReply::decodeForRecords(body) : DecodedReply::decode(body);
+    const auto list = forRecords ? BaseEntity<ListReplyEntity>::generateOBJ(d) : BaseEntity<ListReplyEntity>::generateOBJ(d.object);
+    if (forRecords && !d.document && !d.failure)
+        return "not read from the parsed reply";
+    QString out = "failure " + d.failure.value_or("-") + "; ";
+    if (list) {
+        out += QString::number(list->data.size()) + " rows; ";
+        out += QString::fromStdString(list->toJson().dump());
+        // the texts themselves, not only as written: sizes and every unit
+        for (const ListReplyRow &r : list->data)
+            out += QString::number(r.name.size()) + ":" + r.name + "|" + r.code.value_or("~") + "|" + r.tags.join('/');
+    } else {
+        out += "absent";
+    }
+    return out + "\n" + capture.lines.join('\n');
+}
+
+QByteArray listReply(const QList<QByteArray> &rows) {
+    return "{\"retCode\":0,\"msg\":\"共" + QByteArray::number(rows.size()) + "条\",\"data\":[" + rows.join(',') + "]}";
+}
+
+// Texts of every shape a row may carry: escapes, each UTF-8 length, and
+// lengths either side of where texts stop being shared or fit a block.
+QByteArray textJson(int i) {
+    static const QList<QByteArray> shapes{
+        "HP", "羊毛针织开衫", "é", "\xF0\x9F\x98\x80", "\xF0\xA0\x80\x80件", "\xEF\xBB\xBF头", "\\n\\t\\\"\\\\\\/",
+        "\\u0000尾", "\\u00e9\\ud83d\\ude00", QByteArray(31, 'a'), QByteArray(32, 'b'), QByteArray(33, 'c'),
+        QByteArray(125, 'd'), QByteArray(126, 'e'), QByteArray(127, 'f'), QByteArray("件").repeated(42) + "é",
+        QByteArray("件").repeated(43), QByteArray(5000, 'g')};
+    return "\"" + shapes[i % shapes.size()] + QByteArray::number(i) + "\"";
+}
+
+void listReplyRows() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("empty list") << listReply({});
+    QTest::newRow("null list") << QByteArray(R"({"retCode":0,"msg":null,"data":null})");
+    QTest::newRow("no list") << QByteArray(R"({"retCode":0})");
+    QTest::newRow("one row") << listReply({R"({"id":1,"code":"A1","name":"衬衫","note":null,"tags":["新品","热卖"]})"});
+    QTest::newRow("nulls and absent members") << listReply({R"({"id":null,"code":null,"name":null,"tags":null})", "{}"});
+    QTest::newRow("wrong kinds") << listReply({R"({"id":"7","code":5,"name":[1],"note":{"a":"b"},"tags":"x"})"});
+    QTest::newRow("a bad row") << listReply({R"({"id":1,"name":"a"})", "\"row\"", R"({"id":2})"});
+    QList<QByteArray> shaped;
+    for (int i = 0; i < 200; ++i)
+        shaped << "{\"id\":" + QByteArray::number(i) + ",\"code\":" + textJson(i) + ",\"name\":" + textJson(i + 7) +
+                      ",\"note\":" + (i % 3 ? textJson(i + 3) : QByteArray("null")) + ",\"tags\":[" + textJson(i + 1) + ",\"新品\"]}";
+    QTest::newRow("escapes, non-ASCII and lengths") << listReply(shaped);
+    // nine units and a terminator: texts that fill a block to its last unit
+    QList<QByteArray> even;
+    for (int i = 0; i < 1000; ++i)
+        even << "{\"code\":\"" + QByteArray::number(100000000 + i) + "\",\"name\":\"n" + QByteArray::number(10000000 + i) + "\"}";
+    QTest::newRow("texts ending blocks exactly") << listReply(even);
+    QList<QByteArray> huge;
+    for (int i = 0; i < 30000; ++i)
+        huge << "{\"id\":" + QByteArray::number(i) + ",\"code\":\"HP" + QByteArray::number(20000 + i) + "\",\"name\":\"开衫" +
+                    QByteArray::number(i) + "\",\"note\":" + (i % 5 ? textJson(i) : QByteArray("null")) + ",\"tags\":[\"新品\"]}";
+    QTest::newRow("huge list") << listReply(huge);
 }
 
 void envelopeRows() {
@@ -204,6 +290,19 @@ private Q_SLOTS:
         front.remove(0, 256);
         QCOMPARE(road(front, true), expected);
         QCOMPARE(road(QByteArray::fromRawData(body.constData(), body.size()), true), expected);
+    }
+
+    // Lists of records: both roads make the same rows, texts and lines.
+    void listRepliesAlike_data() { listReplyRows(); }
+    void listRepliesAlike() {
+        QFETCH(QByteArray, body);
+        const QString untyped = listRoad(body, false);
+        QVERIFY(!untyped.startsWith("failure -; absent"));
+        QCOMPARE(listRoad(body, true), untyped);
+        // again, on a thread whose text cache and blocks are fresh
+        QString typed;
+        std::thread([&] { typed = listRoad(body, true); }).join();
+        QCOMPARE(typed, untyped);
     }
 
     void hugeBodyAlike() {
