@@ -253,6 +253,7 @@ again:
 // a record's values are placed by its own keys (one pass over the record).
 struct FormGridController::RowShape {
     MosraRowFieldsPtr fields;
+    int cellCount = 0; // the fields' count, kept apart from the list the rows share
     std::unordered_map<std::string, QList<int>> cellsOf; // record key → its cells
     int numberSlot = -1;
     // The records of one reply mostly list their keys in one order: each
@@ -292,8 +293,18 @@ struct FormGridController::RowShape {
             t.off = true, t.last = {};
         return text;
     }
+    static bool sameKey(const std::string &a, const std::string &b) {
+        // keys are short: compared in place rather than through a call
+        if (a.size() != b.size())
+            return false;
+        const char *x = a.data(), *y = b.data();
+        for (size_t i = 0; i < a.size(); ++i)
+            if (x[i] != y[i])
+                return false;
+        return true;
+    }
     const QList<int> *cellsOfKey(size_t place, const std::string &key) const {
-        if (place < seen.size() && seen[place].key == key)
+        if (place < seen.size() && sameKey(seen[place].key, key))
             return seen[place].cells;
         const auto it = cellsOf.find(key);
         const QList<int> *cells = it == cellsOf.end() ? nullptr : &it->second;
@@ -316,28 +327,37 @@ FormGridController::RowShape FormGridController::rowShape() const {
             shape.cellsOf[c->field.toStdString()].append(at);
     }
     shape.fields = MosraRowFields::of(fields);
+    shape.cellCount = shape.fields->count();
     return shape;
 }
 
 MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord &record, int number) {
     // the cells take the values out; the emptied list serves the next row
     QVariantList &values = shape.values;
-    values.resize(shape.fields->count());
+    if (values.size() != shape.cellCount)
+        values.resize(shape.cellCount);
+    QVariant *const out = values.data();
     if (shape.numberSlot >= 0)
-        values[shape.numberSlot] = number;
+        out[shape.numberSlot] = number;
     if (record.is_object()) {
         size_t place = 0;
-        for (auto it = record.begin(); it != record.end(); ++it, ++place)
-            if (const QList<int> *cells = shape.cellsOfKey(place, it.key())) {
-                const FormRecord &v = it.value();
-                QVariant value = v.is_string() ? shape.textAt(place, v.get_ref<const std::string &>()) : formRecordValue(v);
-                for (qsizetype k = 0; k + 1 < cells->size(); ++k)
-                    values[(*cells)[k]] = value;
-                if (!cells->isEmpty())
-                    values[cells->last()] = std::move(value);
+        for (auto it = record.begin(); it != record.end(); ++it, ++place) {
+            const QList<int> *cells = shape.cellsOfKey(place, it.key());
+            if (!cells || cells->isEmpty())
+                continue;
+            const FormRecord &v = it.value();
+            QVariant &last = out[cells->last()];
+            switch (v.type()) {
+            case nlohmann::json::value_t::string: last = shape.textAt(place, v.get_ref<const std::string &>()); break;
+            case nlohmann::json::value_t::number_float: last = QVariant(v.get<double>()); break;
+            case nlohmann::json::value_t::number_integer: last = QVariant(qlonglong(v.get<qint64>())); break;
+            default: last = formRecordValue(v); break;
             }
+            for (qsizetype k = 0; k + 1 < cells->size(); ++k)
+                out[(*cells)[k]] = last;
+        }
     }
-    return MosraRow::createFrom(shape.fields, values.data(), values.size());
+    return MosraRow::createFrom(shape.fields, out, shape.cellCount);
 }
 
 MosraRowSliceMaker FormGridController::rowMaker(const QList<FormRecord> &records) const {

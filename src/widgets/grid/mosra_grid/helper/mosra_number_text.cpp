@@ -13,16 +13,33 @@ QString MosraNumberText::intToStr(double value) { return ::intToStr(Number(value
 double MosraNumberText::roundTo(double value, int len) {
     if (!std::isfinite(value))
         return value;
-    // Most values already carry no more places than asked: nothing to round.
+    // the powers of ten, exact up to 10^22
     static const auto scales = [] {
         std::array<double, 23> t{};
         for (int i = 0; i < 23; ++i)
             t[size_t(i)] = std::pow(10.0, i);
         return t;
     }();
-    const double scale = scales[size_t(std::clamp(len, 0, 22))];
-    if (std::round(value * scale) / scale == value)
+    const int places = std::clamp(len, 0, 22);
+    const double scale = scales[size_t(places)];
+    const double x = std::fabs(value) * scale;
+    // The exact road rounds the value's shortest text. Where value × 10^len
+    // lies well clear of a half, that text (within half an ulp of the value)
+    // rounds the same way as the double, and the result is one correctly
+    // rounded division of two exact numbers, as the exact road's reading of
+    // its digits gives.
+    if (places <= 9 && x < 1e9) {
+        const double whole = std::floor(x);
+        const double rest = x - whole;
+        if (std::fabs(rest - 0.5) > 1e-4) {
+            const double kept = rest > 0.5 ? whole + 1 : whole;
+            if (kept == 0)
+                return 0.0;
+            return (value < 0 ? -kept : kept) / scale;
+        }
+    } else if (std::round(value * scale) / scale == value) {
         return value == 0 ? 0.0 : value;
+    }
     return ::roundTo(Number(value), len);
 }
 
