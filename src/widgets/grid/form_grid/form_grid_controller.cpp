@@ -249,6 +249,33 @@ again:
         onRefreshed_();
 }
 
+namespace {
+
+// A reply's records lie far apart in memory and out of the cache: each one's
+// member list and the texts it points to are asked for a few records before
+// they are read, so that the waits of several records overlap.
+void prefetchRecords(const FormRecord *from, qsizetype i, qsizetype end) {
+    constexpr qsizetype kList = 8, kMembers = 4, kTexts = 2;
+    if (i + kList < end)
+        if (const auto *o = from[i + kList].get_ptr<const FormRecord::object_t *>())
+            __builtin_prefetch(o);
+    if (i + kMembers < end)
+        if (const auto *o = from[i + kMembers].get_ptr<const FormRecord::object_t *>(); o && !o->empty()) {
+            const char *p = reinterpret_cast<const char *>(o->data());
+            const char *const last = p + o->size() * sizeof(*o->data()) - 1;
+            for (; p <= last; p += 64)
+                __builtin_prefetch(p);
+            __builtin_prefetch(last);
+        }
+    if (i + kTexts < end)
+        if (const auto *o = from[i + kTexts].get_ptr<const FormRecord::object_t *>())
+            for (const auto &member : *o)
+                if (const auto *text = member.second.get_ptr<const std::string *>())
+                    __builtin_prefetch(text);
+}
+
+} // namespace
+
 // The columns' fields once for many rows: the rows share one field index, and
 // a record's values are placed by its own keys (one pass over the record).
 struct FormGridController::RowShape {
@@ -366,7 +393,8 @@ MosraRowSliceMaker FormGridController::rowMaker(const QList<FormRecord> &records
     // each slice its own copy of the shape and its buffers, and one room for its rows
     return [shape, records, first](qsizetype begin, qsizetype end) {
         auto room = std::make_shared<MosraRowRoomScope>(end - begin, shape->fields->count());
-        return [own = *shape, from = records.constData(), first, room](qsizetype i) {
+        return [own = *shape, from = records.constData(), first, room, end](qsizetype i) {
+            prefetchRecords(from, i, end);
             return buildRow(own, from[i], int(i) + first);
         };
     };
