@@ -254,6 +254,16 @@ namespace {
 // A reply's records lie far apart in memory and out of the cache: each one's
 // member list and the texts it points to are asked for a few records before
 // they are read, so that the waits of several records overlap.
+// A slot of the values buffer is empty between rows (the cells took its
+// value): a value is made in it directly.
+template <class T>
+void putValue(QVariant &slot, T &&value) {
+    if (slot.isValid())
+        slot = QVariant(std::forward<T>(value));
+    else
+        new (&slot) QVariant(std::forward<T>(value));
+}
+
 void prefetchRecords(const FormRecord *from, qsizetype i, qsizetype end) {
     constexpr qsizetype kList = 8, kMembers = 4, kTexts = 2;
     if (i + kList < end)
@@ -303,7 +313,7 @@ struct FormGridController::RowShape {
         quint32 hits = 0;
     };
     mutable std::vector<Texts> texts;
-    QVariant textAt(size_t place, const std::string &s) const {
+    QString textAt(size_t place, const std::string &s) const {
         if (place >= texts.size())
             texts.resize(place + 1);
         Texts &t = texts[place];
@@ -375,9 +385,9 @@ MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord
             const FormRecord &v = it.value();
             QVariant &last = out[cells->last()];
             switch (v.type()) {
-            case nlohmann::json::value_t::string: last = shape.textAt(place, v.get_ref<const std::string &>()); break;
-            case nlohmann::json::value_t::number_float: last = QVariant(v.get<double>()); break;
-            case nlohmann::json::value_t::number_integer: last = QVariant(qlonglong(v.get<qint64>())); break;
+            case nlohmann::json::value_t::string: putValue(last, shape.textAt(place, v.get_ref<const std::string &>())); break;
+            case nlohmann::json::value_t::number_float: putValue(last, v.get<double>()); break;
+            case nlohmann::json::value_t::number_integer: putValue(last, qlonglong(v.get<qint64>())); break;
             default: last = formRecordValue(v); break;
             }
             for (qsizetype k = 0; k + 1 < cells->size(); ++k)
