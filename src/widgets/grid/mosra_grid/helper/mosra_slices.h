@@ -3,17 +3,22 @@
 #include <QThread>
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
 // Runs work(begin, end) over [0, count) in slices on a few threads at once,
-// the caller's thread taking the first slice, and returns when every slice is
-// done. A list too short to repay starting threads runs on the caller's
-// thread alone. The work touches only its own slice and nothing of Qt's
-// objects: rows, cells and values, never a QObject.
+// the caller's thread among them, and returns when every slice is done. A
+// list too short to repay starting threads runs on the caller's thread alone,
+// in one slice. A longer one is cut into several slices per thread, which the
+// threads take in turn as each finishes one: a thread that loses its core to
+// another program for a while makes fewer of them instead of holding up the
+// rest. The work touches only its own slice and nothing of Qt's objects: rows,
+// cells and values, never a QObject.
 template <class Work>
 void mosraForSlices(qsizetype count, qsizetype minSlice, Work &&work) {
     constexpr qsizetype kMaxThreads = 8;
+    constexpr qsizetype kSlicesPerThread = 8;
     const qsizetype cores = std::clamp<qsizetype>(QThread::idealThreadCount(), 1, kMaxThreads);
     const qsizetype n = std::clamp<qsizetype>(count / std::max<qsizetype>(minSlice, 1), 1, cores);
     if (n <= 1) {
@@ -21,11 +26,19 @@ void mosraForSlices(qsizetype count, qsizetype minSlice, Work &&work) {
             work(qsizetype(0), count);
         return;
     }
+    // slices of at least an eighth of the least that is split
+    const qsizetype slices = std::clamp<qsizetype>(count / std::max<qsizetype>(minSlice / 8, 1), n, n * kSlicesPerThread);
+    std::atomic<qsizetype> next{0};
+    const auto take = [&work, &next, count, slices] {
+        for (qsizetype k = next.fetch_add(1, std::memory_order_relaxed); k < slices;
+             k = next.fetch_add(1, std::memory_order_relaxed))
+            work(count * k / slices, count * (k + 1) / slices);
+    };
     std::vector<std::thread> threads;
     threads.reserve(size_t(n - 1));
     for (qsizetype k = 1; k < n; ++k)
-        threads.emplace_back([&work, count, n, k] { work(count * k / n, count * (k + 1) / n); });
-    work(qsizetype(0), count / n);
+        threads.emplace_back(take);
+    take();
     for (std::thread &t : threads)
         t.join();
 }
