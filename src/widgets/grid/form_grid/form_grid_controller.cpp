@@ -402,8 +402,10 @@ MosraRowSliceMaker FormGridController::rowMaker(const QList<FormRecord> &records
     const int first = (page_ - 2) * pageSize_ + 1;
     // each slice its own copy of the shape and its buffers, and one room for its rows
     return [shape, records, first](qsizetype begin, qsizetype end) {
-        auto room = std::make_shared<MosraRowRoomScope>(end - begin, shape->fields->count());
-        return [own = *shape, from = records.constData(), first, room, end](qsizetype i) {
+        auto room = std::make_shared<MosraRowRoomScope>(end - begin, shape->cellCount);
+        RowShape own = *shape;
+        own.fields = mosraSliceShared(own.fields);
+        return [own = std::move(own), from = records.constData(), first, room, end](qsizetype i) {
             prefetchRecords(from, i, end);
             return buildRow(own, from[i], int(i) + first);
         };

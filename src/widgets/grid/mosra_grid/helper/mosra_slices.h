@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -41,4 +42,14 @@ void mosraForSlices(qsizetype count, qsizetype minSlice, Work &&work) {
     take();
     for (std::thread &t : threads)
         t.join();
+}
+
+// The same object under a count of the slice's own: the rows a slice makes
+// hold it without every thread counting on one shared count, which the cores
+// would have to hand each other for every row.
+template <class T>
+std::shared_ptr<T> mosraSliceShared(const std::shared_ptr<T> &shared) {
+    if (!shared)
+        return shared;
+    return std::shared_ptr<T>(std::make_shared<std::shared_ptr<T>>(shared), shared.get());
 }

@@ -237,7 +237,7 @@ void mosraPrepareInSlices(const QList<MosraColumnPtr> &columns, qsizetype count,
             if (!linked || linkedFields != fields || linkedBefore != before.get()) {
                 linkedFields = fields;
                 linkedBefore = before.get();
-                linked = linksFor(fields, before, row.cellCount(), cellOf);
+                linked = mosraSliceShared(linksFor(fields, before, row.cellCount(), cellOf));
             }
             row.setLinks(linked);
             if (numberRows)
