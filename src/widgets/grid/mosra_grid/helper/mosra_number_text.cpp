@@ -2,6 +2,7 @@
 
 #include "util/format_exception.h"
 #include "util/pub_function.h"
+#include "util/round_clear_of_half.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,10 @@ QString MosraNumberText::intToStr(double value) { return ::intToStr(Number(value
 double MosraNumberText::roundTo(double value, int len) {
     if (!std::isfinite(value))
         return value;
+    const int places = std::clamp(len, 0, 22);
+    // most values: the double settles the rounding of its shortest text
+    if (const std::optional<double> r = roundedClearOfHalf(value, places))
+        return *r;
     // the powers of ten, exact up to 10^22
     static const auto scales = [] {
         std::array<double, 23> t{};
@@ -20,26 +25,10 @@ double MosraNumberText::roundTo(double value, int len) {
             t[size_t(i)] = std::pow(10.0, i);
         return t;
     }();
-    const int places = std::clamp(len, 0, 22);
     const double scale = scales[size_t(places)];
-    const double x = std::fabs(value) * scale;
-    // The exact road rounds the value's shortest text. Where value × 10^len
-    // lies well clear of a half, that text (within half an ulp of the value)
-    // rounds the same way as the double, and the result is one correctly
-    // rounded division of two exact numbers, as the exact road's reading of
-    // its digits gives.
-    if (places <= 9 && x < 1e9) {
-        const double whole = std::floor(x);
-        const double rest = x - whole;
-        if (std::fabs(rest - 0.5) > 1e-4) {
-            const double kept = rest > 0.5 ? whole + 1 : whole;
-            if (kept == 0)
-                return 0.0;
-            return (value < 0 ? -kept : kept) / scale;
-        }
-    } else if (std::round(value * scale) / scale == value) {
+    // a value already at its places stays as it is
+    if (std::round(value * scale) / scale == value)
         return value == 0 ? 0.0 : value;
-    }
     return ::roundTo(Number(value), len);
 }
 
