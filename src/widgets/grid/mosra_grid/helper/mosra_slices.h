@@ -27,8 +27,11 @@ void mosraForSlices(qsizetype count, qsizetype minSlice, Work &&work) {
             work(qsizetype(0), count);
         return;
     }
-    // slices of at least an eighth of the least that is split
-    const qsizetype slices = std::clamp<qsizetype>(count / std::max<qsizetype>(minSlice / 8, 1), n, n * kSlicesPerThread);
+    // slices of about half the least that is split (at least eight per thread
+    // when that leaves them an eighth of it): a ten times longer list is ten
+    // times as many slices of the same size, its rows' blocks as large as before
+    const qsizetype slice = std::max<qsizetype>(std::min(minSlice / 2, count / (n * kSlicesPerThread)), minSlice / 8);
+    const qsizetype slices = std::max<qsizetype>(count / std::max<qsizetype>(slice, 1), n);
     std::atomic<qsizetype> next{0};
     const auto take = [&work, &next, count, slices] {
         for (qsizetype k = next.fetch_add(1, std::memory_order_relaxed); k < slices;
