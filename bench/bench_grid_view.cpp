@@ -214,6 +214,9 @@ void BM_Load(benchmark::State &state) {
         }
     }
     size_t bytes = 0;
+    QThreadPool decoder;
+    decoder.setMaxThreadCount(1);
+    decoder.setExpiryTimeout(-1);
     for (auto _ : state) {
         state.PauseTiming();
         auto columns = std::make_shared<QList<MosraColumnPtr>>(makeColumns());
@@ -224,9 +227,11 @@ void BM_Load(benchmark::State &state) {
             return m.uordblks + m.hblkhd;
         };
         const size_t before = heapBytes();
-        // the loader hands over a list of its own, as a decoded reply is
+        // the loader hands over a list of its own, made on a thread that
+        // stays, as a big reply is decoded on the replies' thread
         auto reply = std::make_shared<QList<FormRecord>>(records);
-        reply->detach();
+        decoder.start([&reply] { reply->detach(); });
+        decoder.waitForDone();
         const FormGridLoader served = [reply](int, int) -> QCoro::Task<QList<FormRecord>> {
             QList<FormRecord> out = std::move(*reply);
             co_return out;

@@ -12,9 +12,10 @@ namespace loading_lists {
 
 // The rows of the long test list: each whole in its own place, numbered, in
 // order from firstOrder, linked, with keys of its own.
-void compareLongList(const QList<MosraRowPtr> &rows, int count, int firstOrder) {
+void compareLongList(const QList<MosraRowPtr> &rows, int count, int firstOrder, int loads) {
     QCOMPARE(rows.size(), count);
     QSet<quint64> keys;
+    QSet<const MosraRowFields *> fieldLists;
     for (int i = 0; i < count; ++i) {
         const MosraRow &row = *rows[i];
         QCOMPARE(row.cell(kFormGridRowNumberField)->value().toInt(), i + 1);
@@ -24,11 +25,17 @@ void compareLongList(const QList<MosraRowPtr> &rows, int count, int firstOrder) 
         QCOMPARE(row.cell(QStringLiteral("qty"))->value().toInt(), i % 7);
         QCOMPARE(row.sortIdx.value_or(-1), firstOrder + i);
         QVERIFY(row.cell(QStringLiteral("price"))->hasColumn());
+        // the same columns for every row, and one field list for each load's
+        // rows, whichever thread made them
+        for (int c = 0; c < row.cellCount(); ++c)
+            QCOMPARE(row.columnOfCell(c), rows.first()->columnOfCell(c));
+        fieldLists.insert(row.fields().get());
         keys.insert(row.key());
         for (int c = 0; c < row.cellCount(); ++c)
             keys.insert(row.cellAt(c).key());
     }
     QCOMPARE(keys.size(), qsizetype(count) * (rows.first()->cellCount() + 1));
+    QCOMPARE(fieldLists.size(), qsizetype(loads));
 }
 
 } // namespace loading_lists
@@ -221,7 +228,7 @@ private slots:
         for (int i = 0; i < kCount; ++i)
             records.append(Json{{"code", "G" + std::to_string(i)}, {"name", "商品"}, {"price", i * 0.001}, {"qty", i % 7}});
         const QList<MosraRowPtr> rows = MosraGridStateManager::initializeRows(*columns, controller.buildRows(records));
-        compareLongList(rows, kCount, 0);
+        compareLongList(rows, kCount, 0, 1);
     }
 
     // Pages of a long list loaded into the grid: each row is made and readied
@@ -249,7 +256,7 @@ private slots:
         QVERIFY(controller.isLastPage());
         const QList<MosraRowPtr> &rows = grid.stateManager()->refRows().originalRef();
         // the first page went in as a refresh: its order numbers come before the next page's
-        compareLongList(rows, kCount, -kPage);
+        compareLongList(rows, kCount, -kPage, 2);
         if (QTest::currentTestFailed())
             return;
         // a row kept after the grid let go of the rest stays whole

@@ -4,6 +4,11 @@
 #include "widgets/grid/mosra_grid/helper/mosra_value.h"
 #include "widgets/grid/mosra_grid/helper/mosra_column_group_helper.h"
 #include "widgets/grid/mosra_grid/helper/mosra_date_time_helper.h"
+#include "widgets/grid/mosra_grid/helper/mosra_number_text.h"
+#include "util/pub_function.h"
+
+#include <QRandomGenerator>
+#include <cmath>
 
 #include <QTest>
 
@@ -245,13 +250,21 @@ private Q_SLOTS:
         QTest::newRow("int empty") << i << QVariant("") << QVariant(0);
         QTest::newRow("int none") << i << QVariant() << QVariant(0);
         QTest::newRow("int real") << i << QVariant(12.9) << QVariant(12);
+        QTest::newRow("int long") << i << QVariant(qlonglong(1) << 40) << QVariant(qlonglong(1) << 40);
         QTest::newRow("int word") << i << QVariant("many") << QVariant(0);
         QTest::newRow("double rounds") << d << QVariant(12.345) << QVariant(12.35);
         QTest::newRow("double decimal half") << d << QVariant(0.125) << QVariant(0.13);
+        QTest::newRow("double already at its places") << d << QVariant(12.34) << QVariant(12.34);
+        QTest::newRow("double negative decimal half") << d << QVariant(-0.125) << QVariant(-0.13);
+        QTest::newRow("double rounds to zero") << d << QVariant(-0.004) << QVariant(0.0);
+        QTest::newRow("double infinite") << d << QVariant(qInf()) << QVariant(0.0);
+        QTest::newRow("double not a number") << d << QVariant(qQNaN()) << QVariant(0.0);
         QTest::newRow("double text") << d << QVariant("3") << QVariant(3.0);
         QTest::newRow("double none") << d << QVariant() << QVariant(0.0);
         QTest::newRow("date time") << MosraColumnType::date() << QVariant("2024-03-01 10:00:00") << QVariant("2024-03-01");
         QTest::newRow("date none") << MosraColumnType::date() << QVariant("later") << QVariant("");
+        QTest::newRow("date as it is") << MosraColumnType::date() << QVariant("2024-03-01") << QVariant("2024-03-01");
+        QTest::newRow("date not a day") << MosraColumnType::date() << QVariant("2024-02-30") << QVariant("");
         QTest::newRow("text untouched") << MosraColumnType::text() << QVariant(12) << QVariant(12);
     }
     void rowsHandedToTheGridAreNormalised() {
@@ -262,6 +275,37 @@ private Q_SLOTS:
         const QVariant now = g.value(0, 0);
         QCOMPARE(now.metaType().id() == QMetaType::QString, expected.metaType().id() == QMetaType::QString);
         QVERIFY2(MosraValue::equals(now, expected), qPrintable(MosraValue::text(now)));
+    }
+
+    // A grid's decimal cells are rounded on their way in without the exact
+    // decimal road where the double settles it: every value must come out as
+    // that road gives it, halves and values a hair off a half included.
+    void roundingMatchesTheExactRoad() {
+        QRandomGenerator rng(7);
+        QList<double> values{0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 1.005, 1.015, 2.675, 0.125, -0.125, 1e-9, 123456.785,
+                             999999999.5, 1e9, 4503599627370497.0, 1e21, -1e21, 5e-324};
+        for (int k = 0; k < 4000; ++k) {
+            const int p = int(rng.bounded(7));
+            const double scale = std::pow(10.0, p);
+            const double half = (double(rng.bounded(2000000)) - 1000000 + 0.5) / scale;
+            values << half << std::nextafter(half, 1e300) << std::nextafter(half, -1e300)
+                   << double(qint64(rng.generate64() % 20000000000) - 10000000000) / 1000.0
+                   << (rng.generateDouble() - 0.5) * std::pow(10.0, double(rng.bounded(24)) - 8);
+        }
+        int checked = 0;
+        for (const double v : std::as_const(values))
+            for (const int places : {0, 1, 2, 3, 4, 6, 9, 10, 12}) {
+                const double expected = ::roundTo(Number(v), places);
+                const double got = MosraNumberText::roundTo(v, places);
+                if (got != expected || std::signbit(got) != std::signbit(expected))
+                    QFAIL(qPrintable(QStringLiteral("%1 to %2 places: %3, the exact road %4")
+                                         .arg(v, 0, 'g', 17)
+                                         .arg(places)
+                                         .arg(got, 0, 'g', 17)
+                                         .arg(expected, 0, 'g', 17)));
+                ++checked;
+            }
+        QVERIFY(checked > 100000);
     }
 
     void titlesAndAlignments() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/num_util.h"
+#include "util/round_clear_of_half.h"
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 
 // The bill's arithmetic on exact decimals: products and sums carry no binary
 // noise, and every rounding is the program's one rule (half away from zero on
@@ -352,19 +354,8 @@ inline double round(double v, int places) {
     if (toMicros(v, micros))
         return rounded(Dec::scaled(micros, -6), places);
     places = std::max(places, 0);
-    if (places <= 9 && std::isfinite(v)) {
-        const double x = std::fabs(v) * detail::kExact10[places];
-        if (x < 1e9) {
-            const double whole = std::floor(x);
-            const double rest = x - whole;
-            if (std::fabs(rest - 0.5) > 1e-4) {
-                const double kept = rest > 0.5 ? whole + 1 : whole;
-                if (kept == 0)
-                    return 0.0;
-                return (v < 0 ? -kept : kept) / detail::kExact10[places];
-            }
-        }
-    }
+    if (const std::optional<double> r = roundedClearOfHalf(v, places))
+        return *r;
     return rounded(dec(v), places);
 }
 // a × b rounded.

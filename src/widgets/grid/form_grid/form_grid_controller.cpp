@@ -249,10 +249,48 @@ again:
         onRefreshed_();
 }
 
+namespace {
+
+// A reply's records lie far apart in memory and out of the cache: each one's
+// member list and the texts it points to are asked for a few records before
+// they are read, so that the waits of several records overlap.
+// A slot of the values buffer is empty between rows (the cells took its
+// value): a value is made in it directly.
+template <class T>
+void putValue(QVariant &slot, T &&value) {
+    if (slot.isValid())
+        slot = QVariant(std::forward<T>(value));
+    else
+        new (&slot) QVariant(std::forward<T>(value));
+}
+
+void prefetchRecords(const FormRecord *from, qsizetype i, qsizetype end) {
+    constexpr qsizetype kList = 8, kMembers = 4, kTexts = 2;
+    if (i + kList < end)
+        if (const auto *o = from[i + kList].get_ptr<const FormRecord::object_t *>())
+            __builtin_prefetch(o);
+    if (i + kMembers < end)
+        if (const auto *o = from[i + kMembers].get_ptr<const FormRecord::object_t *>(); o && !o->empty()) {
+            const char *p = reinterpret_cast<const char *>(o->data());
+            const char *const last = p + o->size() * sizeof(*o->data()) - 1;
+            for (; p <= last; p += 64)
+                __builtin_prefetch(p);
+            __builtin_prefetch(last);
+        }
+    if (i + kTexts < end)
+        if (const auto *o = from[i + kTexts].get_ptr<const FormRecord::object_t *>())
+            for (const auto &member : *o)
+                if (const auto *text = member.second.get_ptr<const std::string *>())
+                    __builtin_prefetch(text);
+}
+
+} // namespace
+
 // The columns' fields once for many rows: the rows share one field index, and
 // a record's values are placed by its own keys (one pass over the record).
 struct FormGridController::RowShape {
     MosraRowFieldsPtr fields;
+    int cellCount = 0; // the fields' count, kept apart from the list the rows share
     std::unordered_map<std::string, QList<int>> cellsOf; // record key → its cells
     int numberSlot = -1;
     // The records of one reply mostly list their keys in one order: each
@@ -275,7 +313,7 @@ struct FormGridController::RowShape {
         quint32 hits = 0;
     };
     mutable std::vector<Texts> texts;
-    QVariant textAt(size_t place, const std::string &s) const {
+    QString textAt(size_t place, const std::string &s) const {
         if (place >= texts.size())
             texts.resize(place + 1);
         Texts &t = texts[place];
@@ -292,8 +330,18 @@ struct FormGridController::RowShape {
             t.off = true, t.last = {};
         return text;
     }
+    static bool sameKey(const std::string &a, const std::string &b) {
+        // keys are short: compared in place rather than through a call
+        if (a.size() != b.size())
+            return false;
+        const char *x = a.data(), *y = b.data();
+        for (size_t i = 0; i < a.size(); ++i)
+            if (x[i] != y[i])
+                return false;
+        return true;
+    }
     const QList<int> *cellsOfKey(size_t place, const std::string &key) const {
-        if (place < seen.size() && seen[place].key == key)
+        if (place < seen.size() && sameKey(seen[place].key, key))
             return seen[place].cells;
         const auto it = cellsOf.find(key);
         const QList<int> *cells = it == cellsOf.end() ? nullptr : &it->second;
@@ -316,28 +364,37 @@ FormGridController::RowShape FormGridController::rowShape() const {
             shape.cellsOf[c->field.toStdString()].append(at);
     }
     shape.fields = MosraRowFields::of(fields);
+    shape.cellCount = shape.fields->count();
     return shape;
 }
 
 MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord &record, int number) {
     // the cells take the values out; the emptied list serves the next row
     QVariantList &values = shape.values;
-    values.resize(shape.fields->count());
+    if (values.size() != shape.cellCount)
+        values.resize(shape.cellCount);
+    QVariant *const out = values.data();
     if (shape.numberSlot >= 0)
-        values[shape.numberSlot] = number;
+        out[shape.numberSlot] = number;
     if (record.is_object()) {
         size_t place = 0;
-        for (auto it = record.begin(); it != record.end(); ++it, ++place)
-            if (const QList<int> *cells = shape.cellsOfKey(place, it.key())) {
-                const FormRecord &v = it.value();
-                QVariant value = v.is_string() ? shape.textAt(place, v.get_ref<const std::string &>()) : formRecordValue(v);
-                for (qsizetype k = 0; k + 1 < cells->size(); ++k)
-                    values[(*cells)[k]] = value;
-                if (!cells->isEmpty())
-                    values[cells->last()] = std::move(value);
+        for (auto it = record.begin(); it != record.end(); ++it, ++place) {
+            const QList<int> *cells = shape.cellsOfKey(place, it.key());
+            if (!cells || cells->isEmpty())
+                continue;
+            const FormRecord &v = it.value();
+            QVariant &last = out[cells->last()];
+            switch (v.type()) {
+            case nlohmann::json::value_t::string: putValue(last, shape.textAt(place, v.get_ref<const std::string &>())); break;
+            case nlohmann::json::value_t::number_float: putValue(last, v.get<double>()); break;
+            case nlohmann::json::value_t::number_integer: putValue(last, qlonglong(v.get<qint64>())); break;
+            default: last = formRecordValue(v); break;
             }
+            for (qsizetype k = 0; k + 1 < cells->size(); ++k)
+                out[(*cells)[k]] = last;
+        }
     }
-    return MosraRow::createFrom(shape.fields, values.data(), values.size());
+    return MosraRow::createFrom(shape.fields, out, shape.cellCount);
 }
 
 MosraRowSliceMaker FormGridController::rowMaker(const QList<FormRecord> &records) const {
@@ -345,8 +402,11 @@ MosraRowSliceMaker FormGridController::rowMaker(const QList<FormRecord> &records
     const int first = (page_ - 2) * pageSize_ + 1;
     // each slice its own copy of the shape and its buffers, and one room for its rows
     return [shape, records, first](qsizetype begin, qsizetype end) {
-        auto room = std::make_shared<MosraRowRoomScope>(end - begin, shape->fields->count());
-        return [own = *shape, from = records.constData(), first, room](qsizetype i) {
+        auto room = std::make_shared<MosraRowRoomScope>(end - begin, shape->cellCount);
+        RowShape own = *shape;
+        own.fields = mosraSliceShared(own.fields);
+        return [own = std::move(own), from = records.constData(), first, room, end](qsizetype i) {
+            prefetchRecords(from, i, end);
             return buildRow(own, from[i], int(i) + first);
         };
     };

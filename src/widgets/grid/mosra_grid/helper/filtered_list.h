@@ -125,7 +125,23 @@ public:
         original_->append(es);
         recompute();
     }
+    // Into an empty list a whole list is taken as it is, not copied element by element.
+    void addAll(QList<E> &&es) {
+        if (original_->isEmpty())
+            *original_ = std::move(es);
+        else
+            original_->append(es);
+        recompute();
+    }
     void insert(qsizetype i, E e) { insertAll(i, QList<E>{std::move(e)}); }
+    void insertAll(qsizetype i, QList<E> &&es) {
+        if (!original_->isEmpty())
+            return insertAll(i, std::as_const(es));
+        if (!filter_ && !range_)
+            checkIndex(i, 1);
+        *original_ = std::move(es);
+        recompute();
+    }
     void insertAll(qsizetype i, const QList<E> &es) {
         if (!filter_ && !range_) {
             checkIndex(i, original_->size() + 1);

@@ -2,6 +2,7 @@
 
 #include "util/format_exception.h"
 #include "util/pub_function.h"
+#include "util/round_clear_of_half.h"
 
 #include <algorithm>
 #include <array>
@@ -13,14 +14,19 @@ QString MosraNumberText::intToStr(double value) { return ::intToStr(Number(value
 double MosraNumberText::roundTo(double value, int len) {
     if (!std::isfinite(value))
         return value;
-    // Most values already carry no more places than asked: nothing to round.
+    const int places = std::clamp(len, 0, 22);
+    // most values: the double settles the rounding of its shortest text
+    if (const std::optional<double> r = roundedClearOfHalf(value, places))
+        return *r;
+    // the powers of ten, exact up to 10^22
     static const auto scales = [] {
         std::array<double, 23> t{};
         for (int i = 0; i < 23; ++i)
             t[size_t(i)] = std::pow(10.0, i);
         return t;
     }();
-    const double scale = scales[size_t(std::clamp(len, 0, 22))];
+    const double scale = scales[size_t(places)];
+    // a value already at its places stays as it is
     if (std::round(value * scale) / scale == value)
         return value == 0 ? 0.0 : value;
     return ::roundTo(Number(value), len);

@@ -1,6 +1,7 @@
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/helper/mosra_slices.h"
 
+#include "widgets/grid/mosra_grid/helper/mosra_date_time_helper.h"
 #include "widgets/grid/mosra_grid/helper/mosra_number_text.h"
 #include "widgets/grid/mosra_grid/helper/mosra_value.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -139,17 +141,31 @@ constexpr qsizetype kRowsPerSlice = 8192;
 // value drops the cached sort value.
 void formatCell(const MosraColumn &column, MosraCell &cell) {
     const QVariant &old = cell.value();
+    const int id = MosraValue::typeIdOf(old);
     QVariant now;
     switch (column.type->kind()) {
     case MosraColumnTypeKind::integer:
-        if (MosraValue::isWholeNumber(old))
+        if (id == QMetaType::LongLong || id == QMetaType::Int || MosraValue::isWholeNumber(old))
             return;
         now = MosraNumberText::strToInt(column.type->asInteger().toStr(old)).value_or(0);
         break;
     case MosraColumnTypeKind::decimal:
+        // a finite double is rounded as toRounded would, without a variant
+        if (id == QMetaType::Double) {
+            const double v = *static_cast<const double *>(old.constData());
+            if (std::isfinite(v)) {
+                const double r = MosraNumberText::roundTo(v, column.type->asDouble().decimalPoint);
+                if (r != v)
+                    cell.replaceValue(QVariant(r));
+                return;
+            }
+        }
         now = column.type->asDouble().toRounded(old);
         break;
     case MosraColumnTypeKind::date:
+        // a text already in the date format stays as it is
+        if (id == QMetaType::QString && MosraDateTimeHelper::parseOrNullWithFormat(*MosraValue::stringIf(old)))
+            return;
         now = column.type->applyFormat(old);
         break;
     default:
@@ -221,7 +237,7 @@ void mosraPrepareInSlices(const QList<MosraColumnPtr> &columns, qsizetype count,
             if (!linked || linkedFields != fields || linkedBefore != before.get()) {
                 linkedFields = fields;
                 linkedBefore = before.get();
-                linked = linksFor(fields, before, row.cellCount(), cellOf);
+                linked = mosraSliceShared(linksFor(fields, before, row.cellCount(), cellOf));
             }
             row.setLinks(linked);
             if (numberRows)

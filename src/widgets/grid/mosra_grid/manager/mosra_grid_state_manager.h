@@ -425,7 +425,7 @@ private:
     // The row's cell of a column position.
     MosraCell *cellAt(int columnIdx, int rowIdx) const;
     void sortRowsBy(const MosraColumnPtr &column, bool descending);
-    void insertRowsAt(int index, const QList<MosraRowPtr> &rows);
+    void insertRowsAt(int index, QList<MosraRowPtr> rows);
     // n rows at an end; prepared(args) answers them prepared with args.
     void appendPreparedRows(int n, const std::function<QList<MosraRowPtr>(InitializeRowsArgs)> &prepared);
     void prependPreparedRows(int n, const std::function<QList<MosraRowPtr>(InitializeRowsArgs)> &prepared);

@@ -7,9 +7,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <stdexcept>
 
 static_assert(alignof(MosraRow) >= 4, "a cell keeps its sort cache in its row pointer's low bits");
+
+MosraCell::MosraCell(Taken, QVariant &from, MosraRow *row) noexcept : rowAndCache_(quintptr(row)) {
+    static_assert(QTypeInfo<QVariant>::isRelocatable);
+    static const QVariant empty;
+    // value_ holds nothing yet: it is overwritten, not destroyed
+    std::memcpy(static_cast<void *>(&value_), static_cast<const void *>(&from), sizeof(QVariant));
+    std::memcpy(static_cast<void *>(&from), static_cast<const void *>(&empty), sizeof(QVariant));
+}
 
 quint64 MosraCell::key() const {
     const MosraRow *row = holder();
@@ -213,8 +222,11 @@ MosraRowPtr MosraRow::createFrom(MosraRowFieldsPtr fields, QVariant *values, qsi
                                                       static_cast<MosraCell *const *>(&tRowRoom));
     MosraCell *room = row->cells_;
     Q_ASSERT(room == reinterpret_cast<MosraCell *>(row.get() + 1)); // where prefetchHead looks
-    for (int i = 0; i < n; ++i)
-        new (room + i) MosraCell(i < count ? std::move(values[i]) : QVariant(), row.get());
+    const int taken = int(std::min<qsizetype>(count, n));
+    for (int i = 0; i < taken; ++i)
+        new (room + i) MosraCell(MosraCell::Taken{}, values[i], row.get());
+    for (int i = taken; i < n; ++i)
+        new (room + i) MosraCell(QVariant(), row.get());
     row->cellCount_ = n;
     return row;
 }

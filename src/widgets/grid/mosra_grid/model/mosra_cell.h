@@ -52,6 +52,12 @@ public:
     void replaceValue(QVariant v);
 
 private:
+    friend class MosraRow;
+    // A row's cell taking the bytes of `from` (variants move bytewise) and
+    // leaving it empty: no variant made and destroyed on the way.
+    struct Taken {};
+    MosraCell(Taken, QVariant &from, MosraRow *row) noexcept;
+
     // The row's address is a multiple of 8: its low bits carry the sort cache.
     static constexpr quintptr kCacheBits = 3;
     MosraRow *holder() const { return reinterpret_cast<MosraRow *>(rowAndCache_ & ~kCacheBits); }

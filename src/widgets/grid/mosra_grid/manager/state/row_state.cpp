@@ -78,15 +78,15 @@ std::optional<int> MosraGridStateManager::getRowIdxByOffset(double y) {
 
 int MosraGridStateManager::pagedIndex(int index) const { return page_ > 1 ? index + (page_ - 1) * pageSize : index; }
 
-void MosraGridStateManager::insertRowsAt(int index, const QList<MosraRowPtr> &rows) {
+void MosraGridStateManager::insertRowsAt(int index, QList<MosraRowPtr> rows) {
     if (rows.isEmpty())
         return;
-    for (const MosraRowPtr &r : rows)
+    for (const MosraRowPtr &r : std::as_const(rows))
         r->state = MosraRowState::added;
     if (pagedIndex(index) < refRows_.originalLength())
-        refRows_.insertAll(index, rows);
+        refRows_.insertAll(index, std::move(rows));
     else
-        refRows_.addAll(rows);
+        refRows_.addAll(std::move(rows));
     if (isPaginated())
         setPage(page_, false);
 }
