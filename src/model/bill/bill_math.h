@@ -164,12 +164,6 @@ bool shortestDigits(double value, std::int64_t &mant, int &exp);
 // its SKU's figures.
 class DigitsMemo {
 public:
-    // Every place starts as the true entry of +0, so no bit pattern, a NaN's
-    // included, can find a place that was never filled.
-    DigitsMemo() {
-        for (auto &set : sets_)
-            set = {Entry{0, 0, 0}, Entry{0, 0, 0}};
-    }
     bool shortest(double value, std::int64_t &mant, int &exp) {
         std::uint64_t bits = 0;
         static_assert(sizeof bits == sizeof value);
@@ -197,7 +191,9 @@ private:
         std::int64_t mant;
         int exp;
     };
-    std::array<std::array<Entry, 2>, std::size_t(1) << kSetBits> sets_;
+    // Every place starts as the true entry of +0 (all zeros), so no bit
+    // pattern, a NaN's included, can find a place that was never filled.
+    std::array<std::array<Entry, 2>, std::size_t(1) << kSetBits> sets_{};
 };
 
 // v × 10^shift (0 … 38); false past 128 bits.

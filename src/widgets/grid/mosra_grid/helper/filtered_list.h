@@ -130,7 +130,7 @@ public:
         if (original_->isEmpty())
             *original_ = std::move(es);
         else
-            original_->append(es);
+            original_->append(std::move(es));
         recompute();
     }
     void insert(qsizetype i, E e) { insertAll(i, QList<E>{std::move(e)}); }

@@ -150,11 +150,11 @@ void formatCell(const MosraColumn &column, MosraCell &cell) {
         now = MosraNumberText::strToInt(column.type->asInteger().toStr(old)).value_or(0);
         break;
     case MosraColumnTypeKind::decimal:
-        // a finite double is rounded as toRounded would, without a variant
+        // a finite double is compared as a double, without a variant
         if (id == QMetaType::Double) {
             const double v = *static_cast<const double *>(old.constData());
             if (std::isfinite(v)) {
-                const double r = MosraNumberText::roundTo(v, column.type->asDouble().decimalPoint);
+                const double r = column.type->asDouble().toRounded(old);
                 if (r != v)
                     cell.replaceValue(QVariant(r));
                 return;

@@ -66,6 +66,12 @@ void paintFunnel(QPainter &p, const QRectF &box, const QColor &color) {
 
 // Text x-alignment inside a box, vertically centred.
 Qt::Alignment alignOf(MosraColumnTextAlign a) { return mosraTextAlignValue(a) | Qt::AlignVCenter; }
+
+// A colour's pixel when it is one of 8 bits a channel (what glyph tiles are
+// made for); 0 otherwise.
+QRgb plainPixelOf(const QColor &c) {
+    return c.spec() == QColor::Rgb && QColor::fromRgba(c.rgba()) == c ? c.rgba() : 0;
+}
 } // namespace
 
 QFont MosraGridParts::font(const MosraTextStyle &s) const {
@@ -871,7 +877,7 @@ void MosraGridParts::paintCell(QPainter &p, const QRectF &r, MosraCell *cell, co
     // inside the cell's borders (a current cell's too) and after its check box
     if (tilesOn_ && under != underChecked_) {
         underChecked_ = under;
-        underRgb_ = under.spec() == QColor::Rgb && QColor::fromRgba(under.rgba()) == under ? under.rgba() : 0;
+        underRgb_ = plainPixelOf(under);
     }
     textUnder_ = tilesOn_ ? underRgb_ : 0;
     textRoom_ = QRectF(QPointF(column->enableRowChecked ? content.left() - 1 : r.left() + 1, r.top() + 1),
@@ -1416,8 +1422,7 @@ void MosraGridParts::paintRows(QPainter &p, MosraPartSide side, const QRectF &cl
     useCellFont(p.font(), sm_.isRTL() ? Qt::RightToLeft : grid_.layoutDirection());
     batched_ = true;
     batchPen_ = st.cellTextStyle.color;
-    tilesOn_ = !g_plainCellTexts && batchPen_.spec() == QColor::Rgb && QColor::fromRgba(batchPen_.rgba()) == batchPen_ &&
-               tiles_.begin(p, visible);
+    tilesOn_ = !g_plainCellTexts && plainPixelOf(batchPen_) && tiles_.begin(p, visible);
     {
         // texts are pictures only where one logical pixel is one device pixel
         const QTransform t = p.deviceTransform();
