@@ -5,6 +5,7 @@
 // The bookings are gathered once per state of the bills and books: the "AfterEdit"
 // cases touch the bills first, so each query is the first after a change.
 #include "sandbox_bills.h"
+#include "clock/clock.h"
 #include "sandbox_money.h"
 #include "sandbox_server.h"
 #include "sandbox_sign.h"
@@ -21,8 +22,8 @@ namespace {
 using Pair = QPair<QString, QString>;
 
 QString stampOf(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
-QString yearStart() { return stampOf(QDate::currentDate().addDays(-365).startOfDay()); }
-QString todayEnd() { return stampOf(QDateTime(QDate::currentDate(), QTime(23, 59, 59))); }
+QString yearStart() { return stampOf(Clock::today().addDays(-365).startOfDay()); }
+QString todayEnd() { return stampOf(QDateTime(Clock::today(), QTime(23, 59, 59))); }
 
 SandboxRequest financeYear() {
     return get(QStringLiteral("report/finance/total"),
@@ -49,7 +50,7 @@ void postedRounds(benchmark::State &state, const SandboxRequest &request) {
         state.PauseTiming();
         SandboxBills::Json copy = model;
         copy["id"] = bills.newBillId();
-        copy["date"] = QDate::currentDate().toString(Qt::ISODate).toStdString();
+        copy["date"] = Clock::today().toString(Qt::ISODate).toStdString();
         bills.store(std::move(copy));
         state.ResumeTiming();
         const SandboxReply reply = server().dispatch(request);
@@ -65,7 +66,7 @@ BENCHMARK(BM_FinanceTotalYearAfterPost)->Unit(benchmark::kMillisecond)->Iteratio
 // The desktop form's first request: the last 30 days by shop and account; and by day too.
 SandboxRequest cashList(bool byDay) {
     QList<Pair> q{Pair("page", "1"), Pair("page_size", "50"),
-                  Pair("start_time", stampOf(QDate::currentDate().addDays(-30).startOfDay())),
+                  Pair("start_time", stampOf(Clock::today().addDays(-30).startOfDay())),
                   Pair("end_time", todayEnd()), Pair("grp_shop", "true"), Pair("grp_sub", "true")};
     if (byDay)
         q.append(Pair("grp_date", "true"));

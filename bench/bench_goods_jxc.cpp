@@ -1,4 +1,5 @@
 #include "sandbox_goods.h"
+#include "clock/clock.h"
 #include "sandbox_server.h"
 #include "sandbox_sign.h"
 #include "sandbox_world.h"
@@ -43,7 +44,7 @@ SandboxRequest get(const QString &path, QList<Pair> query) {
 }
 
 QList<Pair> period(int days) {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     return {Pair("start_time", today.addDays(-days).toString(Qt::ISODate) + " 00:00:00.000"),
             Pair("end_time", today.toString(Qt::ISODate) + " 23:59:59.000")};
 }

@@ -4,6 +4,7 @@
 // and signed in as the owner: what the screen benchmarks run against. Made
 // once per program, outside every timing.
 #include "forms/form_routes_list.h"
+#include "clock/clock.h"
 #include "home/home_fixture.h"
 #include "util/app_config.h"
 
@@ -36,7 +37,7 @@ struct LargeFirm {
         Firm::data = FirmData::fromJson(record);
         ok = QCoro::waitFor(Firm::initConfigData());
         FormRouteList::install();
-        today = QDate::currentDate();
+        today = Clock::today();
     }
     std::unique_ptr<SandboxServer> server;
     QDate today;

@@ -3,6 +3,7 @@
 // The large firm's sandbox alone, made once outside every timing, and signed
 // requests to it as its owner: what the sandbox report benchmarks dispatch.
 #include "sandbox_bills.h"
+#include "clock/clock.h"
 #include "sandbox_server.h"
 #include "sandbox_sign.h"
 #include "sandbox_world.h"
@@ -40,7 +41,7 @@ inline SandboxRequest get(const QString &path, QList<QPair<QString, QString>> qu
 }
 
 // The date `back` days before today, as the report queries take it.
-inline QString day(int back) { return QDate::currentDate().addDays(-back).toString(Qt::ISODate); }
+inline QString day(int back) { return Clock::today().addDays(-back).toString(Qt::ISODate); }
 
 // The request dispatched once a round; with `afterEdit` the bills are touched
 // first (outside the timing, nothing moved), so that each query is the first

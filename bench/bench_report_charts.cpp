@@ -5,6 +5,7 @@
 // 229,000 bills, made once outside the timing), the trend's page of 20 days and
 // a year's staff performance list, beside the customer list's page 1.
 #include "entity/home/sale_trend_entity.h"
+#include "clock/clock.h"
 #include "forms/report/finance/sale_trend_form.h"
 #include "forms/report/report_charts.h"
 #include "util/report_chart_theme.h"
@@ -31,7 +32,7 @@ constexpr int kWidth = 1600, kHeight = 200;
 const QList<SaleTrendData> &yearOfDays() {
     static const QList<SaleTrendData> rows = [] {
         QList<SaleTrendData> out;
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         quint32 seed = 12345;
         const auto next = [&seed] {
             seed = seed * 1103515245u + 12345u;
@@ -136,8 +137,8 @@ void BM_SaleTrendDays(benchmark::State &state) {
 BENCHMARK(BM_SaleTrendDays)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 void BM_PerformanceYear(benchmark::State &state) {
-    const QString from = QDate::currentDate().addDays(-365).startOfDay().toString("yyyy-MM-dd HH:mm:ss.zzz");
-    const QString to = QDateTime(QDate::currentDate(), QTime(23, 59, 59)).toString("yyyy-MM-dd HH:mm:ss.zzz");
+    const QString from = Clock::today().addDays(-365).startOfDay().toString("yyyy-MM-dd HH:mm:ss.zzz");
+    const QString to = QDateTime(Clock::today(), QTime(23, 59, 59)).toString("yyyy-MM-dd HH:mm:ss.zzz");
     dispatchRounds(state,
         get(QStringLiteral("report/performance/list"),
             {Pair("page", "1"), Pair("page_size", "50"), Pair("start_time", from), Pair("end_time", to),

@@ -7,6 +7,7 @@
 //     written), and its writing alone, beside bare libxlsxwriter writing the
 //     same cells; with goods lines too.
 #include "forms/form_routes_list.h"
+#include "clock/clock.h"
 #include "forms/report/statement/statement_detail_form.h"
 #include "bench_bare_xlsx.h"
 #include "bench_large_firm.h"
@@ -50,7 +51,7 @@ BENCHMARK(BM_StatementPage1)->Unit(benchmark::kMillisecond)->MinTime(1);
 void BM_BillListPageOfTheYear(benchmark::State &state) {
     if (!firm().ok)
         return state.SkipWithError("no signed-in firm");
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     for (auto _ : state) {
         FetchArgs args{.url = QStringLiteral("bill/list"),
                        .getParam = QueryParams{{QStringLiteral("page"), 1},

@@ -1,3 +1,4 @@
+#include "clock/clock.h"
 #include "sandbox_cos.h"
 #include "sandbox_server.h"
 
@@ -22,6 +23,10 @@ int main(int argc, char **argv) {
     QCommandLineOption firmOpt(QStringLiteral("firm"),
                                QStringLiteral("演示商户：garment（默认）、food、electronics 或 large（十万货品的大商户）；也可用环境变量 KELVO_SANDBOX_FIRM"),
                                QStringLiteral("firm"));
+    QCommandLineOption todayOpt(QStringLiteral("today"),
+                                QStringLiteral("演示数据以这一天为今天（yyyy-MM-dd）；也可用环境变量 KELVO_TODAY"),
+                                QStringLiteral("date"));
+    parser.addOption(todayOpt);
     parser.addOption(portOpt);
     parser.addOption(cosPortOpt);
     parser.addOption(configOpt);
@@ -41,6 +46,14 @@ int main(int argc, char **argv) {
         return 2;
     }
 
+    if (parser.isSet(todayOpt)) {
+        const QDate day = QDate::fromString(parser.value(todayOpt), Qt::ISODate);
+        if (!day.isValid()) {
+            std::fprintf(stderr, "kelvo-sandbox: --today must be a date yyyy-MM-dd\n");
+            return 2;
+        }
+        Clock::holdDay(day);
+    }
     options.testHooks = parser.isSet(hooksOpt);
     options.firm = parser.isSet(firmOpt) ? parser.value(firmOpt) : qEnvironmentVariable("KELVO_SANDBOX_FIRM");
     QElapsedTimer started;

@@ -1,4 +1,5 @@
 #include "sandbox_accounts.h"
+#include "clock/clock.h"
 
 #include "sandbox_data.h"
 #include "sandbox_server.h"
@@ -100,7 +101,7 @@ nlohmann::ordered_json SandboxNewFirms::add(const QString &account, const QStrin
     f.info["tel"] = phone ? code : std::string();
     f.info["trade_id"] = trade.value("id", 0);
     f.info["trade_name"] = trade.value("name", std::string());
-    f.info["create_time"] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    f.info["create_time"] = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 
     f.login = Json{{"code", code}, {"firm_id", firmId}, {"firm_name", f.info["firm_name"]}, {"logo", ""},
                    {"tel", f.info["tel"]}, {"owner_id", user.at("owner_id")}, {"reg_type", f.info["reg_type"]},

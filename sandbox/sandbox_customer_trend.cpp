@@ -1,4 +1,5 @@
 #include "sandbox_customer_trend.h"
+#include "clock/clock.h"
 
 #include "sandbox_bills.h"
 #include "sandbox_books.h"
@@ -85,7 +86,7 @@ bool SandboxCustomerTrend::isLazy(const Customer &c, const QDateTime &at) const 
 
 QList<const SandboxCustomerTrend::Customer *> SandboxCustomerTrend::behind(Kind kind, const QDateTime &start,
                                                                            const QDateTime &end) const {
-    const QDateTime at = std::min(end, QDateTime::currentDateTime());
+    const QDateTime at = std::min(end, Clock::now());
     QList<const Customer *> out;
     for (const Customer &c : customers_) {
         bool in = false;
@@ -127,7 +128,7 @@ Json SandboxCustomerTrend::periods(bool quarterly, const QDate &today) const {
         const QDate first = quarterly ? quarter.addMonths(-3 * back) : month.addMonths(-back);
         const QDate last = quarterly ? monthEnd(first.addMonths(2)) : monthEnd(first);
         const QDateTime start(first, QTime(0, 0)), end(last, QTime(23, 59, 59));
-        const QDateTime at = std::min(end, QDateTime::currentDateTime());
+        const QDateTime at = std::min(end, Clock::now());
         int all = 0, fresh = 0, trade = 0, freshTrade = 0, lazy = 0;
         for (const Customer &c : customers_) {
             if (c.created.isValid() && c.created > end)

@@ -1,3 +1,4 @@
+#include "clock/clock.h"
 #include "sandbox_generator.h"
 
 #include "sandbox_data.h"
@@ -1225,7 +1226,7 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
     sandbox_generator::Run run(world_, trade ? trade->seed : 0x6B656C766F2D3232ull, today, scale);
     run.trade = trade;
     // No bill of the start day is later than the start.
-    run.start = QDateTime(today, QTime::currentTime());
+    run.start = QDateTime(today, Clock::now().time());
     run.perDay = std::max(4, scale.salesHi + 1 + 4 * scale.others);
     if (firm == SandboxWorld::Firm::large) {
         run.nextBillId = 1000001; // clear of the hand-written bills and of those the client saves

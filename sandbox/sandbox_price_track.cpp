@@ -1,4 +1,5 @@
 #include "sandbox_price_track.h"
+#include "clock/clock.h"
 
 #include "sandbox_books.h"
 #include "sandbox_world.h"
@@ -28,7 +29,7 @@ void SandboxPriceTrack::edit(int goodsId, int tpId, int levelId, const SpecPrice
     Edit e;
     e.levelId = levelId;
     e.price = price;
-    e.price.time = SandboxBooks::timeOf(QDateTime::currentDateTime());
+    e.price.time = SandboxBooks::timeOf(Clock::now());
     e.linesBefore = world_ ? world_->books().lines().size() : 0;
     edits_.insert(Key{goodsId, tpId, price.specId}, e);
     editLog_.push_back(goodsId);

@@ -1,4 +1,5 @@
 #include "sandbox_shares.h"
+#include "clock/clock.h"
 
 #include "sandbox_server.h"
 
@@ -14,7 +15,7 @@ SandboxShares::Scene &SandboxShares::create(int shareType, QList<int> goodsIds) 
     s.id = ++lastId_;
     s.shareType = shareType;
     s.goodsIds = std::move(goodsIds);
-    s.created = QDateTime::currentDateTime();
+    s.created = Clock::now();
     return scenes_.insert(s.id, std::move(s)).value();
 }
 

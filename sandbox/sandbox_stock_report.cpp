@@ -1,4 +1,5 @@
 #include "sandbox_stock_report.h"
+#include "clock/clock.h"
 
 #include "sandbox_bills.h"
 #include "sandbox_books.h"
@@ -106,7 +107,7 @@ std::optional<QString> sandboxAdjustCost(SandboxWorld &world, int goodsId, int w
     const SandboxStockValue before = sandboxStockValue(world, goodsId, whseId);
     const double change = qty * costPrice - before.total;
     const Json *goods = world.goods().find(goodsId);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
     SandboxBills &bills = world.bills();
     const int billId = bills.newBillId();
     const int number = bills.takeNumber(kSandboxCostAdjustType, 1);

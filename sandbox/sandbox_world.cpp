@@ -1,4 +1,5 @@
 #include "sandbox_world.h"
+#include "clock/clock.h"
 
 #include "sandbox_accounts.h"
 #include "sandbox_data.h"
@@ -82,11 +83,13 @@ SandboxWorld::Firm SandboxWorld::firmNamed(const QString &name) {
 const SandboxWorld &SandboxWorld::prototype(Firm firm) {
     static QMutex lock;
     // kept to the end of the process and never torn down: nothing needs it freed
-    static auto *made = new std::map<Firm, std::unique_ptr<SandboxWorld>>;
+    // One a day: a test that puts the clock on another day gets that day's world.
+    static auto *made = new std::map<std::pair<Firm, QDate>, std::unique_ptr<SandboxWorld>>;
+    const QDate today = Clock::today();
     QMutexLocker locked(&lock);
-    auto &world = (*made)[firm];
+    auto &world = (*made)[{firm, today}];
     if (!world)
-        world = make(firm, QDate::currentDate());
+        world = make(firm, today);
     return *world;
 }
 
@@ -164,7 +167,7 @@ SandboxWorld &SandboxWorld::of(SandboxServer &server) {
     const Firm firm = firmNamed(server.options().firm);
     SandboxWorld *world = nullptr;
     if (firm == Firm::large) // made for its one sandbox: a kept prototype would hold the large firm twice
-        world = make(firm, QDate::currentDate()).release();
+        world = make(firm, Clock::today()).release();
     else
         world = new SandboxWorld(prototype(firm));
     world->setParent(&server);
@@ -194,7 +197,7 @@ SandboxWorld &SandboxWorld::of(SandboxServer &server, Firm firm) {
     const QString name = sandbox_world::nameOf(firm);
     if (auto *world = server.findChild<SandboxWorld *>(name, Qt::FindDirectChildrenOnly))
         return *world;
-    SandboxWorld *world = firm == Firm::large ? make(firm, QDate::currentDate()).release()
+    SandboxWorld *world = firm == Firm::large ? make(firm, Clock::today()).release()
                                               : new SandboxWorld(prototype(firm));
     world->setParent(&server);
     world->setObjectName(name);

@@ -44,8 +44,7 @@ public:
     // The firm an account signs in to, by its login record; none for the
     // sandbox's own firm and for firms registered in the run.
     static std::optional<Firm> firmOfAccount(const QString &account);
-    // The firm as generated, made once per process; `today` is the day the
-    // business runs up to (the sandbox's start day).
+    // The firm as generated up to the clock's today, made once per process and day.
     static const SandboxWorld &prototype(Firm firm);
     static Firm firmNamed(const QString &name); // "garment", "food", "electronics", "large", "household"
     // A fresh generation of a firm (what prototype() keeps; the benchmark times it).

@@ -1,4 +1,5 @@
 #include "sandbox_accounts.h"
+#include "clock/clock.h"
 #include "sandbox_firm.h"
 #include "sandbox_server.h"
 #include "sandbox_values.h"
@@ -66,7 +67,7 @@ void register_account_set(SandboxServer &server) {
     const SandboxWorld::Firm firm = SandboxWorld::firmNamed(server.options().firm);
     if (firm != SandboxWorld::Firm::large) {
         const std::shared_ptr<const SandboxWorld> start(&SandboxWorld::prototype(firm), [](const SandboxWorld *) {});
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         for (int weeks = 1; weeks <= 3; ++weeks)
             set->backups.append(
                 {stampOf(QDateTime(today.addDays(-7 * weeks + 6), QTime(2, 30))) + QStringLiteral("_8000.bak"), start});
@@ -82,9 +83,9 @@ void register_account_set(SandboxServer &server) {
         const QString suffix = sandbox_json::textOf(r.jsonBody(), "suffix");
         if (suffix.isEmpty() || suffix.size() > 4)
             return SandboxReply::refusal(QStringLiteral("备份校验码不正确"));
-        QString name = stampOf(QDateTime::currentDateTime()) + QLatin1Char('_') + suffix + QStringLiteral(".bak");
+        QString name = stampOf(Clock::now()) + QLatin1Char('_') + suffix + QStringLiteral(".bak");
         for (int n = 2; std::any_of(set->backups.cbegin(), set->backups.cend(), [&](const Backup &b) { return b.name == name; }); ++n)
-            name = stampOf(QDateTime::currentDateTime()) + QLatin1Char('_') + suffix + QStringLiteral("_%1.bak").arg(n);
+            name = stampOf(Clock::now()) + QLatin1Char('_') + suffix + QStringLiteral("_%1.bak").arg(n);
         set->backups.prepend({name, std::make_shared<SandboxWorld>(world)});
         while (set->backups.size() > kKeptBackups)
             set->backups.removeLast();

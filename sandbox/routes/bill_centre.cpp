@@ -1,4 +1,5 @@
 #include "sandbox_bill_query.h"
+#include "clock/clock.h"
 #include "sandbox_values.h"
 #include "sandbox_bills.h"
 #include "sandbox_goods.h"
@@ -31,7 +32,7 @@ using sandbox_json::intOf;
 using sandbox_json::numOf;
 
 double exact(double v) { return std::round(v * 1e6) / 1e6; }
-std::string nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(); }
+std::string nowText() { return Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(); }
 
 const QList<int> kGoodsTypes{4, 5, 6, 1, 2, 3, 8, 9, 10, 12, 7, 11};
 const QList<int> kCashTypes{14, 13};
@@ -65,7 +66,7 @@ QList<Json> namedBills(const SandboxBills &bills, const SandboxRequest &r, const
 std::string newCode(SandboxWorld &world, int typeId) {
     const QString prefix = QString::fromStdString(world.billType(typeId).value("prefix", std::string()));
     const int number = world.takeBillNumber(typeId);
-    return (prefix + QDate::currentDate().toString(QStringLiteral("MMdd"))
+    return (prefix + Clock::today().toString(QStringLiteral("MMdd"))
             + QStringLiteral("%1").arg(number, 5, 10, QChar(u'0')))
         .toStdString();
 }

@@ -1,4 +1,5 @@
 #include "sandbox_values.h"
+#include "clock/clock.h"
 #include "sandbox_bills.h"
 #include "sandbox_data.h"
 #include "sandbox_firm.h"
@@ -39,7 +40,7 @@ Json record(const Json &list, int id) { return id ? SandboxWorld::findIn(list, i
 
 
 
-QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString nowText() { return Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 // What a posted bill adds to its partner's debt.
 double debtEffect(const Json &bill) {

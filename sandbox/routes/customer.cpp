@@ -1,3 +1,4 @@
+#include "clock/clock.h"
 #include "sandbox_partners.h"
 #include "sandbox_server.h"
 #include "sandbox_data.h"
@@ -83,7 +84,7 @@ struct CustomerRoutes {
     }
 
     QString nowText() const {
-        return QDateTime(world.today, QTime::currentTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return QDateTime(world.today, Clock::now().time()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
 
     // A new customer with the defaults of an empty record; its id.

@@ -1,4 +1,5 @@
 #include "sandbox_goods.h"
+#include "clock/clock.h"
 #include "sandbox_partners.h"
 #include "sandbox_server.h"
 #include "sandbox_values.h"
@@ -224,7 +225,7 @@ SandboxReply importPartners(SandboxServer &server, const SandboxRequest &r, bool
         }
         const int id = partners.newPartnerId();
         partners.add(Json{{"comment", row.value(customers ? 7 : 3).toStdString()},
-                          {"create_time", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()},
+                          {"create_time", Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()},
                           {"debt", debt},
                           {"discount", 1.0},
                           {"id", id},

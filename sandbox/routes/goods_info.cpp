@@ -1,4 +1,5 @@
 #include "sandbox_stock.h"
+#include "clock/clock.h"
 #include "sandbox_goods_row.h"
 #include "sandbox_data.h"
 #include "sandbox_goods.h"
@@ -261,7 +262,7 @@ std::variant<Json, SandboxReply> recordOf(SandboxGoods &store, const Json &body,
     g["video_thumbnail"] = trimmedOf(body, "video_thumbnail").toStdString();
     g["attr"] = std::move(attrGroups);
     if (!g.contains("create_time"))
-        g["create_time"] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+        g["create_time"] = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
     return g;
 }
 

@@ -1,4 +1,5 @@
 #include "sandbox_bills.h"
+#include "clock/clock.h"
 #include "sandbox_data.h"
 #include "sandbox_firm.h"
 #include "sandbox_goods.h"
@@ -382,7 +383,7 @@ void register_goods_list(SandboxServer &server) {
                 targets.push_back(g);
             }
         }
-        const std::string today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+        const std::string today = Clock::today().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
         for (Json *g : targets) {
             (*g)["on_shelves"] = body["dst_shelves"];
             (*g)["shelves_time"] = today;

@@ -1,4 +1,5 @@
 #include "sandbox_bills.h"
+#include "clock/clock.h"
 #include "sandbox_cos.h"
 #include "sandbox_data.h"
 #include "sandbox_firm.h"
@@ -33,7 +34,7 @@ bool moneyIn(int typeId) { return typeId == 2 || typeId == 4 || typeId == 14 || 
 bool moneyOut(int typeId) { return typeId == 1 || typeId == 5 || typeId == 13 || typeId == 15; }
 
 struct HomeDays {
-    QDate today = QDate::currentDate();
+    QDate today = Clock::today();
     // 0 today, 1 yesterday, …; none for a bill without a readable date.
     std::optional<qint64> ago(const Json &bill) const {
         const QDate d = QDate::fromString(textOf(bill, "date").left(10), Qt::ISODate);

@@ -1,4 +1,5 @@
 #include "sandbox_accounts.h"
+#include "clock/clock.h"
 #include "sandbox_bills.h"
 #include "sandbox_firm.h"
 #include "sandbox_goods.h"
@@ -35,7 +36,7 @@ QString billDay(const Json &bill) { return textOf(bill, "date").left(10); }
 bool posted(const Json &bill) { return intOf(bill, "status") >= 1; }
 
 Json todaySale(const SandboxWorld &world) {
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = Clock::today().toString(Qt::ISODate);
     int count = 0;
     double qty = 0, total = 0;
     for (const Json &bill : world.bills().stored()) {
@@ -63,7 +64,7 @@ Json todaySale(const SandboxWorld &world) {
 // the money that sales paid at once and receipts brought in. Pages after the
 // first end with the world's year (the 365 days up to today).
 Json saleTrend(const SandboxWorld &world, bool monthly, int from, int size, bool firstPage) {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     const QDate yearStart = today.addDays(-364);
     const QDate thisMonth(today.year(), today.month(), 1);
     auto periodStart = [&](int back) { return monthly ? thisMonth.addMonths(-back) : today.addDays(-back); };
@@ -102,7 +103,7 @@ Json saleTrend(const SandboxWorld &world, bool monthly, int from, int size, bool
 
 // The goods sold in the last 30 days by amount ("total") or quantity ("qty"), ten at most.
 Json goodsRank(const SandboxWorld &world, bool byQty) {
-    const QString since = QDate::currentDate().addDays(-29).toString(Qt::ISODate);
+    const QString since = Clock::today().addDays(-29).toString(Qt::ISODate);
     QHash<int, std::pair<double, double>> sold; // goods id: qty, total
     QList<int> order;
     for (const Json &bill : world.bills().stored()) {

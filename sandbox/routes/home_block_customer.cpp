@@ -1,4 +1,5 @@
 #include "sandbox_customer_trend.h"
+#include "clock/clock.h"
 #include "sandbox_partners.h"
 #include "sandbox_server.h"
 #include "sandbox_values.h"
@@ -113,7 +114,7 @@ std::optional<QDate> nextBirthday(const QString &text, const QDate &today) {
 
 // Customers whose birthday comes within the firm's notice days, soonest first.
 Json customerBirthday(const SandboxWorld &world, int page, int size) {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     const int ahead = intOf(world.systemConfig, "birthday_ahead");
     QList<std::pair<QDate, const Json *>> near;
     for (const Json &p : world.partners().all()) {
@@ -141,7 +142,7 @@ void register_home_block_customer(SandboxServer &server) {
         const QString type = r.queryValue(QStringLiteral("date_type"));
         if (type != QLatin1String("month") && type != QLatin1String("quarter"))
             return SandboxReply::refusal(QStringLiteral("date_type 须为 month 或 quarter"));
-        return SandboxReply::ok(SandboxCustomerTrend(*world).periods(type == QLatin1String("quarter"), QDate::currentDate()));
+        return SandboxReply::ok(SandboxCustomerTrend(*world).periods(type == QLatin1String("quarter"), Clock::today()));
     });
 
     server.route(QStringLiteral("GET"), QStringLiteral("home/block/customer_debt"),

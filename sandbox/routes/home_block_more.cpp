@@ -1,4 +1,5 @@
 #include "sandbox_goods.h"
+#include "clock/clock.h"
 #include "sandbox_money.h"
 #include "sandbox_server.h"
 #include "sandbox_stock.h"
@@ -138,7 +139,7 @@ void register_home_block_more(SandboxServer &server) {
                  [world](const SandboxRequest &) { return SandboxReply::ok(stockWarn(*world)); });
 
     server.route(QStringLiteral("GET"), QStringLiteral("home/block/goods_exp_warn"),
-                 [world](const SandboxRequest &) { return SandboxReply::ok(expWarn(*world, QDate::currentDate())); });
+                 [world](const SandboxRequest &) { return SandboxReply::ok(expWarn(*world, Clock::today())); });
 
     server.route(QStringLiteral("GET"), QStringLiteral("home/block/money_account"), [world](const SandboxRequest &r) {
         const auto start = sandbox_query::timeOf(r, "start_time"), end = sandbox_query::timeOf(r, "end_time");

@@ -1,4 +1,5 @@
 #include "sandbox_firm.h"
+#include "clock/clock.h"
 #include "sandbox_mall.h"
 #include "sandbox_server.h"
 #include "sandbox_values.h"
@@ -34,7 +35,7 @@ const char *const kPointsKeys[] = {"bonus_points", "bonus_total", "bonus_type", 
                                    "remind_days", "remind_permit", "repeat_other_promote", "select_goods_type",
                                    "status", "tp_list"};
 
-QString nowStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString nowStamp() { return Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 // The ids of a body's "goods_id_list"; none when it is no list of whole numbers.
 std::optional<QList<int>> goodsOf(const Json &body) {

@@ -1,4 +1,5 @@
 #include "sandbox_mall.h"
+#include "clock/clock.h"
 #include "sandbox_server.h"
 #include "sandbox_values.h"
 #include "sandbox_world.h"
@@ -167,7 +168,7 @@ SandboxReply save(SandboxWorld &world, Kind kind, const SandboxRequest &r, bool 
             id = std::max(id, intOf(s, "id"));
         ++id;
         record["id"] = id;
-        record["create_time"] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+        record["create_time"] = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
     } else {
         id = intOf(*stored, "id");
         record["id"] = id;

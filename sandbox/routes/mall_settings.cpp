@@ -1,3 +1,4 @@
+#include "clock/clock.h"
 #include "sandbox_mall.h"
 #include "sandbox_partners.h"
 #include "sandbox_server.h"
@@ -141,7 +142,7 @@ SandboxReply saveSelection(SandboxWorld &world, const SandboxRequest &r) {
     Json s = selectionOf(world);
     s["style"] = body["style"];
     s["ls"] = std::move(ls);
-    s["create_time"] = QDateTime(world.today, QTime::currentTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    s["create_time"] = QDateTime(world.today, Clock::now().time()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
     world.mall().selection = std::move(s);
     return SandboxReply::ok();
 }

@@ -1,4 +1,5 @@
 #include "sandbox_books.h"
+#include "clock/clock.h"
 #include "sandbox_firm.h"
 #include "sandbox_goods.h"
 #include "sandbox_server.h"
@@ -79,7 +80,7 @@ SandboxReply batchExpList(const SandboxRequest &r, const SandboxWorld &world) {
     const int whseId = r.queryValue(QStringLiteral("whse_id")).toInt();
     const QString goodsStr = r.queryValue(QStringLiteral("goods_str")).trimmed();
     const QString batchStr = r.queryValue(QStringLiteral("batch_str")).trimmed();
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     const bool cost = sandboxUserSeesCost(world, r.account);
 
     struct Found {

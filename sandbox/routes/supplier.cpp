@@ -1,3 +1,4 @@
+#include "clock/clock.h"
 #include "sandbox_partners.h"
 #include "sandbox_server.h"
 #include "sandbox_values.h"
@@ -103,7 +104,7 @@ struct SupplierRoutes {
         if (adding) {
             id = partners.newPartnerId();
             const QString now =
-                QDateTime(world.today, QTime::currentTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                QDateTime(world.today, Clock::now().time()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             partners.add(Json{{"birthday", ""}, {"comment", ""}, {"create_time", now.toStdString()}, {"debt", 0.0},
                               {"discount", 1.0}, {"id", id}, {"img", ""}, {"level_id", nullptr}, {"name", ""},
                               {"owner_id", nullptr}, {"status", 1}, {"sys", false}, {"tel", ""},

@@ -1,4 +1,5 @@
 #include "sandbox_data.h"
+#include "clock/clock.h"
 #include "sandbox_server.h"
 #include "sandbox_values.h"
 #include "sandbox_world.h"
@@ -36,7 +37,7 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r) {
         for (const auto &w : world.warehouses)
             top = std::max(top, intOf(w, "id"));
         record["address"] = "";
-        record["create_time"] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+        record["create_time"] = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
         record["firm_id"] = world.warehouses.empty() ? 10001 : intOf(world.warehouses[0], "firm_id");
         record["id"] = top + 1;
         record["sys"] = false;

@@ -1,4 +1,5 @@
 #include "model/goods_list_model.h"
+#include "clock/clock.h"
 
 #include "entity/base/id_entity.h"
 #include "entity/base/id_list_entity.h"
@@ -248,7 +249,7 @@ QCoro::Task<bool> GoodsListModel::batchEditShelves(bool state, BatchShelvesArgs 
     co_await DioUtils::instance().requestNetwork<>(std::move(request));
     if (!accepted)
         co_return false;
-    const QString today = goodsDay(QDate::currentDate());
+    const QString today = goodsDay(Clock::today());
     for (auto &row : loadedGoods) {
         if (!row.selected)
             continue;

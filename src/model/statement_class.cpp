@@ -25,11 +25,11 @@ bool isSortingKey(const QString &key) {
 } // namespace statement_class
 
 StatementClass::StatementClass(int id, std::optional<QString> partnerName, QObject *parent)
-    : QObject(parent), endDate(QDateTime::currentDateTime()), tpId(id), name(partnerName.value_or(QString())) {
+    : QObject(parent), endDate(Clock::now()), tpId(id), name(partnerName.value_or(QString())) {
     paging.pageSize = kPageSize;
     // One start for the whole device: the last one chosen on any statement.
     const std::optional<QDateTime> stored = strToTime(SpUtil::getString(QString::fromLatin1(kStartKey)));
-    startTime = stored ? *stored : QDateTime::currentDateTime().addSecs(-31536000);
+    startTime = stored ? *stored : Clock::now().addSecs(-31536000);
 }
 
 const QList<StatementSortOption> &StatementClass::sortOptions() {

@@ -31,7 +31,7 @@ QString typeNameOf(std::optional<int> typeId) {
 
 
 StatementModel::StatementModel(int id, std::optional<QString> partnerName)
-    : startTime(QDateTime::currentDateTime().addSecs(-31536000)), endDate(QDateTime::currentDateTime()), tpId(id),
+    : startTime(Clock::now().addSecs(-31536000)), endDate(Clock::now()), tpId(id),
       name(partnerName.value_or(QString())) {}
 
 void StatementModel::takeSummary(const StatementDetailData &data) {

@@ -1,4 +1,5 @@
 #include "print/print_report_form.h"
+#include "clock/clock.h"
 
 #include "model/print/print_model.h"
 #include "print/desktop/desktop_other_print_set.h"
@@ -122,7 +123,7 @@ ReportPageArgs PrintReportForm::pageArgs() const {
             .fontSize = PrintModel::instance().printFontSize,
             .fontFamily = printFontFamily(fontBytes_.value_or(QByteArray())),
             .maker = Firm::data.userName,
-            .printTime = QDateTime::currentDateTime()};
+            .printTime = Clock::now()};
 }
 
 PrintDocument PrintReportForm::document() {

@@ -83,7 +83,7 @@ int DateScopeMixin::getDateScope(const QString &preset, QList<DatePeriod> &list,
             found = &p;
     if (!found)
         return count - 1;
-    const QDate today = now.value_or(QDateTime::currentDateTime()).date();
+    const QDate today = now.value_or(Clock::now()).date();
     for (int i = count - 1; i >= 0; --i) {
         const Span s = periodOf(found->kind, today, i);
         list.append({s.title, s.first.startOfDay(), TimeUtils::dayEnd(s.last.startOfDay())});

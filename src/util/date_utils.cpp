@@ -166,14 +166,3 @@ QString TimeUtils::pastFormat(const QDateTime &date) {
         return count(toYears(e)) + QStringLiteral("年前");
     return count(toMonths(e)) + QStringLiteral("月前");
 }
-
-namespace {
-std::function<QDateTime()> &clockSource() {
-    static std::function<QDateTime()> source;
-    return source;
-}
-} // namespace
-
-QDateTime Clock::now() { return clockSource() ? clockSource()() : QDateTime::currentDateTime(); }
-
-void Clock::set(std::function<QDateTime()> now) { clockSource() = std::move(now); }

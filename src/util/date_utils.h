@@ -1,21 +1,13 @@
 #pragma once
 
+#include "clock/clock.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <optional>
 
-// The time the program goes by: the system clock, unless a test set another
-// (the back-twice rule, today's bounds).
-class Clock {
-public:
-    Clock() = delete;
-    static QDateTime now();
-    static QDate today() { return now().date(); }
-    // An empty function goes back to the system clock.
-    static void set(std::function<QDateTime()> now);
-};
 
 // Dates to texts with the pattern letters y, M, d, H, m and s ("yyyy-MM-dd HH:mm",
 // "yy-MM-dd", "M-d"); every other character is copied. "" for null.

@@ -1,4 +1,5 @@
 #include "bill_save_fixture.h"
+#include "clock/clock.h"
 #include "sandbox_world.h"
 #include "json/compact_json.h"
 #include "model/tp_model.h"
@@ -287,7 +288,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(body["summary"].get<std::string>()), QString("广州新塘制衣厂 男士纯棉圆领T恤等"));
         QCOMPARE(text(body["subject"]), QString(R"([{"name":"现金","code":"1001","money":500.0,"link_id":1,"is_select":true}])"));
 
-        const QString day = QDate::currentDate().toString(QStringLiteral("MMdd"));
+        const QString day = Clock::today().toString(QStringLiteral("MMdd"));
         QVERIFY(bm.effectBill.id.value_or(0) > 0);
         // the firm's next purchase number, as its numbering stood before the save
         QCOMPARE(bm.effectBill.code, std::optional<QString>("JH" + day + QStringLiteral("%1").arg(nextPurchase, 5, 10, QChar(u'0'))));

@@ -1,4 +1,5 @@
 #include "bill_fixture.h"
+#include "clock/clock.h"
 #include "model/cust_address_model.h"
 #include "model/tp_model.h"
 #include "network/net_fixture.h"
@@ -106,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(!bm.saved);
         QCOMPARE(bm.id, 0);
         QCOMPARE(bm.status, 0);
-        QVERIFY(qAbs(bm.date.secsTo(QDateTime::currentDateTime())) < 60);
+        QVERIFY(qAbs(bm.date.secsTo(Clock::now())) < 60);
         QCOMPARE(bm.makerName, QString("林店长"));
         QCOMPARE(bm.shopId, std::optional<int>(1));
         QCOMPARE(bm.owner.id, std::optional<int>(3));

@@ -1,4 +1,5 @@
 #include "bill_centre_fixture.h"
+#include "clock/clock.h"
 #include "grid_engine/grid_fixture.h"
 #include "support/test_registry.h"
 #include "sandbox_world.h"
@@ -308,7 +309,7 @@ private Q_SLOTS:
             made = QCoro::waitFor(model.copyBill(putBill(sb(), {.typeId = 4, .status = 1})));
         }
         QVERIFY(made);
-        const QString day = QDate::currentDate().toString(QStringLiteral("MMdd"));
+        const QString day = Clock::today().toString(QStringLiteral("MMdd"));
         QCOMPARE(QString::fromStdString((*made)["code"].get<std::string>()),
                  QString::fromStdString(prefix) + day + QStringLiteral("%1").arg(next, 5, 10, QChar(u'0')));
         QCOMPARE(world.billType(4).value("max_number", 0), next + 1);

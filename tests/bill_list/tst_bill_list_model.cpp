@@ -1,4 +1,5 @@
 #include "model/bill_list_model.h"
+#include "clock/clock.h"
 #include "network/net_fixture.h"
 #include "sandbox_accounts.h"
 #include "sandbox_bills.h"
@@ -492,7 +493,7 @@ private Q_SLOTS:
         model->settleIndex = 1;
         model->drawerData.minQty = QStringLiteral("1");
         model->drawerData.comment = QStringLiteral("加急");
-        model->drawerData.minCreateTime = QDateTime::currentDateTime();
+        model->drawerData.minCreateTime = Clock::now();
         model->drawerData.whse = WhseData();
         model->drawerData.source = 2;
         model->drawerData.typeIdList = {4, 5};

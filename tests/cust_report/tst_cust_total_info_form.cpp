@@ -1,4 +1,5 @@
 #include "cust_report_fixture.h"
+#include "clock/clock.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
 #include "util/pub_function.h"
@@ -11,7 +12,7 @@ using namespace custrep;
 
 namespace {
 
-const Period kInfoYear{QDate::currentDate().addDays(-365), QDate::currentDate()};
+const Period kInfoYear{Clock::today().addDays(-365), Clock::today()};
 const QDateTime kFrom(kInfoYear.first, QTime(0, 0));
 const QDateTime kTo(kInfoYear.last, QTime(23, 59, 59));
 

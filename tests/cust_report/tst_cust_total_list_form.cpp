@@ -1,4 +1,5 @@
 #include "cust_report_fixture.h"
+#include "clock/clock.h"
 #include "editors/editor_helpers.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
@@ -104,8 +105,8 @@ private Q_SLOTS:
         QVERIFY(form);
         QVERIFY(drive::shows(form, QStringLiteral("客户销售统计")));
         QVERIFY(drive::shows(form, QStringLiteral("用于统计客户时段内销售情况")));
-        QCOMPARE(form->dateCombo()->start().date(), QDate::currentDate().addDays(-30));
-        QCOMPARE(form->dateCombo()->end().date(), QDate::currentDate());
+        QCOMPARE(form->dateCombo()->start().date(), Clock::today().addDays(-30));
+        QCOMPARE(form->dateCombo()->end().date(), Clock::today());
         QCOMPARE(loads(), 1);
         QCOMPARE(itemsOf(last()), QStringList({"page=1", "page_size=50", "desc="}) + periodOf(form));
         FormGridController *c = form->gridController();
@@ -158,7 +159,7 @@ private Q_SLOTS:
         drive::press(form->dateCombo()->menuButton());
         drive::press(buttonWithText(form->dateCombo()->menu()->card(), QStringLiteral("今年")));
         QVERIFY(GoodsReportHost::waitIdle(form->gridController()));
-        QTRY_COMPARE(last().queryValue("start_time"), QDate(QDate::currentDate().year(), 1, 1).toString(Qt::ISODate));
+        QTRY_COMPARE(last().queryValue("start_time"), QDate(Clock::today().year(), 1, 1).toString(Qt::ISODate));
         if (form->gridController()->rows().size() < 50)
             QSKIP("this year holds fewer than 50 customers with sales");
         QWheelEvent wheel(QPointF(200, 200), form->grid()->grid()->mapToGlobal(QPointF(200, 200)), QPoint(),
@@ -174,7 +175,7 @@ private Q_SLOTS:
     // every page the report centre's sales less returns; a posted sale moves the row by its amount.
     void figuresAgreeWithTheBooks() {
         CustTotalListForm *form = h().openReport();
-        const Period year{QDate::currentDate().addDays(-365), QDate::currentDate()};
+        const Period year{Clock::today().addDays(-365), Clock::today()};
         CustReportDrawerData &d = form->model().drawerData;
         d.startTime = QDateTime(year.first, QTime(0, 0));
         d.endTime = QDateTime(year.last, QTime(23, 59, 59));
@@ -215,7 +216,7 @@ private Q_SLOTS:
         const int spec = g.at("default_spec_id").get<int>();
         const int size = g.at("size").empty() ? 0 : g.at("size")[0].at("id").get<int>();
         const int colour = g.at("color").empty() ? 0 : g.at("color")[0].at("id").get<int>();
-        Json body{{"type_id", 4}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+        Json body{{"type_id", 4}, {"status", 1}, {"date", Clock::today().toString(Qt::ISODate).toStdString()},
                   {"tp_id", tpId}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", 246.5},
                   {"cash_money", 246.5}, {"total", 246.5}, {"qty", 2.0},
                   {"goods", Json::array({{{"id", g.at("id")}, {"name", g.at("name")}, {"qty", 2.0}, {"total", 246.5},
@@ -253,7 +254,7 @@ private Q_SLOTS:
         CustTotalListForm *form = h().openReport();
         CustReportFilter *page = openFilter(form);
         QVERIFY(page);
-        const QDate first = QDate::currentDate().addDays(-90), lastDay = QDate::currentDate().addDays(-2);
+        const QDate first = Clock::today().addDays(-90), lastDay = Clock::today().addDays(-2);
         QList<int> chosen;
         if (field == "往来单位" || field == "业务员" || field == "仓库") {
             SuperSelector *picker = openPicker(page, field);
@@ -345,8 +346,8 @@ private Q_SLOTS:
         CustTotalListForm *form = h().openReport();
         const QStringList firstPeriod = periodOf(form);
         CustReportDrawerData &d = form->model().drawerData;
-        d.startTime = QDateTime(QDate::currentDate().addDays(-5), QTime(0, 0));
-        d.endTime = QDateTime(QDate::currentDate(), QTime(23, 59, 59));
+        d.startTime = QDateTime(Clock::today().addDays(-5), QTime(0, 0));
+        d.endTime = QDateTime(Clock::today(), QTime(23, 59, 59));
         d.whse = Json{{"id", 1}, {"name", "总仓"}};
         d.labelIds = {1, 6};
         d.minQty = QStringLiteral("5");

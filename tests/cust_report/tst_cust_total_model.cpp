@@ -1,4 +1,5 @@
 #include "cust_report_fixture.h"
+#include "clock/clock.h"
 #include "model/cust_total_model.h"
 #include "sandbox_partners.h"
 #include "support/test_registry.h"
@@ -8,7 +9,7 @@ using namespace custrep;
 
 namespace {
 
-const Period kYear{QDate::currentDate().addDays(-365), QDate::currentDate()};
+const Period kYear{Clock::today().addDays(-365), Clock::today()};
 
 CustReportDrawerData yearDrawer() {
     CustReportDrawerData d;

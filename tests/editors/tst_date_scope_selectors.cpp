@@ -1,4 +1,5 @@
 #include "editor_helpers.h"
+#include "clock/clock.h"
 #include "support/drive.h"
 #include "support/test_registry.h"
 #include "widgets/button/ex_button.h"
@@ -59,7 +60,7 @@ private Q_SLOTS:
     void cleanup() { host_.reset(); }
 
     void defaultsReportNothing() {
-        const QDateTime before = QDateTime::currentDateTime();
+        const QDateTime before = Clock::now();
         auto *combo = makeCombo({});
         QCOMPARE(combo->size(), QSize(275, 40));
         QCOMPARE(combo->mode(), TimeScopeType::scope);
@@ -80,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(combo->mode(), TimeScopeType::section);
         QCOMPARE(combo->strip(), months);
         QCOMPARE(combo->selectedIndex(), 10);
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
         QCOMPARE(reports_, (QList<Range>{{first.startOfDay(), QDateTime(first.addDays(first.daysInMonth() - 1), QTime(23, 59, 59))}}));
         QCOMPARE(months.last().title, QString("%1月").arg(today.month()));
@@ -282,7 +283,7 @@ private Q_SLOTS:
         QVERIFY(range);
         QCOMPARE(range->begin(), s->start());
         drive::click(range->button(), Qt::LeftButton);
-        const QDate a = QDate::currentDate().addDays(-6), b = QDate::currentDate().addDays(-1);
+        const QDate a = Clock::today().addDays(-6), b = Clock::today().addDays(-1);
         clickDay(a);
         clickDay(b);
         clickInRoute("保存");

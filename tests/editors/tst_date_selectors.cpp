@@ -1,4 +1,5 @@
 #include "editor_helpers.h"
+#include "clock/clock.h"
 #include "support/drive.h"
 #include "support/test_registry.h"
 #include "widgets/button/ex_button.h"
@@ -24,7 +25,7 @@ private Q_SLOTS:
         clickButton(sel->button());
         CalendarView *c = openCalendar();
         QVERIFY(c);
-        QCOMPARE(c->selected(), std::optional<QDate>(QDate::currentDate()));
+        QCOMPARE(c->selected(), std::optional<QDate>(Clock::today()));
         QVERIFY(hasText(ModalRoute::top(), "请选择"));
         // Cancelling changes nothing.
         clickInRoute("取消");
@@ -171,7 +172,7 @@ private Q_SLOTS:
                                           host.win.get());
         sel->resize(300, 40);
         sel->show();
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         const QDate a = today.addDays(-10), b = today.addDays(-3);
 
         drive::click(sel->button(), Qt::LeftButton);
@@ -218,7 +219,7 @@ private Q_SLOTS:
         sel->show();
         drive::click(sel->button(), Qt::LeftButton);
         CalendarView *c = openCalendar();
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         clickDay(today.addDays(-2));
         clickDay(today.addDays(-5)); // before the start: a new start
         QCOMPARE(c->rangeStart(), std::optional<QDate>(today.addDays(-5)));
@@ -243,7 +244,7 @@ private Q_SLOTS:
     void rangeStaysWithinItsBounds() {
         HostWindow host;
         QList<DateRange> ranges;
-        const QDate last = QDate::currentDate().addDays(365);
+        const QDate last = Clock::today().addDays(365);
         QCOMPARE(DateRangeSelector::lastDate(), last);
         auto *sel = new DateRangeSelector({.begin = QDate(2000, 1, 10).startOfDay(), .end = QDate(2000, 1, 12).startOfDay(),
                                            .onChanged = [&](const DateRange &r) { ranges << r; }},
@@ -280,10 +281,10 @@ private Q_SLOTS:
         sel->resize(300, 40);
         sel->show();
         drive::click(sel->button(), Qt::LeftButton);
-        clickDay(QDate::currentDate().addDays(-1));
+        clickDay(Clock::today().addDays(-1));
         clickInRoute("保存");
         QTRY_VERIFY(!ModalRoute::top());
-        QTRY_COMPARE(sel->begin(), std::optional<QDateTime>(QDate::currentDate().addDays(-1).startOfDay()));
+        QTRY_COMPARE(sel->begin(), std::optional<QDateTime>(Clock::today().addDays(-1).startOfDay()));
         sel->setRange(QDate(2025, 1, 1).startOfDay(), QDate(2025, 1, 31).startOfDay());
         QCOMPARE(sel->startText(), QString("2025-01-01"));
         QCOMPARE(sel->endText(), QString("2025-01-31"));

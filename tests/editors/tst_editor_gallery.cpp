@@ -1,4 +1,5 @@
 #include "editor_helpers.h"
+#include "clock/clock.h"
 #include "support/drive.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
@@ -158,7 +159,7 @@ private Q_SLOTS:
                     clickButton(combo->menuButton());
                     clickButton(buttonWithText(combo->menu()->card(), "本月"));
                     // The strip stands on this month.
-                    const QDate today = QDate::currentDate();
+                    const QDate today = Clock::today();
                     QTRY_COMPARE(combo->start().date(), QDate(today.year(), today.month(), 1));
                     QCOMPARE(combo->selectedIndex(), int(combo->strip().size()) - 1);
                 }
@@ -179,8 +180,8 @@ private Q_SLOTS:
             day->show();
             shot(host, "date_picker" + suffix, [&] { clickButton(day->button()); });
 
-            auto *range = new DateRangeSelector({.begin = QDate::currentDate().addDays(-9).startOfDay(),
-                                                 .end = QDate::currentDate().addDays(-2).startOfDay()},
+            auto *range = new DateRangeSelector({.begin = Clock::today().addDays(-9).startOfDay(),
+                                                 .end = Clock::today().addDays(-2).startOfDay()},
                                                 host.win.get());
             range->resize(300, 40);
             range->show();

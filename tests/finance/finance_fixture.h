@@ -1,6 +1,7 @@
 #pragma once
 
 #include "home/home_fixture.h"
+#include "clock/clock.h"
 #include "model/finance_model.h"
 #include "sandbox_bills.h"
 #include "sandbox_books.h"
@@ -70,7 +71,7 @@ inline int postCashBill(SandboxServer &server, int typeId, int tpId, double tota
 
 // A posted cash sale of one piece, paid into `account`, of a shop and a day.
 inline int postCashSale(SandboxServer &server, double total, int shopId = 1, const QString &account = "1001",
-                        QDate day = QDate::currentDate()) {
+                        QDate day = Clock::today()) {
     return postCashBill(server, 4, 2, total, shopId, account, day);
 }
 

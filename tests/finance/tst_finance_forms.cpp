@@ -1,4 +1,5 @@
 #include "finance_fixture.h"
+#include "clock/clock.h"
 #include "forms/report/finance/finance_cash_form.h"
 #include "forms/report/finance/finance_columns.h"
 #include "forms/bill/common/bill_form_state.h"
@@ -235,7 +236,7 @@ private Q_SLOTS:
         double sum = 0;
         int bills = 0;
         const QDate from = form->model()->startTime->date();
-        for (const Json &b : postedBills(sb(), from, QDate::currentDate()))
+        for (const Json &b : postedBills(sb(), from, Clock::today()))
             if (b.value("type_id", 0) == 15 && subjectMoney(b, "640302") != 0) {
                 sum += subjectMoney(b, "640302");
                 ++bills;

@@ -1,4 +1,5 @@
 #include "finance_fixture.h"
+#include "clock/clock.h"
 #include "sandbox_finance.h"
 #include "support/test_registry.h"
 #include "util/num_util.h"
@@ -86,7 +87,7 @@ private Q_SLOTS:
         QCoro::waitFor(ENV::initEnvironment());
         sb_ = std::make_unique<TestSandbox>();
         QVERIFY(hometest::signInFirm(*sb_));
-        today_ = QDate::currentDate();
+        today_ = Clock::today();
     }
     void cleanup() { sb_.reset(); }
 
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(queryItems(accounts[0]).mid(0, 2), (QStringList{"start_time=" + todayFrom, "end_time=" + t}));
         QVERIFY(!accounts[0].hasQuery("shop_id"));
 
-        QCoro::waitFor(FinanceModel::getCashTotal(QDateTime::currentDateTime(), QDateTime::currentDateTime()));
+        QCoro::waitFor(FinanceModel::getCashTotal(Clock::now(), Clock::now()));
         const auto cash = requestsOf(sb(), "report/cash/total");
         QCOMPARE(queryItems(cash[0]).mid(0, 3), (QStringList{"start_time=" + todayFrom, "end_time=" + t, "shop_id="}));
     }

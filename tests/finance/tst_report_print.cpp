@@ -1,4 +1,5 @@
 #include "finance_fixture.h"
+#include "clock/clock.h"
 #include "forms/report/finance/finance_detail_form.h"
 #include "forms/report/finance/finance_form.h"
 #include "print/preview/pdf_preview_custom.h"
@@ -212,7 +213,7 @@ private Q_SLOTS:
     void printLoadsTheWholeLedger() {
         ReportHost h;
         h.win->resize(1440, 900);
-        const QDateTime from = dayStart(QDate::currentDate().addDays(-120)), to = dayEnd(QDate::currentDate());
+        const QDateTime from = dayStart(Clock::today().addDays(-120)), to = dayEnd(Clock::today());
         int all = 0;
         double sum = 0;
         for (int page = 1;; ++page) {
@@ -260,7 +261,7 @@ private Q_SLOTS:
     void aFailedPageGivesUpThePrint() {
         ReportHost h;
         h.win->resize(1440, 900);
-        const QDateTime from = dayStart(QDate::currentDate().addDays(-120)), to = dayEnd(QDate::currentDate());
+        const QDateTime from = dayStart(Clock::today().addDays(-120)), to = dayEnd(Clock::today());
         FinanceDetailForm *ledger = openCashLedger(h, 0, from, to);
         QVERIFY(ledger);
         QCOMPARE(ledger->controller()->rows().size(), 50);

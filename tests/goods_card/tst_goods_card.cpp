@@ -1,4 +1,5 @@
 #include "forms/report/goods/goods_jxc_info_form.h"
+#include "clock/clock.h"
 #include "goods_records/edit_fixture.h"
 #include "forms/report/stock/stock_query_info_form.h"
 #include "entity/base/module_entity.h"
@@ -92,7 +93,7 @@ void postPurchase(Shop &shop, const Json &goods, double qty) {
     bills.store({{"id", bills.newBillId()},
                  {"type_id", 1},
                  {"status", 1},
-                 {"date", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString()},
+                 {"date", Clock::today().toString(QStringLiteral("yyyy-MM-dd")).toStdString()},
                  {"whse_id", 1},
                  {"rows", Json::array({{{"goods_id", idOf(goods)}, {"details", Json::array({detail})}}})}});
 }
@@ -273,9 +274,9 @@ private Q_SLOTS:
         Card card({.id = idOf(a), .idList = QList<int>{idOf(a), idOf(b)}});
         QCOMPARE(lineText(card.page, "jxcLine"), QString("近30天：进货7，销售0，调拨0，调整0"));
         const Query q = screen.lastQuery("GET", "report/goods_jxc/list");
-        const QDate first = QDateTime::currentDateTime().addSecs(-2592000).date();
+        const QDate first = Clock::now().addSecs(-2592000).date();
         QCOMPARE(q, (Query{{"start_time", first.toString("yyyy-MM-dd") + " 00:00:00.000"},
-                           {"end_time", QDate::currentDate().toString("yyyy-MM-dd") + " 23:59:59.000"},
+                           {"end_time", Clock::today().toString("yyyy-MM-dd") + " 23:59:59.000"},
                            {"grp_type", "0"}, {"page", "1"}, {"page_size", "1"},
                            {"goods_id", QString::number(idOf(a))}}));
         // A second purchase shows on a reload.
@@ -488,8 +489,8 @@ private Q_SLOTS:
             QCOMPARE(form->jxcData().goodsId, std::optional<int>(idOf(g)));
             QVERIFY(form->jxcData().purQty >= 2);
             // The card's own period: the last 30 days.
-            QCOMPARE(form->startDate().date(), QDate::currentDate().addDays(-30));
-            QCOMPARE(form->endDate().date(), QDate::currentDate());
+            QCOMPARE(form->startDate().date(), Clock::today().addDays(-30));
+            QCOMPARE(form->endDate().date(), Clock::today());
         }
     }
 
@@ -917,7 +918,7 @@ private Q_SLOTS:
         SandboxBills::of(shop.server()).forgetAll();
         const Json &g = pictured(shop);
         postPurchase(shop, g, 9);
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = Clock::now();
         const auto rows = QCoro::waitFor(StockModel::getGoodsJxcList(now.addDays(-1), now.addDays(1), idOf(g), 1, 10));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].goodsId.value_or(0), idOf(g));

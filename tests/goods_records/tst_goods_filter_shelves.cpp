@@ -1,4 +1,5 @@
 #include "screen_fixture.h"
+#include "clock/clock.h"
 #include "forms/base/goods/goods_list_form.h"
 #include "forms/base/goods/goods_shelves_form.h"
 #include "pages/base/goods/goods_list_filter.h"
@@ -189,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(found);
         const int goodsId = found->value("id", 0);
         Json *g = store.find(goodsId);
-        const QDate made = QDate::currentDate().addDays(-3);
+        const QDate made = Clock::today().addDays(-3);
         // Only this goods has a creation time, so the date bounds leave it alone.
         (*g)["create_time"] = (day(made) + " 10:00:00").toStdString();
         (*g)["on_shelves"] = true;
@@ -216,7 +217,7 @@ private Q_SLOTS:
         GoodsListFilter *panel = openFilterOf(f.form);
         QVERIFY(panel);
         // Unset dates show 30 days before today.
-        const QString before = day(QDate::currentDate().addDays(-30));
+        const QString before = day(Clock::today().addDays(-30));
         QCOMPARE(panel->fromSelector()->shownText(), before);
         QCOMPARE(panel->toSelector()->shownText(), before);
         QVERIFY(chosen(panel, "状态", "全部"));
@@ -563,7 +564,7 @@ private Q_SLOTS:
             QCOMPARE(g->value("on_shelves", false), true);
             QCOMPARE((*g)["moq"].get<double>(), 0.0);
             QCOMPARE(js((*g)["shelves_tp"]), js(Json("")));
-            QCOMPARE(QString::fromStdString(g->value("shelves_time", std::string())), day(QDate::currentDate()));
+            QCOMPARE(QString::fromStdString(g->value("shelves_time", std::string())), day(Clock::today()));
         }
         QCOMPARE(screen.store().find(untouched)->value("on_shelves", true), false);
         // The grid shows them on shelves and nothing ticked.
@@ -753,7 +754,7 @@ private Q_SLOTS:
         screen.host->resize(1280, 860);
         GoodsListDrawerData data;
         data.statusChoice = 1;
-        data.createdFrom = QDate::currentDate().addDays(-7);
+        data.createdFrom = Clock::today().addDays(-7);
         LinkedMap<QString, QString> bounds;
         bounds.insert("min", "10");
         bounds.insert("max", "");

@@ -1,4 +1,5 @@
 #include "records_fixture.h"
+#include "clock/clock.h"
 #include "model/goods_list_model.h"
 #include "sandbox_bills.h"
 #include "sandbox_world.h"
@@ -201,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(shop.lastQuery("POST", "base/goods/batch_edit_mall"), shop.lastQuery("GET", kList));
         QCOMPARE(model.loadedGoods[0].onShelves, false);
         QCOMPARE(model.loadedGoods[0].moq, std::optional<double>(5));
-        QCOMPARE(model.loadedGoods[0].shelvesTime, std::optional<QString>(QDate::currentDate().toString("yyyy-MM-dd")));
+        QCOMPARE(model.loadedGoods[0].shelvesTime, std::optional<QString>(Clock::today().toString("yyyy-MM-dd")));
         QCOMPARE(shop.store().find(ids[2])->value("on_shelves", true), false);
         QCOMPARE(shop.store().find(ids[1])->value("on_shelves", false), true);
 

@@ -1,4 +1,5 @@
 #include "goods_report_fixture.h"
+#include "clock/clock.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
 #include "util/pub_function.h"
@@ -10,8 +11,8 @@ using namespace goodsrep;
 
 namespace {
 
-const QDateTime kFrom(QDate::currentDate().addDays(-365), QTime(0, 0));
-const QDateTime kTo(QDate::currentDate(), QTime(23, 59, 59));
+const QDateTime kFrom(Clock::today().addDays(-365), QTime(0, 0));
+const QDateTime kTo(Clock::today(), QTime(23, 59, 59));
 
 // The goods with the most sale bills over the year.
 int busiestGoods(TestSandbox &sb, int type) {

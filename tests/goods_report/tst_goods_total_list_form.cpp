@@ -1,4 +1,5 @@
 #include "goods_report_fixture.h"
+#include "clock/clock.h"
 #include "model/attr_model.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(drive::shows(form, QStringLiteral("用于统计货品在时段内的") + kind + QStringLiteral("状况")));
         QCOMPARE(requestsOf(sb(), path).size(), 1);
         QCOMPARE(itemsOf(requestsOf(sb(), path).first()), items);
-        QCOMPARE(form->dateCombo()->start().date(), QDateTime::currentDateTime().addSecs(-2592000).date());
+        QCOMPARE(form->dateCombo()->start().date(), Clock::now().addSecs(-2592000).date());
         QCOMPARE(shown(form->gridController(), "profit"), profit);
         FormGridController *c = form->gridController();
         QVERIFY(c->rows().size() > 5);
@@ -141,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(b);
         drive::press(b);
         QVERIFY(reloadedAfter(form, before));
-        const QString jan1 = QDate(QDate::currentDate().year(), 1, 1).toString(Qt::ISODate);
+        const QString jan1 = QDate(Clock::today().year(), 1, 1).toString(Qt::ISODate);
         QCOMPARE(itemsOf(last()), (QStringList{"page=1", "page_size=50", "desc=qty", "q=T", "start_time=" + jan1,
                                                "end_time=" + form->dateCombo()->end().date().toString(Qt::ISODate)}));
     }
@@ -164,7 +165,7 @@ private Q_SLOTS:
         GoodsTotalListForm *form = h().openList(QStringLiteral("销售"));
         GoodsReportFilter *page = openFilter(form);
         QVERIFY(page);
-        QDate first = QDate::currentDate().addDays(-9), lastDay = QDate::currentDate().addDays(-2);
+        QDate first = Clock::today().addDays(-9), lastDay = Clock::today().addDays(-2);
         if (field == "往来单位" || field == "业务员" || field == "仓库") {
             pickFirst(page, field);
             QVERIFY(waitUntil([&] { return page->item(field) && page->item(field)->findChild<SuperRichText *>(); }));
@@ -220,8 +221,8 @@ private Q_SLOTS:
     void clearAndClose() {
         GoodsTotalListForm *form = h().openList(QStringLiteral("销售"));
         GoodsReportDrawerData &d = form->model().drawerData;
-        d.startTime = QDateTime(QDate::currentDate().addDays(-5), QTime(0, 0));
-        d.endTime = QDateTime(QDate::currentDate(), QTime(23, 59, 59));
+        d.startTime = QDateTime(Clock::today().addDays(-5), QTime(0, 0));
+        d.endTime = QDateTime(Clock::today(), QTime(23, 59, 59));
         d.whse = Json{{"id", 1}, {"name", "总仓"}};
         d.minQty = QStringLiteral("5");
 
@@ -347,8 +348,8 @@ private Q_SLOTS:
     // A row opens its goods' totals with the form's period.
     void rowOpensTheDetail() {
         GoodsTotalListForm *form = h().openList(QStringLiteral("销售"));
-        form->model().drawerData.startTime = QDateTime(QDate::currentDate().addDays(-60), QTime(0, 0));
-        form->model().drawerData.endTime = QDateTime(QDate::currentDate(), QTime(23, 59, 59));
+        form->model().drawerData.startTime = QDateTime(Clock::today().addDays(-60), QTime(0, 0));
+        form->model().drawerData.endTime = QDateTime(Clock::today(), QTime(23, 59, 59));
         form->reload();
         QVERIFY(GoodsReportHost::waitIdle(form->gridController()));
         const MosraRowPtr row = form->gridController()->rows().value(2);

@@ -1,4 +1,5 @@
 #include "goods_report_fixture.h"
+#include "clock/clock.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
 
@@ -21,7 +22,7 @@ GoodsReportDrawerData fullDrawer() {
     return d;
 }
 
-const Period kYear{QDate::currentDate().addDays(-365), QDate::currentDate()};
+const Period kYear{Clock::today().addDays(-365), Clock::today()};
 
 QString day(const QDate &d) { return d.toString(Qt::ISODate); }
 
@@ -205,8 +206,8 @@ private Q_SLOTS:
     // Today's row of a goods grows by exactly a sale posted now.
     void aPostedSaleRaisesToday() {
         GoodsTotalModel m;
-        m.drawerData.startTime = QDateTime(QDate::currentDate(), QTime(0, 0));
-        m.drawerData.endTime = QDateTime(QDate::currentDate(), QTime(23, 59, 59));
+        m.drawerData.startTime = QDateTime(Clock::today(), QTime(0, 0));
+        m.drawerData.endTime = QDateTime(Clock::today(), QTime(23, 59, 59));
         const Json &g = world(sb()).goods().all().back();
         const QString code = QString::fromStdString(g.at("code").get<std::string>());
         const auto rowOf = [&]() -> std::pair<double, int> {
@@ -221,7 +222,7 @@ private Q_SLOTS:
         const int spec = g.at("default_spec_id").get<int>();
         const int size = g.at("size").empty() ? 0 : g.at("size")[0].at("id").get<int>();
         const int colour = g.at("color").empty() ? 0 : g.at("color")[0].at("id").get<int>();
-        Json body{{"type_id", 4}, {"status", 1}, {"date", day(QDate::currentDate()).toStdString()}, {"tp_id", 2},
+        Json body{{"type_id", 4}, {"status", 1}, {"date", day(Clock::today()).toStdString()}, {"tp_id", 2},
                   {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", 246.5}, {"cash_money", 246.5},
                   {"total", 246.5}, {"qty", 2.0},
                   {"goods", Json::array({{{"id", g.at("id")}, {"name", g.at("name")}, {"qty", 2.0}, {"total", 246.5},

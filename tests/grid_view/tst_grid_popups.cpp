@@ -1,6 +1,7 @@
 // The grid's pop-ups driven by real events on the offscreen window: the month
 // calendar, the pop-up cell editors, the dual grid and the composite filter.
 #include "grid_popup_fixture.h"
+#include "clock/clock.h"
 #include "support/test_registry.h"
 
 #include <QLabel>
@@ -46,7 +47,7 @@ private Q_SLOTS:
 
     void withoutADateItOpensOnTodaysMonthAtTheFirstSlot() {
         Calendar c(std::nullopt);
-        QCOMPARE(c.month(), QDate::currentDate().toString("yyyy-MM"));
+        QCOMPARE(c.month(), Clock::today().toString("yyyy-MM"));
         QCOMPARE(c.grid()->stateManager()->currentCellPosition(), (MosraGridCellPosition{0, 0}));
     }
 

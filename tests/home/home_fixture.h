@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/my_app.h"
+#include "clock/clock.h"
 #include "forms/home/main_form.h"
 #include "forms/login/login_form.h"
 #include "login/form_helpers.h"
@@ -26,7 +27,7 @@ using Json = nlohmann::ordered_json;
 // What the store holds of today's posted bills of one type (final totals).
 inline double todayTotal(SandboxServer &server, int typeId) {
     double sum = 0;
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = Clock::today().toString(Qt::ISODate);
     for (const Json &b : SandboxBills::of(server).stored())
         if (b.value("type_id", 0) == typeId && b.value("status", 0) >= 1
             && QString::fromStdString(b.value("date", std::string())).left(10) == today)
@@ -41,7 +42,7 @@ inline bool postSale(SandboxServer &server, double total) {
     const int spec = g.at("default_spec_id").get<int>();
     const int size = g.at("size").empty() ? 0 : g.at("size")[0].at("id").get<int>();
     const int colour = g.at("color").empty() ? 0 : g.at("color")[0].at("id").get<int>();
-    Json body{{"type_id", 4}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+    Json body{{"type_id", 4}, {"status", 1}, {"date", Clock::today().toString(Qt::ISODate).toStdString()},
               {"tp_id", 2}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", total},
               {"cash_money", total}, {"total", total}, {"qty", 1.0},
               {"goods", Json::array({{{"id", g.at("id")}, {"name", g.at("name")}, {"qty", 1.0}, {"total", total},

@@ -1,4 +1,5 @@
 #include "forms/report/finance/sale_trend_form.h"
+#include "clock/clock.h"
 #include "pages/report/sale_trend/sale_trend_detail_page.h"
 #include "forms/home/block/block_rank.h"
 #include "forms/report/stock/stock_query_form.h"
@@ -195,7 +196,7 @@ class TestHomeBlocks : public hometest::BlockHarness {
     // A receipt of the default customer into the cash account.
     bool postReceipt(double money) {
         nlohmann::ordered_json body{
-            {"type_id", 14}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+            {"type_id", 14}, {"status", 1}, {"date", Clock::today().toString(Qt::ISODate).toStdString()},
             {"tp_id", 2}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", money}, {"total", money},
             {"subject", nlohmann::ordered_json::array({{{"name", "现金"}, {"code", "1001"}, {"money", money}, {"link_id", 1}}})}};
         FetchArgs args{.method = Method::POST, .url = QStringLiteral("bill/info"), .postParam = std::move(body)};
@@ -205,7 +206,7 @@ class TestHomeBlocks : public hometest::BlockHarness {
     std::pair<int, double> storeReceipts() const {
         QSet<int> bills;
         double money = 0;
-        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString today = Clock::today().toString(Qt::ISODate);
         for (const SandboxMoneyMove &m : SandboxWorld::of(sb->server()).money().moves())
             if (m.typeId == 14 && m.date == today) {
                 bills.insert(m.billId);
@@ -215,7 +216,7 @@ class TestHomeBlocks : public hometest::BlockHarness {
     }
     int storeSaleCount() const {
         int n = 0;
-        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString today = Clock::today().toString(Qt::ISODate);
         for (const auto &b : SandboxBills::of(sb->server()).stored())
             if (b.value("type_id", 0) == 4 && b.value("status", 0) >= 1
                 && QString::fromStdString(b.value("date", std::string())).left(10) == today)
@@ -349,9 +350,9 @@ private Q_SLOTS:
         auto *list = qobject_cast<GoodsTotalListForm *>(tabs()->page(1));
         QVERIFY(list);
         QCOMPARE(list->totalType(), QStringLiteral("销售"));
-        QCOMPARE(list->model().drawerData.startTime, std::optional(QDateTime(QDate::currentDate(), QTime(0, 0))));
-        QCOMPARE(list->model().drawerData.endTime, std::optional(QDateTime(QDate::currentDate(), QTime(23, 59, 59))));
-        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(list->model().drawerData.startTime, std::optional(QDateTime(Clock::today(), QTime(0, 0))));
+        QCOMPARE(list->model().drawerData.endTime, std::optional(QDateTime(Clock::today(), QTime(23, 59, 59))));
+        const QString today = Clock::today().toString(Qt::ISODate);
         QTRY_VERIFY(!seen("report/goods_sale/list").isEmpty());
         QCOMPARE(seen("report/goods_sale/list").last().queryValue("start_time"), today);
         QCOMPARE(seen("report/goods_sale/list").last().queryValue("end_time"), today);
@@ -365,8 +366,8 @@ private Q_SLOTS:
         press(named<TapBox>(sale, "saleReceipts"));
         auto *detail = waitForForm<SaleTrendDetailPage>();
         QVERIFY(detail);
-        QCOMPARE(detail->startTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
-        QCOMPARE(detail->endTime(), QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+        QCOMPARE(detail->startTime(), QDateTime(Clock::today(), QTime(0, 0)));
+        QCOMPARE(detail->endTime(), QDateTime(Clock::today(), QTime(23, 59, 59)));
         QCOMPARE(detail->type(), QStringLiteral("P"));
     }
 
@@ -423,7 +424,7 @@ private Q_SLOTS:
         auto *perf = block<BlockMyPerformance>();
         QTRY_VERIFY(perf->sumTotal().has_value());
         const QString fmt = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         auto asked = seen("home/block/my_performance").last();
         QCOMPARE(asked.queryValue("begin_date"), QDateTime(today.addDays(-30), QTime(23, 59, 59)).toString(fmt));
         QCOMPARE(asked.queryValue("end_date"), QDateTime(today, QTime(23, 59, 59)).toString(fmt));

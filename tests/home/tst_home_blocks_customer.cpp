@@ -1,4 +1,5 @@
 #include "forms/report/customer/customer_trend_form.h"
+#include "clock/clock.h"
 #include "pages/report/customer/customer_trend_detail_page.h"
 #include "pages/report/customer/customer_trend_page.h"
 #include "forms/report/statement/statement_detail_form.h"
@@ -146,7 +147,7 @@ class TestCustomerBlocks : public hometest::BlockHarness {
             if (Json *w = world().partners().partner(p.value("id", 0)))
                 (*w)["birthday"] = "";
         for (const auto &[id, days] : idAndDays) {
-            const QDate d = QDate::currentDate().addDays(days);
+            const QDate d = Clock::today().addDays(days);
             (*world().partners().partner(id))["birthday"] = QDate(1988, d.month(), std::min(d.day(), 28))
                                                                  .toString(Qt::ISODate)
                                                                  .toStdString();
@@ -158,7 +159,7 @@ class TestCustomerBlocks : public hometest::BlockHarness {
         const int spec = g.at("default_spec_id").get<int>();
         const int size = g.at("size").empty() ? 0 : g.at("size")[0].at("id").get<int>();
         const int colour = g.at("color").empty() ? 0 : g.at("color")[0].at("id").get<int>();
-        Json body{{"type_id", 4}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+        Json body{{"type_id", 4}, {"status", 1}, {"date", Clock::today().toString(Qt::ISODate).toStdString()},
                   {"tp_id", tpId}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", total},
                   {"cash_money", 0.0}, {"total", total}, {"qty", 1.0},
                   {"goods", Json::array({{{"id", g.at("id")}, {"name", g.at("name")}, {"qty", 1.0}, {"total", total},
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(asked.last().queryValue("date_type"), QStringLiteral("month"));
 
         QCOMPARE(trend->points().size(), 12);
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         QCOMPARE(trend->lastPoint().date, today.toString("yyyy-MM"));
         QCOMPARE(trend->points().first().date, today.addMonths(-11).toString("yyyy-MM"));
         const auto sets = setsOf(trend);
@@ -397,8 +398,8 @@ private Q_SLOTS:
         const QString fmt = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
         const QDateTime start = QDateTime::fromString(asked.queryValue("start_time"), fmt);
         QVERIFY(start.isValid());
-        QVERIFY(qAbs(start.secsTo(QDateTime::currentDateTime().addDays(-60))) < 30);
-        QCOMPARE(asked.queryValue("end_time"), QDateTime(QDate::currentDate(), QTime(23, 59, 59)).toString(fmt));
+        QVERIFY(qAbs(start.secsTo(Clock::now().addDays(-60))) < 30);
+        QCOMPARE(asked.queryValue("end_time"), QDateTime(Clock::today(), QTime(23, 59, 59)).toString(fmt));
         QCOMPARE(asked.queryValue("page"), QStringLiteral("1"));
         QCOMPARE(asked.queryValue("page_size"), QStringLiteral("5"));
         QCOMPARE(shown(lost, "blockTitle"), QStringLiteral("新增流失客户 (60天无交易)"));
@@ -436,7 +437,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(bool, more);
         Json rows = Json::array();
-        const QString created = QDateTime::currentDateTime().addDays(-3).toString("yyyy-MM-dd HH:mm:ss");
+        const QString created = Clock::now().addDays(-3).toString("yyyy-MM-dd HH:mm:ss");
         for (int i = 0; i < count; ++i)
             rows.push_back(Json{{"create_time", created.toStdString()}, {"id", 2 + i}, {"img", ""},
                                 {"name", "客户" + std::to_string(i)}, {"tel", "13800000000"}});
@@ -477,7 +478,7 @@ private Q_SLOTS:
         QCOMPARE(shown(b, "blockTitle"), QStringLiteral("7日内生日客户"));
         QCOMPARE(b->rows()[0].id.value_or(0), 5);
         QCOMPARE(b->rows()[1].id.value_or(0), 6);
-        const QDate soon = QDate::currentDate().addDays(1);
+        const QDate soon = Clock::today().addDays(1);
         const QString name = QString::fromStdString(world().partners().partner(5)->value("name", std::string()));
         QCOMPARE(shownAll(b, "customerText").first(),
                  name + QStringLiteral("\n生日：") + QDate(1988, soon.month(), std::min(soon.day(), 28)).toString("MM-dd"));
@@ -559,8 +560,8 @@ private Q_SLOTS:
         auto *list = waitForForm<CustomerTrendDetailPage>();
         QVERIFY(list);
         // Today's birthdays count: the list starts at the beginning of today.
-        QCOMPARE(list->startTime(), std::optional(QDateTime(QDate::currentDate(), QTime(0, 0))));
-        QCOMPARE(list->endTime(), std::optional(QDateTime(QDate::currentDate().addDays(7), QTime(23, 59, 59))));
+        QCOMPARE(list->startTime(), std::optional(QDateTime(Clock::today(), QTime(0, 0))));
+        QCOMPARE(list->endTime(), std::optional(QDateTime(Clock::today().addDays(7), QTime(23, 59, 59))));
         QCOMPARE(list->headText().right(6), QStringLiteral(" 生日 客户"));
         QTRY_VERIFY(!list->isLoading && (list->rowCount() > 0 || list->noMore));
         closeWindows();
@@ -711,8 +712,8 @@ private Q_SLOTS:
         lost->tapMore();
         auto *lazy = waitForForm<CustomerTrendDetailPage>();
         QVERIFY(lazy);
-        QCOMPARE(lazy->endTime(), std::optional(QDateTime(QDate::currentDate(), QTime(23, 59, 59))));
-        QCOMPARE(lazy->startTime()->date(), QDate::currentDate().addDays(-60));
+        QCOMPARE(lazy->endTime(), std::optional(QDateTime(Clock::today(), QTime(23, 59, 59))));
+        QCOMPARE(lazy->startTime()->date(), Clock::today().addDays(-60));
         QVERIFY(lazy->headText().endsWith(QStringLiteral(" 沉寂 客户")));
         QTRY_VERIFY(!lazy->isLoading && (lazy->rowCount() > 0 || lazy->noMore));
         closeWindows();
@@ -724,7 +725,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("query");
         QTest::addColumn<bool>("answered");
-        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        const QString day = Clock::today().toString(Qt::ISODate);
         QTest::newRow("trend without date_type") << "home/block/cust_trend" << QStringList{} << false;
         QTest::newRow("trend by day") << "home/block/cust_trend" << QStringList{"date_type", "day"} << false;
         QTest::newRow("trend by quarter") << "home/block/cust_trend" << QStringList{"date_type", "quarter"} << true;

@@ -1,4 +1,5 @@
 #include "forms/report/owner/performance_form.h"
+#include "clock/clock.h"
 #include "pages/report/owner/performance_info_page.h"
 #include "pages/report/stock/batch_exp_query_page.h"
 #include "pages/report/stock/stock_query_info_page.h"
@@ -187,7 +188,7 @@ class TestMoreBlocks : public hometest::BlockHarness {
         return out;
     }
     bool postReceipt(double money, const char *code = "1001") {
-        Json body{{"type_id", 14}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+        Json body{{"type_id", 14}, {"status", 1}, {"date", Clock::today().toString(Qt::ISODate).toStdString()},
                   {"tp_id", 2}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", money}, {"total", money},
                   {"subject", Json::array({{{"name", "现金"}, {"code", code}, {"money", money}, {"link_id", 1}}})}};
         FetchArgs args{.method = Method::POST, .url = QStringLiteral("bill/info"), .postParam = std::move(body)};
@@ -229,7 +230,7 @@ private Q_SLOTS:
         auto *owners = block<BlockOwnerSale>();
         QVERIFY(owners);
         QTRY_COMPARE(seen("report/performance/list").size(), 1);
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         auto asked = seen("report/performance/list").last();
         QCOMPARE(asked.queryValue("start_time"), moretest::dayText(today, false));
         QCOMPARE(asked.queryValue("end_time"), moretest::dayText(today, true));
@@ -455,7 +456,7 @@ private Q_SLOTS:
         auto *exp = block<BlockGoodsExpWarn>();
         QVERIFY(exp);
         QTRY_VERIFY(!exp->rows().isEmpty());
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         QList<std::pair<int, int>> order; // still to come, soonest first; then expired, latest first
         QList<int> days;
         for (const auto &r : exp->rows()) {
@@ -530,7 +531,7 @@ private Q_SLOTS:
         auto *money = block<BlockMoneyAccount>();
         QVERIFY(money);
         QTRY_COMPARE(seen("home/block/money_account").size(), 1);
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         auto asked = seen("home/block/money_account").last();
         QCOMPARE(asked.queryValue("start_time"), moretest::dayText(today, false));
         QCOMPARE(asked.queryValue("end_time"), moretest::dayText(today, true));

@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "clock/clock.h"
 #include "model/login_model.h"
 #include "network/dio_utils.h"
 #include "pages/config/bill_config_page.h"
@@ -107,7 +108,7 @@ class TestSettingsPages : public SignedInWindow {
         const int colour = g.at("color").empty() ? 0 : g.at("color")[0].at("id").get<int>();
         Json line{{"spec_id", spec}, {"size_id", size}, {"color_id", colour}, {"qty", 1.0}, {"price", 10.0}, {"unit_rate", 1.0}};
         Json goods{{"id", g.at("id")}, {"name", g.at("name")}, {"qty", 1.0}, {"total", 10.0}, {"item_list", Json::array({line})}};
-        Json body{{"type_id", 4}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+        Json body{{"type_id", 4}, {"status", 1}, {"date", Clock::today().toString(Qt::ISODate).toStdString()},
                   {"tp_id", 2}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", 10.0},
                   {"cash_money", 10.0}, {"total", 10.0}, {"qty", 1.0}, {"goods", Json::array({goods})}};
         FetchArgs args{.method = Method::POST, .url = "bill/info", .postParam = std::move(body)};
@@ -258,7 +259,7 @@ private Q_SLOTS:
 
         drive::press(list->findChild<ClickItem *>("type:4")->valueArea());
         QTRY_VERIFY((editor = waitForForm<BillConfigInfoPage>()) != nullptr);
-        const QString day = QDate::currentDate().toString("MMdd");
+        const QString day = Clock::today().toString("MMdd");
         drive::press(editor->findChild<ClickItem *>("row:单据编号前缀")->valueArea());
         answerNumber("LS");
         drive::press(editor->findChild<ClickItem *>("row:编号当前流水号")->valueArea());

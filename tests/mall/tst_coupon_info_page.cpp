@@ -96,7 +96,7 @@ private Q_SLOTS:
     // A new coupon: its name, one a customer, a month from today, nothing claimed.
     void newCouponOpens() {
         CouponHost h;
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         QCOMPARE(h.page->nameEditor()->text(), QStringLiteral("满减券"));
         QCOMPARE(h.page->limitEditor()->text(), QStringLiteral("1"));
         QVERIFY(h.page->reachEditor()->text().isEmpty());
@@ -170,7 +170,7 @@ private Q_SLOTS:
         h.save();
         QVERIFY2(h.closedWithTrue(), qPrintable(h.toasts.texts().join('|')));
         QVERIFY(h.toasted(QStringLiteral("保存成功！")));
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         const QString end = day(today.addDays(10000)) + QStringLiteral(" 23:59:59");
         QCOMPARE(custtest::js(h.lastBody("POST")),
                  QStringLiteral(R"({"id":null,"coupon":{"begin_date":"%1 00:00:00","comment":null,"create_time":null,)"

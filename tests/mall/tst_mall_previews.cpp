@@ -1,5 +1,6 @@
 // The storefront previews, built from records as the designer gets them and read as drawn.
 #include "bill/bill_fixture.h"
+#include "clock/clock.h"
 #include "pages/mall/widgets/mall_previews.h"
 #include "support/test_registry.h"
 #include "widgets/goods/goods_widget.h"
@@ -158,7 +159,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(int, beginIn);
         QFETCH(int, endIn);
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = Clock::now();
         const auto at = [&now](int s) {
             return s == 0 ? QString() : now.addSecs(s).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         };
@@ -174,7 +175,7 @@ private Q_SLOTS:
 
     // Beginning in 1:29:59: "距开始" then 01 29 59 in bold, a second less at the next tick.
     void countdownTicks() {
-        const QDateTime begin = QDateTime::currentDateTime().addSecs(5399).addMSecs(500);
+        const QDateTime begin = Clock::now().addSecs(5399).addMSecs(500);
         std::unique_ptr<MallPromoteWidget> w(
             shown(new MallPromoteWidget({.beginDate = begin.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).left(19),
                                          .endDate = begin.addDays(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),

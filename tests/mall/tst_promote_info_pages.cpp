@@ -1,6 +1,7 @@
 // The limited-time, reduction and special-price editors over the garment shop,
 // driven through the window, and their routes over HTTP.
 #include "staff/staff_fixture.h"
+#include "clock/clock.h"
 
 #include "forms/mall/promote_list_form.h"
 #include "model/mall_model.h"
@@ -83,7 +84,7 @@ struct EditorHost : custscreen::Host {
     }
 };
 
-QString day(int fromToday) { return QDate::currentDate().addDays(fromToday).toString(QStringLiteral("yyyy-MM-dd")); }
+QString day(int fromToday) { return Clock::today().addDays(fromToday).toString(QStringLiteral("yyyy-MM-dd")); }
 
 QString text(const Json &v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump()); }
 

@@ -1,4 +1,5 @@
 #include "json/number_text.h"
+#include "clock/clock.h"
 #include "media_fixture.h"
 #include "model/common_model.h"
 #include "model/std_module.h"
@@ -67,7 +68,7 @@ private Q_SLOTS:
         QTest::newRow("three goods") << "goodsCode3" << "mina/share/goods"
                                      << "owner_id=31&scene_id=s3&share_type=2&goods_id_list=12,15,20" << "" << "s3";
         QTest::newRow("backups") << "backups" << "sys/firm/get_backup" << "" << ""
-                                 << QDate::currentDate().addDays(-1).toString("yyyyMMdd") + "_023000_8000.bak";
+                                 << Clock::today().addDays(-1).toString("yyyyMMdd") + "_023000_8000.bak";
         QTest::newRow("logistics") << "logistics" << "base/cloud/logistics" << "code=75312345678901" << ""
                                    << "中通快递|75312345678901|4";
         QTest::newRow("cloud goods") << "cloud" << "base/cloud/goods" << "barcode=6901234567892" << ""

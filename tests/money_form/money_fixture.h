@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bill_form/bill_form_fixture.h"
+#include "clock/clock.h"
 #include "forms/bill/money_bill_form.h"
 #include "sandbox_money.h"
 #include "sandbox_partners.h"
@@ -59,7 +60,7 @@ public:
         p["name"] = (customer ? QStringLiteral("核销客户%1") : QStringLiteral("核销供应商%1")).arg(id).toStdString();
         p["debt"] = 0.0;
         partners().add(p, 0);
-        const QDate first = QDate::currentDate().addDays(-int(amounts.size()) - 5);
+        const QDate first = Clock::today().addDays(-int(amounts.size()) - 5);
         for (int i = 0; i < amounts.size(); ++i) {
             const double a = amounts[i];
             const int type = customer ? (a < 0 ? 5 : 4) : (a < 0 ? 2 : 1);

@@ -1,4 +1,5 @@
 #include "money_fixture.h"
+#include "clock/clock.h"
 #include "forms/bill/common/bill_save_ok_widget.h"
 #include "support/test_registry.h"
 #include "util/pub_function.h"
@@ -183,7 +184,7 @@ private slots:
         MoneyHost h;
         MoneyBillForm *f = h.openForm(14, {.tpId = h.partnerWithOpen({60, 30})});
         QVERIFY(f);
-        const QDate far = QDate::currentDate().addYears(-20);
+        const QDate far = Clock::today().addYears(-20);
         QCoro::waitFor(f->chooseRange({far, far.addDays(30)}));
         QVERIFY(h.toasts.texts().contains(QStringLiteral("无时段内待核销单据！")));
         QCOMPARE(f->gridController2->rows().size(), 0);

@@ -1,4 +1,5 @@
 #include "pages/bill/bill_list_page.h"
+#include "clock/clock.h"
 #include "forms/home/block/block_money_account.h"
 #include "forms/home/block/block_often.h"
 #include "forms/home/home_search_page.h"
@@ -86,7 +87,7 @@ class TestPhoneHome : public QObject {
         nlohmann::ordered_json line{{"spec_id", spec}, {"size_id", size}, {"color_id", colour}, {"qty", 1.0},
                                     {"price", total}, {"unit_rate", 1.0}};
         nlohmann::ordered_json body{
-            {"type_id", 4}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+            {"type_id", 4}, {"status", 1}, {"date", Clock::today().toString(Qt::ISODate).toStdString()},
             {"tp_id", 2}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", total},
             {"cash_money", total}, {"total", total}, {"qty", 1.0},
             {"subject", nlohmann::ordered_json::array({{{"code", "1001"}, {"money", total}}})},
@@ -403,8 +404,8 @@ private Q_SLOTS:
         FinanceDetailPage *ledger = waitForPage<FinanceDetailPage>(*app);
         QVERIFY(ledger);
         QCOMPARE(ledger->subject().subjectCode.value_or(""), QStringLiteral("1001"));
-        QCOMPARE(ledger->startTime(), std::optional<QDateTime>(QDateTime(QDate::currentDate(), QTime(0, 0))));
-        QCOMPARE(ledger->endTime(), std::optional<QDateTime>(QDateTime(QDate::currentDate(), QTime(23, 59, 59))));
+        QCOMPARE(ledger->startTime(), std::optional<QDateTime>(QDateTime(Clock::today(), QTime(0, 0))));
+        QCOMPARE(ledger->endTime(), std::optional<QDateTime>(QDateTime(Clock::today(), QTime(23, 59, 59))));
         QCOMPARE(ledger->shopId(), std::optional<int>(0));
         QVERIFY(home()->isVisible()); // the frame stays underneath
         Routes::inst().back();

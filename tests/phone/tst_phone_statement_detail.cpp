@@ -1,4 +1,5 @@
 #include "editors/editor_helpers.h"
+#include "clock/clock.h"
 #include "model/excel/xlsx_reader.h"
 #include "network/dio_utils.h"
 #include "pages/base/customer/customer_info_page.h"
@@ -201,7 +202,7 @@ private Q_SLOTS:
         drive::press(row);
         QVERIFY((t().page = waitForPage<StatementDetailPage>(*t().app)));
         QVERIFY(t().settled(1));
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         QCOMPARE(stmtQueryOf(t().details().first()),
                  QStringLiteral("page=1&page_size=20&start_date=%1&end_date=%2&tp_id=2&desc=date&group_key=none")
                      .arg(today.addDays(-365).toString(Qt::ISODate), today.toString(Qt::ISODate)));
@@ -234,7 +235,7 @@ private Q_SLOTS:
     void shortFirstPage() {
         FetchArgs args{.url = kDetail,
                        .getParam = QueryParams{{"page", 1}, {"page_size", 20}, {"start_date", "2000-01-01"},
-                                               {"end_date", QDate::currentDate().toString(Qt::ISODate)},
+                                               {"end_date", Clock::today().toString(Qt::ISODate)},
                                                {"tp_id", kSiJiQing}, {"desc", "date"}, {"group_key", "none"}},
                        .limitTimeOut = false};
         const auto fetched = QCoro::waitFor(DioUtils::instance().fetch<Json>(std::move(args)));
@@ -365,7 +366,7 @@ private Q_SLOTS:
         QVERIFY(!postings.empty());
         FetchArgs args{.url = kDetail,
                        .getParam = QueryParams{{"page", 1}, {"page_size", 9999}, {"start_date", "2000-01-01"},
-                                               {"end_date", QDate::currentDate().toString(Qt::ISODate)},
+                                               {"end_date", Clock::today().toString(Qt::ISODate)},
                                                {"tp_id", kSiJiQing}, {"asc", "date"}, {"group_key", "week"}},
                        .limitTimeOut = false};
         const auto fetched = QCoro::waitFor(DioUtils::instance().fetch<Json>(std::move(args)));
@@ -386,7 +387,7 @@ private Q_SLOTS:
     // Period: a new start is kept for the next statement; a new end reloads and is kept nowhere.
     void period() {
         QVERIFY(t().open(kSiJiQing, kSiJiQingName, 1));
-        const QDate start = QDate::currentDate().addDays(-200), end = QDate::currentDate().addDays(-10);
+        const QDate start = Clock::today().addDays(-200), end = Clock::today().addDays(-10);
         qsizetype before = t().details().size();
         clickButton(t().page->startSelector()->button());
         clickDay(start);
@@ -412,7 +413,7 @@ private Q_SLOTS:
         const int other = t().supplier();
         QVERIFY(t().open(other, t().nameOf(other), 0));
         QCOMPARE(t().details().last().queryValue("start_date"), start.toString(Qt::ISODate));
-        QCOMPARE(t().details().last().queryValue("end_date"), QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(t().details().last().queryValue("end_date"), Clock::today().toString(Qt::ISODate));
     }
 
     // Search "XS": q=XS and only matching bills; a cancelled dialog clears it and reloads all.
@@ -698,7 +699,7 @@ private Q_SLOTS:
     void changeDuringALoad() {
         QVERIFY(t().open(kSiJiQing, kSiJiQingName, 1));
         StatementClass *stm = t().page->statement();
-        const QDate end = QDate::currentDate().addDays(-120);
+        const QDate end = Clock::today().addDays(-120);
         t().sb.server().delayNext("GET", kDetail, 600);
         const qsizetype held = t().details().size();
         drive::press(t().page->sortButton());

@@ -1,4 +1,5 @@
 #include "phone/phone_fixture.h"
+#include "clock/clock.h"
 #include "stock_report/stock_fixture.h"
 
 #include "forms/home/block/block_rank.h"
@@ -272,7 +273,7 @@ private Q_SLOTS:
         auto *page = waitForPage<GoodsSaleListPage>(*app);
         QVERIFY(page);
         QVERIFY(gsIdle(page));
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
         const SandboxRequest first = asked("report/goods_sale/list").first();
         QCOMPARE(first.queryValue("start_time"), today);
         QCOMPARE(first.queryValue("end_time"), today);
@@ -280,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(page->selector()->list()->last().title, QStringLiteral("今日"));
         QCOMPARE(page->selector()->selectedIndex(), 6);
         QCOMPARE(page->summary()->total.value_or(0),
-                 std::round(gsSums(*sb, 0, QDate::currentDate()).amount * 100) / 100);
+                 std::round(gsSums(*sb, 0, Clock::today()).amount * 100) / 100);
 
         // A sale posted through bill/info: today's figures rise by its line.
         const double before = page->summary()->total.value_or(0);
@@ -498,12 +499,12 @@ private Q_SLOTS:
         QTRY_VERIFY((today = page->selector()->sheet() ? page->selector()->sheet()->findChild<QWidget *>(QStringLiteral("今天"))
                                                        : nullptr));
         drive::press(today);
-        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString day = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
         QTRY_VERIFY(asked("report/goods_sale/list").last().queryValue("start_time") == day && !page->isLoading);
         QTest::qWait(50);
         QCOMPARE(page->summary()->total.value_or(0),
-                 std::round(gsSums(*sb, 0, QDate::currentDate()).amount * 100) / 100);
-        QVERIFY(page->rowCount() <= int(gsSums(*sb, 0, QDate::currentDate()).bills.size()) * 20);
+                 std::round(gsSums(*sb, 0, Clock::today()).amount * 100) / 100);
+        QVERIFY(page->rowCount() <= int(gsSums(*sb, 0, Clock::today()).bills.size()) * 20);
     }
 
     // The detail of one goods: all time, the books' figures, sort twice, a row opens the bill.

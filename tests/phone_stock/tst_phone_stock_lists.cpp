@@ -1,4 +1,5 @@
 #include "phone_stock/phone_stock_fixture.h"
+#include "clock/clock.h"
 
 #include "entity/report/goods_jxc_list_entity.h"
 #include "forms/page_routes_list.h"
@@ -238,7 +239,7 @@ private Q_SLOTS:
             if (i == 0 || page->dataList[i].goodsId != page->dataList[i - 1].goodsId)
                 ++runs;
         QTRY_COMPARE(int(page->findChildren<TapBox *>("batchGroup").size()), runs);
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         const QStringList shown = textsOf(page->listView(), "batchExpiry");
         QStringList wanted;
         for (const StockBatchExpData &r : page->dataList)
@@ -317,8 +318,8 @@ private Q_SLOTS:
         QVERIFY(app->signIn());
         const SandboxWorld &w = SandboxWorld::of(sb->server());
         const int goodsId = multiWarehouseGoods(w);
-        const QDateTime end(QDate::currentDate(), QTime(23, 59, 59));
-        const QDateTime start(QDate::currentDate().addDays(-30), QTime(0, 0));
+        const QDateTime end(Clock::today(), QTime(23, 59, 59));
+        const QDateTime start(Clock::today().addDays(-30), QTime(0, 0));
         const QList<GoodsJxcListData> rows = QCoro::waitFor(StockModel::getGoodsJxcList(start, end, goodsId, 1, 1));
         QVERIFY(!rows.isEmpty());
         auto opening = Routes::inst().to(new GoodsJxcInfoPage(rows.first(), start, end));
@@ -347,8 +348,8 @@ private Q_SLOTS:
     // A row without its goods asks nothing.
     void historyWithoutGoodsAsksNothing() {
         QVERIFY(app->signIn());
-        auto opening = Routes::inst().to(new GoodsJxcInfoPage(GoodsJxcListData{}, QDateTime::currentDateTime(),
-                                                              QDateTime::currentDateTime()));
+        auto opening = Routes::inst().to(new GoodsJxcInfoPage(GoodsJxcListData{}, Clock::now(),
+                                                              Clock::now()));
         auto *page = waitForPage<GoodsJxcInfoPage>(*app);
         QVERIFY(page);
         QTest::qWait(200);

@@ -1,4 +1,5 @@
 #include "phone_stock/phone_stock_fixture.h"
+#include "clock/clock.h"
 
 #include "entity/report/goods_jxc_list_entity.h"
 #include "pages/report/goods/goods_jxc_info_page.h"
@@ -66,8 +67,8 @@ private Q_SLOTS:
         save(app, "warnings", dark);
         close<StockWarnListPage>(app);
 
-        const QDateTime end(QDate::currentDate(), QTime(23, 59, 59));
-        const QDateTime start(QDate::currentDate().addDays(-30), QTime(0, 0));
+        const QDateTime end(Clock::today(), QTime(23, 59, 59));
+        const QDateTime start(Clock::today().addDays(-30), QTime(0, 0));
         const QList<GoodsJxcListData> rows = QCoro::waitFor(StockModel::getGoodsJxcList(start, end, goodsId, 1, 1));
         QVERIFY(!rows.isEmpty());
         auto history = Routes::inst().to(new GoodsJxcInfoPage(rows.first(), start, end));

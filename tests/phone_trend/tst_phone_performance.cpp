@@ -109,7 +109,7 @@ private Q_SLOTS:
         const QDateTime end = QDateTime::fromString(first.queryValue("end_time"), kStamp);
         QVERIFY(start.isValid() && end.isValid());
         QCOMPARE(start.secsTo(end), 2592000);
-        QVERIFY(std::abs(end.secsTo(QDateTime::currentDateTime())) < 60);
+        QVERIFY(std::abs(end.secsTo(Clock::now())) < 60);
         QCOMPARE(page->scopeType(), TimeScopeType::scope);
         QCOMPARE(textOf(page->selector()->content(), nullptr),
                  start.toString("yy-MM-dd") + " ~ " + end.toString("yy-MM-dd"));
@@ -262,7 +262,7 @@ private Q_SLOTS:
         drive::press(preset);
         QTRY_COMPARE(asked().size(), 2);
         QVERIFY(TrendPhone::settled());
-        const QDate thisMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+        const QDate thisMonth(Clock::today().year(), Clock::today().month(), 1);
         const QDateTime start(thisMonth.addMonths(-1), QTime(0, 0));
         QCOMPARE(asked().last().queryValue("start_time"), start.toString(kStamp));
         QCOMPARE(page->periodStart(), std::optional(start));

@@ -1,4 +1,5 @@
 #include "pages/report/sale_trend/sale_trend_detail_page.h"
+#include "clock/clock.h"
 #include "pages/report/sale_trend/sale_trend_page.h"
 #include "phone_trend_fixture.h"
 #include "support/test_registry.h"
@@ -94,7 +95,7 @@ private Q_SLOTS:
         }
         QVERIFY(sales > 0 && cash > 0);
         QVERIFY(nearMoney(page->salesTotal(), sales));
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         QCOMPARE(rows.first().date.value_or(""), today.toString(Qt::ISODate));
         QVERIFY(nearMoney(sales, h().postedSales(today.addDays(-59), today), 0.01 * 60));
         QVERIFY(nearMoney(cash, h().moneyIn(today.addDays(-59), today), 0.01 * 60));

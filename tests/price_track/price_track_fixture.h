@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bill_form/bill_form_fixture.h"
+#include "clock/clock.h"
 #include "network/dio_utils.h"
 #include "network/net_fixture.h"
 #include "sandbox_books.h"
@@ -55,7 +56,7 @@ inline const SandboxBooks::Line *latestLine(TestSandbox &sb, int goodsId, int ty
 
 // A posted bill of one SKU of a goods for a partner, sent over HTTP like the client sends it.
 inline bool postLine(const SandboxWorld &w, int typeId, int tpId, int goodsId, int specId, double price,
-                     double discount = 1.0, QDate day = QDate::currentDate()) {
+                     double discount = 1.0, QDate day = Clock::today()) {
     int size = 0, colour = 0;
     for (const SandboxStock::Sku &s : w.stock().skus(1, goodsId))
         if (s.key.specId == specId && s.qty >= 1) {

@@ -1,4 +1,5 @@
 #include "price_track_fixture.h"
+#include "clock/clock.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
 #include "widgets/dialog/loading_dialog.h"
@@ -69,9 +70,9 @@ private Q_SLOTS:
         SpUtil::remove(QString::fromLatin1(PriceTrackForm::kDetailLayoutKey));
         h_ = std::make_unique<PriceTrackHost>();
         // two sales of both specs for the wholesaler, and one of another partner
-        QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 2, 1100, 1.0, QDate::currentDate().addDays(-3)));
+        QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 2, 1100, 1.0, Clock::today().addDays(-3)));
         QVERIFY(postLine(world(sb()), 4, 3, kShirt, 1, 70, 1.0));
-        QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 2, 1080, 0.95, QDate::currentDate().addDays(-1)));
+        QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 2, 1080, 0.95, Clock::today().addDays(-1)));
     }
     void cleanup() {
         h_.reset();

@@ -1,4 +1,5 @@
 #include "price_track_fixture.h"
+#include "clock/clock.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
 #include "util/pub_function.h"
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(h().requestsTo("GET", kDetail), before);
 
-        QVERIFY(postLine(world(sb()), 4, 4, t.goodsId, t.specs[0], 55.0, 1.0, QDate::currentDate().addDays(-1)));
+        QVERIFY(postLine(world(sb()), 4, 4, t.goodsId, t.specs[0], 55.0, 1.0, Clock::today().addDays(-1)));
         drive::press(form->partnerItem()->trailingView()); // the partner the edit chose goes: every partner again
         QVERIFY(PriceTrackHost::waitIdle(d));
         const int yesterday = rowOfTp(d, 4);

@@ -1,4 +1,5 @@
 #include "model/price_track_model.h"
+#include "clock/clock.h"
 #include "price_track_fixture.h"
 #include "sandbox_price_track.h"
 #include "support/test_registry.h"
@@ -234,7 +235,7 @@ private Q_SLOTS:
         QCOMPARE(specRow(record, 1)->value("final_price", 0.0), 10.0);
         QCOMPARE(specRow(record, 2)->value("price", 0.0), 700.0);
         QCOMPARE(QString::fromStdString(record.value("update_time", std::string())).left(10),
-                 QDate::currentDate().toString(Qt::ISODate));
+                 Clock::today().toString(Qt::ISODate));
         QCOMPARE(offered(kWholesaler, kShirt).value(1), QString("12.5@0.8"));
         QCOMPARE(offered(kWholesaler, kShirt, 5).value(1), QString("12.5@0.8")); // a sale return too
         QCOMPARE(offered(kWholesaler, kShirt, 7).value(1), QString("60@1"));     // not off trade bills
@@ -301,7 +302,7 @@ private Q_SLOTS:
         QVERIFY(!trackOf(w).isEmpty()); // built before the changes
         const int other = w.goods().all()[40].value("id", 0);
         const int otherSpec = w.goods().find(other)->value("default_spec_id", 0);
-        QVERIFY(postLine(w, 4, kWholesaler, kShirt, 1, 55.5, 1.0, QDate::currentDate().addDays(-1)));
+        QVERIFY(postLine(w, 4, kWholesaler, kShirt, 1, 55.5, 1.0, Clock::today().addDays(-1)));
         const auto same = [&w](const char *step) {
             const QStringList followed = trackOf(w);
             const SandboxWorld fresh(w);
@@ -329,7 +330,7 @@ private Q_SLOTS:
 
     // The partner's posted bills of the goods, newest first, with the line's price.
     void billsOfThePartner() {
-        QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 2, 1100, 1.0, QDate::currentDate().addDays(-3)));
+        QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 2, 1100, 1.0, Clock::today().addDays(-3)));
         QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 1, 61, 0.9));
         const Fetched<Json> got =
             get(kBill, params({{"goods_id", kShirt}, {"tp_id", kWholesaler}, {"desc", "id"}, {"status", 1}}));

@@ -1,4 +1,5 @@
 #include "print_fixture.h"
+#include "clock/clock.h"
 #include "support/json_fixtures.h"
 #include "support/test_registry.h"
 #include "support/ui_recorder.h"
@@ -76,7 +77,7 @@ private Q_SLOTS:
               {"type": "field", "style": "一级明细", "entity": "cash_list", "key": "name"},
               {"type": "field", "style": "一级明细", "entity": "cash_list", "key": "money"}]}]})"));
         m.initTemplate(t);
-        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const QDateTime before = Clock::now().addSecs(-1);
         m.buildPrintData(bm);
         const Json &d = m.moduleData;
         QCOMPARE(keys(d), words("bill firm customer warehouse warehouse_ex expenses expenses_list cash cash_list goods example"));
@@ -90,7 +91,7 @@ private Q_SLOTS:
         const QString printed = QString::fromStdString(bill["print_time"].get<std::string>());
         QVERIFY2(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$").match(printed).hasMatch(), qPrintable(printed));
         const QDateTime at = QDateTime::fromString(printed, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        QVERIFY(at >= before && at <= QDateTime::currentDateTime());
+        QVERIFY(at >= before && at <= Clock::now());
 
         QCOMPARE(text(d["firm"]), QStringLiteral(R"({"name":"四季青服饰","tel":"0571-88886666"})"));
         QCOMPARE(keys(d["customer"]), words("birthday comment create_time debt discount id img level_id name owner_id "

@@ -1,4 +1,5 @@
 #include "report_centre_fixture.h"
+#include "clock/clock.h"
 #include "support/test_registry.h"
 #include "widgets/editor/date_scope_selector.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
@@ -42,9 +43,9 @@ private Q_SLOTS:
         QVERIFY(drive::shows(form, QStringLiteral("销售汇总统计")));
         const QList<SandboxRequest> sent = reportRequests(sb(), kBill);
         QCOMPARE(sent.size(), 1);
-        const QDate from = QDateTime::currentDateTime().addSecs(-2592000).date();
+        const QDate from = Clock::now().addSecs(-2592000).date();
         QStringList expected{"page=1", "page_size=50", "type_id=4", "start_time=" + dayOfText(from, " 00:00:00.000"),
-                             "end_time=" + dayOfText(QDate::currentDate(), " 23:59:59.000"), "grp_date=true"};
+                             "end_time=" + dayOfText(Clock::today(), " 23:59:59.000"), "grp_date=true"};
         QStringList items = queryItems(sent.first());
         items.removeIf([](const QString &i) { return i.startsWith("sign=") || i.startsWith("timestamp="); });
         QCOMPARE(items, expected);
@@ -192,7 +193,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(!a.date);
             QCOMPARE(a.firstDay, std::optional<QDate>(form->beginTime().date()));
-            QCOMPARE(a.lastDay, std::optional<QDate>(QDate::currentDate()));
+            QCOMPARE(a.lastDay, std::optional<QDate>(Clock::today()));
             QCOMPARE(centre->model()->drawerData.minDate->date(), form->beginTime().date());
         }
     }

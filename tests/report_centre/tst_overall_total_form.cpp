@@ -1,4 +1,5 @@
 #include "report_centre_fixture.h"
+#include "clock/clock.h"
 #include "support/test_registry.h"
 #include "util/firm.h"
 #include "widgets/grid/mosra_grid/model/mosra_column_group.h"
@@ -141,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(centre);
         QCOMPARE(centre->formArgs().ownerId, std::optional<int>(row["owner_id"].get<int>()));
         QCOMPARE(centre->formArgs().firstDay, std::optional<QDate>(form_->queryArgs().startTime.date()));
-        QCOMPARE(centre->formArgs().lastDay, std::optional<QDate>(QDate::currentDate()));
+        QCOMPARE(centre->formArgs().lastDay, std::optional<QDate>(Clock::today()));
         QCOMPARE(centre->formArgs().typeIdList, std::optional<QList<int>>(QList<int>{4}));
     }
 

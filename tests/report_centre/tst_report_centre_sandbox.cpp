@@ -1,4 +1,5 @@
 #include "home/home_fixture.h"
+#include "clock/clock.h"
 #include "model/report_model.h"
 #include "report_centre_fixture.h"
 #include "sandbox_books.h"
@@ -63,7 +64,7 @@ bool postDiscountedBill(SandboxServer &server, int typeId, double total, double 
     const int spec = g.at("default_spec_id").get<int>();
     const int size = g.at("size").empty() ? 0 : g.at("size")[0].at("id").get<int>();
     const int colour = g.at("color").empty() ? 0 : g.at("color")[0].at("id").get<int>();
-    Json body{{"type_id", typeId}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+    Json body{{"type_id", typeId}, {"status", 1}, {"date", Clock::today().toString(Qt::ISODate).toStdString()},
               {"tp_id", typeId == 1 ? 301 : 2}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", finalTotal},
               {"cash_money", finalTotal}, {"total", total}, {"qty", 1.0},
               {"goods", Json::array({{{"id", g.at("id")}, {"name", g.at("name")}, {"qty", 1.0}, {"total", total},
@@ -109,7 +110,7 @@ private Q_SLOTS:
         QCoro::waitFor(ENV::initEnvironment());
         sb_ = std::make_unique<TestSandbox>();
         QVERIFY(hometest::signInFirm(*sb_));
-        today_ = QDate::currentDate();
+        today_ = Clock::today();
         yearAgo_ = today_.addDays(-365);
     }
     void cleanup() { sb_.reset(); }

@@ -1,4 +1,5 @@
 #include "report_centre_fixture.h"
+#include "clock/clock.h"
 #include "support/test_registry.h"
 
 using namespace reportc;
@@ -111,7 +112,7 @@ private Q_SLOTS:
         QFETCH(int, settle);
         QFETCH(int, source);
         QFETCH(QStringList, sent);
-        OverallTotalArgs args{.startTime = QDateTime::currentDateTime(), .endTime = QDateTime::currentDateTime()};
+        OverallTotalArgs args{.startTime = Clock::now(), .endTime = Clock::now()};
         args.filter.status = status;
         args.filter.settle = settle;
         args.filter.source = source;

@@ -1,4 +1,5 @@
 #include "books_http.h"
+#include "clock/clock.h"
 #include "sandbox_report.h"
 #include "support/test_registry.h"
 
@@ -29,7 +30,7 @@ struct Script {
                     back = a.mid(1).toInt();
                 else
                     args << a;
-            const QDate day = QDate::currentDate().addDays(-back);
+            const QDate day = Clock::today().addDays(-back);
             const double qty = args.value(0).toDouble();
             Json body;
             if (w[0] == "undo") {
@@ -240,7 +241,7 @@ class TestBooksOfTheLargeFirm : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void generatedFirmBalances() {
-        const auto w = SandboxWorld::make(SandboxWorld::Firm::large, QDate::currentDate());
+        const auto w = SandboxWorld::make(SandboxWorld::Firm::large, Clock::today());
         checkFirm(*w);
     }
 };
@@ -268,7 +269,7 @@ private Q_SLOTS:
         signIn(sb, QStringLiteral("13800138000"));
         SandboxWorld &w = SandboxWorld::of(sb.server());
         const Sku sku = plainSku(w);
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         QVERIFY(post("bill/info", billBody(1, sku, 20, 9, today.addDays(-40))).ok);
         const Reply sale = post("bill/info", billBody(4, sku, 3, 30, today));
         QVERIFY2(sale.ok, qPrintable(sale.msg));
@@ -438,11 +439,11 @@ private Q_SLOTS:
         signIn(sb, QStringLiteral("13800138000"));
         SandboxWorld &w = SandboxWorld::of(sb.server());
         const Sku sku = plainSku(w);
-        QVERIFY(post("bill/info", billBody(1, sku, 20, 9, QDate::currentDate().addDays(-60))).ok);
-        const Reply sale = post("bill/info", billBody(4, sku, 3, 30, QDate::currentDate().addDays(-20)));
+        QVERIFY(post("bill/info", billBody(1, sku, 20, 9, Clock::today().addDays(-60))).ok);
+        const Reply sale = post("bill/info", billBody(4, sku, 3, 30, Clock::today().addDays(-20)));
         QVERIFY(post("bill/rollback", Json{{"id", sale.data.value("id", 0)}}).ok);
-        QVERIFY(post("bill/info", billBody(4, sku, 1, 30, QDate::currentDate())).ok);
-        SandboxReportQuery q{.start = QDate::currentDate().addDays(-200), .types = types, .shops = shops, .staff = staff,
+        QVERIFY(post("bill/info", billBody(4, sku, 1, 30, Clock::today())).ok);
+        SandboxReportQuery q{.start = Clock::today().addDays(-200), .types = types, .shops = shops, .staff = staff,
                              .group = SandboxReportQuery::Group(group), .sort = SandboxReportQuery::Sort::amount,
                              .desc = true};
         if (status)

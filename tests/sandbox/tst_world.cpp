@@ -1,4 +1,5 @@
 #include "sandbox_cos.h"
+#include "clock/clock.h"
 #include "sandbox_data.h"
 #include "sandbox_sign.h"
 #include "sandbox_world.h"
@@ -288,8 +289,8 @@ private Q_SLOTS:
     void billsComeInTheOrderOfTheirTimes_data() { addFirms(); }
     void billsComeInTheOrderOfTheirTimes() {
         QFETCH(QString, firm);
-        const QDateTime started = QDateTime::currentDateTime();
-        const auto w = SandboxWorld::make(SandboxWorld::firmNamed(firm), QDate::currentDate());
+        const QDateTime started = Clock::now();
+        const auto w = SandboxWorld::make(SandboxWorld::firmNamed(firm), Clock::today());
         QList<Json> bills;
         for (const Json &bill : w->bills().documents())
             bills << bill;
@@ -536,7 +537,7 @@ private Q_SLOTS:
         const double debtBefore = numOf(*w.partners().partner(2), "debt");
         const size_t billsBefore = w.bills().documents().size();
 
-        const Json body{{"type_id", 4}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+        const Json body{{"type_id", 4}, {"status", 1}, {"date", Clock::today().toString(Qt::ISODate).toStdString()},
                         {"tp_id", 2}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", 300.0},
                         {"cash_money", 100.0}, {"total", 300.0}, {"qty", 3.0},
                         {"goods", Json::array({{{"id", goodsId}, {"name", g.at("name")}, {"qty", 3.0}, {"total", 300.0},
@@ -580,7 +581,7 @@ private Q_SLOTS:
                                  {"item_list", Json::array({{{"spec_id", 61}, {"qty", 1.0}, {"price", price},
                                                              {"unit_rate", 1.0}, {"sn_list", Json::array({sn})}}})}}});
         };
-        const Json sale{{"type_id", 4}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+        const Json sale{{"type_id", 4}, {"status", 1}, {"date", Clock::today().toString(Qt::ISODate).toStdString()},
                         {"tp_id", 2}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", 399.0},
                         {"cash_money", 399.0}, {"total", 399.0}, {"qty", 1.0}, {"goods", line(sold.toUtf8().constData(), 399)},
                         {"subject", Json::array({{{"name", "微信收款"}, {"code", "1003"}, {"money", 399.0}, {"link_id", 3}}})}};
@@ -659,7 +660,7 @@ private Q_SLOTS:
         const double debt = numOf(*w.partners().partner(partner), "debt");
         const Json *account = w.partners().account(partner);
         const int billCount = account ? intOf(*account, "bill_count") : 0;
-        const Json body{{"type_id", typeId}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+        const Json body{{"type_id", typeId}, {"status", 1}, {"date", Clock::today().toString(Qt::ISODate).toStdString()},
                         {"tp_id", partner}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", 500.0},
                         {"cash_money", 0.0}, {"total", 500.0}, {"qty", 5.0},
                         {"goods", Json::array({{{"id", 2051}, {"qty", 5.0}, {"total", 500.0},
@@ -737,7 +738,7 @@ private Q_SLOTS:
 
         // a bill saved in the demo firm lands there, not in the garment shop
         const Json &g = own.goods().all().back();
-        const Json body{{"type_id", 1}, {"status", 0}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+        const Json body{{"type_id", 1}, {"status", 0}, {"date", Clock::today().toString(Qt::ISODate).toStdString()},
                         {"tp_id", 301}, {"whse_id", 1}, {"owner_id", 3}, {"shop_id", 1}, {"final_total", 10.0},
                         {"cash_money", 0.0}, {"total", 10.0}, {"qty", 1.0},
                         {"goods", Json::array({{{"id", g["id"]}, {"qty", 1.0}, {"total", 10.0},

@@ -84,8 +84,8 @@ private Q_SLOTS:
         QCOMPARE(keysOf(sent), QStringList({"page", "page_size", "group_key", "start_date", "end_date", "tp_id"}));
         QCOMPARE(sent.queryValue("page_size"), QString("40"));
         QCOMPARE(sent.queryValue("group_key"), QString("none"));
-        QCOMPARE(sent.queryValue("end_date"), QDate::currentDate().toString(Qt::ISODate));
-        QCOMPARE(sent.queryValue("start_date"), QDateTime::currentDateTime().addSecs(-31536000).date().toString(Qt::ISODate));
+        QCOMPARE(sent.queryValue("end_date"), Clock::today().toString(Qt::ISODate));
+        QCOMPARE(sent.queryValue("start_date"), Clock::now().addSecs(-31536000).date().toString(Qt::ISODate));
         QCOMPARE(sent.queryValue("tp_id"), QString::number(kSiJiQing));
         const Json reply = get(kDetail, replyQuery(sent));
         QCOMPARE(form->summaryTexts(),
@@ -147,7 +147,7 @@ private Q_SLOTS:
         // A new end date keeps the start.
         const QString start = requestsOf(sb(), kDetail).last().queryValue("start_date");
         clickButton(form->dates()->endSelector()->button());
-        const QDate end = QDate::currentDate().addDays(-10);
+        const QDate end = Clock::today().addDays(-10);
         clickDay(end);
         clickInRoute("确定");
         QTRY_COMPARE(requestsOf(sb(), kDetail).last().queryValue("end_date"), end.toString(Qt::ISODate));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "staff/staff_fixture.h"
+#include "clock/clock.h"
 
 #include "forms/report/stock/stock_columns.h"
 
@@ -73,7 +74,7 @@ inline custtest::Query lastQuery(TestSandbox &sb, const QString &path) {
 inline bool postSale(int goodsId, int whseId, double qty, const SandboxWorld &w) {
     const Json &g = *w.goods().find(goodsId);
     const SandboxStock::Sku sku = w.stock().skus(whseId, goodsId).first();
-    const Json body{{"type_id", 4}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+    const Json body{{"type_id", 4}, {"status", 1}, {"date", Clock::today().toString(Qt::ISODate).toStdString()},
                     {"tp_id", 2}, {"whse_id", whseId}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", qty * 100},
                     {"cash_money", 0.0}, {"total", qty * 100}, {"qty", qty},
                     {"goods", Json::array({{{"id", goodsId}, {"name", g.at("name")}, {"qty", qty}, {"total", qty * 100},

@@ -1,4 +1,5 @@
 #include "stock_report/stock_fixture.h"
+#include "clock/clock.h"
 
 #include "forms/report/stock/stock_query_info_form.h"
 #include "model/stock_model.h"
@@ -64,7 +65,7 @@ private Q_SLOTS:
     void expiryNote() {
         QFETCH(int, offset);
         QFETCH(QString, note);
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         const QString exp = offset == 9999 ? QString() : today.addDays(offset).toString(Qt::ISODate);
         StockInfoData info = record(R"({"goods_id": 1, "batch_state": true, "exp_state": true, "whse_list": [
             {"whse_id": 1, "whse_name": "总仓", "detail": [{"goods_id": 1, "id": 5, "whse_id": 1, "spec_id": 1,
@@ -89,7 +90,7 @@ private Q_SLOTS:
              "color_id": 0, "size_id": 0, "qty": 3, "price": 1999, "total": 5997,
              "sn_list": [{"sn_code": "A1"}, {"sn_code": "A2"}, {"sn_code": "A3"}]}]}]})");
         QHash<QString, bool> shown;
-        const QList<FormRecord> rows = stock_info::stockRows(info, 0, QDate::currentDate(), &shown);
+        const QList<FormRecord> rows = stock_info::stockRows(info, 0, Clock::today(), &shown);
         QCOMPARE(rows.size(), 3);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(rows[i]["qty"].get<double>(), 1.0);
@@ -97,7 +98,7 @@ private Q_SLOTS:
             QCOMPARE(QString::fromStdString(rows[i]["sn"].get<std::string>()), QString("A%1").arg(i + 1));
         }
         QVERIFY(shown.value("sn") && !shown.contains("color_name"));
-        QVERIFY(stock_info::stockRows(info, 2, QDate::currentDate()).isEmpty()); // another warehouse chosen
+        QVERIFY(stock_info::stockRows(info, 2, Clock::today()).isEmpty()); // another warehouse chosen
     }
 
     void limits_data() {

@@ -1,4 +1,5 @@
 #include "stock_report/stock_fixture.h"
+#include "clock/clock.h"
 
 #include "forms/bill/common/bill_form_state.h"
 #include "forms/report/goods/goods_jxc_info_form.h"
@@ -55,7 +56,7 @@ void chooseWarehouse(SelectStockMenu *menu, int index) {
     drive::press(entry);
 }
 
-QString dayText(int daysFromToday) { return QDate::currentDate().addDays(daysFromToday).toString(Qt::ISODate); }
+QString dayText(int daysFromToday) { return Clock::today().addDays(daysFromToday).toString(Qt::ISODate); }
 
 } // namespace
 
@@ -127,7 +128,7 @@ private Q_SLOTS:
         QFETCH(QColor, color);
         const QDate d = stock_report_cells::expiryOf(prodDate, expDays);
         QCOMPARE(d.isValid() ? d.toString(Qt::ISODate) : QString(), date);
-        const auto m = stock_report_cells::expiryStatus(prodDate, expDays, warnDays, QDate::currentDate());
+        const auto m = stock_report_cells::expiryStatus(prodDate, expDays, warnDays, Clock::today());
         QCOMPARE(m.text, status);
         QCOMPARE(m.color.value_or(QColor()), color);
     }
@@ -291,7 +292,7 @@ private Q_SLOTS:
             held[{intOf(r, "goods_id"), intOf(r, "whse_id")}] += numOf(r, "qty");
             const QDate expiry = stock_report_cells::expiryOf(textOf(r, "prod_date"), intOf(r, "exp_days"));
             QCOMPARE(grid.shown("exp_date", i), expiry.isValid() ? expiry.toString(Qt::ISODate) : QString());
-            const qint64 left = expiry.isValid() ? QDate::currentDate().daysTo(expiry) : 0;
+            const qint64 left = expiry.isValid() ? Clock::today().daysTo(expiry) : 0;
             const QString status = grid.shown("exp_status", i);
             if (expiry.isValid() && left < 0) {
                 QCOMPARE(status, QString("过期%1天").arg(-left));
@@ -493,7 +494,7 @@ private Q_SLOTS:
         FirmHost h;
         auto *form = openRoute<GoodsJxcListForm>(h, "GoodsJxcListForm");
         QVERIFY(form);
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         QCOMPARE(joined(lastQuery(h.sb, "report/goods_jxc/list")),
                  QString("start_time=%1 00:00:00.000&end_time=%2 23:59:59.000&grp_type=0&page=1&page_size=50&q=")
                      .arg(today.addDays(-30).toString(Qt::ISODate), today.toString(Qt::ISODate)));
@@ -599,7 +600,7 @@ private Q_SLOTS:
         FirmHost h;
         GoodsJxcListData d;
         d.goodsName = QStringLiteral("无名");
-        QCoro::waitFor(GoodsJxcInfoForm::open(d, QDateTime::currentDateTime().addDays(-30), QDateTime::currentDateTime()));
+        QCoro::waitFor(GoodsJxcInfoForm::open(d, Clock::now().addDays(-30), Clock::now()));
         auto *info = tabOf<GoodsJxcInfoForm>(h);
         QVERIFY(info);
         QTest::qWait(200);

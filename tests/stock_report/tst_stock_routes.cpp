@@ -1,4 +1,5 @@
 #include "stock_report/stock_fixture.h"
+#include "clock/clock.h"
 
 #include "model/stock_model.h"
 #include "sandbox_books.h"
@@ -117,7 +118,7 @@ private Q_SLOTS:
         const Json &g = *w.goods().find(goodsId);
         const SandboxStock::Sku sku = w.stock().skus(whseId, goodsId).first();
         const double rate = w.goods().unitRate(goodsId, sku.key.specId);
-        const Json body{{"type_id", 4}, {"status", 1}, {"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+        const Json body{{"type_id", 4}, {"status", 1}, {"date", Clock::today().toString(Qt::ISODate).toStdString()},
                         {"tp_id", 2}, {"whse_id", whseId}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", held * 10},
                         {"cash_money", 0.0}, {"total", held * 10}, {"qty", held},
                         {"goods", Json::array({{{"id", goodsId}, {"name", g.at("name")}, {"qty", held}, {"total", held * 10},

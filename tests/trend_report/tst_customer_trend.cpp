@@ -1,4 +1,5 @@
 #include "pages/report/statement/statement_detail_page.h"
+#include "clock/clock.h"
 #include "support/test_registry.h"
 #include "trend_fixture.h"
 #include "util/report_chart_theme.h"
@@ -244,7 +245,7 @@ private Q_SLOTS:
         QTest::qWait(50);
 
         // The customers trading in the last days: one opens its statement.
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         const QString month = today.toString("yyyy-MM");
         auto again = Routes::inst().to(new CustomerTrendDetailPage("month", month, "active"));
         Q_UNUSED(again);

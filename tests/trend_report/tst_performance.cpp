@@ -1,4 +1,5 @@
 #include "json/number_text.h"
+#include "clock/clock.h"
 #include "support/test_registry.h"
 #include "util/report_chart_theme.h"
 #include "trend_fixture.h"
@@ -68,7 +69,7 @@ private Q_SLOTS:
         const SandboxRequest first = asked().first();
         QCOMPARE(itemsOf(first), (QStringList{"start_time=" + form->dateCombo()->start().toString(kTime),
                                               "end_time=" + form->dateCombo()->end().toString(kTime), "desc=sale_total"}));
-        QCOMPARE(form->dateCombo()->start().date(), QDate::currentDate().addDays(-30));
+        QCOMPARE(form->dateCombo()->start().date(), Clock::today().addDays(-30));
         const int n = int(form->staffRows().size());
         QVERIFY(n > 1);
         QCOMPARE(form->countText()->text(), "统计人数\n┋" + QString::number(n) + "┋");

@@ -1,4 +1,5 @@
 #include "forms/bill/goods_bill_form.h"
+#include "clock/clock.h"
 #include "widgets/shell/widget_routes.h"
 #include "support/test_registry.h"
 #include "trend_fixture.h"
@@ -53,8 +54,8 @@ private Q_SLOTS:
         QVERIFY(sales > 0);
         QCOMPARE(form->salesText()->text(), "累计销售\n┋" + roundToTotal(sales) + "┋");
         QCOMPARE(form->collectionsText()->text(), "累计回款\n┋" + roundToTotal(cash) + "┋");
-        QCOMPARE(form->periodText()->text(), "统计时段\n" + QDate::currentDate().toString(Qt::ISODate) + " ~ "
-                                                 + QDate::currentDate().addDays(-19).toString(Qt::ISODate));
+        QCOMPARE(form->periodText()->text(), "统计时段\n" + Clock::today().toString(Qt::ISODate) + " ~ "
+                                                 + Clock::today().addDays(-19).toString(Qt::ISODate));
         GridDriver grid{form->grid()};
         grid.scrollToEnd();
         QTRY_COMPARE(asked().size(), 2);
@@ -80,8 +81,8 @@ private Q_SLOTS:
         QVERIFY(TrendHost::waitIdle(form->gridController()));
         QCOMPARE(itemsOf(asked().last()), (QStringList{"date_type=month", "page=1", "page_size=20"}));
         const QString first = form->loadedRows().first().date.value_or("");
-        QCOMPARE(first, QDate::currentDate().toString("yyyy-MM"));
-        QCOMPARE(SaleTrendForm::axisLabel(form->loadedRows(), 0, true), QDate::currentDate().toString("MM") + "-01");
+        QCOMPARE(first, Clock::today().toString("yyyy-MM"));
+        QCOMPARE(SaleTrendForm::axisLabel(form->loadedRows(), 0, true), Clock::today().toString("MM") + "-01");
         GridDriver{form->grid()}.doubleClick("sale_total", 1);
         auto *bills = floating<SaleTrendDetailPage>();
         QVERIFY(bills);

@@ -1,4 +1,5 @@
 #include "home/home_fixture.h"
+#include "clock/clock.h"
 #include "sandbox/books_http.h"
 #include "sandbox_bills.h"
 #include "sandbox_money.h"
@@ -138,7 +139,7 @@ private Q_SLOTS:
 
     // A row carries its last trade; today's birthdays are in a list that starts today at 00:00:00.
     void customerRows() {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = Clock::now();
         const QList<Json> active = customers(QStringLiteral("active"), now.addDays(-30), now);
         QVERIFY(!active.isEmpty());
         const Json &first = active.first();
@@ -154,8 +155,8 @@ private Q_SLOTS:
             if (c.value("type", 0) == 1 && !c.value("sys", false))
                 someone = world().partners().partner(c.value("id", 0));
         QVERIFY(someone);
-        (*someone)["birthday"] = QDate::currentDate().addYears(-30).toString(Qt::ISODate).toStdString();
-        const QDateTime todayStart(QDate::currentDate(), QTime(0, 0));
+        (*someone)["birthday"] = Clock::today().addYears(-30).toString(Qt::ISODate).toStdString();
+        const QDateTime todayStart(Clock::today(), QTime(0, 0));
         const auto ids = [](const QList<Json> &rows) {
             QList<int> out;
             for (const Json &r : rows)
@@ -163,7 +164,7 @@ private Q_SLOTS:
             return out;
         };
         QVERIFY(ids(customers(QStringLiteral("birthday"), todayStart, now.addDays(7))).contains(someone->value("id", 0)));
-        const QDateTime todayEnd(QDate::currentDate(), QTime(23, 59, 59));
+        const QDateTime todayEnd(Clock::today(), QTime(23, 59, 59));
         const int id = someone->value("id", 0);
         QVERIFY(!ids(customers(QStringLiteral("birthday"), todayEnd, now.addDays(7))).contains(id));
     }
@@ -191,7 +192,7 @@ private Q_SLOTS:
     // Days page back over the world's year, newest first, each the store's posted
     // sales and money; past the year's first day the pages end.
     void saleTrendPagesBackOverTheYear() {
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         QList<Json> days = allPages(QStringLiteral("home/block/sale_trend"), {{QStringLiteral("date_type"), QStringLiteral("day")}}, 20);
         QCOMPARE(days.size(), 365);
         QCOMPARE(text(days.first(), "date"), today.toString(Qt::ISODate));
@@ -260,7 +261,7 @@ private Q_SLOTS:
     // The staff list's profit is the report centre's; its sales the member's posted
     // sales; "asc" turns the order; the detail's bills are the member's sales and returns.
     void performanceAgreesWithTheBooks() {
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         const QString start = timeText(QDateTime(today.addDays(-90), QTime(0, 0)));
         const QString end = timeText(QDateTime(today, QTime(23, 59, 59)));
         const books_http::Reply list = get(QStringLiteral("report/performance/list"),

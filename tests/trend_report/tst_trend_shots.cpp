@@ -1,4 +1,5 @@
 #include "support/gallery.h"
+#include "clock/clock.h"
 #include "support/test_registry.h"
 #include "trend_fixture.h"
 
@@ -47,7 +48,7 @@ private Q_SLOTS:
         QVERIFY(customers);
         QTRY_VERIFY(!customers->levels().isEmpty());
         saveTrendShot(h, "customer_trend_" + look);
-        auto month = Routes::inst().to(new CustomerTrendDetailPage("month", QDate::currentDate().toString("yyyy-MM"), "active"));
+        auto month = Routes::inst().to(new CustomerTrendDetailPage("month", Clock::today().toString("yyyy-MM"), "active"));
         Q_UNUSED(month);
         QVERIFY(loaded(floating<CustomerTrendDetailPage>()));
         saveTrendShot(h, "customer_list_" + look);

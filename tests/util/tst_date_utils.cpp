@@ -58,11 +58,11 @@ private Q_SLOTS:
     void boundsDetails() {
         // The end is 23:59:59.000: half a second later lies after it.
         QVERIFY(at(2024, 3, 3, 23, 59, 59, 500) > TimeUtils::dayEnd(at(2024, 3, 3, 15, 20)));
-        QCOMPARE(TimeUtils::dayEnd().date(), QDate::currentDate());
-        QCOMPARE(TimeUtils::monthStart().date(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+        QCOMPARE(TimeUtils::dayEnd().date(), Clock::today());
+        QCOMPARE(TimeUtils::monthStart().date(), QDate(Clock::today().year(), Clock::today().month(), 1));
         for (int month = 1; month <= 12; ++month)
             QCOMPARE(TimeUtils::quarterStartMonth(at(2024, month, 15)), (month - 1) / 3 * 3 + 1);
-        const int year = QDate::currentDate().year();
+        const int year = Clock::today().year();
         QCOMPARE(TimeUtils::monthDays(2), QDate(year, 2, 1).daysInMonth());
         QCOMPARE(TimeUtils::monthDays(4), 30);
         QCOMPARE(TimeUtils::monthDays(12), 31);
@@ -180,7 +180,69 @@ private Q_SLOTS:
     void pastFormat() {
         QFETCH(qint64, agoMs);
         QFETCH(QString, text);
-        QCOMPARE(TimeUtils::pastFormat(QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch() - agoMs)), text);
+        QCOMPARE(TimeUtils::pastFormat(Clock::now().addMSecs(-agoMs)), text);
+    }
+
+    // KELVO_TODAY names the day a run lives on, with or without a time.
+    void clockVariable_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QTime>("time"); // null: the system's time of day
+        QTest::newRow("unset") << QString() << QDate() << QTime();
+        QTest::newRow("a day") << QStringLiteral("2028-02-29") << QDate(2028, 2, 29) << QTime();
+        QTest::newRow("a day and time") << QStringLiteral("2027-01-01T00:00:05") << QDate(2027, 1, 1) << QTime(0, 0, 5);
+        QTest::newRow("with a space") << QStringLiteral("2026-12-31 23:59:00") << QDate(2026, 12, 31) << QTime(23, 59);
+        QTest::newRow("spaces around") << QStringLiteral(" 2027-04-01 ") << QDate(2027, 4, 1) << QTime();
+        QTest::newRow("no such day") << QStringLiteral("2027-02-29") << QDate() << QTime();
+        QTest::newRow("not a date") << QStringLiteral("tomorrow") << QDate() << QTime();
+        QTest::newRow("bad time") << QStringLiteral("2027-01-01T25:00") << QDate() << QTime();
+    }
+    void clockVariable() {
+        QFETCH(QString, value);
+        QFETCH(QDate, day);
+        QFETCH(QTime, time);
+        const QByteArray kept = qgetenv("KELVO_TODAY");
+        const bool wasSet = qEnvironmentVariableIsSet("KELVO_TODAY");
+        if (value.isNull())
+            qunsetenv("KELVO_TODAY");
+        else
+            qputenv("KELVO_TODAY", value.toUtf8());
+        const std::optional<QDateTime> read = Clock::fromVariable();
+        if (wasSet)
+            qputenv("KELVO_TODAY", kept);
+        else
+            qunsetenv("KELVO_TODAY");
+        QCOMPARE(read.has_value(), day.isValid());
+        if (!read)
+            return;
+        QCOMPARE(read->date(), day);
+        if (time.isValid())
+            QCOMPARE(read->time(), time);
+    }
+
+    // A held day runs on from its time and stops at its last millisecond, so a
+    // run that crosses midnight stays on the day it started; a test's own
+    // clock goes over it, and an invalid day lets go of it.
+    void heldDay() {
+        Clock::holdDay(QDate(2027, 1, 1), QTime(10, 0));
+        QCOMPARE(Clock::today(), QDate(2027, 1, 1));
+        const QDateTime first = Clock::now();
+        QVERIFY(first >= QDateTime(QDate(2027, 1, 1), QTime(10, 0)));
+        QTRY_VERIFY(Clock::now() > first);
+
+        Clock::holdDay(QDate(2026, 12, 31), QTime(23, 59, 59, 990));
+        const QDateTime last(QDate(2026, 12, 31), QTime(23, 59, 59, 999));
+        QTRY_COMPARE(Clock::now(), last);
+        QCOMPARE(Clock::today(), QDate(2026, 12, 31));
+
+        Clock::set([] { return QDateTime(QDate(2028, 2, 29), QTime(8, 0)); });
+        QCOMPARE(Clock::today(), QDate(2028, 2, 29));
+        Clock::set({});
+        QCOMPARE(Clock::now(), last);
+
+        Clock::holdDay(QDate());
+        const std::optional<QDateTime> variable = Clock::fromVariable();
+        QCOMPARE(Clock::today(), variable ? variable->date() : QDate::currentDate());
     }
 };
 

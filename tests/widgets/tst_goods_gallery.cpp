@@ -1,4 +1,5 @@
 #include "goods_fixture.h"
+#include "clock/clock.h"
 #include "media/media_fixture.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
@@ -83,7 +84,7 @@ private Q_SLOTS:
         TestSandbox sb;
         sb.cos().store(kPhoto, shirtPhoto());
         useShopDefaults();
-        const QString threeDaysAgo = QDateTime::currentDateTime().addDays(-3).toString("yyyy-MM-dd HH:mm:ss");
+        const QString threeDaysAgo = Clock::now().addDays(-3).toString("yyyy-MM-dd HH:mm:ss");
         for (bool dark : {false, true}) {
             gallery::useLook(dark);
             const QString look = dark ? "_dark" : "_light";

@@ -1,4 +1,5 @@
 #include "goods_fixture.h"
+#include "clock/clock.h"
 #include "media/media_fixture.h"
 #include "support/drive.h"
 #include "support/test_registry.h"
@@ -221,7 +222,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stockLine");
         QTest::addColumn<QString>("age");
         QTest::addColumn<bool>("stopped");
-        const QString threeDaysAgo = QDateTime::currentDateTime().addDays(-3).toString("yyyy-MM-dd HH:mm:ss");
+        const QString threeDaysAgo = Clock::now().addDays(-3).toString("yyyy-MM-dd HH:mm:ss");
         QTest::newRow("inactive, 3 days old") << std::optional<int>(0) << std::optional<QString>(threeDaysAgo)
                                              << std::optional<double>(12.345) << "零售价：59.9    总仓：12.35件"
                                              << "3天前创建" << true;

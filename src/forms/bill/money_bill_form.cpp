@@ -1,4 +1,5 @@
 #include "forms/bill/money_bill_form.h"
+#include "clock/clock.h"
 
 #include "forms/bill/common/bill_footer_widgets.h"
 #include "forms/bill/common/bill_form_widgets.h"
@@ -356,7 +357,7 @@ void MoneyBillForm::dragPanel(double dx) {
 void MoneyBillForm::calcWriteTotal() {
     BillMath::Sum need, write;
     writeCount = 0;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
     if (!bm.writeOffBillList.isEmpty()) {
         defaultStartDate = now;
         defaultEndDate = now.addDays(-9999);

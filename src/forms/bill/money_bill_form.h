@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/bill/common/bill_form_state.h"
+#include "clock/clock.h"
 #include "widgets/grid/form_grid/form_grid.h"
 
 #include <QDateTime>
@@ -29,8 +30,8 @@ public:
 
     // "收款" or "付款".
     QString cashTypeName;
-    QDateTime defaultStartDate = QDateTime::currentDateTime().addDays(-365);
-    QDateTime defaultEndDate = QDateTime::currentDateTime();
+    QDateTime defaultStartDate = Clock::now().addDays(-365);
+    QDateTime defaultEndDate = Clock::now();
     std::optional<QDateTime> startDate;
     std::optional<QDateTime> endDate;
     double needTotal = 0;

@@ -1,4 +1,5 @@
 #include "model/bill/bill_model.h"
+#include "clock/clock.h"
 
 #include "model/bill/bill_groups.h"
 #include "model/bill/bill_math.h"
@@ -35,12 +36,12 @@ T idAndName(const T &from) {
 
 BM::BM() : tp(emptyTp()) {
     makerName = Firm::data.userName;
-    createTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    createTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     if (Firm::data.shopId.isSet())
         shopId = *Firm::data.shopId;
     if (Firm::data.shopName.isSet())
         shopName = *Firm::data.shopName;
-    date = QDateTime::currentDateTime();
+    date = Clock::now();
 }
 
 BM::~BM() = default;
@@ -68,7 +69,7 @@ QCoro::Task<> BM::newBillData(int type, std::optional<int> tpId) {
     deleted = false;
     editable = true;
     typeId = type;
-    date = QDateTime::currentDateTime();
+    date = Clock::now();
     if (BillGroup::trade.contains(type)) {
         const auto it = Firm::billConfigList.constFind(type);
         const QString shortName = it != Firm::billConfigList.constEnd() ? it->shortName.value_or(QString()) : QString();

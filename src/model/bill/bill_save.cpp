@@ -278,7 +278,7 @@ void takeSavedBill(BM &bm, int newStatus, Json reply, QList<ImgData> attachments
     bm.status = newStatus;
     bm.code = bm.effectBill.code.value_or(QString());
     if (!known) {
-        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         bm.createTime = now;
         if (newStatus != 0)
             bm.accountTime = now;

@@ -1,4 +1,5 @@
 #include "model/print/print_model.h"
+#include "clock/clock.h"
 
 #include "json/json_convert.h"
 #include "model/bill/bill_groups.h"
@@ -91,7 +92,7 @@ void PrintModel::buildPrintData(const BM &bill) {
 void PrintModel::_getPrtModuleData(const BM &bill) {
     using print_model_detail::text;
     Json head = bill.toJson();
-    head["print_time"] = text(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    head["print_time"] = text(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 
     Json firm = Json::object();
     firm["name"] = text(Firm::data.firmName);

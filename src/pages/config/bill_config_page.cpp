@@ -1,4 +1,5 @@
 #include "pages/config/bill_config_page.h"
+#include "clock/clock.h"
 
 #include "forms/login/login_parts.h"
 #include "network/dio_utils.h"
@@ -105,7 +106,7 @@ BillConfigInfoPage::BillConfigInfoPage(BillConfigData config, QWidget *parent)
 
 QString BillConfigInfoPage::title() { return config_.typeName.value_or(QString()) + QStringLiteral("配置"); }
 
-QString BillConfigInfoPage::preview() const { return config_.codePreview(QDate::currentDate()); }
+QString BillConfigInfoPage::preview() const { return config_.codePreview(Clock::today()); }
 
 QList<QWidget *> BillConfigInfoPage::buildHeaderActions() {
     auto *tick = new ExIconButton({.icon = kSaveIcon,

@@ -1,4 +1,5 @@
 #include "widgets/editor/date_picker.h"
+#include "clock/clock.h"
 
 #include "widgets/button/ex_button.h"
 #include "widgets/dialog/modal_route.h"
@@ -41,7 +42,7 @@ QColor barColor() { return ENV::isDark ? RGB::deepPrimary : RGB::primary; }
 
 // ---- MonthDayGrid ----
 
-MonthDayGrid::MonthDayGrid(QWidget *parent) : QWidget(parent), month_(firstOfMonth(QDate::currentDate())) {
+MonthDayGrid::MonthDayGrid(QWidget *parent) : QWidget(parent), month_(firstOfMonth(Clock::today())) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -103,7 +104,7 @@ void MonthDayGrid::paintEvent(QPaintEvent *) {
     for (int c = 0; c < 7; ++c)
         p.drawText(QRect(x0 + c * kCell, 0, kCell, kHeader), Qt::AlignCenter, kWeekdays[c]);
 
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     const bool range = start_ && end_ && *end_ > *start_;
     const QFont dayFont = sizedFont(font(), 13);
     for (int d = 1; d <= month_.daysInMonth(); ++d) {
@@ -211,7 +212,7 @@ void YearGrid::mousePressEvent(QMouseEvent *e) {
 CalendarView::CalendarView(Mode mode, QDate first, QDate last, QWidget *parent)
     : QWidget(parent), mode_(mode), first_(first), last_(last) {
     setFocusPolicy(Qt::StrongFocus);
-    focus_ = clampDay(QDate::currentDate(), first_, last_);
+    focus_ = clampDay(Clock::today(), first_, last_);
 
     titleText_ = textView(QString(), TST::contentBold());
     title_ = new ExIconButton({.icon = 59266, .text = titleText_, .onPressed = [this] { toggleYears(); },
@@ -404,7 +405,7 @@ QCoro::Task<std::optional<QDate>> showDatePicker(DatePickerArgs args) {
     auto *page = new PickerPage;
     page->setObjectName(QStringLiteral("datePicker"));
     auto *calendar = new CalendarView(CalendarView::Mode::single, args.firstDate, args.lastDate);
-    calendar->setSelected(clampDay(args.initialDate.isValid() ? args.initialDate : QDate::currentDate(), args.firstDate,
+    calendar->setSelected(clampDay(args.initialDate.isValid() ? args.initialDate : Clock::today(), args.firstDate,
                                    args.lastDate));
 
     auto *help = textView(args.helpText, onBar(12));

@@ -52,7 +52,7 @@ QCoro::Task<> pickDay(QPointer<DateSelector> self, QDate initial, std::function<
 } // namespace
 
 void DateSelector::pick() {
-    const QDate initial = date_ ? date_->date() : QDate::currentDate();
+    const QDate initial = date_ ? date_->date() : Clock::today();
     (void)pickDay(QPointer<DateSelector>(this), initial, [this](QDate day) {
         date_ = day.startOfDay();
         refresh();
@@ -115,7 +115,7 @@ DateRangeSelector::DateRangeSelector(DateRangeSelectorArgs args, QWidget *parent
     refresh();
 }
 
-QDate DateRangeSelector::lastDate() { return QDate::currentDate().addDays(365); }
+QDate DateRangeSelector::lastDate() { return Clock::today().addDays(365); }
 
 QString DateRangeSelector::startText() const { return TimeUtils::formatDate(start_); }
 

@@ -502,7 +502,7 @@ QCoro::Task<> BlockCustomerLost::loadData() {
         co_return; // without the firm's lost days there is nothing to ask for
     QPointer<BlockCustomerLost> self(this);
     const int gen = ++generation_;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
     auto loading = HomeModel::customerLost(now.addDays(-*days), TimeUtils::dayEnd(now));
     std::optional<QList<CustomerLostData>> rows = co_await loading;
     if (!self || gen != self->generation_ || !rows)

@@ -66,7 +66,7 @@ int BlockMoneyAccount::getSubjectIcon(const QString &subjectCode) {
 
 QCoro::Task<> BlockMoneyAccount::loadData() {
     countLoad();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
     start_ = TimeUtils::dayStart(now);
     end_ = TimeUtils::dayEnd(now);
     auto loading = loadAcntList();

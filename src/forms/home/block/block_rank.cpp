@@ -195,7 +195,7 @@ QCoro::Task<> BlockMyPerformance::loadData() {
     if (!self || gen != self->generation_ || !data)
         co_return;
     self->sumTotal_ = data->sumTotal;
-    self->bars_ = performanceBars(begin, end, QDate::currentDate(), data->saleList.value_or(QList<Opt<MyPerformanceDataSaleList>>()));
+    self->bars_ = performanceBars(begin, end, Clock::today(), data->saleList.value_or(QList<Opt<MyPerformanceDataSaleList>>()));
     self->rebuild();
 }
 

@@ -142,7 +142,7 @@ void BlockSale::tapCard() {
 }
 
 void BlockSale::tapReceipts() {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
     auto opening = Routes::inst().to(
         new SaleTrendDetailPage(TimeUtils::dayStart(now), TimeUtils::dayEnd(now), QStringLiteral("P")));
     Q_UNUSED(opening);

@@ -1,4 +1,5 @@
 #include "forms/report/bill/report_form_parts.h"
+#include "clock/clock.h"
 
 #include "json/json_convert.h"
 #include "util/firm.h"
@@ -35,9 +36,9 @@ double numberIn(const FormRecord &row, const char *key) {
 } // namespace
 
 QDateTime defaultBegin() {
-    return QDateTime(QDateTime::currentDateTime().addSecs(-2592000).date(), QTime(0, 0, 0));
+    return QDateTime(Clock::now().addSecs(-2592000).date(), QTime(0, 0, 0));
 }
-QDateTime defaultEnd() { return QDateTime(QDate::currentDate(), QTime(23, 59, 59)); }
+QDateTime defaultEnd() { return QDateTime(Clock::today(), QTime(23, 59, 59)); }
 
 MosraColumnPtr textCol(const char *field, const char *title, double width, bool shown) {
     auto c = MosraColumn::make({.title = QString::fromUtf8(title), .field = QLatin1String(field), .width = width});

@@ -40,7 +40,7 @@ using namespace finance_cash_form;
 FinanceCashForm::FinanceCashForm(RouteArgs moduleArgs, QWidget *parent)
     : QWidget(parent), moduleArgs_(std::move(moduleArgs)), tabCols_(cashColumns()),
       gridCtrl_(new FormGridController(this)),
-      start_(TimeUtils::dayStart(QDateTime::currentDateTime().addDays(-30))), end_(TimeUtils::dayEnd()) {
+      start_(TimeUtils::dayStart(Clock::now().addDays(-30))), end_(TimeUtils::dayEnd()) {
     auto *root = baseListColumn(this);
     master_lists::paintGround(this);
     root->setSpacing(5);

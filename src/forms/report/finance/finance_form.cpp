@@ -65,7 +65,7 @@ using namespace finance_form;
 FinanceForm::FinanceForm(QString title, RouteArgs moduleArgs, QWidget *parent)
     : QWidget(parent), title_(std::move(title)), moduleArgs_(std::move(moduleArgs)), tabCols_(financeColumns()),
       gridCtrl1_(new FormGridController(this)), gridCtrl2_(new FormGridController(this)),
-      model_(new FinanceModel(this)), start_(TimeUtils::dayStart(QDateTime::currentDateTime().addDays(-365))),
+      model_(new FinanceModel(this)), start_(TimeUtils::dayStart(Clock::now().addDays(-365))),
       end_(TimeUtils::dayEnd()), shops_{allShops()} {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(10, 10, 10, 10);

@@ -33,7 +33,7 @@ using namespace goods_total_list_form;
 GoodsTotalListForm::GoodsTotalListForm(QString totalType, std::optional<bool> todayOnly, QWidget *parent)
     : QWidget(parent), totalType_(std::move(totalType)), gridCtrl_(new FormGridController(this)) {
     if (todayOnly.value_or(false)) {
-        const QString day = TimeUtils::formatDate(QDateTime::currentDateTime());
+        const QString day = TimeUtils::formatDate(Clock::now());
         model_.drawerData.startTime = strToTime(day + QStringLiteral(" 00:00:00"));
         model_.drawerData.endTime = strToTime(day + QStringLiteral(" 23:59:59"));
     }

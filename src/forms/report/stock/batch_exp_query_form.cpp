@@ -1,4 +1,5 @@
 #include "forms/report/stock/batch_exp_query_form.h"
+#include "clock/clock.h"
 
 #include "forms/base/base_list_head.h"
 #include "forms/base/master_list_parts.h"
@@ -45,7 +46,7 @@ FormGridColumns batchColumns() {
     }));
     cols->append(cells::markColumn("exp_status", "状态", 120, [](const MosraRow &row) {
         return cells::expiryStatus(sc::textOf(row, "prod_date"), sc::intOf(row, "exp_days"), sc::intOf(row, "warn_days"),
-                                   QDate::currentDate());
+                                   Clock::today());
     }));
     cols->append(sc::figure("qty", "数量", 80, sc::Places::qty));
     cols->append(sc::costFigure("price", "单价", 80, sc::Places::price));

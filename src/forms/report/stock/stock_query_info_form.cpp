@@ -1,4 +1,5 @@
 #include "forms/report/stock/stock_query_info_form.h"
+#include "clock/clock.h"
 
 #include "forms/base/master_list_parts.h"
 #include "forms/report/stock/stock_columns.h"
@@ -309,7 +310,7 @@ StockQueryInfoForm::StockQueryInfoForm(int goodsId, int whseId, QWidget *parent)
                                    if (self && page == 1) {
                                        QHash<QString, bool> shown;
                                        rows = stock_info::stockRows(self->info_, self->whseId_,
-                                                                    QDate::currentDate(), &shown);
+                                                                    Clock::today(), &shown);
                                        for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
                                            self->stockCtrl_->showOrHideColumn(it.key(), it.value());
                                    }

@@ -345,7 +345,7 @@ QCoro::Task<> CustomerInfoPage::pickPriceLevel() {
 
 QCoro::Task<> CustomerInfoPage::pickBirthday() {
     QPointer<CustomerInfoPage> self(this);
-    DatePickerArgs args{.initialDate = QDate::currentDate(), .firstDate = QDate(1980, 1, 1), .lastDate = QDate(2100, 1, 1)};
+    DatePickerArgs args{.initialDate = Clock::today(), .firstDate = QDate(1980, 1, 1), .lastDate = QDate(2100, 1, 1)};
     const auto day = co_await showDatePicker(std::move(args));
     if (!self || !day)
         co_return;

@@ -1,4 +1,5 @@
 #include "pages/base/goods/goods_info_page.h"
+#include "clock/clock.h"
 #include "forms/report/goods/goods_jxc_info_form.h"
 #include "forms/report/stock/stock_query_info_form.h"
 #include "pages/report/goods/goods_jxc_info_page.h"
@@ -304,7 +305,7 @@ QCoro::Task<> GoodsInfoPage::loadData() {
     loaded_ = loaded_ || model_->goodsInfo.id.value_or(0) == id;
     redraw();
 
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
     begin_ = QDateTime(now.addSecs(-2592000).date(), QTime(0, 0));
     end_ = QDateTime(now.date(), QTime(23, 59, 59));
     (void)loadSummary(id, generation);

@@ -1,4 +1,5 @@
 #include "pages/base/goods/goods_list_filter.h"
+#include "clock/clock.h"
 
 #include "model/attr_model.h"
 #include "model/goods_list_model.h"
@@ -58,7 +59,7 @@ QWidget *tagBox(const QString &section, const QList<ExButton *> &tags) {
 
 GoodsListFilter::GoodsListFilter(GoodsListDrawerData *data, QWidget *parent)
     : QWidget(parent), data_(data), stockFrom_(new TextController(data->stockFrom, this)),
-      stockTo_(new TextController(data->stockTo, this)), unsetDay_(QDate::currentDate().addDays(-30)) {
+      stockTo_(new TextController(data->stockTo, this)), unsetDay_(Clock::today().addDays(-30)) {
     using namespace goods_list_filter;
     fillBackground(this, ThemeColor::card());
     statusChoice_ = data->statusChoice;

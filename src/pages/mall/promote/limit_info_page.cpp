@@ -1,4 +1,5 @@
 #include "pages/mall/promote/limit_info_page.h"
+#include "clock/clock.h"
 
 #include "entity/mall/reach_info_entity.h"
 #include "entity/mall/special_info_entity.h"
@@ -95,8 +96,8 @@ LimitInfoPage::LimitInfoPage(std::optional<qint64> id, QWidget *parent)
     : QWidget(parent), id_(id), rules_(new PromoteRules(record_, this)) {
     setObjectName(QStringLiteral("LimitInfoPage"));
     fillBackground(this, ThemeColor::scaffoldBackground());
-    const QDate today = QDate::currentDate();
-    rules_->startNew(today, QDateTime(today, QTime::currentTime()).addSecs(864000).date());
+    const QDate today = Clock::today();
+    rules_->startNew(today, QDateTime(today, Clock::now().time()).addSecs(864000).date());
     discounts_ = levelRows();
 
     QPointer<LimitInfoPage> self(this);

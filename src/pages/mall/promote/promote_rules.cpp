@@ -321,7 +321,7 @@ QString PromoteRules::customerText() const {
 
 std::pair<QDate, QDate> PromoteRules::pickerRange() const {
     const QDate lo = DateRangeSelector::kFirstDate, hi = DateRangeSelector::lastDate();
-    const auto clamp = [&](QDate d) { return d.isValid() ? std::clamp(d, lo, hi) : std::clamp(QDate::currentDate(), lo, hi); };
+    const auto clamp = [&](QDate d) { return d.isValid() ? std::clamp(d, lo, hi) : std::clamp(Clock::today(), lo, hi); };
     const QDate first = clamp(firstDay);
     return {first, std::max(first, clamp(lastDay))};
 }

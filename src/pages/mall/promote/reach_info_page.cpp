@@ -1,4 +1,5 @@
 #include "pages/mall/promote/reach_info_page.h"
+#include "clock/clock.h"
 
 #include "pages/mall/promote/limit_info_page.h"
 #include "pages/mall/promote/promote_rules.h"
@@ -49,8 +50,8 @@ bool present(const Opt<double> &v) { return v && !roundToTotal(*v).isEmpty(); }
 ReachInfoPage::ReachInfoPage(std::optional<qint64> id, QWidget *parent)
     : InfoPageState(parent), id_(id), rules_(new PromoteRules(record_, this)) {
     setObjectName(QStringLiteral("ReachInfoPage"));
-    const QDate today = QDate::currentDate();
-    rules_->startNew(today, QDateTime(today, QTime::currentTime()).addSecs(2592000).date());
+    const QDate today = Clock::today();
+    rules_->startNew(today, QDateTime(today, Clock::now().time()).addSecs(2592000).date());
     record_.repeatOtherPromote = false;
     loaded_ = !id_;
 }

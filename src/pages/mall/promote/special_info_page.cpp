@@ -1,4 +1,5 @@
 #include "pages/mall/promote/special_info_page.h"
+#include "clock/clock.h"
 
 #include "json/number_text.h"
 #include "network/dio_utils.h"
@@ -59,8 +60,8 @@ SpecialInfoPage::SpecialInfoPage(std::optional<qint64> id, QWidget *parent)
     pageSize = 20;
     emptyWidget = std::nullopt;
     fillBackground(this, ThemeColor::scaffoldBackground());
-    const QDate today = QDate::currentDate();
-    rules_->startNew(today, QDateTime(today, QTime::currentTime()).addSecs(864000).date());
+    const QDate today = Clock::today();
+    rules_->startNew(today, QDateTime(today, Clock::now().time()).addSecs(864000).date());
     loaded_ = !id_;
     connect(listProvider, &ListProvider::changed, this, [this] { refreshHead(); });
     // Its own repeat: the stored days start ticked.

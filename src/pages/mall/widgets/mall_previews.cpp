@@ -1,4 +1,5 @@
 #include "pages/mall/widgets/mall_previews.h"
+#include "clock/clock.h"
 
 #include "util/image_utils.h"
 #include "util/pub_function.h"
@@ -442,7 +443,7 @@ MallPromoteWidget::MallPromoteWidget(MallPromoteArgs args, QWidget *parent) : QW
     if (args.width)
         setFixedWidth(int(width));
     QDateTime target;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
     state_ = stateOf(args, now, &target);
     auto *l = column(this);
     auto *headRow = new QWidget;

@@ -39,7 +39,7 @@ CustomerTrendDetailPage::CustomerTrendDetailPage(QString dateType, QString date,
     setObjectName(QStringLiteral("CustomerTrendDetailPage"));
     tp_pages::fillWith(this, ThemeColor::scaffoldBackground());
     pageSize = 20;
-    period_ = periodOf(dateType_, date_, QDateTime::currentDateTime());
+    period_ = periodOf(dateType_, date_, Clock::now());
 }
 
 CustomerTrendDetailPage::Period CustomerTrendDetailPage::periodOf(const QString &dateType, const QString &date,

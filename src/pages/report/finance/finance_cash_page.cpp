@@ -119,7 +119,7 @@ QString FinanceCashPage::netOf(const QList<CashAccountData> &accounts) {
 
 FinanceCashPage::FinanceCashPage(QWidget *parent)
     : QWidget(parent), shops_{cashPageAllShops()}, start_(TimeUtils::dayStart()), end_(TimeUtils::dayEnd()),
-      periods_(std::make_shared<QList<DatePeriod>>(weekPeriods(QDate::currentDate()))),
+      periods_(std::make_shared<QList<DatePeriod>>(weekPeriods(Clock::today()))),
       periodIndex_(kCashPageDays - 1) {
     setObjectName(QStringLiteral("FinanceCashPage"));
     tp_pages::fillWith(this, ThemeColor::scaffoldBackground());

@@ -1,4 +1,5 @@
 #include "widgets/grid/mosra_grid/ui/mosra_grid_date_picker.h"
+#include "clock/clock.h"
 
 #include "widgets/dialog/modal_route.h"
 #include "widgets/grid/mosra_grid/helper/mosra_date_time_helper.h"
@@ -133,7 +134,7 @@ ModalRoute *MosraGridDatePicker::route() const { return route_; }
 
 MosraGridDatePicker *MosraGridDatePicker::open(MosraGridDatePickerArgs args) {
     auto *picker = new MosraGridDatePicker(std::move(args));
-    const QDate start = picker->args_.initialDate.value_or(QDate::currentDate());
+    const QDate start = picker->args_.initialDate.value_or(Clock::today());
     picker->currentYear_ = start.year();
     picker->currentMonth_ = start.month();
     QList<MosraColumnPtr> columns = picker->buildColumns();
