@@ -9,6 +9,7 @@
 #include <QSet>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -114,7 +115,10 @@ SandboxReportResult finish(QHash<GroupKey, Acc> &groups, const SandboxReportQuer
     };
     const auto before = [&](const SandboxReportRow &a, const SandboxReportRow &b) {
         if (q.sort != Sort::key) {
-            const double va = valueOfSort(a, q.sort), vb = valueOfSort(b, q.sort);
+            // Figures compare on the six-decimal grid: two engines that add the
+            // same lines in another order (or take a rolled-back bill off again)
+            // differ in the last bits, and equal figures then stand by their keys.
+            const qint64 va = std::llround(valueOfSort(a, q.sort) * 1e6), vb = std::llround(valueOfSort(b, q.sort) * 1e6);
             if (va != vb)
                 return q.desc ? va > vb : va < vb;
             return byKey(a, b);

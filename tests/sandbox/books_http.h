@@ -18,6 +18,8 @@ namespace books_http {
 using Json = nlohmann::ordered_json;
 
 inline double cents(double v) { return std::round(v * 100) / 100; }
+// A figure as reports order it: on the six-decimal grid.
+inline qint64 onGrid(double v) { return std::llround(v * 1e6); }
 
 struct Reply {
     bool ok = false;

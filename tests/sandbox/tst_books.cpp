@@ -460,7 +460,44 @@ private Q_SLOTS:
             QCOMPARE(cents(byDays.rows[i].profit), cents(byWalk.rows[i].profit));
         }
         for (int i = 1; i < byDays.rows.size(); ++i)
-            QVERIFY(byDays.rows[i - 1].amount >= byDays.rows[i].amount);
+            QVERIFY(onGrid(byDays.rows[i - 1].amount) >= onGrid(byDays.rows[i].amount));
+    }
+
+    // Two days of equal sales stand in the order of their keys in both engines,
+    // also when one of them had a bill rolled back (the day totals then take the
+    // amount off again) and their sums were added in another order.
+    void equalDaysStandByKey() {
+        TestSandbox sb;
+        signIn(sb, QStringLiteral("13800138000"));
+        SandboxWorld &w = SandboxWorld::of(sb.server());
+        const Sku sku = plainSku(w);
+        const QDate first = Clock::today().addDays(-40), second = Clock::today().addDays(-10);
+        SandboxReportQuery q{.start = Clock::today().addDays(-60), .types = {4, 5}, .group = SandboxReportQuery::Group::day,
+                             .sort = SandboxReportQuery::Sort::amount, .desc = true};
+        double top = 0, firstHas = 0, secondHas = 0;
+        for (const SandboxReportRow &r : sandboxReportByWalk(w, q).rows) {
+            top = std::max(top, r.amount);
+            if (r.key == first.toJulianDay())
+                firstHas = r.amount;
+            if (r.key == second.toJulianDay())
+                secondHas = r.amount;
+        }
+        // Both days are brought to one figure above every other day's.
+        const double target = std::ceil(top / 100) * 100 + 1000.37;
+        QVERIFY(post("bill/info", billBody(4, sku, 1, cents(target - firstHas - 0.1), first)).ok);
+        QVERIFY(post("bill/info", billBody(4, sku, 1, 0.1, first)).ok);
+        const Reply undone = post("bill/info", billBody(4, sku, 3, 0.7, first));
+        QVERIFY(post("bill/rollback", Json{{"id", undone.data.value("id", 0)}}).ok);
+        QVERIFY(post("bill/info", billBody(4, sku, 1, cents(target - secondHas), second)).ok);
+        QVERIFY(q.byDayTotals());
+        const SandboxReportResult byDays = sandboxReport(w, q), byWalk = sandboxReportByWalk(w, q);
+        QVERIFY(byWalk.rows.size() >= 2);
+        for (const SandboxReportResult *r : {&byDays, &byWalk}) {
+            QCOMPARE(cents(r->rows[0].amount), cents(target));
+            QCOMPARE(cents(r->rows[1].amount), cents(target));
+            QCOMPARE(r->rows[0].key, int(first.toJulianDay()));
+            QCOMPARE(r->rows[1].key, int(second.toJulianDay()));
+        }
     }
 
     // Groups the day totals cannot answer add up to the same sums; pages cut the sorted groups.
@@ -485,7 +522,7 @@ private Q_SLOTS:
         QCOMPARE(cents(grouped.sum.amount), cents(all.sum.amount));
         QVERIFY(grouped.groups >= 2);
         for (int i = 1; i < grouped.rows.size(); ++i)
-            QVERIFY(grouped.rows[i - 1].profit >= grouped.rows[i].profit);
+            QVERIFY(onGrid(grouped.rows[i - 1].profit) >= onGrid(grouped.rows[i].profit));
         q.page = 2;
         q.pageSize = std::max(1, grouped.groups / 3);
         const SandboxReportResult page = sandboxReport(w, q);
