@@ -3,6 +3,7 @@
 #include "phone/phone_fixture.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
+#include "util/firm.h"
 #include "widgets/layout/page_view.h"
 #include "widgets/layout/side_drawer_host.h"
 #include "widgets/shell/theme_provider.h"
