@@ -8,7 +8,15 @@
 #include "pages/config/help_center_page.h"
 #include "pages/config/sys_backup_page.h"
 #include "pages/config/sys_config_page.h"
+#include "pages/mall/mall_config_page.h"
 #include "pages/mall/mall_desktop_page.h"
+#include "pages/mall/mall_goods_design_page.h"
+#include "pages/mall/mall_home_design_page.h"
+#include "pages/mall/mall_license_page.h"
+#include "pages/mall/mall_qr_code_page.h"
+#include "pages/mall/mall_selection_design_page.h"
+#include "pages/mall/mall_shop_info_page.h"
+#include "pages/mall/promote/points_info_page.h"
 #include "pages/report/customer/customer_trend_page.h"
 #include "pages/report/finance/finance_cash_page.h"
 #include "pages/report/finance/finance_detail_page.h"
@@ -53,6 +61,16 @@ RouteTable makeTable() {
     t.insert("/FinanceCashPage", plain<FinanceCashPage>());
     t.insert("/BillListPage", plain<BillListPage>());
     t.insert("/MallDesktopPage", plain<MallDesktopPage>());
+    // The mall's module icons open these without arguments.
+    t.insert("/MallHomeDesignPage", plain<MallHomeDesignPage>());
+    t.insert("/MallGoodsDesignPage", plain<MallGoodsDesignPage>());
+    t.insert("/MallSelectionDesignPage", plain<MallSelectionDesignPage>());
+    t.insert("/MallConfigPage", plain<MallConfigPage>());
+    t.insert("/MallShopInfoPage", plain<MallShopInfoPage>());
+    t.insert("/MallQrCodePage", plain<MallQrCodePage>());
+    t.insert("/PointsInfoPage", plain<PointsInfoPage>());
+    // "收款开通" opens it to submit the documents; the settings open it themselves to view them.
+    t.insert("/MallLicensePage", [](const RouteArgs &) -> QWidget * { return new MallLicensePage(true); });
     t.insert("/CustomerTrendPage", plain<CustomerTrendPage>());
     t.insert("/SaleTrendPage", plain<SaleTrendPage>());
     t.insert("/PerformancePage", plain<PerformancePage>());
@@ -115,18 +133,10 @@ RouteTable makeTable() {
              "GoodsTotalListPage",
              "LimitListPage",
              "MallBillListPage",
-             "MallConfigPage",
-             "MallGoodsDesignPage",
              "MallGoodsListPage",
-             "MallHomeDesignPage",
-             "MallLicensePage",
-             "MallQrCodePage",
-             "MallSelectionDesignPage",
-             "MallShopInfoPage",
              "MoneyBillPage",
              "OverallTotalPage",
              "OwnerListPage",
-             "PointsInfoPage",
              "PriceLevelPage",
              "ReachListPage",
              "ShareListPage",

@@ -2,6 +2,7 @@
 #include "pages/bill/list/bill_batch_process.h"
 #include "pages/bill/list/bill_list_filter_page.h"
 #include "phone/phone_bills_fixture.h"
+#include "sandbox_world.h"
 #include "print/print_bill_page.h"
 #include "network/dio_utils.h"
 #include "support/gallery.h"
@@ -83,6 +84,52 @@ private Q_SLOTS:
         QCOMPARE(t.lists().last().queryValue("page"), QString("1"));
         QTRY_COMPARE(t.rows(), 20);
         QVERIFY(drive::shows(t.page->footer(), "提示：长按单据可批量打印、转换及分享等处理"));
+    }
+
+    // A bill posted while the list is on another tab is under "全部" when the
+    // user comes back, where the guide stood before.
+    void billWrittenElsewhereShowsUnderAll() {
+        BillTab t(true, false);
+        QVERIFY(t.page);
+        QTRY_VERIFY(t.page->emptyView()->isVisible());
+        QVERIFY(drive::shows(t.page->emptyView(), "你还没有录入过任何单据："));
+        QCOMPARE(t.page->titleText(), QStringLiteral("全部"));
+        press(t.app->home()->tabButton(0));
+        QTRY_VERIFY(!t.page->isVisible());
+
+        // Written and posted as the bill screens do, through the bill model.
+        const Json *goods = nullptr;
+        for (const Json &g : SandboxWorld::of(t.sb.server()).goods().all())
+            if (g["color"].empty() && g["size"].empty() && !g.value("batch_state", false) && !g.value("sn_state", false)) {
+                goods = &g;
+                break;
+            }
+        QVERIFY(goods);
+        BM bm;
+        QCoro::waitFor(bm.newBillData(1));
+        std::shared_ptr<CartGoods> line = QCoro::waitFor(bm.findAddGoods(false, 0, (*goods)["id"].get<int>()));
+        QVERIFY(line);
+        const SkuIds key{{SkuKey::spec, (*goods)["specs"][0]["id"].get<int>()}, {SkuKey::size, 0}, {SkuKey::color, 0}};
+        line->findAddSku(key, SkuNames{})->setQty(2);
+        bm.refreshTotal();
+        QVERIFY(QCoro::waitFor(bm.saveBill(1)));
+        const int written = bm.effectBill.id.value_or(0);
+        QVERIFY(written > 0);
+
+        const qsizetype before = t.lists().size();
+        press(t.app->home()->tabButton(1));
+        QTRY_COMPARE(t.lists().size(), before + 1);
+        QVERIFY(!t.lists().last().hasQuery("status"));
+        QTRY_COMPARE(t.rows(), 1);
+        QCOMPARE(t.indexOf(written), 0);
+        QTRY_VERIFY(t.row(0) && t.row(0)->isVisible());
+        QVERIFY(!t.page->emptyView()->isVisible());
+        QCOMPARE(t.page->titleText(), QStringLiteral("全部"));
+        // Back and forth with nothing changed asks nothing again.
+        press(t.app->home()->tabButton(0));
+        press(t.app->home()->tabButton(1));
+        QTRY_VERIFY(t.row(0) && t.row(0)->isVisible());
+        QCOMPARE(t.lists().size(), before + 1);
     }
 
     // A type, its class, "全部"; leaving the chooser asks nothing.

@@ -1,6 +1,7 @@
 #include "pages/bill/bill_list_page.h"
 #include "clock/clock.h"
 #include "forms/home/block/block_money_account.h"
+#include "forms/home/block/block_guide.h"
 #include "forms/home/block/block_often.h"
 #include "forms/home/home_search_page.h"
 #include "sandbox_bills.h"
@@ -481,6 +482,31 @@ private Q_SLOTS:
         QCOMPARE(searchRoute->page(), page);
         Routes::inst().back();
         QTRY_COMPARE(ModalRoute::top(), searchRoute);
+    }
+
+    // Folded, the start steps end on a whole line of their text, never through one.
+    void startStepsCutBetweenLines() {
+        auto *start = top()->findChild<BlockStart *>();
+        QVERIFY(start);
+        QVERIFY(!start->expanded());
+        auto *clip = start->findChild<QWidget *>(QStringLiteral("startClip"));
+        QVERIFY(clip);
+        QTRY_VERIFY(clip->width() > 300);
+        QVERIFY(clip->height() <= BlockStart::kCollapsedHeight - 20);
+        QVERIFY(clip->childrenRect().height() > clip->height()); // something is folded away
+        for (auto *text : clip->findChildren<SuperRichText *>()) {
+            const QRect g(text->mapTo(clip, QPoint(0, 0)), text->size());
+            if (g.top() >= clip->height() || g.bottom() < clip->height())
+                continue; // wholly shown or wholly cut
+            const double line = double(g.height()) / text->lineCount();
+            const double shown = (clip->height() - g.top()) / line;
+            QVERIFY2(std::abs(shown - std::round(shown)) < 0.05, qPrintable(QString::number(shown)));
+            QVERIFY(std::round(shown) >= 1);
+        }
+        press(start->findChild<ExIconButton *>(QStringLiteral("startMore")));
+        QTRY_VERIFY(start->expanded());
+        clip = start->findChild<QWidget *>(QStringLiteral("startClip"));
+        QTRY_VERIFY(clip && clip->height() > BlockStart::kCollapsedHeight);
     }
 
     // A module the firm lacks leaves an empty place of the icon's height.

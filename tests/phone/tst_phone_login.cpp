@@ -3,6 +3,7 @@
 #include "pages/login/sms_code_page.h"
 #include "phone/phone_fixture.h"
 #include "support/test_registry.h"
+#include "util/firm.h"
 #include "support/toast_recorder.h"
 #include "util/credential_store.h"
 #include "widgets/editor/text_editor.h"

@@ -3,9 +3,12 @@
 #include "phone/phone_fixture.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
+#include "util/firm.h"
 #include "widgets/layout/page_view.h"
 #include "widgets/layout/side_drawer_host.h"
 #include "widgets/shell/theme_provider.h"
+#include "widgets/vanto/module_icon.h"
+#include "network/dio_utils.h"
 
 #include <QDir>
 #include <QTest>
@@ -86,6 +89,41 @@ private Q_SLOTS:
         QTRY_COMPARE(home->drawerHost()->progress(), 1.0);
         QTest::qWait(50);
         save(app.app.get(), "drawer_" + look);
+    }
+
+    // The mall's three designers, each opened from its icon on the mall tab.
+    void mallDesigners_data() { gallery::addLooks(); }
+    void mallDesigners() {
+        QFETCH(bool, dark);
+        const QString look = dark ? "dark" : "light";
+        ThemeProvider::inst().setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+        PhoneApp app;
+        HomeNavigator *home = app.signIn();
+        QVERIFY(home);
+        press(home->tabButton(2));
+        QTRY_COMPARE(home->tabView()->currentPage(), 2);
+        QWidget *mall = home->tabView()->page(2);
+        const QList<QPair<QString, QString>> designers{{"首页设计", "mall_home_design"},
+                                                       {"分类页设计", "mall_selection_design"},
+                                                       {"商品页设计", "mall_goods_design"}};
+        for (const auto &[name, file] : designers) {
+            ExIconButton *icon = nullptr;
+            QTRY_VERIFY([&] {
+                for (ModuleIcon *m : mall->findChildren<ModuleIcon *>())
+                    if (m->button() && drive::shows(m, name))
+                        icon = m->button();
+                return icon != nullptr;
+            }());
+            press(icon);
+            QTRY_VERIFY(ModalRoute::top() && !ModalRoute::top()->isClosed() && ModalRoute::top()->page()->isVisible());
+            QTRY_COMPARE(DioUtils::pendingCalls(), 0);
+            QCOMPARE(app.app->size(), QSize(390, 844));
+            QTest::qWait(100); // pictures decoded off the paint path
+            save(app.app.get(), file + "_" + look);
+            QPointer<ModalRoute> route(ModalRoute::top());
+            QTest::keyClick(route, Qt::Key_Escape);
+            QTRY_VERIFY(!route || route->isClosed());
+        }
     }
 };
 

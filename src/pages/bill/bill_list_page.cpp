@@ -9,6 +9,7 @@
 #include "util/date_utils.h"
 #include "util/firm.h"
 #include "util/sp_util.h"
+#include "util/state_notify.h"
 #include "util/state_page/frame_parts.h"
 #include "util/state_page/list_page_state.h"
 #include "util/theme.h"
@@ -233,6 +234,13 @@ BillListPage::BillListPage(QWidget *parent) : QWidget(parent), model_(new BillLi
             refresh();
         });
     });
+    // A bill written or changed elsewhere (the home's bill buttons, a module,
+    // another tab): page 1 again when the list is next on screen. What the
+    // list does itself, it reloads itself.
+    StateNotify::inst().listen(kRefreshHomeBlock, this, [this](const QVariant &) {
+        if (started_ && !isVisible())
+            stale_ = true;
+    });
     connect(model_->loadingProvider, &LoadingProvider::changed, this, [this] {
         footer_->setState(model_->noMore, model_->loading, int(model_->loadedCount()));
         if (model_->loadedCount() == 0)
@@ -244,13 +252,14 @@ BillListPage::BillListPage(QWidget *parent) : QWidget(parent), model_(new BillLi
 void BillListPage::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     // The first page is asked for when the page is first on screen, not when the frame makes it.
-    if (!started_) {
+    if (!started_ || stale_) {
         started_ = true;
+        stale_ = false;
         (void)loadData();
     }
 }
 
-BillListPage::~BillListPage() = default;
+BillListPage::~BillListPage() { StateNotify::inst().cancel(kRefreshHomeBlock, this); }
 
 // ---- Loading
 

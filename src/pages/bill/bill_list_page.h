@@ -129,4 +129,5 @@ private:
     bool refreshQueued_ = false;
     bool barOn_ = false;
     bool started_ = false;
+    bool stale_ = false; // bills changed while the list was off screen
 };

@@ -81,6 +81,11 @@ protected:
                                   .spacing = 7,
                                   .labels = labels});
         bar_->setObjectName(QStringLiteral("homeLabelStrip"));
+        // The bar would be one gap wider than its labels: it takes the strip's
+        // width, so the last label is whole and the window can narrow again.
+        bar_->setMinimumWidth(0);
+        bar_->setMaximumWidth(QWIDGETSIZE_MAX);
+        bar_->setSizePolicy(QSizePolicy::Ignored, bar_->sizePolicy().verticalPolicy());
         layout()->addWidget(bar_);
     }
 

@@ -122,7 +122,11 @@ LoginPage::~LoginPage() = default;
 QWidget *LoginPage::buildForm() {
     auto *form = new QWidget;
     form->setObjectName(QStringLiteral("loginFormBody"));
-    auto *l = new QVBoxLayout(form);
+    auto *outer = new QVBoxLayout(form);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *fields = new QWidget;
+    auto *l = new QVBoxLayout(fields);
     l->setContentsMargins(30, 80, 30, 0);
     l->setSpacing(10);
     l->addWidget(text(QStringLiteral("欢迎使用"), TST::hint()));
@@ -176,13 +180,18 @@ QWidget *LoginPage::buildForm() {
     demo_->setObjectName(QStringLiteral("demoButton"));
     l->addWidget(demo_, 0, Qt::AlignHCenter);
     l->addStretch(1);
+    outer->addWidget(fields, 1);
+    // The wave spans the bottom edge at any width: scaled to it, it never
+    // makes the window wider than the phone.
     auto *bottom = new QLabel;
+    bottom->setObjectName(QStringLiteral("loginBottom"));
     const QImage picture = LoadImage::assetImage(QStringLiteral("login/login_bottom"));
     if (!picture.isNull())
-        bottom->setPixmap(QPixmap::fromImage(picture.scaledToHeight(30, Qt::SmoothTransformation)));
+        bottom->setPixmap(QPixmap::fromImage(picture));
+    bottom->setScaledContents(true);
+    bottom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     bottom->setFixedHeight(30);
-    bottom->setAlignment(Qt::AlignCenter);
-    l->addWidget(bottom);
+    outer->addWidget(bottom);
     return form;
 }
 

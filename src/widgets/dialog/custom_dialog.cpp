@@ -182,6 +182,10 @@ MouseMovedTitle::MouseMovedTitle(QWidget *child, std::optional<Insets> padding, 
         l->setContentsMargins(padding.value_or(Insets::all(10)).margins());
         l->setCrossAlignment(CrossAxisAlignment::center);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    } else {
+        // A title bar taller than the title, as beside a two-line action: the
+        // title stands in its middle, level with the actions.
+        l->setMainAlignment(MainAxisAlignment::center);
     }
     if (child) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents, false);

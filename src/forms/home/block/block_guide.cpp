@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
+#include <cmath>
 
 namespace block_guide {
 
@@ -139,11 +140,13 @@ private:
     bool scaledDark_ = false;
 };
 
-// The start steps' card: collapsed it shows what fits in 170 and cuts the rest.
+// The start steps' card: collapsed it shows what fits in 170 and cuts the
+// rest, between two lines of a text, never through one.
 class StartCard : public QWidget {
 public:
-    StartCard(QWidget *content, bool collapsed) : content_(content), collapsed_(collapsed) {
-        content_->setParent(this);
+    StartCard(QWidget *content, bool collapsed) : clip_(new QWidget(this)), content_(content), collapsed_(collapsed) {
+        clip_->setObjectName(QStringLiteral("startClip"));
+        content_->setParent(clip_);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         fit(300);
     }
@@ -165,11 +168,37 @@ private:
         const int inner = std::max(0, w - 20);
         QLayout *l = content_->layout();
         const int full = l && l->hasHeightForWidth() ? l->totalHeightForWidth(inner) : content_->sizeHint().height();
-        content_->setGeometry(10, 10, inner, full);
+        content_->setGeometry(0, 0, inner, full);
+        if (l)
+            l->setGeometry(QRect(0, 0, inner, full)); // the rows placed now, to find where to cut
         const int h = collapsed_ ? kStartCollapsed : full + 20;
+        clip_->setGeometry(10, 10, inner, collapsed_ ? cutAt(h - 20) : full);
         if (height() != h)
             setFixedHeight(h);
     }
+    // The lowest line end at or above `limit`: a text that crosses it keeps
+    // its whole lines, any other row that crosses it goes.
+    int cutAt(int limit) const {
+        QLayout *l = content_->layout();
+        if (!l)
+            return limit;
+        int cut = 0;
+        for (int i = 0; i < l->count(); ++i) {
+            const QRect g = l->itemAt(i)->geometry();
+            if (g.bottom() < limit) {
+                cut = g.bottom() + 1;
+                continue;
+            }
+            auto *text = qobject_cast<SuperRichText *>(l->itemAt(i)->widget());
+            if (text && text->lineCount() > 0 && g.top() < limit) {
+                const double line = double(g.height()) / text->lineCount();
+                cut = g.top() + int(std::floor((limit - g.top()) / line) * line);
+            }
+            break;
+        }
+        return cut;
+    }
+    QWidget *clip_;
     static constexpr int kStartCollapsed = BlockStart::kCollapsedHeight;
     QWidget *content_;
     bool collapsed_;
