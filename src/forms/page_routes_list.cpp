@@ -8,6 +8,7 @@
 #include "pages/config/help_center_page.h"
 #include "pages/config/sys_backup_page.h"
 #include "pages/config/sys_config_page.h"
+#include "pages/list/phone_lists.h"
 #include "pages/mall/mall_desktop_page.h"
 #include "pages/report/customer/customer_trend_page.h"
 #include "pages/report/finance/finance_cash_page.h"
@@ -99,46 +100,22 @@ RouteTable makeTable() {
         Toast::cancelToast();
         return new PreparingPage(QStringLiteral("BillInfoPage"), read);
     });
+    // The lists without a phone screen of their own share one.
+    phone_lists::addRoutes(t);
     // Pages of later versions: one name a line, so a page that lands leaves by removing its line.
     for (const char *s : {
-             "AttrListPage",
-             "BillTotalPage",
-             "CouponListPage",
-             "CustTotalListPage",
-             "CustomerListPage",
              "ExpenseBillPage",
-             "FinancePage",
              "GoodsBillPage",
-             "GoodsClassListPage",
-             "GoodsJxcListPage",
-             "GoodsListPage",
-             "GoodsTotalListPage",
-             "LimitListPage",
              "MallBillListPage",
              "MallConfigPage",
              "MallGoodsDesignPage",
-             "MallGoodsListPage",
              "MallHomeDesignPage",
              "MallLicensePage",
              "MallQrCodePage",
              "MallSelectionDesignPage",
              "MallShopInfoPage",
              "MoneyBillPage",
-             "OverallTotalPage",
-             "OwnerListPage",
              "PointsInfoPage",
-             "PriceLevelPage",
-             "ReachListPage",
-             "ShareListPage",
-             "ShopListPage",
-             "SkuListPage",
-             "SnTrackPage",
-             "SpecialListPage",
-             "StockQueryPage",
-             "SubjectListPage",
-             "SupplierListPage",
-             "UnitListPage",
-             "WarehouseListPage",
          })
         t.insert(QLatin1Char('/') + QString::fromUtf8(s), standIn(s));
     return t;
