@@ -6,6 +6,7 @@
 #include "sandbox_world.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
+#include "util/pub_function.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/editor/super_selector.h"
 #include "widgets/list/lazy_list.h"

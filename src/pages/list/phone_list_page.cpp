@@ -99,7 +99,12 @@ QString PhoneListPage::fieldText(const PhoneListField &field, const PhoneListRow
 QWidget *PhoneListPage::title() {
     auto *t = textView(kind_.title ? kind_.title(args_) : QString(), TST::title());
     t->setObjectName(QStringLiteral("listTitle"));
-    return t;
+    // Centred in the bar's height as the back button is.
+    auto *box = new QWidget;
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(t, 0, Qt::AlignCenter);
+    return box;
 }
 
 QWidget *PhoneListPage::listContainer(QWidget *list) {
@@ -133,8 +138,11 @@ QWidget *PhoneListPage::listContainer(QWidget *list) {
     if (kind_.periodDays > 0) {
         auto *period = textView(timeToStr(begin_) + QStringLiteral(" 至 ") + timeToStr(end_), TST::note());
         period->setObjectName(QStringLiteral("listPeriod"));
-        period->setContentsMargins(14, 0, 14, 0);
-        l->addWidget(period);
+        auto *row = new QWidget;
+        auto *rl = new QHBoxLayout(row);
+        rl->setContentsMargins(14, 0, 14, 0);
+        rl->addWidget(period, 1);
+        l->addWidget(row);
     }
     if (!kind_.totals.isEmpty()) {
         total_ = named(new SuperRichText({}, QString(), {.style = TST::bodyBold()}), QStringLiteral("listTotal"));
@@ -163,6 +171,9 @@ QCoro::Task<> PhoneListPage::initialData() {
         auto *balance = new QWidget;
         balance->setFixedWidth(back->sizeHint().width());
         row->addWidget(balance);
+        // Added to a bar that may already show.
+        back->show();
+        balance->show();
     }
     if (listView() && !pull_) {
         QPointer<PhoneListPage> self(this);

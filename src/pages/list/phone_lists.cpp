@@ -140,7 +140,7 @@ QString billTotalTitle(const RouteArgs &a) {
     return name + QStringLiteral("汇总统计");
 }
 
-bool isProfit(const RouteArgs &a) { return routeArg::reqText(a, "title") == QLatin1String("利润表"); }
+bool isProfit(const RouteArgs &a) { return routeArg::reqText(a, "title") == QStringLiteral("利润表"); }
 
 // A total whose label is sent beside it ("收入" or "资产").
 PhoneListField labelled(const char *key) {
@@ -475,7 +475,7 @@ QList<PhoneListKind> makeKinds() {
         .lines = {{.key = "tel"}},
         .figures = {{"count", "笔数", 'n'}, {"qty", "数量", 'q'}, {"price", "均价", 'p'}, {"total", "金额", 't'},
                     {"profit", "利润", 't'}},
-        .totals = {{"count", "笔数", 'n'}, {"qty", "数量", 'q'}, {"total", "金额", 't'}},
+        .totals = {{"count", "客户", 'n'}, {"qty", "数量", 'q'}, {"total", "金额", 't'}},
         .open = [](PhoneListPage *, Json row) -> QCoro::Task<bool> {
             const std::optional<int> id = intIn(row, "id");
             if (!id)
@@ -508,7 +508,7 @@ QList<PhoneListKind> makeKinds() {
         },
         .lines = {{.key = "code"}, {.key = "unit_name"}},
         .figures = {{"count", "笔数", 'n'}, {"qty", "数量", 'q'}, {"price", "单价", 'p'}, {"total", "金额", 't'}},
-        .totals = {{"count", "笔数", 'n'}, {"qty", "数量", 'q'}, {"total", "金额", 't'}},
+        .totals = {{"count", "货品", 'n'}, {"qty", "数量", 'q'}, {"total", "金额", 't'}},
         .open = [](PhoneListPage *, Json row) { return openGoods(intIn(row, "id")); },
     };
 
@@ -710,7 +710,7 @@ void addRoutes(RouteTable &table) {
     // The sales totals of the goods have their phone screen.
     const RouteBuilder list = table.value(QStringLiteral("/GoodsTotalListPage"));
     table.insert(QStringLiteral("/GoodsTotalListPage"), [list](const RouteArgs &a) -> QWidget * {
-        if (routeArg::reqText(a, "totalType") == QLatin1String("销售"))
+        if (routeArg::reqText(a, "totalType") == QStringLiteral("销售"))
             return new GoodsSaleListPage(false);
         return list(a);
     });
