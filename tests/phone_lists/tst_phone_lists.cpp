@@ -1,7 +1,15 @@
 #include "phone/phone_fixture.h"
 
 #include "forms/report/goods/goods_jxc_list_form.h"
+#include "model/attr_model.h"
 #include "model/bill/subject_model.h"
+#include "model/goods_class_model.h"
+#include "model/mall_model.h"
+#include "model/owner_model.h"
+#include "model/report_model.h"
+#include "model/shop_model.h"
+#include "model/sku_model.h"
+#include "util/firm.h"
 #include "model/cust_list_model.h"
 #include "model/cust_total_model.h"
 #include "model/finance_model.h"
@@ -61,8 +69,9 @@ struct ListCase {
     const char *figure;    // a figure of the card; "" none
     char kind;
     const char *totalKey;  // "" no total
-    const char *opens;     // the screen a tap opens
+    const char *opens;     // the screen a tap opens; "" none
     std::function<QCoro::Task<Expected>()> desktop;
+    const char *tapKey = ""; // the card tapped is the first whose value here is not 0; "" the figure's
 };
 
 const QList<ListCase> &cases() {
@@ -145,6 +154,62 @@ const QList<ListCase> &cases() {
                  e.rows.append(GoodsListModel::gridRow(g));
              co_return e;
          }},
+        {"MallGoodsListPage", R"({"mall": 1})", "base/goods/list", "name", "def_price", 'p', "stock_qty",
+         "GoodsInfoPage",
+         []() -> QCoro::Task<Expected> {
+             GoodsListModel m;
+             const QList<GoodsListData> goods = co_await m.loadPageData(1, 20, {.getPrice = true, .showClass = true});
+             Expected e;
+             for (const GoodsListData &g : goods)
+                 e.rows.append(GoodsListModel::gridRow(g));
+             co_return e;
+         }},
+        {"FinancePage", R"({"title": "资产负债"})", "report/finance/total", "subject_name", "total", 't', "net",
+         "FinanceDetailPage",
+         []() -> QCoro::Task<Expected> {
+             FinanceModel m;
+             co_await m.getFinanceTotal({.startTime = daysBack(365), .endTime = TimeUtils::dayEnd(Clock::now())});
+             Expected e = recordsOf(m.assetList);
+             e.rows += recordsOf(m.liabilityList).rows;
+             e.totals = Json{{"net", m.equity}};
+             co_return e;
+         }},
+        {"OwnerListPage", "{}", "", "name", "", 's', "", "OwnerInfoPage",
+         []() -> QCoro::Task<Expected> { co_return recordsOf(co_await OwnerModel::loadList()); }},
+        {"ShopListPage", "{}", "base/shop/list", "name", "", 's', "", "DialogCard",
+         []() -> QCoro::Task<Expected> { co_return recordsOf(co_await ShopModel::loadList()); }},
+        {"GoodsClassListPage", "{}", "", "name", "", 's', "", "PhoneListPage",
+         []() -> QCoro::Task<Expected> { co_return recordsOf(co_await GoodsClassModel::loadItemList(0)); }, "son_count"},
+        {"SkuListPage", R"({"typeId": 2})", "", "group_name", "", 's', "", "SkuInfoPage",
+         []() -> QCoro::Task<Expected> { co_return recordsOf(co_await SkuModel::loadGroupList(1, 20, 2)); }},
+        {"AttrListPage", "{}", "", "name", "", 's', "", "AttrInfoPage",
+         []() -> QCoro::Task<Expected> { co_return recordsOf(co_await AttrModel::loadAttrType(1, 20)); }},
+        {"PriceLevelPage", "{}", "", "name", "", 's', "", "DialogCard",
+         []() -> QCoro::Task<Expected> { co_return recordsOf(Firm::priceLevelList); }},
+        {"BillTotalPage", R"({"typeId": 4})", "report/center/bill", "date", "cart_total", 't', "cart_total", "",
+         []() -> QCoro::Task<Expected> {
+             BillTotalArgs args{.page = 1, .pageSize = 20, .typeId = 4, .startTime = daysBack(30),
+                                .endTime = TimeUtils::dayEnd(Clock::now()), .grouping = {.grpDate = true}};
+             co_return recordsOf(co_await ReportModel::billTotal(std::move(args)));
+         }},
+        {"OverallTotalPage", "{}", "", "date", "sale_total", 't', "sale_total", "",
+         []() -> QCoro::Task<Expected> {
+             OverallTotalArgs args{.page = 1, .pageSize = 20, .startTime = daysBack(30),
+                                   .endTime = TimeUtils::dayEnd(Clock::now())};
+             args.grouping.grpDate = true;
+             args.showSale = true;
+             co_return recordsOf(co_await ReportModel::overallTotal(std::move(args)));
+         }},
+        {"CouponListPage", "{}", "", "name", "reduce", 't', "", "CouponInfoPage",
+         []() -> QCoro::Task<Expected> { co_return recordsOf(co_await MallModel::getCouponList(1, 20, 2)); }},
+        {"LimitListPage", "{}", "", "name", "", 's', "", "LimitInfoPage",
+         []() -> QCoro::Task<Expected> { co_return recordsOf(co_await MallModel::getLimitList(1, 20)); }},
+        {"ReachListPage", "{}", "", "name", "", 's', "", "ReachInfoPage",
+         []() -> QCoro::Task<Expected> { co_return recordsOf(co_await MallModel::getReachList(1, 20)); }},
+        {"SpecialListPage", "{}", "", "name", "", 's', "", "SpecialInfoPage",
+         []() -> QCoro::Task<Expected> { co_return recordsOf(co_await MallModel::getSpecialList(1, 20)); }},
+        {"ShareListPage", "{}", "", "create_time", "count", 'n', "", "GoodsSharePage",
+         []() -> QCoro::Task<Expected> { co_return recordsOf(co_await MallModel::getShareList(1, 20)); }},
     };
     return all;
 }
@@ -163,6 +228,7 @@ QString figureText(char kind, double v) {
     switch (kind) {
     case 'q': return roundToQty(v);
     case 'p': return roundToPrice(v);
+    case 'n': return QString::number(qint64(v));
     default: return roundToTotal(v);
     }
 }
@@ -183,6 +249,14 @@ PhoneListPage *loadedList(PhoneApp &app) {
 QWidget *topPage() {
     ModalRoute *top = ModalRoute::top();
     return top && !top->isClosed() ? top->page() : nullptr;
+}
+
+// Esc as the user presses it: to the widget with the focus, else to the route on top.
+void pressEscape() {
+    QWidget *to = QApplication::focusWidget();
+    if (!to || (ModalRoute::top() && !ModalRoute::top()->isAncestorOf(to)))
+        to = ModalRoute::top();
+    QTest::keyClick(to, Qt::Key_Escape);
 }
 
 QString topName() {
@@ -217,8 +291,11 @@ private Q_SLOTS:
     // a search that narrows the rows, a tap that opens the row's record, Esc back to the list and out.
     void list_data() {
         QTest::addColumn<int>("at");
-        for (int i = 0; i < cases().size(); ++i)
-            QTest::newRow(cases()[i].route) << i;
+        for (int i = 0; i < cases().size(); ++i) {
+            const QString args = QString::fromUtf8(cases()[i].args);
+            const QString name = QString::fromLatin1(cases()[i].route) + (args == QLatin1String("{}") ? QString() : u' ' + args);
+            QTest::newRow(qPrintable(name)) << i;
+        }
     }
     void list() {
         QFETCH(int, at);
@@ -271,13 +348,30 @@ private Q_SLOTS:
 
         // A search for one row's name narrows the list to the rows that hold it.
         const int before = page->rowCount();
-        const QString term = textIn(want.rows[std::min<qsizetype>(2, want.rows.size() - 1)], c.titleKey).trimmed();
+        const char *tapKey = *c.tapKey ? c.tapKey : c.figure;
+        qsizetype pick = std::min<qsizetype>(2, want.rows.size() - 1);
+        if (*c.tapKey)
+            for (qsizetype i = 0; i < want.rows.size(); ++i)
+                if (numberIn(want.rows[i], c.tapKey) != 0) {
+                    pick = i;
+                    break;
+                }
+        const QString term = textIn(want.rows[pick], c.titleKey).trimmed();
         QVERIFY(!term.isEmpty());
+        const qsizetype sentBefore = *c.path ? requestsTo(*sb, QString::fromLatin1(c.path)).size() : 0;
         QLineEdit *field = page->searchEditor()->field();
         drive::click(field);
         drive::typeText(field, term);
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(page->search() == term && !page->isLoading, 20000);
+        // A request that takes the search is sent again; one that does not is narrowed here, unasked.
+        if (*c.path) {
+            const qsizetype sent = requestsTo(*sb, QString::fromLatin1(c.path)).size();
+            if (page->kind().searchSent)
+                QVERIFY(sent > sentBefore);
+            else
+                QCOMPARE(sent, sentBefore);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(page->rowCount() >= 1, 20000);
         QVERIFY(page->rowCount() <= before);
         for (int i = 0; i < page->rowCount(); ++i)
@@ -289,10 +383,15 @@ private Q_SLOTS:
 
         // A tap on a card with a figure opens its record; Esc comes back to the list.
         QTRY_VERIFY(!page->rowViews().isEmpty());
+        if (!*c.opens) {
+            pressEscape();
+            QTRY_VERIFY(*closed);
+            return;
+        }
         int tap = 0;
-        if (*c.figure)
+        if (*tapKey)
             for (int i = 0; i < page->rowViews().size(); ++i)
-                if (numberIn(page->shownRow(i), c.figure) != 0) {
+                if (numberIn(page->shownRow(i), tapKey) != 0) {
                     tap = i;
                     break;
                 }
@@ -300,13 +399,22 @@ private Q_SLOTS:
         drive::press(page->rowViews()[tap]);
         QTRY_VERIFY_WITH_TIMEOUT(ModalRoute::top() != listRoute && topPage(), 20000);
         QTRY_COMPARE(topName(), QString::fromLatin1(c.opens));
-        QTest::keyClick(ModalRoute::top(), Qt::Key_Escape);
+        // A name asked for again starts from the row's.
+        if (topName() == QLatin1String("DialogCard")) {
+            TextEditor *editor = nullptr;
+            QTRY_VERIFY((editor = ModalRoute::top()->findChild<TextEditor *>()));
+            QCOMPARE(editor->text(), textIn(page->shownRow(tap), c.titleKey));
+            // The question takes no Esc: its cancel button.
+            drive::press(ModalRoute::top()->findChild<QWidget *>(QStringLiteral("cancelButton")));
+        } else {
+            pressEscape();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(ModalRoute::top() == listRoute, 20000);
         QTRY_VERIFY(!page->isLoading);
         QVERIFY(!*closed);
 
         // Esc again closes the list and the opener goes on.
-        QTest::keyClick(ModalRoute::top(), Qt::Key_Escape);
+        pressEscape();
         QTRY_VERIFY(*closed);
     }
 
@@ -352,7 +460,7 @@ private Q_SLOTS:
         auto *bill = qobject_cast<PreparingPage *>(topPage());
         QCOMPARE(bill->arguments().value("typeId", 0), first.value("type_id", -1));
         QCOMPARE(bill->arguments().value("billId", 0), first.value("id", -1));
-        QTest::keyClick(ModalRoute::top(), Qt::Key_Escape);
+        pressEscape();
         QTRY_VERIFY(app->page<PhoneListPage>() == page);
     }
 
@@ -363,7 +471,7 @@ private Q_SLOTS:
         ModalRoute *editor = ModalRoute::top();
         QCOMPARE(ModalRoute::stack().size() >= 2, true);
         QVERIFY(qobject_cast<PhoneListPage *>(ModalRoute::stack()[ModalRoute::stack().size() - 2]->page()));
-        QTest::keyClick(editor, Qt::Key_Escape);
+        pressEscape();
         QTRY_VERIFY(app->page<PhoneListPage>());
         // The back button of the title bar closes the list.
         PhoneListPage *page = app->page<PhoneListPage>();
@@ -390,7 +498,7 @@ private Q_SLOTS:
             QVERIFY2(!topName().startsWith(QStringLiteral("stand-in")), qPrintable(topName()));
             ModalRoute *route = ModalRoute::top();
             QPointer<ModalRoute> gone(route);
-            QTest::keyClick(route, Qt::Key_Escape);
+            pressEscape();
             QTRY_VERIFY_WITH_TIMEOUT(!gone || gone->isClosed(), 20000);
             QTRY_VERIFY(!ModalRoute::top() || ModalRoute::top()->isClosed());
         }

@@ -35,6 +35,7 @@
 #include "pages/base/unit/unit_info_page.h"
 #include "pages/base/warehouse/warehouse_info_page.h"
 #include "pages/list/phone_list_page.h"
+#include "entity/mall/share_list_entity.h"
 #include "pages/mall/promote/coupon_info_page.h"
 #include "pages/report/goods/goods_sale_list_page.h"
 #include "pages/report/stock/stock_query_info_page.h"
@@ -666,8 +667,13 @@ QList<PhoneListKind> makeKinds() {
             auto loading = MallModel::getShareList(p, page->pageSize);
             co_return rowsOf(co_await std::move(loading));
         },
-        .titleKey = "names",
-        .lines = {{.key = "create_time"}, {.key = "owner_name", .label = "分享人"}, {.key = "tips"}},
+        .titleKey = "create_time",
+        .lines = {{.key = "owner_name", .label = "分享人"},
+                  {.key = "share_type", .text = [](const Json &row) {
+                       const std::optional<int> type = intIn(row, "share_type");
+                       return shareTypeText(type ? std::optional<qint64>(*type) : std::nullopt);
+                   }},
+                  {.key = "names"}, {.key = "tips"}},
         .figures = {{"count", "商品款数", 'n'}},
         .open = [](PhoneListPage *, Json row) -> QCoro::Task<bool> {
             const ShareListData share = ShareListData::fromJson(row);
