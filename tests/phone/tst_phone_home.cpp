@@ -474,7 +474,8 @@ private Q_SLOTS:
             // A stand-in holds what it was opened with; the shared list keeps it as its arguments.
             if (auto *list = qobject_cast<PhoneListPage *>(ModalRoute::top()->page())) {
                 QCOMPARE(u'/' + list->listName(), opened);
-                const Json got = list->args().value_or(Json());
+                const RouteArgs &args = list->args();
+                const Json got = args && args->is_object() ? *args : Json::object();
                 QVERIFY2(got == expected, got.dump().c_str());
             } else {
                 auto *standIn = qobject_cast<PreparingPage *>(ModalRoute::top()->page());
