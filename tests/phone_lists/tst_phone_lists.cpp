@@ -464,6 +464,32 @@ private Q_SLOTS:
         QTRY_VERIFY(app->page<PhoneListPage>() == page);
     }
 
+    // Pulled down from its top over a card, the list asks for page 1 again and the card opens nothing.
+    void pullReloads() {
+        auto opening = Routes::inst().toNamed(QStringLiteral("CustomerListPage"));
+        PhoneListPage *page = loadedList(*app);
+        QVERIFY(page && page->rowCount() > 0);
+        QTRY_VERIFY(!page->rowViews().isEmpty());
+        const qsizetype before = requestsTo(*sb, QStringLiteral("base/customer/list")).size();
+        ModalRoute *route = ModalRoute::top();
+        QWidget *card = page->rowViews().first();
+        const QPoint from = card->rect().center();
+        const auto send = [card](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(at), QPointF(card->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(card, &e);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int step = 1; step <= 8; ++step)
+            send(QEvent::MouseMove, from + QPoint(0, 12 * step), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, from + QPoint(0, 96), Qt::NoButton);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo(*sb, QStringLiteral("base/customer/list")).size() > before && !page->isLoading,
+                                 20000);
+        QCOMPARE(requestsTo(*sb, QStringLiteral("base/customer/list")).last().queryValue("page"), QStringLiteral("1"));
+        QTRY_VERIFY(page->rowCount() > 0);
+        drive::settle();
+        QCOMPARE(ModalRoute::top(), route);
+    }
+
     // {"addFlag": true} starts a new goods over the goods list; closing it leaves the list.
     void goodsListAdds() {
         auto opening = Routes::inst().toNamed(QStringLiteral("GoodsListPage"), Json{{"addFlag", true}});
