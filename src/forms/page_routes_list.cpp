@@ -9,6 +9,7 @@
 #include "pages/config/sys_backup_page.h"
 #include "pages/config/sys_config_page.h"
 #include "pages/mall/mall_config_page.h"
+#include "pages/list/phone_lists.h"
 #include "pages/mall/mall_desktop_page.h"
 #include "pages/mall/mall_goods_design_page.h"
 #include "pages/mall/mall_home_design_page.h"
@@ -117,38 +118,14 @@ RouteTable makeTable() {
         Toast::cancelToast();
         return new PreparingPage(QStringLiteral("BillInfoPage"), read);
     });
+    // The lists without a phone screen of their own share one.
+    phone_lists::addRoutes(t);
     // Pages of later versions: one name a line, so a page that lands leaves by removing its line.
     for (const char *s : {
-             "AttrListPage",
-             "BillTotalPage",
-             "CouponListPage",
-             "CustTotalListPage",
-             "CustomerListPage",
              "ExpenseBillPage",
-             "FinancePage",
              "GoodsBillPage",
-             "GoodsClassListPage",
-             "GoodsJxcListPage",
-             "GoodsListPage",
-             "GoodsTotalListPage",
-             "LimitListPage",
              "MallBillListPage",
-             "MallGoodsListPage",
              "MoneyBillPage",
-             "OverallTotalPage",
-             "OwnerListPage",
-             "PriceLevelPage",
-             "ReachListPage",
-             "ShareListPage",
-             "ShopListPage",
-             "SkuListPage",
-             "SnTrackPage",
-             "SpecialListPage",
-             "StockQueryPage",
-             "SubjectListPage",
-             "SupplierListPage",
-             "UnitListPage",
-             "WarehouseListPage",
          })
         t.insert(QLatin1Char('/') + QString::fromUtf8(s), standIn(s));
     return t;

@@ -1,5 +1,6 @@
 // The phone layout's mall dashboard over the garment shop, with online bills of today put in the books.
 #include "pages/home/home_navigator.h"
+#include "pages/list/phone_list_page.h"
 #include "pages/mall/mall_desktop_page.h"
 #include "phone/phone_bills_fixture.h"
 #include "sandbox_mall.h"
@@ -154,13 +155,23 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&h] { return phonebills::topRoute() != nullptr; }, 3000));
             return;
         }
-        PreparingPage *opened = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (opened = h.app->page<PreparingPage>()) != nullptr; }, 3000));
-        QCOMPARE(QString::fromStdString(opened->arguments().dump()), arguments);
         const QString expected = button.startsWith("order") ? "MallBillListPage"
                                  : button.startsWith("goods") ? "MallGoodsListPage"
                                                               : "CustomerListPage";
-        QCOMPARE(opened->screenName(), expected);
+        // The order list is a stand-in holding its arguments; the goods and customers open the shared list.
+        if (button.startsWith("order")) {
+            PreparingPage *opened = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (opened = h.app->page<PreparingPage>()) != nullptr; }, 3000));
+            QCOMPARE(QString::fromStdString(opened->arguments().dump()), arguments);
+            QCOMPARE(opened->screenName(), expected);
+        } else {
+            PhoneListPage *opened = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (opened = h.app->page<PhoneListPage>()) != nullptr; }, 3000));
+            const RouteArgs &got = opened->args();
+            QCOMPARE(QString::fromStdString((got && got->is_object() ? *got : nlohmann::ordered_json::object()).dump()),
+                     arguments);
+            QCOMPARE(opened->listName(), expected);
+        }
         const int before = h.loads();
         phonebills::topRoute()->close();
         QVERIFY(QTest::qWaitFor([] { return phonebills::topRoute() == nullptr; }, 3000));

@@ -1,4 +1,5 @@
 #include "forms/page_routes_list.h"
+#include "pages/list/phone_list_page.h"
 #include "login/login_fixture.h"
 #include "pages/config/sys_config_page.h"
 #include "pages/unknown_page.h"
@@ -110,6 +111,11 @@ private Q_SLOTS:
                 if (auto *standIn = qobject_cast<PreparingPage *>(page.get())) {
                     QCOMPARE(standIn->screenName(), name);
                     QCOMPARE(QString::fromStdString(standIn->arguments().dump()), QString::fromStdString(args.dump()));
+                } else if (auto *list = qobject_cast<PhoneListPage *>(page.get())) {
+                    QCOMPARE(list->listName(), name);
+                } else if (name == QLatin1String("GoodsTotalListPage")) {
+                    // The sales totals of the goods have a phone screen of their own.
+                    QCOMPARE(QString::fromLatin1(page->metaObject()->className()), QStringLiteral("GoodsSaleListPage"));
                 } else {
                     QCOMPARE(QString::fromLatin1(page->metaObject()->className()), name);
                 }
@@ -130,13 +136,13 @@ private Q_SLOTS:
         bool resumed = false;
         auto openBody = [&]() -> QCoro::Task<> {
             const RouteArgs args = ordered_json{{"addFlag", true}};
-            auto opening = Routes::inst().toNamed(QStringLiteral("GoodsListPage"), args);
+            auto opening = Routes::inst().toNamed(QStringLiteral("MallBillListPage"), args);
             co_await opening;
             resumed = true;
         };
         auto open = openBody();
         QTRY_COMPARE(host.names().size(), 2);
-        QCOMPARE(host.names().last(), QStringLiteral("/GoodsListPage"));
+        QCOMPARE(host.names().last(), QStringLiteral("/MallBillListPage"));
         auto *page = qobject_cast<PreparingPage *>(ModalRoute::top()->page());
         QVERIFY(page);
         QCOMPARE(page->geometry(), host.win->rect());
@@ -174,7 +180,7 @@ private Q_SLOTS:
     // Down to the nearest route of the same name, or all of them.
     void removeUntilKeepsOnlyTheNewRoute() {
         PhoneHost host;
-        auto a = Routes::inst().toNamed(QStringLiteral("SkuListPage"), ordered_json{{"typeId", 2}});
+        auto a = Routes::inst().toNamed(QStringLiteral("MallBillListPage"), ordered_json{{"typeId", 2}});
         auto b = Routes::inst().to(new Marker(QStringLiteral("页")));
         QTRY_COMPARE(host.names().size(), 3);
         auto c = Routes::inst().removeUntil(new Marker(QStringLiteral("首页")));

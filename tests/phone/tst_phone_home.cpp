@@ -1,5 +1,6 @@
 #include "pages/bill/bill_list_page.h"
 #include "clock/clock.h"
+#include "pages/list/phone_list_page.h"
 #include "forms/home/block/block_money_account.h"
 #include "forms/home/block/block_guide.h"
 #include "forms/home/block/block_often.h"
@@ -421,7 +422,7 @@ private Q_SLOTS:
     void searchHitsOpenPhonePages_data() {
         QTest::addColumn<QString>("group");
         QTest::addColumn<QByteArray>("hitJson");
-        QTest::addColumn<QString>("opened"); // "/route" of a stand-in, else the page's class
+        QTest::addColumn<QString>("opened"); // "/route" of a stand-in or a shared list, else the page's class
         QTest::addColumn<QByteArray>("arguments");
         QTest::newRow("bill") << "单据" << QByteArray(R"({"id":0,"code":"","type_id":4})") << "/BillInfoPage"
                               << QByteArray(R"({"typeId":4,"billId":0})");
@@ -472,9 +473,17 @@ private Q_SLOTS:
         QTRY_VERIFY(ModalRoute::top() && ModalRoute::top() != searchRoute);
         if (opened.startsWith(u'/')) {
             QCOMPARE(PageRoutes::routeName(ModalRoute::top()), opened);
-            auto *standIn = qobject_cast<PreparingPage *>(ModalRoute::top()->page());
-            QVERIFY(standIn);
-            QVERIFY2(standIn->arguments() == expected, standIn->arguments().dump().c_str());
+            // A stand-in holds what it was opened with; the shared list keeps it as its arguments.
+            if (auto *list = qobject_cast<PhoneListPage *>(ModalRoute::top()->page())) {
+                QCOMPARE(u'/' + list->listName(), opened);
+                const RouteArgs &args = list->args();
+                const Json got = args && args->is_object() ? *args : Json::object();
+                QVERIFY2(got == expected, got.dump().c_str());
+            } else {
+                auto *standIn = qobject_cast<PreparingPage *>(ModalRoute::top()->page());
+                QVERIFY(standIn);
+                QVERIFY2(standIn->arguments() == expected, standIn->arguments().dump().c_str());
+            }
         } else {
             QCOMPARE(ModalRoute::top()->page()->metaObject()->className(), opened.toLatin1());
         }
