@@ -70,7 +70,7 @@ RouteTable makeTable() {
     t.insert("/MallShopInfoPage", plain<MallShopInfoPage>());
     t.insert("/MallQrCodePage", plain<MallQrCodePage>());
     t.insert("/PointsInfoPage", plain<PointsInfoPage>());
-    // "收款开通" opens it to submit the documents; the settings open it themselves to view them.
+    // "收款开通" opens it to submit the documents; the mall settings open it themselves, in either mode.
     t.insert("/MallLicensePage", [](const RouteArgs &) -> QWidget * { return new MallLicensePage(true); });
     t.insert("/CustomerTrendPage", plain<CustomerTrendPage>());
     t.insert("/SaleTrendPage", plain<SaleTrendPage>());

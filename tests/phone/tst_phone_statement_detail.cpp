@@ -109,8 +109,13 @@ public:
         for (int guard = 0; guard < 100 && !page->statement()->noMore(); ++guard) {
             const qsizetype before = details().size();
             QScrollBar *bar = page->listView()->verticalScrollBar();
-            bar->setValue(bar->maximum());
-            if (!settled(before + 1))
+            // On to the end until the next page is asked for, as a user scrolls
+            // on: the rows coming into sight may be taller than the list guessed.
+            const bool asked = QTest::qWaitFor([&] {
+                bar->setValue(bar->maximum());
+                return details().size() >= before + 1;
+            }, 8000);
+            if (!asked || !settled(before + 1))
                 return false;
         }
         return page->statement()->noMore();

@@ -195,6 +195,17 @@ class TestPhoneGoodsSales : public QObject {
         }
     }
 
+    // Down to the end, on until the next page is asked for, as a user scrolls
+    // on: the rows coming into sight may be taller than the list guessed.
+    void scrollUntilAsked(GoodsSaleListPage *page) {
+        const qsizetype before = asked("report/goods_sale/list").size();
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     page->scrollController()->setValue(page->scrollController()->maximum());
+                                     return asked("report/goods_sale/list").size() > before;
+                                 }()),
+                                 20000);
+    }
+
 private Q_SLOTS:
     void init() {
         sb = std::make_unique<TestSandbox>();
@@ -410,7 +421,7 @@ private Q_SLOTS:
         toasts.shown.clear();
         sb->server().answerNext(QStringLiteral("GET"), QStringLiteral("report/goods_sale/list"),
                                 SandboxReply::refusal(QStringLiteral("第二页暂不可用")));
-        page->scrollController()->setValue(page->scrollController()->maximum());
+        scrollUntilAsked(page);
         QTRY_VERIFY(toasts.texts().contains(QStringLiteral("第二页暂不可用")));
         QTRY_VERIFY(!page->isLoading);
         QCOMPARE(page->rowCount(), 20);
@@ -480,7 +491,7 @@ private Q_SLOTS:
         const double total = page->summary()->total.value_or(0);
         sb->server().answerNext(QStringLiteral("GET"), QStringLiteral("report/goods_sale/list"),
                                 SandboxReply::json({{"retCode", 1}, {"msg", "拒绝"}}));
-        page->scrollController()->setValue(page->scrollController()->maximum());
+        scrollUntilAsked(page);
         QTRY_VERIFY(asked("report/goods_sale/list").size() >= 2 && !page->isLoading);
         QCOMPARE(page->rowCount(), 20);
         QCOMPARE(page->summary()->total.value_or(0), total);
