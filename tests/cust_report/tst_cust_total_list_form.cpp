@@ -1,5 +1,6 @@
 #include "cust_report_fixture.h"
 #include "clock/clock.h"
+#include "sandbox/books_http.h"
 #include "editors/editor_helpers.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
@@ -155,13 +156,26 @@ private Q_SLOTS:
 
     // A year holds more than a page of customers: scrolling to the end asks page 2.
     void scrollingAsksPageTwo() {
+        // A sale of today to each enabled customer: early in a year its own are too few.
+        const books_http::Sku sku = books_http::plainSku(world(sb()));
+        QVERIFY(sku.goodsId);
+        QList<int> ids;
+        for (const Json &p : world(sb()).partners().all())
+            if (p.value("type", 0) == 1 && p.value("status", 1) != 0)
+                ids << p.value("id", 0);
+        int customers = 0;
+        for (int id : ids) {
+            Json body = books_http::billBody(4, sku, 1, 30, Clock::today());
+            body["tp_id"] = id;
+            customers += books_http::post(QStringLiteral("bill/info"), body).ok;
+        }
+        QVERIFY(customers > 50);
         CustTotalListForm *form = h().openReport();
         drive::press(form->dateCombo()->menuButton());
         drive::press(buttonWithText(form->dateCombo()->menu()->card(), QStringLiteral("今年")));
         QVERIFY(GoodsReportHost::waitIdle(form->gridController()));
         QTRY_COMPARE(last().queryValue("start_time"), QDate(Clock::today().year(), 1, 1).toString(Qt::ISODate));
-        if (form->gridController()->rows().size() < 50)
-            QSKIP("this year holds fewer than 50 customers with sales");
+        QCOMPARE(form->gridController()->rows().size(), 50);
         QWheelEvent wheel(QPointF(200, 200), form->grid()->grid()->mapToGlobal(QPointF(200, 200)), QPoint(),
                           QPoint(0, -12000), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         for (int i = 0; i < 10 && last().queryValue("page") == "1"; ++i) {

@@ -148,9 +148,9 @@ class TestCustomerBlocks : public hometest::BlockHarness {
                 (*w)["birthday"] = "";
         for (const auto &[id, days] : idAndDays) {
             const QDate d = Clock::today().addDays(days);
-            (*world().partners().partner(id))["birthday"] = QDate(1988, d.month(), std::min(d.day(), 28))
-                                                                 .toString(Qt::ISODate)
-                                                                 .toStdString();
+            // 1988 is a leap year: every day of the calendar is someone's birthday in it.
+            (*world().partners().partner(id))["birthday"] =
+                QDate(1988, d.month(), d.day()).toString(Qt::ISODate).toStdString();
         }
     }
     // A sale on credit: the whole amount stays as the customer's debt.
@@ -481,7 +481,7 @@ private Q_SLOTS:
         const QDate soon = Clock::today().addDays(1);
         const QString name = QString::fromStdString(world().partners().partner(5)->value("name", std::string()));
         QCOMPARE(shownAll(b, "customerText").first(),
-                 name + QStringLiteral("\n生日：") + QDate(1988, soon.month(), std::min(soon.day(), 28)).toString("MM-dd"));
+                 name + QStringLiteral("\n生日：") + soon.toString("MM-dd"));
         QCOMPARE(all(b, "birthdayMore").size(), 0);
 
         birthdaysIn({{6, 3}, {5, 1}, {7, 0}});

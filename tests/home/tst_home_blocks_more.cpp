@@ -14,6 +14,7 @@
 #include "forms/home/right_block_widget.h"
 #include "block_harness.h"
 #include "home_fixture.h"
+#include "sandbox/books_http.h"
 #include "model/home_model.h"
 #include "model/login_model.h"
 #include "sandbox_money.h"
@@ -215,6 +216,19 @@ class TestMoreBlocks : public hometest::BlockHarness {
         QTest::qWait(0);
     }
     const SandboxWorld &food() { return SandboxWorld::of(sb->server(), SandboxWorld::Firm::food); }
+    // A sale of today in the food shop, out of a batch of one base unit the first warehouse holds.
+    bool postFoodSale() {
+        for (const Json &g : food().goods().all())
+            for (const SandboxStock::Batch &b : food().stock().batches(1, g.value("id", 0))) {
+                if (b.qty < 1 || food().goods().unitRate(b.key.goodsId, b.key.specId) != 1.0)
+                    continue;
+                Json body = books_http::billBody(4, {b.key.goodsId, b.key.specId, 0, 0}, 1, 30, Clock::today());
+                body["goods"][0]["item_list"][0]["batchs"] = Json::array(
+                    {{{"code", b.code.toStdString()}, {"qty", 1.0}, {"prod_date", b.prodDate.toStdString()}}});
+                return books_http::post(QStringLiteral("bill/info"), body).ok;
+            }
+        return false;
+    }
 
 private Q_SLOTS:
     void initTestCase() { QCoro::waitFor(ENV::initEnvironment()); }
@@ -719,6 +733,8 @@ private Q_SLOTS:
         QTRY_VERIFY(main());
         main()->ensureBuilt();
         ThemeProvider::inst().setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+        // A sale of today: on the year's first day the year holds nothing else.
+        QVERIFY(postFoodSale());
         useBlocks({203, 205, 206, 211});
         QTRY_VERIFY(!block<BlockOwnerSale>()->rows().isEmpty());
         press(block<BlockOwnerSale>()->tabs()->tabButtons().at(0)); // the year, with its shares

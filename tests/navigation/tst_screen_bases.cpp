@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <qcoro/qcorosignal.h>
 
@@ -579,6 +580,29 @@ private Q_SLOTS:
             if (!before.contains(r))
                 QVERIFY2(r >= 1000, qPrintable(QString::number(r)));
         QVERIFY(built <= 2);
+    }
+
+    // The end reached by the scroll bar asks for more also when the rows measured on the
+    // way in are taller than the estimate and lengthen the list under the thumb.
+    void theEndReachedAsksMoreAsTheRowsLengthen() {
+        LazyList list(
+            [](int r) {
+                auto *w = new QWidget;
+                w->setFixedHeight(r < 10 ? 40 : 160);
+                return w;
+            },
+            {});
+        list.resize(390, 600);
+        list.show();
+        list.setRowCount(40);
+        QSignalSpy ends(&list, &LazyList::reachedEnd);
+        QScrollBar *bar = list.verticalScrollBar();
+        const int estimated = bar->maximum();
+        bar->setValue(estimated);
+        QVERIFY(bar->maximum() > estimated); // the rows at the end measured taller
+        QCOMPARE(ends.size(), 1);
+        bar->setValue(bar->maximum() / 2);
+        QCOMPARE(ends.size(), 1);
     }
 
     void footerStates_data() {

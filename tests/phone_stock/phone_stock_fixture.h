@@ -1,9 +1,11 @@
 #pragma once
 
 #include "phone/phone_fixture.h"
+#include "clock/clock.h"
 
 #include "model/stock_model.h"
 #include "pages/report/stock/stock_query_info_page.h"
+#include "sandbox/books_http.h"
 #include "sandbox_stock.h"
 #include "sandbox_stock_report.h"
 #include "sandbox_world.h"
@@ -89,6 +91,30 @@ inline int multiWarehouseGoods(const SandboxWorld &w) {
             best = id;
     }
     return best;
+}
+
+// A colour and size of a goods in a spec of one base unit, as a bill line names it.
+inline books_http::Sku skuOf(const SandboxWorld &w, int goodsId) {
+    const Json *g = w.goods().find(goodsId);
+    if (!g)
+        return {};
+    const auto firstId = [](const Json &list) { return list.is_array() && !list.empty() ? list[0].value("id", 0) : 0; };
+    int spec = g->value("default_spec_id", 0);
+    if (w.goods().unitRate(goodsId, spec) != 1.0)
+        for (const Json &s : g->value("specs", Json::array()))
+            if (s.value("unit_rate", 1.0) == 1.0) {
+                spec = s.value("id", 0);
+                break;
+            }
+    return {goodsId, spec, firstId(g->value("size", Json::array())), firstId(g->value("color", Json::array()))};
+}
+
+// Today's purchase and sale of the goods, posted by the signed-in client: its ledger and
+// its history then hold both kinds of bill whatever the day's world has.
+inline bool tradeToday(const SandboxWorld &w, int goodsId) {
+    const books_http::Sku sku = skuOf(w, goodsId);
+    return sku.goodsId && books_http::post(QStringLiteral("bill/info"), books_http::billBody(1, sku, 6, 20, Clock::today())).ok
+           && books_http::post(QStringLiteral("bill/info"), books_http::billBody(4, sku, 2, 45, Clock::today())).ok;
 }
 
 // A goods with stock in exactly one warehouse.

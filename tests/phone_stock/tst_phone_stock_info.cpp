@@ -480,6 +480,7 @@ private Q_SLOTS:
         QVERIFY(signInStaff(*app));
         const SandboxWorld &w = SandboxWorld::of(sb->server());
         const int goodsId = multiWarehouseGoods(w);
+        QVERIFY(tradeToday(w, goodsId));
         StockQueryInfoPage *page = openStock(*app, goodsId, 0);
         QVERIFY(page);
         ToastRecorder toasts;

@@ -318,6 +318,7 @@ private Q_SLOTS:
         QVERIFY(app->signIn());
         const SandboxWorld &w = SandboxWorld::of(sb->server());
         const int goodsId = multiWarehouseGoods(w);
+        QVERIFY(tradeToday(w, goodsId));
         const QDateTime end(Clock::today(), QTime(23, 59, 59));
         const QDateTime start(Clock::today().addDays(-30), QTime(0, 0));
         const QList<GoodsJxcListData> rows = QCoro::waitFor(StockModel::getGoodsJxcList(start, end, goodsId, 1, 1));

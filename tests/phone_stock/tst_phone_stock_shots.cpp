@@ -39,6 +39,7 @@ private Q_SLOTS:
         QVERIFY(app.signIn());
         const SandboxWorld &w = SandboxWorld::of(sb.server());
         const int goodsId = multiWarehouseGoods(w);
+        QVERIFY(tradeToday(w, goodsId));
         QVERIFY(openStock(app, goodsId, 0));
         save(app, "stock-colour-size", dark);
         close<StockQueryInfoPage>(app);

@@ -53,8 +53,9 @@ private Q_SLOTS:
 
     void scrollingAsksTheNextPage() {
         BillTotalForm *form = openType(4);
-        // This year by day holds more than a page of days.
-        pickPreset(form, QStringLiteral("今年"));
+        // A year by day holds more than a page of days: this one once it is 100 days old,
+        // else the last, which the world's year of business then mostly covers.
+        pickPreset(form, Clock::today().dayOfYear() > 100 ? QStringLiteral("今年") : QStringLiteral("去年"));
         QVERIFY(ReportHost::waitIdle(form->gridController()));
         QCOMPARE(form->gridController()->rows().size(), 50);
         QCOMPARE(reportRequests(sb(), kBill).last().queryValue("page"), QString("1"));

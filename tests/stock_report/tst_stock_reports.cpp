@@ -194,7 +194,9 @@ private Q_SLOTS:
         QVERIFY(form);
         QCOMPARE(joined(lastQuery(h.sb, "report/stock/warn")), "page=1&page_size=40&warn_type=");
         GridDriver grid{form->grid()};
-        while (!form->controller()->isLastPage()) {
+        // Until a short page, or the empty one after full pages (which leaves the last page open).
+        for (qsizetype had = -1; !form->controller()->isLastPage() && form->controller()->rows().size() != had;) {
+            had = form->controller()->rows().size();
             const qsizetype before = sentTo(h, "report/stock/warn");
             grid.scrollToEnd();
             QVERIFY(answered(h, form->controller(), "report/stock/warn", before));

@@ -110,6 +110,10 @@ private Q_SLOTS:
     void trendFiguresAreTheirLists() {
         QFETCH(QString, dateType);
         QFETCH(int, periods);
+        // A customer of today: the world's own may all be older than the periods asked.
+        const books_http::Reply made = books_http::post(QStringLiteral("base/customer/list"),
+                                                        Json{{"name", "今日新客"}, {"tel", "13900000001"}, {"status", 1}});
+        QVERIFY2(made.ok, qPrintable(made.msg));
         const books_http::Reply trend = get(QStringLiteral("home/block/cust_trend"), {{QStringLiteral("date_type"), dateType}});
         QVERIFY2(trend.ok, qPrintable(trend.msg));
         QCOMPARE(int(trend.data.size()), periods);
@@ -133,7 +137,7 @@ private Q_SLOTS:
             QVERIFY(num(p, "new_trade_count") <= std::min(num(p, "new_count"), num(p, "trade_count")));
             freshSeen += fresh;
         }
-        QVERIFY2(freshSeen > 0, "customers are dated inside the year");
+        QVERIFY2(freshSeen > 0, "customers are dated inside the periods");
         QVERIFY(num(trend.data[periods - 1], "trade_count") > 0);
     }
 
@@ -155,7 +159,9 @@ private Q_SLOTS:
             if (c.value("type", 0) == 1 && !c.value("sys", false))
                 someone = world().partners().partner(c.value("id", 0));
         QVERIFY(someone);
-        (*someone)["birthday"] = Clock::today().addYears(-30).toString(Qt::ISODate).toStdString();
+        // Born in a leap year, so that a leap day is a birthday as it is.
+        (*someone)["birthday"] =
+            QDate(1988, Clock::today().month(), Clock::today().day()).toString(Qt::ISODate).toStdString();
         const QDateTime todayStart(Clock::today(), QTime(0, 0));
         const auto ids = [](const QList<Json> &rows) {
             QList<int> out;

@@ -20,9 +20,12 @@ LazyList::LazyList(Builder builder, Args args, QWidget *parent)
     content_->setAttribute(Qt::WA_StaticContents);
     viewport()->setAutoFillBackground(false);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        relayout();
+        // The end as the user reached it: rows measured on the way in may still
+        // lengthen the list, which must not take the reach back.
         const QScrollBar *bar = verticalScrollBar();
-        if (bar->maximum() > 0 && value >= bar->maximum())
+        const bool atEnd = bar->maximum() > 0 && value >= bar->maximum();
+        relayout();
+        if (atEnd || (bar->maximum() > 0 && value >= bar->maximum()))
             Q_EMIT reachedEnd();
     });
 }
