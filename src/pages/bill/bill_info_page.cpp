@@ -10,6 +10,7 @@
 #include "model/bill/cart_goods.h"
 #include "pages/bill/bill_list_page.h"
 #include "print/print_bill_page.h"
+#include "util/date_utils.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
 #include "util/state_page/frame_parts.h"
@@ -87,9 +88,9 @@ QWidget *pairRow(QWidget *left, QWidget *right) {
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(6);
-    l->addWidget(left);
+    l->addWidget(left, 0, Qt::AlignVCenter);
     l->addStretch(1);
-    l->addWidget(right);
+    l->addWidget(right, 0, Qt::AlignVCenter);
     return w;
 }
 
@@ -115,6 +116,11 @@ BillInfoPage::BillInfoPage(int typeId, std::optional<int> billId, QWidget *paren
         QPointer<BillInfoPage> self(this);
         search_ = new TextEditor({.showClear = true,
                                   .height = 36,
+                                  .onClear =
+                                      [self] {
+                                          if (self)
+                                              self->closeResults();
+                                      },
                                   .onSubmitted =
                                       [self](const QString &text) {
                                           if (self)
@@ -157,7 +163,7 @@ BillInfoPage::~BillInfoPage() {
     ++searchGeneration_;
     if (panel_)
         delete panel_.data();
-    bm().clearCache();
+    // The bill stays as it ended: the screen that opened this one reads it.
 }
 
 BM &BillInfoPage::bm() const { return BM::inst(); }
@@ -174,6 +180,9 @@ ExIconButton *BillInfoPage::actionButton(BillActions::Action action) const {
 QCoro::Task<> BillInfoPage::load(std::optional<int> billId) {
     QPointer<BillInfoPage> self(this);
     bool ok = true;
+    // The phone's one bill starts clean: no lines, money lines, prices or flags of the last.
+    bm().clearCache();
+    bm().deleted = false;
     if (!billId) {
         co_await BillActions::newBill(bm(), typeId_);
         if (!self)
@@ -214,14 +223,15 @@ QWidget *BillInfoPage::buildTitleBar() {
                               },
                               .color = ThemeColor::titleBarIcon()});
     back_->setObjectName(QStringLiteral("backButton"));
-    l->addWidget(back_);
+    l->addWidget(back_, 0, Qt::AlignVCenter);
+    l->addSpacing(4);
     title_ = textView(typeNameOf(typeId_), TST::title());
     title_->setObjectName(QStringLiteral("billTitle"));
-    l->addWidget(title_);
+    l->addWidget(title_, 0, Qt::AlignVCenter);
     l->addStretch(1);
     state_ = textView(QString(), TST::note());
     state_->setObjectName(QStringLiteral("billState"));
-    l->addWidget(state_);
+    l->addWidget(state_, 0, Qt::AlignVCenter);
     return bar;
 }
 
@@ -280,8 +290,11 @@ QWidget *BillInfoPage::buildHeader() {
               << new ComboTp(typeId_, b, headProvider, [](TpData) {});
     }
     items << new BillCommentEditor(b, headProvider);
-    for (QWidget *w : items)
+    for (QWidget *w : items) {
+        if (auto *picker = qobject_cast<PartnerPicker *>(w))
+            picker->stackHistory();
         el->addWidget(w);
+    }
     headCard_ = card(entries);
     headCard_->setObjectName(QStringLiteral("billHeadCard"));
     hl->addWidget(headCard_);
@@ -347,9 +360,14 @@ QWidget *BillInfoPage::buildFooter() {
     if (BillGroup::isSale(typeId_))
         items << new CustomerAddressWidget(b, footerProvider) << new BillCourierWidget(b, footerProvider)
               << new BillDeliveryWidget(b, footerProvider);
-    items << new BillAttachWidget(b, footerProvider) << new BillOtherInfoWidget(b, footerProvider);
-    for (QWidget *w : items)
+    // Who made it and when stand in the info card, a line each.
+    items << new BillAttachWidget(b, footerProvider);
+    for (QWidget *w : items) {
+        // Caption and value share the card's width.
+        if (auto *entry = qobject_cast<BillFooterEntry *>(w))
+            entry->capValueWidth(kFooterValueWidth);
         el->addWidget(w);
+    }
     footerCard_ = card(entries);
     footerCard_->setObjectName(QStringLiteral("billFooterCard"));
     fl->addWidget(footerCard_);
@@ -389,6 +407,12 @@ void BillInfoPage::rebuildInfo() {
     tl->addWidget(dateRow);
     if (!b.makerName.isEmpty())
         tl->addWidget(textView(QStringLiteral("制单人：") + b.makerName, TST::note()));
+    if (!b.createTime.isEmpty())
+        tl->addWidget(textView(QStringLiteral("制单时间：") + timeStrToStr(b.createTime, QStringLiteral("yy-MM-dd HH:mm")),
+                               TST::note()));
+    if (!b.accountTime.isEmpty())
+        tl->addWidget(textView(QStringLiteral("下单时间：") + timeStrToStr(b.accountTime, QStringLiteral("yy-MM-dd HH:mm")),
+                               TST::note()));
     rl->addWidget(texts, 1);
     auto *stamp = new BillHeadStateImage(b, headProvider);
     stamp->setObjectName(QStringLiteral("billStamp"));

@@ -77,6 +77,7 @@ public:
     static constexpr int kLineHeight = 66;
     static constexpr int kMaxResults = 20;
     static constexpr int kSettleMs = 200;
+    static constexpr int kFooterValueWidth = 250;
 
 protected:
     void resizeEvent(QResizeEvent *e) override;

@@ -84,6 +84,7 @@ void LazyList::setFooter(QWidget *footer) {
     footer_ = footer;
     if (footer) {
         footer->setParent(content_);
+        footer->installEventFilter(this);
         footer->show();
     }
     relayout();
@@ -100,9 +101,22 @@ void LazyList::setHeader(QWidget *header) {
     header_ = header;
     if (header) {
         header->setParent(content_);
+        header->installEventFilter(this);
         header->show();
     }
     relayout();
+}
+
+// A header or footer whose content changed its height moves the rows.
+bool LazyList::eventFilter(QObject *watched, QEvent *e) {
+    if (e->type() == QEvent::LayoutRequest && (watched == header_ || watched == footer_) && !relayoutQueued_) {
+        relayoutQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            relayoutQueued_ = false;
+            relayout();
+        }, Qt::QueuedConnection);
+    }
+    return QScrollArea::eventFilter(watched, e);
 }
 
 void LazyList::drop(int row) {

@@ -66,6 +66,8 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
 private:
     void relayout();
     int heightOf(int row) const;
@@ -91,4 +93,5 @@ private:
     int lastWidth_ = -1;
     bool updating_ = false;
     bool again_ = false;
+    bool relayoutQueued_ = false;
 };
