@@ -32,7 +32,7 @@ inline BillInfoPage *waitForBillPage(PhoneApp &app, int loads = 1) {
 }
 
 // The button of a view that shows this text.
-inline ExIconButton *buttonWithText(QWidget *in, const QString &text) {
+inline ExIconButton *iconNamed(QWidget *in, const QString &text) {
     for (SuperRichText *t : in->findChildren<SuperRichText *>()) {
         if (t->text() != text || !t->isVisible())
             continue;
@@ -48,7 +48,7 @@ inline bool pressModule(PhoneApp &app, int view, const QString &name) {
     HomePage *home = app.home()->homePage();
     home->pageView()->goTo(view, false);
     ExIconButton *icon = nullptr;
-    if (!waitFor([&] { return (icon = buttonWithText(home->pageView(), name)) != nullptr; }, 5000))
+    if (!waitFor([&] { return (icon = iconNamed(home->pageView(), name)) != nullptr; }, 5000))
         return false;
     drive::press(icon);
     return true;

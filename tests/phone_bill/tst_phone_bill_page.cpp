@@ -107,9 +107,10 @@ private Q_SLOTS:
         QCOMPARE(page->finalTotal()->text(), QStringLiteral("¥") + roundToTotal(desk.finalTotal));
         QCOMPARE(page->qtyTotal()->text(), roundToQty(desk.qty));
         QVERIFY(waitFor([&] { return page->lineView(0) && page->lineView(1); }));
-        const auto *jeansSkus = page->lineView(1)->findChild<SuperRichText *>(QStringLiteral("lineSkus"));
-        QVERIFY(jeansSkus);
-        QVERIFY2(jeansSkus->text().endsWith(QStringLiteral("×3")), qPrintable(jeansSkus->text()));
+        const auto *jeans = page->lineView(1)->findChild<BillLineCard *>();
+        QVERIFY(jeans);
+        QVERIFY2(jeans->texts().skus.endsWith(QStringLiteral("×3")), qPrintable(jeans->texts().skus));
+        QCOMPARE(jeans->texts().amount, roundToTotal(desk.lineTotals[1]));
         // A posted sale offers what the desktop form offers, and a copy.
         QCOMPARE(page->actions(), (QList<Action>{Action::print, Action::copy, Action::rollback, Action::second}));
     }

@@ -14,6 +14,7 @@
 #include "util/firm.h"
 #include "util/pub_function.h"
 #include "util/state_page/frame_parts.h"
+#include "util/text_style.h"
 #include "util/theme.h"
 #include "util/toast.h"
 #include "util/ui_service.h"
@@ -35,6 +36,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -98,6 +100,33 @@ QWidget *pairRow(QWidget *left, QWidget *right) {
 } // namespace bill_info_page
 
 using namespace bill_info_page;
+
+BillLineCard::BillLineCard(Texts t, QWidget *parent) : QWidget(parent), t_(std::move(t)) {
+    setObjectName(QStringLiteral("lineCard"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void BillLineCard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const QRect r = rect();
+    const int half = r.height() / 2;
+    const auto row = [&](const QRect &area, const QString &left, const TextStyle &ls, const QString &right,
+                         const TextStyle &rs) {
+        const QFont rf = fontFor(rs, font());
+        const int rw = QFontMetrics(rf).horizontalAdvance(right);
+        p.setFont(rf);
+        p.setPen(rs.color.value_or(ThemeColor::text()));
+        p.drawText(area, Qt::AlignRight | Qt::AlignVCenter, right);
+        const QFont lf = fontFor(ls, font());
+        const QRect la = area.adjusted(0, 0, -(rw + 8), 0);
+        p.setFont(lf);
+        p.setPen(ls.color.value_or(ThemeColor::text()));
+        p.drawText(la, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(lf).elidedText(left, Qt::ElideRight, la.width()));
+    };
+    row(QRect(r.left(), r.top(), r.width(), half), t_.name, {.fontSize = 13.6, .fontWeight = 700, .color = t_.nameColor},
+        t_.amount, TST::amountBold(13.6));
+    row(QRect(r.left(), r.top() + half, r.width(), r.height() - half), t_.skus, TST::note(), t_.qty, TST::note());
+}
 
 BillInfoPage::BillInfoPage(int typeId, std::optional<int> billId, QWidget *parent)
     : QWidget(parent), typeId_(typeId), billId_(billId) {
@@ -532,34 +561,15 @@ QWidget *BillInfoPage::buildLine(int index) {
         return new QWidget;
     const CartGoods &line = *b.cartGoodsList[index];
     const bool masked = costHidden(typeId_);
-    auto *body = new QWidget;
-    auto *l = new QVBoxLayout(body);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(4);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(6);
     QString name = line.name;
     if (!line.code.isEmpty())
         name = line.code + QLatin1Char(' ') + name;
-    auto *title = textView(name, {.fontSize = 13.6, .fontWeight = 700, .color = line.textColor()});
-    title->setObjectName(QStringLiteral("lineName"));
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    top->addWidget(title, 1);
-    auto *amount = textView(masked ? QStringLiteral("***") : roundToTotal(line.cartTotal), TST::amountBold(13.6));
-    amount->setObjectName(QStringLiteral("lineAmount"));
-    top->addWidget(amount);
-    l->addLayout(top);
-    auto *bottom = new QHBoxLayout;
-    bottom->setSpacing(6);
-    auto *skus = textView(skuSummary(line), TST::note());
-    skus->setObjectName(QStringLiteral("lineSkus"));
-    skus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    bottom->addWidget(skus, 1);
     const QString price = masked ? QStringLiteral("***") : line.cartPrice();
-    auto *qty = textView(roundToQty(line.qty) + line.unitName + QStringLiteral(" × ") + price, TST::note());
-    qty->setObjectName(QStringLiteral("lineQty"));
-    bottom->addWidget(qty);
-    l->addLayout(bottom);
+    auto *body = new BillLineCard({.name = name,
+                               .amount = masked ? QStringLiteral("***") : roundToTotal(line.cartTotal),
+                               .skus = skuSummary(line),
+                               .qty = roundToQty(line.qty) + line.unitName + QStringLiteral(" × ") + price,
+                               .nameColor = line.textColor()});
     QPointer<BillInfoPage> self(this);
     const int autoId = line.autoId;
     const bool editable = b.editable;
@@ -756,10 +766,14 @@ QCoro::Task<> BillInfoPage::addGoods(BillGoodsData goods) {
             co_return;
     }
     const int n = int(b.cartGoodsList.size());
-    if (list_->rowCount() == n)
+    // A whole-bill discount or rounding moves every line's figures; else only this line's changed.
+    const bool every = b.discount != 1 || b.round != 0;
+    if (list_->rowCount() != n)
+        list_->setRowCount(n);
+    if (every)
         list_->refreshAll();
-    else
-        list_->reset(n);
+    else if (at >= 0 && at < n)
+        list_->refreshRow(at);
     footerProvider.refresh();
     // The line added or changed comes into sight.
     if (at >= 0 && at < n)

@@ -5,6 +5,7 @@
 #include "forms/bill/common/bill_form_providers.h"
 #include "model/bill/bill_actions.h"
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -19,6 +20,24 @@ class QTimer;
 class QVBoxLayout;
 class SuperRichText;
 class TextEditor;
+
+// A line of the bill painted in one view: its name and amount over its SKUs
+// and its quantity and price. A long bill builds a row of these at each scroll.
+class BillLineCard : public QWidget {
+public:
+    struct Texts {
+        QString name, amount, skus, qty;
+        QColor nameColor;
+    };
+    explicit BillLineCard(Texts t, QWidget *parent = nullptr);
+    const Texts &texts() const { return t_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    Texts t_;
+};
 
 // The phone layout's bill screen. With a type alone it writes a new bill of
 // that type (goods bills 1 to 12, payments, receipts, expense and income

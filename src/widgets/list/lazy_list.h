@@ -94,4 +94,9 @@ private:
     bool updating_ = false;
     bool again_ = false;
     bool relayoutQueued_ = false;
+    bool headerDirty_ = true;
+    bool footerDirty_ = true;
+    int headerMeasured_ = 0;
+    int footerMeasured_ = 0;
+    int measuredWidth_ = -1;
 };
