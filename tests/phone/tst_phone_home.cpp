@@ -1,3 +1,4 @@
+#include "pages/bill/bill_info_page.h"
 #include "pages/bill/bill_list_page.h"
 #include "forms/home/block/block_money_account.h"
 #include "forms/home/block/block_often.h"
@@ -470,9 +471,15 @@ private Q_SLOTS:
         QTRY_VERIFY(ModalRoute::top() && ModalRoute::top() != searchRoute);
         if (opened.startsWith(u'/')) {
             QCOMPARE(PageRoutes::routeName(ModalRoute::top()), opened);
-            auto *standIn = qobject_cast<PreparingPage *>(ModalRoute::top()->page());
-            QVERIFY(standIn);
-            QVERIFY2(standIn->arguments() == expected, standIn->arguments().dump().c_str());
+            QWidget *shown = ModalRoute::top()->page();
+            Json got;
+            if (auto *standIn = qobject_cast<PreparingPage *>(shown))
+                got = standIn->arguments();
+            else if (auto *bill = qobject_cast<BillInfoPage *>(shown))
+                got = bill->arguments();
+            else
+                QFAIL(shown->metaObject()->className());
+            QVERIFY2(got == expected, got.dump().c_str());
         } else {
             QCOMPARE(ModalRoute::top()->page()->metaObject()->className(), opened.toLatin1());
         }

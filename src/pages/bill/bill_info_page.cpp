@@ -129,7 +129,7 @@ void BillLineCard::paintEvent(QPaintEvent *) {
 }
 
 BillInfoPage::BillInfoPage(int typeId, std::optional<int> billId, QWidget *parent)
-    : QWidget(parent), typeId_(typeId), billId_(billId) {
+    : QWidget(parent), typeId_(typeId), billId_(billId), openedId_(billId) {
     setObjectName(QStringLiteral("BillInfoPage"));
     fillBackground(this, ThemeColor::scaffoldBackground());
     root_ = new QVBoxLayout(this);
@@ -196,6 +196,13 @@ BillInfoPage::~BillInfoPage() {
 }
 
 BM &BillInfoPage::bm() const { return BM::inst(); }
+
+nlohmann::ordered_json BillInfoPage::arguments() const {
+    nlohmann::ordered_json out{{"typeId", typeId_}};
+    if (openedId_)
+        out["billId"] = *openedId_;
+    return out;
+}
 
 QWidget *BillInfoPage::lineView(int index) const { return list_->rowWidget(index); }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -57,6 +58,8 @@ public:
     BM &bm() const;
     int typeId() const { return typeId_; }
     std::optional<int> billId() const { return billId_; }
+    // What it was opened with: {"typeId"} or {"typeId", "billId"}.
+    nlohmann::ordered_json arguments() const;
     // Loads ended so far, read or failed.
     int loadCount() const { return loadCount_; }
 
@@ -134,6 +137,7 @@ private:
 
     int typeId_;
     std::optional<int> billId_;
+    std::optional<int> openedId_;
     int loadCount_ = 0;
     bool saving_ = false;
     bool adding_ = false;
