@@ -2,6 +2,7 @@
 
 #include "forms/form_routes_list.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
+#include "pages/bill/bill_info_page.h"
 #include "pages/bill/bill_list_page.h"
 #include "pages/config/bill_config_page.h"
 #include "pages/config/feedback_page.h"
@@ -110,22 +111,16 @@ RouteTable makeTable() {
     });
     // Opened with or without {apply: true}; the page reads no argument.
     t.insert("/WxCustomerApplyPage", plain<WxCustomerApplyPage>());
-    // A bill by type and id; the opener's loading notice ends here, as the bill page would end it.
-    t.insert("/BillInfoPage", [](const RouteArgs &a) -> QWidget * {
-        ordered_json read{{"typeId", routeArg::reqInt(a, "typeId")}};
-        if (auto id = routeArg::optInt(a, "billId"))
-            read["billId"] = *id;
-        Toast::cancelToast();
-        return new PreparingPage(QStringLiteral("BillInfoPage"), read);
-    });
+    // A bill by type and id; the module icons open the same screen by their own names.
+    for (const char *name : {"/BillInfoPage", "/GoodsBillPage", "/MoneyBillPage", "/ExpenseBillPage"})
+        t.insert(QString::fromLatin1(name), [](const RouteArgs &a) -> QWidget * {
+            return new BillInfoPage(routeArg::reqInt(a, "typeId"), routeArg::optInt(a, "billId"));
+        });
     // The lists without a phone screen of their own share one.
     phone_lists::addRoutes(t);
     // Pages of later versions: one name a line, so a page that lands leaves by removing its line.
     for (const char *s : {
-             "ExpenseBillPage",
-             "GoodsBillPage",
              "MallBillListPage",
-             "MoneyBillPage",
          })
         t.insert(QLatin1Char('/') + QString::fromUtf8(s), standIn(s));
     return t;

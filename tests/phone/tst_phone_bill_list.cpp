@@ -1,3 +1,4 @@
+#include "pages/bill/bill_info_page.h"
 #include "pages/bill/list/bill_batch_merge_page.h"
 #include "pages/bill/list/bill_batch_process.h"
 #include "pages/bill/list/bill_list_filter_page.h"
@@ -345,14 +346,15 @@ private Q_SLOTS:
         QVERIFY(t.reload());
         const auto open = [&] {
             drive::press(t.row(t.indexOf(mine)));
-            return waitForPage<PreparingPage>(*t.app);
+            BillInfoPage *page = waitForPage<BillInfoPage>(*t.app);
+            // The screen's own load done, so that what follows is what it left.
+            return page && QTest::qWaitFor([page] { return page->loadCount() > 0; }, 20000) ? page : nullptr;
         };
         NoticeWatch notice(QStringLiteral("正在加载单据信息..."));
-        PreparingPage *p = open();
+        BillInfoPage *p = open();
         QVERIFY(p);
         QCOMPARE(notice.seen, 1);
         QVERIFY(t.toasts->texts().isEmpty());
-        QCOMPARE(p->screenName(), QString("BillInfoPage"));
         QVERIFY2(p->arguments() == (Json{{"typeId", 4}, {"billId", mine}}), p->arguments().dump().c_str());
         QTRY_VERIFY(!t.loadingShown());
 
@@ -367,6 +369,7 @@ private Q_SLOTS:
 
         // Saved: the row takes the result.
         QVERIFY(open());
+        bm.saved = true;
         bm.effectBill = EffectBillData{.id = mine,
                                        .code = QStringLiteral("XS0001"),
                                        .status = 1,
@@ -765,8 +768,8 @@ private Q_SLOTS:
 
         // Choosing a result opens the bill over the search.
         drive::press(selector->list()->rowWidget(0));
-        PreparingPage *p = nullptr;
-        QTRY_VERIFY((p = t.app->page<PreparingPage>()));
+        BillInfoPage *p = nullptr;
+        QTRY_VERIFY((p = t.app->page<BillInfoPage>()));
         QCOMPARE(p->arguments().value("billId", 0), SandboxBills::of(t.sb.server()).stored().first().value("id", -1));
         topRoute()->close();
         QTRY_VERIFY(onTop<SuperSelector>() == selector);
@@ -784,9 +787,10 @@ private Q_SLOTS:
             QVERIFY(start);
             const qsizetype before = t.lists().size();
             drive::press(start);
-            PreparingPage *p = waitForPage<PreparingPage>(*t.app);
+            BillInfoPage *p = waitForPage<BillInfoPage>(*t.app);
             QVERIFY(p);
             QVERIFY2(p->arguments() == (Json{{"typeId", 1}}), p->arguments().dump().c_str());
+            QTRY_VERIFY(p->loadCount() > 0);
             putBill(t.sb);
             topRoute()->close();
             QTRY_COMPARE(t.lists().size(), before + 1);

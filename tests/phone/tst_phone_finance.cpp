@@ -1,3 +1,4 @@
+#include "pages/bill/bill_info_page.h"
 #include "finance/finance_fixture.h"
 #include "pages/report/finance/finance_cash_page.h"
 #include "pages/report/finance/finance_detail_page.h"
@@ -183,9 +184,8 @@ private Q_SLOTS:
         QVERIFY(drive::shows(page, roundToTotal(12.5)));
         const FinanceDetailData first = page->dataList.first();
         drive::press(page->rowViews().first());
-        PreparingPage *bill = nullptr;
-        QTRY_VERIFY((bill = app->page<PreparingPage>()));
-        QCOMPARE(bill->screenName(), QStringLiteral("BillInfoPage"));
+        BillInfoPage *bill = nullptr;
+        QTRY_VERIFY((bill = app->page<BillInfoPage>()));
         QCOMPARE(bill->arguments().value("typeId", 0), first.billTypeId.value_or(-1));
         QCOMPARE(bill->arguments().value("billId", 0), first.billId.value_or(-1));
     }

@@ -1,3 +1,4 @@
+#include "pages/bill/bill_info_page.h"
 #include "pages/bill/bill_list_page.h"
 #include "clock/clock.h"
 #include "pages/list/phone_list_page.h"
@@ -473,17 +474,21 @@ private Q_SLOTS:
         QTRY_VERIFY(ModalRoute::top() && ModalRoute::top() != searchRoute);
         if (opened.startsWith(u'/')) {
             QCOMPARE(PageRoutes::routeName(ModalRoute::top()), opened);
-            // A stand-in holds what it was opened with; the shared list keeps it as its arguments.
-            if (auto *list = qobject_cast<PhoneListPage *>(ModalRoute::top()->page())) {
+            QWidget *shown = ModalRoute::top()->page();
+            Json got;
+            // A stand-in holds what it was opened with; the shared list and the bill screen keep it as their arguments.
+            if (auto *list = qobject_cast<PhoneListPage *>(shown)) {
                 QCOMPARE(u'/' + list->listName(), opened);
                 const RouteArgs &args = list->args();
-                const Json got = args && args->is_object() ? *args : Json::object();
-                QVERIFY2(got == expected, got.dump().c_str());
+                got = args && args->is_object() ? *args : Json::object();
+            } else if (auto *standIn = qobject_cast<PreparingPage *>(shown)) {
+                got = standIn->arguments();
+            } else if (auto *bill = qobject_cast<BillInfoPage *>(shown)) {
+                got = bill->arguments();
             } else {
-                auto *standIn = qobject_cast<PreparingPage *>(ModalRoute::top()->page());
-                QVERIFY(standIn);
-                QVERIFY2(standIn->arguments() == expected, standIn->arguments().dump().c_str());
+                QFAIL(shown->metaObject()->className());
             }
+            QVERIFY2(got == expected, got.dump().c_str());
         } else {
             QCOMPARE(ModalRoute::top()->page()->metaObject()->className(), opened.toLatin1());
         }

@@ -1,3 +1,4 @@
+#include "pages/bill/bill_info_page.h"
 #include "editors/editor_helpers.h"
 #include "clock/clock.h"
 #include "model/excel/xlsx_reader.h"
@@ -148,10 +149,13 @@ public:
     }
     bool noticeShown() const {
         if (ToastHost::instance())
-            for (QWidget *t : ToastHost::instance()->toasts())
-                for (auto *d : t->findChildren<LoadingDialog *>() << qobject_cast<LoadingDialog *>(t))
+            for (QWidget *t : ToastHost::instance()->toasts()) {
+                QList<LoadingDialog *> dialogs = t->findChildren<LoadingDialog *>();
+                dialogs << qobject_cast<LoadingDialog *>(t);
+                for (auto *d : dialogs)
                     if (d && d->title() == QStringLiteral("正在加载单据信息..."))
                         return true;
+            }
         return false;
     }
     int supplier() {
@@ -534,10 +538,9 @@ private Q_SLOTS:
         QTRY_VERIFY(t().card(0) && t().card(0)->isVisible());
         phonebills::NoticeWatch notice(QStringLiteral("正在加载单据信息..."));
         drive::press(t().card(0));
-        PreparingPage *p = waitForPage<PreparingPage>(*t().app);
+        BillInfoPage *p = waitForPage<BillInfoPage>(*t().app);
         QVERIFY(p);
         QCOMPARE(notice.seen, 1);
-        QCOMPARE(p->screenName(), QStringLiteral("BillInfoPage"));
         QVERIFY2(p->arguments() == (Json{{"typeId", bill.typeId.value_or(0)}, {"billId", bill.id.value_or(0)}}),
                  p->arguments().dump().c_str());
         QTRY_VERIFY(!t().noticeShown());

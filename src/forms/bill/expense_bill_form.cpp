@@ -3,6 +3,7 @@
 #include "forms/bill/common/bill_footer_widgets.h"
 #include "forms/bill/common/bill_form_widgets.h"
 #include "forms/bill/common/money_columns.h"
+#include "model/bill/bill_actions.h"
 #include "model/bill/bill_groups.h"
 #include "pages/base/subject/subject_info_page.h"
 #include "util/bill_theme.h"
@@ -20,9 +21,8 @@
 
 ExpenseBillForm::ExpenseBillForm(BillFormArgs args, QWidget *parent) : BillFormState(std::move(args), parent) {
     setObjectName(QStringLiteral("ExpenseBillForm"));
-    const bool expense = formArgs().typeId == 15;
-    cashTypeName = expense ? QStringLiteral("付款") : QStringLiteral("收款");
-    expenseTypeName = expense ? QStringLiteral("费用") : QStringLiteral("收入");
+    cashTypeName = BillActions::cashTypeName(formArgs().typeId);
+    expenseTypeName = BillActions::expenseTypeName(formArgs().typeId);
     start();
 }
 
@@ -155,11 +155,7 @@ void ExpenseBillForm::takeExpense(const MosraRowPtr &row, std::optional<double> 
     const int at = money_columns::indexOfCode(bm.expenses, money_columns::textOf(*row, "code"));
     if (at < 0)
         return;
-    bm.expenses.items[at]->money = money;
-    bm.expenses.refreshMoney();
-    // Expense subjects count negatively in the sum; the bill books its size.
-    bm.expenses.sum = std::abs(bm.expenses.sum);
-    bm.refreshTotal();
+    BillActions::setExpense(bm, at, money);
 }
 
 void ExpenseBillForm::fillAccount(const MosraRowPtr &row) {
@@ -179,31 +175,7 @@ QCoro::Task<> ExpenseBillForm::addSubject(bool account) {
                                           parent);
 }
 
-QCoro::Task<bool> ExpenseBillForm::saveBillPrepare() {
-    if (!money_columns::anyMoney(bm.expenses)) {
-        Toast::show(QStringLiteral("没有录入任何") + expenseTypeName + QStringLiteral("项目的金额，无法保存"));
-        co_return false;
-    }
-    if (!money_columns::anyMoney(bm.cash)) {
-        Toast::show(QStringLiteral("没有录入") + cashTypeName + QStringLiteral("金额，无法保存"));
-        co_return false;
-    }
-    const QString a = bm.getActionName(1);
-    const bool differ = bm.expenses.sum != bm.cash.sum;
-    if (!bm.tp.id && differ) {
-        co_await UiService::showTips(
-            QStringLiteral("提示"),
-            QStringLiteral("合计【") + expenseTypeName + QStringLiteral("金额】和合计【") + cashTypeName +
-                QStringLiteral("金额】不相等，不能入账！\n\n如果该笔") + expenseTypeName +
-                QStringLiteral("针对往来单位的，作为欠款挂应收账，请选择往来单位。"));
-        co_return false;
-    }
-    if (differ)
-        co_return co_await UiService::confirm(a + QStringLiteral("后，将更新财务收支信息，差额将计入【") +
-                                              bm.tp.name.value_or(QString()) + QStringLiteral("】往来账款，\n\n确认") + a +
-                                              QStringLiteral("吗?"));
-    co_return co_await UiService::confirm(a + QStringLiteral("后，将更新财务收支信息\n\n确认") + a + QStringLiteral("吗?"));
-}
+QCoro::Task<bool> ExpenseBillForm::saveBillPrepare() { co_return co_await BillActions::expensePrepare(bm); }
 
 QCoro::Task<> ExpenseBillForm::saveWithStatus(int status) {
     QPointer<ExpenseBillForm> self(this);

@@ -3,6 +3,7 @@
 #include "forms/bill/common/bill_footer_widgets.h"
 #include "forms/bill/common/bill_form_widgets.h"
 #include "forms/bill/common/goods_bill_columns.h"
+#include "model/bill/bill_actions.h"
 #include "model/bill/bill_groups.h"
 #include "model/bill_list_model.h"
 #include "model/goods_list_model.h"
@@ -521,13 +522,11 @@ QCoro::Task<> GoodsBillForm::rollbackToDraft() {
 
 QCoro::Task<> GoodsBillForm::deleteThisBill() {
     QPointer<GoodsBillForm> self(this);
-    const bool yes = co_await UiService::confirm(QStringLiteral("警告！单据删除后将不可恢复\n确认删除吗？"));
-    if (!self || !yes || !formArgs().billId)
+    if (!formArgs().billId)
         co_return;
-    const bool done = co_await BillListModel::deleteBill(*formArgs().billId);
+    const bool done = co_await BillActions::remove(bm, *formArgs().billId);
     if (!self || !done)
         co_return;
-    bm.deleted = true;
     co_await saveBillOkProcess(formArgs().billId, formArgs().onSavedBill);
 }
 

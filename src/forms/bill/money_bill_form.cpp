@@ -4,6 +4,7 @@
 #include "forms/bill/common/bill_footer_widgets.h"
 #include "forms/bill/common/bill_form_widgets.h"
 #include "forms/bill/common/money_columns.h"
+#include "model/bill/bill_actions.h"
 #include "model/bill/bill_groups.h"
 #include "model/bill/bill_math.h"
 #include "pages/base/subject/subject_info_page.h"
@@ -554,19 +555,12 @@ QCoro::Task<> MoneyBillForm::addAccount() {
 
 QCoro::Task<> MoneyBillForm::saveWithStatus(int status) {
     QPointer<MoneyBillForm> self(this);
-    if (!money_columns::anyMoney(bm.cash)) {
-        Toast::show(QStringLiteral("没有录入") + cashTypeName +
-                    (status == 0 ? QStringLiteral("金额，无法保存") : QStringLiteral("金额，无法下单")));
+    const std::optional<QString> caption = co_await BillActions::moneyPrepare(bm, status);
+    if (!self || !caption)
         co_return;
-    }
-    const QString caption = bm.getActionName(status);
     BM::SaveBillArgs args;
-    if (status == 1) {
-        const bool yes = co_await UiService::confirm(QStringLiteral("确认") + caption + QStringLiteral("吗？"));
-        if (!self || !yes)
-            co_return;
-        args.acName = caption;
-    }
+    if (!caption->isEmpty())
+        args.acName = *caption;
     if (saving_)
         co_return;
     saving_ = true;

@@ -86,7 +86,9 @@ void LazyList::setFooter(QWidget *footer) {
     }
     footer_ = footer;
     if (footer) {
+        footerDirty_ = true;
         footer->setParent(content_);
+        footer->installEventFilter(this);
         footer->show();
     }
     relayout();
@@ -101,11 +103,30 @@ void LazyList::setHeader(QWidget *header) {
         header_->deleteLater();
     }
     header_ = header;
+    headerDirty_ = true;
     if (header) {
         header->setParent(content_);
+        header->installEventFilter(this);
         header->show();
     }
     relayout();
+}
+
+// A header or footer whose content changed its height moves the rows.
+bool LazyList::eventFilter(QObject *watched, QEvent *e) {
+    const QEvent::Type t = e->type();
+    if ((t == QEvent::LayoutRequest || t == QEvent::ShowToParent || t == QEvent::HideToParent) &&
+        (watched == header_ || watched == footer_)) {
+        (watched == header_ ? headerDirty_ : footerDirty_) = true;
+        if (relayoutQueued_)
+            return QScrollArea::eventFilter(watched, e);
+        relayoutQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            relayoutQueued_ = false;
+            relayout();
+        }, Qt::QueuedConnection);
+    }
+    return QScrollArea::eventFilter(watched, e);
 }
 
 void LazyList::drop(int row) {
@@ -113,8 +134,9 @@ void LazyList::drop(int row) {
     if (!w)
         return;
     // A row may be dropped from its own press handler: let it finish first.
+    // It stays a child until then: taking it out of the window would walk the
+    // window's whole focus chain, a long while in a large window.
     w->hide();
-    w->setParent(nullptr);
     w->deleteLater();
 }
 
@@ -214,7 +236,16 @@ void LazyList::relayout() {
             const int h = heightOf(r);
             return h >= 0 ? h : estimate;
         };
-        headerHeight_ = header_ && !header_->isHidden() ? measure(header_) : 0;
+        // Header and footer are measured again only when they asked to be or the width changed.
+        if (width != measuredWidth_) {
+            measuredWidth_ = width;
+            headerDirty_ = footerDirty_ = true;
+        }
+        if (headerDirty_) {
+            headerMeasured_ = header_ ? measure(header_) : 0;
+            headerDirty_ = false;
+        }
+        headerHeight_ = header_ && !header_->isHidden() ? headerMeasured_ : 0;
         QList<int> tops(count_ + 1);
         int y = int(args_.padding.top) + headerHeight_;
         for (int r = 0; r < count_; ++r) {
@@ -222,7 +253,11 @@ void LazyList::relayout() {
             y += rowH(r) + (r + 1 < count_ ? args_.spacing : 0);
         }
         tops[count_] = y;
-        const int footerH = footer_ && !footer_->isHidden() ? measure(footer_) : 0;
+        if (footerDirty_) {
+            footerMeasured_ = footer_ ? measure(footer_) : 0;
+            footerDirty_ = false;
+        }
+        const int footerH = footer_ && !footer_->isHidden() ? footerMeasured_ : 0;
         const int total = y + footerH + int(args_.padding.bottom);
         if (content_->height() != total || content_->minimumHeight() != total) {
             content_->setFixedHeight(total);

@@ -66,6 +66,8 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
 private:
     void relayout();
     int heightOf(int row) const;
@@ -91,4 +93,10 @@ private:
     int lastWidth_ = -1;
     bool updating_ = false;
     bool again_ = false;
+    bool relayoutQueued_ = false;
+    bool headerDirty_ = true;
+    bool footerDirty_ = true;
+    int headerMeasured_ = 0;
+    int footerMeasured_ = 0;
+    int measuredWidth_ = -1;
 };

@@ -85,12 +85,18 @@ QString BillFooterEntry::value() const { return text_->isVisibleTo(this) ? text_
 
 void BillFooterEntry::setCaption(const QString &caption) { caption_->setText(caption); }
 
+void BillFooterEntry::capValueWidth(int width) {
+    maxValueWidth_ = width;
+    button_->setMaximumWidth(width);
+    refresh();
+}
+
 void BillFooterEntry::setValueWidth(std::optional<int> width) {
     if (width)
-        button_->setFixedWidth(*width);
+        button_->setFixedWidth(maxValueWidth_ ? std::min(*width, *maxValueWidth_) : *width);
     else {
         button_->setMinimumWidth(0);
-        button_->setMaximumWidth(QWIDGETSIZE_MAX);
+        button_->setMaximumWidth(maxValueWidth_.value_or(QWIDGETSIZE_MAX));
     }
 }
 

@@ -26,6 +26,8 @@ public:
     // The value as shown ("" while the edit icon stands in for it).
     QString value() const;
     virtual void refresh();
+    // The value never wider than this (a narrow footer): its text wraps.
+    void capValueWidth(int width);
 
 protected:
     BillFooterEntry(BM &bm, BillNotifier &footer, const QString &caption, QWidget *parent);
@@ -44,6 +46,7 @@ protected:
     QWidget *row_;
 
 private:
+    std::optional<int> maxValueWidth_;
     SuperRichText *caption_;
     SuperRichText *text_;
     ExIconButton *button_;

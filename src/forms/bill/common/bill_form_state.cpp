@@ -7,6 +7,7 @@
 #include "forms/bill/bill_list_form.h"
 #include "forms/bill/common/bill_head_state_image.h"
 #include "forms/bill/common/bill_save_ok_widget.h"
+#include "model/bill/bill_actions.h"
 #include "model/bill/bill_groups.h"
 #include "util/bill_theme.h"
 #include "util/firm.h"
@@ -306,14 +307,7 @@ void BillFormState::followEditable(FormGridController *controller) {
 
 QCoro::Task<bool> BillFormState::rollbackAsked() {
     QPointer<BillFormState> self(this);
-    if (!Firm::data.modifyBill.isSet() || !*Firm::data.modifyBill) {
-        Toast::show(QStringLiteral("你没有权限修改为草稿"));
-        co_return false;
-    }
-    const bool yes = co_await UiService::confirm(QStringLiteral("改为草稿后\n收支账务将进行还原!\n确认进行处理吗？"));
-    if (!self || !yes)
-        co_return false;
-    const bool done = co_await bm.rollbackBill(bm.id);
+    const bool done = co_await BillActions::rollback(bm);
     co_return self && done;
 }
 
@@ -361,22 +355,11 @@ QCoro::Task<bool> BillFormState::loadBillData(std::optional<int> billId, int typ
             co_return false;
         footerProvider.refresh();
     } else {
-        if (BillGroup::cashLines.contains(typeId)) {
-            co_await bm.cash.loadSubjectList(QStringLiteral("10"));
-            if (!self)
-                co_return false;
-        }
-        if (BillGroup::isExpense(typeId)) {
-            co_await bm.expenses.loadSubjectList(typeId == 16 ? QStringLiteral("6003") : QStringLiteral("6403"));
-            if (!self)
-                co_return false;
-        }
-        ok = co_await bm.loadBillInfo(*billId, typeId);
+        ok = co_await BillActions::loadBill(bm, *billId, typeId);
         if (!self)
             co_return false;
         if (ok) {
-            co_await bm.loadBillExtraInfo();
-            if (!self || !co_await rebuildGrids(typeId))
+            if (!co_await rebuildGrids(typeId))
                 co_return false;
             headProvider.refresh();
             footerProvider.refresh();

@@ -71,6 +71,30 @@ PartnerPicker::PartnerPicker(Kind kind, int typeId, BM &bm, BillNotifier &head,
     connect(&head, &BillNotifier::changed, this, [this] { refresh(); });
 }
 
+void PartnerPicker::stackHistory() {
+    delete layout(); // its widgets stay, children of this picker
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(selector_, 0, Qt::AlignLeft);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    if (history_) {
+        // The line takes what the re-buy button leaves.
+        history_->setMinimumWidth(0);
+        history_->setMaximumWidth(QWIDGETSIZE_MAX);
+        history_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(history_, 1);
+    }
+    if (rebuy_) {
+        rebuy_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        row->addWidget(rebuy_, 0, Qt::AlignVCenter);
+    }
+    if (!history_)
+        row->addStretch(1);
+    column->addLayout(row);
+}
+
 void PartnerPicker::build(bool withAdd) {
     using namespace bill_form_widgets;
     const QString title = kind_ == Kind::customer   ? QStringLiteral("客户：")

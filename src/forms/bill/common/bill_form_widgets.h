@@ -48,6 +48,8 @@ public:
     ExIconButton *rebuyButton() const { return rebuy_; }
     // Redraws from the bill.
     void refresh();
+    // The history line and the re-buy button under the field, for a narrow head.
+    void stackHistory();
 
     // The history's two lines for the partner's totals (none: not loaded).
     static QString historyLine(Kind kind, const std::optional<AcntTotalData> &account);

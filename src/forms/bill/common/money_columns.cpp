@@ -1,5 +1,7 @@
 #include "forms/bill/common/money_columns.h"
 
+#include "model/bill/bill_actions.h"
+
 #include "model/bill/bill_groups.h"
 #include "model/bill/bill_model.h"
 #include "model/bill/subject_model.h"
@@ -116,12 +118,7 @@ int indexOfCode(const SubjectModel &model, const QString &code) {
     return -1;
 }
 
-bool anyMoney(const SubjectModel &model) {
-    for (const auto &item : model.items)
-        if (item->money.value_or(0) != 0)
-            return true;
-    return false;
-}
+bool anyMoney(const SubjectModel &model) { return BillActions::anyMoney(model); }
 
 QCoro::Task<> addSubjectRow(QWidget *form, SubjectModel &model, FormGridController *controller, QString parCode) {
     QPointer<QWidget> self(form);
