@@ -1,6 +1,7 @@
 #include "model/owner_model.h"
 
 #include "network/dio_utils.h"
+#include "util/date_utils.h"
 #include "util/firm.h"
 #include "util/toast.h"
 
@@ -13,7 +14,7 @@ const QString kOwnerList = QStringLiteral("base/owner/list");
 
 Map orNull(const std::optional<int> &v) { return v ? Map(*v) : Map(); }
 
-QString timeText(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
+QString timeText(const QDateTime &t) { return timeToStr(t, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
 
 } // namespace
 } // namespace owner_model
@@ -92,9 +93,9 @@ QCoro::Task<QList<PerformanceData>> OwnerModel::performanceList(std::optional<QD
                                                                 bool ascending) {
     QueryParams query;
     if (start)
-        query.set(QStringLiteral("start_time"), owner_model::timeText(*start));
+        query.set(QStringLiteral("start_time"), owner_model::timeText(TimeUtils::dayStart(*start)));
     if (end)
-        query.set(QStringLiteral("end_time"), owner_model::timeText(*end));
+        query.set(QStringLiteral("end_time"), owner_model::timeText(TimeUtils::dayEnd(*end)));
     query.set(ascending ? QStringLiteral("asc") : QStringLiteral("desc"), desc);
     FetchArgs call{.url = QStringLiteral("report/performance/list"), .getParam = std::move(query)};
     const auto reply = co_await DioUtils::instance().fetch<PerformanceEntity>(std::move(call));

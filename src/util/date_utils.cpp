@@ -30,10 +30,12 @@ QString format(const QDateTime &date, const QString &pattern) {
         case 'H': value = t.hour(); break;
         case 'm': value = t.minute(); break;
         case 's': value = t.second(); break;
+        // "zzz" three digits of milliseconds, "z" without padding.
+        case 'z': value = t.msec(); break;
         default: out += pattern.mid(i, run); break;
         }
         if (value >= 0)
-            out += padded(value, width);
+            out += padded(value, c == u'z' && width > 1 ? 3 : width);
         i += run;
     }
     return out;

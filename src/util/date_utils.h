@@ -17,8 +17,9 @@ public:
     static void set(std::function<QDateTime()> now);
 };
 
-// Dates to texts with the pattern letters y, M, d, H, m and s ("yyyy-MM-dd HH:mm",
-// "yy-MM-dd", "M-d"); every other character is copied. "" for null.
+// Dates to texts with the pattern letters y, M, d, H, m, s and z (milliseconds:
+// "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm", "yy-MM-dd", "M-d"); every other
+// character is copied. "" for null.
 QString timeToStr(const std::optional<QDateTime> &date, const QString &pattern = QStringLiteral("yyyy-MM-dd"));
 // A server date text ("yyyy-MM-dd", optionally with " HH:mm:ss") in another
 // pattern; "" for null or "". A text of another form throws FormatException.

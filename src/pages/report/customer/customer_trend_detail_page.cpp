@@ -57,7 +57,7 @@ CustomerTrendDetailPage::Period CustomerTrendDetailPage::periodOf(const QString 
         return {start, TimeUtils::quarterEnd(start)};
     }
     if (dateType == QLatin1String("days"))
-        return {now.addDays(-first), TimeUtils::dayEnd(now)};
+        return {TimeUtils::dayStart(now.addDays(-first)), TimeUtils::dayEnd(now)};
     // Today's birthdays count: the range starts at the beginning of today.
     if (dateType == QLatin1String("birthday"))
         return {TimeUtils::dayStart(now), TimeUtils::dayEnd(now.addDays(first))};

@@ -65,9 +65,9 @@ QWidget *staffPair(const QString &a, const QString &b) {
 using namespace performance_page;
 
 PerformancePage::PerformancePage(QWidget *parent)
-    : QWidget(parent), end_(Clock::now()), periods_(std::make_shared<QList<DatePeriod>>(kPeriods)) {
+    : QWidget(parent), end_(TimeUtils::dayEnd(Clock::now())), periods_(std::make_shared<QList<DatePeriod>>(kPeriods)) {
     setObjectName(QStringLiteral("PerformancePage"));
-    start_ = end_->addSecs(-kStaffPeriodSeconds);
+    start_ = TimeUtils::dayStart(Clock::now().addSecs(-kStaffPeriodSeconds));
     tp_pages::fillWith(this, ThemeColor::scaffoldBackground());
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
