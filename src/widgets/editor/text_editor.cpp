@@ -5,6 +5,7 @@
 #include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
+#include "util/toast.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -69,9 +70,19 @@ InputFormatter dateMaskFormatter() {
 }
 
 InputFormatter decimalFormatter(std::optional<int> decimalPlaces, bool enableMinus) {
-    const QString head = enableMinus ? QStringLiteral("^([0-9]+|-[0-9]+)") : QStringLiteral("^[0-9]+");
-    const QString tail = QStringLiteral("(\\.)?[0-9]{0,%1}").arg(decimalPlaces.value_or(4));
-    return allowFormatter(QRegularExpression(head + tail));
+    const QString number = QStringLiteral("[0-9]+(\\.)?[0-9]{0,%1}").arg(decimalPlaces.value_or(4));
+    // The minus is the first key of a negative number, so it stays on its own.
+    if (enableMinus)
+        return allowFormatter(QRegularExpression(QStringLiteral("^(-?") + number + QStringLiteral("|-)")));
+    const InputFormatter allow = allowFormatter(QRegularExpression(QStringLiteral("^") + number));
+    return [allow](const QString &oldText, const QString &newText) {
+        // Refused out loud, the text left as it was: dropped quietly it turned -3 into 3.
+        if (newText.startsWith(QLatin1Char('-')) && !oldText.startsWith(QLatin1Char('-'))) {
+            Toast::show(QStringLiteral("不允许输入负数!"));
+            return allow(oldText, oldText);
+        }
+        return allow(oldText, newText);
+    };
 }
 
 void TextController::setText(const QString &text) {
