@@ -14,6 +14,19 @@ const QString kOwnerList = QStringLiteral("base/owner/list");
 
 Map orNull(const std::optional<int> &v) { return v ? Map(*v) : Map(); }
 
+// A figure the service left out counts 0, a missing name is empty: the screens read
+// every member of a row, and an unset one throws.
+PerformanceData whole(PerformanceData r) {
+    for (Req<double> *figure : {&r.backTotal, &r.profit, &r.returnMoney, &r.saleQty, &r.saleTotal})
+        if (!figure->isSet())
+            *figure = 0.0;
+    if (!r.saleBillCount.isSet())
+        r.saleBillCount = 0;
+    if (!r.name.isSet())
+        r.name = QString();
+    return r;
+}
+
 QString timeText(const QDateTime &t) { return timeToStr(t, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
 
 } // namespace
@@ -99,5 +112,8 @@ QCoro::Task<QList<PerformanceData>> OwnerModel::performanceList(std::optional<QD
     query.set(ascending ? QStringLiteral("asc") : QStringLiteral("desc"), desc);
     FetchArgs call{.url = QStringLiteral("report/performance/list"), .getParam = std::move(query)};
     const auto reply = co_await DioUtils::instance().fetch<PerformanceEntity>(std::move(call));
-    co_return reply.payload().value_or(QList<PerformanceData>());
+    QList<PerformanceData> rows;
+    for (const PerformanceData &r : reply.payload().value_or(QList<PerformanceData>()))
+        rows << owner_model::whole(r);
+    co_return rows;
 }

@@ -109,6 +109,19 @@ std::optional<QDateTime> strToTime(const std::optional<QString> &text) {
     return parseIso(*text);
 }
 
+std::optional<QDateTime> readTime(const std::optional<QString> &text) {
+    try {
+        const std::optional<QDateTime> t = strToTime(text);
+        return t && t->isValid() ? t : std::nullopt;
+    } catch (const FormatException &) {
+        return std::nullopt;
+    }
+}
+
+QString readTimeStr(const std::optional<QString> &text, const QString &pattern) {
+    return timeToStr(readTime(text), pattern);
+}
+
 QString TimeUtils::formatDate(const std::optional<QDateTime> &date) { return timeToStr(date); }
 
 QDateTime TimeUtils::dayStart(const std::optional<QDateTime> &date) { return startOf(dayOf(date).date()); }

@@ -27,6 +27,10 @@ QString timeStrToStr(const std::optional<QString> &text, const QString &pattern 
 // The text read as an ISO 8601 date-time, local unless it names a zone; null for
 // null or "". A text of another form throws FormatException.
 std::optional<QDateTime> strToTime(const std::optional<QString> &text);
+// The same for texts from a reply, which may hold anything: a text that is no
+// date reads as none (and shows as "").
+std::optional<QDateTime> readTime(const std::optional<QString> &text);
+QString readTimeStr(const std::optional<QString> &text, const QString &pattern = QStringLiteral("yyyy-MM-dd"));
 
 // Bounds of periods and the "time ago" text. Each bound takes a date (default:
 // now), uses only its calendar day and returns a new local date-time; ends stand

@@ -443,8 +443,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([] { return !ModalRoute::top() || !ModalRoute::top()->findChild<PrintLabelForm *>(); }));
     }
 
-    // Until its template arrives the form, its print button and the printer set-up have the
-    // roll's page: 80 mm wide, without end, 5 mm margins.
+    // Until its template arrives the form and its print button have the roll's page:
+    // 80 mm wide, without end, 5 mm margins.
     void rollPageBeforeTheTemplate() {
         LabelHost h;
         h.sb.server().delayNext("GET", kList, 4000);
@@ -458,8 +458,8 @@ private Q_SLOTS:
         const double mm5 = 14.173228346456694;
         const PageFormat roll{226.7716535433071, std::numeric_limits<double>::infinity(), mm5, mm5, mm5, mm5};
         QCOMPARE(form->pageFormat(), roll);
-        QCOMPARE(form->printButton()->jobArgs().format, roll);
-        QVERIFY(std::isinf(form->printButton()->jobArgs().format.height));
+        QCOMPARE(form->printButton()->args().pageFormat, roll);
+        QVERIFY(std::isinf(form->printButton()->args().pageFormat.height));
         QVERIFY(h.form()); // the template arrives in its time
         QCOMPARE(form->pageFormat().height, 85.03937007874016);
     }

@@ -27,7 +27,11 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace performance_page {
+// A sum of a reply's figures past the range of doubles has no text (rounding refuses it).
+inline QString sumText(double v) { return std::isfinite(v) ? roundToTotal(v) : QString(); }
 namespace {
 
 constexpr int kStaffSortIcon = 59378;
@@ -240,7 +244,7 @@ void PerformancePage::rebuildPages() {
 void PerformancePage::refreshSummary() {
     const PerformanceMeasure &m = PerformanceForm::measures[measure_];
     countText_->setText(QStringLiteral("统计人数\n") + kStaffMark + QString::number(rows_.size()) + kStaffMark);
-    totalText_->setText(QStringLiteral("总") + m.title + u'\n' + kStaffMark + roundToTotal(total_) + kStaffMark);
+    totalText_->setText(QStringLiteral("总") + m.title + u'\n' + kStaffMark + performance_page::sumText(total_) + kStaffMark);
     QList<ReportCharts::RingSection> sections;
     const QList<double> shares = PerformanceForm::shares(rows_, m.key, total_);
     for (int i = 0; i < shares.size(); ++i)
