@@ -97,6 +97,7 @@ inline void spoilEveryWay(const PageScreen &s) {
         answers.disarm();
         closeFloating();
         QTRY_VERIFY(!page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -95,6 +95,8 @@ inline void spoilEveryWay(const Screen &s) {
         QTRY_VERIFY(!screen);
         for (int i = h.tabs->count() - 1; i >= 1; --i) // what a double click opened
             h.tabs->removeTab(i);
+        // the views a grid let go of go at the next turn of the loop
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -110,6 +110,27 @@ private Q_SLOTS:
             QCOMPARE(TimeUtils::formatDate(date), text);
     }
 
+    // Texts from a reply that are no date read as none and show as "", where strToTime throws.
+    void replyTextsThatAreNoDate_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("a month's day alone") << "-01";
+        QTest::newRow("a word") << QString::fromUtf8("昨天");
+        QTest::newRow("digits") << "20240";
+    }
+    void replyTextsThatAreNoDate() {
+        QFETCH(QString, text);
+        QCOMPARE(readTime(text), std::nullopt);
+        QCOMPARE(readTimeStr(text, "MM-dd"), QString());
+        if (!text.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(FormatException, strToTime(text));
+    }
+    void replyTextsThatAreDates() {
+        QCOMPARE(readTime(QString("2024-03-05 07:08:09")), std::optional(at(2024, 3, 5, 7, 8, 9)));
+        QCOMPARE(readTimeStr(QString("2024-03-01"), "MM-dd"), QString("03-01"));
+        QCOMPARE(readTime(std::nullopt), std::nullopt);
+    }
+
     void nulls() {
         QCOMPARE(::timeToStr(std::nullopt), QString());
         QCOMPARE(TimeUtils::formatDate(std::nullopt), QString());

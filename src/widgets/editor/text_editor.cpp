@@ -15,6 +15,7 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 namespace {
 // Characters as the user sees them (a surrogate pair or a combined mark is one).
@@ -284,6 +285,16 @@ QString TextEditor::filtered(const QString &oldText, const QString &newText) con
 void TextEditor::userEdited(const QString &text) {
     const QString old = controller_->text();
     const QString t = filtered(old, text);
+    const std::optional<KeySelection> before = std::exchange(beforeKey_, std::nullopt);
+    if (t == old && text != old && field_ && before) {
+        // A refused key changes nothing, not even the selection it would have typed over.
+        setFieldText(old);
+        if (before->start >= 0 && before->start + before->length <= old.size())
+            field_->setSelection(before->start, before->length);
+        else
+            field_->setCursorPosition(std::min(before->cursor, int(old.size())));
+        return;
+    }
     if (t != text) {
         const int cursor = std::min(int(t.size()), cursorPosition() - int(text.size() - t.size()));
         setFieldText(t);
@@ -383,6 +394,9 @@ bool TextEditor::eventFilter(QObject *watched, QEvent *event) {
                 args_.onTap();
             break;
         case QEvent::KeyPress:
+            if (field_)
+                beforeKey_ = KeySelection{field_->selectionStart(), int(field_->selectedText().size()),
+                                          field_->cursorPosition()};
             if (area_) {
                 auto *k = static_cast<QKeyEvent *>(event);
                 if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !enterStartsLine()) {
