@@ -82,8 +82,8 @@ RouteTable makeTable() {
         const auto data = read.find("data");
         const FinanceTotalData subject =
             data != read.end() && data->is_object() ? FinanceTotalData::fromJson(*data) : FinanceTotalData{};
-        return new FinanceDetailPage(subject, strToTime(routeArg::optText(a, "startTime")),
-                                     strToTime(routeArg::optText(a, "endTime")), routeArg::optInt(a, "shopId"));
+        return new FinanceDetailPage(subject, readTime(routeArg::optText(a, "startTime")),
+                                     readTime(routeArg::optText(a, "endTime")), routeArg::optInt(a, "shopId"));
     });
     // The stock pages by their constructors' names; a module icon opens the
     // warnings and the batches without arguments: every warning, every batch.
@@ -103,8 +103,8 @@ RouteTable makeTable() {
         const auto data = read.find("jxcData");
         return new GoodsJxcInfoPage(
             data != read.end() && data->is_object() ? GoodsJxcListData::fromJson(*data) : GoodsJxcListData{},
-            strToTime(routeArg::optText(a, "startDate")).value_or(QDateTime()),
-            strToTime(routeArg::optText(a, "endDate")).value_or(QDateTime()));
+            readTime(routeArg::optText(a, "startDate")).value_or(QDateTime()),
+            readTime(routeArg::optText(a, "endDate")).value_or(QDateTime()));
     });
     t.insert("/PriceTrackPage", [](const RouteArgs &a) -> QWidget * {
         return new PriceTrackPage(routeArg::optInt(a, "goodsId"), routeArg::optInt(a, "tpId"));

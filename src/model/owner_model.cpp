@@ -1,6 +1,7 @@
 #include "model/owner_model.h"
 
 #include "network/dio_utils.h"
+#include "util/date_utils.h"
 #include "util/firm.h"
 #include "util/toast.h"
 
@@ -13,7 +14,20 @@ const QString kOwnerList = QStringLiteral("base/owner/list");
 
 Map orNull(const std::optional<int> &v) { return v ? Map(*v) : Map(); }
 
-QString timeText(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
+// A figure the service left out counts 0, a missing name is empty: the screens read
+// every member of a row, and an unset one throws.
+PerformanceData whole(PerformanceData r) {
+    for (Req<double> *figure : {&r.backTotal, &r.profit, &r.returnMoney, &r.saleQty, &r.saleTotal})
+        if (!figure->isSet())
+            *figure = 0.0;
+    if (!r.saleBillCount.isSet())
+        r.saleBillCount = 0;
+    if (!r.name.isSet())
+        r.name = QString();
+    return r;
+}
+
+QString timeText(const QDateTime &t) { return timeToStr(t, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
 
 } // namespace
 } // namespace owner_model
@@ -92,11 +106,14 @@ QCoro::Task<QList<PerformanceData>> OwnerModel::performanceList(std::optional<QD
                                                                 bool ascending) {
     QueryParams query;
     if (start)
-        query.set(QStringLiteral("start_time"), owner_model::timeText(*start));
+        query.set(QStringLiteral("start_time"), owner_model::timeText(TimeUtils::dayStart(*start)));
     if (end)
-        query.set(QStringLiteral("end_time"), owner_model::timeText(*end));
+        query.set(QStringLiteral("end_time"), owner_model::timeText(TimeUtils::dayEnd(*end)));
     query.set(ascending ? QStringLiteral("asc") : QStringLiteral("desc"), desc);
     FetchArgs call{.url = QStringLiteral("report/performance/list"), .getParam = std::move(query)};
     const auto reply = co_await DioUtils::instance().fetch<PerformanceEntity>(std::move(call));
-    co_return reply.payload().value_or(QList<PerformanceData>());
+    QList<PerformanceData> rows;
+    for (const PerformanceData &r : reply.payload().value_or(QList<PerformanceData>()))
+        rows << owner_model::whole(r);
+    co_return rows;
 }

@@ -28,7 +28,7 @@ StatementClass::StatementClass(int id, std::optional<QString> partnerName, QObje
     : QObject(parent), endDate(Clock::now()), tpId(id), name(partnerName.value_or(QString())) {
     paging.pageSize = kPageSize;
     // One start for the whole device: the last one chosen on any statement.
-    const std::optional<QDateTime> stored = strToTime(SpUtil::getString(QString::fromLatin1(kStartKey)));
+    const std::optional<QDateTime> stored = readTime(SpUtil::getString(QString::fromLatin1(kStartKey)));
     startTime = stored ? *stored : Clock::now().addSecs(-31536000);
 }
 
@@ -82,7 +82,7 @@ QueryParams StatementClass::queryParams() const {
 QString StatementClass::groupTitle(const QString &key, const std::optional<QString> &date,
                                    const std::optional<QString> &groupKey) {
     const QString number = groupKey.value_or(QString());
-    const std::optional<QDateTime> day = strToTime(date);
+    const std::optional<QDateTime> day = readTime(date);
     const auto prefix = [&day](const QString &pattern) { return day ? day->date().toString(pattern) : QString(); };
     if (key == QLatin1String("day"))
         return prefix(QStringLiteral("yyyy年MM月")) + number + QStringLiteral("日");

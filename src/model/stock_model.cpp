@@ -2,6 +2,7 @@
 
 #include "entity/report/stock_goods_sn_entity.h"
 #include "network/dio_utils.h"
+#include "util/date_utils.h"
 #include "util/firm.h"
 #include "util/toast.h"
 
@@ -121,7 +122,7 @@ QCoro::Task<QStringList> StockModel::loadSnStock(int goodsId, SkuIds ids, int wh
 }
 
 
-QString StockModel::queryTime(const QDateTime &time) { return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
+QString StockModel::queryTime(const QDateTime &time) { return timeToStr(time, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
 
 QCoro::Task<QList<GoodsJxcListData>> StockModel::getGoodsJxcList(QDateTime start, QDateTime end,
                                                                  std::optional<int> goodsId, int page, int pageSize,

@@ -1,11 +1,12 @@
 #include "model/tp_model.h"
 
 #include "network/dio_utils.h"
+#include "util/date_utils.h"
 
 namespace {
 
 // The standard text form of a date-time in a query.
-QString queryTime(const QDateTime &time) { return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
+QString queryTime(const QDateTime &time) { return timeToStr(time, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
 
 } // namespace
 

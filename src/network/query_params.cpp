@@ -2,6 +2,7 @@
 
 #include "json/compact_json.h"
 #include "json/number_text.h"
+#include "util/date_utils.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -9,8 +10,7 @@
 
 QueryValue::QueryValue(double value) : text_(kelvo::realQText(value)) {}
 
-QueryValue::QueryValue(const QDateTime &value)
-    : text_(value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))) {}
+QueryValue::QueryValue(const QDateTime &value) : text_(timeToStr(value, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))) {}
 
 QueryParams::QueryParams(std::initializer_list<std::pair<QString, QueryValue>> items) {
     for (const auto &[k, v] : items)

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QImage>
 #include <QSet>
+#include <limits>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -79,7 +80,7 @@ private:
 
     QList<LabelGoodsPtr> labels_;
     std::optional<LabelTemplateData> template_;
-    PageFormat pageFormat_{226.7716535433071, 0, 14.173228346456694, 14.173228346456694, 14.173228346456694,
+    PageFormat pageFormat_{226.7716535433071, std::numeric_limits<double>::infinity(), 14.173228346456694, 14.173228346456694, 14.173228346456694,
                            14.173228346456694};
     std::optional<Printer> printer_record_;
     int labelCount_ = 0;

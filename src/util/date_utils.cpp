@@ -30,10 +30,12 @@ QString format(const QDateTime &date, const QString &pattern) {
         case 'H': value = t.hour(); break;
         case 'm': value = t.minute(); break;
         case 's': value = t.second(); break;
+        // "zzz" three digits of milliseconds, "z" without padding.
+        case 'z': value = t.msec(); break;
         default: out += pattern.mid(i, run); break;
         }
         if (value >= 0)
-            out += padded(value, width);
+            out += padded(value, c == u'z' && width > 1 ? 3 : width);
         i += run;
     }
     return out;
@@ -105,6 +107,19 @@ std::optional<QDateTime> strToTime(const std::optional<QString> &text) {
     if (!text || text->isEmpty())
         return std::nullopt;
     return parseIso(*text);
+}
+
+std::optional<QDateTime> readTime(const std::optional<QString> &text) {
+    try {
+        const std::optional<QDateTime> t = strToTime(text);
+        return t && t->isValid() ? t : std::nullopt;
+    } catch (const FormatException &) {
+        return std::nullopt;
+    }
+}
+
+QString readTimeStr(const std::optional<QString> &text, const QString &pattern) {
+    return timeToStr(readTime(text), pattern);
 }
 
 QString TimeUtils::formatDate(const std::optional<QDateTime> &date) { return timeToStr(date); }

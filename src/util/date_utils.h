@@ -9,8 +9,9 @@
 #include <optional>
 
 
-// Dates to texts with the pattern letters y, M, d, H, m and s ("yyyy-MM-dd HH:mm",
-// "yy-MM-dd", "M-d"); every other character is copied. "" for null.
+// Dates to texts with the pattern letters y, M, d, H, m, s and z (milliseconds:
+// "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm", "yy-MM-dd", "M-d"); every other
+// character is copied. "" for null.
 QString timeToStr(const std::optional<QDateTime> &date, const QString &pattern = QStringLiteral("yyyy-MM-dd"));
 // A server date text ("yyyy-MM-dd", optionally with " HH:mm:ss") in another
 // pattern; "" for null or "". A text of another form throws FormatException.
@@ -18,6 +19,10 @@ QString timeStrToStr(const std::optional<QString> &text, const QString &pattern 
 // The text read as an ISO 8601 date-time, local unless it names a zone; null for
 // null or "". A text of another form throws FormatException.
 std::optional<QDateTime> strToTime(const std::optional<QString> &text);
+// The same for texts from a reply, which may hold anything: a text that is no
+// date reads as none (and shows as "").
+std::optional<QDateTime> readTime(const std::optional<QString> &text);
+QString readTimeStr(const std::optional<QString> &text, const QString &pattern = QStringLiteral("yyyy-MM-dd"));
 
 // Bounds of periods and the "time ago" text. Each bound takes a date (default:
 // now), uses only its calendar day and returns a new local date-time; ends stand

@@ -2,6 +2,7 @@
 #include "clock/clock.h"
 #include "support/drive.h"
 #include "support/test_registry.h"
+#include "util/date_utils.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/editor/date_scope_selector.h"
 #include "widgets/editor/date_selector.h"
@@ -60,13 +61,13 @@ private Q_SLOTS:
     void cleanup() { host_.reset(); }
 
     void defaultsReportNothing() {
-        const QDateTime before = Clock::now();
+        const QDate today = Clock::today();
         auto *combo = makeCombo({});
         QCOMPARE(combo->size(), QSize(275, 40));
         QCOMPARE(combo->mode(), TimeScopeType::scope);
-        const qint64 back = combo->start().secsTo(before);
-        QVERIFY2(back >= 30 * 86400 - 5 && back <= 30 * 86400 + 5, qPrintable(QString::number(back)));
-        QCOMPARE(combo->start().date(), before.date().addDays(-30));
+        // Whole days: from the start of the day 30 days back to the end of today.
+        QCOMPARE(combo->start(), QDateTime(today.addDays(-30), QTime(0, 0)));
+        QCOMPARE(combo->end(), QDateTime(today, QTime(23, 59, 59)));
         QCOMPARE(combo->dateBoxes()->beginSelector()->date(), std::optional<QDateTime>(combo->start()));
         QCOMPARE(combo->dateBoxes()->beginSelector()->width(), 95);
         QTest::qWait(20);
@@ -275,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(reports_[1].mode, TimeScopeType::section);
     }
 
-    void pickedRangeEndsAtMidnight() {
+    void pickedRangeEndsAtItsLastSecond() {
         auto list = std::make_shared<QList<DatePeriod>>();
         auto *s = makeSelector({.count = 4, .list = list});
         openSheet(s);
@@ -293,8 +294,8 @@ private Q_SLOTS:
         QCOMPARE(r.index, 0);
         QCOMPARE(r.mode, TimeScopeType::scope);
         QCOMPARE(r.list.size(), 4);
-        // Unlike the presets' periods, a picked range ends at 00:00:00.
-        QCOMPARE(r.list[0], (DatePeriod{"", a.startOfDay(), b.startOfDay()}));
+        // Like the presets' periods, a picked range ends at 23:59:59 of its last day.
+        QCOMPARE(r.list[0], (DatePeriod{"", a.startOfDay(), QDateTime(b, QTime(23, 59, 59))}));
         QCOMPARE(r.list[3], DatePeriod{});
         QVERIFY(list->isEmpty()); // a list of its own now
         auto *text = qobject_cast<ExIconButton *>(s->content());

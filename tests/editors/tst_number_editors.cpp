@@ -57,7 +57,7 @@ private Q_SLOTS:
         QTest::newRow("row: pasted letters cut the rest") << "item" << true << "12a3" << "12";
         QTest::newRow("row: point first refused") << "item" << false << ".5" << "5";
         QTest::newRow("row: pasted point first") << "item" << true << ".5" << "";
-        QTest::newRow("row: no minus") << "item" << false << "-5" << "5";
+        QTest::newRow("row: no minus") << "item" << false << "-5" << "5"; // refused with a toast
         QTest::newRow("row: pasted negative") << "item" << true << "-5" << "";
         QTest::newRow("row: two places") << "item, 2 places" << false << "1.239" << "1.23";
         QTest::newRow("row: second point refused") << "item, 2 places" << false << "1.2.3" << "1.23";
@@ -185,10 +185,11 @@ private Q_SLOTS:
         QTest::newRow("empty for zero") << 0.0 << false << "" << "3.5" << "3.5";
         QTest::newRow("the quantity as written") << 2.5 << false << "2.5" << "4" << "4";
         QTest::newRow("quantity decimals of the firm") << 1.0 << false << "1" << "1.239" << "1.23";
-        QTest::newRow("minus typed first is refused") << 0.0 << true << "" << "-5" << "5";
+        QTest::newRow("minus typed first is kept") << 0.0 << true << "" << "-5" << "-5";
         QTest::newRow("minus put before the digits") << 0.0 << true << "" << "5<-" << "-5";
-        // The filter is anchored at the start: a refused sign there leaves nothing.
-        QTest::newRow("minus put before the digits, not allowed") << 0.0 << false << "" << "5<-" << "";
+        // Refused with a toast, the digits left as they were.
+        QTest::newRow("minus put before the digits, not allowed") << 0.0 << false << "" << "5<-" << "5";
+        QTest::newRow("minus typed first, not allowed") << 0.0 << false << "" << "-5" << "5";
     }
     void qtyTypedInTheDialog() {
         QFETCH(double, value);

@@ -745,6 +745,8 @@ private Q_SLOTS:
         SuperSelector *selector = nullptr;
         QTRY_VERIFY((selector = onTop<SuperSelector>()) && !selector->isLoading());
         QCOMPARE(selector->windowTitle(), QString("单据列表"));
+        QVERIFY(drive::shows(selector, "单据列表")); // on the page: a phone page has no window title
+        QVERIFY(selector->findChild<QWidget *>("selectorTitle")->isVisible());
         const SandboxRequest asked = requestsTo(t.sb, "bill/search_list").last();
         QCOMPARE(asked.queryValue("page"), QString("1"));
         QCOMPARE(asked.queryValue("page_size"), QString("30"));

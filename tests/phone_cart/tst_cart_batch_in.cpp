@@ -113,6 +113,18 @@ private Q_SLOTS:
         QCOMPARE(b.sku()->batchs.first()->diffQty, 7.5);
         QCOMPARE(b.line->qty, 7.5);
         QVERIFY(toasts.texts().isEmpty());
+        // Its dialog takes no negative: a minus typed first is refused out loud.
+        drive::press(qtyIn(editor->batchRows().first())->qtyButton());
+        TextEditor *field = inputEditor();
+        QVERIFY(field);
+        QTRY_VERIFY(field->field()->hasFocus());
+        QTest::keyClicks(field->field(), "-");
+        QCOMPARE(toasts.texts(), QStringList{"不允许输入负数!"});
+        QCOMPARE(field->text(), QString("7.5")); // the offered quantity, selected, stays
+        ModalRoute *dialog = ModalRoute::top();
+        drive::press(dialog->findChild<QWidget *>(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(ModalRoute::top() != dialog);
+        QCOMPARE(b.sku()->qty(), 7.5);
     }
 
     // The header stepper over batches of 0.5 and 3: minus skips what would go
@@ -131,7 +143,11 @@ private Q_SLOTS:
         QVERIFY(typeQty(editor->allStepper(), "5"));
         QTRY_COMPARE(batchQtys(b.sku()), (QStringList{"A1:5", "A2:5"}));
         QCOMPARE(b.sku()->qty(), 10.0);
-        // The field takes a minus only before digits, as the user puts it there.
+        // A negative typed as the user types it, sign first, changes nothing (it set every batch to 3).
+        QVERIFY(typeQty(editor->allStepper(), "-3"));
+        QTRY_VERIFY(!ModalRoute::top());
+        QCOMPARE(batchQtys(b.sku()), (QStringList{"A1:5", "A2:5"}));
+        // The field takes a minus before digits too, as the user puts it there.
         drive::press(editor->allStepper()->qtyButton());
         TextEditor *field = inputEditor();
         QVERIFY(field);

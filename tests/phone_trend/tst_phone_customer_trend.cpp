@@ -171,8 +171,9 @@ private Q_SLOTS:
         const QList<CustomerLevelCountData> levels{level("零售价", 5), level("批发价", 9), level("VIP价", 9)};
         QCOMPARE(CustomerTrendPage::biggestOf(levels), 1);
         QCOMPARE(CustomerTrendPage::centreText(levels[1], 123), QStringLiteral("7.32%\n批发价"));
-        // No customers: no share (it read "inf%").
-        QCOMPARE(CustomerTrendPage::centreText(levels[1], 0), QStringLiteral("批发价"));
+        // No customers: nothing (it read "inf%", then the name alone).
+        QCOMPARE(CustomerTrendPage::centreText(levels[1], 0), QString());
+        QCOMPARE(CustomerTrendPage::centreText(level("批发价", 0), 123), QString());
         QCOMPARE(CustomerTrendPage::biggestOf({level("零售价", 0), level("批发价", 0)}), 0);
         QCOMPARE(CustomerTrendPage::biggestOf({}), 0);
         QCOMPARE(CustomerTrendPage::countText(2.0), QStringLiteral("2"));
@@ -186,6 +187,19 @@ private Q_SLOTS:
         QCOMPARE(CustomerTrendChart::tipText(p), QStringLiteral("2026-03\n新增：3\n活跃：20\n沉寂：5"));
         // Trading and dormant in one quarter can pass all: the rest does not go below 0.
         QCOMPARE(CustomerTrendChart::segments(p).rest, 0.0);
+    }
+
+    // A period without customers: the ring's centre shows nothing, not a level's name.
+    void emptyPeriodLeavesTheRingBlank() {
+        const Json none{{"date", "2026-12"}, {"new_count", 0}, {"trade_count", 0}, {"Lazy_count", 0}, {"all_count", 0}};
+        h().server().answerNext("GET", "home/block/cust_trend", SandboxReply::ok(Json::array({none})), 5);
+        CustomerTrendPage *page = open(); // the home card may ask too
+        QVERIFY(page);
+        QTRY_VERIFY(!page->levels().isEmpty());
+        QCOMPARE(page->totalText()->text(), QStringLiteral("客户总数 ┋0┋家"));
+        QVERIFY(page->ringChart()->centreLabel());
+        QCOMPARE(page->ringChart()->centreLabel()->text(), QString());
+        QVERIFY(!page->ringChart()->centreLabel()->isVisible());
     }
 
     // A refused trend keeps the summary and shows no bars; the levels still load.

@@ -97,7 +97,7 @@ private Q_SLOTS:
     }
     void cleanup() { h_.reset(); }
 
-    // "更多" opens the last 30 days up to now, largest sales first; the selector shows
+    // "更多" opens the last 30 days as whole days, largest sales first; the selector shows
     // that range; each card's sales are the member's posted sales; a card opens his detail.
     void opensTheLastThirtyDays() {
         PerformancePage *page = open();
@@ -105,11 +105,11 @@ private Q_SLOTS:
         const SandboxRequest first = asked().first();
         QCOMPARE(first.queryValue("desc"), QStringLiteral("sale_total"));
         QVERIFY(!first.hasQuery("asc"));
+        const QDate today = Clock::today();
+        QCOMPARE(first.queryValue("start_time"), today.addDays(-30).toString("yyyy-MM-dd") + " 00:00:00.000");
+        QCOMPARE(first.queryValue("end_time"), today.toString("yyyy-MM-dd") + " 23:59:59.000");
         const QDateTime start = QDateTime::fromString(first.queryValue("start_time"), kStamp);
         const QDateTime end = QDateTime::fromString(first.queryValue("end_time"), kStamp);
-        QVERIFY(start.isValid() && end.isValid());
-        QCOMPARE(start.secsTo(end), 2592000);
-        QVERIFY(std::abs(end.secsTo(Clock::now())) < 60);
         QCOMPARE(page->scopeType(), TimeScopeType::scope);
         QCOMPARE(textOf(page->selector()->content(), nullptr),
                  start.toString("yy-MM-dd") + " ~ " + end.toString("yy-MM-dd"));

@@ -192,7 +192,8 @@ private Q_SLOTS:
             closeAll();
 
             auto picking = Routes::inst().to(new SuperSelector(
-                {.storageKey = "GalleryTp",
+                {.title = "往来单位",
+                 .storageKey = "GalleryTp",
                  .listUrl = "base/tp/list",
                  .itemBuilder = [](const nlohmann::ordered_json &m, const QString &) {
                      auto *name = textView(QString::fromStdString(m.value("name", std::string())), {.fontSize = 14.2});

@@ -443,6 +443,27 @@ private Q_SLOTS:
         QVERIFY(waitUntil([] { return !ModalRoute::top() || !ModalRoute::top()->findChild<PrintLabelForm *>(); }));
     }
 
+    // Until its template arrives the form and its print button have the roll's page:
+    // 80 mm wide, without end, 5 mm margins.
+    void rollPageBeforeTheTemplate() {
+        LabelHost h;
+        h.sb.server().delayNext("GET", kList, 4000);
+        auto t = PrintLabelForm::open({label(1, 1)});
+        PrintLabelForm *form = nullptr;
+        QVERIFY(waitUntil([&] {
+            form = ModalRoute::top() ? ModalRoute::top()->findChild<PrintLabelForm *>() : nullptr;
+            return form && form->printButton()->isVisible();
+        }));
+        QVERIFY(!form->pdfBytes());
+        const double mm5 = 14.173228346456694;
+        const PageFormat roll{226.7716535433071, std::numeric_limits<double>::infinity(), mm5, mm5, mm5, mm5};
+        QCOMPARE(form->pageFormat(), roll);
+        QCOMPARE(form->printButton()->args().pageFormat, roll);
+        QVERIFY(std::isinf(form->printButton()->args().pageFormat.height));
+        QVERIFY(h.form()); // the template arrives in its time
+        QCOMPARE(form->pageFormat().height, 85.03937007874016);
+    }
+
     // A firm without templates: the toast, and the window closes.
     void formWithoutTemplate() {
         LabelHost h(QStringLiteral("13800138200"));

@@ -2,6 +2,10 @@
 #include "report_centre_fixture.h"
 #include "support/test_registry.h"
 #include "util/theme.h"
+#include "widgets/dialog/modal_route.h"
+#include "widgets/editor/super_selector.h"
+#include "widgets/editor/click_item.h"
+#include "widgets/text/super_rich_text.h"
 #include "widgets/button/ex_button.h"
 
 using namespace reportc;
@@ -103,6 +107,34 @@ private Q_SLOTS:
         QVERIFY(reloadedAfter(before));
         QCOMPARE(last().queryValue(key), value);
         QCOMPARE(last().queryValue("type_id"), QString("4"));
+    }
+
+    // The goods and partner pickers open under their titles.
+    void pickersShowTheirTitles_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("goods") << "货品" << "货品列表" << "base/goods/list";
+        QTest::newRow("partner") << "往来单位" << "往来单位" << "base/tp/list";
+    }
+    void pickersShowTheirTitles() {
+        QFETCH(QString, row);
+        QFETCH(QString, title);
+        QFETCH(QString, path);
+        BillTotalFilterPage *page = openFilterPage(form_->filterButton());
+        QVERIFY(page && page->item(row));
+        drive::press(page->item(row)->valueArea());
+        SuperSelector *picker = nullptr;
+        QVERIFY(waitUntil([&picker] {
+            picker = ModalRoute::top() ? ModalRoute::top()->findChild<SuperSelector *>() : nullptr;
+            return picker && !picker->isLoading();
+        }));
+        QCOMPARE(reportRequests(sb(), path).isEmpty(), false);
+        auto *heading = picker->findChild<SuperRichText *>("selectorTitle");
+        QVERIFY(heading);
+        QCOMPARE(heading->text(), title);
+        QVERIFY(heading->isVisible());
+        QVERIFY(!heading->visibleRegion().isEmpty());
     }
 
     // A type chosen and unchosen leaves nothing; an eleventh value of one attribute is refused.

@@ -1,3 +1,4 @@
+#include "editors/editor_helpers.h"
 #include "statement_fixture.h"
 #include "support/test_registry.h"
 #include "widgets/button/ex_button.h"
@@ -214,6 +215,33 @@ private Q_SLOTS:
         const int beforeFalse = requestsOf(sb(), kList).size();
         ModalRoute::closeOwn(f, false);
         QTRY_COMPARE(requestsOf(sb(), kList).size(), beforeFalse + 1);
+    }
+
+    // 创建时间 picked in the calendar goes out from the first day's start to the last day's end,
+    // and the customer created that day is listed.
+    void creationDatesPickedInTheCalendar() {
+        const Json *p = world().partners().partner(kSiJiQing);
+        const QDate created = QDateTime::fromString(QString::fromStdString(p->value("create_time", std::string())),
+                                                    "yyyy-MM-dd HH:mm:ss").date();
+        QVERIFY(created.isValid());
+        StatementListForm *form = h().openList(1);
+        StatementFilter *f = openFilter(form);
+        auto *range = f->findChild<DateRangeSelector *>("创建时间");
+        QVERIFY(range);
+        drive::click(range->button(), Qt::LeftButton);
+        QTRY_VERIFY(openCalendar());
+        clickDay(created);
+        clickDay(created);
+        clickInRoute("保存");
+        QTRY_VERIFY(!openCalendar());
+        const int requests = requestsOf(sb(), kList).size();
+        drive::press(f->applyButton());
+        QTRY_COMPARE(requestsOf(sb(), kList).size(), requests + 1);
+        const QString day = created.toString("yyyy-MM-dd");
+        QCOMPARE(lastQuery(), "page=1&page_size=50&tp_type=1&desc=debt&min_date=" + day + " 00:00:00.000&max_date=" + day
+                                  + " 23:59:59.000");
+        QVERIFY(StatementHost::waitIdle(form->gridController()));
+        QVERIFY(idsOf(form->gridController()).contains(kSiJiQing));
     }
 
     // Ten levels at most: the eleventh toasts, removing one makes room.

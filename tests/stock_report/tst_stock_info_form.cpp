@@ -7,6 +7,8 @@
 #include "util/pub_function.h"
 #include "json/number_text.h"
 #include "util/stock_theme.h"
+#include "widgets/dialog/modal_route.h"
+#include "widgets/editor/text_editor.h"
 #include "widgets/mouse_keyboard_control.h"
 #include "widgets/paint/decorated_box.h"
 #include "widgets/text/money_text.h"
@@ -335,6 +337,19 @@ private Q_SLOTS:
         QVERIFY(stafftest::enterInDialog(offered));
         QTest::qWait(100);
         QCOMPARE(stafftest::bodies(h.sb, "POST", "bill/adjust_cost").size(), adjusted);
+
+        // A minus put in front of the offered price is refused out loud; the price stays (it emptied the field).
+        drive::press(form->costButton());
+        TextEditor *field = nullptr;
+        QVERIFY(waitFor([&] { return ModalRoute::top() && (field = ModalRoute::top()->findChild<TextEditor *>()); }));
+        QTRY_VERIFY(field->field()->hasFocus());
+        QTest::keyClick(field->field(), Qt::Key_Home);
+        QTest::keyClicks(field->field(), "-");
+        QCOMPARE(field->text(), offered);
+        QVERIFY(h.toasted(QStringLiteral("不允许输入负数!")));
+        ModalRoute *dialog = ModalRoute::top();
+        drive::press(dialog->findChild<QWidget *>(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(ModalRoute::top() != dialog);
 
         before = custtest::sent(h.sb, "GET", "report/stock/info").size();
         drive::press(form->costButton());

@@ -211,12 +211,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QDateTime>("start");
         QTest::addColumn<QDateTime>("end");
-        const QDateTime now(QDate(2024, 7, 10), QTime(15, 30));
         QTest::newRow("month") << "month" << "2024-05" << QDateTime(QDate(2024, 5, 1), QTime(0, 0))
                                << QDateTime(QDate(2024, 5, 31), QTime(23, 59, 59));
         QTest::newRow("quarter") << "quarter" << "2024-Q2" << QDateTime(QDate(2024, 4, 1), QTime(0, 0))
                                  << QDateTime(QDate(2024, 6, 30), QTime(23, 59, 59));
-        QTest::newRow("days") << "days" << "30" << now.addDays(-30) << QDateTime(QDate(2024, 7, 10), QTime(23, 59, 59));
+        QTest::newRow("days") << "days" << "30" << QDateTime(QDate(2024, 6, 10), QTime(0, 0))
+                              << QDateTime(QDate(2024, 7, 10), QTime(23, 59, 59));
         QTest::newRow("birthday") << "birthday" << "7" << QDateTime(QDate(2024, 7, 10), QTime(0, 0))
                                   << QDateTime(QDate(2024, 7, 17), QTime(23, 59, 59));
     }

@@ -67,9 +67,12 @@ private Q_SLOTS:
         auto *form = h().open<PerformanceForm>("PerformanceForm");
         QVERIFY(form);
         const SandboxRequest first = asked().first();
-        QCOMPARE(itemsOf(first), (QStringList{"start_time=" + form->dateCombo()->start().toString(kTime),
-                                              "end_time=" + form->dateCombo()->end().toString(kTime), "desc=sale_total"}));
-        QCOMPARE(form->dateCombo()->start().date(), Clock::today().addDays(-30));
+        // The last 30 days from the first day's start to today's end, as every report counts them.
+        const QDate today = Clock::today();
+        QCOMPARE(itemsOf(first), (QStringList{"start_time=" + today.addDays(-30).toString("yyyy-MM-dd") + " 00:00:00.000",
+                                              "end_time=" + today.toString("yyyy-MM-dd") + " 23:59:59.000",
+                                              "desc=sale_total"}));
+        QCOMPARE(form->dateCombo()->start(), today.addDays(-30).startOfDay());
         const int n = int(form->staffRows().size());
         QVERIFY(n > 1);
         QCOMPARE(form->countText()->text(), "统计人数\n┋" + QString::number(n) + "┋");

@@ -92,6 +92,31 @@ private Q_SLOTS:
         QCOMPARE(bills->type(), QStringLiteral("S"));
     }
 
+    // "月" with a row whose month is empty: the chart paints it without a label, a double
+    // click on it opens nothing, the next row still opens its month.
+    void monthWithoutADate() {
+        auto *form = h().open<SaleTrendForm>("SaleTrendForm");
+        const QString month = Clock::today().toString("yyyy-MM");
+        sb().server().answerNext("GET", "home/block/sale_trend",
+                                 SandboxReply::ok(Json::array({trendRow("", 120, 80), trendRow(qPrintable(month), 300, 200)})));
+        const int before = int(asked().size());
+        drive::press(form->tabBar()->tabButtons().at(1));
+        QTRY_VERIFY(asked().size() > before);
+        QVERIFY(TrendHost::waitIdle(form->gridController()));
+        QCOMPARE(form->loadedRows().size(), 2);
+        (void)form->lineChart()->grab(); // the labels are painted by hand
+        QCOMPARE(SaleTrendForm::axisLabel(form->loadedRows(), 0, true), QString());
+        QCOMPARE(SaleTrendForm::axisLabel(form->loadedRows(), 1, true), Clock::today().toString("MM") + "-01");
+        QCOMPARE(form->gridController()->rows().size(), 2);
+        GridDriver grid{form->grid()};
+        grid.doubleClick("sale_total", 0);
+        grid.doubleClick("sale_total", 1);
+        auto *bills = floating<SaleTrendDetailPage>();
+        QVERIFY(bills);
+        QCOMPARE(ModalRoute::stack().size(), 1);
+        QCOMPARE(bills->startTime().date(), QDate(Clock::today().year(), Clock::today().month(), 1));
+    }
+
     // A day's bills add up to its row: the sales amount for "S", collections from the 回款金额 column for "P".
     void billsAddUpToTheRow_data() {
         QTest::addColumn<QString>("field");

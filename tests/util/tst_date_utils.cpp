@@ -87,21 +87,48 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("text");
         QTest::newRow("default") << "" << "2024-03-05";
+        QTest::newRow("query date time") << "yyyy-MM-dd HH:mm:ss.zzz" << "2024-03-05 07:08:09.042";
+        QTest::newRow("milliseconds unpadded") << "s.z" << "9.42";
         QTest::newRow("date time") << "yyyy-MM-dd HH:mm:ss" << "2024-03-05 07:08:09";
+        QTest::newRow("minutes") << "yyyy-MM-dd HH:mm" << "2024-03-05 07:08";
+        QTest::newRow("two y time") << "yy-MM-dd HH:mm" << "24-03-05 07:08";
+        QTest::newRow("birthday") << "MM-dd" << "03-05";
         QTest::newRow("three y") << "yyy-MM-dd HH:mm" << "2024-03-05 07:08";
         QTest::newRow("two y") << "yy-MM-dd" << "24-03-05";
         QTest::newRow("month day time") << "MM-dd HH:mm" << "03-05 07:08";
         QTest::newRow("packed") << "MMdd" << "0305";
         QTest::newRow("unpadded") << "M-d H:m:s" << "3-5 7:8:9";
+        QTest::newRow("month and day") << "M-d" << "3-5";
         QTest::newRow("other characters copied") << QString::fromUtf8("yyyy年M月d日 a") << QString::fromUtf8("2024年3月5日 a");
     }
     void timeToStr() {
         QFETCH(QString, pattern);
         QFETCH(QString, text);
-        const QDateTime date = at(2024, 3, 5, 7, 8, 9);
+        const QDateTime date = at(2024, 3, 5, 7, 8, 9, 42);
         QCOMPARE(pattern.isEmpty() ? ::timeToStr(date) : ::timeToStr(date, pattern), text);
         if (pattern.isEmpty())
             QCOMPARE(TimeUtils::formatDate(date), text);
+    }
+
+    // Texts from a reply that are no date read as none and show as "", where strToTime throws.
+    void replyTextsThatAreNoDate_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("a month's day alone") << "-01";
+        QTest::newRow("a word") << QString::fromUtf8("昨天");
+        QTest::newRow("digits") << "20240";
+    }
+    void replyTextsThatAreNoDate() {
+        QFETCH(QString, text);
+        QCOMPARE(readTime(text), std::nullopt);
+        QCOMPARE(readTimeStr(text, "MM-dd"), QString());
+        if (!text.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(FormatException, strToTime(text));
+    }
+    void replyTextsThatAreDates() {
+        QCOMPARE(readTime(QString("2024-03-05 07:08:09")), std::optional(at(2024, 3, 5, 7, 8, 9)));
+        QCOMPARE(readTimeStr(QString("2024-03-01"), "MM-dd"), QString("03-01"));
+        QCOMPARE(readTime(std::nullopt), std::nullopt);
     }
 
     void nulls() {

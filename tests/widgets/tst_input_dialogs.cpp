@@ -1,5 +1,6 @@
 #include "support/drive.h"
 #include "support/test_registry.h"
+#include "support/toast_recorder.h"
 #include "widget_helpers.h"
 #include "widgets/dialog/input_dialog.h"
 #include "widgets/editor/text_editor.h"
@@ -34,7 +35,9 @@ private Q_SLOTS:
         QTest::newRow("four places by default") << "3.14159" << -1 << false << "3.1415";
         QTest::newRow("letters cut the rest") << "12a3" << -1 << false << "12";
         QTest::newRow("point first") << ".5" << -1 << false << "";
-        QTest::newRow("lone minus") << "-" << -1 << true << "";
+        QTest::newRow("lone minus, the first key of a negative") << "-" << -1 << true << "-";
+        QTest::newRow("minus then point") << "-.5" << -1 << true << "-";
+        QTest::newRow("negative with places") << "-3.14159" << -1 << true << "-3.1415";
         QTest::newRow("pasted negative") << "-1.25" << -1 << true << "-1.25";
         QTest::newRow("negative without the switch") << "-5" << -1 << false << "";
         QTest::newRow("two places") << "1.239" << 2 << false << "1.23";
@@ -59,6 +62,24 @@ private Q_SLOTS:
         e.show();
         typeInto(&e, "1.2a3456");
         QCOMPARE(e.text(), QString("1.2345"));
+    }
+
+    // Key by key: a minus first stays where negatives are allowed; where they are not
+    // it is refused with the toast, the text left as it was.
+    void minusTypedFirst() {
+        ToastRecorder toasts;
+        TextEditor allowed({.enableMinus = true, .keyboardType = KeyboardType::decimal});
+        allowed.show();
+        typeInto(&allowed, "-3");
+        QCOMPARE(allowed.text(), QString("-3"));
+        QVERIFY(toasts.texts().isEmpty());
+        TextEditor refused({.keyboardType = KeyboardType::decimal});
+        refused.show();
+        typeInto(&refused, "12");
+        refused.field()->setCursorPosition(0);
+        QTest::keyClicks(refused.field(), "-");
+        QCOMPARE(refused.text(), QString("12"));
+        QCOMPARE(toasts.texts(), QStringList{"不允许输入负数!"});
     }
 
     void minusTypedBeforeTheDigits() {

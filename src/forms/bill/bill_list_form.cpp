@@ -87,7 +87,7 @@ std::function<QVariant(const MosraCell &)> tradeOnly(std::function<double(const 
 
 QVariant minuteText(const MosraCell &cell) {
     const QString text = cell.value().isNull() ? QString() : cell.value().toString();
-    return timeStrToStr(text, QStringLiteral("yyyy-MM-dd HH:mm"));
+    return readTimeStr(text, QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 void paintStatus(QPainter &p, const QRectF &box, const MosraColumnRendererContext &ctx) {

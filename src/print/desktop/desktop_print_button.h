@@ -30,6 +30,7 @@ public:
     explicit DesktopPrintButton(DesktopPrintButtonArgs args, QWidget *parent = nullptr);
     // The form's current values; the builder stays.
     void setArgs(DesktopPrintButtonArgs args);
+    const DesktopPrintButtonArgs &args() const { return args_; }
 
     ExIconButton *printButton() const { return print_; }
     ExIconButton *dialogButton() const { return dialog_; }

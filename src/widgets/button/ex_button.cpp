@@ -71,7 +71,7 @@ BillBar::BillBar(BillBarArgs a, QWidget *parent)
               const TextStyle grey = TST::caption();
               auto *left = new FlexList({textView(a.typeName, TST::body()),
                                          textView(a.billCode.value_or(QString()), grey),
-                                         textView(timeStrToStr(a.billDate), grey)},
+                                         textView(readTimeStr(a.billDate), grey)},
                                         {.axis = FlexAxis::column, .mainSize = MainAxisSize::min,
                                          .crossAlignment = CrossAxisAlignment::start});
               auto *qty = new QtyText({.title = QString(), .titleStyle = grey, .qty = a.qty, .style = numberStyle(a.qty),

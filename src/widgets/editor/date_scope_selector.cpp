@@ -56,7 +56,8 @@ std::optional<Strip> stripOf(const QString &preset, int count) {
     return s;
 }
 
-QDateTime thirtyDaysAgo() { return Clock::now().addDays(-30); }
+// The default period: the last 30 days, whole days.
+QDateTime thirtyDaysAgo() { return TimeUtils::dayStart(Clock::now().addDays(-30)); }
 } // namespace
 
 // ---- DateScopeCombo ----
@@ -65,7 +66,7 @@ QStringList DateScopeCombo::menuEntries() { return DateScopeMixin::presets() + Q
 
 DateScopeCombo::DateScopeCombo(DateScopeComboArgs args, QWidget *parent)
     : QWidget(parent), args_(std::move(args)), start_(args_.begin.value_or(thirtyDaysAgo())),
-      end_(args_.end.value_or(Clock::now())), mode_(args_.timeType), menu_(new OverlayEntrySheet(this)) {
+      end_(args_.end.value_or(TimeUtils::dayEnd(Clock::now()))), mode_(args_.timeType), menu_(new OverlayEntrySheet(this)) {
     setFixedSize(int(std::lround(args_.width)), int(std::lround(args_.height)));
     auto *row = new FlexLayout(FlexAxis::row, this);
     row->setContentsMargins(args_.padding.margins());
@@ -233,7 +234,7 @@ QStringList DateScopePageSelector::sheetPresets() {
 
 DateScopePageSelector::DateScopePageSelector(DateScopePageSelectorArgs args, QWidget *parent)
     : QWidget(parent), args_(std::move(args)), start_(args_.begin.value_or(thirtyDaysAgo())),
-      end_(args_.end.value_or(Clock::now())), mode_(args_.timeType),
+      end_(args_.end.value_or(TimeUtils::dayEnd(Clock::now()))), mode_(args_.timeType),
       list_(args_.list ? args_.list : std::make_shared<QList<DatePeriod>>()) {
     index_ = list_->isEmpty() ? 0 : int(list_->size()) - 1;
     setFixedHeight(40);
@@ -340,7 +341,9 @@ QWidget *DateScopePageSelector::buildSheet() {
     }
     auto *range = new DateRangeSelector(
         {.begin = start_, .end = end_,
-         .onChanged = [this](const DateRange &r) { pickRange(r.start.startOfDay(), r.end.startOfDay()); },
+         .onChanged = [this](const DateRange &r) {
+             pickRange(TimeUtils::dayStart(r.start.startOfDay()), TimeUtils::dayEnd(r.end.startOfDay()));
+         },
          .onClear = [this] {
              start_.reset();
              end_.reset();

@@ -123,11 +123,24 @@ SuperSelector::SuperSelector(SuperSelectorArgs args, QWidget *parent) : QWidget(
                                          .iconSize = 22, .iconColor = ThemeColor::text()});
     scanButton->setObjectName(QStringLiteral("scanButton"));
     scanButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto *bar = new FlexList({close, field_, scanButton}, {.axis = FlexAxis::row,
-                                                           .padding = Insets{5, 5, 5, 5},
-                                                           .height = 50,
-                                                           .color = ThemeColor::appBar(),
-                                                           .flexes = {0, 1, 0}});
+    // The title stands in the bar itself: no window frame shows it on the phone, nor on a floating window.
+    QList<QWidget *> barItems{close};
+    QList<int> barFlexes{0};
+    if (!args_.title.isEmpty()) {
+        auto *title = textView(args_.title, TST::contentBold());
+        title->setObjectName(QStringLiteral("selectorTitle"));
+        title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        title->setContentsMargins(4, 0, 8, 0);
+        barItems << title;
+        barFlexes << 0;
+    }
+    barItems << field_ << scanButton;
+    barFlexes << 1 << 0;
+    auto *bar = new FlexList(barItems, {.axis = FlexAxis::row,
+                                        .padding = Insets{5, 5, 5, 5},
+                                        .height = 50,
+                                        .color = ThemeColor::appBar(),
+                                        .flexes = barFlexes});
 
     recents_ = new QWidget;
     recents_->setObjectName(QStringLiteral("recentBlock"));

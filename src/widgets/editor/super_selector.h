@@ -17,7 +17,7 @@ class TextEditor;
 struct SuperSelectorArgs {
     using Map = nlohmann::ordered_json;
     int pageSize = 30;
-    QString title;                        // the screen's title (its window title)
+    QString title;                        // the screen's title, shown in its bar
     QString storageKey;                   // preference key of the recent records; + "_searchStr" the recent searches
     int maxRecent = 9;                    // recent records kept, and recent searches
     QString listUrl;                      // the list endpoint, relative to the server

@@ -5,6 +5,7 @@
 #include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
 #include "util/theme.h"
+#include "util/toast.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -14,6 +15,7 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 namespace {
 // Characters as the user sees them (a surrogate pair or a combined mark is one).
@@ -69,9 +71,19 @@ InputFormatter dateMaskFormatter() {
 }
 
 InputFormatter decimalFormatter(std::optional<int> decimalPlaces, bool enableMinus) {
-    const QString head = enableMinus ? QStringLiteral("^([0-9]+|-[0-9]+)") : QStringLiteral("^[0-9]+");
-    const QString tail = QStringLiteral("(\\.)?[0-9]{0,%1}").arg(decimalPlaces.value_or(4));
-    return allowFormatter(QRegularExpression(head + tail));
+    const QString number = QStringLiteral("[0-9]+(\\.)?[0-9]{0,%1}").arg(decimalPlaces.value_or(4));
+    // The minus is the first key of a negative number, so it stays on its own.
+    if (enableMinus)
+        return allowFormatter(QRegularExpression(QStringLiteral("^(-?") + number + QStringLiteral("|-)")));
+    const InputFormatter allow = allowFormatter(QRegularExpression(QStringLiteral("^") + number));
+    return [allow](const QString &oldText, const QString &newText) {
+        // Refused out loud, the text left as it was: dropped quietly it turned -3 into 3.
+        if (newText.startsWith(QLatin1Char('-')) && !oldText.startsWith(QLatin1Char('-'))) {
+            Toast::show(QStringLiteral("不允许输入负数!"));
+            return allow(oldText, oldText);
+        }
+        return allow(oldText, newText);
+    };
 }
 
 void TextController::setText(const QString &text) {
@@ -273,6 +285,16 @@ QString TextEditor::filtered(const QString &oldText, const QString &newText) con
 void TextEditor::userEdited(const QString &text) {
     const QString old = controller_->text();
     const QString t = filtered(old, text);
+    const std::optional<KeySelection> before = std::exchange(beforeKey_, std::nullopt);
+    if (t == old && text != old && field_ && before) {
+        // A refused key changes nothing, not even the selection it would have typed over.
+        setFieldText(old);
+        if (before->start >= 0 && before->start + before->length <= old.size())
+            field_->setSelection(before->start, before->length);
+        else
+            field_->setCursorPosition(std::min(before->cursor, int(old.size())));
+        return;
+    }
     if (t != text) {
         const int cursor = std::min(int(t.size()), cursorPosition() - int(text.size() - t.size()));
         setFieldText(t);
@@ -372,6 +394,9 @@ bool TextEditor::eventFilter(QObject *watched, QEvent *event) {
                 args_.onTap();
             break;
         case QEvent::KeyPress:
+            if (field_)
+                beforeKey_ = KeySelection{field_->selectionStart(), int(field_->selectedText().size()),
+                                          field_->cursorPosition()};
             if (area_) {
                 auto *k = static_cast<QKeyEvent *>(event);
                 if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !enterStartsLine()) {

@@ -152,6 +152,13 @@ private:
     bool hovered_ = false;
     bool autofocusDone_ = false;
     bool syncing_ = false;
+    // The field's selection before the key being handled: a key the filter refuses leaves it as it was.
+    struct KeySelection {
+        int start = -1; // -1: no selection, only the cursor
+        int length = 0;
+        int cursor = 0;
+    };
+    std::optional<KeySelection> beforeKey_;
 };
 
 struct TextInputTileArgs {

@@ -47,7 +47,7 @@ FormGridColumns CustomerListForm::buildColumns() {
     cols->append(moneyColumn("debt", "累计应收", 100));
     auto birthday = textColumn("birthday", "生日", 80);
     birthday->formatter = [](const MosraCell &c) -> QVariant {
-        return timeStrToStr(customer_list_form::custCellText(c), QStringLiteral("MM-dd"));
+        return readTimeStr(customer_list_form::custCellText(c), QStringLiteral("MM-dd"));
     };
     cols->append(birthday);
     cols->append(textColumn("owner_name", "业务员", 150));

@@ -29,7 +29,7 @@ MosraColumnPtr moneyColumn(const char *field, const char *title, double width) {
 MosraColumnPtr createTimeColumn() {
     auto created = textColumn("create_time", "创建时间", 130);
     created->formatter = [](const MosraCell &c) -> QVariant {
-        return timeStrToStr(tpCellText(c), QStringLiteral("yyyy-MM-dd HH:mm"));
+        return readTimeStr(tpCellText(c), QStringLiteral("yyyy-MM-dd HH:mm"));
     };
     return created;
 }

@@ -22,7 +22,7 @@ WarehouseListForm::WarehouseListForm(QWidget *parent)
     auto created = ml::textColumn(QStringLiteral("创建时间"), "create_time", 130);
     created->formatter = [](const MosraCell &c) {
         const QString text = c.value().toString();
-        return QVariant(timeStrToStr(text.isEmpty() ? std::nullopt : std::optional(text), QStringLiteral("yyyy-MM-dd HH:mm")));
+        return QVariant(readTimeStr(text.isEmpty() ? std::nullopt : std::optional(text), QStringLiteral("yyyy-MM-dd HH:mm")));
     };
     tabCols_->append(created);
     auto status = ml::textColumn(QStringLiteral("状态"), "status");

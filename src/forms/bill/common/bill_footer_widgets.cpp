@@ -483,9 +483,9 @@ BillOtherInfoWidget::BillOtherInfoWidget(BM &bm, BillNotifier &footer, QWidget *
 QString BillOtherInfoWidget::text() const {
     QString out = QStringLiteral("制单人：") + bm_.makerName;
     if (!bm_.createTime.isEmpty())
-        out += QStringLiteral("    制单时间：") + timeStrToStr(bm_.createTime, QStringLiteral("yy-MM-dd HH:mm"));
+        out += QStringLiteral("    制单时间：") + readTimeStr(bm_.createTime, QStringLiteral("yy-MM-dd HH:mm"));
     if (!bm_.accountTime.isEmpty())
-        out += QStringLiteral("    下单时间：") + timeStrToStr(bm_.accountTime, QStringLiteral("yy-MM-dd HH:mm"));
+        out += QStringLiteral("    下单时间：") + readTimeStr(bm_.accountTime, QStringLiteral("yy-MM-dd HH:mm"));
     return out;
 }
 

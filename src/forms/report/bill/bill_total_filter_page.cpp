@@ -250,7 +250,7 @@ void BillTotalFilterPage::clearFilter() {
 
 QCoro::Task<> BillTotalFilterPage::pickGoods() {
     auto picking = filter_page::pickSearched(QStringLiteral("SearchGoods"), QStringLiteral("base/goods/list"), "code",
-                                             selectorRow, this);
+                                             selectorRow, this, QStringLiteral("货品列表"));
     const std::optional<Json> picked = co_await picking;
     if (!picked)
         co_return;
@@ -260,7 +260,7 @@ QCoro::Task<> BillTotalFilterPage::pickGoods() {
 
 QCoro::Task<> BillTotalFilterPage::pickPartner() {
     auto picking = filter_page::pickSearched(QStringLiteral("SearchTp"), QStringLiteral("base/tp/list"), "tel",
-                                             selectorRow, this);
+                                             selectorRow, this, QStringLiteral("往来单位"));
     const std::optional<Json> picked = co_await picking;
     if (!picked)
         co_return;

@@ -26,6 +26,8 @@
 #include <cmath>
 
 namespace sale_trend_form {
+// A sum of a reply's figures past the range of doubles has no text (rounding refuses it).
+inline QString sumText(double v) { return std::isfinite(v) ? roundToTotal(v) : QString(); }
 namespace {
 
 const QString kMark = QStringLiteral("┋");
@@ -206,7 +208,7 @@ QString SaleTrendForm::axisLabel(const QList<SaleTrendData> &rows, double x, boo
     if (i < 0 || i >= rows.size())
         return QString();
     const QString date = rows[i].date.value_or(QString());
-    return timeStrToStr(monthly ? date + QStringLiteral("-01") : date, QStringLiteral("MM-dd"));
+    return readTimeStr(monthly ? date + QStringLiteral("-01") : date, QStringLiteral("MM-dd"));
 }
 
 void SaleTrendForm::choose(int tab) {
@@ -254,8 +256,8 @@ void SaleTrendForm::rebuildHead() {
     if (!rows_.isEmpty())
         periodText_->setText(QStringLiteral("统计时段\n") + rows_.first().date.value_or(QString()) + QStringLiteral(" ~ ")
                              + rows_.last().date.value_or(QString()));
-    salesText_->setText(QStringLiteral("累计销售\n") + sale_trend_form::kMark + roundToTotal(salesTotal_) + sale_trend_form::kMark);
-    cashText_->setText(QStringLiteral("累计回款\n") + sale_trend_form::kMark + roundToTotal(cashTotal_) + sale_trend_form::kMark);
+    salesText_->setText(QStringLiteral("累计销售\n") + sale_trend_form::kMark + sale_trend_form::sumText(salesTotal_) + sale_trend_form::kMark);
+    cashText_->setText(QStringLiteral("累计回款\n") + sale_trend_form::kMark + sale_trend_form::sumText(cashTotal_) + sale_trend_form::kMark);
 }
 
 void SaleTrendForm::rebuildChart() {
@@ -332,7 +334,7 @@ void SaleTrendForm::openRow(const MosraRowPtr &row, const MosraColumnPtr &column
     if (date.isEmpty())
         return;
     const bool monthly = kind_ == QLatin1String("month");
-    const std::optional<QDateTime> day = strToTime(monthly ? date + QStringLiteral("-01") : date);
+    const std::optional<QDateTime> day = readTime(monthly ? date + QStringLiteral("-01") : date);
     if (!day)
         return;
     const QDateTime start = monthly ? TimeUtils::monthStart(*day) : TimeUtils::dayStart(*day);

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace goods_jxc_info_form {
 namespace {
@@ -56,6 +57,9 @@ FormGridColumns historyColumns() {
 QList<QPair<QString, QString>> GoodsJxcInfoForm::figures(const GoodsJxcListData &d) {
     const double finalQty = d.upQty + d.purQty + d.saleQty + d.transQty + d.adjQty;
     const double finalTotal = d.upTotal + d.purTotal + d.saleTotal + d.transTotal + d.adjTotal;
+    // A sum of the reply's figures past the range of doubles has no text (rounding refuses it).
+    const auto roundToQty = [](double v) { return std::isfinite(v) ? ::roundToQty(v) : QString(); };
+    const auto roundToTotal = [](double v) { return std::isfinite(v) ? ::roundToTotal(v) : QString(); };
     return {{QStringLiteral("上期数量"), roundToQty(d.upQty)},       {QStringLiteral("上期金额"), roundToTotal(d.upTotal)},
             {QStringLiteral("本期进货"), roundToQty(d.purQty)},      {QStringLiteral("进货金额"), roundToTotal(d.purTotal)},
             {QStringLiteral("本期销售"), roundToQty(d.saleQty)},     {QStringLiteral("销售金额"), roundToTotal(d.saleTotal)},

@@ -21,7 +21,11 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace performance_form {
+// A sum of a reply's figures past the range of doubles has no text (rounding refuses it).
+inline QString sumText(double v) { return std::isfinite(v) ? roundToTotal(v) : QString(); }
 namespace {
 
 constexpr int kSortIcon = 59378;
@@ -189,7 +193,7 @@ void PerformanceForm::refreshSummary() {
     const PerformanceMeasure &m = measures[measure_];
     measureTitle_->setText(m.title);
     countText_->setText(QStringLiteral("统计人数\n") + performance_form::kMark + QString::number(rows_.size()) + performance_form::kMark);
-    totalText_->setText(QStringLiteral("总") + m.title + QStringLiteral("\n") + performance_form::kMark + roundToTotal(total_) + performance_form::kMark);
+    totalText_->setText(QStringLiteral("总") + m.title + QStringLiteral("\n") + performance_form::kMark + performance_form::sumText(total_) + performance_form::kMark);
     QList<ReportCharts::RingSection> sections;
     const QList<double> values = shares(rows_, m.key, total_);
     for (int i = 0; i < values.size(); ++i)

@@ -77,7 +77,7 @@ FormGridColumns detailColumns() {
     edit->enableSorting = false;
     auto time = textColumn("update_time", "时间", 80);
     time->formatter = [](const MosraCell &cell) -> QVariant {
-        const std::optional<QDateTime> at = strToTime(cell.value().toString());
+        const std::optional<QDateTime> at = readTime(cell.value().toString());
         return at ? TimeUtils::pastFormat(*at) : QString();
     };
     *cols << textColumn("goods_code", "货号", 100) << textColumn("goods_name", "名称", 200)

@@ -289,8 +289,15 @@ void StatementDetailForm::openRow(const MosraRowPtr &row) {
     using namespace statement_detail_form;
     if (!row)
         return;
+    // A bill's id as the service sent it; 0 (no bill) for a row without one.
+    const auto idOf = [](const FormRecord &m) {
+        const auto it = m.find("id");
+        return it != m.end() && it->is_number_integer() ? it->get<int>() : 0;
+    };
     const FormRecord map = gridRowMap(*row);
-    const int id = map.value("id", 0);
+    const int id = idOf(map);
+    if (!id)
+        return;
     // A goods row stands for its bill: the bill's own row carries the type.
     int typeId = 0;
     QList<BillListItem> nav;
@@ -299,7 +306,7 @@ void StatementDetailForm::openRow(const MosraRowPtr &row) {
         const auto t = m.find("type_id");
         if (t == m.end() || !t->is_number_integer())
             continue;
-        const BillListItem item{.id = m.value("id", 0), .typeId = t->get<int>()};
+        const BillListItem item{.id = idOf(m), .typeId = t->get<int>()};
         if (item.id == id && !typeId)
             typeId = item.typeId;
         nav << item;

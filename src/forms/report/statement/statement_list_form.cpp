@@ -37,7 +37,7 @@ QString cellText(const MosraCell &c) { return c.value().isNull() ? QString() : c
 MosraColumnPtr minuteColumn(const char *field, const char *title) {
     auto c = column(field, title, 130);
     c->formatter = [](const MosraCell &cell) -> QVariant {
-        return timeStrToStr(cellText(cell), QStringLiteral("yyyy-MM-dd HH:mm"));
+        return readTimeStr(cellText(cell), QStringLiteral("yyyy-MM-dd HH:mm"));
     };
     return c;
 }
@@ -157,9 +157,14 @@ void StatementListForm::openRow(const MosraRowPtr &row) {
     if (!row)
         return;
     const FormRecord map = gridRowMap(*row);
+    // A row the service sent without its partner's id opens nothing.
+    const auto id = map.find("id");
+    if (id == map.end() || !id->is_number_integer())
+        return;
+    const auto name = map.find("name");
     StatementListData partner;
-    partner.id = map.value("id", 0);
-    partner.name = QString::fromStdString(map.value("name", std::string()));
+    partner.id = id->get<int>();
+    partner.name = name != map.end() && name->is_string() ? QString::fromStdString(name->get<std::string>()) : QString();
     partner.type = tpType_;
     StatementDetailForm::open(partner);
 }

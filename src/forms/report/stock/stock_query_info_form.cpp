@@ -67,11 +67,11 @@ QList<FormRecord> stockRows(const StockInfoData &info, int whseId, const QDate &
             base["price"] = sku.price;
             base["qty"] = sku.qty;
             base["total"] = sku.total;
-            if (*sku.colorId != 0) {
+            if (sku.colorId.raw().value_or(0) != 0) { // a member the service left out reads as none
                 cols.insert(QStringLiteral("color_name"), true);
                 base["color_name"] = sku.colorName.toStdString();
             }
-            if (*sku.sizeId != 0) {
+            if (sku.sizeId.raw().value_or(0) != 0) {
                 cols.insert(QStringLiteral("size_name"), true);
                 base["size_name"] = sku.sizeName.value_or(QString()).toStdString();
             }

@@ -182,7 +182,7 @@ void CustomerInfoPage::rebuild() {
     }
     click(QStringLiteral("客户属性"), chips ? std::nullopt : std::optional<QString>(QString()), [this] { selectLabel(); },
           chips);
-    click(QStringLiteral("生日"), timeStrToStr(model.birthday.isEmpty() ? std::nullopt : std::optional(model.birthday),
+    click(QStringLiteral("生日"), readTimeStr(model.birthday.isEmpty() ? std::nullopt : std::optional(model.birthday),
                                                 QStringLiteral("MM-dd")),
           [this] { pickBirthday(); });
     click(QStringLiteral("业绩归属"), model.ownerName, [this] { pickOwner(); });

@@ -127,7 +127,7 @@ QWidget *WxCustomerApplyPage::buildListItem(int index, const CustomerApplyData &
     auto *telText = textView(tel, TST::body());
     telText->setObjectName(QStringLiteral("tel"));
     who->addWidget(telText);
-    auto *time = textView(timeStrToStr(row.replyTime, QStringLiteral("yyyy-MM-dd HH:mm")), TST::note());
+    auto *time = textView(readTimeStr(row.replyTime, QStringLiteral("yyyy-MM-dd HH:mm")), TST::note());
     time->setObjectName(QStringLiteral("replyTime"));
     who->addWidget(time);
     top->addLayout(who, 1);

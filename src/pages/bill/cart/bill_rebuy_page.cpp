@@ -243,7 +243,7 @@ QWidget *BillRebuyPage::buildGroupItem(const BillRebuyData &row) {
     auto *ll = new QVBoxLayout(left);
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(3);
-    ll->addWidget(textView(timeStrToStr(*row.createTime, QStringLiteral("yyyy-MM-dd HH:mm")), TST::smallPrimaryBold()));
+    ll->addWidget(textView(readTimeStr(*row.createTime, QStringLiteral("yyyy-MM-dd HH:mm")), TST::smallPrimaryBold()));
     ll->addWidget(textView(*row.billCode + row.statusText(), TST::caption()));
     auto *qty = textView(QStringLiteral("数量：") + roundToQty(*row.billQty), TST::caption());
     auto *arrow = new ExIconButton({.icon = *row.expand ? 0xE61D : 0xE619, .text = nullptr, .padding = Insets{},
@@ -538,8 +538,13 @@ QCoro::Task<> BillRebuyPage::pickGoods() {
                            .maxRecent = 9,
                            .listUrl = QStringLiteral("base/goods/list"),
                            .itemBuilder = [search](const SuperSelectorArgs::Map &record, const QString &text) -> QWidget * {
-                               QString line = QString::fromStdString(record.value("code", std::string())) + QStringLiteral(" ") +
-                                              QString::fromStdString(record.value("name", std::string()));
+                               // A member that is no text (null, a number) shows empty rather than throw.
+                               const auto text_ = [&record](const char *key) {
+                                   const auto it = record.find(key);
+                                   return it != record.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                                                : QString();
+                               };
+                               QString line = text_("code") + QStringLiteral(" ") + text_("name");
                                if (!text.isEmpty())
                                    line.replace(text, search + text + search);
                                return new SuperRichText({{search, {.fontSize = 13, .fontWeight = 700, .color = BillColor::negativeStock()}}},

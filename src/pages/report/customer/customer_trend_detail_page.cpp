@@ -5,6 +5,7 @@
 #include "network/dio_utils.h"
 #include "pages/base/tp/tp_page_parts.h"
 #include "util/date_utils.h"
+#include "util/format_exception.h"
 #include "util/pub_function.h"
 #include "util/theme.h"
 #include "widgets/button/ex_icon_button.h"
@@ -44,20 +45,36 @@ CustomerTrendDetailPage::CustomerTrendDetailPage(QString dateType, QString date,
 
 CustomerTrendDetailPage::Period CustomerTrendDetailPage::periodOf(const QString &dateType, const QString &date,
                                                                   const QDateTime &now) {
+    // The figure's date comes from a reply: one that is no number has no period.
+    const auto number = [](const QString &text) -> std::optional<int> {
+        try {
+            return int(strToInt(text));
+        } catch (const FormatException &) {
+            return std::nullopt;
+        }
+    };
     const QStringList parts = date.split(u'-');
-    const int first = strToInt(parts.first());
+    const std::optional<int> firstNumber = number(parts.first());
+    if (!firstNumber)
+        return {};
+    const int first = *firstNumber;
     const QString lastPart = parts.last();
     if (dateType == QLatin1String("month")) {
-        const QDateTime start(QDate(first, strToInt(lastPart), 1), QTime(0, 0));
+        const std::optional<int> month = number(lastPart);
+        if (!month || !QDate(first, *month, 1).isValid())
+            return {};
+        const QDateTime start(QDate(first, *month, 1), QTime(0, 0));
         return {start, TimeUtils::monthEnd(start)};
     }
     if (dateType == QLatin1String("quarter")) {
-        const int q = strToInt(lastPart.mid(1));
-        const QDateTime start(QDate(first, q * 3 - 2, 1), QTime(0, 0));
+        const std::optional<int> q = number(lastPart.mid(1));
+        if (!q || !QDate(first, *q * 3 - 2, 1).isValid())
+            return {};
+        const QDateTime start(QDate(first, *q * 3 - 2, 1), QTime(0, 0));
         return {start, TimeUtils::quarterEnd(start)};
     }
     if (dateType == QLatin1String("days"))
-        return {now.addDays(-first), TimeUtils::dayEnd(now)};
+        return {TimeUtils::dayStart(now.addDays(-first)), TimeUtils::dayEnd(now)};
     // Today's birthdays count: the range starts at the beginning of today.
     if (dateType == QLatin1String("birthday"))
         return {TimeUtils::dayStart(now), TimeUtils::dayEnd(now.addDays(first))};
@@ -135,12 +152,12 @@ QWidget *CustomerTrendDetailPage::buildListItem(int index, const CustomerTrendDe
     call->setObjectName(QStringLiteral("callButton"));
     top->addWidget(call, 1, Qt::AlignRight);
     col->addLayout(top);
-    if (const auto created = strToTime(row.createTime)) {
+    if (const auto created = readTime(row.createTime)) {
         auto *c = textView(TimeUtils::pastFormat(*created) + QStringLiteral("创建"), TST::caption());
         c->setObjectName(QStringLiteral("createdLine"));
         col->addWidget(c);
     }
-    const auto recent = strToTime(row.recentDate);
+    const auto recent = readTime(row.recentDate);
     auto *trade = recent ? textView(TimeUtils::pastFormat(*recent) + QStringLiteral(" 交易金额：")
                                         + roundToTotal(row.finalTotal.value_or(0)) + QStringLiteral("元"),
                                     TST::tinyPrimary())

@@ -122,11 +122,10 @@ int CustomerTrendPage::biggestOf(const QList<CustomerLevelCountData> &levels) {
 }
 
 QString CustomerTrendPage::centreText(const CustomerLevelCountData &level, double all) {
-    const QString name = level.levelName.value_or(QString());
-    // Without customers there is no share to show (it read "inf%").
-    if (!(all > 0))
-        return name;
-    return roundToTotal(level.count.value_or(0) / all * 100) + QStringLiteral("%\n") + name;
+    // Without customers the ring is empty and so is its centre (it read "inf%", then the name alone).
+    if (!(all > 0) || !(level.count.value_or(0) > 0))
+        return QString();
+    return roundToTotal(level.count.value_or(0) / all * 100) + QStringLiteral("%\n") + level.levelName.value_or(QString());
 }
 
 QString CustomerTrendPage::countText(double v) { return QString::number(v, 'g', 15); }

@@ -93,7 +93,7 @@ QWidget *FinanceDetailPage::buildListItem(int index, const FinanceDetailData &ro
     auto *typeText = textView(ledgerPageTypeName(type), typeStyle);
     typeText->setObjectName(QStringLiteral("billType"));
     col->addWidget(typeText);
-    const QString when = timeStrToStr(row.createTime, QStringLiteral("MM-dd HH:mm"));
+    const QString when = readTimeStr(row.createTime, QStringLiteral("MM-dd HH:mm"));
     auto *where = textView(when + QStringLiteral("  ") + row.shopName.value_or(QString()), TST::caption());
     where->setObjectName(QStringLiteral("when"));
     col->addWidget(where);

@@ -408,16 +408,17 @@ QWidget *GoodsSaleInfoPage::buildRow(int index) {
     auto *ll = new QVBoxLayout(left);
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(1);
-    const int type = r.typeId.get();
+    // A member the service left out shows empty (an unset one throws when read).
+    const int type = r.typeId.raw().value_or(0);
     const auto config = Firm::billConfigList.constFind(type);
     const QString typeName =
         config != Firm::billConfigList.constEnd() ? config->typeName.value_or(QString()) : QString();
     auto *typeText = textView(typeName, TST::labelBold());
     typeText->setObjectName(QStringLiteral("billType"));
     ll->addWidget(typeText);
-    ll->addWidget(new SuperRichText({}, r.tpName.get(),
+    ll->addWidget(new SuperRichText({}, r.tpName.raw().value_or(QString()),
                                     {.style = TST::caption(), .maxLines = 1, .overflow = TextOverflow::ellipsis}));
-    ll->addWidget(textView(gsiSafeDay(r.date.get()), TST::caption()));
+    ll->addWidget(textView(gsiSafeDay(r.date.raw().value_or(QString())), TST::caption()));
     ll->addWidget(textView(r.summary.value_or(QString()), TST::caption()));
     left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->addWidget(left, 1);
@@ -425,8 +426,8 @@ QWidget *GoodsSaleInfoPage::buildRow(int index) {
     auto *figures = new SuperRichText(
         {MarkerText{QStringLiteral("┋"), TST::miniPrimaryBold()},
          MarkerText{QStringLiteral("‡"), {.fontSize = 12, .fontWeight = 700, .color = profitColor}}},
-        QStringLiteral("数量：┋") + roundToQty(std::abs(r.qty.get())) + QStringLiteral("┋\n金额：┋") +
-            roundToTotal(std::abs(r.total.get())) + QStringLiteral("┋\n利润：‡") + roundToTotal(r.profit.get()) + u'‡',
+        QStringLiteral("数量：┋") + roundToQty(std::abs(r.qty.raw().value_or(0))) + QStringLiteral("┋\n金额：┋") +
+            roundToTotal(std::abs(r.total.raw().value_or(0))) + QStringLiteral("┋\n利润：‡") + roundToTotal(r.profit.raw().value_or(0)) + u'‡',
         {.style = TST::caption(), .textAlign = Qt::AlignRight});
     figures->setObjectName(QStringLiteral("historyFigures"));
     l->addWidget(figures, 0, Qt::AlignVCenter);
@@ -453,6 +454,8 @@ QWidget *GoodsSaleInfoPage::buildRow(int index) {
 }
 
 void GoodsSaleInfoPage::openBill(const GoodsSaleHistoryData &row) {
+    if (!row.typeId.isSet() || !row.id.isSet())
+        return; // no bill to open
     // The bill screen ends the notice when it opens.
     LoadingDialog::showToast(QStringLiteral("正在加载单据信息..."));
     WidgetRoutes::Json arguments{{"typeId", row.typeId.get()}, {"billId", row.id.get()}};

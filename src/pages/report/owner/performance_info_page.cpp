@@ -223,7 +223,7 @@ QWidget *PerformanceInfoPage::buildListItem(int index, const PerformanceInfoData
     auto *tp = new SuperRichText({}, row.tpName.value_or(QString()),
                                  {.style = TST::caption(), .maxLines = 1, .overflow = TextOverflow::ellipsis});
     left->addWidget(tp);
-    left->addWidget(textView(timeStrToStr(row.accountTime), TST::caption()));
+    left->addWidget(textView(readTimeStr(row.accountTime), TST::caption()));
     h->addLayout(left, 1);
     auto *right = new QVBoxLayout;
     right->setSpacing(1);

@@ -27,7 +27,11 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace performance_page {
+// A sum of a reply's figures past the range of doubles has no text (rounding refuses it).
+inline QString sumText(double v) { return std::isfinite(v) ? roundToTotal(v) : QString(); }
 namespace {
 
 constexpr int kStaffSortIcon = 59378;
@@ -65,9 +69,9 @@ QWidget *staffPair(const QString &a, const QString &b) {
 using namespace performance_page;
 
 PerformancePage::PerformancePage(QWidget *parent)
-    : QWidget(parent), end_(Clock::now()), periods_(std::make_shared<QList<DatePeriod>>(kPeriods)) {
+    : QWidget(parent), end_(TimeUtils::dayEnd(Clock::now())), periods_(std::make_shared<QList<DatePeriod>>(kPeriods)) {
     setObjectName(QStringLiteral("PerformancePage"));
-    start_ = end_->addSecs(-kStaffPeriodSeconds);
+    start_ = TimeUtils::dayStart(Clock::now().addSecs(-kStaffPeriodSeconds));
     tp_pages::fillWith(this, ThemeColor::scaffoldBackground());
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -240,7 +244,7 @@ void PerformancePage::rebuildPages() {
 void PerformancePage::refreshSummary() {
     const PerformanceMeasure &m = PerformanceForm::measures[measure_];
     countText_->setText(QStringLiteral("统计人数\n") + kStaffMark + QString::number(rows_.size()) + kStaffMark);
-    totalText_->setText(QStringLiteral("总") + m.title + u'\n' + kStaffMark + roundToTotal(total_) + kStaffMark);
+    totalText_->setText(QStringLiteral("总") + m.title + u'\n' + kStaffMark + performance_page::sumText(total_) + kStaffMark);
     QList<ReportCharts::RingSection> sections;
     const QList<double> shares = PerformanceForm::shares(rows_, m.key, total_);
     for (int i = 0; i < shares.size(); ++i)

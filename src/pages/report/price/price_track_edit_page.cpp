@@ -241,7 +241,7 @@ void PriceTrackEditPage::rebuildHistory() {
         const QString typeName = type != Firm::billConfigList.constEnd() ? type->typeName.value_or(QString()) : QString();
         auto *left = column({textView(typeName, TST::normalPrimaryBold()),
                              textView(b.code.value_or(QString()), TST::caption()),
-                             textView(timeStrToStr(b.accountTime), TST::caption())},
+                             textView(readTimeStr(b.accountTime), TST::caption())},
                             CrossAxisAlignment::start);
         auto *price = stacked(textView(QStringLiteral("￥ ") + roundToPrice(b.price.value_or(0)), TST::bodyBold()),
                               textView(QStringLiteral("价格"), TST::caption()), CrossAxisAlignment::center);

@@ -486,7 +486,7 @@ QWidget *PriceTrackPage::recordCard(int index) {
     title->setObjectName(QStringLiteral("recordTitle"));
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(title, 1);
-    const std::optional<QDateTime> at = strToTime(record.updateTime);
+    const std::optional<QDateTime> at = readTime(record.updateTime);
     top->addWidget(textView(at ? TimeUtils::pastFormat(*at) : QString(), TST::note()));
     col->addLayout(top);
     col->addSpacing(10);

@@ -75,7 +75,7 @@ QWidget *SaleTrendDetailPage::buildListItem(int index, const SaleTrendDetailData
                                     : TST::labelBold();
     auto *name = new SuperRichText({{sale_trend_detail_page::kMark, {.fontSize = 11, .fontWeight = 400, .color = KitColor::secondaryText()}}},
                                    typeName(typeId) + QStringLiteral("\n") + sale_trend_detail_page::kMark
-                                       + timeStrToStr(row.date, QStringLiteral("MM-dd HH:mm")) + sale_trend_detail_page::kMark,
+                                       + readTimeStr(row.date, QStringLiteral("MM-dd HH:mm")) + sale_trend_detail_page::kMark,
                                    {.style = nameStyle});
     name->setObjectName(QStringLiteral("billType"));
     left->addWidget(name);

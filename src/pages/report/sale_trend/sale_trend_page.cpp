@@ -31,7 +31,11 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace sale_trend_page {
+// A sum of a reply's figures past the range of doubles has no text (rounding refuses it).
+inline QString sumText(double v) { return std::isfinite(v) ? roundToTotal(v) : QString(); }
 namespace {
 
 const QString kSaleTrendMark = QStringLiteral("┋");
@@ -187,8 +191,8 @@ QCoro::Task<> SaleTrendPage::loadSaleData(QString kind, bool reBuild) {
 }
 
 void SaleTrendPage::rebuildHead() {
-    salesText_->setText(QStringLiteral("累计销售\n") + kSaleTrendMark + roundToTotal(salesTotal_) + kSaleTrendMark);
-    cashText_->setText(QStringLiteral("累计回款\n") + kSaleTrendMark + roundToTotal(cashTotal_) + kSaleTrendMark);
+    salesText_->setText(QStringLiteral("累计销售\n") + kSaleTrendMark + sale_trend_page::sumText(salesTotal_) + kSaleTrendMark);
+    cashText_->setText(QStringLiteral("累计回款\n") + kSaleTrendMark + sale_trend_page::sumText(cashTotal_) + kSaleTrendMark);
 }
 
 QChartView *SaleTrendPage::trendChart(const QList<SaleTrendData> &rows) {

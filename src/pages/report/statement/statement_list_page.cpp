@@ -122,7 +122,7 @@ QString StatementListPage::tradeText(const StatementListData &row) {
 }
 
 QString StatementListPage::recentText(const StatementListData &row) {
-    const std::optional<QDateTime> at = strToTime(row.accountTime);
+    const std::optional<QDateTime> at = readTime(row.accountTime);
     if (!at)
         return QString();
     return QStringLiteral("最近交易：┋") + TimeUtils::pastFormat(*at) + u'┋';

@@ -33,6 +33,9 @@ double MosraNumberText::roundTo(double value, int len) {
 }
 
 QString MosraNumberText::roundToStr(double value, int len, bool sign, bool emptyZero) {
+    // A sum past the range of doubles has no text (the rounding refuses it).
+    if (!std::isfinite(value))
+        return QString();
     return ::roundToStr(value, {.len = len, .sign = sign, .emptyZero = emptyZero});
 }
 
