@@ -180,6 +180,14 @@ QCoro::Task<std::any> detail::showTipsDialogAny(TipsArgs args) {
                             FlexListArgs{.axis = FlexAxis::column, .mainSize = MainAxisSize::min});
         // "确定" answers for this dialog only.
         ok->setOnPressed([ok] { ModalRoute::closeOwn(ok, true); });
+        body->setMaximumWidth(400);
+        // Enter answers as "确定" does, so a notice never traps the keyboard.
+        body = new DeskTopKeyboardPress(body, [ok](QWidget *, QKeyEvent *e) {
+            if (e->type() != QEvent::KeyPress || (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter))
+                return KeyResult::ignored;
+            ModalRoute::closeOwn(ok, true);
+            return KeyResult::handled;
+        });
     }
     body->setMaximumWidth(400);
     auto *card = new DialogCard({body}, 10, Insets::all(10));
