@@ -432,10 +432,10 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QList<SuperRichText *> figures = rank->findChildren<SuperRichText *>(QStringLiteral("rankFigure"));
         QCOMPARE(figures.size(), 2 * rank->rows().size());
-        for (SuperRichText *f : figures) {
-            QVERIFY2(f->isVisible(), qPrintable(f->text()));
+        // Rebuilt rows are shown a turn after they are laid in.
+        QTRY_VERIFY(std::all_of(figures.begin(), figures.end(), [](SuperRichText *f) { return f->isVisible(); }));
+        for (SuperRichText *f : figures)
             QCOMPARE(f->visibleLines(), QStringList{f->text()});
-        }
         const QString amount = doubleToStr(rank->rows().first().total.value_or(0));
         QVERIFY(amount.size() >= 11);
         QVERIFY(std::any_of(figures.begin(), figures.end(), [&](SuperRichText *f) { return f->text() == amount; }));

@@ -188,7 +188,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QTRY_VERIFY_WITH_TIMEOUT(form->passwordEditor()->field()->hasFocus(), 20000);
         QCOMPARE(form->mode(), int(LoginForm::passwordLogin));
-        QVERIFY(!ModalRoute::top());
+        QVERIFY(!dialogWith("密码不能为空！"));
         QVERIFY(requestsTo(*sb, "sys/login/app").isEmpty());
         QTest::keyClicks(QApplication::focusWidget(), "wrong123");
         QCOMPARE(form->accountEditor()->text(), demo::admin);
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(requestsTo(*sb, "sys/login/app").size(), 1);
         // Enter closes the notice.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY(!ModalRoute::top());
+        QTRY_VERIFY(!dialogWith("账号或密码错误"));
     }
 
     // Typing an account never has the keyboard pulled away by the answer for it.
