@@ -57,13 +57,6 @@
 using nlohmann::ordered_json;
 
 namespace {
-// A screen built from the arguments its builder read (`read` throws on a bad one).
-RouteBuilder reading(const char *screen, std::function<ordered_json(const RouteArgs &)> read) {
-    return [screen, read = std::move(read)](const RouteArgs &args) -> QWidget * {
-        return new PreparingPage(QString::fromUtf8(screen), read(args));
-    };
-}
-
 void put(ordered_json &j, const char *key, const std::optional<int> &v) {
     if (v)
         j[key] = *v;
@@ -78,6 +71,21 @@ ordered_json billArgs(const RouteArgs &a, bool withTp) {
     if (withTp)
         put(j, "tpId", routeArg::optInt(a, "tpId"));
     return j;
+}
+
+// A bill editor for the types it serves, with the arguments it reads.
+RouteBuilder editorRoute(const char *screen, int firstType, int lastType, bool withTp) {
+    return [screen, firstType, lastType, withTp](const RouteArgs &a) -> QWidget * {
+        const QString name = QString::fromUtf8(screen);
+        const ordered_json read = billArgs(a, withTp);
+        const BillFormBuilder editor = FormRoutes::billFormBuilders.value(name);
+        const int typeId = read["typeId"].get<int>();
+        if (!editor || typeId < firstType || typeId > lastType)
+            return new PreparingPage(name, read);
+        return editor(BillFormArgs{.typeId = typeId,
+                                   .billId = routeArg::optInt(a, "billId"),
+                                   .tpId = withTp ? routeArg::optInt(a, "tpId") : std::nullopt});
+    };
 }
 
 RouteTable makeTable() {
@@ -143,17 +151,11 @@ RouteTable makeTable() {
     });
     t.insert("/FinanceForm", [](const RouteArgs &a) -> QWidget * { return new FinanceForm(routeArg::reqText(a, "title"), a); });
     t.insert("/FinanceCashForm", [](const RouteArgs &a) -> QWidget * { return new FinanceCashForm(a); });
-    // A bill form that is built opens itself; the others stay stand-ins.
-    t.insert("/GoodsBillForm", [](const RouteArgs &a) -> QWidget * {
-        const ordered_json read = billArgs(a, true);
-        const BillFormBuilder editor = FormRoutes::billFormBuilders.value(QStringLiteral("GoodsBillForm"));
-        const int typeId = read["typeId"].get<int>();
-        if (!editor || typeId < 1 || typeId > 12)
-            return new PreparingPage(QStringLiteral("GoodsBillForm"), read);
-        return editor(BillFormArgs{.typeId = typeId, .billId = routeArg::optInt(a, "billId")});
-    });
-    t.insert("/MoneyBillForm", reading("MoneyBillForm", [](const RouteArgs &a) { return billArgs(a, true); }));
-    t.insert("/ExpenseBillForm", reading("ExpenseBillForm", [](const RouteArgs &a) { return billArgs(a, false); }));
+    // Each bill route opens its editor for the types it serves; a wrong type
+    // (or a run without the editors installed) gets the stand-in.
+    t.insert("/GoodsBillForm", editorRoute("GoodsBillForm", 1, 12, true));
+    t.insert("/MoneyBillForm", editorRoute("MoneyBillForm", 13, 14, true));
+    t.insert("/ExpenseBillForm", editorRoute("ExpenseBillForm", 15, 16, false));
     t.insert("/CustomerListForm", [](const RouteArgs &) -> QWidget * { return new CustomerListForm(); });
     t.insert("/SupplierListForm", [](const RouteArgs &) -> QWidget * { return new SupplierListForm(); });
     t.insert("/PriceLevelForm", [](const RouteArgs &) -> QWidget * { return new PriceLevelForm(); });

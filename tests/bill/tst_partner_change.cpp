@@ -55,9 +55,10 @@ private Q_SLOTS:
         bm.refreshTotal();
         QCOMPARE(prices(bm), QString("79/79 12/12 1621"));
 
-        QCoro::waitFor(bm.changeTp(customer(4))); // 批发价
-        QCOMPARE(dialogs.questions, QStringList{kSaleQuestion});
-        QCOMPARE(dialogs.shown.mid(1), (QStringList{"loading:正在刷更新货品价格...", "progress:0/2:正在更新第0行数据...",
+        // 批发价; no longer traded with, so the user is asked first (and says yes).
+        QCoro::waitFor(bm.changeTp(customer(4)));
+        QCOMPARE(dialogs.questions, (QStringList{BM::stoppedCustomerQuestion(customer(4)), kSaleQuestion}));
+        QCOMPARE(dialogs.shown.mid(2), (QStringList{"loading:正在刷更新货品价格...", "progress:0/2:正在更新第0行数据...",
                                                     "progress:1/2:正在更新第1行数据...", "close"}));
         QCOMPARE(prices(bm), QString("60/60 9.5/9.5 1235"));
         const auto gift = bm.cartGoodsList[0]->skuList.last();

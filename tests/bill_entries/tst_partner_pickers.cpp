@@ -1,8 +1,13 @@
 #include "forms/report/statement/statement_detail_form.h"
 #include "entries_fixture.h"
 #include "model/tp_model.h"
+#include "network/dio_utils.h"
+#include "sandbox_world.h"
+#include "util/theme.h"
 #include "util/pub_function.h"
 #include "support/test_registry.h"
+
+#include <QApplication>
 
 using namespace entries;
 
@@ -74,6 +79,88 @@ private slots:
         QVERIFY(picker->historyText()->text().contains(QStringLiteral("欠款 ‡‡ 元")));
         clickButton(picker->historyButton());
         QVERIFY(h.toasts.texts().contains(QStringLiteral("请先选择客户")));
+    }
+
+    void enterTakesTheHighlightedMatch_data() {
+        QTest::addColumn<bool>("sellAnyway"); // the answer to the stopped-customer question
+        QTest::newRow("sold to anyway") << true;
+        QTest::newRow("declined") << false;
+    }
+    // A phone number typed by keys: its one customer stands highlighted first
+    // and Enter takes it; that customer no longer trades, so the user is asked
+    // first. Choosing the warehouse after it leaves the customer as it is.
+    void enterTakesTheHighlightedMatch() {
+        QFETCH(bool, sellAnyway);
+        EntriesHost h;
+        h.dialogs.answer = sellAnyway;
+        GoodsBillForm *f = h.open(4);
+        QVERIFY(f);
+        const std::optional<int> before = f->bm.tp.id;
+        // The world's customer with that number, marked as no longer traded with.
+        Json customer;
+        for (const Json &p : SandboxWorld::of(h.sb.server()).partners().all())
+            if (p.value("type", -1) == 1 && QString::fromStdString(p.value("tel", std::string())).contains("1396666"))
+                customer = p;
+        QVERIFY(customer.is_object());
+        QVERIFY(customer.value("status", 1) != 1);
+        const QString name = QString::fromStdString(customer["name"].get<std::string>());
+        auto *picker = entry<ComboCustomer>(f);
+        ComboSelector *combo = picker->selector();
+        typeInto(combo, QStringLiteral("1396666"));
+        QVERIFY(waitUntil([&] { return combo->isListShown() && !combo->items().isEmpty(); }, 20000));
+        QCOMPARE(combo->items().size(), 1);
+        QCOMPARE(combo->highlighted(), 0);
+        QWidget *row = combo->list()->rowWidget(0);
+        QVERIFY(row);
+        QCOMPARE(row->grab().toImage().pixelColor(row->width() - 10, row->height() / 2), ThemeColor::selectedRow());
+        QVERIFY(combo->editor()->field()->hasFocus());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const QString question = BM::stoppedCustomerQuestion(TpData::fromJson(customer));
+        QVERIFY(question.contains(name));
+        QVERIFY(waitUntil([&] { return h.dialogs.questions.contains(question); }, 20000));
+        QVERIFY(!combo->isListShown());
+        const std::optional<int> chosen = sellAnyway ? std::optional<int>(customer["id"].get<int>()) : before;
+        const QString shown = sellAnyway ? name : QStringLiteral("零售客户");
+        QVERIFY(waitUntil([&] { return f->bm.tp.id == chosen && combo->editor()->text() == shown; }, 20000));
+
+        // Another warehouse: the customer stays.
+        auto *warehouse = entry<ComboWarehouse>(f);
+        openList(warehouse->selector());
+        QVERIFY(chooseRow(warehouse->selector(), QStringLiteral("中山路门店仓")));
+        QVERIFY(waitUntil([&] { return f->bm.warehouse.id == 2; }, 20000));
+        QTRY_COMPARE_WITH_TIMEOUT(DioUtils::pendingCalls(), 0, 20000);
+        QCOMPARE(f->bm.tp.id, chosen);
+        QCOMPARE(combo->editor()->text(), shown);
+    }
+
+    // Enter right after the last key, before the search has answered, takes
+    // its first match once it comes; Tab away closes an open list.
+    void enterBeforeTheListComes() {
+        EntriesHost h;
+        GoodsBillForm *f = h.open(4);
+        QVERIFY(f);
+        const std::optional<int> before = f->bm.tp.id;
+        auto *picker = entry<ComboCustomer>(f);
+        ComboSelector *combo = picker->selector();
+        typeInto(combo, QStringLiteral("四季青"));
+        QVERIFY(combo->editor()->field()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return !combo->items().isEmpty() && f->bm.tp.id != before; }, 20000));
+        const Json first = combo->items().first();
+        QCOMPARE(f->bm.tp.id, std::optional<int>(first["id"].get<int>()));
+        QCOMPARE(combo->editor()->text(), QString::fromStdString(first["name"].get<std::string>()));
+        QVERIFY(!combo->isListShown());
+
+        // The form hands the keyboard to the lines once the customer is in.
+        QTRY_COMPARE_WITH_TIMEOUT(DioUtils::pendingCalls(), 0, 20000);
+        QTRY_VERIFY(f->goodsGrid()->isAncestorOf(QApplication::focusWidget()));
+        typeInto(combo, QStringLiteral("温州"));
+        QVERIFY(combo->editor()->field()->hasFocus());
+        QVERIFY(waitUntil([&] { return combo->isListShown() && combo->searchText() == QStringLiteral("温州"); }, 20000));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(waitUntil([&] { return !combo->isListShown(); }));
+        QCOMPARE(f->bm.tp.id, std::optional<int>(first["id"].get<int>()));
     }
 
     // The supplier picker searches its list with "q" even empty; "往来单位："

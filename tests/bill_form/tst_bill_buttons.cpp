@@ -42,8 +42,21 @@ private slots:
         QVERIFY(f);
         QCOMPARE(f->bm.status, status);
         QCOMPARE(captions(f->buttonRow()), buttons);
-        for (auto *b : f->buttonRow()->findChildren<ExIconButton *>())
+        for (auto *b : f->buttonRow()->findChildren<ExIconButton *>()) {
             QCOMPARE(b->buttonRect().size(), QSize(120, 34));
+            // A sale's two posting actions say on hover which one moves the stock.
+            const QString caption = b->objectName();
+            if (typeId == 4 && caption == QStringLiteral("下单"))
+                QCOMPARE(b->toolTip(), QString::fromUtf8(GoodsBillForm::kPostHint));
+            else if (typeId == 4 && caption == QStringLiteral("发货"))
+                QCOMPARE(b->toolTip(), QString::fromUtf8(GoodsBillForm::kShipHint));
+            else
+                QCOMPARE(b->toolTip(), QString());
+        }
+        if (typeId == 4 && status == 0) {
+            QVERIFY(QString::fromUtf8(GoodsBillForm::kPostHint).contains(QStringLiteral("扣减库存")));
+            QVERIFY(QString::fromUtf8(GoodsBillForm::kShipHint).contains(QStringLiteral("不再扣减")));
+        }
     }
 };
 

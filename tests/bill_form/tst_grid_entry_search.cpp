@@ -3,7 +3,9 @@
 #include "util/sp_util.h"
 #include "forms/bill/info/bill_select_sku_form.h"
 #include "forms/bill/info/bill_select_spec_form.h"
+#include "network/dio_utils.h"
 #include "support/drive.h"
+#include "widgets/text/super_rich_text.h"
 
 #include <QScreen>
 
@@ -21,9 +23,12 @@ private slots:
         BillFormHost h;
         GoodsBillForm *f = h.open(4);
         QVERIFY(f);
-        clickCell(f, "code", 0);
-        QVERIFY(waitOverlay(f, QString())); // a code cell gaining the cursor lists every goods
         h.sb.server().clearRequests();
+        clickCell(f, "code", 0);
+        // A click into the code cell asks for nothing: the list waits for the first key.
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0);
+        QVERIFY(goodsSearches(h.sb).isEmpty());
+        QVERIFY(!f->overlay());
         typeText("W2");
         GoodsSearchOverlay *list = waitOverlay(f, "W2");
         QVERIFY(list);
@@ -71,7 +76,6 @@ private slots:
         GoodsBillForm *f = h.open(4);
         QVERIFY(f);
         clickCell(f, "code", 0);
-        QVERIFY(waitOverlay(f, QString()));
         typeText("W2");
         GoodsSearchOverlay *list = waitOverlay(f, "W2");
         QVERIFY(list);
@@ -89,7 +93,6 @@ private slots:
         GoodsBillForm *f = h.open(4);
         QVERIFY(f);
         clickCell(f, "code", 0);
-        QVERIFY(waitOverlay(f, QString()));
         h.sb.server().clearRequests();
         h.sb.server().delayNext("GET", "bill/goods/list", 700);
         typeText("W");
@@ -132,7 +135,6 @@ private slots:
             f->bm.tp = supplier;
         }
         clickCell(f, "code", 0);
-        QVERIFY(waitOverlay(f, QString()));
         typeText(code);
         QVERIFY(waitOverlay(f, code));
         key(Qt::Key_Down);
@@ -365,15 +367,54 @@ private slots:
         QCOMPARE(*f->searchGoodsList().last().id, 90048); // the oldest went
     }
 
+    // The list opens when the user types, never by itself: not on a click into
+    // the entry row, nor when the cursor comes back to it after a line is added.
+    // However short the list, its key hint stands whole on one line.
+    void theListOpensOnlyWhenTyped() {
+        BillFormHost h;
+        GoodsBillForm *f = h.open(4);
+        QVERIFY(f);
+        clickCell(f, "code", 0);
+        typeText("W2402");
+        GoodsSearchOverlay *list = waitOverlay(f, "W2402");
+        QVERIFY(list);
+        QCOMPARE(list->entries().size(), 1);
+        SuperRichText *hint = list->hint();
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->visibleLines(), QStringList{"按下键盘↓↑箭头选择，回车确认"});
+        const QRect hintBox(hint->mapTo(h.win.get(), QPoint()), hint->size());
+        QVERIFY(list->panelRect().contains(hintBox));
+        QVERIFY(hint->width() >= hint->sizeHint().width());
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return rowsOf(ctl(f)).size() == 2; }));
+        QCOMPARE(currentField(ctl(f)), QString("sku_qty"));
+        typeText("2");
+        key(Qt::Key_Return);
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0);
+        h.sb.server().clearRequests();
+        // Back into the entry row, by keys and by a click.
+        key(Qt::Key_Down);
+        clickCell(f, "code", 1);
+        clickCell(f, "name", 1);
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0);
+        QVERIFY(goodsSearches(h.sb).isEmpty());
+        QVERIFY(!f->overlay());
+        typeText("W2");
+        QVERIFY(waitOverlay(f, "W2"));
+    }
+
     // Under the cell on a desktop, cut to the window in logical pixels; above it on a pad.
     void place_data() {
         QTest::addColumn<bool>("pad");
         QTest::addColumn<QPointF>("offset");
         QTest::addColumn<int>("count");
         QTest::addColumn<QRect>("place");
-        QTest::newRow("room") << false << QPointF(106, 92) << 5 << QRect(100, 100, 500, 175);
+        // the entries and the hint's line under them
+        QTest::newRow("room") << false << QPointF(106, 92) << 5 << QRect(100, 100, 500, 195);
         QTest::newRow("near the bottom") << false << QPointF(106, 692) << 20 << QRect(100, 700, 500, 95);
-        QTest::newRow("pad") << true << QPointF(106, 392) << 5 << QRect(100, 210, 500, 150);
+        QTest::newRow("no goods") << false << QPointF(106, 92) << 0 << QRect(100, 100, 500, 0);
+        QTest::newRow("pad") << true << QPointF(106, 392) << 5 << QRect(100, 190, 500, 170);
         QTest::newRow("pad near the top") << true << QPointF(106, 92) << 20 << QRect(100, -40, 500, 100);
     }
     void place() {

@@ -5,6 +5,7 @@
 #include "model/tp_model.h"
 #include "pages/base/customer/info_address_page.h"
 #include "pages/base/customer/info_label_page.h"
+#include "support/drive.h"
 #include "support/test_registry.h"
 #include "widgets/button/ex_button.h"
 
@@ -92,6 +93,42 @@ private Q_SLOTS:
         QVERIFY(ModalRoute::top());
         open.page->model.nameCtrl.clear();
         ModalRoute::closeOwn(open.page);
+    }
+
+    void leavingAsksFirst_data() {
+        QTest::addColumn<bool>("byButton"); // the window's close, else Esc
+        QTest::newRow("close button") << true;
+        QTest::newRow("Esc") << false;
+    }
+    // A new customer's input is not dropped unasked, whichever way the window is left.
+    void leavingAsksFirst() {
+        QFETCH(bool, byButton);
+        Host h;
+        auto open = openPage(std::nullopt, false);
+        typeInto(open.page->row("客户名称"), "未保存客户");
+        const auto leave = [&] {
+            if (byButton) {
+                QWidget *close = open.page->findChild<QWidget *>(QStringLiteral("floatingClose"));
+                QVERIFY(close);
+                QTRY_VERIFY(close->isVisible());
+                drive::press(close);
+            } else {
+                QVERIFY(QApplication::focusWidget());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            }
+        };
+        leave();
+        QString question;
+        QVERIFY(custscreen::answer(false, &question));
+        QVERIFY(question.contains("确认放弃输入的内容吗？"));
+        QTRY_VERIFY(!ModalRoute::top()->findChild<ConfirmDialog *>());
+        QVERIFY(!open.task.isReady());
+        QCOMPARE(open.page->nameCtrl()->text(), QString("未保存客户"));
+        custscreen::field(open.page->row("客户名称"))->setFocus();
+        leave();
+        QVERIFY(custscreen::answer(true));
+        QTRY_VERIFY(open.task.isReady());
+        QVERIFY(custtest::sent(h.sb, "POST", "base/customer/list").isEmpty());
     }
 
     // The continue question once; later saves clear the form silently.

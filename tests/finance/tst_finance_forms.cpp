@@ -12,6 +12,8 @@
 #include "support/gallery.h"
 #include "support/test_registry.h"
 #include "widgets/button/switch_button.h"
+#include "widgets/editor/date_scope_selector.h"
+#include "widgets/overlay/overlay_entry_sheet.h"
 #include "widgets/tabBar/text_tab_bar.h"
 #include "widgets/text/money_text.h"
 
@@ -161,6 +163,30 @@ private Q_SLOTS:
         QCOMPARE(m->incomeTotal, check.incomeTotal);
         QVERIFY(m->incomeTotal < allIncome);
         QVERIFY(form->shopMenu()->labelText().contains("中山路店"));
+    }
+
+    // The caption "时间：" opens the periods as the menu button does; a period chosen there asks again.
+    void periodCaptionOpensThePeriods() {
+        FinanceForm *form = openFinance("利润表");
+        QVERIFY(form);
+        auto *caption = form->findChild<QWidget *>(QStringLiteral("periodCaption"));
+        QVERIFY(caption && caption->isVisible());
+        QVERIFY(drive::shows(caption, "时间："));
+        QVERIFY(!form->dates()->menu()->isShown());
+        drive::press(caption);
+        QTRY_VERIFY(form->dates()->menu()->isShown());
+        QWidget *card = form->dates()->menu()->card();
+        for (const QString &entry : DateScopeCombo::menuEntries())
+            QVERIFY2(drive::shows(card, entry), qPrintable(entry));
+        ExIconButton *month = nullptr;
+        for (auto *b : card->findChildren<ExIconButton *>())
+            if (drive::shows(b, "本月"))
+                month = b;
+        QVERIFY(month);
+        drive::press(month);
+        QTRY_VERIFY(!form->dates()->menu()->isShown());
+        waitFigures(form, 2);
+        QCOMPARE(form->dates()->mode(), TimeScopeType::section);
     }
 
     // The balance view's headings, equity and print rows.

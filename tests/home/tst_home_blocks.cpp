@@ -418,6 +418,30 @@ private Q_SLOTS:
         QVERIFY(!all->model().drawerData.startTime && !all->model().drawerData.endTime);
     }
 
+    // Every figure of the rank stands whole on one line at the window's
+    // default size, a long amount with its cents among them.
+    void rankFiguresStayOnOneLine() {
+        useBlocks({201});
+        auto *rank = block<BlockGoodsRank>();
+        QTRY_VERIFY(!rank->rows().isEmpty());
+        QVERIFY(hometest::postSale(sb->server(), 10084123.25));
+        pull();
+        const int lastGoods = SandboxWorld::of(sb->server()).goods().all().back().at("id").get<int>();
+        QTRY_COMPARE(rank->rows().value(0).id.value_or(0), lastGoods);
+        QTRY_VERIFY(!rank->findChildren<SuperRichText *>(QStringLiteral("rankFigure")).isEmpty());
+        QTest::qWaitForWindowExposed(rank->window());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QList<SuperRichText *> figures = rank->findChildren<SuperRichText *>(QStringLiteral("rankFigure"));
+        QCOMPARE(figures.size(), 2 * rank->rows().size());
+        // Rebuilt rows are shown a turn after they are laid in.
+        QTRY_VERIFY(std::all_of(figures.begin(), figures.end(), [](SuperRichText *f) { return f->isVisible(); }));
+        for (SuperRichText *f : figures)
+            QCOMPARE(f->visibleLines(), QStringList{f->text()});
+        const QString amount = doubleToStr(rank->rows().first().total.value_or(0));
+        QVERIFY(amount.size() >= 11);
+        QVERIFY(std::any_of(figures.begin(), figures.end(), [&](SuperRichText *f) { return f->text() == amount; }));
+    }
+
     // The own sales: the last 30 days at start, then the calendar month and quarter.
     void myPerformance() {
         useBlocks({212});

@@ -182,9 +182,10 @@ private Q_SLOTS:
             return;
         }
         if (auto *totals = qobject_cast<BillTotalForm *>(tabs()->page(1))) {
-            // The built totals: headed by the type, the partner box named for it.
+            // The built totals: headed as the menu names them, the partner box named for the type.
             QCOMPARE(typeId, totals->typeId());
-            QCOMPARE(totals->heading(), typeId == 1 ? QString("进货汇总统计") : QString("销售汇总统计"));
+            QCOMPARE(totals->heading(), Firm::moduleList.find(module)->name.value_or(""));
+            QVERIFY(drive::shows(totals, totals->heading()));
             QCOMPARE(totals->dimensions()->boxes().size(), 6);
             QVERIFY(drive::shows(totals->dimensions(), typeId == 1 ? QString("供应商") : QString("客户")));
             return;

@@ -164,6 +164,56 @@ private Q_SLOTS:
         QVERIFY(requestsTo(*sb, "sys/login/app").isEmpty());
     }
 
+    void keyboardMovesFromAccountToPassword_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("lookupDelay"); // ms the service holds its answer back
+        QTest::newRow("Tab, quick answer") << int(Qt::Key_Tab) << 0;
+        QTest::newRow("Tab, slow answer") << int(Qt::Key_Tab) << 800;
+        QTest::newRow("Enter, quick answer") << int(Qt::Key_Return) << 0;
+        QTest::newRow("Enter, slow answer") << int(Qt::Key_Return) << 800;
+    }
+    // On a first run, keys only, each to the focused widget: the account, Tab or
+    // Enter, the password, Enter. The password lands in its field and the only
+    // sign-in sent carries it; no notice comes between.
+    void keyboardMovesFromAccountToPassword() {
+        QFETCH(int, key);
+        QFETCH(int, lookupDelay);
+        sb = std::make_unique<TestSandbox>();
+        open();
+        if (lookupDelay)
+            sb->server().delayNext("GET", "sys/login/search_code", lookupDelay);
+        typeInto(form->accountEditor(), demo::admin);
+        if (!lookupDelay)
+            QTRY_COMPARE(form->mode(), int(LoginForm::passwordLogin));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QTRY_VERIFY_WITH_TIMEOUT(form->passwordEditor()->field()->hasFocus(), 20000);
+        QCOMPARE(form->mode(), int(LoginForm::passwordLogin));
+        QVERIFY(!dialogWith("密码不能为空！"));
+        QVERIFY(requestsTo(*sb, "sys/login/app").isEmpty());
+        QTest::keyClicks(QApplication::focusWidget(), "wrong123");
+        QCOMPARE(form->accountEditor()->text(), demo::admin);
+        QCOMPARE(form->passwordEditor()->text(), QString("wrong123"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(waitForDialogWith("账号或密码错误"));
+        QCOMPARE(requestsTo(*sb, "sys/login/app").size(), 1);
+        // Enter closes the notice.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!dialogWith("账号或密码错误"));
+    }
+
+    // Typing an account never has the keyboard pulled away by the answer for it.
+    void typingStaysInTheAccount() {
+        open();
+        typeInto(form->accountEditor(), demo::admin);
+        QTRY_COMPARE(form->mode(), int(LoginForm::passwordLogin));
+        QVERIFY(form->accountEditor()->field()->hasFocus());
+        // A saved account's card starts with the password in focus.
+        host.reset();
+        open({demo::admin});
+        QTRY_COMPARE(form->mode(), int(LoginForm::passwordLogin));
+        QTRY_VERIFY(form->passwordEditor()->field()->hasFocus());
+    }
+
     void wrongPasswordShowsServerMessage() {
         open({demo::admin});
         QTRY_COMPARE(label(), QString("登录"));

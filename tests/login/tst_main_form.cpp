@@ -2,7 +2,11 @@
 #include "app/my_app.h"
 #include "bill_form/bill_form_fixture.h"
 #include "form_helpers.h"
+#include "forms/bill/common/bill_form_state.h"
+#include "forms/home/home_search_page.h"
 #include "forms/home/left_menu_widget.h"
+#include "widgets/list/lazy_list.h"
+#include "widgets/list/tap_box.h"
 #include "forms/home/main_form.h"
 #include "forms/home/select_trade_form.h"
 #include "forms/login/login_form.h"
@@ -92,6 +96,25 @@ class TestMainForm : public QObject {
             b = tabs()->tabBar()->tabButton(index, QTabBar::LeftSide);
         QVERIFY2(b, "the tab has no close button");
         drive::click(b, Qt::LeftButton);
+    }
+    // Opens the menu panel that lists `module` and presses its entry.
+    void pressMenuEntry(int module) {
+        LeftMenuWidget *menu = mainForm()->leftMenu();
+        int area = -1;
+        for (int a = 0; a < LeftMenuWidget::areas().size() && area < 0; ++a)
+            for (const auto &col : LeftMenuWidget::areas()[a].columns)
+                for (const auto &e : col)
+                    if (e.kind == MenuEntry::module && e.id == module)
+                        area = a;
+        QVERIFY(area >= 0);
+        menu->showMenu(area);
+        QTRY_VERIFY(menuPanelOpened(menu));
+        ExIconButton *entry = nullptr;
+        for (auto *e : menu->openPanel()->findChildren<ExIconButton *>("moduleEntry"))
+            if (e->property("moduleId").toInt() == module)
+                entry = e;
+        QVERIFY(entry);
+        press(entry);
     }
     void hover(QWidget *w) {
         QEnterEvent e(QPointF(5, 5), w->mapTo(w->window(), QPointF(5, 5)), w->mapToGlobal(QPointF(5, 5)));
@@ -572,6 +595,111 @@ private Q_SLOTS:
             return p && p->formArgs().typeIdList == QList<int>{4};
         }());
         QCOMPARE(tabs()->count(), 2); // one bill-centre tab, showing the second type
+    }
+
+    void floatingScreensHaveAWayBack_data() {
+        QTest::addColumn<int>("module");
+        for (int id : {705, 706, 707, 708, 709, 714, 715, 601, 603, 604, 605})
+            QTest::addRow("%d", id) << id;
+    }
+    // Every screen the menu opens in a floating window shows a close button
+    // that closes it, and Esc, sent to whatever has the focus, closes it too.
+    void floatingScreensHaveAWayBack() {
+        QFETCH(int, module);
+        QVERIFY(signIn());
+        QVERIFY(Firm::moduleList.contains(module));
+        const QString route = ModuleIcon::routeName(*Firm::moduleList.find(module), true);
+        const auto opened = [&]() -> QWidget * {
+            ModalRoute *top = ModalRoute::top();
+            return top && !top->isClosed() ? top->findChild<QWidget *>(route) : nullptr;
+        };
+        for (const char *way : {"button", "Esc"}) {
+            pressMenuEntry(module);
+            QTRY_VERIFY_WITH_TIMEOUT(opened() && opened()->isVisible(), 20000);
+            QPointer<ModalRoute> route(ModalRoute::top());
+            QWidget *screen = opened();
+            if (QString(way) == "button") {
+                const auto shownClose = [screen]() -> QWidget * {
+                    for (auto *c : screen->findChildren<QWidget *>())
+                        if ((c->objectName() == "floatingClose" || c->objectName() == "helpClose") && c->isVisible())
+                            return c;
+                    return nullptr;
+                };
+                QTRY_VERIFY2(shownClose(), qPrintable(screen->objectName()));
+                QWidget *close = shownClose();
+                // Laid out inside the window, where the user sees it.
+                QTRY_VERIFY(QRect(QPoint(), screen->size()).contains(QRect(close->mapTo(screen, QPoint()), close->size())));
+                drive::press(close);
+            } else {
+                QApplication::setActiveWindow(mainForm()->window());
+                QTRY_VERIFY(QApplication::focusWidget() && route->isAncestorOf(QApplication::focusWidget()));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(!route || route->isClosed(), 20000);
+            QVERIFY(mainForm());
+        }
+    }
+
+    // The sales totals of the menu are headed as the menu names them.
+    void salesTotalsHeadedAsTheMenu() {
+        QVERIFY(signIn());
+        pressMenuEntry(314);
+        const QString name = Firm::moduleList.find(314)->name.value_or("");
+        QCOMPARE(name, QString("销售统计"));
+        QTRY_COMPARE_WITH_TIMEOUT(tabs()->tabText(tabs()->currentIndex()), name, 20000);
+        QWidget *page = tabs()->page(tabs()->currentIndex());
+        QVERIFY(drive::shows(page, name));
+        QVERIFY(!drive::shows(page, "汇总统计"));
+    }
+
+    void moneyBillModulesOpenTheirForms_data() {
+        QTest::addColumn<int>("module");
+        QTest::addColumn<int>("typeId");
+        QTest::addColumn<QString>("way");
+        const struct { int module, typeId; } modules[] = {{203, 13}, {305, 14}, {505, 15}, {506, 16}};
+        for (const auto &m : modules)
+            for (const char *way : {"menu", "icon", "search"})
+                QTest::addRow("%d by %s", m.typeId, way) << m.module << m.typeId << QString::fromLatin1(way);
+    }
+    // Every way into a money or expense module opens its editor, never the stand-in.
+    void moneyBillModulesOpenTheirForms() {
+        QFETCH(int, module);
+        QFETCH(int, typeId);
+        QFETCH(QString, way);
+        QVERIFY(signIn());
+        QVERIFY(Firm::moduleList.contains(module));
+        const QString name = Firm::moduleList.find(module)->name.value_or("");
+        if (way == "menu") {
+            pressMenuEntry(module);
+        } else if (way == "icon") {
+            auto *icon = new ModuleIcon({.id = module}, mainForm());
+            icon->show();
+            press(icon->button());
+        } else {
+            press(mainForm()->findChild<QWidget *>(QStringLiteral("searchButton")));
+            auto *search = waitForForm<HomeSearchPage>();
+            QVERIFY(search);
+            typeInto(search->field(), name);
+            TapBox *hit = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT([&] {
+                for (int r : search->list()->builtRows())
+                    if (auto *row = qobject_cast<TapBox *>(search->list()->rowWidget(r));
+                        row && row->property("group").toString() == "功能模块"
+                        && row->findChild<SuperRichText *>()->shownText() == name)
+                        hit = row;
+                return hit != nullptr;
+            }(), 20000);
+            press(hit);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(tabs()->tabText(tabs()->currentIndex()), name, 20000);
+        QWidget *page = tabs()->page(tabs()->currentIndex());
+        QVERIFY(!qobject_cast<PreparingPage *>(page));
+        auto *form = qobject_cast<BillFormState *>(page);
+        QVERIFY2(form, page ? page->metaObject()->className() : "no page");
+        QCOMPARE(form->objectName(), QString(typeId <= 14 ? "MoneyBillForm" : "ExpenseBillForm"));
+        QCOMPARE(form->formArgs().typeId, typeId);
+        // Its bill is loaded and it shows its own type's name.
+        QTRY_COMPARE_WITH_TIMEOUT(form->bm.typeId, typeId, 20000);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "forms/form_routes_list.h"
 #include "pages/unknown_page.h"
 #include "support/test_registry.h"
+#include "widgets/routes/form_routes.h"
 #include "widgets/routes/preparing_page.h"
 
 #include <QTest>
@@ -65,6 +66,7 @@ private Q_SLOTS:
         QTest::newRow("bill with text type") << "/GoodsBillForm" << R"({"typeId":"4"})" << false << "";
         QTest::newRow("bill with real type") << "/GoodsBillForm" << R"({"typeId":4.0})" << false << "";
         QTest::newRow("bill with text id") << "/GoodsBillForm" << R"({"typeId":4,"billId":"17"})" << false << "";
+        // Without the editors installed: the stand-in with what it would get.
         QTest::newRow("money bill") << "/MoneyBillForm" << R"({"typeId":14,"tpId":3})" << true
                                     << R"({"typeId":14,"tpId":3})";
         QTest::newRow("expense bill drops tpId") << "/ExpenseBillForm" << R"({"typeId":15,"tpId":3})" << true
@@ -80,6 +82,49 @@ private Q_SLOTS:
         QTest::newRow("goods totals without type") << "/GoodsTotalListForm" << "{}" << false << "";
         QTest::newRow("subjects without title") << "/SubjectListForm" << R"({"parCode":"1002"})" << false << "";
     }
+    // With the editors installed each bill route builds its editor, for the
+    // types it serves and with the arguments it reads; another type gets the stand-in.
+    void billRoutesBuildTheirEditors_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("editor"); // "" the stand-in
+        QTest::addColumn<QString>("given");  // typeId, billId, tpId the editor gets
+        QTest::newRow("sale") << "/GoodsBillForm" << R"({"typeId":4,"billId":17,"tpId":8})" << "GoodsBillForm" << "4,17,8";
+        QTest::newRow("payment") << "/MoneyBillForm" << R"({"typeId":13})" << "MoneyBillForm" << "13,,";
+        QTest::newRow("receipt of a customer") << "/MoneyBillForm" << R"({"typeId":14,"billId":5,"tpId":3})"
+                                               << "MoneyBillForm" << "14,5,3";
+        QTest::newRow("expense drops tpId") << "/ExpenseBillForm" << R"({"typeId":15,"tpId":3})" << "ExpenseBillForm"
+                                            << "15,,";
+        QTest::newRow("other income") << "/ExpenseBillForm" << R"({"typeId":16,"billId":2})" << "ExpenseBillForm" << "16,2,";
+        QTest::newRow("money route, goods type") << "/MoneyBillForm" << R"({"typeId":4})" << "" << "";
+        QTest::newRow("expense route, money type") << "/ExpenseBillForm" << R"({"typeId":14})" << "" << "";
+    }
+    void billRoutesBuildTheirEditors() {
+        QFETCH(QString, route);
+        QFETCH(QString, args);
+        QFETCH(QString, editor);
+        QFETCH(QString, given);
+        const auto installed = FormRoutes::billFormBuilders;
+        for (const char *name : {"GoodsBillForm", "MoneyBillForm", "ExpenseBillForm"})
+            FormRoutes::billFormBuilders.insert(QString::fromLatin1(name), [name](const BillFormArgs &a) -> QWidget * {
+                auto *w = new QWidget;
+                w->setObjectName(QString::fromLatin1(name));
+                const auto text = [](const std::optional<int> &v) { return v ? QString::number(*v) : QString(); };
+                w->setProperty("given", QStringLiteral("%1,%2,%3").arg(a.typeId).arg(text(a.billId), text(a.tpId)));
+                return w;
+            });
+        auto screen = build(route, routeArgs(args));
+        FormRoutes::billFormBuilders = installed;
+        QVERIFY(screen);
+        if (editor.isEmpty()) {
+            QVERIFY(qobject_cast<PreparingPage *>(screen.get()));
+            return;
+        }
+        QVERIFY(!qobject_cast<PreparingPage *>(screen.get()));
+        QCOMPARE(screen->objectName(), editor);
+        QCOMPARE(screen->property("given").toString(), given);
+    }
+
     // The batch expiry form takes its one whole number at 0, whatever the call gives.
     void batchExpiryAtZero() {
         auto screen = build("/BatchExpQueryForm", routeArgs(R"({"warehouseId":5})"));

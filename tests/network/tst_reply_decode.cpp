@@ -234,7 +234,6 @@ private Q_SLOTS:
         GoodsBillForm *f = h.open(4);
         QVERIFY(f);
         gridentry::clickCell(f, "code", 0);
-        QVERIFY(gridentry::waitOverlay(f, QString()));
         // the search of several goods is decoded off the thread, the one of a single goods on it
         DecodeScope scope(kSearchOffThreadBytes);
         DioUtils::holdDecodesForTest(true);

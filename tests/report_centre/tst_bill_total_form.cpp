@@ -40,7 +40,9 @@ private Q_SLOTS:
     void firstPageOfTheSales() {
         BillTotalForm *form = openType(4);
         QVERIFY(form);
-        QVERIFY(drive::shows(form, QStringLiteral("销售汇总统计")));
+        // Headed as the menu entry that opened it.
+        QCOMPARE(form->heading(), Firm::findModule(QStringLiteral("BillTotalForm"), Json{{"typeId", 4}}).name.value_or(""));
+        QVERIFY(drive::shows(form, form->heading()));
         const QList<SandboxRequest> sent = reportRequests(sb(), kBill);
         QCOMPARE(sent.size(), 1);
         const QDate from = Clock::now().addSecs(-2592000).date();

@@ -104,6 +104,13 @@ private Q_SLOTS:
         QTRY_VERIFY(task.isReady());
         QCOMPARE(QCoro::waitFor(task), std::optional<bool>(true));
 
+        // Enter answers "确定", whether the barrier closes the dialog or not.
+        auto entered = showTipsDialog({.barrierDismissible = false, .content = "密码不能为空！"});
+        pressKey(Qt::Key_Return);
+        QTRY_VERIFY(entered.isReady());
+        QCOMPARE(QCoro::waitFor(entered), std::optional<bool>(true));
+        QVERIFY(!ModalRoute::top());
+
         auto dismissed = showTipsDialog({.title = "注意"});
         tapBarrier(ModalRoute::top());
         QTRY_VERIFY(dismissed.isReady());

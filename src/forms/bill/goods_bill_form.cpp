@@ -233,7 +233,6 @@ FormGridArgs GoodsBillForm::gridArgs(bool expand) {
     a.onChanged = [this, expand](const MosraGridOnChangedEvent &e) { onCellChanged(e, expand); };
     a.onKeyPressed = [this, expand](const MosraKeyManagerEvent &e) { return onGridKey(e, expand); };
     a.onCellSubmitted = [this, expand](const MosraGridOnCellSubmittedEvent &e) { onCellSubmit(e, expand); };
-    a.onFocusedCell = [this, expand](const MosraGridOnFocusedCellEvent &e) { onCellFocused(e, expand); };
     a.onDelete = [this, controller](const MosraRowPtr &row) { deleteBillRow(controller, row); };
     a.rowMenuBuilder = [this, controller](const MosraRowPtr &row) { return rightClickMenus(row, controller); };
     a.onRowDoubleTap = [this, expand](const MosraRowPtr &row, int, const MosraColumnPtr &column) {
@@ -485,14 +484,17 @@ QList<QWidget *> GoodsBillForm::billButton() {
         out << actionButton(QStringLiteral("改为草稿"), [this] { (void)rollbackToDraft(); }, plainFill, plain);
     else if (formArgs().billId)
         out << actionButton(QStringLiteral("删除单据"), [this] { (void)deleteThisBill(); }, plainFill, plain);
+    // A sale is posted (stock, debt, money) by its first action; shipping only marks it sent.
+    const bool ships = typeId == 4;
     if (bm.editable && bm.status == 0) {
         out << actionButton(bm.getActionName(0), [this] { (void)saveWithStatus(0); }, BillColor::draftButton(), plain);
         out << actionButton(bm.getActionName(1), [this] { (void)saveWithStatus(1); }, BillColor::firstButton(),
-                            {.fontSize = 14.2, .color = ThemeColor::highlight()});
+                            {.fontSize = 14.2, .color = ThemeColor::highlight()},
+                            ships ? QString::fromUtf8(kPostHint) : QString());
     }
-    if (typeId == 4 && (bm.status == 0 || bm.status == 1))
+    if (ships && (bm.status == 0 || bm.status == 1))
         out << actionButton(bm.getActionName(2), [this] { (void)saveWithStatus(2); }, BillColor::secondButton(),
-                            {.fontSize = 14.2, .color = ThemeColor::text()});
+                            {.fontSize = 14.2, .color = ThemeColor::text()}, QString::fromUtf8(kShipHint));
     return out;
 }
 

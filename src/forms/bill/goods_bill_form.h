@@ -94,6 +94,9 @@ public:
     static bool usesSkuGrid(const CartGoods &line);
 
     static constexpr int kMaxSearchGoods = 50;
+    // Hover hints of a sale's two posting actions.
+    static constexpr const char *kPostHint = "下单即扣减库存，计入客户欠款";
+    static constexpr const char *kShipHint = "发货即标记已发货：未下单的单据同时下单扣减库存，已下单的不再扣减";
     static constexpr double kMaxLabels = 500;
 
     // The bill's lines from a workbook, and the bill to a workbook.
@@ -117,7 +120,6 @@ private:
     void refreshCorner(bool expand);
     void followBill(FormGridController *controller, bool expand);
     void onCellChanged(const MosraGridOnChangedEvent &event, bool expand);
-    void onCellFocused(const MosraGridOnFocusedCellEvent &event, bool expand);
     FormGridController *controllerOf(bool expand) const { return expand ? gridController2 : gridController; }
     QCoro::Task<> submitNewName(MosraRowPtr row, QString text, bool expand);
     void editFilledRow(const MosraGridOnCellSubmittedEvent &event, CartGoods &line);
@@ -149,7 +151,6 @@ private:
     quint64 searchGeneration_ = 0;
     QPointer<GoodsSearchOverlay> overlay_;
     bool saving_ = false;
-    bool adding_ = false;
     FormGrid *grid1_ = nullptr;
     FormGrid *grid2_ = nullptr;
     QWidget *corner1_ = nullptr;

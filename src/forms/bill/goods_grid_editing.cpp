@@ -241,15 +241,6 @@ void GoodsBillForm::settleSearch(bool expand) {
         (void)showGoodsListOverlay(settleOffset_[g], settleText_[g], expand);
 }
 
-void GoodsBillForm::onCellFocused(const MosraGridOnFocusedCellEvent &event, bool expand) {
-    if (!event.row || !event.column || !isEmptyRow(*event.row) || !isCodeOrName(event.column->field))
-        return;
-    if (!expand && adding_)
-        return;
-    const QVariant v = event.cell ? event.cell->value() : QVariant();
-    (void)showGoodsListOverlay(event.offset, v.isNull() ? QString() : v.toString(), expand);
-}
-
 QCoro::Task<> GoodsBillForm::showGoodsListOverlay(QPointF offset, QString text, bool expand) {
     QPointer<GoodsBillForm> self(this);
     FormGridController *controller = controllerOf(expand);
@@ -353,11 +344,9 @@ QCoro::Task<> GoodsBillForm::addSelectGoods(bool expand, BillGoodsData goods) {
         sm->setEditing(false);
     selectGoodsList_.clear();
     closeOverlay();
-    adding_ = true;
     const int at = int(rows.indexOf(target));
     const int autoId = intOf(*target, "auto_id");
     if (manySkus(goods.specCount, goods.colorCount, goods.sizeCount)) {
-        adding_ = false;
         rememberPick(goods);
         co_await selectGoodsSku(controller, target, *goods.id, expand);
         co_return;
@@ -366,7 +355,6 @@ QCoro::Task<> GoodsBillForm::addSelectGoods(bool expand, BillGoodsData goods) {
     std::shared_ptr<CartGoods> line = co_await finding;
     if (!self)
         co_return;
-    adding_ = false;
     if (!line)
         co_return;
     selIds_ = {{0, goods.defaultSpecId.value_or(0)}};
@@ -444,7 +432,6 @@ QCoro::Task<> GoodsBillForm::submitNewName(MosraRowPtr row, QString text, bool e
     QPointer<GoodsBillForm> self(this);
     FormGridController *controller = controllerOf(expand);
     closeOverlay();
-    adding_ = true;
     const QString code = textOf(*row, "code");
     auto looking = GoodsListModel::getCodeNameGoods(code.isEmpty() ? std::nullopt : std::optional<QString>(code), text);
     const std::optional<int> existing = co_await looking;
@@ -464,7 +451,6 @@ QCoro::Task<> GoodsBillForm::submitNewName(MosraRowPtr row, QString text, bool e
                 co_return;
             if (!id) {
                 Toast::show(QStringLiteral("新增货品失败"));
-                adding_ = false;
                 co_return; // the typed code and name stay
             }
             setCell(*row, "code", QVariant());
@@ -496,7 +482,6 @@ QCoro::Task<> GoodsBillForm::submitNewName(MosraRowPtr row, QString text, bool e
             controller->stateManager()->notifyListeners();
         controller->setFocusCell(QStringLiteral("code"), row);
     }
-    adding_ = false;
 }
 
 void GoodsBillForm::afterLineEdit(CartGoods &line, bool expand) {

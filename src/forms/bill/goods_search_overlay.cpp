@@ -25,8 +25,7 @@ constexpr int kEntryHeight = 30;
 constexpr int kRoomPerGoods = 35; // an entry and its share of the panel's room
 constexpr int kPadEntryHeight = 30;
 constexpr int kWidth = 500;
-constexpr int kHintWidth = 20;
-constexpr double kHintMinPx = 8.5;
+constexpr int kHintHeight = 20; // the key hint's line under the entries
 
 // Every occurrence of `text` in `s` between markers.
 QString marked(const QString &s, const QString &text) {
@@ -78,54 +77,6 @@ private:
     std::function<void()> pick_;
 };
 
-// The hint standing upright beside the list: its characters one under the
-// other, in as many columns and at the largest size that let it all show.
-class VerticalHint : public QWidget {
-public:
-    VerticalHint(QString text, QWidget *parent) : QWidget(parent), text_(std::move(text)) {
-        setFixedWidth(kHintWidth);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        const TextStyle style = TST::caption();
-        const qsizetype n = text_.size();
-        // the largest size at which one or two columns hold it all; on a
-        // short list the smallest readable size, as much as the height holds
-        double px = *style.fontSize;
-        int columns = 1;
-        for (;; px -= 0.5) {
-            QFont f = font();
-            setFontPx(f, px);
-            const QFontMetricsF fm(f);
-            columns = fm.horizontalAdvance(QStringLiteral("键")) > width() / 2.0 ? 1 : 2;
-            if ((n + columns - 1) / columns * fm.height() <= height() || px <= kHintMinPx)
-                break;
-        }
-        QFont f = font();
-        setFontPx(f, px);
-        const QFontMetricsF fm(f);
-        const double columnWidth = fm.horizontalAdvance(QStringLiteral("键"));
-        const qsizetype perColumn = (n + columns - 1) / columns;
-        const qsizetype rows = std::min<qsizetype>(perColumn, qsizetype(height() / fm.height()));
-        p.setFont(f);
-        p.setPen(*style.color);
-        const double left = (width() - columns * columnWidth) / 2;
-        const double top = (height() - rows * fm.height()) / 2;
-        for (qsizetype i = 0; i < n; ++i) {
-            if (i % perColumn >= rows)
-                continue;
-            const QRectF cell(left + double(i / perColumn) * columnWidth, top + double(i % perColumn) * fm.height(),
-                              columnWidth, fm.height());
-            p.drawText(cell, Qt::AlignCenter, text_.at(i));
-        }
-    }
-
-private:
-    QString text_;
-};
-
 QWidget *figureCell(const QString &label, const QString &value, QWidget *parent) {
     auto *cell = new QWidget(parent);
     cell->setFixedWidth(120);
@@ -142,12 +93,14 @@ QWidget *figureCell(const QString &label, const QString &value, QWidget *parent)
 
 QRect goodsSearchOverlayPlace(QPointF offset, int count, int windowHeight, bool pad) {
     const QPoint at = (offset + QPointF(-6, 8)).toPoint();
+    const int hint = count > 0 ? goods_search_overlay::kHintHeight : 0;
     if (pad) {
-        const int height = std::min(at.y(), goods_search_overlay::kPadEntryHeight * count);
+        const int height = std::min(at.y(), goods_search_overlay::kPadEntryHeight * count + hint);
         return QRect(at.x(), at.y() - height - 40, goods_search_overlay::kWidth, height);
     }
     // Logical pixels throughout: the offset is logical, so is the window's height.
-    const int height = std::max(0, std::min(goods_search_overlay::kRoomPerGoods * count, windowHeight - at.y() - 5));
+    const int height =
+        std::max(0, std::min(goods_search_overlay::kRoomPerGoods * count + hint, windowHeight - at.y() - 5));
     return QRect(at.x(), at.y(), goods_search_overlay::kWidth, height);
 }
 
@@ -165,7 +118,7 @@ GoodsSearchOverlay::GoodsSearchOverlay(QWidget *window, GoodsSearchOverlayArgs a
       args_(std::move(args)) {
     using namespace goods_search_overlay;
     setObjectName(QStringLiteral("goodsSearchOverlay"));
-    auto *row = new QHBoxLayout(this);
+    auto *row = new QVBoxLayout(this);
     row->setContentsMargins(kShadowRoom.margins() + QMargins(4, 0, 0, 0));
     row->setSpacing(0);
     auto *list = new QVBoxLayout;
@@ -204,9 +157,18 @@ GoodsSearchOverlay::GoodsSearchOverlay(QWidget *window, GoodsSearchOverlayArgs a
     }
     list->addStretch(1);
     row->addLayout(list, 1);
-    auto *hint = new VerticalHint(QStringLiteral("按下键盘↓↑箭头选择，回车确认"), this);
-    hint->setObjectName(QStringLiteral("goodsSearchHint"));
-    row->addWidget(hint);
+    // One line under the entries: beside a short list an upright hint had no room to be read.
+    hint_ = new SuperRichText({}, QStringLiteral("按下键盘↓↑箭头选择，回车确认"),
+                              {.style = TST::caption(), .textAlign = Qt::AlignRight | Qt::AlignVCenter, .maxLines = 1,
+                               .softWrap = false},
+                              this);
+    hint_->setObjectName(QStringLiteral("goodsSearchHint"));
+    hint_->setFixedHeight(kHintHeight);
+    hint_->setVisible(!args_.goods.isEmpty());
+    auto *hintRow = new QHBoxLayout;
+    hintRow->setContentsMargins(0, 0, 8, 0);
+    hintRow->addWidget(hint_);
+    row->addLayout(hintRow);
 
     setGeometry(args_.place.marginsAdded(kShadowRoom.margins()));
     qApp->installEventFilter(this);

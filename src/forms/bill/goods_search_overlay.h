@@ -38,6 +38,8 @@ public:
     QList<QWidget *> entries() const { return entries_; }
     const QList<BillGoodsData> &goods() const { return args_.goods; }
     const QString &text() const { return args_.text; }
+    // The key hint under the entries.
+    SuperRichText *hint() const { return hint_; }
     // The goods text of each entry with its markers ("‡" around the matches).
     QStringList entryTexts() const;
     // The panel in the window's coordinates.
@@ -55,5 +57,6 @@ private:
 
     GoodsSearchOverlayArgs args_;
     QList<QWidget *> entries_;
+    SuperRichText *hint_ = nullptr;
     bool closing_ = false;
 };

@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,12 +156,18 @@ QWidget *LoginForm::buildCard() {
     ar->setSpacing(4);
     ar->addWidget(glyph(0xe7fd, iconColor, 20)); // person
     account_ = new TextEditor({.controller = accountCtrl_,
-                               .onChanged = [this](const QString &t) { refreshBtnText(t); },
+                               .onChanged =
+                                   [this](const QString &t) {
+                                       focusPassword_ = false;
+                                       refreshBtnText(t);
+                                   },
                                .borderColor = ThemeColor::outline(),
                                .contentPadding = Insets::all(4),
                                .hintText = QStringLiteral("输入手机号或邮箱地址"),
                                .style = TextStyle{.fontSize = 14.2, .fontWeight = 700}});
     account_->setObjectName(QStringLiteral("accountEditor"));
+    // Tab, and Enter (which moves on by a Tab), go to the password field.
+    account_->field()->installEventFilter(this);
     ar->addWidget(account_, 1);
     chooser_ = new ExIconButton({.icon = 58920, .text = nullptr, .onPressed = [this] { openAccountChooser(); },
                                  .iconSize = 22, .color = iconColor, .tooltip = QStringLiteral("选择登录账号")});
@@ -227,6 +234,7 @@ void LoginForm::refreshBtnText(const QString &text) {
     isTel_ = LoginModel::matchedTel(text);
     isEmail_ = LoginModel::matchedEmail(text);
     const quint64 generation = ++lookupGeneration_;
+    lookupPending_ = isTel_ || isEmail_;
     if (!isTel_ && !isEmail_) {
         btnText_ = QStringLiteral("注册 / 登录");
         rebuild();
@@ -238,7 +246,7 @@ void LoginForm::refreshBtnText(const QString &text) {
         // A reply for a text the field no longer holds (or an older one) changes nothing.
         if (!self || generation != self->lookupGeneration_ || self->accountCtrl_->text() != text)
             co_return;
-        const bool wasPassword = self->mode_ == passwordLogin;
+        self->lookupPending_ = false;
         if (!found) {
             self->mode_ = undetermined;
             self->btnText_.clear();
@@ -253,9 +261,34 @@ void LoginForm::refreshBtnText(const QString &text) {
             self->btnText_ = QStringLiteral("获取验证码登录");
         }
         self->rebuild();
-        if (!wasPassword && self->mode_ == passwordLogin && self->isVisible())
-            self->password_->field()->setFocus();
+        self->focusPasswordIfShown();
     }(self, text, generation);
+}
+
+void LoginForm::focusPasswordIfShown() {
+    if (!focusPassword_ || mode_ != passwordLogin || !isVisible())
+        return;
+    focusPassword_ = false;
+    password_->field()->setFocus(Qt::TabFocusReason);
+}
+
+bool LoginForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == account_->field() && event->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier)) {
+            if (lookupPending_) {
+                // The row may still come: the focus follows it then.
+                focusPassword_ = true;
+                return true;
+            }
+            if (mode_ == passwordLogin) {
+                focusPassword_ = true;
+                focusPasswordIfShown();
+                return true;
+            }
+        }
+    }
+    return WindowState::eventFilter(watched, event);
 }
 
 void LoginForm::startCountDown(bool phone) {
@@ -337,6 +370,7 @@ void LoginForm::openAccountChooser() {
             co_return;
         const QString code = self->accounts_.at(*picked);
         self->accountCtrl_->setText(code);
+        self->focusPassword_ = true;
         self->refreshBtnText(code);
     }(QPointer<LoginForm>(this));
 }

@@ -56,6 +56,7 @@ protected:
     QWidget *title() override;
     QWidget *body() override;
     void showEvent(QShowEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The card keeps what was typed.
     void onWindowUnmaximize() override {}
 
@@ -65,6 +66,7 @@ private:
     void rebuild();
     void startCountDown(bool phone);
     QString mainLabel() const;
+    void focusPasswordIfShown();
 
     TextController *accountCtrl_;
     TextController *passwordCtrl_;
@@ -92,4 +94,9 @@ private:
     // Lookups answer out of order; only the latest one for the text still
     // in the field may change the mode.
     quint64 lookupGeneration_ = 0;
+    bool lookupPending_ = false;
+    // The password field takes the focus when its row comes: set at start, by
+    // the chooser and by Tab or Enter in the account field; typing clears it,
+    // so a reply never pulls the keyboard out of an account being typed.
+    bool focusPassword_ = true;
 };

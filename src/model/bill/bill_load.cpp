@@ -255,6 +255,13 @@ QCoro::Task<> BM::changeTp(TpData partner) {
     if (partner.id == tp.id)
         co_return;
     QPointer<BM> self(this);
+    // A customer no longer traded with is sold to only when the user says so.
+    if (BillGroup::isSale(typeId) && partner.status && *partner.status != 1) {
+        auto asking = UiService::confirm(stoppedCustomerQuestion(partner));
+        const bool yes = co_await asking;
+        if (!self || !yes)
+            co_return;
+    }
     tp = partner;
     std::optional<int> level = partner.levelId;
     if (!level && Firm::config)
@@ -282,6 +289,13 @@ QCoro::Task<> BM::changeTp(TpData partner) {
     }
     auto account = refreshTpAccount();
     co_await account;
+}
+
+QString BM::stoppedCustomerQuestion(const TpData &partner) {
+    const QString comment = partner.comment.value_or(QString()).trimmed();
+    return QStringLiteral("客户【%1】已停用%2，确定继续开单吗？")
+        .arg(partner.name.value_or(QString()),
+             comment.isEmpty() ? QString() : QStringLiteral("（%1）").arg(comment));
 }
 
 void BM::clearTp() {

@@ -169,7 +169,9 @@ public:
     static QCoro::Task<QList<GoodsStockDetailData>> loadBillGoodsStockDetail(int goodsId, int whseId);
 
     // Another partner: may re-price the lines, reloads its account and, on sales, its addresses.
+    // A disabled customer on a sale is asked about first; declined, nothing changes.
     QCoro::Task<> changeTp(TpData partner);
+    static QString stoppedCustomerQuestion(const TpData &partner);
     void clearTp();
     // Every line takes the level's tracked prices and discounts.
     QCoro::Task<> refreshCartGoodsPrice(std::optional<int> levelId);

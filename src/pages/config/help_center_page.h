@@ -41,6 +41,7 @@ protected:
     QString title() override { return QStringLiteral("帮助中心"); }
     QWidget *buildBody() override;
     QList<QWidget *> buildHeaderActions() override;
+    bool hasOwnClose() const override { return true; }
 
 private:
     void showGroups();

@@ -68,6 +68,9 @@ QList<QWidget *> InfoPageState::buildHeaderActions() {
 void InfoPageState::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     ensureBuilt();
+    // Only a floating window is left by it; a screen inside another has its host's way back.
+    if (close_)
+        close_->setVisible(ModalRoute::of(this) != nullptr);
     // Leaving by the barrier (or any back navigation) asks the screen first.
     if (ModalRoute *route = ModalRoute::of(this)) {
         QPointer<InfoPageState> self(this);
@@ -101,6 +104,10 @@ void InfoPageState::build() {
     for (QWidget *a : buildHeaderActions())
         if (a)
             tl->addWidget(a);
+    if (!hasOwnClose()) {
+        close_ = floatingCloseButton([this] { onCancelInfo(); });
+        tl->addWidget(close_);
+    }
     fillBackground(titleRow, ThemeColor::appBar());
 
     scroll_ = new QScrollArea;
@@ -127,8 +134,11 @@ void InfoPageState::build() {
                 onSaveInfo();
             return KeyResult::handled;
         }
-        if (e->key() == Qt::Key_Escape)
+        // Taken here: the floating window around would otherwise close as well.
+        if (e->key() == Qt::Key_Escape) {
             onCancelInfo();
+            return KeyResult::handled;
+        }
         return KeyResult::ignored;
     });
     auto *l = new QVBoxLayout(this);

@@ -28,6 +28,8 @@ public:
 
     // Builds the frame now, if it is not built yet (it is built when first shown).
     void ensureBuilt();
+    // Esc, or the window's close: the screen's cancel.
+    void cancelInfo() { onCancelInfo(); }
 
     static constexpr int kSaveIcon = 58906;
 
@@ -41,6 +43,8 @@ protected:
     virtual QList<QWidget *> buildHeaderActions();
     // What comes before the title; none by default.
     virtual QWidget *buildHeaderLeading() { return nullptr; }
+    // A screen whose header actions hold its own close keeps the frame's away.
+    virtual bool hasOwnClose() const { return false; }
     virtual void onSaveInfo() {}
     // By default closes the screen's floating window without a result.
     virtual void onCancelInfo();
@@ -51,6 +55,7 @@ private:
     void build();
     bool built_ = false;
     QScrollArea *scroll_ = nullptr;
+    QWidget *close_ = nullptr;
 };
 
 // The frame of the screens that own the application window (login, main

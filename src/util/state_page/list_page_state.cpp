@@ -1,6 +1,8 @@
 #include "util/state_page/list_page_state.h"
 
+#include "util/env.h"
 #include "util/state_page/frame_parts.h"
+#include "widgets/dialog/modal_route.h"
 #include "util/theme.h"
 #include "widgets/paint/decorated_box.h"
 #include "widgets/list/lazy_list.h"
@@ -17,8 +19,22 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+// The bar of a list screen; in a floating window it ends with the window's close.
+class ListTitleBar : public QWidget {
+public:
+    QWidget *close = nullptr;
+
+protected:
+    void showEvent(QShowEvent *) override {
+        if (close)
+            close->setVisible(ModalRoute::of(this) != nullptr);
+    }
+};
+} // namespace
+
 QWidget *buildListTitleBar(QWidget *title, bool centerTitle, const QList<QWidget *> &actions) {
-    auto *bar = new QWidget;
+    auto *bar = new ListTitleBar;
     bar->setObjectName(QStringLiteral("listTitleBar"));
     bar->setFixedHeight(45);
     fillBackground(bar, ThemeColor::appBar());
@@ -32,6 +48,15 @@ QWidget *buildListTitleBar(QWidget *title, bool centerTitle, const QList<QWidget
     l->addStretch();
     for (QWidget *a : actions)
         l->addWidget(a);
+    if (ENV::isDesktopApp) {
+        // A dismissal, as Esc: the screen may still ask before it goes.
+        bar->close = floatingCloseButton([bar] {
+            if (ModalRoute *route = ModalRoute::of(bar))
+                route->dismiss();
+        });
+        bar->close->hide();
+        l->addWidget(bar->close);
+    }
     return bar;
 }
 

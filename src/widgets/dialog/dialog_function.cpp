@@ -164,6 +164,7 @@ QCoro::Task<bool> showConfirmDialog(const QString &message, ConfirmArgs args) {
 QCoro::Task<std::any> detail::showTipsDialogAny(TipsArgs args) {
     Toast::cancelToast();
     QWidget *body = args.textWidget;
+    QWidget *keys = nullptr;
     if (!body) {
         auto *title = textView(args.title.value_or(QStringLiteral("提示")),
                                TST::contentBold());
@@ -180,10 +181,21 @@ QCoro::Task<std::any> detail::showTipsDialogAny(TipsArgs args) {
                             FlexListArgs{.axis = FlexAxis::column, .mainSize = MainAxisSize::min});
         // "确定" answers for this dialog only.
         ok->setOnPressed([ok] { ModalRoute::closeOwn(ok, true); });
+        body->setMaximumWidth(400);
+        // Enter answers as "确定" does, so a notice never traps the keyboard.
+        body = keys = new DeskTopKeyboardPress(body, [ok](QWidget *, QKeyEvent *e) {
+            if (e->type() != QEvent::KeyPress || (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter))
+                return KeyResult::ignored;
+            ModalRoute::closeOwn(ok, true);
+            return KeyResult::handled;
+        });
     }
     body->setMaximumWidth(400);
     auto *card = new DialogCard({body}, 10, Insets::all(10));
     ModalRoute *route = ModalRoute::open(card, {.barrierDismissible = args.barrierDismissible});
+    // The keys at once: an Enter right after the dialog came answers it.
+    if (keys && keys->focusPolicy() != Qt::NoFocus)
+        keys->setFocus(Qt::OtherFocusReason);
     co_return co_await route->result();
 }
 

@@ -288,8 +288,13 @@ void ModalRoute::mousePressEvent(QMouseEvent *e) {
 }
 
 void ModalRoute::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape && args_.escDismisses && args_.onEscape && !args_.barrierDismissible) {
+        const auto escape = args_.onEscape; // it may close this route
+        escape();
+        return;
+    }
     if (e->key() == Qt::Key_Escape || (e->key() == Qt::Key_Back && args_.popsOnBack)) {
-        if (args_.barrierDismissible || args_.popsOnBack)
+        if (args_.barrierDismissible || args_.popsOnBack || (e->key() == Qt::Key_Escape && args_.escDismisses))
             dismiss();
         return;
     }

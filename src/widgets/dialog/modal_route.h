@@ -50,6 +50,10 @@ struct ModalRouteArgs {
     int fadeInMs = 150;
     // A page of the phone navigator: Esc and the back key pop it, whatever the barrier does.
     bool popsOnBack = false;
+    // Esc dismisses it though a press on the barrier does not (a floating window),
+    // or runs `onEscape` instead when given (a screen that cancels itself).
+    bool escDismisses = false;
+    std::function<void()> onEscape;
 };
 
 // A modal layer over the application's window: a barrier that takes every

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <utility>
 
 namespace {
 using Map = nlohmann::ordered_json;
@@ -211,11 +212,17 @@ QCoro::Task<> ComboSelector::showComboList() {
     box->installEventFilter(this);
     list_ = list;
     dropDown_ = box;
+    // A typed search offers its first match to Enter.
+    highlighted_ = !searchText_.isEmpty() && !items_.isEmpty() ? 0 : -1;
     list->setRowCount(int(items_.size()));
 
     const int w = fieldRow_->width();
     const int h = listHeight(int(items_.size()), win->height() - keyboardInset_ - topLeft.y());
     overlay_->show(box, this, win->mapToGlobal(topLeft), {.duration = 0, .height = h, .width = w});
+    if (std::exchange(chooseOnOpen_, false) && highlighted_ >= 0) {
+        choose(highlighted_);
+        co_return;
+    }
     if (focusOnOpen_) {
         focusOnOpen_ = false;
         focusDropDown(false);
@@ -238,6 +245,8 @@ QWidget *ComboSelector::buildRow(int index) {
     auto *column = new FlexList(lines, {.axis = FlexAxis::column, .mainAlignment = MainAxisAlignment::center,
                                         .crossAlignment = CrossAxisAlignment::start});
     auto *row = new TapBox(column, {.onPressed = [this, index] { choose(index); }, .padding = Insets{5, 0, 5, 0},
+                                    .color = index == highlighted_ ? std::optional<QColor>(ThemeColor::selectedRow())
+                                                                   : std::nullopt,
                                     .focusable = true});
     row->setObjectName(QStringLiteral("comboRow%1").arg(index));
     row->setProperty("comboRow", index);
@@ -273,8 +282,10 @@ QCoro::Task<> ComboSelector::notFound() {
 void ComboSelector::typed(const QString &text) {
     // Every change counts, so a search typed before the field was emptied never fires.
     ++pendingEdits_;
+    chooseOnOpen_ = false;
     QTimer::singleShot(kSearchDelayMs, this, [this, text] {
-        if (--pendingEdits_ == 0 && !text.isEmpty()) {
+        // A field the keyboard has left since opens nothing over the next one.
+        if (--pendingEdits_ == 0 && !text.isEmpty() && editor_->input()->hasFocus()) {
             searchText_ = text;
             (void)showComboList();
         }
@@ -319,10 +330,29 @@ void ComboSelector::moveFocus(int step) {
 }
 
 bool ComboSelector::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::FocusOut && watched == editor_->input()) {
+        // The keyboard went on to another field: the list goes with it.
+        QWidget *to = QApplication::focusWidget();
+        if (to && to != editor_->input() && !(dropDown_ && dropDown_->isAncestorOf(to)))
+            closeList();
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();
     if (watched == editor_->input()) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter takes the highlighted match, or the first one of a search still on its way.
+            if (isListShown() && highlighted_ >= 0 && pendingEdits_ == 0 && !loading_) {
+                choose(highlighted_);
+                return true;
+            }
+            if (pendingEdits_ > 0 || (loading_ && !searchText_.isEmpty())) {
+                chooseOnOpen_ = true;
+                return true;
+            }
+            return false;
+        }
         if (key != Qt::Key_Down)
             return false;
         if (isListShown()) {

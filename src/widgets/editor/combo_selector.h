@@ -63,6 +63,8 @@ public:
     bool isLastPage() const { return isLastPage_; }
     QString searchText() const { return searchText_; }
     TextEditor *editor() const { return editor_; }
+    // The row Enter in the field takes: the first match of a typed search; −1 none.
+    int highlighted() const { return highlighted_; }
     ExIconButton *dropButton() const { return button_; }
     void closeList();
 
@@ -91,6 +93,9 @@ private:
     int generation_ = 0;
     int keyboardInset_ = 0;
     bool focusOnOpen_ = false;
+    int highlighted_ = -1;
+    // Enter came before the typed search's list: take its first match then.
+    bool chooseOnOpen_ = false;
     OverlayEntrySheet *overlay_;
     QPointer<QWidget> dropDown_;
     QPointer<LazyList> list_;

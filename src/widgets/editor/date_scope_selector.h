@@ -57,9 +57,10 @@ public:
 
     // The menu's entries: the presets, then "时间段".
     static QStringList menuEntries();
+    // The periods' menu under the bar, as its button opens it (a caption beside it may too).
+    void openMenu();
 
 private:
-    void openMenu();
     void applyPreset(const QString &preset);
     void selectPeriod(int i);
     void report();

@@ -1,6 +1,7 @@
 #include "widgets/routes/floating_window.h"
 
 #include "util/provider/window_provider.h"
+#include "util/state_page/info_page_state.h"
 #include "widgets/layout/flex_layout.h"
 
 #include <QMouseEvent>
@@ -23,6 +24,14 @@ FloatingWindow::FloatingWindow(QWidget *screen, const FloatingWindowArgs &args, 
 QCoro::Task<std::any> FloatingWindow::open(QWidget *screen, FloatingWindowArgs args) {
     auto *frame = new FloatingWindow(screen, args);
     ModalRouteArgs ra{.barrierDismissible = args.barrierDismissible};
+    // Esc leaves every floating window, asking first where the screen guards its
+    // leaving; a record screen cancels as its own Esc does.
+    ra.escDismisses = true;
+    if (auto *record = qobject_cast<InfoPageState *>(screen))
+        ra.onEscape = [record = QPointer<InfoPageState>(record)] {
+            if (record)
+                record->cancelInfo();
+        };
     ra.placement = [frame](const QRect &area, QWidget *) { return frame->place(area); };
     ModalRoute *route = ModalRoute::open(frame, std::move(ra));
     co_return co_await route->result();

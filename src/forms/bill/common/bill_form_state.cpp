@@ -317,13 +317,14 @@ void BillFormState::printBill() {
 }
 
 ExIconButton *BillFormState::actionButton(const QString &caption, std::function<void()> press, QColor fill,
-                                          const TextStyle &style) {
+                                          const TextStyle &style, const QString &tooltip) {
     auto *b = new ExIconButton({.text = textView(caption, style),
                                 .onPressed = std::move(press),
                                 .width = 120 - 6,
                                 .height = 34 - 6,
                                 .backgroundColor = fill,
-                                .borderRadius = Radii::all(5)});
+                                .borderRadius = Radii::all(5),
+                                .tooltip = tooltip});
     b->setObjectName(caption);
     return b;
 }

@@ -86,9 +86,9 @@ protected:
     void followEditable(FormGridController *controller);
     // "改为草稿": the right, the question and the service's rollback; true when done.
     QCoro::Task<bool> rollbackAsked();
-    // An action button of the bill's button row, 120 × 34.
+    // An action button of the bill's button row, 120 × 34, with its hover hint.
     static ExIconButton *actionButton(const QString &caption, std::function<void()> press, QColor fill,
-                                      const TextStyle &style);
+                                      const TextStyle &style, const QString &tooltip = QString());
 
     void resizeEvent(QResizeEvent *e) override;
     void paintEvent(QPaintEvent *e) override;

@@ -25,4 +25,5 @@ protected:
     QString title() override { return QStringLiteral("多终端适配"); }
     QWidget *buildBody() override;
     QList<QWidget *> buildHeaderActions() override;
+    bool hasOwnClose() const override { return true; }
 };

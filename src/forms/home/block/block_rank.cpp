@@ -21,6 +21,7 @@
 #include "widgets/text/super_rich_text.h"
 
 #include <QBarCategoryAxis>
+#include <algorithm>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -38,9 +39,17 @@ using Json = nlohmann::ordered_json;
 QWidget *labelled(const QString &label, const QString &figure) {
     auto *w = new QWidget;
     auto *l = BlockParts::column(w, 2);
-    l->addWidget(textView(label, TST::caption()));
-    // Written in full: a narrow column wraps a figure rather than hide part of it.
-    l->addWidget(textView(figure, {.fontSize = 12, .fontWeight = 700, .color = ThemeColor::text()}));
+    auto *caption = textView(label, TST::caption());
+    l->addWidget(caption);
+    // Written in full on one line: its column is never narrower than the
+    // figure, the goods name gives up the room.
+    auto *number = new SuperRichText({}, figure,
+                                     {.style = TextStyle{.fontSize = 12, .fontWeight = 700, .color = ThemeColor::text()},
+                                      .maxLines = 1,
+                                      .softWrap = false});
+    number->setObjectName(QStringLiteral("rankFigure"));
+    l->addWidget(number);
+    w->setMinimumWidth(std::max(caption->sizeHint().width(), number->sizeHint().width()));
     return w;
 }
 

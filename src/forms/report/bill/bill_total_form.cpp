@@ -96,6 +96,10 @@ QString BillTotalForm::partnerLabel(int typeId) {
 }
 
 QString BillTotalForm::heading() const {
+    // Headed as the menu names it, so the entry and the page read the same.
+    const ModuleData module = Firm::findModule(QStringLiteral("BillTotalForm"), Json{{"typeId", typeId_}});
+    if (module.id && module.name && !module.name->isEmpty())
+        return *module.name;
     const auto it = Firm::billConfigList.constFind(typeId_);
     const QString name = it == Firm::billConfigList.constEnd() ? QString() : it->shortName.value_or(QString());
     return name + QStringLiteral("汇总统计");

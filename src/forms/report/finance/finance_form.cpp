@@ -13,6 +13,7 @@
 #include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/grid/mosra_grid/model/mosra_row.h"
+#include "widgets/list/tap_box.h"
 #include "widgets/tabBar/text_tab_bar.h"
 #include "widgets/text/money_text.h"
 
@@ -84,7 +85,15 @@ FinanceForm::FinanceForm(QString title, RouteArgs moduleArgs, QWidget *parent)
     head_->addWidget(textView(QStringLiteral("店铺：  "), TST::body()), 0, Qt::AlignVCenter);
     shopSlot_ = slot(head_);
     head_->addSpacing(10);
-    head_->addWidget(textView(QStringLiteral("时间："), TST::body()), 0, Qt::AlignVCenter);
+    // The caption opens the periods as the menu button does.
+    auto *period = new TapBox(textView(QStringLiteral("时间："), TST::body()), {.onPressed =
+                                                                                   [self] {
+                                                                                       if (self && self->dates_)
+                                                                                           self->dates_->openMenu();
+                                                                                   },
+                                                                               .fill = false});
+    period->setObjectName(QStringLiteral("periodCaption"));
+    head_->addWidget(period, 0, Qt::AlignVCenter);
     dates_ = new DateScopeCombo({.begin = start_,
                                  .end = end_,
                                  .count = 6,
