@@ -54,6 +54,12 @@ private:
 ComboSelector::ComboSelector(ComboSelectorArgs args, QWidget *parent)
     : QWidget(parent), args_(std::move(args)), overlay_(new OverlayEntrySheet(this)) {
     setObjectName(QStringLiteral("comboSelector"));
+    connect(&searchDelay_, &DelayTimer::timeout, this, [this] {
+        if (!typedText_.isEmpty()) {
+            searchText_ = typedText_;
+            (void)showComboList();
+        }
+    });
     controller_ = new TextController(args_.value.value_or(QString()), this);
     editor_ = new TextEditor({.autoSelection = true,
                               .showClear = false,
@@ -271,14 +277,8 @@ QCoro::Task<> ComboSelector::notFound() {
 }
 
 void ComboSelector::typed(const QString &text) {
-    // Every change counts, so a search typed before the field was emptied never fires.
-    ++pendingEdits_;
-    QTimer::singleShot(kSearchDelayMs, this, [this, text] {
-        if (--pendingEdits_ == 0 && !text.isEmpty()) {
-            searchText_ = text;
-            (void)showComboList();
-        }
-    });
+    typedText_ = text;
+    searchDelay_.start();
     if (text.isEmpty()) {
         searchText_.clear();
         if (args_.onClear)
