@@ -154,13 +154,14 @@ private Q_SLOTS:
 
     // A year holds more than a page of customers: scrolling to the end asks page 2.
     void scrollingAsksPageTwo() {
+        // More customers than a page have bought this year, whatever the day.
+        QVERIFY(customersWithSales(sb(), QDate(Clock::today().year(), 1, 1), 51));
         CustTotalListForm *form = h().openReport();
         drive::press(form->dateCombo()->menuButton());
         drive::press(buttonWithText(form->dateCombo()->menu()->card(), QStringLiteral("今年")));
         QVERIFY(GoodsReportHost::waitIdle(form->gridController()));
         QTRY_COMPARE(last().queryValue("start_time"), QDate(QDate::currentDate().year(), 1, 1).toString(Qt::ISODate));
-        if (form->gridController()->rows().size() < 50)
-            QSKIP("this year holds fewer than 50 customers with sales");
+        QCOMPARE(form->gridController()->rows().size(), 50);
         QWheelEvent wheel(QPointF(200, 200), form->grid()->grid()->mapToGlobal(QPointF(200, 200)), QPoint(),
                           QPoint(0, -12000), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         for (int i = 0; i < 10 && last().queryValue("page") == "1"; ++i) {
