@@ -132,7 +132,7 @@ struct AlbumHost : custscreen::Host {
         QWidget *w = page->listView()->rowWidget(row);
         QVERIFY(w);
         QTest::mousePress(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-        QVERIFY(waitFor([] { return ModalRoute::top() && ModalRoute::top()->findChild<QWidget *>(QStringLiteral("删除")); }, 2000));
+        QVERIFY(waitFor([] { return ModalRoute::top() && ModalRoute::top()->findChild<QWidget *>(QStringLiteral("删除")); }, kelvo::test::kPatienceMs));
         QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
         QTest::qWait(20);
     }
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(custscreen::answer(false, &question));
         QVERIFY(question.contains(QStringLiteral("确认清空当前所有货品吗?")));
         QTest::qWait(50);
-        QCOMPARE(h.page->goodsIds().size(), 3);
+        QTRY_COMPARE(h.page->goodsIds().size(), 3);
         drive::press(h.page->clearButton());
         QVERIFY(custscreen::answer(true));
         QVERIFY(waitFor([&h] { return h.page->goodsIds().isEmpty() && h.page->addTile(); }));

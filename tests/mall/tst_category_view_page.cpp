@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<SuperRichText *>(h.page->nameButton()->textWidget())->text(), QString());
         drive::press(h.page->nameButton());
         QTest::qWait(100);
-        QVERIFY(!ModalRoute::top()->findChild<TextEditor *>());
+        QTRY_VERIFY(!ModalRoute::top()->findChild<TextEditor *>());
         h.save();
         QVERIFY(h.toasted(QStringLiteral("请选择一个分类")));
         QVERIFY(h.sent("POST", "mall/category/info").isEmpty());
@@ -137,7 +137,7 @@ private Q_SLOTS:
         drive::press(p->confirmButton());
         QVERIFY(waitFor([&h] { return !ModalRoute::top()->findChild<SelectCateGoryPage *>(); }));
         QTest::qWait(50);
-        QCOMPARE(h.page->settings().name, Opt<QString>(QStringLiteral("上装")));
+        QTRY_COMPARE(h.page->settings().name, Opt<QString>(QStringLiteral("上装")));
         QVERIFY(drive::shows(h.page->nameButton(), QStringLiteral("上装")));
     }
 

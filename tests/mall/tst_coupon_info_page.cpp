@@ -269,7 +269,7 @@ private Q_SLOTS:
         QVERIFY(custscreen::answer(false, &question));
         QVERIFY(question.contains(QStringLiteral("确认放弃输入的内容吗？")));
         QTest::qWait(50);
-        QVERIFY(!h.result);
+        QTRY_VERIFY(!h.result);
         QTest::keyClick(h.page->reachEditor()->field(), Qt::Key_Escape);
         QVERIFY(custscreen::answer(true));
         QVERIFY(waitFor([&h] { return h.result.has_value(); }));

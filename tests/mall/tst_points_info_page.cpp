@@ -263,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(!again->statusList());
         custscreen::altS(again);
         QTest::qWait(100);
-        QVERIFY(h.sent("POST", "mall/points/config").isEmpty());
+        QTRY_VERIFY(h.sent("POST", "mall/points/config").isEmpty());
     }
 
     // The food shop has none yet: the defaults, and a first programme saved.

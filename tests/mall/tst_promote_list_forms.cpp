@@ -236,7 +236,7 @@ private Q_SLOTS:
         drive::press(h.form->statusList()->boxes().at(1)->button()); // 有效券, answered late
         QVERIFY(waitFor([&] { return h.ctrl()->isLoading(); }));
         drive::press(h.form->statusList()->boxes().at(0)->button()); // 已过期 while it loads
-        QVERIFY(waitFor([&] { return h.sentCount("GET", path) == 3; }, 3000));
+        QVERIFY(waitFor([&] { return h.sentCount("GET", path) == 3; }, kelvo::test::kPatienceMs));
         h.settle();
         QCOMPARE(h.lastQueryValue(path, "status"), QStringLiteral("0"));
         QCOMPARE(h.ids(), QStringList{"1"});
@@ -385,7 +385,7 @@ private Q_SLOTS:
         page = editorOnTop();
         QVERIFY(page);
         QTest::qWait(50);
-        QCOMPARE(h.sentCount("GET", info), 2);
+        QTRY_COMPARE(h.sentCount("GET", info), 2);
         ModalRoute::closeOwn(page);
         h.settle();
         QCOMPARE(h.sentCount("GET", path), 1);

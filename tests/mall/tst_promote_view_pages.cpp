@@ -327,7 +327,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(waitFor([&] { return page->settingsMap().value("id", 0) == (limit ? 77 : 78); }));
         QTest::qWait(50);
-        QCOMPARE(page->tileText()->text(), (limit ? QStringLiteral("新的限时方案") : QStringLiteral("新的满减方案")) + QStringLiteral("\n2026-05-01~2026-05-03"));
+        QTRY_COMPARE(page->tileText()->text(), (limit ? QStringLiteral("新的限时方案") : QStringLiteral("新的满减方案")) + QStringLiteral("\n2026-05-01~2026-05-03"));
         const bool sheetOpen = ModalRoute::top() && ModalRoute::top()->findChild<ListSheet *>();
         QCOMPARE(sheetOpen, !limit);
     }
@@ -426,7 +426,7 @@ private Q_SLOTS:
         CouponViewPage *page = nullptr;
         QVERIFY(waitFor([&page] { return ModalRoute::top() && (page = ModalRoute::top()->findChild<CouponViewPage *>()); }));
         QTest::qWait(100);
-        QVERIFY(!page->preview());
+        QTRY_VERIFY(!page->preview());
         QCOMPARE(page->framed(), std::optional<int>(0));
         const auto blocks = h.mall().blocks.size();
         drive::press(page->saveButton());

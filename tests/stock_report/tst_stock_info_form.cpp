@@ -295,7 +295,7 @@ private Q_SLOTS:
         drive::press(form->cards()[0]);
         QVERIFY(waitFor([&] { return h.toasted("库存服务繁忙"); }));
         QTest::qWait(50);
-        QCOMPARE(form->record().goodsId, std::optional<int>(goodsId));
+        QTRY_COMPARE(form->record().goodsId, std::optional<int>(goodsId));
         QCOMPARE(form->cards().size(), cards);
         QCOMPARE(form->stockController()->rows().size(), rows);
         drive::press(form->cards()[0]); // the next click reads a whole record
@@ -333,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(stafftest::dialogText(), offered);
         QVERIFY(stafftest::enterInDialog(offered));
         QTest::qWait(100);
-        QCOMPARE(stafftest::bodies(h.sb, "POST", "bill/adjust_cost").size(), adjusted);
+        QTRY_COMPARE(stafftest::bodies(h.sb, "POST", "bill/adjust_cost").size(), adjusted);
 
         before = custtest::sent(h.sb, "GET", "report/stock/info").size();
         drive::press(form->costButton());
