@@ -205,8 +205,9 @@ private Q_SLOTS:
         type(demo::admin); // its look-up is held back
         type(demo::noPassword);
         QTRY_COMPARE(label(), QString("获取验证码登录"));
-        QTest::qWait(600); // the held reply for the admin arrives now
-        QTRY_COMPARE(label(), QString("获取验证码登录"));
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0); // the held reply for the admin arrives
+        QTest::qWait(0);
+        QCOMPARE(label(), QString("获取验证码登录"));
         QCOMPARE(form->mode(), int(LoginForm::codeLogin));
     }
 

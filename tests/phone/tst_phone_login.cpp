@@ -1,6 +1,7 @@
 #include "pages/login/input_password_page.h"
 #include "pages/login/select_trade_page.h"
 #include "pages/login/sms_code_page.h"
+#include "network/dio_utils.h"
 #include "phone/phone_fixture.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
@@ -256,8 +257,9 @@ private Q_SLOTS:
         clearEditor(p->accountEditor());
         typeInto(p->accountEditor(), demo::admin);
         QTRY_COMPARE(p->buttonText(), QStringLiteral("登录"));
-        QTest::qWait(900); // the slow reply ("注册新用户") has come meanwhile
-        QTRY_COMPARE(p->buttonText(), QStringLiteral("登录"));
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0); // the slow reply ("注册新用户") comes in
+        QTest::qWait(0);
+        QCOMPARE(p->buttonText(), QStringLiteral("登录"));
         QVERIFY(p->passwordRow()->isVisible());
     }
 
