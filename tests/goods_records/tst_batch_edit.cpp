@@ -350,7 +350,7 @@ private Q_SLOTS:
         UiRecorder ui;
         Opened<BatchEditName> o(b.model);
         o.type("tail", "尾");
-        b.server().delayNext("POST", "base/goods/batch_edit_name", 600);
+        b.server().holdNext("POST", "base/goods/batch_edit_name");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
         QVERIFY(asks(QStringLiteral("确认进行批量修改吗？")));
         answerQuestion(true);
@@ -361,6 +361,7 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : o.page, Qt::Key_S, Qt::AltModifier);
         QTest::qWait(50);
         QVERIFY(ModalRoute::top() == ModalRoute::of(o.page)); // no second question
+        b.server().releaseHeld(); // the request answers only now
         QVERIFY(closedWithTrue(o));
         QCOMPARE(ui.shown.last(), QString("close"));
         QCOMPARE(b.count("POST", "base/goods/batch_edit_name"), 1);

@@ -350,10 +350,11 @@ private Q_SLOTS:
         }));
         QVERIFY(h.sb.cos().contains(QStringLiteral("mall/10001/album-summer.png")));
 
-        h.sb.server().delayNext("PUT", "mall/album/info", 300);
+        h.sb.server().holdNext("PUT", "mall/album/info");
         drive::press(h.page->saveButton());
         QTest::qWait(30);
         drive::press(h.page->saveButton());
+        h.sb.server().releaseHeld(); // the first save answers only now
         QVERIFY(waitFor([&h] { return h.result.has_value(); }));
         QCOMPARE(h.sent("PUT", "mall/album/info").size(), 2); // the refused one and this one
         QVERIFY(h.mall().block(kSummerRow)->at("widget")["name"] == Json("冬季上新"));

@@ -251,10 +251,11 @@ private Q_SLOTS:
         h.save();
         QVERIFY(!h.result);
         QVERIFY(h.toasted(QStringLiteral("分类栏保存失败")));
-        h.sb.server().delayNext("PUT", "mall/category/info", 300);
+        h.sb.server().holdNext("PUT", "mall/category/info");
         drive::press(h.page->saveButton());
         QTest::qWait(30);
         drive::press(h.page->saveButton());
+        h.sb.server().releaseHeld(); // the first save answers only now
         QVERIFY(waitFor([&h] { return h.result.has_value(); }));
         QCOMPARE(h.sent("PUT", "mall/category/info").size(), 2);
     }

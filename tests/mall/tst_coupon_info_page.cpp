@@ -252,10 +252,11 @@ private Q_SLOTS:
         QVERIFY(!h.result);
         QVERIFY(h.toasted(QStringLiteral("优惠券已被领取")));
         QCOMPARE(h.page->nameEditor()->text(), QStringLiteral("新客满100减10"));
-        h.sb.server().delayNext("PUT", "mall/coupon/info", 300);
+        h.sb.server().holdNext("PUT", "mall/coupon/info");
         drive::press(h.page->saveButton());
         QTest::qWait(30);
         drive::press(h.page->saveButton());
+        h.sb.server().releaseHeld(); // the first save answers only now
         QVERIFY(waitFor([&h] { return h.result.has_value(); }));
         QCOMPARE(h.sent("PUT", "mall/coupon/info").size(), 2);
     }

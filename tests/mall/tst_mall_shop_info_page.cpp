@@ -215,12 +215,13 @@ private Q_SLOTS:
     // One save at a time: Alt+S during a save sends nothing more.
     void oneSaveAtATime() {
         ShopHost h(true);
-        h.sb.server().delayNext("PUT", "mall/shop/info", 300);
+        h.sb.server().holdNext("PUT", "mall/shop/info");
         drive::press(h.page->saveButton());
         QVERIFY(custscreen::answer(true));
         QTest::qWait(30);
         custscreen::altS(h.page);
         drive::press(h.page->saveButton());
+        h.sb.server().releaseHeld(); // the first save answers only now
         QVERIFY(waitFor([&h] { return h.result.has_value(); }));
         QTest::qWait(100);
         QTRY_COMPARE(h.sent("PUT", "mall/shop/info").size(), 1);

@@ -804,7 +804,7 @@ class TestSchemeEditors : public QObject {
                        const std::function<void(EditorHost<Page> &)> &fill) {
         EditorHost<Page> h;
         const int id = prepare(h);
-        h.sb.server().delayNext(id ? "PUT" : "POST", path, 400);
+        h.sb.server().holdNext(id ? "PUT" : "POST", path);
         h.open(id ? std::optional<qint64>(id) : std::nullopt);
         QVERIFY(h.page->loaded());
         fill(h);
@@ -812,6 +812,7 @@ class TestSchemeEditors : public QObject {
         QTest::qWait(20);
         drive::press(h.page->saveButton());
         custscreen::altS(h.page);
+        h.sb.server().releaseHeld(); // the first save answers only now
         QVERIFY(waitFor([&] { return h.isClosed(); }));
         QTest::qWait(100);
         QCOMPARE(h.saves(path), 1);

@@ -80,9 +80,11 @@ void dragHandle(ClockRangeDial *dial, bool isEnd, QTime to) {
     QTest::mouseRelease(dial, Qt::LeftButton, {}, target);
 }
 
-ClockRangePicker *openPicker() {
+// The clock picker on top once it opens. Gone, it is waited for a while
+// (`ms`), which gives the row's chooser its turn to resume.
+ClockRangePicker *openPicker(int ms = kelvo::test::kPatienceMs) {
     ClockRangePicker *p = nullptr;
-    waitFor([&] { return ModalRoute::top() && (p = ModalRoute::top()->findChild<ClockRangePicker *>()); });
+    waitFor([&] { return ModalRoute::top() && (p = ModalRoute::top()->findChild<ClockRangePicker *>()); }, ms);
     return p;
 }
 
@@ -239,7 +241,7 @@ private Q_SLOTS:
         dragHandle(picker->dial(), false, start);
         dragHandle(picker->dial(), true, end);
         drive::press(picker->confirmButton());
-        QVERIFY(waitFor([] { return !openPicker(); }, kelvo::test::kPatienceMs));
+        QVERIFY(waitFor([] { return !openPicker(5000); }));
         QTEST(h.shown(row()), "shown");
         QVERIFY(h.rules->writeForSave());
         QTEST(text(h.limit.dayBeginTime) + "|" + text(h.limit.dayEndTime), "sent");
@@ -250,7 +252,7 @@ private Q_SLOTS:
         picker = openPicker();
         QVERIFY(picker);
         drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
-        QVERIFY(waitFor([] { return !openPicker(); }, kelvo::test::kPatienceMs));
+        QVERIFY(waitFor([] { return !openPicker(5000); }));
         QCOMPARE(h.shown(row()), before);
         if (before != QLatin1String("不限")) {
             h.choose(row(), 0);

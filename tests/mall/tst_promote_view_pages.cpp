@@ -244,10 +244,11 @@ private Q_SLOTS:
         h.save(page->saveButton());
         QVERIFY(!h.result);
         QVERIFY(h.toasted(QStringLiteral("组件保存失败")));
-        h.sb.server().delayNext("POST", "mall/reach/widget_info", 300);
+        h.sb.server().holdNext("POST", "mall/reach/widget_info");
         drive::press(page->saveButton());
         QTest::qWait(30);
         drive::press(page->saveButton());
+        h.sb.server().releaseHeld(); // the first save answers only now
         QVERIFY(waitFor([&h] { return h.result.has_value(); }));
         QCOMPARE(h.sent("POST", "mall/reach/widget_info").size(), 2);
         QCOMPARE(h.mall().blocks.back().value("type_id", 0), 11);
