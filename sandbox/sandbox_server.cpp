@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QtGlobal>
+#include <utility>
 
 QString SandboxRequest::queryValue(const QString &key) const {
     for (const auto &[k, v] : query)
@@ -100,17 +101,21 @@ SandboxServer::SandboxServer(Options options, QObject *parent)
                 socket->disconnectFromHost();
             }
         };
-        if (reply.delayMs <= 0) {
+        if (reply.delayMs <= 0 && !reply.held) {
             send(responder);
             return;
         }
         // The client may give up meanwhile (a time-out): then its socket is gone.
         QPointer<QTcpSocket> socket = responder.socket();
-        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-        QTimer::singleShot(reply.delayMs, this, [held, send, socket] {
+        auto kept = std::make_shared<QHttpServerResponder>(std::move(responder));
+        auto later = [kept, send, socket] {
             if (socket && socket->state() == QAbstractSocket::ConnectedState)
-                send(*held);
-        });
+                send(*kept);
+        };
+        if (reply.held)
+            held_.append(std::move(later));
+        else
+            QTimer::singleShot(reply.delayMs, this, std::move(later));
     });
     registerSandboxRoutes(*this);
 }
@@ -151,6 +156,19 @@ void SandboxServer::delayNext(const QString &method, const QString &path, int de
 void SandboxServer::dropNext(const QString &method, const QString &path, int times) {
     if (hooksAllowed("dropNext"))
         drops_[method + QLatin1Char(' ') + path].append({true, times});
+}
+
+void SandboxServer::holdNext(const QString &method, const QString &path, int times) {
+    if (hooksAllowed("holdNext"))
+        holds_[method + QLatin1Char(' ') + path].append({true, times});
+}
+
+int SandboxServer::releaseHeld() {
+    holds_.clear(); // a request still on its way is not kept either
+    const QList<std::function<void()>> sending = std::exchange(held_, {});
+    for (const auto &send : sending)
+        send();
+    return int(sending.size());
 }
 
 void SandboxServer::refuseRefresh(bool refuse) {
@@ -201,9 +219,11 @@ SandboxReply SandboxServer::dispatch(const SandboxRequest &incoming) {
 
     const auto delay = takeHook(delays_, key);
     const auto drop = takeHook(drops_, key);
+    const auto hold = takeHook(holds_, key);
     const auto finish = [&](SandboxReply reply) {
         reply.delayMs += delay.value_or(0);
         reply.dropMidway = reply.dropMidway || drop.value_or(false);
+        reply.held = reply.held || hold.value_or(false);
         return reply;
     };
     if (auto answer = takeHook(answers_, key))

@@ -37,6 +37,7 @@ struct SandboxReply {
     QByteArray contentType = "application/json";
     int delayMs = 0;
     bool dropMidway = false; // send part of the reply, then close the connection
+    bool held = false;       // kept until releaseHeld()
 
     static SandboxReply json(const nlohmann::ordered_json &value, int status = 200);
     // {"retCode": 0, "msg": "", "data": data}
@@ -95,6 +96,13 @@ public:
     void answerNext(const QString &method, const QString &path, SandboxReply reply, int times = 1);
     void delayNext(const QString &method, const QString &path, int delayMs, int times = 1);
     void dropNext(const QString &method, const QString &path, int times = 1);
+    // The reply kept back until releaseHeld(), however long the client takes
+    // meanwhile: a test's window for what happens while a call is out.
+    void holdNext(const QString &method, const QString &path, int times = 1);
+    // Sends the replies kept back (to clients still connected) and drops the
+    // holds not yet used, so a request still on its way is answered; how many sent.
+    int releaseHeld();
+    int heldCount() const { return int(held_.size()); }
     // "sys/token/refresh" refuses while this holds.
     void refuseRefresh(bool refuse);
     bool refusesRefresh() const { return refuseRefresh_; }
@@ -134,6 +142,8 @@ private:
     Hooks<SandboxReply> answers_;
     Hooks<int> delays_;
     Hooks<bool> drops_;
+    Hooks<bool> holds_;
+    QList<std::function<void()>> held_;
     bool refuseRefresh_ = false;
 };
 

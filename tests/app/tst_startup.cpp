@@ -96,7 +96,7 @@ private Q_SLOTS:
         MyApp app;
         app.resize(800, 600);
         app.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QVERIFY(QTest::qWaitForWindowExposed(&app, kelvo::test::kPatienceMs));
         ToastHost *host = app.toastHost();
         Toast::show(QString()); // null text: nothing
         QVERIFY(host->toasts().isEmpty());
@@ -161,7 +161,7 @@ private Q_SLOTS:
         RestartWidget::restartApp(oldShell);
         QTRY_COMPARE(restart->generation(), gen + 1);
         QTest::qWait(20);
-        QCOMPARE(restart->generation(), gen + 1); // two requests, one rebuild
+        QTRY_COMPARE(restart->generation(), gen + 1); // two requests, one rebuild
         QVERIFY(oldShell.isNull());
         QVERIFY(app.shell());
         QCOMPARE(ENV::fontScaleFactor, 1.25);
@@ -181,7 +181,7 @@ private Q_SLOTS:
         KeyboardDismissTap tap(content);
         tap.resize(200, 200);
         tap.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tap));
+        QVERIFY(QTest::qWaitForWindowExposed(&tap, kelvo::test::kPatienceMs));
         tap.activateWindow();
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());

@@ -4,6 +4,7 @@
 #include "network/net_fixture.h"
 #include "sandbox_stock.h"
 #include "support/test_registry.h"
+#include "util/pub_function.h"
 #include "support/toast_recorder.h"
 #include "support/ui_recorder.h"
 
@@ -56,8 +57,8 @@ QStringList figures(const BM &bm) {
         QString row = QStringLiteral("%1 w%2 %3 %4 [%5]")
                           .arg(line->id)
                           .arg(line->whseId.value_or(0))
-                          .arg(line->stockQty)
-                          .arg(line->diffQty)
+                          .arg(doubleToStr(line->stockQty))
+                          .arg(doubleToStr(line->diffQty))
                           .arg(line->stockList.size());
         for (const auto &sku : line->skuList)
             row += QStringLiteral(" %1/%2/%3/%4:%5,%6")
@@ -65,8 +66,8 @@ QStringList figures(const BM &bm) {
                        .arg(sku->ids[1])
                        .arg(sku->ids[2])
                        .arg(sku->cartState)
-                       .arg(sku->stockQty)
-                       .arg(sku->diffQty);
+                       .arg(doubleToStr(sku->stockQty))
+                       .arg(doubleToStr(sku->diffQty));
         out << row;
     }
     return out;
@@ -85,9 +86,9 @@ QStringList distributeRows(const QList<GoodsStockDistributeData> &rows) {
         out << QStringLiteral("%1 %2 %3 %4 %5")
                    .arg(r.whseId.value_or(0))
                    .arg(r.whseName.value_or(QString()))
-                   .arg(r.qty.value_or(-1))
-                   .arg(r.price.value_or(-1))
-                   .arg(r.total.value_or(-1));
+                   .arg(doubleToStr(r.qty.value_or(-1)))
+                   .arg(doubleToStr(r.price.value_or(-1)))
+                   .arg(doubleToStr(r.total.value_or(-1)));
     return out;
 }
 
@@ -99,9 +100,9 @@ QStringList detailRows(const QList<GoodsStockDetailData> &rows) {
                    .arg(r.specId.value_or(-1))
                    .arg(r.sizeId.value_or(-1))
                    .arg(r.colorId.value_or(-1))
-                   .arg(r.qty.value_or(-1))
-                   .arg(r.price.value_or(-1))
-                   .arg(r.total.value_or(-1));
+                   .arg(doubleToStr(r.qty.value_or(-1)))
+                   .arg(doubleToStr(r.price.value_or(-1)))
+                   .arg(doubleToStr(r.total.value_or(-1)));
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include "model/cust_address_model.h"
 #include "model/tp_model.h"
 #include "support/test_registry.h"
+#include "util/pub_function.h"
 #include "support/toast_recorder.h"
 #include "support/ui_recorder.h"
 
@@ -19,8 +20,8 @@ TpData customer(int id) { return *QCoro::waitFor(TpModel::loadTp(id)); }
 QString prices(const BM &bm) {
     QStringList parts;
     for (const auto &line : bm.cartGoodsList)
-        parts << QStringLiteral("%1/%2").arg(line->skuList.first()->price).arg(line->skuList.first()->cartPrice());
-    parts << QString::number(bm.cartTotal);
+        parts << doubleToStr(line->skuList.first()->price) + u'/' + doubleToStr(line->skuList.first()->cartPrice());
+    parts << doubleToStr(bm.cartTotal);
     return parts.join(u' ');
 }
 

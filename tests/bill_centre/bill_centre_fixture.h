@@ -133,7 +133,7 @@ struct CentreHost : billform::BillFormHost {
         MosraRowPtr row = rowOf(id);
         QVERIFY(row);
         form->grid()->grid()->stateManager()->setRowChecked(row, on);
-        waitUntil([] { return false; }, 30);
+        QVERIFY(waitUntil([&] { return form->model()->selectedIds().contains(id) == on; }));
     }
     // The middle of a cell of a row.
     QPoint cellCenter(int id, const QString &field) const {

@@ -159,7 +159,7 @@ private Q_SLOTS:
         h().form->openRow(h().rowOf(shown[1]));
         h().openings.opened.last().onSavedBill(0);
         QTest::qWait(100);
-        QCOMPARE(cellText(h().rowOf(shown[1]), "summary"), QString("测试单据"));
+        QTRY_COMPARE(cellText(h().rowOf(shown[1]), "summary"), QString("测试单据"));
 
         opened.onSavedBill(2);
         QVERIFY(waitUntil([&] { return h().rowIds().size() == 3; }));
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(billform::pressDialogButton("确定"));
         QVERIFY(waitUntil([&] { return requestsTo(sb(), "bill/list").size() > pages && !h().grid()->isLoading(); }));
         QTest::qWait(50);
-        QCOMPARE(cellText(h().rowOf(tooMuch), "status"), QString("0"));
+        QTRY_COMPARE(cellText(h().rowOf(tooMuch), "status"), QString("0"));
     }
 
     void refusedBatchLeavesTheGrid() {

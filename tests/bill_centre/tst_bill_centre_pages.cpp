@@ -138,7 +138,7 @@ private Q_SLOTS:
         press(page->closeButton());
         QVERIFY(waitUntil([this] { return !h().win->findChild<BillListFilterPage *>(); }));
         QTest::qWait(50);
-        QCOMPARE(requestsTo(sb(), "bill/list").size(), before);
+        QTRY_COMPARE(requestsTo(sb(), "bill/list").size(), before);
         QVERIFY(h().form->model()->drawerData.tp);
         QCOMPARE(h().form->model()->statusIndex, 0);
     }

@@ -89,9 +89,13 @@ private slots:
         GoodsBillForm *f = h.open(typeId);
         QVERIFY(f);
         clickButton(entry<BillDiscountWidget>(f)->valueButton());
+        const auto dialogOpen = [] { return ModalRoute::top() && ModalRoute::top()->findChild<DiscountDialog *>(); };
+        const auto refused = [&h] { return h.toasts.texts().contains(QStringLiteral("你没有权限修改单价折扣！")); };
+        // Either answer comes on a later turn; the other never does.
+        QTRY_VERIFY(opens ? dialogOpen() : refused());
         QTest::qWait(50);
-        QCOMPARE(ModalRoute::top() && ModalRoute::top()->findChild<DiscountDialog *>(), opens);
-        QCOMPARE(h.toasts.texts().contains(QStringLiteral("你没有权限修改单价折扣！")), !opens);
+        QCOMPARE(dialogOpen(), opens);
+        QCOMPARE(refused(), !opens);
     }
 
     // 30 of expenses and 20 of income, saved, are the bill's; "放弃" keeps them as they were.

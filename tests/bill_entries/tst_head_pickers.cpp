@@ -117,7 +117,7 @@ private slots:
             for (const auto &line : f->bm.cartGoodsList)
                 QCOMPARE(line->whseExId, std::optional<int>(id));
             QTest::qWait(50);
-            QVERIFY(h.requests("POST", "bill/goods/stock/detail").isEmpty());
+            QTRY_VERIFY(h.requests("POST", "bill/goods/stock/detail").isEmpty());
         } else {
             QVERIFY(waitUntil([&] { return h.requests("POST", "bill/goods/stock/detail").size() == 1; }));
             QVERIFY(waitUntil([&] {

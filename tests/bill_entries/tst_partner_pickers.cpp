@@ -5,6 +5,7 @@
 #include "sandbox_world.h"
 #include "util/theme.h"
 #include "util/pub_function.h"
+#include "support/held_clock.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
@@ -26,9 +27,16 @@ private slots:
         auto *picker = entry<ComboCustomer>(f);
         QVERIFY(picker);
         h.clearRequests();
-        typeInto(picker->selector(), QStringLiteral("四季青"));
-        QTest::qWait(ComboSelector::kSearchDelayMs / 2);
-        QVERIFY(h.requests("GET", "base/customer/list").isEmpty());
+        {
+            // No search before the pause, however long the machine takes.
+            HeldClock clock;
+            typeInto(picker->selector(), QStringLiteral("四季青"));
+            clock.advance(ComboSelector::kSearchDelayMs - 1);
+            QTest::qWait(ComboSelector::kSearchDelayMs);
+            QVERIFY(h.requests("GET", "base/customer/list").isEmpty());
+            clock.advance(1);
+            QVERIFY(waitUntil([&] { return !h.requests("GET", "base/customer/list").isEmpty(); }));
+        }
         QVERIFY(waitUntil([&] { return picker->selector()->isListShown() && !picker->selector()->items().isEmpty(); }));
         const auto searches = h.requests("GET", "base/customer/list");
         QCOMPARE(searches.size(), 1);

@@ -144,7 +144,7 @@ private slots:
         BillRebuyPage *page = rebuy_test::openPage(h, f);
         QVERIFY(page);
         QTest::qWait(50);
-        QVERIFY(page->billHeader(a));
+        QTRY_VERIFY(page->billHeader(a));
         QVERIFY(page->billHeader(b));
 
         h.sb.server().answerNext("GET", "bill/rebuy/goods", SandboxReply::refusal(QStringLiteral("单据不存在")));

@@ -100,7 +100,7 @@ public:
         Toast::setPresenter(&toasts); // the recorder, not the host, hears the toasts
         DialogHost::setWindow(win.get());
         win->show();
-        (void)QTest::qWaitForWindowExposed(win.get());
+        (void)QTest::qWaitForWindowExposed(win.get(), kelvo::test::kPatienceMs);
     }
     ~BillFormHost() {
         for (ModalRoute *r : ModalRoute::stack())
@@ -115,13 +115,11 @@ public:
         if (!form)
             return nullptr;
         QPointer<GoodsBillForm> f(form);
-        for (int i = 0; i < 500 && f && f->loadCount() == 0; ++i)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor([&] { return !(f && f->loadCount() == 0); }, kelvo::test::kPatienceMs);
         if (!f)
             return nullptr;
         // The grids load their rows once laid out.
-        for (int i = 0; i < 200 && f && !f->gridController->isInited(); ++i)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor([&] { return !(f && !f->gridController->isInited()); }, kelvo::test::kPatienceMs);
         QTest::qWait(20);
         return f;
     }
@@ -271,8 +269,7 @@ inline int currentRow(FormGridController *c) {
 }
 // The top dialog's button of this text, pressed.
 inline bool pressDialogButton(const QString &text) {
-    for (int i = 0; i < 200 && !ModalRoute::top(); ++i)
-        QTest::qWait(10);
+    (void)QTest::qWaitFor([&] { return !(!ModalRoute::top()); }, kelvo::test::kPatienceMs);
     ModalRoute *top = ModalRoute::top();
     if (!top)
         return false;
@@ -283,7 +280,7 @@ inline bool pressDialogButton(const QString &text) {
     return true;
 }
 // Waits until `done` holds (or a few seconds passed).
-inline bool waitUntil(const std::function<bool()> &done, int ms = 5000) {
+inline bool waitUntil(const std::function<bool()> &done, int ms = kelvo::test::kPatienceMs) {
     for (int waited = 0; waited < ms; waited += 10) {
         if (done())
             return true;

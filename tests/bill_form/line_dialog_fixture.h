@@ -20,7 +20,7 @@ using namespace gridentry;
 
 // The dialog of this kind on top, once it opens.
 template <class T>
-T *waitDialog(int ms = 3000) {
+T *waitDialog(int ms = kelvo::test::kPatienceMs) {
     T *found = nullptr;
     waitUntil(
         [&] {

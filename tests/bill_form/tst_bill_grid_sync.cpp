@@ -98,7 +98,7 @@ private slots:
         f->dragExpand(5000);
         QCOMPARE(f->expandWidth(), 200.0);
         QTest::qWait(20);
-        QCOMPARE(f->productColumn()->width(), 200);
+        QTRY_COMPARE(f->productColumn()->width(), 200);
         QCOMPARE(rowsOf(f->gridController2).size(), 1); // its own entry row
     }
 };

@@ -48,7 +48,7 @@ private slots:
         QVERIFY(pressDialogButton("不退"));
         QVERIFY(waitUntil([] { return !ModalRoute::top(); }));
         QTest::qWait(50);
-        QCOMPARE(h.current(), middle);
+        QTRY_COMPARE(h.current(), middle);
         clickButton(middle->toolButton(BillFormState::next));
         QVERIFY(pressDialogButton("放弃"));
         QVERIFY(waitUntil([&] { return h.current() && h.current() != middle && h.current()->bm.id == ids[2]; }));
@@ -114,7 +114,7 @@ private slots:
         QVERIFY(pressDialogButton("不退"));
         QVERIFY(waitUntil([] { return !ModalRoute::top(); }));
         QTest::qWait(50);
-        QCOMPARE(h.tabs->count(), 2);
+        QTRY_COMPARE(h.tabs->count(), 2);
 
         auto opening = FormRoutes::goBillForm(4);
         QVERIFY(waitUntil(leaveQuestionShown));

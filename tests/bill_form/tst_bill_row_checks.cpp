@@ -129,7 +129,7 @@ private slots:
         clickButton(draft);
         QVERIFY(waitUntil([] { return ModalRoute::top() != nullptr; }));
         QTest::qWait(100);
-        QVERIFY(h.bills().contains(before + 1));
+        QTRY_VERIFY(h.bills().contains(before + 1));
         QVERIFY(!h.bills().contains(before + 2));
     }
 

@@ -43,6 +43,8 @@ private slots:
     // The chips of every warehouse holding the goods; a tap marks, a second unmarks.
     void stockBar() {
         BillFormHost h;
+        // A posted purchase puts the batch goods in stock, whatever the world holds.
+        QVERIFY(saveBill(1, 1, [&](BM &bm) { addBatchLine(h.sb, bm); }) > 0);
         BM bm;
         QCoro::waitFor(bm.newBillData(1));
         const Json &g = batchGoods(h.sb);
@@ -57,8 +59,7 @@ private slots:
         QCOMPARE(bar->findChild<SuperRichText *>("stockBarShelfLife")->text(),
                  QString("（保质期：┋%1┋ 天）").arg(g["exp_days"].get<int>()));
         QCOMPARE(bar->chips().size(), bar->rows().size());
-        if (bar->rows().isEmpty())
-            QSKIP("the sandbox holds no stock of the batch goods");
+        QVERIFY(!bar->rows().isEmpty());
         const int first = *bar->rows().first().whseId;
         clickButton(bar->chips().first());
         QTest::qWait(20);

@@ -68,9 +68,8 @@ private slots:
         QCOMPARE(h.bills().find(id)["status"].get<int>(), 1);
         QVERIFY(pressDialogButton(" 查看单据"));
         QVERIFY(waitUntil([&] { return f->bm.id == id && f->loadCount() >= 2; }));
-        QTest::qWait(20);
+        QTRY_COMPARE(rowsOf(f->gridController).size(), 2); // no entry row
         const QList<Json> rows = rowsOf(f->gridController);
-        QCOMPARE(rows.size(), 2); // no entry row
         QVERIFY(!columnShown(f->gridController, "stock_qty"));
         QVERIFY(!f->findChild<QWidget *>("barcodeInput")->isVisibleTo(f));
         QVERIFY(f->findChild<QWidget *>("sumCaption")->isVisibleTo(f));
@@ -153,7 +152,7 @@ private slots:
         QVERIFY(pressDialogButton(choice));
         QVERIFY(waitUntil([&] { return h.tabTexts() == tabs; }));
         QTest::qWait(50);
-        QCOMPARE(got, heard);
+        QTRY_COMPARE(got, heard);
         if (choice == " 继续开单") {
             GoodsBillForm *same = h.current();
             QCOMPARE(same, f);
@@ -190,7 +189,7 @@ private slots:
         clickButton(button(f, "存草稿"));
         QVERIFY(waitUntil([&] { return !f->isSaving(); }));
         QTest::qWait(50);
-        QVERIFY(!ModalRoute::top());
+        QTRY_VERIFY(!ModalRoute::top());
         QVERIFY(rowsOf(f->gridController) == before);
         QCOMPARE(f->bm.cartGoodsList.size(), 1);
         QCOMPARE(h.tabs->count(), 2);

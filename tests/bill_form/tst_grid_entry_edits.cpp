@@ -1,6 +1,7 @@
 #include "grid_entry_fixture.h"
 #include "forms/report/stock/stock_query_info_form.h"
 #include "support/test_registry.h"
+#include "util/pub_function.h"
 
 using namespace gridentry;
 
@@ -60,8 +61,8 @@ private slots:
             QCOMPARE(cell(ctl(f), 0, "sku_diff_qty").toDouble(), 3 - sku->stockQty);
         } else if (kase == "amount") {
             QVERIFY(amount > 2);
-            const double lower = amount - 1.3;
-            editCell(f, "sku_cart_total", 0, QString::number(lower));
+            const double lower = NumUtil::subtract(amount, 1.3);
+            editCell(f, "sku_cart_total", 0, doubleToStr(lower));
             QCOMPARE(sku->cartPrice(), price);
             QCOMPARE(sku->round, BillMath::round(round + 1.3, 6));
             QCOMPARE(cell(ctl(f), 0, "sku_cart_total").toDouble(), lower);
@@ -88,7 +89,7 @@ private slots:
             clickCell(f, "code", 0);
             typeText("ABC");
             QTest::qWait(2 * GoodsBillForm::kSettleMs);
-            QVERIFY(!f->overlay());
+            QTRY_VERIFY(!f->overlay());
             QVERIFY(goodsSearches(h.sb).isEmpty());
             key(Qt::Key_Tab);
             QCOMPARE(cell(ctl(f), 0, "code").toString(), QString("W2402"));
@@ -199,7 +200,7 @@ private slots:
         settle();
         if (!warehouse) {
             QTest::qWait(50);
-            QCOMPARE(h.tabs->count(), tabs);
+            QTRY_COMPARE(h.tabs->count(), tabs);
             return;
         }
         QVERIFY(waitUntil([&] { return h.tabs->count() == tabs + 1; }));

@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(f->selectGoodsList().size(), 1);
         // the answer for "W" (several goods) arrives now and changes nothing
         QTest::qWait(900);
-        QCOMPARE(goodsSearches(h.sb).size(), 2);
+        QTRY_COMPARE(goodsSearches(h.sb).size(), 2);
         QVERIFY(f->overlay());
         QCOMPARE(f->overlay()->text(), QString("W2402"));
         QCOMPARE(f->selectGoodsList().size(), 1);
@@ -352,8 +352,9 @@ private slots:
             key(Qt::Key_Down);
             key(Qt::Key_Return);
             QVERIFY(waitUntil([&] { return f->searchGoodsList().first().code == code; }));
-            // a goods of several SKUs opens its dialog: closed unsaved
-            if (waitUntil([] { return ModalRoute::top() != nullptr; }, 1000)) {
+            // the hoodie has several SKUs and opens its dialog (the socks one): closed unsaved
+            if (QLatin1String(code) == QLatin1String("W2403")) {
+                QVERIFY(waitUntil([] { return ModalRoute::top() != nullptr; }));
                 ModalRoute::top()->dismiss();
                 QVERIFY(waitUntil([] { return ModalRoute::top() == nullptr; }));
             }

@@ -60,7 +60,7 @@ private slots:
             pressMenu(ctl(f), text);
             QTRY_VERIFY(!ctl(f)->menuSheet()->isShown());
             QTest::qWait(30);
-            QVERIFY(!ModalRoute::top());
+            QTRY_VERIFY(!ModalRoute::top());
             QCOMPARE(h.tabs->count(), tabs);
         }
         QVERIFY(h.toasts.texts().isEmpty());
@@ -137,7 +137,7 @@ private slots:
         QTRY_VERIFY(ctl(f)->menuSheet()->isShown());
         pressMenu(ctl(f), "库存详情");
         QTest::qWait(30);
-        QCOMPARE(h.tabs->count(), tabs); // the line has no warehouse of its own
+        QTRY_COMPARE(h.tabs->count(), tabs); // the line has no warehouse of its own
 
         line->whseId = 1;
         f->updateCartGoodsRow(ctl(f), *line);

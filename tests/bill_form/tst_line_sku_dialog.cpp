@@ -82,7 +82,7 @@ private slots:
         clickGridCell(j.grid(), "hand_qty", 1);
         QCOMPARE(currentField(j.c()), QString("hand_qty"));
         QTest::qWait(600); // past the dialog's late focus
-        QCOMPARE(currentField(j.c()), QString("hand_qty"));
+        QTRY_COMPARE(currentField(j.c()), QString("hand_qty"));
         QCOMPARE(currentRow(j.c()), 1);
         QTest::keyClicks(focused(), "2");
         settle();
@@ -269,7 +269,7 @@ private slots:
         j.dialog->head()->stockBar()->tapChip(2);
         j.dialog->head()->stockBar()->tapChip(1);
         // Both replies in, the slow first one too.
-        QTRY_COMPARE_WITH_TIMEOUT(DioUtils::pendingCalls(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(DioUtils::pendingCalls(), 0, kelvo::test::kPatienceMs);
         const auto showsTheFirstWarehouse = [&] {
             for (int color : {14, 15})
                 for (int size = 24; size <= 27; ++size)

@@ -208,7 +208,7 @@ private slots:
         // un-picking leaves the column as it is
         d->head()->stockBar()->tapChip(1);
         QTest::qWait(100);
-        QCOMPARE(d->items()[0].stockQty, expected(1, d->items()[0]));
+        QTRY_COMPARE(d->items()[0].stockQty, expected(1, d->items()[0]));
         ModalRoute::top()->dismiss();
         QVERIFY(!QCoro::waitFor(shown).has_value());
     }

@@ -52,12 +52,12 @@ struct PrinterBench {
         bp.addListen();
         if (!fake.isOn())
             return true;
-        return QTest::qWaitFor([&] { return bp.isBlueOn && !fake.isScanning(); }, 5000);
+        return QTest::qWaitFor([&] { return bp.isBlueOn && !fake.isScanning(); }, kelvo::test::kPatienceMs);
     }
 
     bool connect(const PrinterDevice &device) {
         const bool ok = QCoro::waitFor(BluePrint::inst().connectPrint(device));
-        return ok && QTest::qWaitFor([] { return !BluePrint::inst().isConnecting; }, 5000);
+        return ok && QTest::qWaitFor([] { return !BluePrint::inst().isConnecting; }, kelvo::test::kPatienceMs);
     }
 
     FakeBluetoothBackend fake;

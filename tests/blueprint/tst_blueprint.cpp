@@ -160,12 +160,15 @@ private slots:
         driver.setBackend(nullptr);
         if (driver.isOn())
             QSKIP("this machine has Bluetooth switched on");
+        // A time-out far beyond any busy machine's delay: an end before half of
+        // it is the end of a scan that did not wait for it.
+        constexpr int kScanMs = 120000;
         QElapsedTimer clock;
         clock.start();
-        const QList<PrinterDevice> found = QCoro::waitFor(driver.startScan(4000));
+        const QList<PrinterDevice> found = QCoro::waitFor(driver.startScan(kScanMs));
         QVERIFY(found.isEmpty());
         QVERIFY(!driver.isScanning());
-        QVERIFY2(clock.elapsed() < 3000, "the scan waited for its time-out");
+        QVERIFY2(clock.elapsed() < kScanMs / 2, "the scan waited for its time-out");
     }
 };
 

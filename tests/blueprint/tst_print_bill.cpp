@@ -13,6 +13,7 @@
 #include "widgets/shell/theme_provider.h"
 #include "widgets/text/super_rich_text.h"
 
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringEncoder>
@@ -56,19 +57,21 @@ PrintBillPage *openBatch(BillTab &t, int count) {
     if (!t.reload())
         return nullptr;
     drive::press(t.page->batchButton());
-    if (!QTest::qWaitFor([&] { return t.page->batchBar() && t.page->batchBar()->isVisible(); }, 5000))
+    if (!QTest::qWaitFor([&] { return t.page->batchBar() && t.page->batchBar()->isVisible(); }, kelvo::test::kPatienceMs))
         return nullptr;
-    QTest::qWait(BillListPage::kBarAnimationMs + 50);
+    // The bar has grown to its size.
+    if (!QTest::qWaitFor([&] { return !t.page->batchBar()->findChild<QPropertyAnimation *>(); }, kelvo::test::kPatienceMs))
+        return nullptr;
     for (int i = 0; i < count; ++i) {
         QTest::qWait(30);
         drive::press(t.row(i)->findChild<RoundCheckBox *>("rowCheck"));
-        if (!QTest::qWaitFor([&] { return t.page->model()->bills()[i].isSelected.value_or(false); }, 5000))
+        if (!QTest::qWaitFor([&] { return t.page->model()->bills()[i].isSelected.value_or(false); }, kelvo::test::kPatienceMs))
             return nullptr;
     }
     QTest::qWait(30);
     drive::press(t.page->batchAction("批量\n打印"));
     PrintBillPage *page = nullptr;
-    QTest::qWaitFor([&] { return (page = t.app->page<PrintBillPage>()) != nullptr; }, 5000);
+    QTest::qWaitFor([&] { return (page = t.app->page<PrintBillPage>()) != nullptr; }, kelvo::test::kPatienceMs);
     return page;
 }
 
@@ -89,12 +92,12 @@ QWidget *printButtonReading(PrintBillPage *page, const QString &text) {
         // The printer is taken as the device only when its connect has returned.
         const bool settled = text != QStringLiteral("立即\n打印") || BluePrint::inst().device;
         return button->accessibleName() == text && route && !route->isFading() && settled;
-    }, 5000) ? button : nullptr;
+    }, kelvo::test::kPatienceMs) ? button : nullptr;
 }
 
 // Long press "打印" on the list's first sale: the page once its sheet shows.
 PrintBillPage *openSale(BillTab &t) {
-    if (!QTest::qWaitFor([&] { return t.row(0) != nullptr; }, 5000))
+    if (!QTest::qWaitFor([&] { return t.row(0) != nullptr; }, kelvo::test::kPatienceMs))
         return nullptr;
     int index = 0;
     while (t.page->model()->bills()[index].typeId.value_or(0) != 4)
@@ -102,9 +105,9 @@ PrintBillPage *openSale(BillTab &t) {
     longPress(t.row(index));
     drive::press(t.sheetEntry("打印"));
     PrintBillPage *page = nullptr;
-    QTest::qWaitFor([&] { return (page = t.app->page<PrintBillPage>()) && page->sheets().size() == 1 && page->tabs().size() > 0; }, 5000);
+    QTest::qWaitFor([&] { return (page = t.app->page<PrintBillPage>()) && page->sheets().size() == 1 && page->tabs().size() > 0; }, kelvo::test::kPatienceMs);
     // Pressed once the page's route has faded in and takes presses.
-    QTest::qWaitFor([&] { return page && ModalRoute::of(page) && !ModalRoute::of(page)->isFading(); }, 5000);
+    QTest::qWaitFor([&] { return page && ModalRoute::of(page) && !ModalRoute::of(page)->isFading(); }, kelvo::test::kPatienceMs);
     return page && page->sheets().size() == 1 ? page : nullptr;
 }
 
@@ -114,7 +117,7 @@ QWidget *menuEntry(const QString &text) {
     QTest::qWaitFor([&] {
         ModalRoute *r = topRoute();
         return r && !r->isFading() && (e = onTop(QStringLiteral("menuEntry:") + text)) && e->isVisible();
-    }, 3000);
+    }, kelvo::test::kPatienceMs);
     return e;
 }
 
@@ -302,7 +305,7 @@ private slots:
         }
         QTRY_COMPARE(pages(t).size(), asked + count / 5 + 1);
         QTest::qWait(50);
-        QCOMPARE(bench.fake.received.value(address).size(), receipts);
+        QTRY_COMPARE(bench.fake.received.value(address).size(), receipts);
     }
 
     // A template switch while a batch page loads: once it is in, the preview
@@ -320,7 +323,7 @@ private slots:
         bar->setValue(bar->maximum());
         QTRY_VERIFY(page->isLoading);
         drive::press(page->tabs().at(1));
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading && pages(t).size() == 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading && pages(t).size() == 3, kelvo::test::kPatienceMs);
         QTRY_COMPARE(page->billList.size(), 5);
         QCOMPARE(page->sheets().size(), 5);
         QCOMPARE(page->template_->id, page->templateList.at(1).id);
@@ -439,7 +442,7 @@ private slots:
             drive::press(editor->closeButton());
             QTRY_COMPARE(t.app->page<PrintBillPage>(), page);
             QTest::qWait(50);
-            QCOMPARE(listRequests(t), lists);
+            QTRY_COMPARE(listRequests(t), lists);
         } else if (entry == QStringLiteral("连接打印机")) {
             QVERIFY(waitForPage<PrintScanPage>(*t.app));
         } else {

@@ -44,13 +44,13 @@ QWidget *labelPrintButton(PrintLabelPage *page, const QString &text) {
         // The printer is taken as the device only when its connect has returned.
         const bool settled = text != QStringLiteral("立即\n打印") || BluePrint::inst().device;
         return button->accessibleName() == text && route && !route->isFading() && settled;
-    }, 5000) ? button : nullptr;
+    }, kelvo::test::kPatienceMs) ? button : nullptr;
 }
 
 // The tee's 18 labels on the page once its cards show and it takes presses.
 PrintLabelPage *openTee(BillTab &t) {
     PrintLabelPage *page = openLabels(QCoro::waitFor(PrintLabelModel::buildGoodsLabel(kTee)));
-    if (!QTest::qWaitFor([&] { return page->cards().size() == 18 && ModalRoute::of(page) && !ModalRoute::of(page)->isFading(); }, 5000))
+    if (!QTest::qWaitFor([&] { return page->cards().size() == 18 && ModalRoute::of(page) && !ModalRoute::of(page)->isFading(); }, kelvo::test::kPatienceMs))
         return nullptr;
     Q_UNUSED(t);
     return page;
@@ -62,7 +62,7 @@ T *topPage() {
     QTest::qWaitFor([&] {
         ModalRoute *r = ModalRoute::top();
         return r && !r->isClosed() && !r->isFading() && (found = r->findChild<T *>()) && found->isVisible();
-    }, 5000);
+    }, kelvo::test::kPatienceMs);
     return found;
 }
 
@@ -171,7 +171,7 @@ private slots:
         drive::press(print);
         QTRY_COMPARE(bench.ui.questions, QStringList{QStringLiteral("标签较多...\n确认一次性打印101.0张标签？")});
         QTest::qWait(20);
-        QVERIFY(bench.fake.received.isEmpty());
+        QTRY_VERIFY(bench.fake.received.isEmpty());
     }
 
     // No template: no cards, and printing sends nothing but the toast.
@@ -313,7 +313,7 @@ private slots:
         QVERIFY(button);
         drive::press(button);
         PrintLabelPage *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = t.app->page<PrintLabelPage>()) && page->cards().size() == 18, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((page = t.app->page<PrintLabelPage>()) && page->cards().size() == 18, kelvo::test::kPatienceMs);
         QCOMPARE(page->countText(), QStringLiteral("共 1 款货品 18 张标签"));
         QVERIFY(!t.app->page<GoodsInfoPage>());
         Q_UNUSED(opening);

@@ -4,7 +4,9 @@
 #include "forms/report/customer/cust_total_list_form.h"
 #include "goods_report/goods_report_fixture.h"
 #include "pages/report/customer/cust_report_filter.h"
+#include "network/dio_utils.h"
 #include "sandbox_partners.h"
+#include "util/date_utils.h"
 
 namespace custrep {
 
@@ -33,6 +35,44 @@ inline LineSums customerSums(TestSandbox &sb, Period p, int tpId) {
             s.bills.insert(l.billId);
         }
     return s;
+}
+
+// A posted sale of one piece to a customer on a day, sent by the signed-in client.
+inline bool postSaleTo(TestSandbox &sb, int tpId, const QDate &day, double total) {
+    const Json &g = world(sb).goods().all().back();
+    const int spec = g.at("default_spec_id").get<int>();
+    const int size = g.at("size").empty() ? 0 : g.at("size")[0].at("id").get<int>();
+    const int colour = g.at("color").empty() ? 0 : g.at("color")[0].at("id").get<int>();
+    Json body{{"type_id", 4}, {"status", 1}, {"date", day.toString(Qt::ISODate).toStdString()},
+              {"tp_id", tpId}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", total},
+              {"cash_money", total}, {"total", total}, {"qty", 1.0},
+              {"goods", Json::array({{{"id", g.at("id")}, {"name", g.at("name")}, {"qty", 1.0}, {"total", total},
+                                      {"item_list", Json::array({{{"spec_id", spec}, {"size_id", size},
+                                                                  {"color_id", colour}, {"qty", 1.0},
+                                                                  {"price", total}, {"unit_rate", 1.0}}})}}})}};
+    FetchArgs args{.method = Method::POST, .url = QStringLiteral("bill/info"), .postParam = std::move(body)};
+    return QCoro::waitFor(DioUtils::instance().fetch<>(std::move(args))).ok();
+}
+
+// Customers with a sale from `from` to today: as many as `count`, those
+// without one given one today.
+inline bool customersWithSales(TestSandbox &sb, const QDate &from, int count) {
+    const QDate today = Clock::today();
+    const Period p{from, today};
+    QSet<int> selling;
+    for (const SandboxBooks::Line &l : world(sb).books().lines())
+        if (l.alive && l.typeId == 4 && p.holds(l.day()))
+            selling.insert(l.tpId);
+    QList<int> others;
+    for (const Json &c : world(sb).partners().all())
+        if (c.value("type", 0) == 1 && !selling.contains(c.value("id", 0)))
+            others << c.value("id", 0);
+    for (int i = 0; selling.size() < count && i < others.size(); ++i) {
+        if (!postSaleTo(sb, others[i], today, 88.0))
+            return false;
+        selling.insert(others[i]);
+    }
+    return selling.size() >= count;
 }
 
 // The garment shop with its tab host and the customer sales module of the left menu.

@@ -124,7 +124,7 @@ private Q_SLOTS:
         const qsizetype routes = ModalRoute::stack().size();
         drive::click(photo);
         QTest::qWait(100);
-        QCOMPARE(ModalRoute::stack().size(), routes);
+        QTRY_COMPARE(ModalRoute::stack().size(), routes);
     }
 
     // A refused summary leaves every figure 0 and says why; a refused page adds no rows.

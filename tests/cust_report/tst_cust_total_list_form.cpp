@@ -156,20 +156,8 @@ private Q_SLOTS:
 
     // A year holds more than a page of customers: scrolling to the end asks page 2.
     void scrollingAsksPageTwo() {
-        // A sale of today to each enabled customer: early in a year its own are too few.
-        const books_http::Sku sku = books_http::plainSku(world(sb()));
-        QVERIFY(sku.goodsId);
-        QList<int> ids;
-        for (const Json &p : world(sb()).partners().all())
-            if (p.value("type", 0) == 1 && p.value("status", 1) != 0)
-                ids << p.value("id", 0);
-        int customers = 0;
-        for (int id : ids) {
-            Json body = books_http::billBody(4, sku, 1, 30, Clock::today());
-            body["tp_id"] = id;
-            customers += books_http::post(QStringLiteral("bill/info"), body).ok;
-        }
-        QVERIFY(customers > 50);
+        // More customers than a page have bought this year, whatever the day.
+        QVERIFY(customersWithSales(sb(), QDate(Clock::today().year(), 1, 1), 51));
         CustTotalListForm *form = h().openReport();
         drive::press(form->dateCombo()->menuButton());
         drive::press(buttonWithText(form->dateCombo()->menu()->card(), QStringLiteral("今年")));

@@ -32,7 +32,7 @@ struct Host {
     }
 };
 
-inline bool waitFor(const std::function<bool()> &done, int ms = 5000) {
+inline bool waitFor(const std::function<bool()> &done, int ms = kelvo::test::kPatienceMs) {
     for (int waited = 0; waited < ms; waited += 10) {
         if (done())
             return true;
@@ -54,7 +54,7 @@ inline void altS(QWidget *page) {
 
 // Answers the yes/no dialog on top; false when none came.
 inline bool answer(bool yes, QString *question = nullptr) {
-    if (!waitFor([] { return ModalRoute::top() && ModalRoute::top()->findChild<ConfirmDialog *>(); }, 3000))
+    if (!waitFor([] { return ModalRoute::top() && ModalRoute::top()->findChild<ConfirmDialog *>(); }, kelvo::test::kPatienceMs))
         return false;
     auto *d = ModalRoute::top()->findChild<ConfirmDialog *>();
     if (question)

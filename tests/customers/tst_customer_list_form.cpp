@@ -50,10 +50,10 @@ private Q_SLOTS:
         field->setFocus();
         typeText(field, "湖州");
         QTest::qWait(100);
-        QCOMPARE(lists(h).size(), 1);
+        QTRY_COMPARE(lists(h).size(), 1);
         QVERIFY(waitFor([&] { return lists(h).size() == 2 && !form->gridController()->isLoading(); }));
         QTest::qWait(400);
-        QCOMPARE(lists(h).size(), 2);
+        QTRY_COMPARE(lists(h).size(), 2);
         QCOMPARE(lists(h).last().queryValue("q"), QString("湖州"));
         for (const auto &row : form->gridController()->rows())
             QVERIFY(cell(row, "name").contains("湖州") || cell(row, "tel").contains("湖州"));
@@ -86,7 +86,7 @@ private Q_SLOTS:
         clickButton(filter->closeButton());
         QCoro::waitFor(std::move(filtering));
         QTest::qWait(50);
-        QCOMPARE(lists(h).size(), 1);
+        QTRY_COMPARE(lists(h).size(), 1);
         QVERIFY(form->model.drawerData.minDebt.isEmpty());
 
         filtering = form->openFilter();

@@ -71,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(combo->dateBoxes()->beginSelector()->date(), std::optional<QDateTime>(combo->start()));
         QCOMPARE(combo->dateBoxes()->beginSelector()->width(), 95);
         QTest::qWait(20);
-        QVERIFY(reports_.isEmpty());
+        QTRY_VERIFY(reports_.isEmpty());
     }
 
     void presetFillsTheStrip() {
@@ -252,7 +252,7 @@ private Q_SLOTS:
         clickInRoute("上周");
         QTRY_VERIFY(!ModalRoute::top());
         QTest::qWait(20);
-        QCOMPARE(reports_.size(), 1);
+        QTRY_COMPARE(reports_.size(), 1);
         // After a swipe it jumps back and reports.
         pages_->setPage(2.0);
         openSheet(s);

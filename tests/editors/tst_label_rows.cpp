@@ -78,7 +78,7 @@ private Q_SLOTS:
         item->resize(400, 60);
         box.resize(400, 120);
         box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(QTest::qWaitForWindowExposed(&box, kelvo::test::kPatienceMs));
         box.activateWindow();
         auto tapAt = [&](QWidget *w) {
             field->setFocus();
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QTest::keyClick(ModalRoute::top(), Qt::Key_Escape);
         QTRY_VERIFY(!ModalRoute::top());
         QTest::qWait(10);
-        QCOMPARE(picked, QList<int>{1});
+        QTRY_COMPARE(picked, QList<int>{1});
     }
 
     void itemEditorClearsTheCallersTextAndMovesOn() {
@@ -155,7 +155,7 @@ private Q_SLOTS:
         second->setGeometry(0, 60, 400, 50);
         box.resize(400, 120);
         box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(QTest::qWaitForWindowExposed(&box, kelvo::test::kPatienceMs));
         box.activateWindow();
         QCOMPARE(first->titleBox()->width(), 80);
         QVERIFY(first->findChild<SuperRichText *>() != nullptr);

@@ -233,7 +233,7 @@ private Q_SLOTS:
         clickButton(ModalRoute::top()->findChild<ExIconButton *>("cancelButton"));
         QTRY_VERIFY(!ModalRoute::top());
         QTest::qWait(10);
-        QCOMPARE(inputs, 0);
+        QTRY_COMPARE(inputs, 0);
     }
 
     void intStepperBounds_data() {

@@ -42,7 +42,7 @@ struct Window {
         win->resize(1280, 760);
         DialogHost::setWindow(win.get());
         win->show();
-        (void)QTest::qWaitForWindowExposed(win.get());
+        (void)QTest::qWaitForWindowExposed(win.get(), kelvo::test::kPatienceMs);
     }
     ~Window() {
         for (ModalRoute *r : ModalRoute::stack())

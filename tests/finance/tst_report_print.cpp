@@ -240,7 +240,7 @@ private Q_SLOTS:
         drive::press(box->findChild<QWidget *>(PrintReportButton::kStopName));
         QTRY_VERIFY(!ModalRoute::top());
         QTest::qWait(1800);
-        QVERIFY(!h.win->findChild<PrintReportForm *>());
+        QTRY_VERIFY(!h.win->findChild<PrintReportForm *>());
         QCOMPARE(ledger->controller()->rows().size(), 100);
 
         drive::press(ledger->findChild<PrintReportButton *>());

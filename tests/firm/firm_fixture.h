@@ -68,7 +68,7 @@ struct FirmSandbox {
         server().answerNext(method, path, SandboxReply::json(reply));
     }
     // Waits until the loads started without waiting have ended.
-    bool settle() { return QTest::qWaitFor([] { return DioUtils::pendingCalls() == 0; }, 10000); }
+    bool settle() { return QTest::qWaitFor([] { return DioUtils::pendingCalls() == 0; }, kelvo::test::kPatienceMs); }
 };
 
 // The sandbox's firm information reply with some members replaced.

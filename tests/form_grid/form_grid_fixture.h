@@ -165,7 +165,7 @@ struct Form {
                             window.get());
         layout->addWidget(grid);
         window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
+        if (!QTest::qWaitForWindowExposed(window.get(), kelvo::test::kPatienceMs))
             qWarning("form not exposed");
         settle();
     }
@@ -187,7 +187,7 @@ struct Form {
     bool waitRows(int n) const {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 10000) {
+        while (t.elapsed() < kelvo::test::kPatienceMs) {
             if (rowCount() == n && !controller->isLoading())
                 return true;
             QTest::qWait(5);
@@ -195,7 +195,7 @@ struct Form {
         return false;
     }
     bool waitIdle() const {
-        QTest::qWaitFor([this] { return !controller->isLoading(); }, 10000);
+        QTest::qWaitFor([this] { return !controller->isLoading(); }, kelvo::test::kPatienceMs);
         settle();
         return !controller->isLoading();
     }

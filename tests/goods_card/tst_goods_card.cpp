@@ -423,7 +423,7 @@ private Q_SLOTS:
         answerQuestion(yes);
         if (!yes) {
             QTest::qWait(50);
-            QCOMPARE(topPage<GoodsInfoPage>(), card.page);
+            QTRY_COMPARE(topPage<GoodsInfoPage>(), card.page);
             QVERIFY(screen.store().find(id));
             return;
         }
@@ -513,7 +513,7 @@ private Q_SLOTS:
         QTRY_VERIFY(card.task->isReady());
         QCOMPARE(card.result(), std::nullopt);
         PrintLabelForm *form = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((form = topPage<PrintLabelForm>()) && form->pdfBytes() && !form->isBusy(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((form = topPage<PrintLabelForm>()) && form->pdfBytes() && !form->isBusy(), kelvo::test::kPatienceMs);
         QVERIFY(!topPage<GoodsInfoPage>());
         QCOMPARE(screen.sent("GET", "base/goods/info").first().queryValue("id"), QString("2051"));
         QCOMPARE(form->labels().size(), 18);

@@ -88,7 +88,7 @@ private Q_SLOTS:
         tapRow(s->panel()->column(0), "鞋靴");
         tapRow(s->panel()->column(1), "运动鞋");
         QTest::qWait(20);
-        QVERIFY(!chosen.isReady());
+        QTRY_VERIFY(!chosen.isReady());
         clickButton(s->okButton());
         QTRY_VERIFY(chosen.isReady());
         QCOMPARE(QCoro::waitFor(chosen)->name, QString("运动鞋"));

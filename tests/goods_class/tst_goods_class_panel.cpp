@@ -72,7 +72,7 @@ private Q_SLOTS:
         // Taps beside the rows do nothing.
         drive::click(h.col(1)->viewport(), Qt::LeftButton, {}, QPoint(20, 400));
         QTest::qWait(10);
-        QCOMPARE(h.changed.size(), 6);
+        QTRY_COMPARE(h.changed.size(), 6);
     }
 
     void editModeListsAndOffersAdd() {
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(h.col(2)->showsAdd());
         QTRY_COMPARE(h.changed, (QStringList{"鞋靴", "靴子"}));
         QTest::qWait(10);
-        QVERIFY(h.done.isEmpty()); // a class without children only lists its (empty) column
+        QTRY_VERIFY(h.done.isEmpty()); // a class without children only lists its (empty) column
 
         // Adding needs both flags.
         PanelHost addOnly({.canAdd = true});
@@ -206,7 +206,7 @@ private Q_SLOTS:
         clickNamed("okButton");
         QTRY_VERIFY(!ModalRoute::top());
         QTest::qWait(50);
-        QCOMPARE(fx.bodies("PUT", kClassListPath).size(), 1);
+        QTRY_COMPARE(fx.bodies("PUT", kClassListPath).size(), 1);
         QVERIFY(row(h.col(1), "卫衣"));
     }
 
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QTRY_VERIFY(dialogShows("分类含有下级分类，是否一并删除？"));
         choose("放弃");
         QTest::qWait(50);
-        QCOMPARE(fx.bodies("DELETE", kClassListPath).size(), 1);
+        QTRY_COMPARE(fx.bodies("DELETE", kClassListPath).size(), 1);
         rightClickRow(h.col(1), "外套");
         choose("删除");
         choose("确定");
@@ -307,7 +307,7 @@ private Q_SLOTS:
             delete h.panel;
             clickNamed("okButton");
             QTest::qWait(100);
-            QVERIFY(fx.bodies("PUT", kClassListPath).isEmpty());
+            QTRY_VERIFY(fx.bodies("PUT", kClassListPath).isEmpty());
         }
         {
             // A caller that deletes the panel from its own callback.

@@ -2,6 +2,7 @@
 #include "forms/base/goods/goods_list_form.h"
 #include "model/goods_info_model.h"
 #include "model/goods_list_model.h"
+#include "network/dio_utils.h"
 #include "pages/base/goods/batch_edit_attr.h"
 #include "pages/base/goods/batch_edit_class.h"
 #include "pages/base/goods/batch_edit_frame.h"
@@ -14,6 +15,7 @@
 #include "support/test_registry.h"
 #include "widgets/button/switch_button.h"
 #include "support/ui_recorder.h"
+#include "util/date_utils.h"
 #include "widgets/editor/click_item.h"
 #include "widgets/list/data_list_sheet.h"
 #include "widgets/list/goods_class_panel.h"
@@ -74,6 +76,31 @@ struct Bulk : Screen {
             if (g.selected)
                 ids.push_back(g.id.get());
         return ids;
+    }
+    // Puts a goods on a posted sale of one piece, sent by the signed-in client;
+    // the store's goods are taken as they are afterwards.
+    bool putOnASale(int goodsId) {
+        const Json *g = store().find(goodsId);
+        if (!g)
+            return false;
+        const int spec = g->value("default_spec_id", 0);
+        const int size = g->value("size", Json::array()).empty() ? 0 : (*g)["size"][0].value("id", 0);
+        const int colour = g->value("color", Json::array()).empty() ? 0 : (*g)["color"][0].value("id", 0);
+        Json body{{"type_id", 4}, {"status", 1}, {"date", Clock::today().toString(Qt::ISODate).toStdString()},
+                  {"tp_id", 2}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1}, {"final_total", 50.0},
+                  {"cash_money", 50.0}, {"total", 50.0}, {"qty", 1.0},
+                  {"goods", Json::array({{{"id", goodsId}, {"name", g->value("name", std::string())}, {"qty", 1.0},
+                                          {"total", 50.0},
+                                          {"item_list", Json::array({{{"spec_id", spec}, {"size_id", size},
+                                                                      {"color_id", colour}, {"qty", 1.0},
+                                                                      {"price", 50.0}, {"unit_rate", 1.0}}})}}})}};
+        FetchArgs args{.method = Method::POST, .url = QStringLiteral("bill/info"), .postParam = std::move(body)};
+        if (!QCoro::waitFor(DioUtils::instance().fetch<>(std::move(args))).ok())
+            return false;
+        for (const auto &s : store().all())
+            before[s.value("id", 0)] = s;
+        server().clearRequests();
+        return true;
     }
     // Every goods of the store: `changed` must hold for the targets, the others are as they were.
     void verifyStore(const QList<int> &targets, const std::function<bool(const Json &was, const Json *now)> &changed) {
@@ -237,7 +264,7 @@ private Q_SLOTS:
         QVERIFY(asks(QStringLiteral("你选择了3个货品, 确认进行批量修改吗？")));
         answerQuestion(false);
         QTest::qWait(50);
-        QVERIFY(!o.task.isReady());
+        QTRY_VERIFY(!o.task.isReady());
         QCOMPARE(b.count("POST", "base/goods/batch_edit_name"), 0);
         ModalRoute::closeOwn(o.page);
         QCOMPARE(finished(o.task), std::optional<bool>(false));
@@ -323,7 +350,7 @@ private Q_SLOTS:
         UiRecorder ui;
         Opened<BatchEditName> o(b.model);
         o.type("tail", "尾");
-        b.server().delayNext("POST", "base/goods/batch_edit_name", 600);
+        b.server().holdNext("POST", "base/goods/batch_edit_name");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
         QVERIFY(asks(QStringLiteral("确认进行批量修改吗？")));
         answerQuestion(true);
@@ -334,6 +361,7 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : o.page, Qt::Key_S, Qt::AltModifier);
         QTest::qWait(50);
         QVERIFY(ModalRoute::top() == ModalRoute::of(o.page)); // no second question
+        b.server().releaseHeld(); // the request answers only now
         QVERIFY(closedWithTrue(o));
         QCOMPARE(ui.shown.last(), QString("close"));
         QCOMPARE(b.count("POST", "base/goods/batch_edit_name"), 1);
@@ -372,7 +400,7 @@ private Q_SLOTS:
         auto *form = new GoodsListForm(0, screen.host.win.get());
         form->resize(screen.host->size());
         form->show();
-        QTRY_COMPARE_WITH_TIMEOUT(int(form->controller()->rows().size()), 100, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(form->controller()->rows().size()), 100, kelvo::test::kPatienceMs);
         const QStringList titles{"批量修改名称", "批量修改货品状态", "批量修改货品分类",
                                  "批量修改货品属性", "批量修改货品价格", "批量修改商品业务状态"};
         QCOMPARE(form->batchItems().size(), titles.size());
@@ -433,8 +461,8 @@ private Q_SLOTS:
     void statusDeleteRefused() {
         Bulk b(false);
         const int held = b.model.loadedGoods.first().id.get();
-        if (!SandboxBills::of(b.server()).holdsGoods(held))
-            QSKIP("the first goods is on no bill");
+        QVERIFY(b.putOnASale(held));
+        QVERIFY(SandboxBills::of(b.server()).holdsGoods(held));
         // Shown statuses: 1 启用, 0 停用, others empty.
         GoodsListData g;
         g.status = 5;
@@ -725,7 +753,7 @@ private Q_SLOTS:
         o.save();
         QTRY_VERIFY(s.toasts.texts().contains("零售价不能除以0"));
         QTest::qWait(30);
-        QCOMPARE(ModalRoute::top(), ModalRoute::of(o.page));
+        QTRY_COMPARE(ModalRoute::top(), ModalRoute::of(o.page));
         QCOMPARE(s.count("POST", "base/goods/batch_edit_price"), 0);
         ModalRoute::closeOwn(o.page);
         finished(o.task);

@@ -536,7 +536,7 @@ private Q_SLOTS:
         p.click("videoButton");
         QTRY_COMPARE(menuEntries().size(), 2);
         tapWhenReady(ModalRoute::top()->findChild<ExIconButton *>("videoSource1"));
-        QTRY_VERIFY_WITH_TIMEOUT(p.page->model()->video.path.endsWith("clip.avi"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.page->model()->video.path.endsWith("clip.avi"), kelvo::test::kPatienceMs);
         const VideoData &v = p.page->model()->video;
         QCOMPARE(v.source, ImgSource::file);
         QCOMPARE(ui.asked.size(), 2);

@@ -8,6 +8,7 @@
 #include "support/drive.h"
 #include "support/test_registry.h"
 #include "util/firm.h"
+#include "util/pub_function.h"
 #include "util/sp_util.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/dialog/custom_dialog.h"
@@ -54,7 +55,7 @@ struct FilterListForm {
         form = new GoodsListForm(mall, screen.host.win.get());
         form->resize(screen.host->size());
         form->show();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!form->controller()->rows().isEmpty(), 15000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!form->controller()->rows().isEmpty(), kelvo::test::kPatienceMs); }();
         QTest::qWait(20);
     }
     ~FilterListForm() { delete form; }
@@ -223,7 +224,7 @@ private Q_SLOTS:
         QVERIFY(chosen(panel, "状态", "全部"));
         QVERIFY(chosen(panel, "上架商城", "全部"));
 
-        typeRange(panel, *retail.name + "范围", QString::number(price - 1), ""); // one bound is enough
+        typeRange(panel, *retail.name + "范围", doubleToStr(NumUtil::subtract(price, 1)), ""); // one bound is enough
         typeRange(panel, "库存范围", "", "");
         press(panel->tag("状态", "启用"));
         press(panel->tag("上架商城", "已上架"));
@@ -250,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(d.createdFrom, std::optional<QDate>(made.addDays(-1)));
         QCOMPARE(d.createdTo, std::optional<QDate>(made));
         // The request carries every value, the empty bound as "".
-        const QString min = QString::number(price - 1);
+        const QString min = doubleToStr(NumUtil::subtract(price, 1));
         QCOMPARE(f.queryValue("page"), QString("1"));
         QCOMPARE(f.queryValue("price_list"), "{\"" + retailId + "\":{\"min\":\"" + min + "\",\"max\":\"\"}}");
         QCOMPARE(f.queryValue("min_stock"), QString("<none>"));
@@ -281,7 +282,7 @@ private Q_SLOTS:
         press(panel->closeButton());
         QTRY_VERIFY(!ModalRoute::top());
         QTest::qWait(50);
-        QCOMPARE(screen.count("GET", kList), kept);
+        QTRY_COMPARE(screen.count("GET", kList), kept);
         QCOMPARE(f.form->goodsModel().filterValues.statusChoice, 1);
         QCOMPARE(f.form->goodsModel().filterValues.stockFrom, QString());
 
@@ -549,7 +550,7 @@ private Q_SLOTS:
         press(form->confirmButton()); // while the first is sent: nothing more
         QTRY_VERIFY(!ModalRoute::top());
         QTest::qWait(50);
-        QCOMPARE(screen.count("POST", kShelves), 1);
+        QTRY_COMPARE(screen.count("POST", kShelves), 1);
         const Json body = screen.lastBody("POST", kShelves);
         QCOMPARE(QString::fromStdString(body.dump()),
                  QString::fromStdString(Json{{"edit_all", false},
@@ -671,7 +672,7 @@ private Q_SLOTS:
         press(form->confirmButton());
         if (!sent) {
             QTest::qWait(100);
-            QCOMPARE(screen.toasts.texts(), QStringList{"每次上架货品不能超过5000个"});
+            QTRY_COMPARE(screen.toasts.texts(), QStringList{"每次上架货品不能超过5000个"});
             QCOMPARE(screen.count("POST", kShelves), 0);
             QVERIFY(ModalRoute::top()); // the form stays open
             press(form->cancelButton());

@@ -85,7 +85,7 @@ struct ListForm {
         form = new GoodsListForm(mall, screen.host.win.get());
         form->resize(screen.host->size());
         form->show();
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(int(form->controller()->rows().size()), 100, 15000); }();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(int(form->controller()->rows().size()), 100, kelvo::test::kPatienceMs); }();
         settle();
     }
     ~ListForm() { delete form; }
@@ -190,7 +190,7 @@ private Q_SLOTS:
         const int sent = screen.count("GET", kGoodsList);
         panel->chooseClass(key); // the chosen one again: nothing
         QTest::qWait(20);
-        QCOMPARE(screen.count("GET", kGoodsList), sent);
+        QTRY_COMPARE(screen.count("GET", kGoodsList), sent);
         panel->clearClass();
         QTRY_COMPARE(f.queryValue("class_id"), QString("<none>"));
     }
@@ -532,7 +532,7 @@ private Q_SLOTS:
         QVERIFY(entry);
         drive::press(entry);
         PrintLabelForm *form = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((form = topPage<PrintLabelForm>()) && form->pdfBytes() && !form->isBusy(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((form = topPage<PrintLabelForm>()) && form->pdfBytes() && !form->isBusy(), kelvo::test::kPatienceMs);
         QCOMPARE(screen.sent("GET", "base/goods/info").size(), 1);
         QCOMPARE(screen.sent("GET", "base/goods/info").first().queryValue("id"), QString("2051"));
         QCOMPARE(screen.sent("POST", "bill/goods/attr").first().queryValue("goods_id_list"), QString("2051"));
@@ -641,7 +641,7 @@ private Q_SLOTS:
         enter("坏名字", "okButton");
         QTRY_COMPARE(screen.count("PUT", kClassList), 1);
         QTest::qWait(30);
-        QCOMPARE(panel->node(madeKey)->text(), QString("新子类"));
+        QTRY_COMPARE(panel->node(madeKey)->text(), QString("新子类"));
         auto renamed = panel->renameClass(madeKey);
         enter("好名字", "okButton");
         QTRY_COMPARE(panel->node(madeKey)->text(), QString("好名字"));

@@ -198,7 +198,7 @@ private Q_SLOTS:
         lineOf(ed.page, "specName2")->setFocus();
         QTest::keyClick(lineOf(ed.page, "specName2"), Qt::Key_Return);
         QTest::qWait(10);
-        QCOMPARE(ed.page->specRows().size(), 5);
+        QTRY_COMPARE(ed.page->specRows().size(), 5);
         ed.click("specDel0");
         QCOMPARE(ed.page->specRows().size(), 4);
         ed.click("specAdd");
@@ -311,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(no);
         clickButton(no);
         QTest::qWait(50);
-        QCOMPARE(screen.count("DELETE", kUnitListPath), 0);
+        QTRY_COMPARE(screen.count("DELETE", kUnitListPath), 0);
         f.click(kFormGridDelField, 0);
         QTRY_VERIFY(ModalRoute::top());
         QTest::qWait(30);
@@ -492,7 +492,7 @@ private Q_SLOTS:
             clickButton(p.widget->corner()->bottomLeftButton());
             QTRY_VERIFY(ModalRoute::top());
             QTest::qWait(30);
-            QVERIFY(buttonWithText(ModalRoute::top(), "确定"));
+            QTRY_VERIFY(buttonWithText(ModalRoute::top(), "确定"));
             ModalRoute::top()->close();
             QTest::qWait(30);
             break;
@@ -528,7 +528,7 @@ private Q_SLOTS:
         clickButton(p.widget->corner()->topRightButton());
         QTRY_COMPARE(ui.asked.size(), 3);
         QTest::qWait(20);
-        QCOMPARE(p.prices.columns.size(), columns);
+        QTRY_COMPARE(p.prices.columns.size(), columns);
         ui.answers = {QString("团购价")};
         clickButton(p.widget->corner()->topRightButton());
         QTRY_COMPARE(p.prices.columns.size(), columns + 1);

@@ -2,6 +2,7 @@
 #include "clock/clock.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
+#include "json/number_text.h"
 
 using namespace goodsrep;
 
@@ -256,10 +257,11 @@ private Q_SLOTS:
         QString q;
         std::function<bool(const GoodsSaleListDataL &)> keeps;
         if (what == "min_total") {
-            m.drawerData.minTotal = QString::number(mid.total.value_or(0));
+            // The threshold as typed: every digit, so the row that equals it stays.
+            m.drawerData.minTotal = kelvo::realQText(mid.total.value_or(0));
             keeps = [&](const GoodsSaleListDataL &r) { return r.total.value_or(0) >= mid.total.value_or(0); };
         } else if (what == "max_qty") {
-            m.drawerData.maxQty = QString::number(mid.qty.value_or(0));
+            m.drawerData.maxQty = kelvo::realQText(mid.qty.value_or(0));
             keeps = [&](const GoodsSaleListDataL &r) { return r.qty.value_or(0) <= mid.qty.value_or(0); };
         } else if (what == "attr_list") {
             // Two values of different types: a goods carrying either is kept.

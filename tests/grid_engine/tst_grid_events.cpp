@@ -301,7 +301,8 @@ private Q_SLOTS:
         g.events->addEvent(std::make_shared<MosraGridScrollUpdateEvent>(QPointF(595, 100), MosraGridScrollUpdateDirection::horizontal));
         drain();
         QVERIFY(g.posH->isAnimating());
-        QTest::qWait(100);
+        // Read it as soon as it moves: two seconds of travel remain then.
+        QTRY_VERIFY(g.scroll->horizontalOffset() > 0);
         const double moving = g.scroll->horizontalOffset();
         QVERIFY(moving > 0 && moving < 600);
         MosraGridScrollUpdateEvent::stopScroll(*g.sm, MosraGridScrollUpdateDirection::horizontal);

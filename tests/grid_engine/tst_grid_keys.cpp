@@ -164,7 +164,7 @@ private Q_SLOTS:
         g.keys->addEvent({&g.focus, {0, {}, {}, false, 0x22}}); // PageDown by native key only
         drain();
         QTest::qWait(2);
-        QCOMPARE(g.pos(), at(1, 20));
+        QTRY_COMPARE(g.pos(), at(1, 20));
         g.key(Qt::Key_PageUp, Qt::ShiftModifier);
         QCOMPARE(g.sm->currentSelectingPosition(), at(1, 10));
         g.key(Qt::Key_End, Qt::ControlModifier);

@@ -2,8 +2,10 @@
 #include "widgets/grid/mosra_grid/helper/mosra_slices.h"
 
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -49,8 +51,10 @@ private Q_SLOTS:
     // returns; the pool's tasks, let go afterwards, find nothing left to run.
     void aBusyPoolNeverHoldsTheCallerUp() {
         QThreadPool &pool = mosraPiecePool();
-        if (pool.maxThreadCount() < 1)
-            QSKIP("one core: the caller always works alone");
+        // Pool threads to keep busy on any machine, one core too.
+        const int kept = pool.maxThreadCount();
+        pool.setMaxThreadCount(std::max(kept, 2));
+        const auto restore = qScopeGuard([&pool, kept] { pool.setMaxThreadCount(kept); });
         QSemaphore hold, started;
         for (int t = 0; t < pool.maxThreadCount(); ++t)
             pool.start([&] {
@@ -70,7 +74,7 @@ private Q_SLOTS:
             });
             returned = true;
         });
-        const bool done = QTest::qWaitFor([&] { return returned.load(); });
+        const bool done = QTest::qWaitFor([&] { return returned.load(); }, kelvo::test::kPatienceMs);
         hold.release(pool.maxThreadCount());
         caller.join();
         QVERIFY2(done, "the caller waited for a pool thread that had not started");

@@ -89,7 +89,7 @@ struct ViewGrid {
         grid = std::make_unique<MosraGrid>(std::move(args));
         grid->resize(spec.size);
         grid->show();
-        if (!QTest::qWaitForWindowExposed(grid.get()))
+        if (!QTest::qWaitForWindowExposed(grid.get(), kelvo::test::kPatienceMs))
             qWarning("grid not exposed");
         settle();
     }

@@ -1,5 +1,6 @@
 // The small pieces under the grid view: the visible range by binary search,
 // the change-following rule and the fading, draggable scrollbar.
+#include "support/held_clock.h"
 #include "support/test_registry.h"
 #include "widgets/grid/mosra_grid/ui/mosra_state_with_change.h"
 #include "widgets/grid/mosra_grid/ui/mosra_visibility_layout.h"
@@ -90,7 +91,10 @@ private Q_SLOTS:
         QVERIFY(bar.thumbRect().height() >= 8);
     }
 
+    // The delays are measured on a clock the test holds, so a busy machine
+    // cannot stretch or shrink them; only the wake-ups and the fades run in real time.
     void aDragStartsAfter100msAndFadesOutAfterward() {
+        HeldClock clock;
         MosraScrollbar bar({});
         bar.setArea(QRectF(0, 0, 400, 300));
         bar.onScroll(MosraScrollbar::Axis::vertical, {0, 2700, 0, 300});
@@ -98,18 +102,31 @@ private Q_SLOTS:
         const QPointF thumb = bar.thumbRect().center();
         // a short press does not drag
         QVERIFY(bar.press(thumb));
+        clock.advance(MosraScrollbar::kPressMs - 1);
         QVERIFY(!bar.move(thumb + QPointF(0, 20)));
+        QVERIFY(!bar.dragging());
         bar.release();
+        // a press held for the delay drags at the next move, and on its own
+        // once the bar has looked
         QVERIFY(bar.press(thumb));
-        QTest::qWait(130);
-        QVERIFY(bar.dragging());
+        clock.advance(MosraScrollbar::kPressMs);
         const auto px = bar.move(thumb + QPointF(0, 30));
+        QVERIFY(bar.dragging());
         QVERIFY(px && *px > 0);
         bar.release();
         QVERIFY(!bar.dragging());
-        QTest::qWait(1000);
-        QCOMPARE(bar.opacity(), 1.0); // still shown before 1200 ms
-        QTRY_COMPARE_WITH_TIMEOUT(bar.opacity(), 0.0, 1500);
+        QVERIFY(bar.press(thumb));
+        clock.advance(MosraScrollbar::kPressMs);
+        QTRY_VERIFY(bar.dragging());
+        bar.release();
+        // shown until 1200 ms after the release, however long the wake-ups take
+        clock.advance(MosraScrollbar::kFadeOutDelayMs - 1);
+        // Long enough for the timer to wake the bar, which finds it early: the
+        // clock decides, so a late wake-up cannot fade it either.
+        QTest::qWait(MosraScrollbar::kFadeOutDelayMs + 200);
+        QCOMPARE(bar.opacity(), 1.0);
+        clock.advance(1);
+        QTRY_COMPARE(bar.opacity(), 0.0);
         QVERIFY(!bar.press(bar.thumbRect().center())); // a hidden bar takes no press
     }
 };

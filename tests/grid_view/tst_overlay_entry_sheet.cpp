@@ -18,7 +18,7 @@ class TestOverlayEntrySheet : public QObject {
             button->setGeometry(600, 500, 100, 40);
             QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
             w.show();
-            if (!QTest::qWaitForWindowExposed(&w))
+            if (!QTest::qWaitForWindowExposed(&w, kelvo::test::kPatienceMs))
                 qWarning("window not exposed");
         }
         QPoint global(int x, int y) const { return w.mapToGlobal(QPoint(x, y)); }
@@ -40,7 +40,7 @@ private Q_SLOTS:
         sheet.show(first, &win.w, win.global(10, 10), {.duration = 0});
         sheet.show(content(), &win.w, win.global(50, 50), {.duration = 0});
         QTest::qWait(5);
-        QVERIFY(!first);
+        QTRY_VERIFY(!first);
         QCOMPARE(win.w.findChildren<QLabel *>().size(), 1);
         QCOMPARE(sheet.cardRect().topLeft(), QPoint(50, 50));
     }
@@ -96,15 +96,15 @@ private Q_SLOTS:
         sheet.show(content(), &win.w, win.global(10, 10), {.duration = 0});
         drive::click(sheet.card()->findChild<QLabel *>(), Qt::LeftButton);
         QTest::qWait(5);
-        QVERIFY(sheet.isShown()); // a press inside keeps it
+        QTRY_VERIFY(sheet.isShown()); // a press inside keeps it
         drive::click(win.button, Qt::LeftButton);
         QTest::qWait(5);
-        QVERIFY(!sheet.isShown());
+        QTRY_VERIFY(!sheet.isShown());
         QCOMPARE(win.clicks, 1);
         sheet.show(content(), &win.w, win.global(10, 10), {.duration = 0});
         drive::click(&win.w, Qt::RightButton, {}, QPoint(400, 400));
         QTest::qWait(5);
-        QVERIFY(!sheet.isShown());
+        QTRY_VERIFY(!sheet.isShown());
     }
 
     void closeOnAnEmptyHolderDoesNothing() {

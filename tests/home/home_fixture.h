@@ -74,8 +74,8 @@ public:
         app = std::make_unique<MyApp>();
         app->resize(size);
         app->show();
-        (void)QTest::qWaitForWindowExposed(app.get());
-        QTest::qWaitFor([this] { return login() != nullptr; }, 5000);
+        (void)QTest::qWaitForWindowExposed(app.get(), kelvo::test::kPatienceMs);
+        QTest::qWaitFor([this] { return login() != nullptr; }, kelvo::test::kPatienceMs);
     }
     ~SignedInApp() {
         app.reset();
@@ -91,10 +91,10 @@ public:
             return nullptr;
         clearEditor(form->accountEditor());
         typeInto(form->accountEditor(), account);
-        QTest::qWaitFor([&] { return form->mode() == LoginForm::passwordLogin; }, 5000);
+        QTest::qWaitFor([&] { return form->mode() == LoginForm::passwordLogin; }, kelvo::test::kPatienceMs);
         typeInto(form->passwordEditor(), password);
         QTest::keyClick(form->passwordEditor()->field(), Qt::Key_Return);
-        QTest::qWaitFor([&] { return main() != nullptr || ModalRoute::top() != nullptr; }, 10000);
+        QTest::qWaitFor([&] { return main() != nullptr || ModalRoute::top() != nullptr; }, kelvo::test::kPatienceMs);
         if (auto *m = main()) {
             m->ensureBuilt();
             QTest::qWait(0);

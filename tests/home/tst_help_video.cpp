@@ -34,7 +34,7 @@ inline std::unique_ptr<HelpVideoPage> shownPage(const QString &video) {
     auto page = std::make_unique<HelpVideoPage>(video, QStringLiteral("开销售单"));
     page->resize(640, 420);
     page->show();
-    (void)QTest::qWaitForWindowExposed(page.get());
+    (void)QTest::qWaitForWindowExposed(page.get(), kelvo::test::kPatienceMs);
     return page;
 }
 
@@ -126,9 +126,9 @@ private Q_SLOTS:
         QVERIFY(drive::shows(page, item.title.get()));
         QTRY_VERIFY(page->isVisible());
         QVERIFY(page->player()); // the back end here can play
-        QTRY_VERIFY_WITH_TIMEOUT(showsErrorMark(page), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsErrorMark(page), kelvo::test::kPatienceMs);
         QTest::qWait(300); // any late report of the back end
-        QVERIFY(showsErrorMark(page));
+        QTRY_VERIFY(showsErrorMark(page));
         QDir().mkpath(QStringLiteral("/tmp/shots/video"));
         const QImage img = ModalRoute::top()->grab().toImage();
         QVERIFY(gallery::notBlank(img));
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QFETCH(QString, video);
         auto page = shownPage(video);
         QVERIFY(page->player());
-        QTRY_VERIFY_WITH_TIMEOUT(showsErrorMark(page.get()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsErrorMark(page.get()), kelvo::test::kPatienceMs);
         QVERIFY(!page->failure().isEmpty());
         page->setFullScreen(true); // nothing to show full screen
         QVERIFY(!page->isFullScreen());
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(page->player());
         auto *view = page->findChild<QVideoWidget *>();
         QVERIFY(view);
-        QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), kelvo::test::kPatienceMs);
         QVERIFY2(!page->failed(), qPrintable(page->failure()));
         QTRY_VERIFY(page->player()->position() > 0 || page->player()->mediaStatus() == QMediaPlayer::EndOfMedia);
         QVERIFY(!page->findChild<QWidget *>(QStringLiteral("videoError"))->isVisible());
@@ -185,7 +185,7 @@ private Q_SLOTS:
         auto *position = page->findChild<SuperRichText *>(QStringLiteral("videoPosition"));
         auto *duration = page->findChild<SuperRichText *>(QStringLiteral("videoDuration"));
         auto *bar = page->findChild<QWidget *>(QStringLiteral("videoProgress"));
-        QTRY_VERIFY_WITH_TIMEOUT(controls->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(controls->isVisible(), kelvo::test::kPatienceMs);
         QVERIFY2(!page->failed(), qPrintable(page->failure()));
         // Playing at once: the pause mark shows.
         QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
@@ -197,9 +197,9 @@ private Q_SLOTS:
         press(pause);
         QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
         QVERIFY(play->isVisible() && !pause->isVisible());
-        QTest::qWait(200);
+        // The last position the player reports after the pause reaches the text.
+        QTRY_COMPARE(position->text(), HelpVideoPage::timeText(player->position()));
         const qint64 at = player->position();
-        QCOMPARE(position->text(), HelpVideoPage::timeText(at));
         QVERIFY(position->isVisible() && position->text().startsWith("00:0"));
         press(play);
         QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
@@ -228,7 +228,7 @@ private Q_SLOTS:
         // Played on from there: the media host reads the rest from the new place.
         const qint64 sought = player->position();
         press(play);
-        QTRY_VERIFY_WITH_TIMEOUT(player->position() > sought + 500 || player->mediaStatus() == QMediaPlayer::EndOfMedia, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > sought + 500 || player->mediaStatus() == QMediaPlayer::EndOfMedia, kelvo::test::kPatienceMs);
         QVERIFY2(!page->failed(), qPrintable(page->failure()));
     }
 
@@ -237,7 +237,7 @@ private Q_SLOTS:
         SandboxCos::of(sb->server()).store(QStringLiteral("sys/help/tiny10.avi"), tinyAvi(100));
         auto page = shownPage(QStringLiteral("tiny10.avi"));
         auto *controls = page->findChild<QWidget *>(QStringLiteral("videoControls"));
-        QTRY_VERIFY_WITH_TIMEOUT(controls->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(controls->isVisible(), kelvo::test::kPatienceMs);
         auto *enter = page->findChild<QWidget *>(QStringLiteral("videoFullScreen"));
         auto *leave = page->findChild<QWidget *>(QStringLiteral("videoLeaveFullScreen"));
         QWidget *area = page->playerArea();

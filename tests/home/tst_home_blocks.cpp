@@ -286,7 +286,7 @@ private Q_SLOTS:
         pull();
         QTRY_COMPARE(seen("home/block/sale_trend").size(), 2);
         QTest::qWait(50);
-        QCOMPARE(*sale->saleData().total, shown);
+        QTRY_COMPARE(*sale->saleData().total, shown);
         QCOMPARE(trend->chartData()->saleSum, sum);
     }
 
@@ -324,7 +324,7 @@ private Q_SLOTS:
         press(trend->tabs()->tabButtons().at(0));
         QTRY_COMPARE(seen("home/block/sale_trend").size(), before + 2);
         QTest::qWait(800);
-        QCOMPARE(trend->kind(), QStringLiteral("day"));
+        QTRY_COMPARE(trend->kind(), QStringLiteral("day"));
         QCOMPARE(static_cast<QSplineSeries *>(chartOf(trend)->series().first())->count(), 30);
 
         // The pull reloads the kind last chosen.
@@ -515,7 +515,7 @@ private Q_SLOTS:
         press(block<BlockGoodsRank>()->findChild<TapBox *>(QStringLiteral("rankMore")));
         press(block<BlockGoodsRank>()->findChildren<TapBox *>(QStringLiteral("rankRow")).first());
         QTest::qWait(300);
-        QCOMPARE(tabs()->count(), 1);
+        QTRY_COMPARE(tabs()->count(), 1);
     }
 
     // The column with the blocks, light and dark, wide and at 260.

@@ -276,7 +276,7 @@ private Q_SLOTS:
         press(trend->tabs()->tabButtons().at(1));
         QTRY_COMPARE(seen("home/block/cust_trend").size(), before + 2);
         QTest::qWait(800);
-        QCOMPARE(trend->dateType(), QStringLiteral("quarter"));
+        QTRY_COMPARE(trend->dateType(), QStringLiteral("quarter"));
         QCOMPARE(trend->points().size(), 4);
 
         // The pull asks for the type last chosen.
@@ -378,7 +378,7 @@ private Q_SLOTS:
         QTRY_COMPARE(seen("home/block/customer_debt").size(), 1);
         QTRY_COMPARE(debt->rows().size(), debts.size());
         QTest::qWait(50);
-        QCOMPARE(shown(debt, "debtTotal"), QStringLiteral("总欠款：") + total);
+        QTRY_COMPARE(shown(debt, "debtTotal"), QStringLiteral("总欠款：") + total);
         QStringList each;
         for (double d : debts)
             each << QStringLiteral("欠款：") + roundToTotal(d);
@@ -447,7 +447,7 @@ private Q_SLOTS:
         QTRY_COMPARE(seen("home/block/customer_lost").size(), 1);
         QTRY_COMPARE(lost->rows().size(), count);
         QTest::qWait(50);
-        QCOMPARE(all(lost, "customerRow").size(), count);
+        QTRY_COMPARE(all(lost, "customerRow").size(), count);
         QCOMPARE(all(lost, "lostMore").size(), more ? 1 : 0);
         QCOMPARE(shown(lost, "emptyText"), count ? QStringLiteral("<none>") : QStringLiteral("无流失客户"));
         if (count)
@@ -461,7 +461,7 @@ private Q_SLOTS:
         auto *lost = block<BlockCustomerLost>();
         QTRY_COMPARE(lost->loads(), 1);
         QTest::qWait(200);
-        QCOMPARE(seen("home/block/customer_lost").size(), 0);
+        QTRY_COMPARE(seen("home/block/customer_lost").size(), 0);
         QCOMPARE(shown(lost, "emptyText"), QStringLiteral("无流失客户"));
     }
 
@@ -613,7 +613,7 @@ private Q_SLOTS:
         press(trend->findChild<TapBox *>("customerTrendCard"));
         lost->tapMore();
         QTest::qWait(300);
-        QCOMPARE(tabs()->count(), 1);
+        QTRY_COMPARE(tabs()->count(), 1);
         press(debt->findChild<TapBox *>("debtMore"));
         QTRY_COMPARE(tabs()->count(), 2);
         QCOMPARE(tabs()->tabText(1), QStringLiteral("客户对账"));

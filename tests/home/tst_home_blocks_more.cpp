@@ -315,7 +315,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         press(owners->tabs()->tabButtons().at(3));
         QTest::qWait(900);
-        QCOMPARE(owners->startTime().date(), today);
+        QTRY_COMPARE(owners->startTime().date(), today);
         QCOMPARE(owners->rows().size(), todays.size());
         for (int i = 0; i < todays.size(); ++i)
             QCOMPARE(owners->rows()[i].saleTotal.get(), todays[i].saleTotal.get());
@@ -433,7 +433,7 @@ private Q_SLOTS:
                  QString::number(*warn->lowerRows().first().whseId));
         ModalRoute::closeOwn(page);
         QTest::qWait(100);
-        QCOMPARE(tabs()->count(), 1);
+        QTRY_COMPARE(tabs()->count(), 1);
         for (const char *kind : {"upper", "lower"}) {
             auto *more = warn->findChild<TapBox *>(QString::fromLatin1(kind) + "More");
             if (!more)
@@ -615,7 +615,7 @@ private Q_SLOTS:
         if (idle >= 0) { // an account without money today opens nothing
             press(cards[idle]);
             QTest::qWait(200);
-            QCOMPARE(tabs()->count(), 1);
+            QTRY_COMPARE(tabs()->count(), 1);
         }
         press(money->findChild<ExIconButton *>("moneyMore"));
         QTRY_COMPARE(tabs()->count(), 2);
@@ -706,7 +706,7 @@ private Q_SLOTS:
             press(card);
         press(money->findChild<ExIconButton *>("moneyMore"));
         QTest::qWait(300);
-        QCOMPARE(tabs()->count(), 1);
+        QTRY_COMPARE(tabs()->count(), 1);
         press(warn->findChildren<TapBox *>("upperRow").first());
         QTRY_COMPARE(tabs()->count(), 2);
         QVERIFY(qobject_cast<StockQueryInfoForm *>(tabs()->page(1)));

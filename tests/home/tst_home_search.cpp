@@ -55,8 +55,8 @@ struct SearchDriver {
     bool search(HomeSearchPage *page, const QString &text) {
         const auto before = searches().size();
         typeInto(page->field(), text);
-        return QTest::qWaitFor([&] { return searches().size() > before; }, 3000)
-               && QTest::qWaitFor([&] { return DioUtils::pendingCalls() == 0; }, 3000);
+        return QTest::qWaitFor([&] { return searches().size() > before; }, kelvo::test::kPatienceMs)
+               && QTest::qWaitFor([&] { return DioUtils::pendingCalls() == 0; }, kelvo::test::kPatienceMs);
     }
 
     // The built rows of the list, top down: group titles as "#name", hits as their shown text.
@@ -163,7 +163,7 @@ private Q_SLOTS:
         typeInto(page->field(), "T2");
         QCOMPARE(d->searches().size(), 0);
         QVERIFY(!SearchDriver::recent(page)); // gone while the field holds text
-        QTRY_VERIFY_WITH_TIMEOUT(d->searches().size() == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(d->searches().size() == 1, kelvo::test::kPatienceMs);
         const qint64 after = since.elapsed();
         QVERIFY2(after >= 190, qPrintable(QString::number(after)));
         QTest::qWait(300);
@@ -187,7 +187,7 @@ private Q_SLOTS:
         // Blanks: nothing sent, nothing shown.
         typeInto(page->field(), "   ");
         QTest::qWait(400);
-        QCOMPARE(d->searches().size(), 1);
+        QTRY_COMPARE(d->searches().size(), 1);
         QVERIFY(page->groupNames().isEmpty());
         QVERIFY(SearchDriver::shownRows(page).isEmpty());
     }
@@ -393,7 +393,7 @@ private Q_SLOTS:
                 QVERIFY(p->source().endsWith("sys/help/goods_new.mp4"));
                 // Really shown: the sandbox's stand-in clip cannot play, so the error mark.
                 QTRY_VERIFY(p->isVisible());
-                QTRY_VERIFY_WITH_TIMEOUT(p->failed(), 15000);
+                QTRY_VERIFY_WITH_TIMEOUT(p->failed(), kelvo::test::kPatienceMs);
             }
             QTRY_COMPARE(held(), record);
         } else {
@@ -585,7 +585,7 @@ private Q_SLOTS:
         QVERIFY(!page->autofocus());
         QTRY_VERIFY(SearchDriver::hitRow(page, "货品"));
         QTest::qWait(50);
-        QVERIFY(!page->field()->field()->hasFocus());
+        QTRY_VERIFY(!page->field()->field()->hasFocus());
         QCOMPARE(SearchDriver::hitRow(page, "货品")->findChild<SuperRichText *>()->text(),
                  "T2401男士纯棉圆领T恤"); // found by barcode: nothing of the text shows
         press(SearchDriver::hitRow(page, "货品"));
@@ -609,7 +609,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->groupNames().isEmpty());
         const Json newer = page->result();
         QCOMPARE(page->groupNames(), QStringList{"仓库"});
-        QTRY_COMPARE_WITH_TIMEOUT(DioUtils::pendingCalls(), 0, 3000); // the older reply came in
+        QTRY_COMPARE_WITH_TIMEOUT(DioUtils::pendingCalls(), 0, kelvo::test::kPatienceMs); // the older reply came in
         QCOMPARE(dump(page->result()), dump(newer));
         QCOMPARE(SearchDriver::shownRows(page), (QStringList{"#仓库", "总仓"}));
         // A cleared field stays empty.
@@ -617,7 +617,7 @@ private Q_SLOTS:
         typeInto(page->field(), "库");
         QTRY_COMPARE(d->searches().size(), 3);
         clearEditor(page->field());
-        QTRY_COMPARE_WITH_TIMEOUT(DioUtils::pendingCalls(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(DioUtils::pendingCalls(), 0, kelvo::test::kPatienceMs);
         QVERIFY(page->groupNames().isEmpty());
         QVERIFY(SearchDriver::recent(page));
     }

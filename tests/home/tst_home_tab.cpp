@@ -224,7 +224,7 @@ private Q_SLOTS:
         StateNotify::inst().publish("refreshOftenModule");
         QTRY_VERIFY(toasts.texts().contains("模块读取失败"));
         QTest::qWait(50);
-        QCOMPARE(Firm::moduleList.size(), modules);
+        QTRY_COMPARE(Firm::moduleList.size(), modules);
         QCOMPARE(main()->flow()->oftenList().size(), often.size());
     }
 
@@ -295,7 +295,7 @@ private Q_SLOTS:
         press(sheet->headerButton("sheetConfirm"));
         QTRY_COMPARE(requestsTo(*sb, "home/block/list").last().method, QString("POST"));
         QTest::qWait(50);
-        QCOMPARE(shownBlocks(), before);
+        QTRY_COMPARE(shownBlocks(), before);
     }
 
     void widthFromThePreference_data() {

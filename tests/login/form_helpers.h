@@ -70,7 +70,7 @@ inline ModalRoute *dialogWith(const QString &text) {
             found = r;
     return found;
 }
-inline ModalRoute *waitForDialogWith(const QString &text, int ms = 5000) {
+inline ModalRoute *waitForDialogWith(const QString &text, int ms = kelvo::test::kPatienceMs) {
     for (int waited = 0; waited < ms; waited += 20) {
         if (auto *r = dialogWith(text))
             return r;
@@ -81,7 +81,7 @@ inline ModalRoute *waitForDialogWith(const QString &text, int ms = 5000) {
 
 // The newest open dialog showing a widget of type T.
 template <class T>
-T *waitForForm(int ms = 5000) {
+T *waitForForm(int ms = kelvo::test::kPatienceMs) {
     for (int waited = 0; waited <= ms; waited += 20) {
         const auto stack = ModalRoute::stack();
         for (auto it = stack.crbegin(); it != stack.crend(); ++it)

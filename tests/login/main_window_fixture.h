@@ -29,10 +29,10 @@ protected:
             return nullptr;
         clearEditor(login->accountEditor());
         typeInto(login->accountEditor(), account);
-        QTest::qWaitFor([&] { return login->mode() == LoginForm::passwordLogin; }, 5000);
+        QTest::qWaitFor([&] { return login->mode() == LoginForm::passwordLogin; }, kelvo::test::kPatienceMs);
         typeInto(login->passwordEditor(), password);
         QTest::keyClick(login->passwordEditor()->field(), Qt::Key_Return);
-        QTest::qWaitFor([&] { return mainShown() != nullptr || ModalRoute::top() != nullptr; }, 10000);
+        QTest::qWaitFor([&] { return mainShown() != nullptr || ModalRoute::top() != nullptr; }, kelvo::test::kPatienceMs);
         if (auto *m = mainShown())
             m->ensureBuilt();
         return mainShown();
@@ -45,7 +45,7 @@ protected:
         app = std::make_unique<MyApp>();
         app->resize(1280, 800);
         app->show();
-        if (!QTest::qWaitForWindowExposed(app.get()) || !QTest::qWaitFor([] { return loginShown() != nullptr; }, 5000))
+        if (!QTest::qWaitForWindowExposed(app.get(), kelvo::test::kPatienceMs) || !QTest::qWaitFor([] { return loginShown() != nullptr; }, kelvo::test::kPatienceMs))
             return false;
         return signIn(account, password) != nullptr;
     }
@@ -61,7 +61,7 @@ protected:
         auto *page = new Page(std::forward<Args>(args)...);
         auto opening = FormRoutes::inst().to(page, {.barrierDismissible = barrier});
         Q_UNUSED(opening);
-        QTest::qWaitFor([page] { return page->isVisible(); }, 3000);
+        QTest::qWaitFor([page] { return page->isVisible(); }, kelvo::test::kPatienceMs);
         QTest::qWait(0);
         return page;
     }

@@ -162,7 +162,7 @@ private Q_SLOTS:
         drive::press(row(page, "我的名称"));
         answerInput("");
         QTest::qWait(100);
-        QCOMPARE(requestsTo(*sb, "sys/firm/update").size(), before);
+        QTRY_COMPARE(requestsTo(*sb, "sys/firm/update").size(), before);
         drive::press(row(page, "我的名称"));
         answerInput("王总");
         QTRY_COMPARE(Firm::data.userName, QString("王总"));
@@ -234,7 +234,7 @@ private Q_SLOTS:
         pick();
         QTRY_COMPARE(requestsTo(*sb, "sys/firm/trade").size(), 1);
         QTest::qWait(50);
-        QCOMPARE(Firm::data.tradeName.value_or(QString()), was);
+        QTRY_COMPARE(Firm::data.tradeName.value_or(QString()), was);
         drive::press(row(page, "所属行业"));
         pick();
         QTRY_COMPARE(Firm::data.tradeName.value_or(QString()), other);

@@ -33,14 +33,14 @@ class TestLoginForm : public QObject {
         form = new LoginForm(host.get());
         form->resize(host->size());
         host->show();
-        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(host.get(), kelvo::test::kPatienceMs));
     }
     QString label() const { return login_parts::buttonText(form->mainButton()); }
     // "忘记密码" on the card of a saved account with a password, against a fresh sandbox.
     ResetPassForm *openResetForm() {
         sb = std::make_unique<TestSandbox>();
         open({demo::admin});
-        QTest::qWaitFor([&] { return label() == "登录"; }, 5000);
+        QTest::qWaitFor([&] { return label() == "登录"; }, kelvo::test::kPatienceMs);
         press(form->forgetButton());
         return waitForForm<ResetPassForm>();
     }
@@ -255,7 +255,8 @@ private Q_SLOTS:
         type(demo::admin); // its look-up is held back
         type(demo::noPassword);
         QTRY_COMPARE(label(), QString("获取验证码登录"));
-        QTest::qWait(600); // the held reply for the admin arrives now
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0); // the held reply for the admin arrives
+        QTest::qWait(0);
         QCOMPARE(label(), QString("获取验证码登录"));
         QCOMPARE(form->mode(), int(LoginForm::codeLogin));
     }
@@ -280,7 +281,7 @@ private Q_SLOTS:
         // the code field has the focus; three characters send nothing; a wrong fourth is told and emptied
         typeInto(sms->codeEditor(), "999");
         QTest::qWait(50);
-        QVERIFY(requestsTo(*sb, "sys/login/verify_sms_code").isEmpty());
+        QTRY_VERIFY(requestsTo(*sb, "sys/login/verify_sms_code").isEmpty());
         typeInto(sms->codeEditor(), "9");
         QTRY_COMPARE(requestsTo(*sb, "sys/login/verify_sms_code").size(), 1);
         QVERIFY(waitForDialogWith("验证码不正确，请查看手机短信"));

@@ -59,7 +59,7 @@ class TestMainForm : public QObject {
         app = std::make_unique<MyApp>();
         app->resize(1280, 800);
         app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(app.get(), kelvo::test::kPatienceMs));
         QTRY_VERIFY(loginForm());
     }
 
@@ -70,11 +70,11 @@ class TestMainForm : public QObject {
             return nullptr;
         clearEditor(login->accountEditor());
         typeInto(login->accountEditor(), account);
-        QTest::qWaitFor([&] { return login->mode() == LoginForm::passwordLogin; }, 5000);
+        QTest::qWaitFor([&] { return login->mode() == LoginForm::passwordLogin; }, kelvo::test::kPatienceMs);
         typeInto(login->passwordEditor(), password);
         QTest::keyClick(login->passwordEditor()->field(), Qt::Key_Return);
         // until the main window opens or the card answers with a message
-        QTest::qWaitFor([&] { return mainForm() != nullptr || ModalRoute::top() != nullptr; }, 10000);
+        QTest::qWaitFor([&] { return mainForm() != nullptr || ModalRoute::top() != nullptr; }, kelvo::test::kPatienceMs);
         if (auto *m = mainForm()) {
             m->ensureBuilt();
             QTest::qWait(0);
@@ -218,7 +218,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!mainForm()->closeAllButton()->isVisible());
         } else {
             QTest::qWait(50);
-            QCOMPARE(tabTexts(), (QStringList{"首页  ", "A", "B", "C"}));
+            QTRY_COMPARE(tabTexts(), (QStringList{"首页  ", "A", "B", "C"}));
         }
     }
 
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(waitForDialogWith("确认退出系统吗？"));
         answerTop("放弃");
         QTest::qWait(50);
-        QVERIFY(app->isVisible());
+        QTRY_VERIFY(app->isVisible());
         QCOMPARE(tabTexts(), (QStringList{"首页  ", "A"}));
     }
 
@@ -294,7 +294,7 @@ private Q_SLOTS:
         QVERIFY(waitForDialogWith("确认退出系统吗？"));
         answerTop("放弃");
         QTest::qWait(50);
-        QVERIFY(app->isVisible());
+        QTRY_VERIFY(app->isVisible());
         QCOMPARE(tabTexts(), (QStringList{"首页  ", "A"}));
     }
 

@@ -38,10 +38,9 @@ std::unique_ptr<MyApp> startRegisterApp() {
     auto app = std::make_unique<MyApp>();
     app->resize(1280, 800);
     app->show();
-    if (!QTest::qWaitForWindowExposed(app.get()))
+    if (!QTest::qWaitForWindowExposed(app.get(), kelvo::test::kPatienceMs))
         return nullptr;
-    for (int i = 0; i < 250 && !shownLogin(); ++i)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return !(!shownLogin()); }, kelvo::test::kPatienceMs);
     return app;
 }
 
@@ -52,8 +51,7 @@ bool typeCardAccount(const QString &account, int mode) {
         return false;
     clearEditor(login->accountEditor());
     typeInto(login->accountEditor(), account);
-    for (int i = 0; i < 250 && login->mode() != mode; ++i)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return !(login->mode() != mode); }, kelvo::test::kPatienceMs);
     return login->mode() == mode;
 }
 
@@ -71,8 +69,7 @@ RegisterForm *filledRegisterForm() {
     if (!form)
         return nullptr;
     typeInto(form->codeEditor(), demo::code);
-    for (int i = 0; i < 250 && !form->verified(); ++i)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return !(!form->verified()); }, kelvo::test::kPatienceMs);
     typeInto(form->firmNameEditor(), "锦华百货");
     typeInto(form->passwordEditor(), "shop2025");
     return form->verified() ? form : nullptr;
@@ -84,11 +81,9 @@ MainForm *enterDemo() {
     auto *trade = waitForForm<SelectTradeForm>();
     if (!trade)
         return nullptr;
-    for (int i = 0; i < 250 && trade->tradeButtons().isEmpty(); ++i)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return !(trade->tradeButtons().isEmpty()); }, kelvo::test::kPatienceMs);
     press(trade->enterButton());
-    for (int i = 0; i < 500 && !shownMain(); ++i)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return !(!shownMain()); }, kelvo::test::kPatienceMs);
     return shownMain();
 }
 
@@ -202,7 +197,7 @@ private Q_SLOTS:
         QTest::qWait(20); // the field's select-all on focus lands first
         typeInto(form->codeEditor(), "999");
         QTest::qWait(50);
-        QVERIFY(requestsTo(*sb, "sys/login/verify_sms_code").isEmpty());
+        QTRY_VERIFY(requestsTo(*sb, "sys/login/verify_sms_code").isEmpty());
         typeInto(form->codeEditor(), "9");
         QVERIFY(waitForDialogWith(wrongCode));
         answerTop();
@@ -244,7 +239,7 @@ private Q_SLOTS:
         clearEditor(form->passwordEditor());
         typeInto(form->passwordEditor(), "shop2025");
         press(form->enterButton());
-        QTRY_VERIFY_WITH_TIMEOUT(shownMain(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownMain(), kelvo::test::kPatienceMs);
         const auto body = sentRegistration(*sb);
         QCOMPARE(QString::fromStdString(body.value("code", std::string())), account);
         QCOMPARE(QString::fromStdString(body.value("password", std::string())), QString("shop2025"));
@@ -279,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(typeCardAccount(account, LoginForm::passwordLogin));
         typeInto(shownLogin()->passwordEditor(), "shop2025");
         QTest::keyClick(shownLogin()->passwordEditor()->field(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(shownMain(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownMain(), kelvo::test::kPatienceMs);
         QCOMPARE(Firm::data.firmName, account);
     }
 
@@ -287,7 +282,7 @@ private Q_SLOTS:
         RegisterForm *form = filledRegisterForm();
         QVERIFY(form);
         QTest::keyClick(form->passwordEditor()->field(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(shownMain(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownMain(), kelvo::test::kPatienceMs);
         QCOMPARE(QString::fromStdString(sentRegistration(*sb).value("name", std::string())), QString("锦华百货"));
         QTRY_VERIFY(textsUnder(shownMain()).contains("锦华百货"));
     }
@@ -350,8 +345,7 @@ class TestRegisterPage : public QObject {
         if (!demoMain)
             return nullptr;
         QWidget *reg = nullptr;
-        for (int i = 0; i < 250 && !(reg = demoMain->findChild<QWidget *>("registerButton")); ++i)
-            QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return !(!(reg = demoMain->findChild<QWidget *>("registerButton"))); }, kelvo::test::kPatienceMs);
         press(reg);
         return openBuiltPage<RegisterPage>();
     }
@@ -365,8 +359,7 @@ class TestRegisterPage : public QObject {
         if (!page->codeButtonShown())
             return false;
         press(page->codeButton());
-        for (int i = 0; i < 250 && !page->codeSent(); ++i)
-            QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return !(!page->codeSent()); }, kelvo::test::kPatienceMs);
         return page->codeSent();
     }
 
@@ -402,7 +395,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->codeButton()->isVisible()); // after its fade
         press(page->codeButton());
         QTest::qWait(50);
-        QVERIFY(requestsTo(*sb, "sys/login/search_code").isEmpty());
+        QTRY_VERIFY(requestsTo(*sb, "sys/login/search_code").isEmpty());
     }
 
     // Enter in the account field tells only an account that is neither.
@@ -457,7 +450,7 @@ private Q_SLOTS:
         // a tap while it waits asks nothing
         press(page->codeButton());
         QTest::qWait(50);
-        QCOMPARE(requestsTo(*sb, "sys/login/email_code").size(), 1);
+        QTRY_COMPARE(requestsTo(*sb, "sys/login/email_code").size(), 1);
     }
 
     void registersTheDemoFirmForReal() {
@@ -482,7 +475,7 @@ private Q_SLOTS:
         QVERIFY(!page->passwordEditor()->field()->isEnabled());
         typeInto(page->codeEditor(), "123");
         QTest::qWait(50);
-        QVERIFY(requestsTo(*sb, "sys/login/verify_sms_code").isEmpty());
+        QTRY_VERIFY(requestsTo(*sb, "sys/login/verify_sms_code").isEmpty());
         typeInto(page->codeEditor(), "4");
         QTRY_VERIFY(page->verified());
         QVERIFY(page->passwordEditor()->field()->isEnabled());
@@ -533,7 +526,7 @@ private Q_SLOTS:
         typeInto(trade->firmNameEditor(), "锦华百货");
         press(trade->enterButton());
 
-        QTRY_VERIFY_WITH_TIMEOUT(!demoMain && shownMain(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!demoMain && shownMain(), kelvo::test::kPatienceMs);
         const auto sent = requestsTo(*sb, "sys/register/firm");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.last().zone, QString("cn_north/"));
@@ -562,7 +555,7 @@ private Q_SLOTS:
         QVERIFY(textsUnder(trade).contains("\u3000请选择你体验的行业"));
         QTRY_VERIFY(!trade->tradeGrid()->tradeButtons().isEmpty());
         press(trade->enterButton());
-        QTRY_VERIFY_WITH_TIMEOUT(shownMain(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownMain(), kelvo::test::kPatienceMs);
         QVERIFY(Firm::data.demo);
         QVERIFY(requestsTo(*sb, "sys/register/firm").isEmpty());
         QCOMPARE(requestsTo(*sb, "sys/login/demo").size(), 1);
@@ -577,7 +570,7 @@ private Q_SLOTS:
         QVERIFY(trade);
         QTRY_COMPARE(requestsTo(*sb, "sys/login/trade").size(), 1);
         QTest::qWait(50);
-        QVERIFY(trade->tradeGrid()->tradeButtons().isEmpty());
+        QTRY_VERIFY(trade->tradeGrid()->tradeButtons().isEmpty());
         ToastRecorder toasts;
         press(trade->enterButton());
         QTRY_VERIFY(toasts.texts().contains(QString::fromUtf8(RegisterForm::kNoTrades)));

@@ -190,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(waitForDialogWith("确认保存当前配置吗？"));
         answerTop("放弃");
         QTest::qWait(50);
-        QVERIFY(sent("other/config/system", "POST").isEmpty());
+        QTRY_VERIFY(sent("other/config/system", "POST").isEmpty());
         QPointer<SysConfigPage> alive(page);
         ModalRoute::top()->close({});
         QTRY_VERIFY(!alive || !alive->isVisible());

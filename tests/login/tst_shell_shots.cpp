@@ -54,7 +54,7 @@ private Q_SLOTS:
             auto app = std::make_unique<MyApp>();
             app->resize(1280, 800);
             app->show();
-            QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+            QVERIFY(QTest::qWaitForWindowExposed(app.get(), kelvo::test::kPatienceMs));
             QTRY_VERIFY(qobject_cast<LoginForm *>(screen()));
             auto *login = qobject_cast<LoginForm *>(screen());
             save(app.get(), "login_form" + look);
@@ -71,7 +71,7 @@ private Q_SLOTS:
             QTRY_COMPARE(login->mode(), int(LoginForm::passwordLogin));
             typeInto(login->passwordEditor(), demo::adminPassword);
             QTest::keyClick(login->passwordEditor()->field(), Qt::Key_Return);
-            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<MainForm *>(screen()), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<MainForm *>(screen()), kelvo::test::kPatienceMs);
             auto *main = qobject_cast<MainForm *>(screen());
             main->ensureBuilt();
             if (auto *logo = main->findChild<LogoButton *>("firmLogo"); logo && logo->picture())

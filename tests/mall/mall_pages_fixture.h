@@ -122,7 +122,7 @@ inline void pressRow(QWidget *row) {
 // Answers the tips dialog on top with its button; false when none came.
 inline bool answerTips(QString *text = nullptr) {
     QWidget *ok = nullptr;
-    if (!waitFor([&] { return ModalRoute::top() && (ok = buttonWithText(ModalRoute::top(), "确定")); }, 3000))
+    if (!waitFor([&] { return ModalRoute::top() && (ok = buttonWithText(ModalRoute::top(), "确定")); }, kelvo::test::kPatienceMs))
         return false;
     if (text)
         for (auto *t : ModalRoute::top()->findChildren<SuperRichText *>())

@@ -132,7 +132,7 @@ struct AlbumHost : custscreen::Host {
         QWidget *w = page->listView()->rowWidget(row);
         QVERIFY(w);
         QTest::mousePress(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-        QVERIFY(waitFor([] { return ModalRoute::top() && ModalRoute::top()->findChild<QWidget *>(QStringLiteral("删除")); }, 2000));
+        QVERIFY(waitFor([] { return ModalRoute::top() && ModalRoute::top()->findChild<QWidget *>(QStringLiteral("删除")); }, kelvo::test::kPatienceMs));
         QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
         QTest::qWait(20);
     }
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(custscreen::answer(false, &question));
         QVERIFY(question.contains(QStringLiteral("确认清空当前所有货品吗?")));
         QTest::qWait(50);
-        QCOMPARE(h.page->goodsIds().size(), 3);
+        QTRY_COMPARE(h.page->goodsIds().size(), 3);
         drive::press(h.page->clearButton());
         QVERIFY(custscreen::answer(true));
         QVERIFY(waitFor([&h] { return h.page->goodsIds().isEmpty() && h.page->addTile(); }));
@@ -350,10 +350,11 @@ private Q_SLOTS:
         }));
         QVERIFY(h.sb.cos().contains(QStringLiteral("mall/10001/album-summer.png")));
 
-        h.sb.server().delayNext("PUT", "mall/album/info", 300);
+        h.sb.server().holdNext("PUT", "mall/album/info");
         drive::press(h.page->saveButton());
         QTest::qWait(30);
         drive::press(h.page->saveButton());
+        h.sb.server().releaseHeld(); // the first save answers only now
         QVERIFY(waitFor([&h] { return h.result.has_value(); }));
         QCOMPARE(h.sent("PUT", "mall/album/info").size(), 2); // the refused one and this one
         QVERIFY(h.mall().block(kSummerRow)->at("widget")["name"] == Json("冬季上新"));

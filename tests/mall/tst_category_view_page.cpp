@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<SuperRichText *>(h.page->nameButton()->textWidget())->text(), QString());
         drive::press(h.page->nameButton());
         QTest::qWait(100);
-        QVERIFY(!ModalRoute::top()->findChild<TextEditor *>());
+        QTRY_VERIFY(!ModalRoute::top()->findChild<TextEditor *>());
         h.save();
         QVERIFY(h.toasted(QStringLiteral("请选择一个分类")));
         QVERIFY(h.sent("POST", "mall/category/info").isEmpty());
@@ -137,7 +137,7 @@ private Q_SLOTS:
         drive::press(p->confirmButton());
         QVERIFY(waitFor([&h] { return !ModalRoute::top()->findChild<SelectCateGoryPage *>(); }));
         QTest::qWait(50);
-        QCOMPARE(h.page->settings().name, Opt<QString>(QStringLiteral("上装")));
+        QTRY_COMPARE(h.page->settings().name, Opt<QString>(QStringLiteral("上装")));
         QVERIFY(drive::shows(h.page->nameButton(), QStringLiteral("上装")));
     }
 
@@ -251,10 +251,11 @@ private Q_SLOTS:
         h.save();
         QVERIFY(!h.result);
         QVERIFY(h.toasted(QStringLiteral("分类栏保存失败")));
-        h.sb.server().delayNext("PUT", "mall/category/info", 300);
+        h.sb.server().holdNext("PUT", "mall/category/info");
         drive::press(h.page->saveButton());
         QTest::qWait(30);
         drive::press(h.page->saveButton());
+        h.sb.server().releaseHeld(); // the first save answers only now
         QVERIFY(waitFor([&h] { return h.result.has_value(); }));
         QCOMPARE(h.sent("PUT", "mall/category/info").size(), 2);
     }

@@ -252,10 +252,11 @@ private Q_SLOTS:
         QVERIFY(!h.result);
         QVERIFY(h.toasted(QStringLiteral("优惠券已被领取")));
         QCOMPARE(h.page->nameEditor()->text(), QStringLiteral("新客满100减10"));
-        h.sb.server().delayNext("PUT", "mall/coupon/info", 300);
+        h.sb.server().holdNext("PUT", "mall/coupon/info");
         drive::press(h.page->saveButton());
         QTest::qWait(30);
         drive::press(h.page->saveButton());
+        h.sb.server().releaseHeld(); // the first save answers only now
         QVERIFY(waitFor([&h] { return h.result.has_value(); }));
         QCOMPARE(h.sent("PUT", "mall/coupon/info").size(), 2);
     }
@@ -269,7 +270,7 @@ private Q_SLOTS:
         QVERIFY(custscreen::answer(false, &question));
         QVERIFY(question.contains(QStringLiteral("确认放弃输入的内容吗？")));
         QTest::qWait(50);
-        QVERIFY(!h.result);
+        QTRY_VERIFY(!h.result);
         QTest::keyClick(h.page->reachEditor()->field(), Qt::Key_Escape);
         QVERIFY(custscreen::answer(true));
         QVERIFY(waitFor([&h] { return h.result.has_value(); }));

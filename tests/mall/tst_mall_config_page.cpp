@@ -234,7 +234,7 @@ private Q_SLOTS:
             QVERIFY(stafftest::enterInDialog(typed == "-" ? QString() : typed, typed != "-"));
         } else {
             QTest::qWait(50);
-            QVERIFY(!ModalRoute::top());
+            QTRY_VERIFY(!ModalRoute::top());
         }
         QVERIFY(waitFor([&] { return h.page->values().freightType == type && !ModalRoute::top(); }));
         QCOMPARE(h.page->values().freight, freight);

@@ -67,7 +67,7 @@ struct DashHost {
     SandboxWorld &world() { return SandboxWorld::of(sb.server()); }
     int loads() { return int(requestsTo(sb, QStringLiteral("mall/desktop/info")).size()); }
     bool loaded() {
-        return QTest::qWaitFor([this] { return page && page->data() && !page->loading(); }, 5000) && (QTest::qWait(30), true);
+        return QTest::qWaitFor([this] { return page && page->data() && !page->loading(); }, kelvo::test::kPatienceMs) && (QTest::qWait(30), true);
     }
     QString text(const char *name) {
         auto *t = page->findChild<SuperRichText *>(QLatin1String(name));
@@ -123,7 +123,7 @@ private Q_SLOTS:
     void beforeTheAnswer() {
         DashHost h([](SandboxWorld &w) { w.mall().config["new_cust_in"] = 0; }, 600);
         QVERIFY(h.page);
-        QVERIFY(QTest::qWaitFor([&h] { return h.page->loading(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&h] { return h.page->loading(); }, kelvo::test::kPatienceMs));
         QCOMPARE(h.text("sumCount"), QStringLiteral("合计 0 笔"));
         QCOMPARE(h.text("sumTotal"), QStringLiteral("金额 0 元"));
         QCOMPARE(h.buttonText("customer:访客"), QStringLiteral("访客\n人"));
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(h.loaded());
         drive::press(h.page->entry(button));
         if (arguments.isEmpty()) { // the real applications page
-            QVERIFY(QTest::qWaitFor([&h] { return phonebills::topRoute() != nullptr; }, 3000));
+            QVERIFY(QTest::qWaitFor([&h] { return phonebills::topRoute() != nullptr; }, kelvo::test::kPatienceMs));
             return;
         }
         const QString expected = button.startsWith("order") ? "MallBillListPage"
@@ -161,12 +161,12 @@ private Q_SLOTS:
         // The order list is a stand-in holding its arguments; the goods and customers open the shared list.
         if (button.startsWith("order")) {
             PreparingPage *opened = nullptr;
-            QVERIFY(QTest::qWaitFor([&] { return (opened = h.app->page<PreparingPage>()) != nullptr; }, 3000));
+            QVERIFY(QTest::qWaitFor([&] { return (opened = h.app->page<PreparingPage>()) != nullptr; }, kelvo::test::kPatienceMs));
             QCOMPARE(QString::fromStdString(opened->arguments().dump()), arguments);
             QCOMPARE(opened->screenName(), expected);
         } else {
             PhoneListPage *opened = nullptr;
-            QVERIFY(QTest::qWaitFor([&] { return (opened = h.app->page<PhoneListPage>()) != nullptr; }, 3000));
+            QVERIFY(QTest::qWaitFor([&] { return (opened = h.app->page<PhoneListPage>()) != nullptr; }, kelvo::test::kPatienceMs));
             const RouteArgs &got = opened->args();
             QCOMPARE(QString::fromStdString((got && got->is_object() ? *got : nlohmann::ordered_json::object()).dump()),
                      arguments);
@@ -174,9 +174,9 @@ private Q_SLOTS:
         }
         const int before = h.loads();
         phonebills::topRoute()->close();
-        QVERIFY(QTest::qWaitFor([] { return phonebills::topRoute() == nullptr; }, 3000));
+        QVERIFY(QTest::qWaitFor([] { return phonebills::topRoute() == nullptr; }, kelvo::test::kPatienceMs));
         if (button.startsWith("order")) {
-            QVERIFY(QTest::qWaitFor([&] { return h.loads() == before + 1 && !h.page->loading(); }, 3000));
+            QVERIFY(QTest::qWaitFor([&] { return h.loads() == before + 1 && !h.page->loading(); }, kelvo::test::kPatienceMs));
         } else {
             QTest::qWait(100);
             QCOMPARE(h.loads(), before);
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(200, 10));
         QTest::mouseMove(viewport, QPoint(200, 110));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(200, 110));
-        QVERIFY(QTest::qWaitFor([&] { return h.loads() == before + 1 && !h.page->loading(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return h.loads() == before + 1 && !h.page->loading(); }, kelvo::test::kPatienceMs));
         QTest::qWait(50);
         marketing = h.page->findChild<QWidget *>(QStringLiteral("modules:营销活动"));
         icon = qobject_cast<ModuleIcon *>(marketing->findChild<QWidget *>(QStringLiteral("module:1:0")));

@@ -66,7 +66,7 @@ private Q_SLOTS:
         drive::press(h.page->saveButton());
         QVERIFY(custscreen::answer(false));
         QTest::qWait(80);
-        QVERIFY(h.sent("POST", "mall/widget/goods").isEmpty());
+        QTRY_VERIFY(h.sent("POST", "mall/widget/goods").isEmpty());
     }
 
     // A firm without a record shows every switch on and saves the flags null; a failed load saves nothing.
@@ -88,7 +88,7 @@ private Q_SLOTS:
         drive::press(h.page->saveButton());
         if (failed) {
             QTest::qWait(80);
-            QVERIFY(h.toasted(QStringLiteral("商品页设计没有加载成功，请重新打开后再保存")));
+            QTRY_VERIFY(h.toasted(QStringLiteral("商品页设计没有加载成功，请重新打开后再保存")));
             QVERIFY(h.sent("POST", "mall/widget/goods").isEmpty());
             return;
         }

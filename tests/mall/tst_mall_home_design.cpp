@@ -381,7 +381,7 @@ private Q_SLOTS:
         // closed without a result: nothing reloads
         Routes::inst().back();
         QTest::qWait(100);
-        QCOMPARE(h.sent("GET", "mall/widget/list").size(), 0);
+        QTRY_COMPARE(h.sent("GET", "mall/widget/list").size(), 0);
     }
 
     // With at most one block the hint; with two or more the link to the mall goods.

@@ -105,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] { return h.toasted(toast); }));
         QCOMPARE(h.toasts.shown.size(), 1);
         QTest::qWait(50);
-        QVERIFY(!ModalRoute::top()->findChild<ConfirmDialog *>());
+        QTRY_VERIFY(!ModalRoute::top()->findChild<ConfirmDialog *>());
         QVERIFY(h.licenseObjects().isEmpty());
         QVERIFY(h.sent("POST", "sys/firm/license").isEmpty());
     }
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QString question;
         QVERIFY(custscreen::answer(true, &question));
         QVERIFY(question.contains(QStringLiteral("请确认你的资料准确无误，进行提交吗？")));
-        QVERIFY(waitFor([&h] { return h.result.has_value(); }, 8000));
+        QVERIFY(waitFor([&h] { return h.result.has_value(); }, kelvo::test::kPatienceMs));
         QVERIFY(std::any_cast<bool>(*h.result));
         QVERIFY(h.toasted(QStringLiteral("正在上传图片...")));
         QVERIFY(h.toasted(QStringLiteral("资料提交成功！")));
@@ -152,13 +152,13 @@ private Q_SLOTS:
         drive::press(h.page->wideButton());
         QVERIFY(custscreen::answer(false));
         QTest::qWait(50);
-        QVERIFY(h.licenseObjects().isEmpty());
+        QTRY_VERIFY(h.licenseObjects().isEmpty());
         QVERIFY(h.sent("POST", "sys/firm/license").isEmpty());
 
         h.sb.server().answerNext("POST", "sys/firm/license", SandboxReply::refusal(QStringLiteral("资料不全")));
         drive::press(h.page->wideButton());
         QVERIFY(custscreen::answer(true));
-        QVERIFY(waitFor([&h] { return !h.sent("POST", "sys/firm/license").isEmpty() && !h.page->submitting(); }, 8000));
+        QVERIFY(waitFor([&h] { return !h.sent("POST", "sys/firm/license").isEmpty() && !h.page->submitting(); }, kelvo::test::kPatienceMs));
         h.settle();
         QVERIFY(!h.result);
         QVERIFY(h.toasted(QStringLiteral("资料不全")));
@@ -170,7 +170,7 @@ private Q_SLOTS:
         // Again: new uploads, and this time it goes through.
         drive::press(h.page->wideButton());
         QVERIFY(custscreen::answer(true));
-        QVERIFY(waitFor([&h] { return h.result.has_value(); }, 8000));
+        QVERIFY(waitFor([&h] { return h.result.has_value(); }, kelvo::test::kPatienceMs));
         QCOMPARE(h.licenseObjects().size(), 3);
     }
 
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QFile::remove(h.page->picture(1).path); // the portrait side is gone from the disk
         drive::press(h.page->wideButton());
         QVERIFY(custscreen::answer(true));
-        QVERIFY(waitFor([&h] { return h.toasted(QStringLiteral("身份证头像面图片上传失败！")); }, 8000));
+        QVERIFY(waitFor([&h] { return h.toasted(QStringLiteral("身份证头像面图片上传失败！")); }, kelvo::test::kPatienceMs));
         h.settle();
         QVERIFY(waitFor([&h] { return h.licenseObjects().isEmpty(); }));
         QVERIFY(h.sent("POST", "sys/firm/license").isEmpty());
@@ -235,7 +235,7 @@ private Q_SLOTS:
         drive::press(h.page->picker(1));
         drive::press(h.page->findChild<CheckBoxList *>("subjectType")->boxes()[0]->box());
         QTest::qWait(80);
-        QVERIFY(!ModalRoute::top()->findChild<ConfirmDialog *>());
+        QTRY_VERIFY(!ModalRoute::top()->findChild<ConfirmDialog *>());
         QVERIFY(h.ui.asked.isEmpty());
         QCOMPARE(h.page->subjectType(), documents ? 1 : 0);
         auto *field = h.page->findChild<ItemEditor *>(QStringLiteral("field3"))->editor()->field();

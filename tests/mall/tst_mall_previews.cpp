@@ -92,9 +92,9 @@ private Q_SLOTS:
         std::unique_ptr<MallSwiperWidget> w(shown(new MallSwiperWidget(s, {ImgData::fromName("a.png"), ImgData::fromName("b.png")}), 400));
         w->next();
         QCOMPARE(w->currentPage(), 0); // still moving
-        QTRY_COMPARE_WITH_TIMEOUT(w->currentPage(), 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->currentPage(), 1, kelvo::test::kPatienceMs);
         w->next();
-        QTRY_COMPARE_WITH_TIMEOUT(w->currentPage(), 0, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->currentPage(), 0, kelvo::test::kPatienceMs);
     }
 
     // Brochures by style: the placeholder before a save, the mosaic's three photos at most.
@@ -189,7 +189,7 @@ private Q_SLOTS:
                 bold << span.text;
         QCOMPARE(bold.mid(0, 2), (QStringList{"01", "29"}));
         const QString before = text->text();
-        QTRY_VERIFY_WITH_TIMEOUT(w->findChild<SuperRichText *>("countdownText")->text() != before, 2500);
+        QTRY_VERIFY_WITH_TIMEOUT(w->findChild<SuperRichText *>("countdownText")->text() != before, kelvo::test::kPatienceMs);
     }
 
     // Tickets: the picture and colour by stock and colour style, the side text by stock.

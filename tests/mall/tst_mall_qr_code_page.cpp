@@ -147,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(h.codeBody(2)["owner_id"] == Json(h.ownerIdOf(b)));
         // The first reply arrives after: nothing changes.
         QTest::qWait(900);
-        QCOMPARE(*h.page->codeName(), second);
+        QTRY_COMPARE(*h.page->codeName(), second);
         QCOMPARE(h.page->salesman().id, std::optional<int>(h.ownerIdOf(b)));
         QCOMPARE(h.sent("POST", "mina/share/page").size(), 3);
     }
@@ -163,7 +163,7 @@ private Q_SLOTS:
         drive::press(add);
         QVERIFY(stafftest::enterInDialog(QString()));
         QTest::qWait(80);
-        QVERIFY(h.sent("POST", "base/owner/list").isEmpty());
+        QTRY_VERIFY(h.sent("POST", "base/owner/list").isEmpty());
         drive::press(add);
         QVERIFY(stafftest::enterInDialog(QStringLiteral("新业务员")));
         QVERIFY(waitFor([&h] { return h.sent("POST", "mina/share/page").size() == 2 && h.page->codeName(); }));

@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(waitFor([] { return ModalRoute::top() != nullptr; }));
         ModalRoute::top()->close();
         QTest::qWait(50);
-        QCOMPARE(h.names(), (QStringList{"纯棉专区", "上装", "童装"}));
+        QTRY_COMPARE(h.names(), (QStringList{"纯棉专区", "上装", "童装"}));
         h.save();
         QVERIFY(h.toasted(QStringLiteral("保存成功！")));
         const Json body = h.lastBody("POST", "mall/selection/info");
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(waitFor([p] { return p->selected().isEmpty(); }));
         ModalRoute::top()->close();
         QTest::qWait(80);
-        QCOMPARE(h.names().size(), 5);
+        QTRY_COMPARE(h.names().size(), 5);
     }
 
     void gallery_data() { custscreen::looks(); }

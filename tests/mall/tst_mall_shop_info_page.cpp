@@ -111,7 +111,7 @@ private Q_SLOTS:
         QTest::keyClick(h.field("nameEditor"), Qt::Key_Backspace);
         drive::press(h.page->saveButton());
         QTest::qWait(50);
-        QVERIFY(h.toasted(QStringLiteral("店铺名称不能为空")));
+        QTRY_VERIFY(h.toasted(QStringLiteral("店铺名称不能为空")));
         drive::typeText(h.field("nameEditor"), QStringLiteral("锦绣"));
         h.pressSave(false);
         QVERIFY(h.sent("PUT", "mall/shop/info").isEmpty());
@@ -202,7 +202,7 @@ private Q_SLOTS:
         if (failed) {
             drive::press(h.page->saveButton());
             QTest::qWait(50);
-            QVERIFY(h.toasted(QStringLiteral("店铺信息没有加载成功，请重新打开后再保存")));
+            QTRY_VERIFY(h.toasted(QStringLiteral("店铺信息没有加载成功，请重新打开后再保存")));
             QVERIFY(h.sent("POST", "mall/shop/info").isEmpty());
             QCOMPARE(h.page->nameController()->text(), QStringLiteral("新店"));
             return;
@@ -215,15 +215,16 @@ private Q_SLOTS:
     // One save at a time: Alt+S during a save sends nothing more.
     void oneSaveAtATime() {
         ShopHost h(true);
-        h.sb.server().delayNext("PUT", "mall/shop/info", 300);
+        h.sb.server().holdNext("PUT", "mall/shop/info");
         drive::press(h.page->saveButton());
         QVERIFY(custscreen::answer(true));
         QTest::qWait(30);
         custscreen::altS(h.page);
         drive::press(h.page->saveButton());
+        h.sb.server().releaseHeld(); // the first save answers only now
         QVERIFY(waitFor([&h] { return h.result.has_value(); }));
         QTest::qWait(100);
-        QCOMPARE(h.sent("PUT", "mall/shop/info").size(), 1);
+        QTRY_COMPARE(h.sent("PUT", "mall/shop/info").size(), 1);
     }
 
     void gallery_data() { custscreen::looks(); }

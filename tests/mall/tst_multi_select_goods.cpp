@@ -125,13 +125,13 @@ private Q_SLOTS:
         QTest::keyClicks(h.field(), QStringLiteral("abc"));
         QCOMPARE(h.page->searchCounter(), 3);
         QTest::qWait(120);
-        QCOMPARE(h.lists().size(), 1);
+        QTRY_COMPARE(h.lists().size(), 1);
         QVERIFY(waitFor([&h] { return h.page->searchCounter() == 0; }));
         h.settle();
         QCOMPARE(h.lists().size(), 2);
         QCOMPARE(PickHost::value(h.lastListQuery(), "q"), QStringLiteral("abc"));
         QTest::qWait(300);
-        QCOMPARE(h.lists().size(), 2);
+        QTRY_COMPARE(h.lists().size(), 2);
 
         QTest::keyClick(h.field(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(h.field(), Qt::Key_Backspace);
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(PickHost::value(h.lastListQuery(), "q"), QStringLiteral("<none>"));
         QVERIFY(h.page->model().searchWord.isEmpty());
         QTest::qWait(300);
-        QCOMPARE(h.lists().size(), 3); // the ended wait finds no text
+        QTRY_COMPARE(h.lists().size(), 3); // the ended wait finds no text
     }
 
     // A class filters by its id; "全部" drops the filter and names the button.

@@ -226,11 +226,12 @@ private Q_SLOTS:
         QVERIFY(h.toasted(QStringLiteral("积分设置保存失败")));
         QVERIFY(!h.toasted(QStringLiteral("保存成功！")));
         QCOMPARE(h.text(F::remindDays), QStringLiteral("7"));
-        h.sb.server().delayNext("POST", "mall/points/config", 300);
+        h.sb.server().holdNext("POST", "mall/points/config");
         drive::press(h.page->saveButton());
         QTest::qWait(50);
         drive::press(h.page->saveButton()); // one save at a time
         QVERIFY(!h.toasted(QStringLiteral("保存成功！")));
+        h.sb.server().releaseHeld();
         QVERIFY(waitFor([&h] { return h.toasted(QStringLiteral("保存成功！")); }));
         QCOMPARE(h.sent("POST", "mall/points/config").size(), 2);
         QVERIFY(h.main.tabs->findChild<PointsInfoPage *>() == h.page);
@@ -263,7 +264,7 @@ private Q_SLOTS:
         QVERIFY(!again->statusList());
         custscreen::altS(again);
         QTest::qWait(100);
-        QVERIFY(h.sent("POST", "mall/points/config").isEmpty());
+        QTRY_VERIFY(h.sent("POST", "mall/points/config").isEmpty());
     }
 
     // The food shop has none yet: the defaults, and a first programme saved.

@@ -275,7 +275,7 @@ private Q_SLOTS:
             stafftest::typeInto(fieldOf(h.page, "discount:零售价"), discount);
         drive::press(h.page->saveButton());
         QTest::qWait(50);
-        QVERIFY2(h.toasted(toast), qPrintable(h.toasts.texts().join('|')));
+        QTRY_VERIFY2(h.toasted(toast), qPrintable(h.toasts.texts().join('|')));
         QCOMPARE(h.saves("mall/limit/info"), 0);
         QVERIFY(!h.isClosed());
     }
@@ -403,7 +403,7 @@ private Q_SLOTS:
         }
         drive::press(h.page->saveButton());
         QTest::qWait(50);
-        QVERIFY2(h.toasted(toast), qPrintable(h.toasts.texts().join('|')));
+        QTRY_VERIFY2(h.toasted(toast), qPrintable(h.toasts.texts().join('|')));
         QCOMPARE(h.saves("mall/reach/info"), 0);
     }
 
@@ -435,12 +435,12 @@ private Q_SLOTS:
         QVERIFY(custscreen::answer(false, &question));
         QVERIFY(question.contains("确认删除当前满减方式吗？"));
         QTest::qWait(30);
-        QCOMPARE(h.page->record().reach.size(), 3);
+        QTRY_COMPARE(h.page->record().reach.size(), 3);
         drive::press(tierPart(h.page, 0, "removeTier"));
         QVERIFY(custscreen::answer(true));
         QVERIFY(waitFor([&] { return h.page->record().reach.size() == 2; }));
         QTest::qWait(30);
-        QCOMPARE(tierField(h.page, 0, "reach")->text(), QStringLiteral("100"));
+        QTRY_COMPARE(tierField(h.page, 0, "reach")->text(), QStringLiteral("100"));
         QCOMPARE(tierField(h.page, 1, "reach")->text(), QStringLiteral("200"));
         // a threshold of 0 is a value
         clearField(tierField(h.page, 1, "reach"));
@@ -642,7 +642,7 @@ private Q_SLOTS:
         const int asked = int(h.bodies("POST", "mall/special/raw_goods_list").size());
         drive::press(h.page->findChild<QWidget *>(QStringLiteral("specialRow:%1").arg(three))->findChild<QWidget *>("specialRemove"));
         QTest::qWait(30);
-        QCOMPARE(rowIds(h.page), (QList<qint64>{seven, five, nine}));
+        QTRY_COMPARE(rowIds(h.page), (QList<qint64>{seven, five, nine}));
         QCOMPARE(h.page->record().goodsIdList, (QList<qint64>{seven, five, nine}));
         QVERIFY(!h.page->priceInput(three, spec3));
         QCOMPARE(h.page->priceInput(five, spec5)->text(), QStringLiteral("20"));
@@ -718,7 +718,7 @@ private Q_SLOTS:
         h.sb.server().clearRequests();
         drive::press(h.page->saveButton());
         QTest::qWait(50);
-        QVERIFY2(h.toasted(toast), qPrintable(h.toasts.texts().join('|')));
+        QTRY_VERIFY2(h.toasted(toast), qPrintable(h.toasts.texts().join('|')));
         QCOMPARE(h.saves("mall/special/info"), 0);
     }
 
@@ -750,19 +750,19 @@ private Q_SLOTS:
         QCOMPARE(tickedDays(), (QList<int>{1, 3}));
         QVERIFY(stafftest::chooseInSheet({}, false));
         QTest::qWait(40);
-        QCOMPARE(shown(), QStringLiteral("每周1,3"));
+        QTRY_COMPARE(shown(), QStringLiteral("每周1,3"));
 
         // the week's days carry over to the month: 1 off, 15 on
         choose(h.page->repeatRow(), 2);
         QCOMPARE(tickedDays(), (QList<int>{1, 3}));
         QVERIFY(stafftest::chooseInSheet({0, 14}));
         QTest::qWait(40);
-        QCOMPARE(shown(), QStringLiteral("每月3,15"));
+        QTRY_COMPARE(shown(), QStringLiteral("每月3,15"));
         // a dismissed week sheet keeps the month
         choose(h.page->repeatRow(), 1);
         QVERIFY(stafftest::chooseInSheet({}, false));
         QTest::qWait(40);
-        QCOMPARE(shown(), QStringLiteral("每月3,15"));
+        QTRY_COMPARE(shown(), QStringLiteral("每月3,15"));
         QCOMPARE(h.page->record().repeatType, std::optional<QString>(QStringLiteral("每月")));
 
         // 每月 "3,15", then 每周 confirmed unchanged: "3"
@@ -770,11 +770,11 @@ private Q_SLOTS:
         QCOMPARE(tickedDays(), (QList<int>{3}));
         QVERIFY(stafftest::chooseInSheet({}));
         QTest::qWait(40);
-        QCOMPARE(shown(), QStringLiteral("每周3"));
+        QTRY_COMPARE(shown(), QStringLiteral("每周3"));
         choose(h.page->repeatRow(), 1);
         QVERIFY(stafftest::chooseInSheet({4, 1})); // 5, then 2
         QTest::qWait(40);
-        QCOMPARE(shown(), QStringLiteral("每周2,3,5"));
+        QTRY_COMPARE(shown(), QStringLiteral("每周2,3,5"));
         choose(h.page->repeatRow(), 0);
         QCOMPARE(shown(), QStringLiteral("每天"));
         QCOMPARE(h.page->record().repeatDays, std::optional<QString>(QString()));
@@ -794,7 +794,7 @@ class TestSchemeEditors : public QObject {
         QVERIFY(!h.page->loaded());
         drive::press(h.page->saveButton());
         QTest::qWait(50);
-        QVERIFY(h.toasted(QString::fromUtf8(promote_info::kNotLoaded)));
+        QTRY_VERIFY(h.toasted(QString::fromUtf8(promote_info::kNotLoaded)));
         QCOMPARE(h.saves(path), 0);
         QVERIFY(!h.isClosed());
     }
@@ -805,7 +805,7 @@ class TestSchemeEditors : public QObject {
                        const std::function<void(EditorHost<Page> &)> &fill) {
         EditorHost<Page> h;
         const int id = prepare(h);
-        h.sb.server().delayNext(id ? "PUT" : "POST", path, 400);
+        h.sb.server().holdNext(id ? "PUT" : "POST", path);
         h.open(id ? std::optional<qint64>(id) : std::nullopt);
         QVERIFY(h.page->loaded());
         fill(h);
@@ -813,6 +813,7 @@ class TestSchemeEditors : public QObject {
         QTest::qWait(20);
         drive::press(h.page->saveButton());
         custscreen::altS(h.page);
+        h.sb.server().releaseHeld(); // the first save answers only now
         QVERIFY(waitFor([&] { return h.isClosed(); }));
         QTest::qWait(100);
         QCOMPARE(h.saves(path), 1);

@@ -232,11 +232,13 @@ private Q_SLOTS:
     void olderFilterPageDropped() {
         ListHost h("coupon");
         const QString path = QStringLiteral("mall/coupon/list");
-        h.sb.server().delayNext("GET", path, 400);
+        h.sb.server().holdNext("GET", path);
         drive::press(h.form->statusList()->boxes().at(1)->button()); // 有效券, answered late
-        QVERIFY(waitFor([&] { return h.ctrl()->isLoading(); }));
+        QVERIFY(waitFor([&] { return h.ctrl()->isLoading() && h.sb.server().heldCount() == 1; }));
         drive::press(h.form->statusList()->boxes().at(0)->button()); // 已过期 while it loads
-        QVERIFY(waitFor([&] { return h.sentCount("GET", path) == 3; }, 3000));
+        QVERIFY(waitFor([&] { return h.sentCount("GET", path) == 3; }));
+        h.sb.server().releaseHeld(); // the older page is answered now
+        QVERIFY(waitFor([] { return DioUtils::pendingCalls() == 0; }));
         h.settle();
         QCOMPARE(h.lastQueryValue(path, "status"), QStringLiteral("0"));
         QCOMPARE(h.ids(), QStringList{"1"});
@@ -385,7 +387,7 @@ private Q_SLOTS:
         page = editorOnTop();
         QVERIFY(page);
         QTest::qWait(50);
-        QCOMPARE(h.sentCount("GET", info), 2);
+        QTRY_COMPARE(h.sentCount("GET", info), 2);
         ModalRoute::closeOwn(page);
         h.settle();
         QCOMPARE(h.sentCount("GET", path), 1);

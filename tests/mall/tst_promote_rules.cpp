@@ -80,9 +80,11 @@ void dragHandle(ClockRangeDial *dial, bool isEnd, QTime to) {
     QTest::mouseRelease(dial, Qt::LeftButton, {}, target);
 }
 
-ClockRangePicker *openPicker() {
+// The clock picker on top once it opens. Gone, it is waited for a while
+// (`ms`), which gives the row's chooser its turn to resume.
+ClockRangePicker *openPicker(int ms = kelvo::test::kPatienceMs) {
     ClockRangePicker *p = nullptr;
-    waitFor([&] { return ModalRoute::top() && (p = ModalRoute::top()->findChild<ClockRangePicker *>()); });
+    waitFor([&] { return ModalRoute::top() && (p = ModalRoute::top()->findChild<ClockRangePicker *>()); }, ms);
     return p;
 }
 
@@ -239,7 +241,7 @@ private Q_SLOTS:
         dragHandle(picker->dial(), false, start);
         dragHandle(picker->dial(), true, end);
         drive::press(picker->confirmButton());
-        QVERIFY(waitFor([] { return !openPicker(); }, 1000));
+        QVERIFY(waitFor([] { return !openPicker(5000); }));
         QTEST(h.shown(row()), "shown");
         QVERIFY(h.rules->writeForSave());
         QTEST(text(h.limit.dayBeginTime) + "|" + text(h.limit.dayEndTime), "sent");
@@ -250,7 +252,7 @@ private Q_SLOTS:
         picker = openPicker();
         QVERIFY(picker);
         drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
-        QVERIFY(waitFor([] { return !openPicker(); }, 1000));
+        QVERIFY(waitFor([] { return !openPicker(5000); }));
         QCOMPARE(h.shown(row()), before);
         if (before != QLatin1String("不限")) {
             h.choose(row(), 0);
@@ -293,7 +295,7 @@ private Q_SLOTS:
         clickDay(QDate(2026, 3, 3));
         clickInRoute("保存");
         QVERIFY(waitFor([&] { return h.rules->firstDay == QDate(2026, 3, 1); }));
-        QVERIFY2(waitFor([&] { return drive::shows(h.rows, "2026-03-01  至  2026-03-03"); }, 1000), qPrintable(visibleTexts(h.rows)));
+        QVERIFY2(waitFor([&] { return drive::shows(h.rows, "2026-03-01  至  2026-03-03"); }, kelvo::test::kPatienceMs), qPrintable(visibleTexts(h.rows)));
         QVERIFY(h.rules->writeForSave());
         QCOMPARE(text(h.limit.beginDate), QStringLiteral("2026-03-01 00:00:00"));
         QCOMPARE(text(h.limit.endDate), QStringLiteral("2026-03-03 23:59:59"));
@@ -302,7 +304,7 @@ private Q_SLOTS:
         h.limit.endDate = QStringLiteral("2031-01-01 23:59:59");
         h.rules->load();
         QCOMPARE(text(h.limit.beginDate), QStringLiteral("1999-05-01"));
-        QVERIFY2(waitFor([&] { return drive::shows(h.rows, "1999-05-01  至  2031-01-01"); }, 1000), qPrintable(visibleTexts(h.rows)));
+        QVERIFY2(waitFor([&] { return drive::shows(h.rows, "1999-05-01  至  2031-01-01"); }, kelvo::test::kPatienceMs), qPrintable(visibleTexts(h.rows)));
         drive::click(h.rows->dateSelector()->button());
         QVERIFY(openCalendar());
         const auto initial = h.rows->dateSelector()->initialRange();

@@ -244,10 +244,11 @@ private Q_SLOTS:
         h.save(page->saveButton());
         QVERIFY(!h.result);
         QVERIFY(h.toasted(QStringLiteral("组件保存失败")));
-        h.sb.server().delayNext("POST", "mall/reach/widget_info", 300);
+        h.sb.server().holdNext("POST", "mall/reach/widget_info");
         drive::press(page->saveButton());
         QTest::qWait(30);
         drive::press(page->saveButton());
+        h.sb.server().releaseHeld(); // the first save answers only now
         QVERIFY(waitFor([&h] { return h.result.has_value(); }));
         QCOMPARE(h.sent("POST", "mall/reach/widget_info").size(), 2);
         QCOMPARE(h.mall().blocks.back().value("type_id", 0), 11);
@@ -327,7 +328,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(waitFor([&] { return page->settingsMap().value("id", 0) == (limit ? 77 : 78); }));
         QTest::qWait(50);
-        QCOMPARE(page->tileText()->text(), (limit ? QStringLiteral("新的限时方案") : QStringLiteral("新的满减方案")) + QStringLiteral("\n2026-05-01~2026-05-03"));
+        QTRY_COMPARE(page->tileText()->text(), (limit ? QStringLiteral("新的限时方案") : QStringLiteral("新的满减方案")) + QStringLiteral("\n2026-05-01~2026-05-03"));
         const bool sheetOpen = ModalRoute::top() && ModalRoute::top()->findChild<ListSheet *>();
         QCOMPARE(sheetOpen, !limit);
     }
@@ -426,7 +427,7 @@ private Q_SLOTS:
         CouponViewPage *page = nullptr;
         QVERIFY(waitFor([&page] { return ModalRoute::top() && (page = ModalRoute::top()->findChild<CouponViewPage *>()); }));
         QTest::qWait(100);
-        QVERIFY(!page->preview());
+        QTRY_VERIFY(!page->preview());
         QCOMPARE(page->framed(), std::optional<int>(0));
         const auto blocks = h.mall().blocks.size();
         drive::press(page->saveButton());

@@ -232,10 +232,11 @@ private Q_SLOTS:
     // One save at a time: a second press while the first runs sends nothing more.
     void oneSaveAtATime() {
         EditorHost h(true);
-        h.sb.server().delayNext("PUT", "mall/swiper", 300);
+        h.sb.server().holdNext("PUT", "mall/swiper");
         drive::press(h.page->saveButton());
         QTest::qWait(20);
         drive::press(h.page->saveButton());
+        h.sb.server().releaseHeld(); // the first save answers only now
         QVERIFY(waitFor([&h] { return h.result.has_value(); }));
         QCOMPARE(h.sent("PUT", "mall/swiper").size(), 1);
         QCOMPARE(h.mall().blocks.size(), size_t(12));

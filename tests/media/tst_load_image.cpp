@@ -64,7 +64,7 @@ private:
 };
 
 bool settle(LoadImage &view) {
-    return QTest::qWaitFor([&] { return view.shown() != LoadImage::Shown::placeholder; }, 10000);
+    return QTest::qWaitFor([&] { return view.shown() != LoadImage::Shown::placeholder; }, kelvo::test::kPatienceMs);
 }
 
 } // namespace

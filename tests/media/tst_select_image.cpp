@@ -184,7 +184,7 @@ private Q_SLOTS:
         noPreview->show();
         click(noPreview->thumbnail());
         QTest::qWait(20);
-        QVERIFY(!ModalRoute::top());
+        QTRY_VERIFY(!ModalRoute::top());
     }
 
     void phoneLayoutAsksForTheSource() {
@@ -203,7 +203,7 @@ private Q_SLOTS:
         drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(!ModalRoute::top());
         QTest::qWait(10);
-        QVERIFY(ui.asked.isEmpty());
+        QTRY_VERIFY(ui.asked.isEmpty());
         // A cancelled picker neither.
         clickButton(view->emptyView()->findChild<ExIconButton *>());
         answer("拍照");
@@ -337,7 +337,7 @@ private Q_SLOTS:
         photos << ImgData::fromName("goods/10001/meanwhile.png");
         QTRY_COMPARE(photos.size(), 6);
         QTest::qWait(100);
-        QCOMPARE(photos.size(), 6);
+        QTRY_COMPARE(photos.size(), 6);
         QCOMPARE(list.shownIndexes().size(), 6);
     }
 
@@ -412,7 +412,7 @@ private Q_SLOTS:
         QVERIFY(list.addButton()->isVisible());
         clickButton(list.addButton());
         QTest::qWait(20);
-        QVERIFY(ui.asked.isEmpty());
+        QTRY_VERIFY(ui.asked.isEmpty());
     }
 };
 

@@ -219,11 +219,12 @@ private slots:
         editCell(f->subjectGrid(), QStringLiteral("money"), 0, QStringLiteral("40"));
         clickCell(f->accountGrid(), QStringLiteral("is_select"), accountAt(f, "1001"));
         h.sb.server().clearRequests();
-        h.sb.server().delayNext(QStringLiteral("POST"), QStringLiteral("bill/info"), 500);
+        h.sb.server().holdNext(QStringLiteral("POST"), QStringLiteral("bill/info"));
         ExIconButton *draft = button(f, f->bm.getActionName(0));
         clickButton(draft);
         QTRY_VERIFY(f->isSaving());
         clickButton(draft);
+        h.sb.server().releaseHeld(); // the first save answers only now
         leaveSaved();
         QCOMPARE(savePosts(h), 1);
     }

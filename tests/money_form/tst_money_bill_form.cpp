@@ -251,7 +251,7 @@ private slots:
         QCoro::waitFor(f->changePartner(b));
         QCOMPARE(column(f->gridController2, "final_total"), (QList<double>{11}));
         QTest::qWait(900);
-        QCOMPARE(f->bm.tp.id, std::optional<int>(second));
+        QTRY_COMPARE(f->bm.tp.id, std::optional<int>(second));
         QCOMPARE(column(f->gridController2, "final_total"), (QList<double>{11}));
         QCOMPARE(f->bm.writeOffBillList.size(), 1);
     }

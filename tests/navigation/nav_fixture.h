@@ -65,7 +65,7 @@ public:
         toastHost = new ToastHost(win.get());
         DialogHost::setWindow(win.get());
         win->show();
-        (void)QTest::qWaitForWindowExposed(win.get());
+        (void)QTest::qWaitForWindowExposed(win.get(), kelvo::test::kPatienceMs);
     }
     ~MainHost() {
         for (ModalRoute *r : ModalRoute::stack())

@@ -176,7 +176,7 @@ template <typename L>
 std::unique_ptr<L> shown(std::unique_ptr<L> list, int height = 500) {
     list->resize(400, height);
     list->show();
-    (void)QTest::qWaitForWindowExposed(list.get());
+    (void)QTest::qWaitForWindowExposed(list.get(), kelvo::test::kPatienceMs);
     return list;
 }
 
@@ -341,7 +341,7 @@ private Q_SLOTS:
         auto win = std::make_unique<SampleWindow>();
         win->resize(800, 600);
         win->show();
-        QVERIFY(QTest::qWaitForWindowExposed(win.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(win.get(), kelvo::test::kPatienceMs));
         auto *strip = win->findChild<QWidget *>("windowTitleStrip");
         auto *body = win->findChild<QWidget *>("body");
         QVERIFY(strip && body);

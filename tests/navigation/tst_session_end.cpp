@@ -31,7 +31,7 @@ private Q_SLOTS:
         MyApp app;
         app.resize(1000, 800);
         app.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QVERIFY(QTest::qWaitForWindowExposed(&app, kelvo::test::kPatienceMs));
         QStackedWidget *nav = Routes::navigator();
         QVERIFY(nav);
         // Signed in: the main window stands where the login form was, a floating window over it.

@@ -133,7 +133,7 @@ private Q_SLOTS:
         QWidget open;
         open.resize(200, 100);
         open.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&open));
+        QVERIFY(QTest::qWaitForWindowExposed(&open, kelvo::test::kPatienceMs));
         int homeRefreshes = 0;
         StateNotify::inst().listen("refreshHomePage", &open, [&](const QVariant &) { ++homeRefreshes; });
         QSignalSpy changed(&ThemeProvider::inst(), &ThemeProvider::changed);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         ThemeProvider::inst().setTheme(ThemeMode(mode));
         std::unique_ptr<QWidget> form(sampleForm());
         form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(form.get(), kelvo::test::kPatienceMs));
         const QPalette pal = QApplication::palette();
         QCOMPARE(argb(pal.color(QPalette::Window)), QRgb(window));
         QCOMPARE(argb(pal.color(QPalette::Base)), QRgb(base));

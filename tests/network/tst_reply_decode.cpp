@@ -68,7 +68,7 @@ struct DecodeScope {
     }
     ~DecodeScope() {
         DioUtils::holdDecodesForTest(false);
-        QTest::qWaitFor([] { return DioUtils::pendingCalls() == 0; }, 10000);
+        QTest::qWaitFor([] { return DioUtils::pendingCalls() == 0; }, kelvo::test::kPatienceMs);
         DioUtils::setOffThreadBytesForTest(std::nullopt);
     }
 };

@@ -143,7 +143,7 @@ struct BillTab {
         drive::press(app->home()->tabButton(1));
         page = app->home()->tabView()->findChild<BillListPage *>();
         if (page)
-            (void)QTest::qWaitFor([this] { return !page->model()->loading && page->isVisible(); }, 5000);
+            (void)QTest::qWaitFor([this] { return !page->model()->loading && page->isVisible(); }, kelvo::test::kPatienceMs);
         QTest::qWait(50); // the rows of the first page are drawn
     }
     ~BillTab() {
@@ -159,7 +159,7 @@ struct BillTab {
     bool reload() {
         const qsizetype before = lists().size();
         QCoro::waitFor(page->loadData());
-        return QTest::qWaitFor([&] { return lists().size() > before && !page->model()->loading; }, 5000) && settle();
+        return QTest::qWaitFor([&] { return lists().size() > before && !page->model()->loading; }, kelvo::test::kPatienceMs) && settle();
     }
     // The rows drawn again after a change of the model.
     bool settle() {
@@ -177,7 +177,7 @@ struct BillTab {
     // The long-press sheet's entry once the sheet shows.
     QWidget *sheetEntry(const QString &text) const {
         QWidget *e = nullptr;
-        QTest::qWaitFor([&] { return (e = onTop(QStringLiteral("sheetEntry:") + text)) && e->isVisible(); }, 8000);
+        QTest::qWaitFor([&] { return (e = onTop(QStringLiteral("sheetEntry:") + text)) && e->isVisible(); }, kelvo::test::kPatienceMs);
         return e;
     }
     bool loadingShown() const {

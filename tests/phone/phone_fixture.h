@@ -72,8 +72,8 @@ public:
         app = std::make_unique<MyApp>();
         app->resize(390, 844);
         app->show();
-        (void)QTest::qWaitForWindowExposed(app.get());
-        QTest::qWaitFor([this] { return login() != nullptr; }, 5000);
+        (void)QTest::qWaitForWindowExposed(app.get(), kelvo::test::kPatienceMs);
+        QTest::qWaitFor([this] { return login() != nullptr; }, kelvo::test::kPatienceMs);
     }
     ~PhoneApp() {
         for (ModalRoute *r : ModalRoute::stack())
@@ -101,15 +101,15 @@ public:
     // Waits for the form, then types the account and, once the page asks for it, the password.
     HomeNavigator *signIn(const QString &account = demo::admin, const QString &password = demo::adminPassword) {
         LoginPage *p = login();
-        if (!p || !QTest::qWaitFor([p] { return p->started() == 1; }, 5000))
+        if (!p || !QTest::qWaitFor([p] { return p->started() == 1; }, kelvo::test::kPatienceMs))
             return nullptr;
         clearEditor(p->accountEditor());
         typeInto(p->accountEditor(), account);
-        if (!QTest::qWaitFor([p] { return p->buttonText() == QStringLiteral("登录"); }, 5000))
+        if (!QTest::qWaitFor([p] { return p->buttonText() == QStringLiteral("登录"); }, kelvo::test::kPatienceMs))
             return nullptr;
         typeInto(p->passwordEditor(), password);
         drive::press(p->mainButton());
-        QTest::qWaitFor([this] { return home() != nullptr; }, 10000);
+        QTest::qWaitFor([this] { return home() != nullptr; }, kelvo::test::kPatienceMs);
         // The set-password question of an account without one is left to the test.
         QTest::qWait(0);
         return home();
@@ -160,7 +160,7 @@ inline void swipe(QWidget *view, int dx) {
 
 // The page of type T on top once it shows.
 template <class T>
-T *waitForPage(PhoneApp &app, int ms = 5000) {
+T *waitForPage(PhoneApp &app, int ms = kelvo::test::kPatienceMs) {
     T *found = nullptr;
     QTest::qWaitFor([&] { return (found = app.page<T>()) != nullptr && found->isVisible(); }, ms);
     return found;

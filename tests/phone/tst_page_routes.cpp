@@ -39,7 +39,7 @@ public:
         Routes::setNavigator(nav);
         DialogHost::setWindow(win.get());
         win->show();
-        (void)QTest::qWaitForWindowExposed(win.get());
+        (void)QTest::qWaitForWindowExposed(win.get(), kelvo::test::kPatienceMs);
     }
     ~PhoneHost() {
         for (ModalRoute *r : ModalRoute::stack())
@@ -224,7 +224,7 @@ private Q_SLOTS:
         auto byClass = Routes::inst().to(new SysConfigPage());
         QTRY_COMPARE(toasts.texts().size(), 2);
         QTest::qWait(20);
-        QCOMPARE(host.names().size(), 1);
+        QTRY_COMPARE(host.names().size(), 1);
         // A page the staff may enter opens.
         auto sale = Routes::inst().toNamed(QStringLiteral("GoodsBillPage"), ordered_json{{"typeId", 4}});
         QTRY_COMPARE(host.names().last(), QStringLiteral("/GoodsBillPage"));

@@ -20,6 +20,7 @@
 #include "widgets/routes/preparing_page.h"
 #include "widgets/shell/theme_provider.h"
 
+#include <QPropertyAnimation>
 #include <QTest>
 
 using namespace phonebills;
@@ -172,7 +173,7 @@ private Q_SLOTS:
         QTRY_VERIFY(onTop("billTypeChooser"));
         topRoute()->close();
         QTest::qWait(100);
-        QCOMPARE(t.lists().size(), before);
+        QTRY_COMPARE(t.lists().size(), before);
         QCOMPARE(t.page->titleText(), QString("全部"));
     }
 
@@ -195,7 +196,7 @@ private Q_SLOTS:
         pick(0);
         QTRY_VERIFY(!topRoute());
         QTest::qWait(100);
-        QCOMPARE(t.lists().size(), before);
+        QTRY_COMPARE(t.lists().size(), before);
         pick(1);
         QTRY_COMPARE(t.lists().size(), before + 1);
         QCOMPARE(t.lists().last().queryValue("asc"), QString("id"));
@@ -246,7 +247,7 @@ private Q_SLOTS:
         chooseInSheet("listSheetEntry1");
         QTRY_VERIFY(!t.lists().last().hasQuery("group_key"));
         QTest::qWait(50);
-        QVERIFY(t.page->listView()->findChildren<SuperRichText *>("groupName").isEmpty());
+        QTRY_VERIFY(t.page->listView()->findChildren<SuperRichText *>("groupName").isEmpty());
     }
 
     // The drawer reloads page 1 only when it closes with true.
@@ -264,7 +265,7 @@ private Q_SLOTS:
         drive::press(filter->closeButton());
         QTRY_VERIFY(!onTop<BillListFilterPage>());
         QTest::qWait(100);
-        QCOMPARE(t.lists().size(), before);
+        QTRY_COMPARE(t.lists().size(), before);
 
         drive::press(t.page->filterButton());
         QTRY_VERIFY((filter = onTop<BillListFilterPage>()) && filter->isVisible());
@@ -364,7 +365,7 @@ private Q_SLOTS:
         bm.effectBill = EffectBillData{.id = other, .code = QStringLiteral("OTHER"), .status = 2};
         topRoute()->close();
         QTest::qWait(100);
-        QCOMPARE(t.rows(), 2);
+        QTRY_COMPARE(t.rows(), 2);
         QCOMPARE(t.page->model()->bills()[t.indexOf(mine)].code.value_or(QString()), QString("XS0001"));
 
         // Saved: the row takes the result.
@@ -495,7 +496,7 @@ private Q_SLOTS:
         QCOMPARE(t.indexOf(keep), 0);
         QVERIFY(!SandboxBills::of(t.sb.server()).contains(id));
         QTest::qWait(100);
-        QCOMPARE(t.lists().size(), before);
+        QTRY_COMPARE(t.lists().size(), before);
     }
 
     // A posted bill is refused here: the warning, nothing sent.
@@ -508,7 +509,7 @@ private Q_SLOTS:
         QTRY_VERIFY(drive::shows(topRoute(), "警告"));
         QVERIFY(drive::shows(topRoute(), BillListPage::typeName(4) + "：XS0003已下单或入账，不能直接删除"));
         QTest::qWait(50);
-        QVERIFY(requestsTo(t.sb, "bill/info").isEmpty());
+        QTRY_VERIFY(requestsTo(t.sb, "bill/info").isEmpty());
         QCOMPARE(t.rows(), 1);
     }
 
@@ -557,7 +558,7 @@ class TestPhoneBillBatch : public QObject {
         drive::press(t.page->batchButton());
         QTRY_VERIFY(t.page->batchBar() && t.page->batchBar()->isVisible());
         QTRY_VERIFY(t.row(0) && t.row(0)->findChild<RoundCheckBox *>("rowCheck"));
-        QTest::qWait(BillListPage::kBarAnimationMs + 50); // the bar has grown to its size
+        QTRY_VERIFY(!t.page->batchBar()->findChild<QPropertyAnimation *>()); // the bar has grown to its size
     }
     static void tick(BillTab &t, int i) {
         QTest::qWait(30); // the rows are made again after the last change
@@ -589,7 +590,7 @@ private Q_SLOTS:
         QCOMPARE(t.toasts->shown.first().durationMs, 2000);
         QCOMPARE(t.toasts->shown.first().position, ToastPosition::center());
         QTest::qWait(50);
-        QVERIFY(!topRoute());
+        QTRY_VERIFY(!topRoute());
     }
 
     // The bar grows from its centre as batch mode starts and shrinks away as it ends.
@@ -688,7 +689,7 @@ private Q_SLOTS:
         screen.resize(360, 300);
         panel->resize(360, 300);
         screen.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QVERIFY(QTest::qWaitForWindowExposed(&screen, kelvo::test::kPatienceMs));
         QCOMPARE(panel->findChild<SuperRichText *>("question")->text(), text);
         QCOMPARE(panel->findChild<SuperRichText *>("hint")->text(), QString::fromUtf8(BillBatchProcess::kHint));
         drive::press(panel->orderButton());
@@ -872,7 +873,7 @@ private Q_SLOTS:
             save("long-press");
             drive::press(t.sheetEntry("批量处理"));
             QTRY_VERIFY(t.page->batchBar()->isVisible());
-            QTest::qWait(BillListPage::kBarAnimationMs + 50);
+            QTRY_VERIFY(!t.page->batchBar()->findChild<QPropertyAnimation *>()); // grown to its size
             auto *check = t.row(2)->findChild<RoundCheckBox *>("rowCheck");
             QVERIFY(check);
             drive::press(check);

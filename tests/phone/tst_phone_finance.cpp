@@ -44,7 +44,7 @@ class TestPhoneFinance : public QObject {
         auto opening = Routes::inst().toNamed(QStringLiteral("FinanceCashPage"));
         auto *p = waitForPage<FinanceCashPage>(*app);
         if (p)
-            QTest::qWaitFor([&] { return !p->isLoading() && p->shops().size() > 1; }, 5000);
+            QTest::qWaitFor([&] { return !p->isLoading() && p->shops().size() > 1; }, kelvo::test::kPatienceMs);
         return p;
     }
 
@@ -197,7 +197,7 @@ private Q_SLOTS:
         auto opening = Routes::inst().to(new FinanceDetailPage(subject, std::nullopt, std::nullopt, std::nullopt));
         QTRY_VERIFY(!app->page<FinanceDetailPage>());
         QTest::qWait(100);
-        QVERIFY(!app->page<FinanceDetailPage>());
+        QTRY_VERIFY(!app->page<FinanceDetailPage>());
         QCOMPARE(asked("report/finance/detail").size(), before);
     }
 };

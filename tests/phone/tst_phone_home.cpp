@@ -232,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(PageRoutes::routes().size(), 1);
         // Not signed in again by itself.
         QTest::qWait(200);
-        QVERIFY(app->login());
+        QTRY_VERIFY(app->login());
     }
 
     // Tab 3 → tab 0, "3.库存" → "首页", then two presses within 2 s leave; 3 s apart they toast again.
@@ -355,11 +355,11 @@ private Q_SLOTS:
         sb->server().delayNext("GET", "report/cash/total", 500, 1);
         FinancePageView view;
         QCOMPARE(view.amountTexts(), (QStringList{"0.0", "0.0", "0.0"}));
-        QTRY_VERIFY_WITH_TIMEOUT(view.totals().has_value(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.totals().has_value(), kelvo::test::kPatienceMs);
         const CashTotalData before = *view.totals();
         QVERIFY(postCashSale(123.45));
         FinancePageView after;
-        QTRY_VERIFY_WITH_TIMEOUT(after.totals().has_value(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(after.totals().has_value(), kelvo::test::kPatienceMs);
         QCOMPARE(after.totals()->receiptTotal.value_or(0), before.receiptTotal.value_or(0) + 123.45);
         QCOMPARE(after.totals()->payTotal.value_or(0), before.payTotal.value_or(0));
         QCOMPARE(after.totals()->total.value_or(0), before.total.value_or(0) + 123.45);
@@ -578,7 +578,7 @@ private Q_SLOTS:
         StateNotify::inst().publish(QStringLiteral("refreshOftenModule"));
         QTRY_VERIFY(requestsTo(*sb, "sys/module/list").size() >= 2);
         QTest::qWait(50);
-        QCOMPARE(Firm::moduleList.size(), modules);
+        QTRY_COMPARE(Firm::moduleList.size(), modules);
         QCOMPARE(block.oftenList().size(), often.size());
     }
 };
@@ -594,7 +594,7 @@ private Q_SLOTS:
         PhoneApp app;
         QVERIFY(app.signIn());
         QTest::qWait(200);
-        QVERIFY(!dialogWith(QString::fromUtf8(HomeNavigator::kSetPassword)));
+        QTRY_VERIFY(!dialogWith(QString::fromUtf8(HomeNavigator::kSetPassword)));
         auto *record = &Firm::data;
         record->setPassword = false;
         HomeNavigator again;

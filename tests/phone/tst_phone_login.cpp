@@ -1,6 +1,7 @@
 #include "pages/login/input_password_page.h"
 #include "pages/login/select_trade_page.h"
 #include "pages/login/sms_code_page.h"
+#include "network/dio_utils.h"
 #include "phone/phone_fixture.h"
 #include "support/test_registry.h"
 #include "util/firm.h"
@@ -78,7 +79,7 @@ private Q_SLOTS:
         QTRY_COMPARE(app.login()->started(), 1);
         QCOMPARE(SpUtil::getBool(QStringLiteral("keyGuide"), true), false);
         QTest::qWait(300);
-        QVERIFY(requestsTo(*sb, "sys/login/app").isEmpty());
+        QTRY_VERIFY(requestsTo(*sb, "sys/login/app").isEmpty());
         QVERIFY(app.login());
         QCOMPARE(app.login()->accountEditor()->text(), demo::admin);
     }
@@ -88,7 +89,7 @@ private Q_SLOTS:
         CredentialStore::putPassword(demo::admin, demo::adminPassword);
         SpUtil::putBool(QStringLiteral("rememberState"), true);
         PhoneApp app;
-        QTRY_VERIFY_WITH_TIMEOUT(app.home(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.home(), kelvo::test::kPatienceMs);
         QCOMPARE(requestsTo(*sb, "sys/login/app").size(), 1);
         QTRY_VERIFY(drive::shows(app.home()->homePage(), QStringLiteral("欢迎回来，")));
     }
@@ -110,7 +111,7 @@ private Q_SLOTS:
         QTRY_COMPARE(p->buttonText(), QStringLiteral("登录"));
         QVERIFY(p->passwordRow()->isVisible());
         press(p->mainButton());
-        QTRY_VERIFY_WITH_TIMEOUT(p->passwordEditor()->field()->hasFocus(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(p->passwordEditor()->field()->hasFocus(), kelvo::test::kPatienceMs);
         QVERIFY(requestsTo(*sb, "sys/login/app").isEmpty());
     }
 
@@ -136,7 +137,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!trade->tradeGrid()->tradeButtons().isEmpty());
         typeInto(trade->firmNameEditor(), QStringLiteral("锦华百货"));
         press(trade->enterButton());
-        QTRY_VERIFY_WITH_TIMEOUT(app.home(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.home(), kelvo::test::kPatienceMs);
         QTRY_VERIFY(drive::shows(app.home()->homePage(), QStringLiteral("您好，")));
     }
 
@@ -157,7 +158,7 @@ private Q_SLOTS:
         QTRY_VERIFY(drive::shows(password, QStringLiteral("验证码正确，请设置你的登录密码")));
         typePasswordTwice(password, QStringLiteral("new2026"), QStringLiteral("new2026"));
         press(password->nextButton());
-        QTRY_VERIFY_WITH_TIMEOUT(app.home(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.home(), kelvo::test::kPatienceMs);
         QStringList order;
         for (const auto &r : sb->server().requests())
             if (r.path == QLatin1String("sys/login/reset_password") || r.path == QLatin1String("sys/login/app"))
@@ -189,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(password);
         typePasswordTwice(password, QStringLiteral("mail2026"), QStringLiteral("mail2026"));
         press(password->nextButton());
-        QTRY_VERIFY_WITH_TIMEOUT(app.home(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.home(), kelvo::test::kPatienceMs);
         QCOMPARE(requestsTo(*sb, "sys/login/reset_password").size(), 1);
     }
 
@@ -257,7 +258,8 @@ private Q_SLOTS:
         clearEditor(p->accountEditor());
         typeInto(p->accountEditor(), demo::admin);
         QTRY_COMPARE(p->buttonText(), QStringLiteral("登录"));
-        QTest::qWait(900); // the slow reply ("注册新用户") has come meanwhile
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0); // the slow reply ("注册新用户") comes in
+        QTest::qWait(0);
         QCOMPARE(p->buttonText(), QStringLiteral("登录"));
         QVERIFY(p->passwordRow()->isVisible());
     }

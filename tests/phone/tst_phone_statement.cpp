@@ -48,13 +48,13 @@ class TestPhoneStatementList : public QObject {
     QList<SandboxRequest> lists() const { return requestsTo(*sb, QStringLiteral("report/statement/list")); }
     // Waits for the list to have asked `count` times and shown the reply.
     bool settled(qsizetype count) {
-        return QTest::qWaitFor([&] { return lists().size() >= count && !page->isLoading; }, 5000);
+        return QTest::qWaitFor([&] { return lists().size() >= count && !page->isLoading; }, kelvo::test::kPatienceMs);
     }
     StatementListPage *open() {
         auto opening = Routes::inst().to(new StatementListPage);
         auto *p = waitForPage<StatementListPage>(*app);
         if (p)
-            QTest::qWaitFor([p] { return !p->isLoading && p->rowCount() > 0; }, 5000);
+            QTest::qWaitFor([p] { return !p->isLoading && p->rowCount() > 0; }, kelvo::test::kPatienceMs);
         return p;
     }
     ModalRoute *topRoute() const { return ModalRoute::top() && !ModalRoute::top()->isClosed() ? ModalRoute::top() : nullptr; }
@@ -176,7 +176,7 @@ private Q_SLOTS:
         drive::press(filter->closeButton());
         QTRY_VERIFY(!topRoute() || !topRoute()->findChild<StatementFilter *>());
         QTest::qWait(100);
-        QCOMPARE(lists().size(), before);
+        QTRY_COMPARE(lists().size(), before);
         QCOMPARE(page->model.drawerData.status, 2);
 
         drive::press(page->filterButton());

@@ -103,7 +103,7 @@ public:
     }
     // Waits for `count` statement requests and the end of the load.
     bool settled(qsizetype count) {
-        return QTest::qWaitFor([&] { return details().size() >= count && !page->statement()->loading(); }, 8000);
+        return QTest::qWaitFor([&] { return details().size() >= count && !page->statement()->loading(); }, kelvo::test::kPatienceMs);
     }
     // Scrolls to the end until the last page is in.
     bool loadAll() {
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QScrollBar *bar = t().page->listView()->verticalScrollBar();
         bar->setValue(bar->maximum());
         QTest::qWait(100);
-        QCOMPARE(t().details().size(), asked);
+        QTRY_COMPARE(t().details().size(), asked);
     }
 
     // A supplier's words.
@@ -686,7 +686,7 @@ private Q_SLOTS:
         QVERIFY(drive::shows(ToastHost::instance(), QStringLiteral("对账单加载失败")));
         const qsizetype refused = t().details().size();
         QTest::qWait(100);
-        QCOMPARE(t().details().size(), refused);
+        QTRY_COMPARE(t().details().size(), refused);
         QVERIFY(t().page->statement()->billList.isEmpty());
         QCOMPARE(t().summaryValues(), summary);
 
@@ -720,7 +720,7 @@ private Q_SLOTS:
         clickInRoute(QStringLiteral("确定"));
         QVERIFY(t().settled(held + 2));
         QTest::qWait(100);
-        QCOMPARE(t().details().size(), held + 2);
+        QTRY_COMPARE(t().details().size(), held + 2);
         QCOMPARE(t().details().last().queryValue("end_date"), end.toString(Qt::ISODate));
         QCOMPARE(t().details().last().queryValue("desc"), QStringLiteral("total"));
         QVERIFY(!stm->billList.isEmpty());

@@ -75,7 +75,7 @@ public:
         host->show();
         host->raise();
         QTest::qWait(0);
-        QTest::qWaitFor([editor] { return editor->loaded(); }, 5000);
+        QTest::qWaitFor([editor] { return editor->loaded(); }, kelvo::test::kPatienceMs);
         return editor;
     }
 
@@ -118,7 +118,7 @@ inline bool typeQty(QtyEditor *editor, const QString &text) {
 // A press held until the question shows, then let go.
 inline bool holdUntilAsked(QWidget *w, const QString &question) {
     QTest::mousePress(w, Qt::LeftButton, {}, w->rect().center());
-    const bool asked = QTest::qWaitFor([&] { return drive::dialogShows(question); }, 3000);
+    const bool asked = QTest::qWaitFor([&] { return drive::dialogShows(question); }, kelvo::test::kPatienceMs);
     QTest::mouseRelease(w, Qt::LeftButton, {}, w->rect().center());
     drive::settle();
     return asked;

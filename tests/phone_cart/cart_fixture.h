@@ -44,7 +44,7 @@ inline const Json &goodsJson(TestSandbox &sb, int id) {
 // A new bill of a type for the customer (sales) or the default supplier.
 inline std::unique_ptr<BM> newBill(int typeId, std::optional<int> tpId = std::nullopt) {
     // The bill types' names come after the sign-in: the line kinds are named from them.
-    QTest::qWaitFor([] { return Firm::billConfigList.contains(4); }, 8000);
+    QTest::qWaitFor([] { return Firm::billConfigList.contains(4); }, kelvo::test::kPatienceMs);
     auto bm = std::make_unique<BM>();
     QCoro::waitFor(bm->newBillData(typeId, tpId));
     if (tpId)
@@ -79,7 +79,7 @@ inline CartSheetPage *sheet() {
 
 inline CartSheetPage *waitForSheet() {
     CartSheetPage *s = nullptr;
-    QTest::qWaitFor([&] { return (s = sheet()) != nullptr && s->isVisible(); }, 8000);
+    QTest::qWaitFor([&] { return (s = sheet()) != nullptr && s->isVisible(); }, kelvo::test::kPatienceMs);
     return s;
 }
 
@@ -107,13 +107,13 @@ Editor *editorOf(CartSheetPage *page) {
 inline bool closeSheet(CartSheetPage *page) {
     QPointer<ModalRoute> route = ModalRoute::of(page);
     drive::press(page->tickButton());
-    return QTest::qWaitFor([&] { return !route || route->isClosed(); }, 5000);
+    return QTest::qWaitFor([&] { return !route || route->isClosed(); }, kelvo::test::kPatienceMs);
 }
 
 // Waits until a view the last redraw made is shown and placed, then presses it.
 inline void tap(QWidget *w) {
     QVERIFY2(w, "nothing to press");
-    QVERIFY(QTest::qWaitFor([w] { return w->isVisible() && w->width() > 0; }, 3000));
+    QVERIFY(QTest::qWaitFor([w] { return w->isVisible() && w->width() > 0; }, kelvo::test::kPatienceMs));
     drive::press(w);
 }
 inline void pressMinus(QtyEditor *q) { tap(q->minusButton()); }

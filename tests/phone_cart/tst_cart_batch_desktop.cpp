@@ -45,7 +45,7 @@ private Q_SLOTS:
         auto *editor = new CartBatchIn(line.get());
         l->addWidget(editor);
         win.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        QVERIFY(QTest::qWaitForWindowExposed(&win, kelvo::test::kPatienceMs));
 
         drive::press(editor->moreButton());
         CartBatchInput *page = nullptr;

@@ -26,7 +26,7 @@ bool enterBatches(SprayBill &b, CartBatchIn *editor, const QList<std::pair<QStri
             drive::press(page->continueButton());
     }
     drive::press(page->saveButton());
-    return QTest::qWaitFor([&] { return !b.app.page<CartBatchInput>(); }, 3000);
+    return QTest::qWaitFor([&] { return !b.app.page<CartBatchInput>(); }, kelvo::test::kPatienceMs);
 }
 
 } // namespace cart_batch_in_tests

@@ -65,17 +65,17 @@ class TestCartSheetRebuy : public QObject {
         auto opening = Routes::inst().to(new BillRebuyPage(title, bm));
         Q_UNUSED(opening);
         BillRebuyPage *page = rebuyPage();
-        if (!page || !QTest::qWaitFor([page] { return !page->isLoading && page->rowCount() > 0; }, 8000))
+        if (!page || !QTest::qWaitFor([page] { return !page->isLoading && page->rowCount() > 0; }, kelvo::test::kPatienceMs))
             return nullptr;
         QWidget *header = page->billHeader(bill);
         if (!header)
             return nullptr;
         drive::press(header->findChild<QWidget *>(QStringLiteral("billFold")));
-        QTest::qWaitFor([&] { return card(page, QStringLiteral("精梳棉船袜")) != nullptr; }, 8000);
+        QTest::qWaitFor([&] { return card(page, QStringLiteral("精梳棉船袜")) != nullptr; }, kelvo::test::kPatienceMs);
         return page;
     }
     // The page on top (BillRebuyPage has no meta-object of its own).
-    static BillRebuyPage *rebuyPage(int ms = 5000) {
+    static BillRebuyPage *rebuyPage(int ms = kelvo::test::kPatienceMs) {
         BillRebuyPage *found = nullptr;
         QTest::qWaitFor(
             [&] {

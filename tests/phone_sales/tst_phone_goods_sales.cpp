@@ -84,7 +84,7 @@ QWidget *gsSortEntry(const QString &title) {
 }
 
 bool gsIdle(GoodsSaleListPage *p) {
-    return QTest::qWaitFor([p] { return !p->isLoading && p->summary().has_value(); }, 10000);
+    return QTest::qWaitFor([p] { return !p->isLoading && p->summary().has_value(); }, kelvo::test::kPatienceMs);
 }
 
 } // namespace
@@ -165,8 +165,7 @@ class TestPhoneGoodsSales : public QObject {
     template <class T>
     T *homeBlock() {
         T *found = nullptr;
-        QTest::qWaitFor([&] { return app->home() && (found = app->home()->findChild<T *>()) && found->isVisible(); },
-                        10000);
+        QTest::qWaitFor([&] { return app->home() && (found = app->home()->findChild<T *>()) && found->isVisible(); }, kelvo::test::kPatienceMs);
         return found;
     }
 
@@ -175,7 +174,7 @@ class TestPhoneGoodsSales : public QObject {
         if (!rank)
             return nullptr;
         TapBox *more = nullptr;
-        QTest::qWaitFor([&] { return (more = rank->findChild<TapBox *>(QStringLiteral("rankMore"))); }, 5000);
+        QTest::qWaitFor([&] { return (more = rank->findChild<TapBox *>(QStringLiteral("rankMore"))); }, kelvo::test::kPatienceMs);
         if (!more)
             return nullptr;
         drive::press(more);
@@ -190,7 +189,7 @@ class TestPhoneGoodsSales : public QObject {
         for (int i = 0; i < 200 && !page->noMore; ++i) {
             QScrollBar *bar = page->scrollController();
             bar->setValue(bar->maximum());
-            QTest::qWaitFor([page] { return !page->isLoading; }, 5000);
+            QTest::qWaitFor([page] { return !page->isLoading; }, kelvo::test::kPatienceMs);
             QTest::qWait(0);
         }
     }
@@ -361,7 +360,7 @@ private Q_SLOTS:
             QTest::qWaitFor([&filter] {
                 filter = ModalRoute::top() ? ModalRoute::top()->findChild<GoodsReportFilter *>() : nullptr;
                 return filter && filter->isLoaded();
-            }, 10000);
+            }, kelvo::test::kPatienceMs);
             return filter;
         };
         const qsizetype before = asked("report/goods_sale/list").size();
@@ -375,7 +374,7 @@ private Q_SLOTS:
         drive::press(filter->closeButton());
         QTRY_VERIFY(!route || route->isClosed());
         QTest::qWait(50);
-        QCOMPARE(asked("report/goods_sale/list").size(), before);
+        QTRY_COMPARE(asked("report/goods_sale/list").size(), before);
         QVERIFY(page->model.drawerData.minTotal.isEmpty() && page->model.drawerData.minQty.isEmpty());
 
         filter = openDrawer();
@@ -468,7 +467,7 @@ private Q_SLOTS:
         QTRY_COMPARE(ui.questions.size(), 1);
         QVERIFY(ui.questions.first().startsWith(QStringLiteral("统计数据没有加载完全")));
         QTest::qWait(50);
-        QVERIFY(ui.suggested.isEmpty());
+        QTRY_VERIFY(ui.suggested.isEmpty());
 
         scrollToEnd(page);
         drive::press(page->exportButton());
@@ -512,9 +511,8 @@ private Q_SLOTS:
         drive::press(today);
         const QString day = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
         QTRY_VERIFY(asked("report/goods_sale/list").last().queryValue("start_time") == day && !page->isLoading);
-        QTest::qWait(50);
-        QCOMPARE(page->summary()->total.value_or(0),
-                 std::round(gsSums(*sb, 0, Clock::today()).amount * 100) / 100);
+        QTRY_COMPARE(page->summary()->total.value_or(0),
+                     std::round(gsSums(*sb, 0, Clock::today()).amount * 100) / 100);
         QVERIFY(page->rowCount() <= int(gsSums(*sb, 0, Clock::today()).bills.size()) * 20);
     }
 

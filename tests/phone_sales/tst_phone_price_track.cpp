@@ -76,7 +76,7 @@ class TestPhonePriceTrack : public QObject {
         Q_UNUSED(opening);
         auto *page = waitForPage<PriceTrackPage>(*app);
         if (page)
-            QTest::qWaitFor([page] { return !page->isLoading(); }, 10000);
+            QTest::qWaitFor([page] { return !page->isLoading(); }, kelvo::test::kPatienceMs);
         return page;
     }
 

@@ -27,10 +27,11 @@ class TestPhoneSalesShots : public QObject {
         if (!top)
             return;
         const auto closed = [&top] { return !top || top->isClosed(); };
-        QTest::keyClick(top, Qt::Key_Back);
-        if (!QTest::qWaitFor(closed, 500))
+        if (top->args().popsOnBack)
+            QTest::keyClick(top, Qt::Key_Back);
+        else
             drive::click(app.app->windowHandle(), Qt::LeftButton, {}, QPoint(3, 3));
-        QVERIFY(QTest::qWaitFor(closed, 5000));
+        QVERIFY(QTest::qWaitFor(closed, kelvo::test::kPatienceMs));
         QTest::qWait(200);
     }
 

@@ -147,13 +147,13 @@ inline StockQueryInfoPage *openStock(PhoneApp &app, int goodsId, std::optional<i
     auto opening = Routes::inst().to(new StockQueryInfoPage(goodsId, whseId));
     StockQueryInfoPage *page = waitForPage<StockQueryInfoPage>(app);
     if (page)
-        QTest::qWaitFor([page] { return page->infoLoads() > 0 && !page->isLoading && page->rowCount() > 0; }, 8000);
+        QTest::qWaitFor([page] { return page->infoLoads() > 0 && !page->isLoading && page->rowCount() > 0; }, kelvo::test::kPatienceMs);
     return page;
 }
 
 inline TextEditor *inputEditor() {
     TextEditor *editor = nullptr;
-    QTest::qWaitFor([&] { return ModalRoute::top() && (editor = ModalRoute::top()->findChild<TextEditor *>()); }, 5000);
+    QTest::qWaitFor([&] { return ModalRoute::top() && (editor = ModalRoute::top()->findChild<TextEditor *>()); }, kelvo::test::kPatienceMs);
     return editor;
 }
 
@@ -169,7 +169,7 @@ inline bool enterInDialog(const QString &text, bool ok = true) {
     drive::typeText(field, text);
     ModalRoute *route = ModalRoute::top();
     drive::press(route->findChild<QWidget *>(ok ? QStringLiteral("okButton") : QStringLiteral("cancelButton")));
-    return QTest::qWaitFor([&] { return ModalRoute::top() != route; }, 3000);
+    return QTest::qWaitFor([&] { return ModalRoute::top() != route; }, kelvo::test::kPatienceMs);
 }
 
 inline QString dialogText() {
@@ -187,18 +187,17 @@ inline bool dialogTitleShows(const QString &text) {
                 if (t->text().startsWith(text))
                     return true;
             return false;
-        },
-        3000);
+        }, kelvo::test::kPatienceMs);
 }
 
 // The staff account without the cost right, taking over its other session.
 inline bool signInStaff(PhoneApp &app) {
     LoginPage *p = app.login();
-    if (!p || !QTest::qWaitFor([p] { return p->started() == 1; }, 5000))
+    if (!p || !QTest::qWaitFor([p] { return p->started() == 1; }, kelvo::test::kPatienceMs))
         return false;
     clearEditor(p->accountEditor());
     typeInto(p->accountEditor(), demo::staff);
-    if (!QTest::qWaitFor([p] { return p->buttonText() == QStringLiteral("登录"); }, 5000))
+    if (!QTest::qWaitFor([p] { return p->buttonText() == QStringLiteral("登录"); }, kelvo::test::kPatienceMs))
         return false;
     typeInto(p->passwordEditor(), demo::staffPassword);
     drive::press(p->mainButton());
@@ -211,8 +210,7 @@ inline bool signInStaff(PhoneApp &app) {
                 return false;
             }
             return false;
-        },
-        10000);
+        }, kelvo::test::kPatienceMs);
     return app.home() != nullptr && !Firm::data.viewCostPrice.get();
 }
 

@@ -202,7 +202,7 @@ class TestPhoneStockInfo : public QObject {
     SandboxWorld &world() const { return SandboxWorld::of(sb->server()); }
     QList<SandboxRequest> histories() const { return requestsTo(*sb, QStringLiteral("report/stock/history")); }
     bool settled(StockQueryInfoPage *p, qsizetype histories) {
-        return QTest::qWaitFor([&] { return this->histories().size() >= histories && !p->isLoading; }, 5000);
+        return QTest::qWaitFor([&] { return this->histories().size() >= histories && !p->isLoading; }, kelvo::test::kPatienceMs);
     }
     double ledgerTotal(const StockQueryInfoPage *p) const {
         double sum = 0;
@@ -374,7 +374,7 @@ private Q_SLOTS:
         QVERIFY(enterInDialog(QStringLiteral("9.9")));
         QTRY_VERIFY(toasts.texts().contains(QStringLiteral("服务繁忙")));
         QTest::qWait(200);
-        QCOMPARE(app->page<StockQueryInfoPage>(), page);
+        QTRY_COMPARE(app->page<StockQueryInfoPage>(), page);
         QCOMPARE(page->record().sumQty, before);
         QVERIFY(!toasts.texts().contains(QStringLiteral("没有库存详情")));
     }

@@ -276,7 +276,7 @@ private Q_SLOTS:
         drive::press(page->batchFilterButton());
         QVERIFY(enterInDialog(QStringLiteral("x"), false));
         QTest::qWait(200);
-        QCOMPARE(asked("report/stock/batch_exp").size(), before);
+        QTRY_COMPARE(asked("report/stock/batch_exp").size(), before);
 
         // A scan fills the batch filter, with the sound.
         QStringList sounds;
@@ -354,7 +354,7 @@ private Q_SLOTS:
         auto *page = waitForPage<GoodsJxcInfoPage>(*app);
         QVERIFY(page);
         QTest::qWait(200);
-        QVERIFY(asked("report/goods_jxc/history").isEmpty());
+        QTRY_VERIFY(asked("report/goods_jxc/history").isEmpty());
         QVERIFY(page->lastPage());
     }
 

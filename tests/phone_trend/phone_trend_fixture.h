@@ -67,16 +67,16 @@ struct TrendPhone {
     // The staff account is signed in elsewhere: the sign-in takes the session over.
     bool signInTakingOver(const QString &account, const QString &password) {
         LoginPage *p = app->login();
-        if (!p || !QTest::qWaitFor([p] { return p->started() == 1; }, 5000))
+        if (!p || !QTest::qWaitFor([p] { return p->started() == 1; }, kelvo::test::kPatienceMs))
             return false;
         clearEditor(p->accountEditor());
         typeInto(p->accountEditor(), account);
-        if (!QTest::qWaitFor([p] { return p->buttonText() == QStringLiteral("登录"); }, 5000))
+        if (!QTest::qWaitFor([p] { return p->buttonText() == QStringLiteral("登录"); }, kelvo::test::kPatienceMs))
             return false;
         typeInto(p->passwordEditor(), password);
         drive::press(p->mainButton());
         answerConfirm(true);
-        return QTest::qWaitFor([this] { return app->home() != nullptr; }, 10000);
+        return QTest::qWaitFor([this] { return app->home() != nullptr; }, kelvo::test::kPatienceMs);
     }
 
     SandboxServer &server() { return sb->server(); }
@@ -89,7 +89,7 @@ struct TrendPhone {
         if (!QCoro::waitFor(Firm::saveBlockList(ids)))
             return false;
         QCoro::waitFor(top()->loadHomeBlock());
-        return QTest::qWaitFor([this] { return DioUtils::pendingCalls() == 0; }, 10000);
+        return QTest::qWaitFor([this] { return DioUtils::pendingCalls() == 0; }, kelvo::test::kPatienceMs);
     }
     template <class T>
     T *block() const {
@@ -106,7 +106,7 @@ struct TrendPhone {
         drive::press(w, at);
     }
     // Every call answered, also those a test held back.
-    static bool settled(int ms = 10000) {
+    static bool settled(int ms = kelvo::test::kPatienceMs) {
         return QTest::qWaitFor([] { return DioUtils::pendingCalls() == 0; }, ms);
     }
 

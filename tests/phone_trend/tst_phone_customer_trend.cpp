@@ -56,7 +56,7 @@ class TestPhoneCustomerTrend : public QObject {
                      : std::nullopt);
         auto *page = waitForPage<CustomerTrendPage>(*h().app);
         if (page)
-            QTest::qWaitFor([page] { return !page->isLoading(); }, 10000);
+            QTest::qWaitFor([page] { return !page->isLoading(); }, kelvo::test::kPatienceMs);
         return page;
     }
     // The trend and then the levels, asked after request `from`; whether both came in that order.

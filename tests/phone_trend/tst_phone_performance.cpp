@@ -36,7 +36,7 @@ ListSheet *measureSheet() {
             if (auto *s = r->findChild<ListSheet *>())
                 sheet = s;
         return sheet != nullptr;
-    }, 5000);
+    }, kelvo::test::kPatienceMs);
     return sheet;
 }
 
@@ -60,7 +60,7 @@ class TestPhonePerformance : public QObject {
         h().tap(staff->findChild<TapBox *>(QStringLiteral("ownerMore")));
         auto *page = waitForPage<PerformancePage>(*h().app);
         if (page)
-            QTest::qWaitFor([this] { return !asked().isEmpty() && DioUtils::pendingCalls() == 0; }, 10000);
+            QTest::qWaitFor([this] { return !asked().isEmpty() && DioUtils::pendingCalls() == 0; }, kelvo::test::kPatienceMs);
         return page;
     }
     // Picks measure `index` from the sheet; waits for its list.
@@ -86,7 +86,7 @@ class TestPhonePerformance : public QObject {
     static QWidget *cardAt(PerformancePage *page, int i) {
         LazyList *list = page->staffList();
         list->verticalScrollBar()->setValue(list->rowTop(i));
-        QTest::qWaitFor([&] { return list->rowWidget(i) != nullptr; }, 5000);
+        QTest::qWaitFor([&] { return list->rowWidget(i) != nullptr; }, kelvo::test::kPatienceMs);
         return list->rowWidget(i);
     }
 

@@ -57,7 +57,7 @@ class TestPhoneSaleTrend : public QObject {
         h().tap(card, QPoint(card->width() / 2, 12));
         auto *page = waitForPage<SaleTrendPage>(*h().app);
         if (page)
-            QTest::qWaitFor([this, page] { return !asked().isEmpty() && !page->paging().loading; }, 10000);
+            QTest::qWaitFor([this, page] { return !asked().isEmpty() && !page->paging().loading; }, kelvo::test::kPatienceMs);
         return page;
     }
     static void toEnd(SaleTrendPage *page) {

@@ -1,4 +1,5 @@
 #include "picker_fixture.h"
+#include "support/held_clock.h"
 #include "support/test_registry.h"
 #include "widgets/list/lazy_list.h"
 #include "widgets/editor/combo_selector.h"
@@ -93,11 +94,19 @@ private Q_SLOTS:
         Bench b;
         QCOMPARE(b.combo->size(), QSize(200, 34));
         b.focusField();
-        typeText(b.field(), QStringLiteral("温"));
-        QTest::qWait(ComboSelector::kSearchDelayMs / 2);
-        typeText(b.field(), QStringLiteral("州"));
-        QTest::qWait(ComboSelector::kSearchDelayMs / 2);
-        QVERIFY(b.calls.isEmpty());
+        {
+            // The second key comes before the first one's pause is over: one search.
+            HeldClock clock;
+            typeText(b.field(), QStringLiteral("温"));
+            clock.advance(ComboSelector::kSearchDelayMs / 2);
+            QTest::qWait(ComboSelector::kSearchDelayMs);
+            typeText(b.field(), QStringLiteral("州"));
+            clock.advance(ComboSelector::kSearchDelayMs - 1);
+            QTest::qWait(ComboSelector::kSearchDelayMs);
+            QVERIFY(b.calls.isEmpty());
+            clock.advance(1);
+            QTRY_VERIFY(!b.calls.isEmpty());
+        }
         b.waitList();
         QCOMPARE(b.calls, (QList<Call>{{1, 40, "温州"}}));
         QVERIFY(!b.combo->items().isEmpty());
@@ -111,7 +120,7 @@ private Q_SLOTS:
         const QPoint below = b.combo->mapTo(b.screen.window(), QPoint(0, b.combo->height()));
         QCOMPARE(card.y(), below.y() + 5);
         QTest::qWait(ComboSelector::kSearchDelayMs * 2);
-        QCOMPARE(b.calls.size(), 1);
+        QTRY_COMPARE(b.calls.size(), 1);
     }
 
     void emptyingClearsAndListsEverything() {
@@ -131,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(b.calls.last(), (Call{2, 40, ""}));
         QVERIFY(b.combo->isLastPage());
         QTest::qWait(ComboSelector::kSearchDelayMs * 2);
-        QCOMPARE(b.calls.size(), 2);
+        QTRY_COMPARE(b.calls.size(), 2);
     }
 
     void buttonListsEverythingWhateverTheField() {
@@ -153,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(b.field()->text(), nameOf(second));
         QCOMPARE(b.chosen, QList<Map>{second});
         QTest::qWait(ComboSelector::kSearchDelayMs * 2);
-        QCOMPARE(b.calls.size(), 1); // writing the name is no search
+        QTRY_COMPARE(b.calls.size(), 1); // writing the name is no search
     }
 
     void notFoundRowHandsOverTheText() {
@@ -223,7 +232,7 @@ private Q_SLOTS:
         const int found = int(b.combo->items().size());
         QVERIFY(found > 0 && found < 40);
         QTest::qWait(1000);
-        QCOMPARE(b.combo->items().size(), found);
+        QTRY_COMPARE(b.combo->items().size(), found);
         QCOMPARE(b.combo->searchText(), QString("温州"));
     }
 
@@ -234,7 +243,7 @@ private Q_SLOTS:
         b.combo->setValue(std::nullopt);
         QCOMPARE(b.field()->text(), QString());
         QTest::qWait(ComboSelector::kSearchDelayMs * 2);
-        QVERIFY(b.calls.isEmpty());
+        QTRY_VERIFY(b.calls.isEmpty());
         QCOMPARE(b.clears, 0);
     }
 };

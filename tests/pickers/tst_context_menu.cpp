@@ -1,5 +1,6 @@
 #include "picker_fixture.h"
 #include "support/drive.h"
+#include "support/held_clock.h"
 #include "support/test_registry.h"
 #include "widgets/list/context_menu.h"
 #include "widgets/list/tap_box.h"
@@ -80,9 +81,12 @@ private Q_SLOTS:
     void longPressOpensTheSameMenu() {
         Screen screen;
         ContextMenu *wrapped = area(screen.window(), entries(2, 40));
+        HeldClock clock;
         QTest::mousePress(wrapped->child(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
-        QTest::qWait(kLongPressMs / 2);
+        clock.advance(kLongPressMs - 1);
+        QTest::qWait(kLongPressMs);
         QVERIFY(!openMenu());
+        clock.advance(1);
         QTRY_VERIFY(openMenu());
         drive::release(wrapped->child(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
         QCOMPARE(openMenu()->menuRect().topLeft(), QPoint(200, 150));

@@ -259,7 +259,8 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet()->searchText() == "温州" && !sheet()->isLoading());
         const int found = sheet()->loadedCount();
         QVERIFY(found > 0 && found < 30);
-        QTest::qWait(1000); // the held-back page 2 arrives now, and is dropped
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0); // the held-back page 2 arrives, and is dropped
+        QTest::qWait(0);
         QCOMPARE(sheet()->loadedCount(), found);
         QCOMPARE(sheet()->page(), 2);
         press(cell(0));

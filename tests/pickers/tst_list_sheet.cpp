@@ -56,7 +56,7 @@ private Q_SLOTS:
         QCOMPARE(pressed, 1); // the entry's own view still acts
         press(entryWidget(0));
         QTest::qWait(50);
-        QVERIFY(!task.isReady());
+        QTRY_VERIFY(!task.isReady());
         pressOutside();
         QTRY_VERIFY(task.isReady());
         QCOMPARE(QCoro::waitFor(task), std::nullopt);

@@ -174,7 +174,7 @@ private Q_SLOTS:
             answer(QString());
         QTRY_VERIFY(levelSheet());
         QTest::qWait(50);
-        QCOMPARE(shownName(2), QString("VIP价")); // the level stays as it was
+        QTRY_COMPARE(shownName(2), QString("VIP价")); // the level stays as it was
         QCOMPARE(levelSheet()->loadedCount(), 3);
         QVERIFY(postedBodies(*sb_).isEmpty());
         clickButton(levelSheet()->headerButton("sheetClose"));

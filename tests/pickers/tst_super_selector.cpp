@@ -1,5 +1,7 @@
 #include "picker_fixture.h"
+#include "network/dio_utils.h"
 #include "support/drive.h"
+#include "support/held_clock.h"
 #include "support/test_registry.h"
 #include "widgets/list/lazy_list.h"
 #include "support/toast_recorder.h"
@@ -49,7 +51,7 @@ void waitLoaded() { QTRY_VERIFY(selector() && !selector()->isLoading()); }
 
 // What the screen closed with; "<open>" while it stays open.
 std::optional<Map> picked(QCoro::Task<std::any> &task) {
-    if (!QTest::qWaitFor([&task] { return task.isReady(); }, 5000))
+    if (!QTest::qWaitFor([&task] { return task.isReady(); }, kelvo::test::kPatienceMs))
         return Map("<open>");
     return anyAs<Map>(QCoro::waitFor(task));
 }
@@ -113,16 +115,23 @@ private Q_SLOTS:
         waitLoaded();
         sb_->server().clearRequests();
         field()->setFocus();
-        typeText(field(), QStringLiteral("温"));
-        QTest::qWait(SuperSelector::kSearchDelayMs / 2);
-        typeText(field(), QStringLiteral("州"));
-        QTest::qWait(SuperSelector::kSearchDelayMs / 2);
-        QVERIFY(queriesOf(*sb_, kTpListPath).isEmpty());
-        QTRY_COMPARE(queriesOf(*sb_, kTpListPath).size(), 1);
+        {
+            // The second key comes before the first one's pause is over: one search.
+            HeldClock clock;
+            typeText(field(), QStringLiteral("温"));
+            clock.advance(SuperSelector::kSearchDelayMs / 2);
+            QTest::qWait(SuperSelector::kSearchDelayMs);
+            typeText(field(), QStringLiteral("州"));
+            clock.advance(SuperSelector::kSearchDelayMs - 1);
+            QTest::qWait(SuperSelector::kSearchDelayMs);
+            QVERIFY(queriesOf(*sb_, kTpListPath).isEmpty());
+            clock.advance(1);
+            QTRY_COMPARE(queriesOf(*sb_, kTpListPath).size(), 1);
+        }
         QCOMPARE(queriesOf(*sb_, kTpListPath).first(), (Query{{"page", "1"}, {"page_size", "30"}, {"q", "温州"}}));
         waitLoaded();
         QTest::qWait(SuperSelector::kSearchDelayMs * 2);
-        QCOMPARE(queriesOf(*sb_, kTpListPath).size(), 1);
+        QTRY_COMPARE(queriesOf(*sb_, kTpListPath).size(), 1);
         for (const auto &m : selector()->items())
             QVERIFY(selectorNameOf(m).contains("温州"));
 
@@ -134,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(queriesOf(*sb_, kTpListPath).last(), (Query{{"page", "1"}, {"page_size", "30"}}));
         QCOMPARE(selector()->items().size(), 30);
         QTest::qWait(SuperSelector::kSearchDelayMs * 2);
-        QCOMPARE(queriesOf(*sb_, kTpListPath).size(), 2);
+        QTRY_COMPARE(queriesOf(*sb_, kTpListPath).size(), 2);
     }
 
     void picksAreRememberedUnderTheirKeys() {
@@ -288,7 +297,8 @@ private Q_SLOTS:
         waitLoaded();
         const auto found = selector()->items().size();
         QVERIFY(found > 0 && found < 30);
-        QTest::qWait(1000); // the first page arrives now
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0); // the first page arrives, and is dropped
+        QTest::qWait(0);
         QCOMPARE(selector()->items().size(), found);
         for (const auto &m : selector()->items())
             QVERIFY(selectorNameOf(m).contains("温州"));

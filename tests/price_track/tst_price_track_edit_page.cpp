@@ -1,3 +1,4 @@
+#include "json/number_text.h"
 #include "price_track_fixture.h"
 #include "clock/clock.h"
 #include "support/gallery.h"
@@ -31,7 +32,7 @@ QString offeredPrice(int specId) {
     if (const Json *rows = replyData(got))
         for (const Json &r : *rows)
             if (r.value("specId", 0) == specId)
-                return QString::number(r.value("price", 0.0)) + u'@' + QString::number(r.value("discount", 0.0));
+                return kelvo::realQText(r.value("price", 0.0)) + u'@' + kelvo::realQText(r.value("discount", 0.0));
     return {};
 }
 
@@ -163,7 +164,7 @@ private Q_SLOTS:
         QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(waitUntil([] { return !ModalRoute::top()->findChild<PriceTrackChangeDialog *>(); }));
         QTest::qWait(50);
-        QCOMPARE(h().requestsTo("POST", kDetail), 0);
+        QTRY_COMPARE(h().requestsTo("POST", kDetail), 0);
         QVERIFY(!drive::shows(page->card(), QStringLiteral("99")));
         QCOMPARE(page->trackData().detail[0].price, std::optional<double>(62.0));
         drive::press(page->changeButton());

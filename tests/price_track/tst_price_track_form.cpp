@@ -234,7 +234,7 @@ private Q_SLOTS:
         ModalRoute::top()->close();
         QVERIFY(waitUntil([] { return !ModalRoute::top(); }));
         QTest::qWait(50);
-        QCOMPARE(h().requestsTo("GET", kDetail), before);
+        QTRY_COMPARE(h().requestsTo("GET", kDetail), before);
 
         QVERIFY(postLine(world(sb()), 4, 4, t.goodsId, t.specs[0], 55.0, 1.0, Clock::today().addDays(-1)));
         drive::press(form->partnerItem()->trailingView()); // the partner the edit chose goes: every partner again

@@ -1,3 +1,4 @@
+#include "json/number_text.h"
 #include "model/price_track_model.h"
 #include "clock/clock.h"
 #include "price_track_fixture.h"
@@ -43,8 +44,8 @@ QHash<int, QString> offered(int tpId, int goodsId, int billType = 4) {
     QHash<int, QString> out;
     if (const Json *rows = replyData(got))
         for (const Json &row : *rows)
-            out.insert(row.value("specId", 0), QString::number(row.value("price", 0.0)) + u'@' +
-                                                  QString::number(row.value("discount", 0.0)));
+            out.insert(row.value("specId", 0), kelvo::realQText(row.value("price", 0.0)) + u'@' +
+                                                  kelvo::realQText(row.value("discount", 0.0)));
     return out;
 }
 
@@ -57,9 +58,9 @@ QStringList trackOf(const SandboxWorld &w) {
         for (const Track::Record *r : t.records(goodsId, tpId)) {
             QString line = QStringLiteral("%1 %2/%3/%4 @%5:").arg(QLatin1String(what)).arg(r->goodsId).arg(r->tpId).arg(r->levelId).arg(r->time);
             for (const Track::SpecPrice &p : r->specs) {
-                line += QStringLiteral(" %1=%2x%3=%4@%5").arg(p.specId).arg(p.price).arg(p.discount).arg(p.finalPrice).arg(p.time);
+                line += QStringLiteral(" %1=%2x%3=%4@%5").arg(p.specId).arg(kelvo::realQText(p.price), kelvo::realQText(p.discount), kelvo::realQText(p.finalPrice)).arg(p.time);
                 const auto offered = t.priceOf(r->goodsId, r->tpId, p.specId);
-                line += offered ? QStringLiteral("(%1)").arg(offered->finalPrice) : QStringLiteral("(none)");
+                line += offered ? QStringLiteral("(%1)").arg(kelvo::realQText(offered->finalPrice)) : QStringLiteral("(none)");
             }
             out << line;
         }
@@ -74,8 +75,8 @@ QStringList trackOf(const SandboxWorld &w) {
             for (const Track::Latest *g : t.latest(sort, desc))
                 ids << QStringLiteral("%1:%2:%3:%4")
                            .arg(g->goodsId)
-                           .arg(g->purPrice ? QString::number(*g->purPrice) : QString())
-                           .arg(g->salePrice ? QString::number(*g->salePrice) : QString())
+                           .arg(g->purPrice ? kelvo::realQText(*g->purPrice) : QString())
+                           .arg(g->salePrice ? kelvo::realQText(*g->salePrice) : QString())
                            .arg(g->time);
             out << QStringLiteral("latest %1 %2: ").arg(int(sort)).arg(desc) + ids.join(u' ');
         }
@@ -238,12 +239,12 @@ private Q_SLOTS:
                  Clock::today().toString(Qt::ISODate));
         QCOMPARE(offered(kWholesaler, kShirt).value(1), QString("12.5@0.8"));
         QCOMPARE(offered(kWholesaler, kShirt, 5).value(1), QString("12.5@0.8")); // a sale return too
-        QCOMPARE(offered(kWholesaler, kShirt, 7).value(1), QString("60@1"));     // not off trade bills
+        QCOMPARE(offered(kWholesaler, kShirt, 7).value(1), QString("60.0@1.0"));     // not off trade bills
 
         // a sale posted after the edit is newer: it is tracked from then on
         QVERIFY(postLine(world(sb()), 4, kWholesaler, kShirt, 1, 66, 0.9));
-        QCOMPARE(offered(kWholesaler, kShirt).value(1), QString("66@0.9"));
-        QCOMPARE(offered(kWholesaler, kShirt).value(2), QString("700@1"));
+        QCOMPARE(offered(kWholesaler, kShirt).value(1), QString("66.0@0.9"));
+        QCOMPARE(offered(kWholesaler, kShirt).value(2), QString("700.0@1.0"));
     }
 
     // A refused save says why and changes nothing.
@@ -291,8 +292,8 @@ private Q_SLOTS:
         const Fetched<Json> got = save(std::move(q), rows);
         QVERIFY(got.failure);
         QCOMPARE(got.failure->msg.value_or(QString()), reason);
-        QCOMPARE(offered(kWholesaler, kShirt).value(1), QString("62@0.95"));
-        QVERIFY(offered(kWholesaler, kShirt).value(2) != QString("1@1"));
+        QCOMPARE(offered(kWholesaler, kShirt).value(1), QString("62.0@0.95"));
+        QVERIFY(offered(kWholesaler, kShirt).value(2) != QString("1.0@1.0"));
     }
 
     // After posts, a take-back, an edit and a partner's new level, the index

@@ -43,7 +43,7 @@ inline ConfirmDialog *confirmDialog() { return ModalRoute::top() ? ModalRoute::t
 
 // Answers the confirm dialog on top; false when there is none.
 inline bool answer(bool yes) {
-    if (!waitUntil([] { return confirmDialog() != nullptr; }, 2000))
+    if (!waitUntil([] { return confirmDialog() != nullptr; }, kelvo::test::kPatienceMs))
         return false;
     ConfirmDialog *d = confirmDialog();
     drive::press(yes ? d->confirmButton() : d->cancelButton());
@@ -53,7 +53,7 @@ inline bool answer(bool yes) {
 
 // Types into the text dialog on top and answers it.
 inline bool typeAndAnswer(const QString &text, bool yes = true, bool replace = true) {
-    if (!waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<TextEditor *>(); }, 2000))
+    if (!waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<TextEditor *>(); }, kelvo::test::kPatienceMs))
         return false;
     TextEditor *e = ModalRoute::top()->findChild<TextEditor *>();
     QWidget *input = e->field() ? static_cast<QWidget *>(e->field()) : static_cast<QWidget *>(e->area());

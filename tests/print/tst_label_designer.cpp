@@ -261,7 +261,7 @@ private Q_SLOTS:
         d.tap(2);
         d.tap(2);
         QTest::qWait(50);
-        QVERIFY(!ModalRoute::top()->findChild<TextEditor *>());
+        QTRY_VERIFY(!ModalRoute::top()->findChild<TextEditor *>());
         // a tap on an empty place of the work area, the label's too, clears the selection
         drive::press(d.page->workArea(), QPoint(5, d.page->workArea()->height() - 5));
         QVERIFY(!d.page->selectedIndex());
@@ -328,7 +328,7 @@ private Q_SLOTS:
         drive::press(d.page->closeButton());
         QVERIFY(d.result());
         QTest::qWait(50);
-        QVERIFY(d.h.sb.cos().contains(logo));
+        QTRY_VERIFY(d.h.sb.cos().contains(logo));
         QCOMPARE(countOf(d.h.sb, "DELETE", "other/cos/delete"), 0);
 
         DesignerHost again;
@@ -479,7 +479,7 @@ private Q_SLOTS:
         d.tap(0);
         drive::press(d.page->panel()->scanButton());
         QTest::qWait(50);
-        QCOMPARE(d.element(0).value, QString("https://shop.example/t"));
+        QTRY_COMPARE(d.element(0).value, QString("https://shop.example/t"));
         d.tap(1);
         d.h.dialogs.chosen = {colourPicture("other.png")};
         drive::press(d.page->panel()->pictureButton());
@@ -554,7 +554,7 @@ private Q_SLOTS:
         drive::press(d.page->saveButton());
         QVERIFY(waitUntil([&] { return d.h.toasts.texts().contains("图片读取失败"); }));
         QTest::qWait(50);
-        QCOMPARE(countOf(d.h.sb, "PUT", kTemplates), 0);
+        QTRY_COMPARE(countOf(d.h.sb, "PUT", kTemplates), 0);
         QVERIFY(!d.closed->isReady());
     }
 
@@ -572,7 +572,7 @@ private Q_SLOTS:
         drive::press(d.page->saveButton());
         QVERIFY(waitUntil([&] { return d.h.toasts.texts().contains("模板名称重复"); }));
         QTest::qWait(50);
-        QVERIFY(!d.closed->isReady());
+        QTRY_VERIFY(!d.closed->isReady());
         QCOMPARE(d.element(last - 1).value, file);
         QCOMPARE(countOf(d.h.sb, "GET", "other/cos/sign_list"), 0);
 

@@ -86,7 +86,7 @@ struct LabelHost : BillFormHost {
         sb.server().clearRequests();
     }
     // The label form once it has built its first document.
-    PrintLabelForm *form(int ms = 15000) {
+    PrintLabelForm *form(int ms = kelvo::test::kPatienceMs) {
         PrintLabelForm *f = nullptr;
         waitUntil([&] {
             f = ModalRoute::top() ? ModalRoute::top()->findChild<PrintLabelForm *>() : nullptr;
@@ -562,7 +562,7 @@ private Q_SLOTS:
         QTest::keyClick(picker->findChild<QWidget *>("labelGoodsList"), Qt::Key_Escape);
         QVERIFY(waitUntil([] { return !ModalRoute::top()->findChild<LabelSelectGoodsWidget *>(); }));
         QTest::qWait(20);
-        QCOMPARE(labels[2]->qty, qint64(4));
+        QTRY_COMPARE(labels[2]->qty, qint64(4));
         QCOMPARE(form->labelCount(), 5);
         QCOMPARE(Pdf(*form->pdfBytes()).pages(), 5);
     }
@@ -610,8 +610,7 @@ private Q_SLOTS:
                               "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
             if (QFile::exists(f) && file.isEmpty())
                 file = f;
-        if (file.isEmpty())
-            QSKIP("no second font on this machine");
+        QVERIFY2(!file.isEmpty(), "scripts/setup installs the fonts this test chooses from");
         auto t = PrintLabelForm::open({label(1, 1)});
         PrintLabelForm *form = h.form();
         QVERIFY(form);

@@ -58,7 +58,7 @@ private Q_SLOTS:
         // once shown, the element learns the width the text took
         t->resize(t->sizeHint());
         host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(QTest::qWaitForWindowExposed(&host, kelvo::test::kPatienceMs));
         QTRY_VERIFY(f.labelWidth.has_value());
         QCOMPARE(*f.labelWidth, double(t->width()));
     }

@@ -37,7 +37,7 @@ struct Shown {
         preview = new PdfPreviewCustom(std::move(args), win.get());
         preview->setGeometry(win->rect());
         win->show();
-        (void)QTest::qWaitForWindowExposed(win.get());
+        (void)QTest::qWaitForWindowExposed(win.get(), kelvo::test::kPatienceMs);
     }
     std::unique_ptr<gallery::Screen> win;
     PdfPreviewCustom *preview;
@@ -63,10 +63,10 @@ private Q_SLOTS:
         QTest::qWait(100);
         s.preview->raster();
         QTest::qWait(200);
-        QCOMPARE(s.preview->rasterCount(), 1);
+        QTRY_COMPARE(s.preview->rasterCount(), 1);
         QTRY_COMPARE(s.preview->rasterCount(), 2);
         QTest::qWait(350);
-        QCOMPARE(s.preview->rasterCount(), 2);
+        QTRY_COMPARE(s.preview->rasterCount(), 2);
         QCOMPARE(s.preview->pages().size(), 2);
         QVERIFY(dialogs.loading.contains(QStringLiteral("正在渲染打印数据...")));
     }

@@ -59,7 +59,7 @@ struct Opened {
         settle();
     }
     bool settle() {
-        return waitUntil([&] { return print && !print->isBusy(); }, 15000);
+        return waitUntil([&] { return print && !print->isBusy(); }, kelvo::test::kPatienceMs);
     }
     ExIconButton *templateButton(qint64 id) {
         return print->findChild<ExIconButton *>(QStringLiteral("template:%1").arg(id));
@@ -210,7 +210,7 @@ private Q_SLOTS:
         h.sb.server().clearRequests();
         drive::press(o.print->deleteButton());
         QTest::qWait(20);
-        QCOMPARE(h.toasts.texts().last(), QStringLiteral("不能删除全部打印模板"));
+        QTRY_COMPARE(h.toasts.texts().last(), QStringLiteral("不能删除全部打印模板"));
         QVERIFY(h.dialogs.questions.isEmpty());
         QCOMPARE(billtest::requestsTo(h.sb, QStringLiteral("DELETE"), QStringLiteral("other/template/prt/list")), 0);
     }

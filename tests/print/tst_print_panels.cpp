@@ -42,7 +42,7 @@ struct Host {
         layout = new QVBoxLayout(win.get());
         DialogHost::setWindow(win.get());
         win->show();
-        (void)QTest::qWaitForWindowExposed(win.get());
+        (void)QTest::qWaitForWindowExposed(win.get(), kelvo::test::kPatienceMs);
     }
     ~Host() {
         for (ModalRoute *r : ModalRoute::stack())
@@ -291,7 +291,7 @@ private Q_SLOTS:
         drive::press(b->dialogButton());
         drive::press(b->pdfButton());
         QTest::qWait(20);
-        QVERIFY(printing.jobs.isEmpty());
+        QTRY_VERIFY(printing.jobs.isEmpty());
         QVERIFY(printing.shared.isEmpty());
     }
 

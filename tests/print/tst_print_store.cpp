@@ -173,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(m.saveTemplate(QString(), {4})) < 0);
         QCOMPARE(fresh->templateRow->data.rowImage.value_or(QString()), file);
         QTest::qWait(50);
-        QVERIFY(!sb.cos().contains(QStringLiteral("template/10001/shop.png")));
+        QTRY_VERIFY(!sb.cos().contains(QStringLiteral("template/10001/shop.png")));
         QVERIFY(QCoro::waitFor(m.saveTemplate(QStringLiteral("店铺"), {4})) >= 0);
         QTRY_VERIFY(sb.cos().contains(QStringLiteral("template/10001/shop.png")));
     }

@@ -354,7 +354,7 @@ private Q_SLOTS:
         p->row()->templateRow->selectField = nullptr;
         drive::press(p->toolButton(QStringLiteral("删除框选列")));
         QTest::qWait(20);
-        QVERIFY(!confirmDialog());
+        QTRY_VERIFY(!confirmDialog());
         QCOMPARE(fieldTitles(*p->row()), (QStringList{"商品名称", "单价"}));
     }
 

@@ -51,7 +51,7 @@ private Q_SLOTS:
         QVERIFY(drive::shows(e.page->typeItem(), QStringLiteral("全部")));
         drive::press(e.page->saveButton());
         QTest::qWait(20);
-        QCOMPARE(e.h.toasts.texts().last(), QStringLiteral("打印模板为空，无法保存！"));
+        QTRY_COMPARE(e.h.toasts.texts().last(), QStringLiteral("打印模板为空，无法保存！"));
         QCOMPARE(billtest::requestsTo(e.h.sb, "POST", "other/template/prt/list"), 0);
         QVERIFY(e.page);
     }
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(e.page->rowButtons().size(), 2);
         drive::press(e.page->rowButtons().at(1));
         QTest::qWait(50);
-        QVERIFY(!e.editor<PrintEditFieldPage>() && !e.editor<PrintEditTablePage>() && !e.editor<PrintEditImagePage>());
+        QTRY_VERIFY(!e.editor<PrintEditFieldPage>() && !e.editor<PrintEditTablePage>() && !e.editor<PrintEditImagePage>());
     }
 
     // Types that leave out the bill's own ask before saving; "放弃" sends
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return drive::dialogShows(question); }));
         QVERIFY(answer(false));
         QTest::qWait(30);
-        QCOMPARE(billtest::requestsTo(e.h.sb, "PUT", "other/template/prt/list"), 0);
+        QTRY_COMPARE(billtest::requestsTo(e.h.sb, "PUT", "other/template/prt/list"), 0);
         QVERIFY(e.page);
 
         const QStringList shown = printdump::linesOf(PrintModel::instance().templateRowList);
@@ -255,7 +255,7 @@ private Q_SLOTS:
         drive::press(e.page->saveButton());
         QVERIFY(waitUntil([&] { return e.h.toasts.texts().contains(QStringLiteral("模板保存失败")); }));
         QTest::qWait(30);
-        QVERIFY(e.page && e.page->isVisible());
+        QTRY_VERIFY(e.page && e.page->isVisible());
         QVERIFY(!e.closed->isReady());
         QCOMPARE(PrintModel::instance().templateRowList, rows);
         QCOMPARE(e.page->rowButtons().size(), 3);
@@ -309,7 +309,7 @@ private Q_SLOTS:
         QVERIFY(drive::shows(page->typeItem(), QStringLiteral("全部")));
         drive::press(page->closeButton());
         QVERIFY(waitUntil([&] { return !h.win->findChild<PrintEditTemplatePage *>(); }));
-        QVERIFY(waitUntil([&] { return !print->isBusy() && PrintModel::instance().printTemplate.data.id.value_or(0) == 101; }, 15000));
+        QVERIFY(waitUntil([&] { return !print->isBusy() && PrintModel::instance().printTemplate.data.id.value_or(0) == 101; }, kelvo::test::kPatienceMs));
 
         drive::press(print->editButton());
         QVERIFY(waitUntil([&] { return h.win->findChild<PrintEditTemplatePage *>(); }));

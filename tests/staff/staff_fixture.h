@@ -122,7 +122,7 @@ inline QList<Json> bodies(TestSandbox &sb, const QString &method, const QString 
 
 // The page of this type on top of the floating windows, once it is there.
 template <class Page>
-Page *topPage(int ms = 3000) {
+Page *topPage(int ms = kelvo::test::kPatienceMs) {
     Page *page = nullptr;
     waitFor([&] { return ModalRoute::top() && (page = ModalRoute::top()->findChild<Page *>()); }, ms);
     return page;

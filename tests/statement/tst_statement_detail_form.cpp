@@ -1,5 +1,6 @@
 #include "editors/editor_helpers.h"
 #include "model/excel/xlsx_reader.h"
+#include "network/dio_utils.h"
 #include "statement_fixture.h"
 #include "support/test_registry.h"
 #include "util/pub_function.h"
@@ -316,7 +317,8 @@ private Q_SLOTS:
         drive::press(form->exportButton());
         drive::press(form->exportButton());
         QTRY_VERIFY(QFile::exists(*h().dialogs.savePath));
-        QTest::qWait(400);
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0); // a second export would have asked by now
+        QTest::qWait(0);
         QCOMPARE(h().dialogs.saveAsked.size(), 1);
     }
 };

@@ -201,7 +201,7 @@ private Q_SLOTS:
         drive::press(f->closeButton());
         QTRY_VERIFY(ModalRoute::stack().isEmpty());
         QTest::qWait(100);
-        QCOMPARE(requestsOf(sb(), kList).size(), before);
+        QTRY_COMPARE(requestsOf(sb(), kList).size(), before);
         QCOMPARE(form->model.drawerData.status, 0);
         QCOMPARE(form->model.drawerData.minDebt, QString());
 

@@ -143,7 +143,7 @@ struct GridDriver {
 
 // The tab page of this type, once the tab host holds it.
 template <class Form>
-Form *tabOf(FirmHost &h, int ms = 5000) {
+Form *tabOf(FirmHost &h, int ms = kelvo::test::kPatienceMs) {
     Form *form = nullptr;
     waitFor([&] { return (form = h.main.win->findChild<Form *>()); }, ms);
     return form;

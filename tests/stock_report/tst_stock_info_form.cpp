@@ -298,7 +298,7 @@ private Q_SLOTS:
         drive::press(form->cards()[0]);
         QVERIFY(waitFor([&] { return h.toasted("库存服务繁忙"); }));
         QTest::qWait(50);
-        QCOMPARE(form->record().goodsId, std::optional<int>(goodsId));
+        QTRY_COMPARE(form->record().goodsId, std::optional<int>(goodsId));
         QCOMPARE(form->cards().size(), cards);
         QCOMPARE(form->stockController()->rows().size(), rows);
         drive::press(form->cards()[0]); // the next click reads a whole record
@@ -336,7 +336,7 @@ private Q_SLOTS:
         QCOMPARE(stafftest::dialogText(), offered);
         QVERIFY(stafftest::enterInDialog(offered));
         QTest::qWait(100);
-        QCOMPARE(stafftest::bodies(h.sb, "POST", "bill/adjust_cost").size(), adjusted);
+        QTRY_COMPARE(stafftest::bodies(h.sb, "POST", "bill/adjust_cost").size(), adjusted);
 
         // A minus put in front of the offered price is refused out loud; the price stays (it emptied the field).
         drive::press(form->costButton());

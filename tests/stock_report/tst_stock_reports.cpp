@@ -252,7 +252,7 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] { return h.toasted("预警服务繁忙") && !form->controller()->isLoading(); }));
         QVERIFY(form->controller()->rows().isEmpty());
         QTest::qWait(100);
-        QCOMPARE(form->whseMenu()->list().size(), 1);
+        QTRY_COMPARE(form->whseMenu()->list().size(), 1);
         QCOMPARE(form->whseMenu()->menu()->labelText(), QStringLiteral("全部仓库"));
     }
 
@@ -402,7 +402,7 @@ private Q_SLOTS:
         // Empty: nothing asked, nothing shown.
         drive::press(form->queryButton());
         QTest::qWait(100);
-        QCOMPARE(sentTo(h, "bill/goods/sn_track"), 0);
+        QTRY_COMPARE(sentTo(h, "bill/goods/sn_track"), 0);
         QVERIFY(form->controller()->rows().isEmpty());
 
         submit(form, sn);
@@ -606,7 +606,7 @@ private Q_SLOTS:
         auto *info = tabOf<GoodsJxcInfoForm>(h);
         QVERIFY(info);
         QTest::qWait(200);
-        QCOMPARE(sentTo(h, "report/goods_jxc/history"), 0);
+        QTRY_COMPARE(sentTo(h, "report/goods_jxc/history"), 0);
         QVERIFY(info->controller()->rows().isEmpty());
     }
 

@@ -111,7 +111,7 @@ private Q_SLOTS:
         custscreen::altS(open.page);
         QVERIFY(waitFor([&] { return saves(h).size() == 2 && open.page->nameCtrl()->text().isEmpty(); }));
         QTest::qWait(100);
-        QVERIFY(!ModalRoute::top()->findChild<ConfirmDialog *>());
+        QTRY_VERIFY(!ModalRoute::top()->findChild<ConfirmDialog *>());
         QVERIFY(open.page->isVisible());
         QCOMPARE(custtest::js(saves(h).last()["debt"]), QString("\"120.5\""));
         QCOMPARE(supplierCount(h), before + 2);

@@ -87,7 +87,7 @@ inline bool holdForLongPress(QWidget *w, std::optional<QPoint> at = std::nullopt
                    auto *clock = dynamic_cast<LongPress *>(c.data());
                    return clock && clock->fired();
                });
-    }) && target;
+    }, kelvo::test::kPatienceMs) && target;
 }
 
 // A long press: held until it fires, then released.

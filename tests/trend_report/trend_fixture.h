@@ -128,7 +128,7 @@ struct TrendHost : billform::BillFormHost {
 
 // The page of this type in a floating window, once shown.
 template <class Page>
-Page *floating(int ms = 5000) {
+Page *floating(int ms = kelvo::test::kPatienceMs) {
     Page *page = nullptr;
     waitUntil([&page] {
         for (ModalRoute *r : ModalRoute::stack())

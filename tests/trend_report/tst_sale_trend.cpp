@@ -206,7 +206,7 @@ private Q_SLOTS:
         view->setParent(&ground);
         view->setGeometry(ground.rect());
         ground.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&ground));
+        QVERIFY(QTest::qWaitForWindowExposed(&ground, kelvo::test::kPatienceMs));
         const auto series = view->chart()->series();
         QCOMPARE(series.size(), 2);
         const auto alphaAt = [view](QPointF at) { return qAlpha(view->grab().toImage().pixel(at.toPoint())); };

@@ -437,7 +437,7 @@ private Q_SLOTS:
         field->setGeometry(10, 20, 150, 30);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, kelvo::test::kPatienceMs));
         field->setFocus();
         QVERIFY(field->hasFocus());
         const double expected = window.mapToGlobal(QPoint(10, 50)).y() - 1.0;

@@ -210,7 +210,7 @@ private Q_SLOTS:
         retype(form->nameEditor(), QString());
         clickButton(form->buttons()->saveButton());
         QTest::qWait(20);
-        QCOMPARE(shop.toasts.texts().last(), QString("货品名称不能为空"));
+        QTRY_COMPARE(shop.toasts.texts().last(), QString("货品名称不能为空"));
         QVERIFY(!shop.task->isReady());
         QVERIFY(ModalRoute::top()->findChild<BarcodeGoodsForm *>() == form);
         QCOMPARE(shop.created().size(), 0);

@@ -86,7 +86,7 @@ private Q_SLOTS:
         auto *skipping = new SaveAndCancel({}, &box);
         skipping->move(0, 120);
         box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(QTest::qWaitForWindowExposed(&box, kelvo::test::kPatienceMs));
         box.activateWindow();
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Tab);

@@ -1,4 +1,5 @@
 #include "support/drive.h"
+#include "support/held_clock.h"
 #include "support/test_registry.h"
 #include "widget_helpers.h"
 #include "widgets/button/ex_icon_button.h"
@@ -102,9 +103,14 @@ private Q_SLOTS:
         b.resize(b.sizeHint());
         b.show();
         const QPoint c = b.rect().center();
+        // The press lasts as long as the held clock says, not as the machine is fast.
+        HeldClock clock;
         QTest::mousePress(&b, Qt::LeftButton, {}, c);
-        if (holdMs)
-            QTest::qWait(holdMs);
+        if (holdMs) {
+            clock.advance(holdMs);
+            QTest::qWait(kLongPressMs); // the long-press timer wakes and finds it due
+            QTRY_COMPARE(longPressed, longPresses);
+        }
         drive::release(&b, Qt::LeftButton, {}, c);
         QCOMPARE(pressed, presses);
         QCOMPARE(longPressed, longPresses);

@@ -50,7 +50,7 @@ struct Scene {
         above = filled(Qt::yellow, &window);
         above->setGeometry(200, 120, 50, 50);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kelvo::test::kPatienceMs));
     }
     QColor at(QPoint p) { return window.grab().toImage().pixelColor(p); }
 };

@@ -167,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(old.fontSize, struck ? std::optional<double>(11) : style.fontSize);
         // The old price stands first, 5 before the price.
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kelvo::test::kPatienceMs));
         const int oldEnd = w.oldPriceText()->mapTo(&w, QPoint(w.oldPriceText()->width(), 0)).x();
         QCOMPARE(w.priceText()->mapTo(&w, QPoint(0, 0)).x() - oldEnd, 5);
     }

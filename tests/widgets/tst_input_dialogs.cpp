@@ -126,7 +126,7 @@ private Q_SLOTS:
         auto *other = new QLineEdit(&box);
         other->move(0, 50);
         box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(QTest::qWaitForWindowExposed(&box, kelvo::test::kPatienceMs));
         box.activateWindow();
         QVERIFY(!e->clearButtonShown());
         typeInto(e, "a");
@@ -152,7 +152,7 @@ private Q_SLOTS:
                                       &box);
         second->move(0, 50);
         box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(QTest::qWaitForWindowExposed(&box, kelvo::test::kPatienceMs));
         box.activateWindow();
         typeInto(first, "x");
         QTest::keyClick(first->field(), Qt::Key_Return);
@@ -166,7 +166,7 @@ private Q_SLOTS:
     void focusSelectsTheWholeText() {
         TextEditor e({.iniValue = "商品名"});
         e.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        QVERIFY(QTest::qWaitForWindowExposed(&e, kelvo::test::kPatienceMs));
         e.field()->setFocus();
         QTRY_COMPARE(e.field()->selectedText(), QString("商品名"));
         typeText(e.field(), "新");
@@ -182,7 +182,7 @@ private Q_SLOTS:
         auto *other = new QLineEdit(&win);
         other->setGeometry(0, 45, 10, 10);
         win.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        QVERIFY(QTest::qWaitForWindowExposed(&win, kelvo::test::kPatienceMs));
         other->setFocus();
         QTRY_VERIFY(other->hasFocus());
         const QImage unfocused = e->field()->grab().toImage();

@@ -51,7 +51,7 @@ struct LogoFixture {
 void tap(LogoButton &b) { drive::click(&b, Qt::LeftButton, Qt::NoModifier, b.rect().center()); }
 
 bool waitSaved(LogoButton &b) {
-    return QTest::qWaitFor([&b] { return !b.isSaving(); }, 5000);
+    return QTest::qWaitFor([&b] { return !b.isSaving(); }, kelvo::test::kPatienceMs);
 }
 
 } // namespace
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QTRY_COMPARE(b.picture()->shown(), LoadImage::Shown::picture);
         tap(b);
         QTest::qWait(20);
-        QVERIFY(f.picker.asked.isEmpty()); // read-only: taps do nothing
+        QTRY_VERIFY(f.picker.asked.isEmpty()); // read-only: taps do nothing
     }
 
     void newLogoIsStoredBeforeTheFirmTakesIt() {

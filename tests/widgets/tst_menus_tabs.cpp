@@ -54,7 +54,7 @@ private Q_SLOTS:
         drive::click(ModalRoute::top(), Qt::LeftButton, {}, QPoint(900, 700));
         QTRY_VERIFY(!ModalRoute::top());
         QTest::qWait(20);
-        QVERIFY(chosen.isEmpty());
+        QTRY_VERIFY(chosen.isEmpty());
         QCOMPARE(menu->labelText(), QString("全部仓库"));
     }
 

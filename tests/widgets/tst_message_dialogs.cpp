@@ -126,7 +126,7 @@ private Q_SLOTS:
         tapBarrier(route);
         pressKey(Qt::Key_Escape);
         QTest::qWait(10);
-        QVERIFY(!task.isReady());
+        QTRY_VERIFY(!task.isReady());
         ModalRoute::of(view)->close(QString("完成"));
         QTRY_VERIFY(task.isReady());
         QCOMPARE(QCoro::waitFor(task), std::optional<QString>("完成"));

@@ -163,7 +163,7 @@ private Q_SLOTS:
         icon.show();
         longPress(icon.button());
         QTest::qWait(50);
-        QVERIFY(!ModalRoute::top());
+        QTRY_VERIFY(!ModalRoute::top());
         QVERIFY(!sb.lastRequest("sys/module/to_often"));
         // Declined: no call and no event.
         ModuleIcon often({.id = 202}, host.win.get());
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QTRY_VERIFY(ModalRoute::top());
         clickButton(buttonWithText(ModalRoute::top(), "放弃"));
         QTest::qWait(50);
-        QVERIFY(!sb.lastRequest("sys/module/to_often"));
+        QTRY_VERIFY(!sb.lastRequest("sys/module/to_often"));
         QCOMPARE(refreshes_, 0);
     }
 };

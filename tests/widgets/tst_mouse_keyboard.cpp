@@ -40,7 +40,7 @@ private Q_SLOTS:
             return e->key() == Qt::Key_F2 ? KeyResult::handled : KeyResult::ignored;
         });
         press.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&press));
+        QVERIFY(QTest::qWaitForWindowExposed(&press, kelvo::test::kPatienceMs));
         QTRY_VERIFY(press.hasFocus()); // it takes the focus once shown
         QTest::keyClick(&press, Qt::Key_F2);
         field->setFocus();

@@ -98,7 +98,7 @@ private Q_SLOTS:
         Calls calls;
         std::unique_ptr<Pressable> w(make(kind, calls));
         QTest::mousePress(w.get(), Qt::LeftButton, {}, QPoint(40, 20));
-        QTRY_COMPARE_WITH_TIMEOUT(calls.longPresses, 1, kLongPressMs * 4);
+        QTRY_COMPARE(calls.longPresses, 1);
         drive::release(w.get(), Qt::LeftButton, {}, QPoint(40, 20));
         QCOMPARE(calls.clicks, 0);
         QCOMPARE(calls.longPresses, 1);
@@ -143,7 +143,7 @@ private Q_SLOTS:
         win->resize(300, 100);
         controls->setGeometry(0, 0, 3 * WindowControls::kButtonWidth, 45);
         win->show();
-        QVERIFY(QTest::qWaitForWindowExposed(win.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(win.data(), kelvo::test::kPatienceMs));
         QWidget *b = controls->findChild<QWidget *>(button);
         QVERIFY(b);
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());

@@ -112,7 +112,7 @@ struct Grid {
         host.resize(int(maxWidth), 300);
         editor->resize(int(maxWidth), editor->height());
         host.show();
-        (void)QTest::qWaitForWindowExposed(&host);
+        (void)QTest::qWaitForWindowExposed(&host, kelvo::test::kPatienceMs);
         host.activateWindow();
     }
 

@@ -26,7 +26,7 @@ private Q_SLOTS:
         f->setFocus();
         QTest::keyClicks(f, "abc");
         QVERIFY(searches.isEmpty()); // not before the pause
-        QTRY_COMPARE_WITH_TIMEOUT(searches, QStringList{"abc"}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(searches, QStringList{"abc"}, kelvo::test::kPatienceMs);
         waitPastTheDelay();
         QCOMPARE(searches, QStringList{"abc"}); // nothing for "a" or "ab"
         QCOMPARE(box.pendingCount(), 0);
@@ -60,12 +60,12 @@ private Q_SLOTS:
         QStringList searches;
         SearchEditor box({.onSearch = [&](const QString &t) { searches << t; }});
         box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(QTest::qWaitForWindowExposed(&box, kelvo::test::kPatienceMs));
         box.activateWindow();
         QLineEdit *f = box.editor()->field();
         f->setFocus();
         typeText(f, "衬衫");
-        QTRY_COMPARE_WITH_TIMEOUT(searches, QStringList{"衬衫"}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(searches, QStringList{"衬衫"}, kelvo::test::kPatienceMs);
         QVERIFY(box.editor()->clearButtonShown());
         clickButton(box.editor()->clearButton());
         QCOMPARE(searches, (QStringList{"衬衫", ""}));
@@ -101,7 +101,7 @@ private Q_SLOTS:
             built << left;
             return new QWidget;
         });
-        QTRY_COMPARE_WITH_TIMEOUT(built.size(), 2, 2500);
+        QTRY_COMPARE_WITH_TIMEOUT(built.size(), 2, kelvo::test::kPatienceMs);
         QCOMPARE(built.last(), seconds(4));
     }
 
@@ -161,26 +161,26 @@ private Q_SLOTS:
         QCOMPARE(n.shownText(), "￥" + NumberAnimation::fixed2(start) + "元");
         connect(n.findChild<QVariantAnimation *>(), &QVariantAnimation::valueChanged, this,
                 [&](const QVariant &v) { seen << v.toDouble(); });
-        QTRY_VERIFY_WITH_TIMEOUT(!n.isRunning(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!n.isRunning(), kelvo::test::kPatienceMs);
         QCOMPARE(n.shownText(), text);
         QCOMPARE(finished, 1);
         const double lo = std::min(start, end), hi = std::max(start, end);
         for (double v : seen)
             QVERIFY(v >= lo - 1e-9 && v <= hi + 1e-9);
         QTest::qWait(50);
-        QCOMPARE(finished, 1);
+        QTRY_COMPARE(finished, 1);
     }
 
     void sameEndDoesNotStartOver() {
         int finished = 0;
         NumberAnimation n({.start = 0, .end = 100, .onFinish = [&] { ++finished; }});
-        QTRY_VERIFY_WITH_TIMEOUT(!n.isRunning(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!n.isRunning(), kelvo::test::kPatienceMs);
         n.setEnd(100);
         QVERIFY(!n.isRunning());
         QCOMPARE(finished, 1);
         n.setEnd(50); // counts down from what is shown
         QVERIFY(n.isRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(!n.isRunning(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!n.isRunning(), kelvo::test::kPatienceMs);
         QCOMPARE(n.shownValue(), 50.0);
         QCOMPARE(finished, 2);
     }

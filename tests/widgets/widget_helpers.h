@@ -32,7 +32,7 @@ public:
         win->resize(1000, 800);
         win->show();
         DialogHost::setWindow(win.get());
-        (void)QTest::qWaitForWindowExposed(win.get());
+        (void)QTest::qWaitForWindowExposed(win.get(), kelvo::test::kPatienceMs);
     }
     ~HostWindow() { DialogHost::setWindow(nullptr); }
     QWidget *operator->() const { return win.get(); }

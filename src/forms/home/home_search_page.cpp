@@ -1,4 +1,5 @@
 #include "forms/home/home_search_page.h"
+
 #include "forms/report/stock/stock_query_info_form.h"
 
 #include "forms/form_stand_ins.h"
@@ -17,6 +18,7 @@
 #include "pages/base/unit/unit_info_page.h"
 #include "pages/base/warehouse/warehouse_info_page.h"
 #include "pages/config/help_video_page.h"
+#include "util/delay_timer.h"
 #include "util/env.h"
 #include "pages/report/stock/stock_query_info_page.h"
 #include "util/sp_util.h"
@@ -38,7 +40,6 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -166,11 +167,8 @@ HomeSearchPage::HomeSearchPage(const QString &initialText, QWidget *parent) : QW
     l->addWidget(list_, 1);
 
     // One timer restarted by every change: only the last change of a quick run searches.
-    debounce_ = new QTimer(this);
-    debounce_->setSingleShot(true);
-    debounce_->setTimerType(Qt::PreciseTimer);
-    debounce_->setInterval(kSearchDelayMs);
-    connect(debounce_, &QTimer::timeout, this, [this] {
+    debounce_ = new DelayTimer(kSearchDelayMs, this);
+    connect(debounce_, &DelayTimer::timeout, this, [this] {
         if (!pendingText_.isEmpty())
             (void)loadData(pendingText_);
     });

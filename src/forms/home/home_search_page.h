@@ -8,7 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 class LazyList;
-class QTimer;
+class DelayTimer;
 class TextController;
 class TextEditor;
 
@@ -77,7 +77,7 @@ private:
     TextController *searchCtrl_;
     TextEditor *field_;
     LazyList *list_;
-    QTimer *debounce_;
+    DelayTimer *debounce_;
     QString pendingText_;
     QStringList recentNames_;
     QList<Json> recentItems_;

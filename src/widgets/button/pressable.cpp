@@ -4,13 +4,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTimer>
 
 LongPress::LongPress(std::function<void()> onFire, QObject *parent)
-    : QObject(parent), onFire_(std::move(onFire)), timer_(new QTimer(this)) {
-    timer_->setSingleShot(true);
-    timer_->setInterval(kLongPressMs);
-    connect(timer_, &QTimer::timeout, this, [this] {
+    : QObject(parent), onFire_(std::move(onFire)), timer_(new DelayTimer(kLongPressMs, this)) {
+    connect(timer_, &DelayTimer::timeout, this, [this] {
         fired_ = true;
         const auto fn = onFire_;
         if (fn)

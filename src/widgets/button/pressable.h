@@ -1,18 +1,19 @@
 #pragma once
 
+#include "util/delay_timer.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
 #include <functional>
 
-class QTimer;
-
 // Milliseconds a press must last to count as a long press, everywhere.
 inline constexpr int kLongPressMs = 500;
 
 // The long-press clock of a press: started by the press, stopped by the
-// release or by a move of more than `slop` pixels; fires once per press.
+// release or by a move of more than `slop` pixels; fires once per press. It
+// runs on the steady clock (util/delay_timer.h).
 class LongPress : public QObject {
 public:
     LongPress(std::function<void()> onFire, QObject *parent);
@@ -28,7 +29,7 @@ public:
 
 private:
     std::function<void()> onFire_;
-    QTimer *timer_;
+    DelayTimer *timer_;
     QPoint at_;
     bool fired_ = false;
 };

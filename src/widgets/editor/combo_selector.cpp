@@ -55,6 +55,13 @@ private:
 ComboSelector::ComboSelector(ComboSelectorArgs args, QWidget *parent)
     : QWidget(parent), args_(std::move(args)), overlay_(new OverlayEntrySheet(this)) {
     setObjectName(QStringLiteral("comboSelector"));
+    connect(&searchDelay_, &DelayTimer::timeout, this, [this] {
+        // A field the keyboard has left since opens nothing over the next one.
+        if (!typedText_.isEmpty() && editor_->input()->hasFocus()) {
+            searchText_ = typedText_;
+            (void)showComboList();
+        }
+    });
     controller_ = new TextController(args_.value.value_or(QString()), this);
     editor_ = new TextEditor({.autoSelection = true,
                               .showClear = false,
@@ -280,16 +287,10 @@ QCoro::Task<> ComboSelector::notFound() {
 }
 
 void ComboSelector::typed(const QString &text) {
-    // Every change counts, so a search typed before the field was emptied never fires.
-    ++pendingEdits_;
+    // Every change starts the wait again, so a search typed before the field was emptied never fires.
     chooseOnOpen_ = false;
-    QTimer::singleShot(kSearchDelayMs, this, [this, text] {
-        // A field the keyboard has left since opens nothing over the next one.
-        if (--pendingEdits_ == 0 && !text.isEmpty() && editor_->input()->hasFocus()) {
-            searchText_ = text;
-            (void)showComboList();
-        }
-    });
+    typedText_ = text;
+    searchDelay_.start();
     if (text.isEmpty()) {
         searchText_.clear();
         if (args_.onClear)
@@ -343,11 +344,11 @@ bool ComboSelector::eventFilter(QObject *watched, QEvent *event) {
     if (watched == editor_->input()) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Enter takes the highlighted match, or the first one of a search still on its way.
-            if (isListShown() && highlighted_ >= 0 && pendingEdits_ == 0 && !loading_) {
+            if (isListShown() && highlighted_ >= 0 && !searchDelay_.isActive() && !loading_) {
                 choose(highlighted_);
                 return true;
             }
-            if (pendingEdits_ > 0 || (loading_ && !searchText_.isEmpty())) {
+            if (searchDelay_.isActive() || (loading_ && !searchText_.isEmpty())) {
                 chooseOnOpen_ = true;
                 return true;
             }

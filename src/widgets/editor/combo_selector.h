@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/delay_timer.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -89,7 +91,9 @@ private:
     bool isLastPage_ = false;
     bool loading_ = false;
     QString searchText_;
-    int pendingEdits_ = 0;
+    // Every change restarts it, so a search typed before the field was emptied never fires.
+    DelayTimer searchDelay_{kSearchDelayMs};
+    QString typedText_;
     int generation_ = 0;
     int keyboardInset_ = 0;
     bool focusOnOpen_ = false;

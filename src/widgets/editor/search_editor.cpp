@@ -5,10 +5,13 @@
 #include "widgets/layout/flex_list.h"
 #include "util/theme.h"
 
-#include <QTimer>
 
 SearchEditor::SearchEditor(SearchEditorArgs args, QWidget *parent)
     : QWidget(parent), args_(std::move(args)), controller_(new TextController(QString(), this)) {
+    connect(&searchDelay_, &DelayTimer::timeout, this, [this] {
+        if (!typedText_.isEmpty() && args_.onSearch)
+            args_.onSearch(typedText_);
+    });
     auto *icon = new FlexList({new ExIcon(59260, {.color = KitColor::secondaryText(), .size = 20})},
                               {.axis = FlexAxis::row, .mainSize = MainAxisSize::min, .padding = Insets{6, 0, 6, 0}});
     // The clear button empties the box through the change callback, which
@@ -37,12 +40,8 @@ SearchEditor::SearchEditor(SearchEditorArgs args, QWidget *parent)
 void SearchEditor::changed(const QString &text) {
     if (text == QStringLiteral(" "))
         return;
-    ++pending_;
-    QTimer::singleShot(kDelayMs, this, [this, text] {
-        // Only the last change of a burst asks for a search.
-        if (--pending_ == 0 && !text.isEmpty() && args_.onSearch)
-            args_.onSearch(text);
-    });
+    typedText_ = text;
+    searchDelay_.start();
     if (text.isEmpty() && args_.onSearch)
         args_.onSearch(QString());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/delay_timer.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -22,12 +24,14 @@ public:
 
     explicit SearchEditor(SearchEditorArgs args, QWidget *parent = nullptr);
     TextEditor *editor() const { return editor_; }
-    int pendingCount() const { return pending_; }
+    int pendingCount() const { return searchDelay_.isActive() ? 1 : 0; }
 
 private:
     void changed(const QString &text);
     SearchEditorArgs args_;
     TextController *controller_;
     TextEditor *editor_;
-    int pending_ = 0;
+    // Only the last change of a burst asks for a search.
+    DelayTimer searchDelay_{kDelayMs};
+    QString typedText_;
 };

@@ -21,7 +21,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 
 namespace {
 using Map = nlohmann::ordered_json;
@@ -89,6 +88,10 @@ public:
 
 SuperSelector::SuperSelector(SuperSelectorArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
     setObjectName(QStringLiteral("superSelector"));
+    connect(&searchDelay_, &DelayTimer::timeout, this, [this] {
+        if (!typedText_.isEmpty())
+            (void)getList(true, typedText_);
+    });
     setWindowTitle(args_.title);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -247,12 +250,8 @@ QWidget *SuperSelector::buildRow(int index) {
 }
 
 void SuperSelector::typed(const QString &text) {
-    ++pendingEdits_;
-    // Only the last change of a quick run of keys searches.
-    QTimer::singleShot(kSearchDelayMs, this, [this, text] {
-        if (--pendingEdits_ == 0 && !text.isEmpty())
-            (void)getList(true, text);
-    });
+    typedText_ = text;
+    searchDelay_.start();
     if (text.isEmpty())
         (void)getList(true, QString());
     rebuildRecents();

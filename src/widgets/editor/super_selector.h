@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/delay_timer.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -88,7 +90,9 @@ private:
     QString searchText_;
     QList<Map> recentList_;
     QStringList recentSearches_;
-    int pendingEdits_ = 0;
+    // Only the last change of a quick run of keys searches.
+    DelayTimer searchDelay_{kSearchDelayMs};
+    QString typedText_;
     int generation_ = 0;
 
     TextController *controller_;

@@ -135,9 +135,13 @@ QCoro::Task<QString> videoThumbnail(QString videoPath) {
         if (st == QMediaPlayer::InvalidMedia || st == QMediaPlayer::EndOfMedia)
             ended.start(0);
     });
-    ended.start(8000);
+    // Long enough for a busy machine to open the pipeline; an unreadable file
+    // ends it at once.
+    ended.start(20000);
     player.setSource(QUrl::fromLocalFile(videoPath));
-    player.play();
+    // Paused, the first frame is decoded and handed over however late: played,
+    // a late frame is dropped and a short clip may end before one is shown.
+    player.pause();
     // The timer's own awaiter: awaiting its timeout as a signal binds a
     // reference to the signal's private tag, which Qt passes as null.
     co_await ended;

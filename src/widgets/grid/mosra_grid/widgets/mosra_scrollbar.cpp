@@ -21,17 +21,13 @@ MosraScrollbar::MosraScrollbar(MosraScrollbarArgs args, QObject *parent)
         thicknessT_ = v.toDouble();
         repaint();
     });
-    fadeOutTimer_.setSingleShot(true);
-    fadeOutTimer_.setInterval(kFadeOutDelayMs);
-    connect(&fadeOutTimer_, &QTimer::timeout, this, [this] {
+    connect(&fadeOutTimer_, &DelayTimer::timeout, this, [this] {
         fade_->stop();
         fade_->setStartValue(opacity_);
         fade_->setEndValue(0.0);
         fade_->start();
     });
-    pressTimer_.setSingleShot(true);
-    pressTimer_.setInterval(kPressMs);
-    connect(&pressTimer_, &QTimer::timeout, this, [this] {
+    connect(&pressTimer_, &DelayTimer::timeout, this, [this] {
         if (!pressing_)
             return;
         dragging_ = true;
@@ -177,6 +173,7 @@ bool MosraScrollbar::press(const QPointF &pt) {
 }
 
 std::optional<double> MosraScrollbar::move(const QPointF &pt) {
+    pressTimer_.fireIfDue(); // a move may come before the timer has woken the bar
     if (!dragging_)
         return std::nullopt;
     const MosraScrollMetrics &m = axis_ == Axis::vertical ? vertical_ : horizontal_;

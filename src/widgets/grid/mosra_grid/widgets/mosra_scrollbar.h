@@ -1,11 +1,12 @@
 #pragma once
 
+#include "util/delay_timer.h"
+
 #include <QColor>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
-#include <QTimer>
 #include <optional>
 
 class QPainter;
@@ -83,8 +84,10 @@ private:
     double thicknessT_ = 0;
     QVariantAnimation *fade_;
     QVariantAnimation *thick_;
-    QTimer fadeOutTimer_;
-    QTimer pressTimer_;
+    // On the steady clock, so a busy machine can neither start a drag before
+    // the press has lasted nor fade the bar early.
+    DelayTimer fadeOutTimer_{kFadeOutDelayMs};
+    DelayTimer pressTimer_{kPressMs};
     bool pressing_ = false;
     bool dragging_ = false;
     double lastDrag_ = 0;
