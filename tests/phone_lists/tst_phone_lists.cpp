@@ -1,3 +1,4 @@
+#include "pages/bill/bill_info_page.h"
 #include "phone/phone_fixture.h"
 
 #include "forms/report/goods/goods_jxc_list_form.h"
@@ -456,8 +457,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->rowViews().isEmpty());
         const Json first = page->shownRow(0);
         drive::press(page->rowViews().first());
-        QTRY_COMPARE(topName(), QStringLiteral("stand-in BillInfoPage"));
-        auto *bill = qobject_cast<PreparingPage *>(topPage());
+        QTRY_COMPARE(topName(), QStringLiteral("BillInfoPage"));
+        auto *bill = qobject_cast<BillInfoPage *>(topPage());
+        QVERIFY(bill);
         QCOMPARE(bill->arguments().value("typeId", 0), first.value("type_id", -1));
         QCOMPARE(bill->arguments().value("billId", 0), first.value("id", -1));
         pressEscape();

@@ -1,3 +1,4 @@
+#include "pages/bill/bill_info_page.h"
 #include "phone/phone_fixture.h"
 #include "clock/clock.h"
 #include "stock_report/stock_fixture.h"
@@ -553,9 +554,8 @@ private Q_SLOTS:
         QVERIFY(row);
         const GoodsSaleHistoryData first = page->history().first();
         drive::press(row);
-        PreparingPage *bill = nullptr;
-        QTRY_VERIFY((bill = app->page<PreparingPage>()));
-        QCOMPARE(bill->screenName(), QStringLiteral("BillInfoPage"));
+        BillInfoPage *bill = nullptr;
+        QTRY_VERIFY((bill = app->page<BillInfoPage>()));
         QCOMPARE(bill->arguments().value("typeId", 0), first.typeId.get());
         QCOMPARE(bill->arguments().value("billId", 0), first.id.get());
         QTRY_VERIFY(!app->app->findChild<LoadingDialog *>() || !app->app->findChild<LoadingDialog *>()->isVisible());

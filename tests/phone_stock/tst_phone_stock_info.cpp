@@ -1,3 +1,4 @@
+#include "pages/bill/bill_info_page.h"
 #include "phone_stock/phone_stock_fixture.h"
 
 #include "pages/report/stock/stock_query_info_page.h"
@@ -448,9 +449,8 @@ private Q_SLOTS:
         BillBar *bar = nullptr;
         QTRY_VERIFY((bar = page->listView()->findChild<BillBar *>("ledgerRow")) && bar->isVisible());
         drive::press(bar);
-        PreparingPage *bill = waitForPage<PreparingPage>(*app);
+        BillInfoPage *bill = waitForPage<BillInfoPage>(*app);
         QVERIFY(bill);
-        QCOMPARE(bill->screenName(), QStringLiteral("BillInfoPage"));
         QCOMPARE(bill->arguments().value("typeId", 0), first.billTypeId.value_or(-1));
         QCOMPARE(bill->arguments().value("billId", 0), first.billId.value_or(-1));
     }

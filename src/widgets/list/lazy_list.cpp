@@ -134,9 +134,8 @@ void LazyList::drop(int row) {
     if (!w)
         return;
     // A row may be dropped from its own press handler: let it finish first.
-    // It stays a child until then: taking it out of the window would walk the
-    // window's whole focus chain, a long while in a large window.
     w->hide();
+    w->setParent(nullptr);
     w->deleteLater();
 }
 
