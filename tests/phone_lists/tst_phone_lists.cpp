@@ -462,6 +462,7 @@ private Q_SLOTS:
         QVERIFY(bill);
         QCOMPARE(bill->arguments().value("typeId", 0), first.value("type_id", -1));
         QCOMPARE(bill->arguments().value("billId", 0), first.value("id", -1));
+        QTRY_VERIFY(bill->loadCount() >= 1);
         pressEscape();
         QTRY_VERIFY(app->page<PhoneListPage>() == page);
     }

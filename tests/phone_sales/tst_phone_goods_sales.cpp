@@ -558,6 +558,7 @@ private Q_SLOTS:
         QTRY_VERIFY((bill = app->page<BillInfoPage>()));
         QCOMPARE(bill->arguments().value("typeId", 0), first.typeId.get());
         QCOMPARE(bill->arguments().value("billId", 0), first.id.get());
+        QTRY_VERIFY(bill->loadCount() >= 1);
         QTRY_VERIFY(!app->app->findChild<LoadingDialog *>() || !app->app->findChild<LoadingDialog *>()->isVisible());
     }
 };

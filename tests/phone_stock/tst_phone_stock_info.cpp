@@ -453,6 +453,8 @@ private Q_SLOTS:
         QVERIFY(bill);
         QCOMPARE(bill->arguments().value("typeId", 0), first.billTypeId.value_or(-1));
         QCOMPARE(bill->arguments().value("billId", 0), first.billId.value_or(-1));
+        // The bill's own requests are answered before the sandbox goes.
+        QTRY_VERIFY(bill->loadCount() >= 1);
     }
 };
 
