@@ -85,7 +85,8 @@ const QList<ListCase> &cases() {
         {"SupplierListPage", "{}", "base/supplier/list", "name", "debt", 't', "debt", "SupplierInfoPage",
          []() -> QCoro::Task<Expected> {
              SupplierListModel m;
-             co_return recordsOf(co_await m.loadList(1, {.pageSize = 20, .searchStr = QString()}));
+             SupplierLoadArgs args{.pageSize = 20, .searchStr = QString()};
+             co_return recordsOf(co_await m.loadList(1, std::move(args)));
          }},
         {"StockQueryPage", "{}", "report/stock/list", "name", "stock_qty", 'q', "stock_qty", "StockQueryInfoPage",
          []() -> QCoro::Task<Expected> {
@@ -94,7 +95,10 @@ const QList<ListCase> &cases() {
         {"WarehouseListPage", "{}", "", "name", "", 's', "", "WarehouseInfoPage",
          []() -> QCoro::Task<Expected> { co_return recordsOf(co_await WarehouseModel::loadList()); }},
         {"UnitListPage", "{}", "", "name", "", 's', "", "UnitInfoPage",
-         []() -> QCoro::Task<Expected> { co_return recordsOf(co_await UnitModel::loadList(1, {.pageSize = 20})); }},
+         []() -> QCoro::Task<Expected> {
+             LoadUnitArgs args{.pageSize = 20};
+             co_return recordsOf(co_await UnitModel::loadList(1, std::move(args)));
+         }},
         {"SubjectListPage", R"({"parCode": "10", "title": "结算账户"})", "base/subject/list", "name", "", 's', "",
          "SubjectInfoPage",
          []() -> QCoro::Task<Expected> {
@@ -140,7 +144,8 @@ const QList<ListCase> &cases() {
          "FinanceDetailPage",
          []() -> QCoro::Task<Expected> {
              FinanceModel m;
-             co_await m.getFinanceTotal({.startTime = daysBack(365), .endTime = TimeUtils::dayEnd(Clock::now())});
+             FinanceModel::TotalArgs args{.startTime = daysBack(365), .endTime = TimeUtils::dayEnd(Clock::now())};
+             co_await m.getFinanceTotal(std::move(args));
              Expected e = recordsOf(m.incomeList);
              e.rows += recordsOf(m.expenseList).rows;
              e.totals = Json{{"net", m.profit}};
@@ -149,7 +154,8 @@ const QList<ListCase> &cases() {
         {"GoodsListPage", R"({"mall": 0})", "base/goods/list", "name", "stock_qty", 'q', "stock_qty", "GoodsInfoPage",
          []() -> QCoro::Task<Expected> {
              GoodsListModel m;
-             const QList<GoodsListData> goods = co_await m.loadPageData(1, 20, {.getPrice = true, .showClass = true});
+             LoadPageArgs args{.getPrice = true, .showClass = true};
+             const QList<GoodsListData> goods = co_await m.loadPageData(1, 20, std::move(args));
              Expected e;
              for (const GoodsListData &g : goods)
                  e.rows.append(GoodsListModel::gridRow(g));
@@ -159,7 +165,8 @@ const QList<ListCase> &cases() {
          "GoodsInfoPage",
          []() -> QCoro::Task<Expected> {
              GoodsListModel m;
-             const QList<GoodsListData> goods = co_await m.loadPageData(1, 20, {.getPrice = true, .showClass = true});
+             LoadPageArgs args{.getPrice = true, .showClass = true};
+             const QList<GoodsListData> goods = co_await m.loadPageData(1, 20, std::move(args));
              Expected e;
              for (const GoodsListData &g : goods)
                  e.rows.append(GoodsListModel::gridRow(g));
@@ -169,7 +176,8 @@ const QList<ListCase> &cases() {
          "FinanceDetailPage",
          []() -> QCoro::Task<Expected> {
              FinanceModel m;
-             co_await m.getFinanceTotal({.startTime = daysBack(365), .endTime = TimeUtils::dayEnd(Clock::now())});
+             FinanceModel::TotalArgs args{.startTime = daysBack(365), .endTime = TimeUtils::dayEnd(Clock::now())};
+             co_await m.getFinanceTotal(std::move(args));
              Expected e = recordsOf(m.assetList);
              e.rows += recordsOf(m.liabilityList).rows;
              e.totals = Json{{"net", m.equity}};
