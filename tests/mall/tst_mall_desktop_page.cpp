@@ -67,7 +67,7 @@ struct DashHost {
     SandboxWorld &world() { return SandboxWorld::of(sb.server()); }
     int loads() { return int(requestsTo(sb, QStringLiteral("mall/desktop/info")).size()); }
     bool loaded() {
-        return QTest::qWaitFor([this] { return page && page->data() && !page->loading(); }, kelvo::test::kPatienceMs) && (QTest::qWait(30), true);
+        return QTest::qWaitFor([this] { return page && page->data() && !page->loading(); }, kelvo::test::kPatienceMs) && (QCoreApplication::processEvents(), true);
     }
     QString text(const char *name) {
         auto *t = page->findChild<SuperRichText *>(QLatin1String(name));

@@ -118,7 +118,7 @@ private Q_SLOTS:
             QTRY_VERIFY(ModalRoute::top() && !ModalRoute::top()->isClosed() && ModalRoute::top()->page()->isVisible());
             QTRY_COMPARE(DioUtils::pendingCalls(), 0);
             QCOMPARE(app.app->size(), QSize(390, 844));
-            QTest::qWait(100); // pictures decoded off the paint path
+            QTRY_VERIFY(gallery::notBlank(app.app->grab().toImage())); // painted
             save(app.app.get(), file + "_" + look);
             QPointer<ModalRoute> route(ModalRoute::top());
             QTest::keyClick(route, Qt::Key_Escape);

@@ -15,7 +15,7 @@ class TestPhoneBillShots : public QObject {
 
     static void save(QWidget *w, const QString &name) {
         QDir().mkpath(QStringLiteral("/tmp/shots-billpage"));
-        QTest::qWait(150);
+        QTRY_VERIFY(gallery::notBlank(w->grab().toImage())); // painted
         const QImage img = w->grab().toImage();
         QVERIFY2(gallery::notBlank(img), qPrintable(name));
         QVERIFY(img.save(QStringLiteral("/tmp/shots-billpage/") + name + ".png"));

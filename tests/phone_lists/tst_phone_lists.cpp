@@ -547,7 +547,7 @@ class TestPhoneListShots : public QObject {
     Q_OBJECT
 
     void save(PhoneApp &app, const QString &name, bool dark) {
-        QTest::qWait(300);
+        QTRY_VERIFY(gallery::notBlank(app.app->grab().toImage())); // painted
         const QImage img = app.app->grab().toImage();
         QVERIFY(gallery::notBlank(img));
         QCOMPARE(img.size() / img.devicePixelRatio(), QSize(390, 844));

@@ -489,12 +489,12 @@ QList<QWidget *> GoodsBillForm::billButton() {
     if (bm.editable && bm.status == 0) {
         out << actionButton(bm.getActionName(0), [this] { (void)saveWithStatus(0); }, BillColor::draftButton(), plain);
         out << actionButton(bm.getActionName(1), [this] { (void)saveWithStatus(1); }, BillColor::firstButton(),
-                            {.fontSize = 14.2, .color = ThemeColor::highlight()},
+                            TST::content(ThemeColor::highlight()),
                             ships ? QString::fromUtf8(kPostHint) : QString());
     }
     if (ships && (bm.status == 0 || bm.status == 1))
         out << actionButton(bm.getActionName(2), [this] { (void)saveWithStatus(2); }, BillColor::secondButton(),
-                            {.fontSize = 14.2, .color = ThemeColor::text()}, QString::fromUtf8(kShipHint));
+                            TST::content(), QString::fromUtf8(kShipHint));
     return out;
 }
 

@@ -123,7 +123,7 @@ void BillLineCard::paintEvent(QPaintEvent *) {
         p.setPen(ls.color.value_or(ThemeColor::text()));
         p.drawText(la, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(lf).elidedText(left, Qt::ElideRight, la.width()));
     };
-    row(QRect(r.left(), r.top(), r.width(), half), t_.name, {.fontSize = 13.6, .fontWeight = 700, .color = t_.nameColor},
+    row(QRect(r.left(), r.top(), r.width(), half), t_.name, TST::labelBold(t_.nameColor),
         t_.amount, TST::amountBold(13.6));
     row(QRect(r.left(), r.top() + half, r.width(), r.height() - half), t_.skus, TST::note(), t_.qty, TST::note());
 }
@@ -920,7 +920,7 @@ QCoro::Task<> BillInfoPage::afterNewSave() {
     auto *panel = new QWidget;
     auto *l = new QVBoxLayout(panel);
     l->setContentsMargins(10, 10, 10, 0);
-    l->addWidget(textView(QStringLiteral("提示"), {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()}),
+    l->addWidget(textView(QStringLiteral("提示"), TST::contentBold()),
                  0, Qt::AlignHCenter);
     l->addWidget(new BillSaveOkWidget(bm()));
     auto asking = showTipsDialog<int>({.barrierDismissible = false, .textWidget = panel});

@@ -44,7 +44,7 @@ QWidget *labelled(const QString &label, const QString &figure) {
     // Written in full on one line: its column is never narrower than the
     // figure, the goods name gives up the room.
     auto *number = new SuperRichText({}, figure,
-                                     {.style = TextStyle{.fontSize = 12, .fontWeight = 700, .color = ThemeColor::text()},
+                                     {.style = TST::detailBold(),
                                       .maxLines = 1,
                                       .softWrap = false});
     number->setObjectName(QStringLiteral("rankFigure"));
