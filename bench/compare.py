@@ -19,14 +19,20 @@ NAME/100000, when --peer names it without a size).
 import argparse
 import json
 import os
+import re
 import statistics
 import subprocess
 
 
+# What Google Benchmark adds to a name: a fixed time or count, a warm-up, a
+# repetition count and timing by the process or the clock.
+SUFFIXES = r"(/min_time:[0-9.]+s?)?(/min_warmup_time:[0-9.]+s?)?(/iterations:[0-9]+)?(/repeats:[0-9]+)?" \
+    r"(/process_time)?(/real_time)?(/manual_time)?"
+
+
 def run_once(program, bench, min_time):
     out = subprocess.run(
-        # a warm-up and timing by the clock are in the name
-        [program, f"--benchmark_filter=^{bench}(/min_warmup_time:[0-9.]+)?(/process_time)?(/real_time)?$", "--benchmark_format=json",
+        [program, f"--benchmark_filter=^{bench}{SUFFIXES}$", "--benchmark_format=json",
          f"--benchmark_min_time={min_time}"],
         check=True, capture_output=True, text=True).stdout
     if not out.strip():
@@ -63,6 +69,14 @@ def main():
                 if res:
                     results.setdefault((bench, label), []).append(res)
         print(f"round {r + 1}/{args.rounds} done, load {loads[-1]:.1f}", flush=True)
+        if r == 0:
+            # a name that matches nothing would silently leave its row out
+            for bench in benches:
+                missing = [label for label, _ in programs if (bench, label) not in results]
+                if len(missing) == len(programs):
+                    print(f"no benchmark named {bench} in any program", flush=True)
+                elif missing:
+                    print(f"no benchmark named {bench} in {', '.join(missing)}", flush=True)
 
     print(f"\nload average (1 min) at the rounds' start: {', '.join(f'{l:.1f}' for l in loads)}")
     print(f"{'benchmark':32} {'program':10} {'cpu ms':>10} {'MB/s':>8} {'vs ' + programs[0][0]:>10}"
