@@ -6,6 +6,7 @@
 //   - every bill of the year to workbook bytes (rows built by the model and
 //     written), and its writing alone, beside bare libxlsxwriter writing the
 //     same cells; with goods lines too.
+#include "bench_main.h"
 #include "forms/form_routes_list.h"
 #include "clock/clock.h"
 #include "forms/report/statement/statement_detail_form.h"
@@ -187,10 +188,4 @@ BENCHMARK(BM_BareXlsxWriter)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KELVO_WIDGET_BENCH_MAIN()
