@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs benchmarks (CPU time) of one or more builds alternately, round after round, and
+"""Runs benchmarks (CPU time, the wall time beside it) of one or more builds alternately, round after round, and
 prints medians and ratios with the machine's load (the machine is shared, so
 only figures of the same run compare).
 
@@ -79,7 +79,7 @@ def main():
                     print(f"no benchmark named {bench} in {', '.join(missing)}", flush=True)
 
     print(f"\nload average (1 min) at the rounds' start: {', '.join(f'{l:.1f}' for l in loads)}")
-    print(f"{'benchmark':32} {'program':10} {'cpu ms':>10} {'MB/s':>8} {'vs ' + programs[0][0]:>10}"
+    print(f"{'benchmark':32} {'program':10} {'cpu ms':>10} {'wall ms':>10} {'MB/s':>8} {'vs ' + programs[0][0]:>10}"
           f"{'  vs peer' if args.peer else ''}  other")
     for bench in benches:
         for label, _ in programs:
@@ -90,14 +90,16 @@ def main():
             base = results.get((bench, programs[0][0]))
             ratio = statistics.median(x["ms"] for x in base) / ms if base else float("nan")
             mbs = [x["bytes_per_second"] / 1e6 for x in rows if "bytes_per_second" in x]
-            line = f"{bench:32} {label:10} {ms:10.2f} {statistics.median(mbs) if mbs else float('nan'):8.1f} {ratio:9.2f}x"
+            # the user waits for the wall time: work on other threads, or waiting on them, shows there
+            wall = statistics.median(x["wall_ms"] for x in rows)
+            line = f"{bench:32} {label:10} {ms:10.2f} {wall:10.2f} {statistics.median(mbs) if mbs else float('nan'):8.1f} {ratio:9.2f}x"
             if args.peer:
                 peer = results.get((peer_of(bench, args.peer), label))
                 if peer:
                     # per round, the peer's time over ours: above 1 is faster than the peer
                     per = [p["ms"] / x["ms"] for x, p in zip(rows, peer)]
                     line += f" {statistics.median(per):7.2f}x"
-            others = sorted({k for x in rows for k in x} - {"ms", "bytes_per_second", "items_per_second"})
+            others = sorted({k for x in rows for k in x} - {"ms", "wall_ms", "bytes_per_second", "items_per_second"})
             line += "  " + " ".join(f"{k}={statistics.median(x[k] for x in rows if k in x):.4g}" for k in others)
             print(line)
 
