@@ -131,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(at >= 0);
         QCOMPARE(rows[at], QStringLiteral("六月特价\n┋2026-03-01 ~ 2026-03-10┋"));
         EditorHost::pickRow(s, at);
-        QCOMPARE(page->tileText()->text(), QStringLiteral("六月特价\n2026-03-01~2026-03-10"));
+        QTRY_COMPARE(page->tileText()->text(), QStringLiteral("六月特价\n2026-03-01~2026-03-10"));
         // the list is held: a second opening asks nothing
         drive::click(page->tile());
         QVERIFY(EditorHost::sheet());
