@@ -312,6 +312,8 @@ struct Run {
     int nextBillId = 50001;
     int nextPartId = 100001;
     QHash<int, int> numbers;     // last running number per bill type
+    // Wall-clock times as the bills write them, kept in UTC: local times would
+    // ask the time zone (and stat its file) on every step of the year.
     QDateTime start;             // the moment the sandbox starts: no bill of today is later
     QDateTime clock;             // the time of the bill posted last
     int perDay = 10;             // about how many bills a day holds
@@ -910,10 +912,10 @@ struct Stamp {
 // those of the start day no later than the start; `gap` is the share of the
 // day's mean gap this bill leaves after the one before it, times two.
 QDateTime nextTime(Run &run, const QDate &day, double gap) {
-    QDateTime open(day, QTime(9, 0));
-    const QDateTime close = day == run.start.date() ? run.start : QDateTime(day, QTime(21, 0));
+    QDateTime open(day, QTime(9, 0), Qt::UTC);
+    const QDateTime close = day == run.start.date() ? run.start : QDateTime(day, QTime(21, 0), Qt::UTC);
     if (open >= close)
-        open = QDateTime(day, QTime(0, 0));
+        open = QDateTime(day, QTime(0, 0), Qt::UTC);
     if (!run.clock.isValid() || run.clock.date() != day || run.clock < open)
         run.clock = open;
     const qint64 step = std::max<qint64>(1, qint64(2 * gap * double(open.secsTo(close)) / run.perDay));
@@ -1080,9 +1082,9 @@ void spreadCustomerDates(Run &run) {
         if (bill.isValid() && day >= bill)
             day = bill.addDays(-1 - qint64((h >> 20) % 7));
         const QTime at(8 + int((h >> 40) % 10), int((h >> 48) % 60));
-        if (QDateTime(day, at) > run.start)
+        if (QDateTime(day, at, Qt::UTC) > run.start)
             day = day.addDays(-1);
-        (*p)["create_time"] = QDateTime(day, at).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+        (*p)["create_time"] = QDateTime(day, at, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
     }
 }
 
@@ -1313,7 +1315,7 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
     sandbox_generator::Run run(world_, trade ? trade->seed : 0x6B656C766F2D3232ull, today, scale);
     run.trade = trade;
     // No bill of the start day is later than the start.
-    run.start = QDateTime(today, Clock::now().time());
+    run.start = QDateTime(today, Clock::now().time(), Qt::UTC);
     run.perDay = std::max(4, scale.salesHi + 1 + 4 * scale.others);
     if (firm == SandboxWorld::Firm::large) {
         run.nextBillId = 1000001; // clear of the hand-written bills and of those the client saves
