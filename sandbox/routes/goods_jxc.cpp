@@ -19,7 +19,7 @@
 // or that posted lines moved in it (by business date), in base units, every
 // figure at cost and signed by its effect on stock, so that each row's opening
 // plus its movements is its closing stock, quantity and value, as the stock
-// list shows it at the period's end: purchases and their returns, sales and
+// list shows it at the period's end (the goods that moved first): purchases and their returns, sales and
 // their returns, transfers (both legs, which net out over the firm), and as
 // adjustments gains, losses, checks, assemblies and what the books revalued
 // (cost adjustments, stock run out held at the average). The opening is what
@@ -36,7 +36,7 @@ using sandbox_json::textOf;
 
 enum class Kind { purchase, sale, transfer, adjust };
 
-// One leg of a line on stock: its kind, base quantity and amount (to the cent), signed.
+// One leg of a line on stock: its kind, base quantity and value at cost, signed.
 struct Leg {
     Kind kind;
     int whseId;
@@ -47,12 +47,13 @@ struct Leg {
 double cents(double v) { return std::round(v * 100) / 100; }
 double tidy(double v) { return std::round(v * 1e6) / 1e6; }
 
-// The legs of a line at cost; none for the types that move no stock (orders, cost adjustments).
+// The legs of a line at cost; none for the types that move no stock (orders, cost
+// adjustments). Rounded where they are shown: a row's column, a bill's history row.
 template <class Visit>
 void legsOf(const Line &l, Visit visit) {
-    const double cost = cents(std::abs(l.costTotal));
+    const double cost = std::abs(l.costTotal);
     switch (l.typeId) {
-    case 1: visit(Leg{Kind::purchase, l.whseId, l.baseQty, cents(l.costTotal)}); break;
+    case 1: visit(Leg{Kind::purchase, l.whseId, l.baseQty, l.costTotal}); break;
     case 2: visit(Leg{Kind::purchase, l.whseId, -l.baseQty, -cost}); break;
     case 4: visit(Leg{Kind::sale, l.whseId, -l.baseQty, -cost}); break;
     case 5: visit(Leg{Kind::sale, l.whseId, l.baseQty, cost}); break;
@@ -60,7 +61,7 @@ void legsOf(const Line &l, Visit visit) {
         visit(Leg{Kind::transfer, l.whseId, -l.baseQty, -cost});
         visit(Leg{Kind::transfer, l.whseInId, l.baseQty, cost});
         break;
-    case 8: case 10: visit(Leg{Kind::adjust, l.whseId, l.baseQty, cents(l.costTotal)}); break;
+    case 8: case 10: visit(Leg{Kind::adjust, l.whseId, l.baseQty, l.costTotal}); break;
     case 9: visit(Leg{Kind::adjust, l.whseId, -l.baseQty, -cost}); break;
     case 11: {
         const double sign = l.product ? 1 : -1;
@@ -163,11 +164,15 @@ SandboxReply goodsJxcList(const SandboxRequest &r, const SandboxWorld &world) {
         h.finalValue += end.second;
     }
 
+    // The goods that moved first, then those only held, each by id.
     std::vector<int> ids;
     ids.reserve(held.size());
     for (const auto &entry : held)
         ids.push_back(entry.first);
-    std::sort(ids.begin(), ids.end());
+    std::sort(ids.begin(), ids.end(), [&figures](int a, int b) {
+        const bool movedA = figures.count(a) != 0, movedB = figures.count(b) != 0;
+        return movedA != movedB ? movedA : a < b;
+    });
 
     Json rows = Json::array();
     for (size_t i = size_t(page - 1) * size_t(pageSize); i < ids.size() && int(rows.size()) < pageSize; ++i) {

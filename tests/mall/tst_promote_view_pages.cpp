@@ -152,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(list && !list->isEmpty());
         const MallHomeData &last = list->last();
         QCOMPARE(last.typeId, Opt<int>(9));
-        QVERIFY(last.widget["name"] == Json("六月特价"));
+        QVERIFY(last.widget["name"] == Json(name.toStdString()));
         QCOMPARE(last.goodsCols, Opt<int>(2));
     }
 
