@@ -15,15 +15,14 @@
 //   GET report/goods_jxc/list     start_time, end_time ("yyyy-MM-dd HH:mm:ss.zzz"), grp_type, page,
 //                                 page_size, goods_id (optional), q (optional: code, name or barcode)
 //   GET report/goods_jxc/history  start_time, end_time, id (the goods), grp_index, page, page_size
-// The list has one row per goods that the warehouses held at the period's start
-// or that posted lines moved in it (by business date), in base units, every
-// figure at cost and signed by its effect on stock, so that each row's opening
-// plus its movements is its closing stock, quantity and value, as the stock
-// list shows it at the period's end (the goods that moved first): purchases and their returns, sales and
-// their returns, transfers (both legs, which net out over the firm), and as
-// adjustments gains, losses, checks, assemblies and what the books revalued
-// (cost adjustments, stock run out held at the average). The opening is what
-// the books held at the first second of the period.
+// The list has one row per goods that posted lines moved in the period (by business
+// date), in base units, every figure at cost and signed by its effect on stock, so
+// that each row's opening plus its movements is its closing stock, quantity and
+// value, as the stock list shows it at the period's end: purchases and their
+// returns, sales and their returns, transfers (both legs, which net out over the
+// firm), and as adjustments gains, losses, checks, assemblies and what the books
+// revalued (cost adjustments, stock run out held at the average). The opening is
+// what the books held at the first second of the period.
 // The history gives the lines' movements bill by bill (a transfer's two legs
 // apart). The books index their lines by day, so a period reads only its own days.
 namespace goods_jxc_routes {
@@ -154,25 +153,21 @@ SandboxReply goodsJxcList(const SandboxRequest &r, const SandboxWorld &world) {
     for (const auto &[goodsId, whseId] : books.holdings()) {
         if (!isShown(goodsId))
             continue;
+        if (!figures.count(goodsId))
+            continue;
         const auto up = books.heldAt(goodsId, whseId, startTime);
         const auto end = books.heldAt(goodsId, whseId, endTime);
-        if (up.first == 0 && end.first == 0 && !figures.count(goodsId))
-            continue;
         Held &h = held[goodsId];
         h.upQty += up.first;
         h.upValue += up.second;
         h.finalValue += end.second;
     }
 
-    // The goods that moved first, then those only held, each by id.
     std::vector<int> ids;
     ids.reserve(held.size());
     for (const auto &entry : held)
         ids.push_back(entry.first);
-    std::sort(ids.begin(), ids.end(), [&figures](int a, int b) {
-        const bool movedA = figures.count(a) != 0, movedB = figures.count(b) != 0;
-        return movedA != movedB ? movedA : a < b;
-    });
+    std::sort(ids.begin(), ids.end());
 
     Json rows = Json::array();
     for (size_t i = size_t(page - 1) * size_t(pageSize); i < ids.size() && int(rows.size()) < pageSize; ++i) {
