@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // The generated parts of a firm. Every number comes from one seeded sequence,
@@ -298,6 +299,8 @@ struct Scale {
     double otherShare = 1;   // the share of days with the other bills
 };
 
+const sg::Json *itemOf(const sg::Json &list, int id, const char *key = "id");
+
 // The state of one run of the generator.
 struct Run {
     Run(SandboxWorld &w, uint64_t seed, const QDate &day, Scale s) : world(w), rng{seed}, today(day), scale(s) {}
@@ -322,10 +325,31 @@ struct Run {
     QHash<int, QStringList> sold;        // serial goods → numbers sold and not returned
     int serialNo = 1;
     QHash<int, QDate> firstBill;         // partner → the day of its first bill
+    // What the year reads of a goods on every line, read from its record once.
+    struct Facts {
+        std::vector<sg::Sku> skus;
+        double prices[5] = {0, 0, 0, 0, 0}; // of its default spec, by level (1 cost … 4 VIP)
+        bool tracked = false;               // batches or serial numbers
+    };
+    std::unordered_map<int, Facts> facts;
+    const Facts &factsOf(int goodsId) {
+        auto it = facts.find(goodsId);
+        if (it != facts.end())
+            return it->second;
+        Facts f;
+        if (const sg::Json *g = world.goods().find(goodsId)) {
+            f.skus = sg::skusOf(*g);
+            f.tracked = g->value("batch_state", false) || g->value("sn_state", false);
+            const sg::Json *spec = itemOf(g->at("specs"), g->at("default_spec_id").get<int>());
+            for (int level = 1; spec && level <= 4; ++level)
+                f.prices[level] = spec->at("prices").value(std::to_string(level), 0.0);
+        }
+        return facts.emplace(goodsId, std::move(f)).first->second;
+    }
 };
 
 // The item of a list whose `key` is `id`, in place; null when none.
-const sg::Json *itemOf(const sg::Json &list, int id, const char *key = "id") {
+const sg::Json *itemOf(const sg::Json &list, int id, const char *key) {
     for (const auto &item : list) {
         const auto it = item.find(key);
         if (it != item.end() && it->is_number_integer() && it->get<int>() == id)
@@ -412,6 +436,8 @@ void track(Run &run, int typeId, int status, int whseId, int whseExId, const QDa
         std::erase_if(line.parts, [](const Line::Part &p) { return std::isnan(p.qty); });
     }
     for (Line &line : lines) {
+        if (!moving || !run.factsOf(line.goodsId).tracked)
+            continue;
         const sg::Json *g = w.goods().find(line.goodsId);
         const bool batches = g && g->value("batch_state", false);
         const bool serials = g && g->value("sn_state", false);
@@ -849,11 +875,10 @@ std::vector<Line> pickLines(Run &run, int count, int levelKey, int qtyLo, int qt
     std::vector<Line> lines;
     for (int i = 0; i < count; ++i) {
         const int id = run.rng.pick(run.goodsIds);
-        const sg::Json *g = run.world.goods().find(id);
-        const std::vector<sg::Sku> skus = sg::skusOf(*g);
+        const Run::Facts &facts = run.factsOf(id);
+        const std::vector<sg::Sku> &skus = facts.skus;
         Line line{id, {}, 0};
-        const sg::Json *spec = itemOf(g->at("specs"), g->at("default_spec_id").get<int>());
-        line.price = spec ? spec->at("prices").value(std::to_string(levelKey), 0.0) : 0.0;
+        line.price = levelKey >= 1 && levelKey <= 4 ? facts.prices[levelKey] : 0.0;
         const int n = std::min<int>(int(skus.size()), run.rng.range(1, run.scale.skusPerLine));
         const int start = run.rng.range(0, int(skus.size()) - n);
         for (int k = start; k < start + n; ++k)
