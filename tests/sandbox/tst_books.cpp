@@ -2,6 +2,7 @@
 #include "clock/clock.h"
 #include "sandbox_report.h"
 #include "support/test_registry.h"
+#include "world_costs.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -246,6 +247,8 @@ private Q_SLOTS:
     void generatedFirmBalances() {
         const auto w = SandboxWorld::make(SandboxWorld::Firm::large, Clock::today());
         checkFirm(*w);
+        const QStringList faults = world_costs::costFaults(*w);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 
         const auto &bills = w->bills().documents();
         QList<int> undo;
