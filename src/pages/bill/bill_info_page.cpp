@@ -494,6 +494,8 @@ void BillInfoPage::redraw() {
         }
         moneyColumn_->addWidget(buildMoneyLines());
     }
+    // The head grew or shrank with its new views: the list measures it again.
+    QCoreApplication::postEvent(list_->header(), new QEvent(QEvent::LayoutRequest));
     list_->reset(BillGroup::isGoods(typeId_) ? int(b.cartGoodsList.size()) : 0);
     footerProvider.refresh();
     rebuildButtons();
