@@ -132,8 +132,7 @@ private Q_SLOTS:
         QVERIFY(at >= 0);
         QCOMPARE(rows[at], name + QStringLiteral("\n┋2026-03-01 ~ 2026-03-10┋"));
         EditorHost::pickRow(s, at);
-        QTRY_COMPARE(page->tileText()->text(), name + QStringLiteral("
-2026-03-01~2026-03-10"));
+        QTRY_COMPARE(page->tileText()->text(), name + QStringLiteral("\n2026-03-01~2026-03-10"));
         // the list is held: a second opening asks nothing
         drive::click(page->tile());
         QVERIFY(EditorHost::sheet());
