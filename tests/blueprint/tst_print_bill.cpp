@@ -323,9 +323,14 @@ private slots:
         bar->setValue(bar->maximum());
         QTRY_VERIFY(page->isLoading);
         drive::press(page->tabs().at(1));
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading && pages(t).size() == 3, kelvo::test::kPatienceMs);
-        QTRY_COMPARE(page->billList.size(), 5);
-        QCOMPARE(page->sheets().size(), 5);
+        // Once in, the list starts again from its first page (a short template's
+        // sheets may then fill the view and ask for the next page).
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading && pages(t).size() >= 3, kelvo::test::kPatienceMs);
+        QCOMPARE(pages(t).mid(0, 3), (QStringList{"1/5", "2/5", "1/5"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading && page->billList.size() >= 5 && page->sheets().size() == page->billList.size(),
+                                 kelvo::test::kPatienceMs);
+        for (const BatchPrintBillData &bill : page->billList)
+            QVERIFY(!PrintModel::instance().billRows(int(bill.id.value_or(0))).isEmpty());
         QCOMPARE(page->template_->id, page->templateList.at(1).id);
     }
 
