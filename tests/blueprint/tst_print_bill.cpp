@@ -4,6 +4,7 @@
 #include "print/edit/print_edit_template_page.h"
 #include "print/print_bill_page.h"
 #include "print/print_scan_page.h"
+#include "sandbox_data.h"
 #include "sandbox_world.h"
 #include "support/gallery.h"
 #include "util/firm.h"
@@ -253,6 +254,64 @@ private slots:
         QVERIFY(lines.size() > 2);
         QCOMPARE(bench.fake.received.value(address).first(), PrinterDriver::receiptBytes(Json::object(), lines));
         QVERIFY(bench.ui.questions.isEmpty());
+    }
+
+    // A template's picture row (the firm's logo on the 80 mm receipt) is
+    // fetched from the object store and its dots go to the printer; one that
+    // cannot be had prints as blank room of the row's width, the rest going on.
+    void pictureRow_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("in the store") << true;
+        QTest::newRow("gone") << false;
+    }
+    void pictureRow() {
+        QFETCH(bool, stored);
+        BillTab t(false);
+        PrinterBench bench;
+        QVERIFY(bench.listen());
+        storePrinter(QStringLiteral("receiptPrinter"), receiptPrinter());
+        const QString logo = QString::fromStdString(sandboxData(QStringLiteral("other/firm_logo.json")).at("name").get<std::string>());
+        QVERIFY(t.sb.cos().contains(logo));
+        const QByteArray png = t.sb.cos().object(logo);
+        if (!stored)
+            t.sb.cos().remove({logo});
+        PrintBillPage *page = openSale(t);
+        QVERIFY(page);
+        QCOMPARE(page->template_->id.value_or(0), 101);
+        QWidget *print = printButtonReading(page, QStringLiteral("立即\n打印"));
+        QVERIFY(print);
+        drive::press(print);
+        const QString address = *receiptPrinter().address;
+        QTRY_COMPARE_WITH_TIMEOUT(bench.fake.received.value(address).size(), 1, kelvo::test::kPatienceMs);
+
+        const QList<PrintRowPtr> rows = PrintModel::instance().billRows(BM::inst().id);
+        PrintRowPtr picture;
+        for (const PrintRowPtr &r : rows)
+            if (r->templateRow->rowType() == QLatin1String("image"))
+                picture = r;
+        QVERIFY(picture);
+        QCOMPARE(picture->templateRow->data.rowImage.value_or(QString()), logo);
+        const QByteArray bytes = QByteArray::fromBase64(picture->imageBase64.toLatin1());
+        const double width = PrintModel::instance().maxImageWidth;
+        if (stored) {
+            QCOMPARE(bytes, png);
+        } else {
+            const QImage blank = QImage::fromData(bytes);
+            QCOMPARE(blank.width(), int(width) - 10);
+            QVERIFY(blank.height() > 0);
+            QCOMPARE(blank.pixelColor(blank.width() / 2, blank.height() / 2), QColor(Qt::white));
+        }
+        // The picture's dots are in what the printer got, before the lines after it.
+        const QByteArray sent = bench.fake.received.value(address).first();
+        const QByteArray one = PrinterDriver::receiptBytes(Json::object(), PrintBillPage::receiptLines({picture}, width));
+        const qsizetype at = one.indexOf("\x1dv0");
+        QVERIFY(at > 0);
+        const QByteArray raster = one.mid(at, one.lastIndexOf('\n') - at);
+        QVERIFY(raster.size() > 100);
+        // Dark dots of the logo; none of the blank.
+        QCOMPARE(std::any_of(raster.begin() + 8, raster.end(), [](char c) { return c != 0; }), stored);
+        QVERIFY(sent.contains(raster));
+        QVERIFY(sent.contains(gbText(QStringLiteral("打印时间"))));
     }
 
     // Ticked bills: pages of five as the preview scrolls, the question, then
