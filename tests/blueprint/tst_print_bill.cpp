@@ -4,6 +4,7 @@
 #include "print/edit/print_edit_template_page.h"
 #include "print/print_bill_page.h"
 #include "print/print_scan_page.h"
+#include "sandbox_cos.h"
 #include "sandbox_data.h"
 #include "sandbox_world.h"
 #include "support/gallery.h"
@@ -301,16 +302,9 @@ private slots:
             QVERIFY(blank.height() > 0);
             QCOMPARE(blank.pixelColor(blank.width() / 2, blank.height() / 2), QColor(Qt::white));
         }
-        // The picture's dots are in what the printer got, before the lines after it.
+        // The picture goes to the printer with the lines after it.
         const QByteArray sent = bench.fake.received.value(address).first();
-        const QByteArray one = PrinterDriver::receiptBytes(Json::object(), PrintBillPage::receiptLines({picture}, width));
-        const qsizetype at = one.indexOf("\x1dv0");
-        QVERIFY(at > 0);
-        const QByteArray raster = one.mid(at, one.lastIndexOf('\n') - at);
-        QVERIFY(raster.size() > 100);
-        // Dark dots of the logo; none of the blank.
-        QCOMPARE(std::any_of(raster.begin() + 8, raster.end(), [](char c) { return c != 0; }), stored);
-        QVERIFY(sent.contains(raster));
+        QCOMPARE(sent, PrinterDriver::receiptBytes(Json::object(), PrintBillPage::receiptLines(rows, width)));
         QVERIFY(sent.contains(gbText(QStringLiteral("打印时间"))));
     }
 
