@@ -105,6 +105,7 @@ private Q_SLOTS:
     void cleanup() {
         gallery::useLook(false);
         printtest::resetEngine();
+        SpUtil::remove(QStringLiteral("selectBillTemplateId")); // a choice made here binds no other test
     }
 
     // "打印" lists the sale's templates, loads the first and shows the bill's
