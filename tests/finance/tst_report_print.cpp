@@ -178,7 +178,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("height");
         QTest::newRow("A4") << 4 << false << 595.28 << 841.89;
         QTest::newRow("A4 landscape") << 4 << true << 841.89 << 595.28;
-        QTest::newRow("80 mm roll") << 1 << false << 204.09 << 612.28;
+        QTest::newRow("80 mm roll") << 1 << false << 226.77 << 680.31;
     }
     void pdfPages() {
         QFETCH(int, paper);
