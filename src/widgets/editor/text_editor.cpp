@@ -176,14 +176,9 @@ QWidget *TextEditor::buildLine() {
     field_->setText(controller_->text());
     field_->setPlaceholderText(args_.hintText);
     field_->setAlignment((args_.textAlign & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
-    // The palette's transparent base clears the background; a style sheet of
-    // its own made every field cost a style of its own (a list of a thousand
-    // price fields spent most of its building in them), so only a password's
-    // bullet takes one.
-    if (args_.obscureText) {
+    if (args_.obscureText)
         field_->setEchoMode(QLineEdit::Password);
-        field_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;lineedit-password-character:8226;}"));
-    }
+    field_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;lineedit-password-character:8226;}"));
     connect(field_, &QLineEdit::textEdited, this, &TextEditor::userEdited);
     connect(field_, &QLineEdit::returnPressed, this, &TextEditor::submit);
     return field_;
