@@ -1041,8 +1041,10 @@ std::vector<Line> linesForAmount(Run &run, int typeId, double amount) {
                 taken[{1, line.goodsId, p.sku.specId, p.sku.sizeId, p.sku.colorId}] += p.qty;
                 qty += p.qty;
             }
+            // at the cent, as every other price: a price of more places gave the
+            // bill's SKU parts, rows and total cents apart
             if (last)
-                line.price = std::round(share / qty * 1e6) / 1e6;
+                line.price = std::max(0.01, std::round(share / qty * 100) / 100);
             sum += qty * line.price;
             lines.push_back(std::move(line));
             break;
@@ -1084,9 +1086,8 @@ sg::Json handWrittenBill(Run &run, const HandWritten &h) {
     const double finalTotal = b.value("final_total", 0.0);
     sg::Json bill = makeBill(run, typeId, h.day, b.value("status", 1), b.value("tp_id", 0), 1, 0, typeId == 1 ? 3 : 2,
                              linesForAmount(run, typeId, finalTotal), b.value("cash_money", 0.0));
-    bill["total"] = finalTotal;
-    bill["final_total"] = finalTotal;
-    bill["cash_money"] = b.value("cash_money", 0.0);
+    // Its total is its lines' own, within cents of the written amount: a bill
+    // whose total is not its lines' spreads fractions of a cent over them.
     bill["settle"] = b.value("settle", 0);
     return bill;
 }

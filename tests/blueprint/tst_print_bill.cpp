@@ -1,4 +1,5 @@
 #include "blueprint_fixture.h"
+#include "network/dio_utils.h"
 #include "model/print/print_model.h"
 #include "phone/phone_bills_fixture.h"
 #include "print/edit/print_edit_template_page.h"
@@ -464,7 +465,9 @@ private slots:
         storePrinter(QStringLiteral("receiptPrinter"), receiptPrinter());
         PrintBillPage *page = openSale(t);
         QVERIFY(page);
-        QTRY_COMPARE(page->tabs().size(), 5);
+        // the sale's templates of the firm, as many as the demo store holds
+        QTRY_VERIFY(page->tabs().size() >= 3 && DioUtils::pendingCalls() == 0);
+        const qsizetype tabCount = page->tabs().size();
         // The third template, so that preferring it moves it.
         drive::press(page->tabs().at(2));
         const qint64 chosen = page->templateList.at(2).id.value_or(0);
@@ -488,7 +491,7 @@ private slots:
             QTRY_COMPARE(page->templateList.first().id.value_or(0), chosen);
         } else if (entry == QStringLiteral("删除模板")) {
             QTRY_COMPARE(bench.ui.questions, QStringList{QStringLiteral("此模板中所有设置的数据都将删除，确认吗？")});
-            QTRY_COMPARE(page->tabs().size(), 4);
+            QTRY_COMPARE(page->tabs().size(), tabCount - 1);
             for (const TemplateListData &left : page->templateList)
                 QVERIFY(left.id.value_or(0) != chosen);
             QTRY_VERIFY(!topRoute() || !onTop(QStringLiteral("templateMenu")));

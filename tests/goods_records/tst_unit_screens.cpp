@@ -74,10 +74,10 @@ private Q_SLOTS:
         QTest::newRow("main and aux") << 1 << QStringList{"baseName=米", "auxName=匹"}
                                       << R"([{"id":0,"name":"米","rate":1},{"id":null,"name":"匹","rate":0}])" << "";
         QTest::newRow("aux missing") << 1 << QStringList{"baseName=米"} << "" << "副单位不能为空！";
-        QTest::newRow("specs, two of four") << 2 << QStringList{"baseName=瓶", "specName0=300ml", "specName2=600ml"}
+        QTest::newRow("specs, two of four") << 2 << QStringList{"baseName=罐", "specName0=300ml", "specName2=600ml"}
                                             << R"([{"id":null,"name":"300ml","rate":1},{"id":null,"name":"600ml","rate":1}])"
                                             << "";
-        QTest::newRow("specs, none") << 2 << QStringList{"baseName=瓶"} << "[]" << "";
+        QTest::newRow("specs, none") << 2 << QStringList{"baseName=罐"} << "[]" << "";
         QTest::newRow("packages") << 3 << QStringList{"baseName=包", "packName0=条", "packQty0=10", "packName1=箱"}
                                   << R"([{"id":0,"name":"包","rate":1.0},{"id":null,"name":"条","rate":"10"}])" << "";
         QTest::newRow("package of 0") << 3 << QStringList{"baseName=包", "packName0=条", "packQty0=0"}
