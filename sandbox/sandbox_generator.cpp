@@ -1041,12 +1041,31 @@ std::vector<Line> linesForAmount(Run &run, int typeId, double amount) {
                 taken[{1, line.goodsId, p.sku.specId, p.sku.sizeId, p.sku.colorId}] += p.qty;
                 qty += p.qty;
             }
-            // at the cent, as every other price: a price of more places gave the
-            // bill's SKU parts, rows and total cents apart
-            if (last)
-                line.price = std::max(0.01, std::round(share / qty * 100) / 100);
-            sum += qty * line.price;
-            lines.push_back(std::move(line));
+            if (!last) {
+                sum += qty * line.price;
+                lines.push_back(std::move(line));
+                break;
+            }
+            // The last line meets the amount to the cent at cent prices (a price
+            // of more places set the bill's SKU parts, rows and total cents apart):
+            // its pieces at the amount's share rounded down, one piece carrying the rest.
+            const qint64 shareCents = std::llround(share * 100);
+            const qint64 pieceCents = std::max<qint64>(1, shareCents / qint64(qty));
+            const qint64 restCents = shareCents - pieceCents * qint64(qty);
+            line.price = double(pieceCents) / 100;
+            if (restCents > 0) {
+                Line one = line;
+                one.parts = {line.parts.back()};
+                one.parts.front().qty = 1;
+                one.price = double(pieceCents + restCents) / 100;
+                if ((line.parts.back().qty -= 1) <= 0)
+                    line.parts.pop_back();
+                if (!line.parts.empty())
+                    lines.push_back(std::move(line));
+                lines.push_back(std::move(one));
+            } else {
+                lines.push_back(std::move(line));
+            }
             break;
         }
     }
@@ -1086,8 +1105,9 @@ sg::Json handWrittenBill(Run &run, const HandWritten &h) {
     const double finalTotal = b.value("final_total", 0.0);
     sg::Json bill = makeBill(run, typeId, h.day, b.value("status", 1), b.value("tp_id", 0), 1, 0, typeId == 1 ? 3 : 2,
                              linesForAmount(run, typeId, finalTotal), b.value("cash_money", 0.0));
-    // Its total is its lines' own, within cents of the written amount: a bill
-    // whose total is not its lines' spreads fractions of a cent over them.
+    bill["total"] = finalTotal;
+    bill["final_total"] = finalTotal;
+    bill["cash_money"] = b.value("cash_money", 0.0);
     bill["settle"] = b.value("settle", 0);
     return bill;
 }

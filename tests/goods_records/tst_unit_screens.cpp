@@ -125,7 +125,7 @@ private Q_SLOTS:
     // An edited unit: its specs fill the page and go back with their ids.
     void editedUnits() {
         Screen screen;
-        const UnitData packs = UnitData::fromJson(*screen.unitNamed(QStringLiteral("件")));
+        const UnitData packs = UnitData::fromJson(*screen.unitNamed(QStringLiteral("件"), QStringLiteral("箱")));
         {
             Editor ed(InfoAction::EDIT, packs);
             QCOMPARE(ed.page->packRows().size(), packs.specList.size() - 1);
