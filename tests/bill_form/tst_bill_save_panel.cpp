@@ -12,18 +12,24 @@ class TestBillSavePanel : public QObject {
 private slots:
     void savePanel_data() {
         QTest::addColumn<QString>("warns");
-        QTest::newRow("no warnings") << "";
-        QTest::newRow("a warning") << "T2401库存不足";
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("no warnings") << "" << false;
+        QTest::newRow("a warning") << "T2401库存不足" << false;
+        // Esc leaves the saved bill as 退出 does; a press beside the panel does not.
+        QTest::newRow("Esc") << "" << true;
     }
     void savePanel() {
         QFETCH(QString, warns);
+        QFETCH(bool, byEscape);
         billtest::setFirmDecimals();
         BM bm;
         bm.effectBill = {.code = QStringLiteral("XS121700001"), .tips = QStringLiteral("下单成功!"),
                          .warns = warns.isEmpty() ? std::nullopt : std::optional<QString>(warns)};
         HostWindow host;
-        auto *panel = new BillSaveOkWidget(bm);
-        auto opened = showTipsDialog<int>({.barrierDismissible = false, .textWidget = panel});
+        auto opened = BillSaveOkWidget::ask(bm);
+        QVERIFY(ModalRoute::top());
+        auto *panel = ModalRoute::top()->findChild<BillSaveOkWidget *>();
+        QVERIFY(panel);
         QCOMPARE(panel->findChild<SuperRichText *>("savedCode")->text(), QString("XS121700001"));
         QCOMPARE(panel->findChild<SuperRichText *>("savedTips")->text(), QString("下单成功!"));
         auto *shownWarns = panel->findChild<SuperRichText *>("savedWarns");
@@ -35,9 +41,16 @@ private slots:
                        BillSaveOkWidget::leave})
             texts << qobject_cast<SuperRichText *>(panel->button(r)->textWidget())->text();
         QCOMPARE(texts, (QStringList{" 查看单据", " 继续开单", " 单据中心", " 退出"}));
-        clickButton(panel->button(BillSaveOkWidget::billCentre));
+        if (byEscape) {
+            QTest::mouseClick(ModalRoute::top(), Qt::LeftButton, {}, QPoint(2, 2));
+            QVERIFY(!opened.isReady());
+            QVERIFY(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            clickButton(panel->button(BillSaveOkWidget::billCentre));
+        }
         QVERIFY(waitUntil([&] { return opened.isReady(); }));
-        QCOMPARE(QCoro::waitFor(opened), std::optional<int>(4));
+        QCOMPARE(QCoro::waitFor(opened), std::optional<int>(byEscape ? BillSaveOkWidget::leave : BillSaveOkWidget::billCentre));
     }
 
     // The chips of every warehouse holding the goods; a tap marks, a second unmarks.

@@ -1082,13 +1082,7 @@ QCoro::Task<> BillInfoPage::save(int status) {
 
 QCoro::Task<> BillInfoPage::afterNewSave() {
     QPointer<BillInfoPage> self(this);
-    auto *panel = new QWidget;
-    auto *l = new QVBoxLayout(panel);
-    l->setContentsMargins(10, 10, 10, 0);
-    l->addWidget(textView(QStringLiteral("提示"), TST::contentBold()),
-                 0, Qt::AlignHCenter);
-    l->addWidget(new BillSaveOkWidget(bm()));
-    auto asking = showTipsDialog<int>({.barrierDismissible = false, .textWidget = panel});
+    auto asking = BillSaveOkWidget::ask(bm());
     const std::optional<int> answer = co_await asking;
     if (!self)
         co_return;

@@ -192,7 +192,12 @@ QCoro::Task<std::any> detail::showTipsDialogAny(TipsArgs args) {
     }
     body->setMaximumWidth(400);
     auto *card = new DialogCard({body}, 10, Insets::all(10));
-    ModalRoute *route = ModalRoute::open(card, {.barrierDismissible = args.barrierDismissible});
+    ModalRouteArgs routeArgs{.barrierDismissible = args.barrierDismissible};
+    if (args.escapeAnswer.has_value()) {
+        routeArgs.escDismisses = true;
+        routeArgs.onEscape = [card, answer = args.escapeAnswer] { ModalRoute::closeOwn(card, answer); };
+    }
+    ModalRoute *route = ModalRoute::open(card, std::move(routeArgs));
     // The keys at once: an Enter right after the dialog came answers it.
     if (keys && keys->focusPolicy() != Qt::NoFocus)
         keys->setFocus(Qt::OtherFocusReason);

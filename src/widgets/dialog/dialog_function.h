@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <any>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -79,6 +80,8 @@ struct TipsArgs {
     std::optional<QString> content;
     QWidget *textWidget = nullptr; // given: the whole dialog, without title or button
     std::optional<QString> title;  // none: "提示"
+    // Given: Esc closes the dialog with this answer, though a press beside it does not.
+    std::any escapeAnswer;
 };
 
 namespace detail {

@@ -387,13 +387,7 @@ QCoro::Task<> BillFormState::saveBillOkProcess(std::optional<int> billId, std::f
                 onSavedBill(1);
             co_return;
         }
-        auto *panel = new QWidget;
-        auto *l = new QVBoxLayout(panel);
-        l->setContentsMargins(10, 10, 10, 0);
-        l->addWidget(textView(QStringLiteral("提示"), {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()}),
-                     0, Qt::AlignHCenter);
-        l->addWidget(new BillSaveOkWidget(bm));
-        auto asking = showTipsDialog<int>({.barrierDismissible = false, .textWidget = panel});
+        auto asking = BillSaveOkWidget::ask(bm);
         const std::optional<int> answer = co_await asking;
         if (!self || !answer)
             co_return;

@@ -3,6 +3,7 @@
 #include "model/bill/bill_model.h"
 #include "util/bill_theme.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/layout/flex_list.h"
 #include "widgets/text/super_rich_text.h"
@@ -55,4 +56,14 @@ BillSaveOkWidget::BillSaveOkWidget(const BM &bm, QWidget *parent) : QWidget(pare
 
 ExIconButton *BillSaveOkWidget::button(Result result) const {
     return findChild<ExIconButton *>(QStringLiteral("saveOk%1").arg(int(result)));
+}
+
+QCoro::Task<std::optional<int>> BillSaveOkWidget::ask(const BM &bm) {
+    auto *panel = new QWidget;
+    auto *l = new QVBoxLayout(panel);
+    l->setContentsMargins(10, 10, 10, 0);
+    l->addWidget(textView(QStringLiteral("提示"), TST::contentBold()), 0, Qt::AlignHCenter);
+    l->addWidget(new BillSaveOkWidget(bm));
+    co_return co_await showTipsDialog<int>(
+        {.barrierDismissible = false, .textWidget = panel, .escapeAnswer = int(leave)});
 }

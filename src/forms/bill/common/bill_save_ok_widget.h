@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 class BM;
 class ExIconButton;
@@ -16,4 +18,6 @@ public:
     enum Result { view = 1, next = 3, billCentre = 4, leave = 5 };
     // The button that answers `result`.
     ExIconButton *button(Result result) const;
+    // Shows the panel under "提示" over the window; Esc answers as 退出, a press beside it does nothing.
+    static QCoro::Task<std::optional<int>> ask(const BM &bm);
 };
