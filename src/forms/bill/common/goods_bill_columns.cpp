@@ -241,7 +241,7 @@ FormGridColumns getGoodsBillColumns(int typeId) {
     auto cartPrice = numberColumn("sku_cart_price", cartTitle, pricePlaces, 80, false, stockType && typeId != 12, false);
     cartPrice->cellPainter = cartPricePainter(masked);
     auto total = numberColumn("sku_total", QStringLiteral("金额"), totalPlaces, 80, stockType, trade, true);
-    auto discount = numberColumn("sku_discount", QStringLiteral("折扣率"), BillDecimals::discount(), 60, stockType,
+    auto discount = numberColumn("sku_discount", QStringLiteral("折扣率"), BillDecimals::discount(), 72, stockType,
                                  !trade, false);
     discount->formatter = discountText;
     auto round = numberColumn("sku_round", QStringLiteral("优惠"), totalPlaces, 60, stockType, !trade, true);
