@@ -13,6 +13,7 @@
 #include "widgets/editor/super_selector.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/list/lazy_list.h"
+#include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
 #include "widgets/widget_helpers.h"
 
@@ -102,8 +103,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<bool>("profit");
-        QTest::newRow("sales") << "销售" << kSaleList << QStringList{"page=1", "page_size=50", "desc=qty"} << true;
-        QTest::newRow("purchases") << "进货" << kPurList << QStringList{"page=1", "page_size=50", "desc="} << false;
+        QTest::newRow("sales") << "销售" << kSaleList << QStringList{"page=1", "page_size=1000", "desc=qty"} << true;
+        QTest::newRow("purchases") << "进货" << kPurList << QStringList{"page=1", "page_size=1000", "desc="} << false;
     }
     void menuOpensEachKind() {
         QFETCH(QString, kind);
@@ -125,6 +126,45 @@ private Q_SLOTS:
             QVERIFY(numberIn(c->rows()[0], "qty") >= numberIn(c->rows()[1], "qty"));
     }
 
+    // Before any scrolling, 合计 under 数量 and 金额 is what the period's lines
+    // less returns add up to in the books, and the last row counts every goods
+    // that has them.
+    void totalsOfTheWholeResult_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("back");
+        QTest::newRow("sales") << "销售" << 4 << 5;
+        QTest::newRow("purchases") << "进货" << 1 << 2;
+    }
+    void totalsOfTheWholeResult() {
+        QFETCH(QString, kind);
+        QFETCH(int, type);
+        QFETCH(int, back);
+        GoodsTotalListForm *form = h().openList(kind);
+        QVERIFY(form);
+        FormGridController *c = form->gridController();
+        const Period p{form->dateCombo()->start().date(), form->dateCombo()->end().date()};
+        const LineSums all = sumLines(sb(), p, type, back);
+        QSet<int> goods;
+        for (const SandboxBooks::Line &l : world(sb()).books().lines())
+            if (l.alive && (l.typeId == type || l.typeId == back) && p.holds(l.day()))
+                goods.insert(l.goodsId);
+        QVERIFY(!goods.isEmpty());
+        MosraGrid *view = form->grid()->grid();
+        view->flushChanges();
+        const auto footer = [&](const char *field) {
+            for (const MosraColumnPtr &col : c->columns())
+                if (col->field == QLatin1String(field))
+                    return view->footerText(*col).remove(',').toDouble();
+            return -1.0;
+        };
+        const double slack = 0.01 * goods.size(); // each row rounded to the cent
+        QVERIFY2(std::abs(footer("total") - all.amount) < slack, qPrintable(QString("%1 vs %2").arg(footer("total")).arg(all.amount)));
+        QVERIFY2(std::abs(footer("qty") - all.qty) < slack, qPrintable(QString("%1 vs %2").arg(footer("qty")).arg(all.qty)));
+        QCOMPARE(c->rows().size(), goods.size());
+        QCOMPARE(view->lastRowText(), QString("  共%1条数据").arg(goods.size()));
+    }
+
     // A pause in typing reloads page 1 with q after the sort; a period from the date control does too.
     void searchAndPeriodReloadFromPageOne() {
         GoodsTotalListForm *form = h().openList(QStringLiteral("销售"));
@@ -133,7 +173,7 @@ private Q_SLOTS:
         int before = loads();
         drive::typeText(field, QStringLiteral("T"));
         QVERIFY(reloadedAfter(form, before));
-        QCOMPARE(itemsOf(last()), (QStringList{"page=1", "page_size=50", "desc=qty", "q=T"}));
+        QCOMPARE(itemsOf(last()), (QStringList{"page=1", "page_size=1000", "desc=qty", "q=T"}));
 
         before = loads();
         drive::press(form->dateCombo()->menuButton());
@@ -143,7 +183,7 @@ private Q_SLOTS:
         drive::press(b);
         QVERIFY(reloadedAfter(form, before));
         const QString jan1 = QDate(Clock::today().year(), 1, 1).toString(Qt::ISODate);
-        QCOMPARE(itemsOf(last()), (QStringList{"page=1", "page_size=50", "desc=qty", "q=T", "start_time=" + jan1,
+        QCOMPARE(itemsOf(last()), (QStringList{"page=1", "page_size=1000", "desc=qty", "q=T", "start_time=" + jan1,
                                                "end_time=" + form->dateCombo()->end().date().toString(Qt::ISODate)}));
     }
 
@@ -197,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(filterClosed());
         QVERIFY(reloadedAfter(form, before));
         const QStringList sent = itemsOf(last());
-        QCOMPARE(sent.mid(0, 3), (QStringList{"page=1", "page_size=50", "desc=qty"}));
+        QCOMPARE(sent.mid(0, 3), (QStringList{"page=1", "page_size=1000", "desc=qty"}));
         for (const QString &k : keys) {
             const bool found = std::any_of(sent.begin(), sent.end(), [&](const QString &i) {
                 return k.contains(u'=') ? i == k : i.startsWith(k + u'=');

@@ -68,25 +68,18 @@ class TestStockQueryForm : public QObject {
 private Q_SLOTS:
     void cleanup() { custscreen::useLook(false); }
 
-    // Each filter reloads from page 1 with its key; scrolling adds the next page.
+    // Each filter reloads the whole result from page 1 with its key.
     void filtersReloadFromPageOne() {
         FirmHost h;
         StockQueryForm *form = openList(h);
         QVERIFY(form);
-        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=1&page_size=40&show_zero=true&desc=id");
-        QCOMPARE(form->controller()->rows().size(), 40);
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=1&page_size=1000&show_zero=true&desc=id");
+        QCOMPARE(form->controller()->rows().size(), qsizetype(world(h.sb).goods().all().size()));
 
-        GridDriver grid{form->grid()};
         qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
-        grid.scrollToEnd();
-        QVERIFY(reloaded(h, form, before));
-        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=2&page_size=40&show_zero=true&desc=id");
-        QCOMPARE(form->controller()->rows().size(), 80);
-
-        before = custtest::sent(h.sb, "GET", "report/stock/list").size();
         drive::press(form->zeroBox()->button());
         QVERIFY(reloaded(h, form, before));
-        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=1&page_size=40&show_zero=false&desc=id");
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=1&page_size=1000&show_zero=false&desc=id");
         for (const auto &row : form->controller()->rows())
             QVERIFY(stock_columns::numOf(*row, "stock_qty") != 0);
 
@@ -96,12 +89,12 @@ private Q_SLOTS:
         QVERIFY(reloaded(h, form, before));
         const int whse = form->whseMenu()->list().at(1).id.value_or(0);
         QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")),
-                 QString("page=1&page_size=40&whse_id=%1&show_zero=false&desc=id").arg(whse));
+                 QString("page=1&page_size=1000&whse_id=%1&show_zero=false&desc=id").arg(whse));
         QCOMPARE(form->whseMenu()->menu()->labelText(), form->whseMenu()->list().at(1).name.value_or(QString()));
         before = custtest::sent(h.sb, "GET", "report/stock/list").size();
         chooseWarehouse(form, 0);
         QVERIFY(reloaded(h, form, before));
-        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=1&page_size=40&show_zero=false&desc=id");
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=1&page_size=1000&show_zero=false&desc=id");
 
         before = custtest::sent(h.sb, "GET", "report/stock/list").size();
         QLineEdit *field = form->searchEditor()->editor()->field();
@@ -109,7 +102,7 @@ private Q_SLOTS:
         drive::typeText(field, "T2401");
         QVERIFY(reloaded(h, form, before));
         QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")),
-                 "page=1&page_size=40&barcode=T2401&show_zero=false&desc=id");
+                 "page=1&page_size=1000&barcode=T2401&show_zero=false&desc=id");
         QVERIFY(!form->controller()->rows().isEmpty());
         for (const auto &row : form->controller()->rows())
             QVERIFY(stock_columns::textOf(*row, "code").contains("T2401") ||
@@ -118,7 +111,7 @@ private Q_SLOTS:
     }
 
     // The footer's 库存 and 金额 are the exact sums of the rows shown, through
-    // appended pages, a sort, the grid's own filter and a reload.
+    // a sort, the grid's own filter and a reload.
     void footerSumsFollowTheRows() {
         FirmHost h;
         StockQueryForm *form = openList(h);
@@ -136,31 +129,17 @@ private Q_SLOTS:
             }
             return QString();
         };
-        QString fault = footerIsExact("page 1");
+        QString fault = footerIsExact("loaded");
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QVERIFY(shownSum(grid, "stock_total") != 0);
 
-        for (int page = 2; page <= 3; ++page) {
-            const qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
-            grid.scrollToEnd();
-            QVERIFY(reloaded(h, form, before));
-            QVERIFY(waitFor([&] { return grid.sm().refRows().length() == page * 40; }));
-            fault = footerIsExact("appended page");
-            QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        }
-
-        // 金额 sorted from its title: the same rows, the same sums; a page appended while sorted
+        // 金额 sorted from its title: the same rows, the same sums
         drive::click(grid.view(), Qt::LeftButton, {}, grid.view()->titleRect(*total)->center().toPoint());
         grid.settle();
         QCOMPARE(total->sort, MosraColumnSort::ascending);
         fault = footerIsExact("sorted");
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
-        grid.scrollToEnd();
-        QVERIFY(reloaded(h, form, before));
-        QVERIFY(waitFor([&] { return grid.sm().refRows().length() == 160; }));
-        fault = footerIsExact("appended while sorted");
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const qsizetype all = grid.sm().refRows().length();
 
         // the grid's own filter on 货号: the rows it keeps, then all of them again
         const QString code = stock_columns::textOf(*grid.sm().refRows().at(5), "code");
@@ -173,7 +152,7 @@ private Q_SLOTS:
         QTest::keyClicks(grid.view()->filterEditor(), code);
         QVERIFY(waitFor([&] {
             grid.settle();
-            return grid.sm().refRows().length() < 160 && !grid.sm().refRows().isEmpty();
+            return grid.sm().refRows().length() < all && !grid.sm().refRows().isEmpty();
         }));
         fault = footerIsExact("filtered");
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
@@ -181,30 +160,30 @@ private Q_SLOTS:
         QTest::keyClick(grid.view()->filterEditor(), Qt::Key_Backspace);
         QVERIFY(waitFor([&] {
             grid.settle();
-            return grid.sm().refRows().length() == 160;
+            return grid.sm().refRows().length() == all;
         }));
         fault = footerIsExact("filter cleared");
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         grid.sm().setShowColumnFilter(false);
 
         // a reload: only the new rows count
-        before = custtest::sent(h.sb, "GET", "report/stock/list").size();
+        const qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
         drive::press(form->zeroBox()->button());
         QVERIFY(reloaded(h, form, before));
-        QVERIFY(waitFor([&] { return grid.sm().refRows().length() == 40; }));
+        QVERIFY(waitFor([&] { return grid.sm().refRows().length() < all; }));
         fault = footerIsExact("reloaded");
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
-    // A refused page adds no rows and says why.
+    // A refused load shows no rows (no total of a part) and says why.
     void refusedPageAddsNothing() {
         FirmHost h;
         StockQueryForm *form = openList(h);
         h.sb.server().answerNext("GET", "report/stock/list", SandboxReply::refusal("库存服务繁忙"));
         const qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
-        GridDriver{form->grid()}.scrollToEnd();
+        drive::press(form->zeroBox()->button());
         QVERIFY(reloaded(h, form, before));
-        QCOMPARE(form->controller()->rows().size(), 40);
+        QCOMPARE(form->controller()->rows().size(), 0);
         QVERIFY(h.toasted("库存服务繁忙"));
     }
 
