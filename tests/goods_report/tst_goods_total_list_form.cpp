@@ -103,8 +103,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<bool>("profit");
-        QTest::newRow("sales") << "销售" << kSaleList << QStringList{"page=1", "page_size=1000", "desc=qty"} << true;
-        QTest::newRow("purchases") << "进货" << kPurList << QStringList{"page=1", "page_size=1000", "desc="} << false;
+        QTest::newRow("sales") << "销售" << kSaleList << QStringList{"page=1", "page_size=50", "desc=qty"} << true;
+        QTest::newRow("purchases") << "进货" << kPurList << QStringList{"page=1", "page_size=50", "desc="} << false;
     }
     void menuOpensEachKind() {
         QFETCH(QString, kind);
@@ -161,7 +161,7 @@ private Q_SLOTS:
         const double slack = 0.01 * goods.size(); // each row rounded to the cent
         QVERIFY2(std::abs(footer("total") - all.amount) < slack, qPrintable(QString("%1 vs %2").arg(footer("total")).arg(all.amount)));
         QVERIFY2(std::abs(footer("qty") - all.qty) < slack, qPrintable(QString("%1 vs %2").arg(footer("qty")).arg(all.qty)));
-        QCOMPARE(c->rows().size(), goods.size());
+        QCOMPARE(c->rows().size(), std::min<qsizetype>(50, goods.size())); // the first page only
         QCOMPARE(view->lastRowText(), QString("  共%1条数据").arg(goods.size()));
     }
 
@@ -173,7 +173,7 @@ private Q_SLOTS:
         int before = loads();
         drive::typeText(field, QStringLiteral("T"));
         QVERIFY(reloadedAfter(form, before));
-        QCOMPARE(itemsOf(last()), (QStringList{"page=1", "page_size=1000", "desc=qty", "q=T"}));
+        QCOMPARE(itemsOf(last()), (QStringList{"page=1", "page_size=50", "desc=qty", "q=T"}));
 
         before = loads();
         drive::press(form->dateCombo()->menuButton());
@@ -183,7 +183,7 @@ private Q_SLOTS:
         drive::press(b);
         QVERIFY(reloadedAfter(form, before));
         const QString jan1 = QDate(Clock::today().year(), 1, 1).toString(Qt::ISODate);
-        QCOMPARE(itemsOf(last()), (QStringList{"page=1", "page_size=1000", "desc=qty", "q=T", "start_time=" + jan1,
+        QCOMPARE(itemsOf(last()), (QStringList{"page=1", "page_size=50", "desc=qty", "q=T", "start_time=" + jan1,
                                                "end_time=" + form->dateCombo()->end().date().toString(Qt::ISODate)}));
     }
 
@@ -237,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(filterClosed());
         QVERIFY(reloadedAfter(form, before));
         const QStringList sent = itemsOf(last());
-        QCOMPARE(sent.mid(0, 3), (QStringList{"page=1", "page_size=1000", "desc=qty"}));
+        QCOMPARE(sent.mid(0, 3), (QStringList{"page=1", "page_size=50", "desc=qty"}));
         for (const QString &k : keys) {
             const bool found = std::any_of(sent.begin(), sent.end(), [&](const QString &i) {
                 return k.contains(u'=') ? i == k : i.startsWith(k + u'=');

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <cmath>
 
 using namespace stocktest;
 
@@ -52,18 +53,36 @@ int rowOfGoods(FormGridController *c, int goodsId) {
 // A figure as the grid writes it, read back as a number.
 double figure(QString text) { return text.remove(QLatin1Char(',')).toDouble(); }
 
-// Every goods' stock in base units, all warehouses, from the sandbox's store.
-double worldStock(const SandboxWorld &w) {
-    double sum = 0;
-    for (const auto &g : w.goods().all())
-        sum += baseQty(w, w.stock(), g.value("id", 0), 0);
-    return sum;
-}
-
-// A goods with stock in a warehouse, and that warehouse.
-std::pair<int, int> goodsInStock(const SandboxWorld &w) {
+// Every goods' stock in base units and its value, all warehouses, from the
+// sandbox's store and books; and how many goods hold stock.
+struct WorldStock {
+    double qty = 0, total = 0;
+    qsizetype held = 0;
+};
+WorldStock worldStock(const SandboxWorld &w) {
+    WorldStock out;
     for (const auto &g : w.goods().all()) {
         const int id = g.value("id", 0);
+        if (!w.stock().holdsAny(0, id))
+            continue;
+        const double qty = baseQty(w, w.stock(), id, 0);
+        out.qty += qty;
+        out.total += sandboxStockValue(w, id, 0).total;
+        out.held += qty != 0;
+    }
+    return out;
+}
+
+// A figure rounded to the places its column shows.
+double shownRound(const MosraColumn &c, double v) {
+    const double scale = std::pow(10.0, c.type->asDouble().decimalPoint);
+    return std::round(v * scale) / scale;
+}
+
+// A goods of the loaded rows with stock in a warehouse, and that warehouse.
+std::pair<int, int> goodsInStock(const SandboxWorld &w, FormGridController *c) {
+    for (const MosraRowPtr &row : c->rows()) {
+        const int id = stock_columns::intOf(*row, "id");
         for (const SandboxStock::Sku &s : w.stock().skus(0, id))
             if (s.qty >= 2)
                 return {id, s.key.whseId};
@@ -97,9 +116,9 @@ private Q_SLOTS:
         StockQueryForm *form = openStockList(h);
         QVERIFY(form);
         SandboxWorld &w = world(h.sb);
-        const auto [goods, whse] = goodsInStock(w);
-        QVERIFY(goods);
         FormGridController *c = form->controller();
+        const auto [goods, whse] = goodsInStock(w, c);
+        QVERIFY(goods);
         const int row = rowOfGoods(c, goods);
         QVERIFY(row >= 0);
         GridDriver grid{form->grid()};
@@ -131,8 +150,9 @@ private Q_SLOTS:
                                   20000);
     }
 
-    // Before any scrolling, 合计 under 库存 is the stock of every goods in the
-    // world and the last row counts every goods listed.
+    // Before any scrolling (one page loaded), 合计 under 库存 and 金额 is the
+    // stock and value of every goods in the books and the last row counts
+    // every goods listed; without zero stock, the goods in stock.
     void totalsOfTheWholeResult() {
         FirmHost h;
         StockQueryForm *form = openStockList(h);
@@ -140,16 +160,22 @@ private Q_SLOTS:
         GridDriver grid{form->grid()};
         grid.settle();
         const SandboxWorld &w = world(h.sb);
+        const WorldStock whole = worldStock(w);
         const MosraColumnPtr qty = frameColumn(form->controller(), "stock_qty");
-        QCOMPARE(figure(grid.view()->footerText(*qty)), sandboxStockTidy(worldStock(w)));
+        const MosraColumnPtr total = frameColumn(form->controller(), "stock_total");
         const qsizetype goods = qsizetype(w.goods().all().size());
-        QCOMPARE(form->controller()->rows().size(), goods);
+        QVERIFY(goods > 40);
+        QCOMPARE(form->controller()->rows().size(), 40);
+        QCOMPARE(figure(grid.view()->footerText(*qty)), shownRound(*qty, whole.qty));
+        QCOMPARE(figure(grid.view()->footerText(*total)), shownRound(*total, whole.total));
         QCOMPARE(grid.view()->lastRowText(), QStringLiteral("  共%1条数据").arg(goods));
-        // the zero-stock switch: the goods in stock only, the same total
         drive::press(form->zeroBox()->button());
-        QTRY_VERIFY_WITH_TIMEOUT(!form->controller()->isLoading() && form->controller()->rows().size() < goods, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->controller()->isLoading() &&
+                                     grid.view()->lastRowText() == QStringLiteral("  共%1条数据").arg(whole.held),
+                                 20000);
         grid.settle();
-        QCOMPARE(figure(grid.view()->footerText(*qty)), sandboxStockTidy(worldStock(w)));
+        QCOMPARE(figure(grid.view()->footerText(*qty)), shownRound(*qty, whole.qty));
+        QCOMPARE(figure(grid.view()->footerText(*total)), shownRound(*total, whole.total));
     }
 
     // In the large firm at the window's size, every figure and goods number
@@ -162,6 +188,9 @@ private Q_SLOTS:
         QVERIFY(form);
         GridDriver grid{form->grid()};
         grid.settle();
+        // a page, not the catalogue of 100,000 goods
+        QVERIFY(custtest::sent(h.sb, "GET", "report/stock/list").size() <= 2);
+        QVERIFY(form->controller()->rows().size() <= 80);
         MosraGrid *view = grid.view();
         TextRecorder rec(view->size());
         {

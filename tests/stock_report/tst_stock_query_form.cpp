@@ -11,7 +11,10 @@
 #include "widgets/editor/text_editor.h"
 #include "widgets/tabBar/text_tab_bar.h"
 
+#include "sandbox_stock_report.h"
+
 #include <QLineEdit>
+#include <cmath>
 
 using namespace stocktest;
 
@@ -27,6 +30,30 @@ double shownSum(const GridDriver &grid, const QString &field) {
     return sum.toDouble();
 }
 
+// The whole result's stock and value over all warehouses, from the world's
+// books, rounded as the column shows them; with `heldOnly` and without it alike,
+// since a goods that holds nothing adds nothing.
+struct WholeStock {
+    double qty = 0, total = 0;
+    qint64 held = 0;
+};
+WholeStock wholeStock(const SandboxWorld &w) {
+    WholeStock out;
+    for (const auto &g : w.goods().all()) {
+        const int id = g.value("id", 0);
+        if (!w.stock().holdsAny(0, id))
+            continue;
+        out.qty += baseQty(w, w.stock(), id, 0);
+        out.total += sandboxStockValue(w, id, 0).total;
+        if (baseQty(w, w.stock(), id, 0) != 0)
+            ++out.held;
+    }
+    return out;
+}
+
+// A figure as the grid writes it, read back as a number.
+double figureOf(QString text) { return text.remove(QLatin1Char(',')).toDouble(); }
+
 MosraColumnPtr columnOf(StockQueryForm *form, const QString &field) {
     for (const MosraColumnPtr &c : form->controller()->columns())
         if (c->field == field)
@@ -37,8 +64,9 @@ MosraColumnPtr columnOf(StockQueryForm *form, const QString &field) {
 StockQueryForm *openList(FirmHost &h) {
     QCoro::waitFor(FormRoutes::inst().toNamed(QStringLiteral("StockQueryForm")));
     StockQueryForm *form = tabOf<StockQueryForm>(h);
-    if (form)
-        waitFor([&] { return !form->controller()->rows().isEmpty() && !form->controller()->isLoading(); });
+    // the first page shown, or no form to test
+    if (!form || !waitFor([&] { return !form->controller()->rows().isEmpty() && !form->controller()->isLoading(); }))
+        return nullptr;
     return form;
 }
 
@@ -68,18 +96,25 @@ class TestStockQueryForm : public QObject {
 private Q_SLOTS:
     void cleanup() { custscreen::useLook(false); }
 
-    // Each filter reloads the whole result from page 1 with its key.
+    // Each filter reloads from page 1 with its key; scrolling adds the next page.
     void filtersReloadFromPageOne() {
         FirmHost h;
         StockQueryForm *form = openList(h);
         QVERIFY(form);
-        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=1&page_size=1000&show_zero=true&desc=id");
-        QCOMPARE(form->controller()->rows().size(), qsizetype(world(h.sb).goods().all().size()));
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=1&page_size=40&show_zero=true&desc=id");
+        QCOMPARE(form->controller()->rows().size(), 40);
 
+        GridDriver grid{form->grid()};
         qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
+        grid.scrollToEnd();
+        QVERIFY(reloaded(h, form, before));
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=2&page_size=40&show_zero=true&desc=id");
+        QCOMPARE(form->controller()->rows().size(), 80);
+
+        before = custtest::sent(h.sb, "GET", "report/stock/list").size();
         drive::press(form->zeroBox()->button());
         QVERIFY(reloaded(h, form, before));
-        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=1&page_size=1000&show_zero=false&desc=id");
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=1&page_size=40&show_zero=false&desc=id");
         for (const auto &row : form->controller()->rows())
             QVERIFY(stock_columns::numOf(*row, "stock_qty") != 0);
 
@@ -89,12 +124,12 @@ private Q_SLOTS:
         QVERIFY(reloaded(h, form, before));
         const int whse = form->whseMenu()->list().at(1).id.value_or(0);
         QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")),
-                 QString("page=1&page_size=1000&whse_id=%1&show_zero=false&desc=id").arg(whse));
+                 QString("page=1&page_size=40&whse_id=%1&show_zero=false&desc=id").arg(whse));
         QCOMPARE(form->whseMenu()->menu()->labelText(), form->whseMenu()->list().at(1).name.value_or(QString()));
         before = custtest::sent(h.sb, "GET", "report/stock/list").size();
         chooseWarehouse(form, 0);
         QVERIFY(reloaded(h, form, before));
-        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=1&page_size=1000&show_zero=false&desc=id");
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")), "page=1&page_size=40&show_zero=false&desc=id");
 
         before = custtest::sent(h.sb, "GET", "report/stock/list").size();
         QLineEdit *field = form->searchEditor()->editor()->field();
@@ -102,7 +137,7 @@ private Q_SLOTS:
         drive::typeText(field, "T2401");
         QVERIFY(reloaded(h, form, before));
         QCOMPARE(joined(lastQuery(h.sb, "report/stock/list")),
-                 "page=1&page_size=1000&barcode=T2401&show_zero=false&desc=id");
+                 "page=1&page_size=40&barcode=T2401&show_zero=false&desc=id");
         QVERIFY(!form->controller()->rows().isEmpty());
         for (const auto &row : form->controller()->rows())
             QVERIFY(stock_columns::textOf(*row, "code").contains("T2401") ||
@@ -110,8 +145,10 @@ private Q_SLOTS:
                     stock_columns::textOf(*row, "barcode").contains("T2401"));
     }
 
-    // The footer's 库存 and 金额 are the exact sums of the rows shown, through
-    // a sort, the grid's own filter and a reload.
+    // Unfiltered, the footer's 库存 and 金额 and the last row's count are the
+    // whole result's, as the books give them, through appended pages, a sort
+    // and a reload; under the grid's own filter they are the exact sums of the
+    // rows it keeps.
     void footerSumsFollowTheRows() {
         FirmHost h;
         StockQueryForm *form = openList(h);
@@ -119,6 +156,24 @@ private Q_SLOTS:
         GridDriver grid{form->grid()};
         const MosraColumnPtr qty = columnOf(form, "stock_qty"), total = columnOf(form, "stock_total");
         QVERIFY(qty && total && qty->showTotal && total->showTotal);
+        const WholeStock whole = wholeStock(world(h.sb));
+        QVERIFY(whole.total != 0);
+        const qsizetype goods = qsizetype(world(h.sb).goods().all().size());
+        QVERIFY(goods > 160);
+        const auto footerIsWhole = [&](const char *step, qint64 count) {
+            grid.settle();
+            for (const auto &[c, expected] : {std::pair{qty, whole.qty}, std::pair{total, whole.total}}) {
+                const int places = c->type->asDouble().decimalPoint;
+                const double shown = figureOf(grid.view()->footerText(*c));
+                if (std::abs(shown - expected) > 0.5 * std::pow(10.0, -places))
+                    return QStringLiteral("%1, %2: %3 shown, %4 in the books")
+                        .arg(QLatin1String(step), c->field).arg(shown, 0, 'g', 17).arg(expected, 0, 'g', 17);
+            }
+            const QString counted = QStringLiteral("  共%1条数据").arg(count);
+            if (grid.view()->lastRowText() != counted)
+                return QStringLiteral("%1: \"%2\" shown, \"%3\" expected").arg(QLatin1String(step), grid.view()->lastRowText(), counted);
+            return QString();
+        };
         const auto footerIsExact = [&](const char *step) {
             grid.settle();
             for (const MosraColumnPtr &c : {qty, total}) {
@@ -129,19 +184,32 @@ private Q_SLOTS:
             }
             return QString();
         };
-        QString fault = footerIsExact("loaded");
+        QString fault = footerIsWhole("page 1", goods);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QVERIFY(shownSum(grid, "stock_total") != 0);
 
-        // 金额 sorted from its title: the same rows, the same sums
+        for (int page = 2; page <= 3; ++page) {
+            const qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
+            grid.scrollToEnd();
+            QVERIFY(reloaded(h, form, before));
+            QVERIFY(waitFor([&] { return grid.sm().refRows().length() == page * 40; }));
+            fault = footerIsWhole("appended page", goods);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+
+        // 金额 sorted from its title: the same sums; a page appended while sorted
         drive::click(grid.view(), Qt::LeftButton, {}, grid.view()->titleRect(*total)->center().toPoint());
         grid.settle();
         QCOMPARE(total->sort, MosraColumnSort::ascending);
-        fault = footerIsExact("sorted");
+        fault = footerIsWhole("sorted", goods);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        const qsizetype all = grid.sm().refRows().length();
+        qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
+        grid.scrollToEnd();
+        QVERIFY(reloaded(h, form, before));
+        QVERIFY(waitFor([&] { return grid.sm().refRows().length() == 160; }));
+        fault = footerIsWhole("appended while sorted", goods);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
-        // the grid's own filter on 货号: the rows it keeps, then all of them again
+        // the grid's own filter on 货号: the rows it keeps, then the whole result again
         const QString code = stock_columns::textOf(*grid.sm().refRows().at(5), "code");
         const MosraColumnPtr codeColumn = columnOf(form, "code");
         grid.sm().setShowColumnFilter(true);
@@ -152,7 +220,7 @@ private Q_SLOTS:
         QTest::keyClicks(grid.view()->filterEditor(), code);
         QVERIFY(waitFor([&] {
             grid.settle();
-            return grid.sm().refRows().length() < all && !grid.sm().refRows().isEmpty();
+            return grid.sm().refRows().length() < 160 && !grid.sm().refRows().isEmpty();
         }));
         fault = footerIsExact("filtered");
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
@@ -160,30 +228,31 @@ private Q_SLOTS:
         QTest::keyClick(grid.view()->filterEditor(), Qt::Key_Backspace);
         QVERIFY(waitFor([&] {
             grid.settle();
-            return grid.sm().refRows().length() == all;
+            return grid.sm().refRows().length() == 160;
         }));
-        fault = footerIsExact("filter cleared");
+        fault = footerIsWhole("filter cleared", goods);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         grid.sm().setShowColumnFilter(false);
 
-        // a reload: only the new rows count
-        const qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
+        // a reload without zero stock: the goods in stock, the same sums
+        before = custtest::sent(h.sb, "GET", "report/stock/list").size();
         drive::press(form->zeroBox()->button());
         QVERIFY(reloaded(h, form, before));
-        QVERIFY(waitFor([&] { return grid.sm().refRows().length() < all; }));
-        fault = footerIsExact("reloaded");
+        QVERIFY(waitFor([&] { return grid.sm().refRows().length() == std::min<qsizetype>(40, whole.held); }));
+        fault = footerIsWhole("reloaded", whole.held);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
-    // A refused load shows no rows (no total of a part) and says why.
+    // A refused page adds no rows and says why.
     void refusedPageAddsNothing() {
         FirmHost h;
         StockQueryForm *form = openList(h);
+        QVERIFY(form);
         h.sb.server().answerNext("GET", "report/stock/list", SandboxReply::refusal("库存服务繁忙"));
         const qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
-        drive::press(form->zeroBox()->button());
+        GridDriver{form->grid()}.scrollToEnd();
         QVERIFY(reloaded(h, form, before));
-        QCOMPARE(form->controller()->rows().size(), 0);
+        QCOMPARE(form->controller()->rows().size(), 40);
         QVERIFY(h.toasted("库存服务繁忙"));
     }
 
@@ -191,6 +260,8 @@ private Q_SLOTS:
     void rowOpensTheStockOfItsGoods() {
         FirmHost h;
         StockQueryForm *form = openList(h);
+        QVERIFY(form);
+        QVERIFY(form->controller()->rows().size() > 2);
         GridDriver grid{form->grid()};
         const MosraRowPtr row = form->controller()->rows().at(2);
         const QString name = stock_columns::textOf(*row, "name");

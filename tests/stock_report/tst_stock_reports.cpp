@@ -192,7 +192,7 @@ private Q_SLOTS:
         FirmHost h;
         auto *form = openRoute<StockWarnListForm>(h, "StockWarnListForm");
         QVERIFY(form);
-        QCOMPARE(joined(lastQuery(h.sb, "report/stock/warn")), "page=1&page_size=1000&warn_type=");
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/warn")), "page=1&page_size=40&warn_type=");
         GridDriver grid{form->grid()};
         // Until a short page, or the empty one after full pages (which leaves the last page open).
         for (qsizetype had = -1; !form->controller()->isLastPage() && form->controller()->rows().size() != had;) {
@@ -219,13 +219,13 @@ private Q_SLOTS:
         chooseWarehouse(form->whseMenu(), 1);
         QVERIFY(answered(h, form->controller(), "report/stock/warn", before));
         const int whse = form->whseMenu()->list().at(1).id.value_or(0);
-        QCOMPARE(joined(lastQuery(h.sb, "report/stock/warn")), QString("page=1&page_size=1000&warn_type=&whse_id=%1").arg(whse));
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/warn")), QString("page=1&page_size=40&warn_type=&whse_id=%1").arg(whse));
         for (const auto &row : form->controller()->rows())
             QCOMPARE(intOf(*row, "whse_id"), whse);
         before = sentTo(h, "report/stock/warn");
         chooseWarehouse(form->whseMenu(), 0);
         QVERIFY(answered(h, form->controller(), "report/stock/warn", before));
-        QCOMPARE(joined(lastQuery(h.sb, "report/stock/warn")), "page=1&page_size=1000&warn_type=");
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/warn")), "page=1&page_size=40&warn_type=");
     }
 
     // A double click opens "<name>库存详情" on that goods and warehouse.
@@ -278,7 +278,7 @@ private Q_SLOTS:
         const SandboxWorld &food = SandboxWorld::of(h.sb.server(), SandboxWorld::Firm::food);
         auto *form = openRoute<BatchExpQueryForm>(h, "BatchExpQueryForm");
         QVERIFY(form);
-        QCOMPARE(joined(lastQuery(h.sb, "report/stock/batch_exp")), "page=1&page_size=1000&exp_state=0");
+        QCOMPARE(joined(lastQuery(h.sb, "report/stock/batch_exp")), "page=1&page_size=40&exp_state=0");
         GridDriver grid{form->grid()};
         while (!form->controller()->isLastPage()) {
             const qsizetype before = sentTo(h, "report/stock/batch_exp");
@@ -317,7 +317,7 @@ private Q_SLOTS:
         drive::typeText(field, batch);
         QVERIFY(answered(h, form->controller(), "report/stock/batch_exp", before));
         QCOMPARE(joined(lastQuery(h.sb, "report/stock/batch_exp")),
-                 "page=1&page_size=1000&exp_state=0&batch_str=" + batch);
+                 "page=1&page_size=40&exp_state=0&batch_str=" + batch);
         for (const auto &row : form->controller()->rows())
             QVERIFY(textOf(*row, "batch_code").contains(batch));
         const QString code = textOf(*rows[0], "goods_code");
@@ -327,7 +327,7 @@ private Q_SLOTS:
         drive::typeText(field, code);
         QVERIFY(answered(h, form->controller(), "report/stock/batch_exp", before));
         QCOMPARE(joined(lastQuery(h.sb, "report/stock/batch_exp")),
-                 "page=1&page_size=1000&exp_state=0&goods_str=" + code + "&batch_str=" + batch);
+                 "page=1&page_size=40&exp_state=0&goods_str=" + code + "&batch_str=" + batch);
         QVERIFY(!form->controller()->rows().isEmpty());
         for (const auto &row : form->controller()->rows())
             QCOMPARE(textOf(*row, "goods_code"), code);

@@ -119,12 +119,14 @@ void ReportFrame::build(ReportFrameArgs args) {
     grid_ = new FormGrid({.columns = args_.columns,
                           .mode = MosraGridMode::select,
                           .controller = ctrl_,
-                          .loadData = [self](int, int) -> QCoro::Task<QList<FormRecord>> {
+                          .loadData = [self](int page, int size) -> QCoro::Task<QList<FormRecord>> {
                               if (!self)
                                   return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
+                              if (self->args_.pageSize > 0)
+                                  return self->args_.query(page, size);
                               return self->loadWhole();
                           },
-                          .pageSize = 0,
+                          .pageSize = args_.pageSize,
                           .actions = args_.actions,
                           .showSum = true,
                           .saveConfigKey = args_.layoutKey,
@@ -135,8 +137,10 @@ void ReportFrame::build(ReportFrameArgs args) {
                               },
                           .onRefreshed =
                               [self] {
-                                  if (self)
-                                      fitFigures(self->grid_, self->args_.wholeFields);
+                                  if (!self)
+                                      return;
+                                  self->showWhole();
+                                  fitFigures(self->grid_, self->args_.wholeFields);
                               }},
                          this);
     root_->addWidget(grid_, 1);
@@ -146,6 +150,9 @@ void ReportFrame::reload() {
     stale_ = false;
     if (!grid_)
         return;
+    // the last result's totals are not the next one's
+    whole_.reset();
+    showWhole();
     auto reloading = ctrl_->buildGridData(true);
     Q_UNUSED(reloading);
 }
@@ -163,6 +170,21 @@ QCoro::Task<> ReportFrame::exportExcel(QString fileName, QList<QVariantList> lea
     co_await writing;
 }
 
+void ReportFrame::setWhole(QHash<QString, double> sums, qint64 count) {
+    whole_.emplace(std::move(sums), count);
+    showWhole();
+}
+
+void ReportFrame::showWhole() {
+    MosraGrid *view = grid_ ? grid_->grid() : nullptr;
+    if (!view)
+        return;
+    if (whole_)
+        view->setWholeResult(whole_->first, whole_->second);
+    else
+        view->clearWholeResult();
+}
+
 void ReportFrame::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     if (stale_)
@@ -172,7 +194,7 @@ void ReportFrame::showEvent(QShowEvent *e) {
 QCoro::Task<QList<FormRecord>> ReportFrame::loadWhole() {
     QPointer<ReportFrame> self(this);
     const FormGridLoader query = args_.query;
-    const int size = std::max(1, args_.pageSize);
+    const int size = 1000;
     QList<FormRecord> all;
     for (int page = 1;; ++page) {
         auto loading = query(page, size);

@@ -2,9 +2,11 @@
 
 #include "widgets/grid/form_grid/form_grid.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class SelectStockMenu;
@@ -13,13 +15,15 @@ class QVBoxLayout;
 
 struct ReportFrameArgs {
     FormGridColumns columns;
-    // One page of the result; the frame asks page after page until one comes back short.
+    // One page of the result. Paged (`pageSize` above 0): pages follow the
+    // scroll and the screen tells the whole result's sums and count with
+    // `setWhole`; else the frame asks page after page of 1000 until one comes back short.
     FormGridLoader query;
     // Where the column layout is kept.
     QString layoutKey;
     // The export's file name and the print's title (the screen's title when empty).
     QString exportName{};
-    int pageSize = 1000;
+    int pageSize = 0;
     // Text columns shown whole like figures (goods numbers, barcodes).
     QStringList wholeFields{};
     QList<ActionColumn> actions{ActionColumn::number};
@@ -29,8 +33,9 @@ struct ReportFrameArgs {
 };
 
 // The one frame of the report and stock lists: the title over its hint with
-// the screen's filters, then the grid. It loads the whole result before it
-// shows it, so the total row and the row count are those of the result; it
+// the screen's filters, then the grid. Its total row and row count are those
+// of the whole result: told by the service for a paged list, else summed over
+// the whole result loaded before it is shown; it
 // reloads on F5 and after a bill was posted, rolled back or deleted (at once
 // when shown, else when shown again); it widens every figure's column until
 // the figure fits; its export and print are the grid.
@@ -62,11 +67,14 @@ protected:
     // Builds the grid; the screen calls it last in its constructor.
     void build(ReportFrameArgs args);
     QVBoxLayout *column() const { return root_; }
+    // The whole result's sums by field and its row count, read from a page's reply.
+    void setWhole(QHash<QString, double> sums, qint64 count);
 
     void showEvent(QShowEvent *e) override;
 
 private:
     QCoro::Task<QList<FormRecord>> loadWhole();
+    void showWhole();
     QCoro::Task<> loadWarehouses(SelectStockMenu *menu);
 
     QString title_;
@@ -76,4 +84,5 @@ private:
     FormGridController *ctrl_ = nullptr;
     FormGrid *grid_ = nullptr;
     bool stale_ = false;
+    std::optional<std::pair<QHash<QString, double>, qint64>> whole_;
 };

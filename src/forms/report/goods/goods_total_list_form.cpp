@@ -73,6 +73,7 @@ GoodsTotalListForm::GoodsTotalListForm(QString totalType, std::optional<bool> to
                return self->loadPage(page, pageSize);
            },
            .layoutKey = QString::fromLatin1(kLayoutKey),
+           .pageSize = 50,
            .wholeFields = {QStringLiteral("code")},
            .onOpenRow = [self](const MosraRowPtr &row) {
                if (self)
@@ -102,17 +103,33 @@ QCoro::Task<QList<FormRecord>> GoodsTotalListForm::loadPage(int page, int pageSi
     if (isPurchase()) {
         auto loading = model_.getGoodsPurchaseList(page, pageSize, searchText_);
         const std::optional<GoodsPurListData> data = co_await loading;
-        if (self && data)
+        if (self && data) {
             for (const GoodsPurListDataLs &row : data->ls)
                 records << row.toJson();
+            if (page == 1)
+                self->showWholeOf(*data);
+        }
     } else {
         auto loading = model_.getGoodsSaleList(page, pageSize, searchText_);
         const std::optional<GoodsSaleListData> data = co_await loading;
-        if (self && data)
+        if (self && data) {
             for (const GoodsSaleListDataL &row : data->ls)
                 records << row.toJson();
+            if (page == 1)
+                self->showWholeOf(*data);
+        }
     }
     co_return records;
+}
+
+template <class Data>
+void GoodsTotalListForm::showWholeOf(const Data &data) {
+    QHash<QString, double> sums{{QStringLiteral("count"), data.bills.value_or(0)},
+                                {QStringLiteral("qty"), data.qty.value_or(0)},
+                                {QStringLiteral("total"), data.total.value_or(0)}};
+    if constexpr (requires { data.profit; })
+        sums.insert(QStringLiteral("profit"), data.profit.value_or(0));
+    setWhole(std::move(sums), data.count.value_or(0));
 }
 
 QCoro::Task<> GoodsTotalListForm::openFilter() {

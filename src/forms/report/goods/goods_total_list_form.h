@@ -34,6 +34,9 @@ public:
 
 private:
     QCoro::Task<QList<FormRecord>> loadPage(int page, int pageSize);
+    // The whole selection's totals and row count, told beside its first page.
+    template <class Data>
+    void showWholeOf(const Data &data);
     FormGridColumns buildColumns() const;
 
     QString totalType_;

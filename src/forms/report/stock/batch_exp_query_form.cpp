@@ -75,6 +75,7 @@ BatchExpQueryForm::BatchExpQueryForm(int expState, QWidget *parent)
                co_return co_await self->loadPage(page, pageSize);
            },
            .layoutKey = QStringLiteral("batch_exp_query_form"),
+           .pageSize = 40,
            .wholeFields = {QStringLiteral("goods_code"), QStringLiteral("batch_code")},
            .onOpenRow = [self](const MosraRowPtr &row) {
                if (self)
@@ -83,8 +84,12 @@ BatchExpQueryForm::BatchExpQueryForm(int expState, QWidget *parent)
 }
 
 QCoro::Task<QList<FormRecord>> BatchExpQueryForm::loadPage(int page, int pageSize) {
-    auto loading = StockModel::getBatchExpList(batchText_, expState_, goodsText_, page, pageSize, whseId_);
-    const QList<StockBatchExpData> rows = co_await loading;
+    QPointer<BatchExpQueryForm> self(this);
+    auto loading = StockModel::getBatchExpListPage(batchText_, expState_, goodsText_, page, pageSize, whseId_);
+    const ReportPage<StockBatchExpData> reply = co_await loading;
+    const QList<StockBatchExpData> &rows = reply.rows;
+    if (self && page == 1 && reply.count)
+        self->setWhole(reply.sums, *reply.count);
     QList<FormRecord> records;
     records.reserve(rows.size());
     const bool masked = !viewCostPrice();

@@ -69,6 +69,7 @@ StockQueryForm::StockQueryForm(QWidget *parent)
                return self->loadPage(page, pageSize);
            },
            .layoutKey = QStringLiteral("stock_query_form"),
+           .pageSize = 40,
            .wholeFields = {QStringLiteral("code"), QStringLiteral("barcode")},
            .onOpenRow = [self](const MosraRowPtr &row) {
                if (self)
@@ -77,8 +78,13 @@ StockQueryForm::StockQueryForm(QWidget *parent)
 }
 
 QCoro::Task<QList<FormRecord>> StockQueryForm::loadPage(int page, int pageSize) {
-    auto loading = StockModel::loadStockList(0, page, pageSize, searchText_, showZero_, QStringLiteral("id"), whseId_);
-    const QList<StockListData> rows = co_await loading;
+    QPointer<StockQueryForm> self(this);
+    auto loading =
+        StockModel::loadStockListPage(0, page, pageSize, searchText_, showZero_, QStringLiteral("id"), whseId_);
+    const ReportPage<StockListData> reply = co_await loading;
+    const QList<StockListData> &rows = reply.rows;
+    if (self && page == 1 && reply.count)
+        self->setWhole(reply.sums, *reply.count);
     QList<FormRecord> records;
     records.reserve(rows.size());
     const bool masked = !viewCostPrice();

@@ -56,6 +56,7 @@ StockWarnListForm::StockWarnListForm(const QString &warnType, QWidget *parent)
                co_return co_await self->loadPage(page, pageSize);
            },
            .layoutKey = QStringLiteral("stock_warn_list_form"),
+           .pageSize = 40,
            .wholeFields = {QStringLiteral("code")},
            .onOpenRow = [self](const MosraRowPtr &row) {
                if (self)
@@ -64,8 +65,12 @@ StockWarnListForm::StockWarnListForm(const QString &warnType, QWidget *parent)
 }
 
 QCoro::Task<QList<FormRecord>> StockWarnListForm::loadPage(int page, int pageSize) {
-    auto loading = StockModel::getWarnList(page, pageSize, warnType_, whseId_);
-    const QList<StockWarnListData> rows = co_await loading;
+    QPointer<StockWarnListForm> self(this);
+    auto loading = StockModel::getWarnListPage(page, pageSize, warnType_, whseId_);
+    const ReportPage<StockWarnListData> reply = co_await loading;
+    const QList<StockWarnListData> &rows = reply.rows;
+    if (self && page == 1 && reply.count)
+        self->setWhole(reply.sums, *reply.count);
     QList<FormRecord> records;
     records.reserve(rows.size());
     for (const StockWarnListData &row : rows)

@@ -264,6 +264,18 @@ void MosraGrid::setSumLabel(const std::optional<QString> &label) {
     update(parts_->layout[MosraStackName::sumTotalText].toAlignedRect());
 }
 
+void MosraGrid::setWholeResult(QHash<QString, double> sums, qint64 count) {
+    whole_.emplace(std::move(sums), count);
+    scheduleFrame();
+}
+
+void MosraGrid::clearWholeResult() {
+    if (!whole_)
+        return;
+    whole_.reset();
+    scheduleFrame();
+}
+
 QString MosraGrid::sumLabelText() const { return sumLabel_.value_or(QStringLiteral("合计：")); }
 
 // ---------------------------------------------------------------- frames
