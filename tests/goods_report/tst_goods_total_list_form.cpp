@@ -126,9 +126,9 @@ private Q_SLOTS:
             QVERIFY(numberIn(c->rows()[0], "qty") >= numberIn(c->rows()[1], "qty"));
     }
 
-    // Before any scrolling, 合计 under 数量 and 金额 is what the period's lines
-    // less returns add up to in the books, and the last row counts every goods
-    // that has them.
+    // Before any scrolling (one page of 50 loaded), 合计 under 数量 and 金额 is
+    // what the lines less returns add up to in the books, and the last row
+    // counts every goods that has them.
     void totalsOfTheWholeResult_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("type");
@@ -143,7 +143,9 @@ private Q_SLOTS:
         GoodsTotalListForm *form = h().openList(kind);
         QVERIFY(form);
         FormGridController *c = form->gridController();
-        const Period p{form->dateCombo()->start().date(), form->dateCombo()->end().date()};
+        // the first load names no period: the whole books
+        QVERIFY(!itemsOf(last(type == 1 ? kPurList : kSaleList)).join(u'&').contains(QStringLiteral("start_time")));
+        const Period p{QDate(1900, 1, 1), QDate(9999, 12, 31)};
         const LineSums all = sumLines(sb(), p, type, back);
         QSet<int> goods;
         for (const SandboxBooks::Line &l : world(sb()).books().lines())

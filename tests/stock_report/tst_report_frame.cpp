@@ -122,6 +122,11 @@ private Q_SLOTS:
         const int row = rowOfGoods(c, goods);
         QVERIFY(row >= 0);
         GridDriver grid{form->grid()};
+        // the goods' 库存 as shown; none while its row is not (a reload under way)
+        const auto shownStock = [&]() -> std::optional<double> {
+            const int at = rowOfGoods(c, goods);
+            return at < 0 ? std::nullopt : std::optional<double>(figure(grid.shown("stock_qty", at)));
+        };
         const double before = figure(grid.shown("stock_qty", row));
         QCOMPARE(before, baseQty(w, w.stock(), goods, 0));
         QVERIFY(postSale(goods, whse, 1, w));
@@ -136,7 +141,7 @@ private Q_SLOTS:
             StateNotify::inst().publish(kRefreshHomeBlock);
         }
         QTRY_VERIFY_WITH_TIMEOUT(custtest::sent(h.sb, "GET", "report/stock/list").size() > loads && !c->isLoading(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(figure(grid.shown("stock_qty", rowOfGoods(c, goods))), after, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownStock(), std::optional<double>(after), 20000);
 
         // hidden: no load until it shows again
         form->hide();
@@ -146,8 +151,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(custtest::sent(h.sb, "GET", "report/stock/list").size(), hidden);
         form->show();
-        QTRY_COMPARE_WITH_TIMEOUT(figure(grid.shown("stock_qty", rowOfGoods(c, goods))), baseQty(w, w.stock(), goods, 0),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownStock(), std::optional<double>(baseQty(w, w.stock(), goods, 0)), 20000);
     }
 
     // Before any scrolling (one page loaded), 合计 under 库存 and 金额 is the

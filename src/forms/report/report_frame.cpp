@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace report_frame {
 namespace {
@@ -123,7 +124,7 @@ void ReportFrame::build(ReportFrameArgs args) {
                               if (!self)
                                   return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
                               if (self->args_.pageSize > 0)
-                                  return self->args_.query(page, size);
+                                  return self->loadPaged(page, size);
                               return self->loadWhole();
                           },
                           .pageSize = args_.pageSize,
@@ -151,7 +152,9 @@ void ReportFrame::reload() {
     if (!grid_)
         return;
     // the last result's totals are not the next one's
+    ++generation_;
     whole_.reset();
+    told_.reset();
     showWhole();
     auto reloading = ctrl_->buildGridData(true);
     Q_UNUSED(reloading);
@@ -170,9 +173,22 @@ QCoro::Task<> ReportFrame::exportExcel(QString fileName, QList<QVariantList> lea
     co_await writing;
 }
 
-void ReportFrame::setWhole(QHash<QString, double> sums, qint64 count) {
-    whole_.emplace(std::move(sums), count);
-    showWhole();
+void ReportFrame::setWhole(QHash<QString, double> sums, qint64 count) { told_.emplace(std::move(sums), count); }
+
+QCoro::Task<QList<FormRecord>> ReportFrame::loadPaged(int page, int size) {
+    QPointer<ReportFrame> self(this);
+    const int generation = generation_;
+    auto loading = args_.query(page, size);
+    QList<FormRecord> rows = co_await loading;
+    if (!self)
+        co_return rows;
+    // What the screen was told as its page came; a page of an earlier load tells nothing now.
+    auto told = std::exchange(self->told_, std::nullopt);
+    if (told && page == 1 && generation == self->generation_) {
+        self->whole_ = std::move(told);
+        self->showWhole();
+    }
+    co_return rows;
 }
 
 void ReportFrame::showWhole() {

@@ -67,13 +67,15 @@ protected:
     // Builds the grid; the screen calls it last in its constructor.
     void build(ReportFrameArgs args);
     QVBoxLayout *column() const { return root_; }
-    // The whole result's sums by field and its row count, read from a page's reply.
+    // The whole result's sums by field and its row count, read from the reply
+    // of the page being loaded (kept when that is the current load's first page).
     void setWhole(QHash<QString, double> sums, qint64 count);
 
     void showEvent(QShowEvent *e) override;
 
 private:
     QCoro::Task<QList<FormRecord>> loadWhole();
+    QCoro::Task<QList<FormRecord>> loadPaged(int page, int size);
     void showWhole();
     QCoro::Task<> loadWarehouses(SelectStockMenu *menu);
 
@@ -84,5 +86,6 @@ private:
     FormGridController *ctrl_ = nullptr;
     FormGrid *grid_ = nullptr;
     bool stale_ = false;
-    std::optional<std::pair<QHash<QString, double>, qint64>> whole_;
+    std::optional<std::pair<QHash<QString, double>, qint64>> whole_, told_;
+    int generation_ = 0; // loads started by reload()
 };
