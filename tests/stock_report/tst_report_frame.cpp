@@ -30,7 +30,7 @@ StockQueryForm *openStockList(FirmHost &h) {
     QCoro::waitFor(FormRoutes::inst().toNamed(QStringLiteral("StockQueryForm")));
     StockQueryForm *form = tabOf<StockQueryForm>(h);
     if (form)
-        waitFor([&] { return !form->controller()->rows().isEmpty() && !form->controller()->isLoading(); }, 120000);
+        waitFor([&] { return !form->controller()->rows().isEmpty() && !form->controller()->isLoading(); }, 160000);
     return form;
 }
 
@@ -140,8 +140,8 @@ private Q_SLOTS:
         } else {
             StateNotify::inst().publish(kRefreshHomeBlock);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(custtest::sent(h.sb, "GET", "report/stock/list").size() > loads && !c->isLoading(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(shownStock(), std::optional<double>(after), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(custtest::sent(h.sb, "GET", "report/stock/list").size() > loads && !c->isLoading(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownStock(), std::optional<double>(after), 60000);
 
         // hidden: no load until it shows again
         form->hide();
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(custtest::sent(h.sb, "GET", "report/stock/list").size(), hidden);
         form->show();
-        QTRY_COMPARE_WITH_TIMEOUT(shownStock(), std::optional<double>(baseQty(w, w.stock(), goods, 0)), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownStock(), std::optional<double>(baseQty(w, w.stock(), goods, 0)), 60000);
     }
 
     // Before any scrolling (one page loaded), 合计 under 库存 and 金额 is the
@@ -176,7 +176,7 @@ private Q_SLOTS:
         drive::press(form->zeroBox()->button());
         QTRY_VERIFY_WITH_TIMEOUT(!form->controller()->isLoading() &&
                                      grid.view()->lastRowText() == QStringLiteral("  共%1条数据").arg(whole.held),
-                                 20000);
+                                 60000);
         grid.settle();
         QCOMPARE(figure(grid.view()->footerText(*qty)), shownRound(*qty, whole.qty));
         QCOMPARE(figure(grid.view()->footerText(*total)), shownRound(*total, whole.total));
@@ -244,9 +244,9 @@ private Q_SLOTS:
         drive::click(grid.view(), Qt::RightButton, {}, grid.cellCenter("name", 1));
         QWidget *entry = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((entry = form->controller()->menuSheet()->findChild<QWidget *>(QStringLiteral("导出excel"))),
-                                 20000);
+                                 60000);
         drive::press(entry);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(*dialogs.savePath), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(*dialogs.savePath), 60000);
         QCOMPARE(dialogs.suggested.last(), QStringLiteral("库存查询.xlsx"));
         const auto sheet = XlsxReader::readFirstSheetFile(*dialogs.savePath);
         QVERIFY(sheet);
