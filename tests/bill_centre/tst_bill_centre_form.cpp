@@ -1,9 +1,6 @@
 #include "bill_centre_fixture.h"
 #include "pages/bill/list/bill_list_filter_page.h"
-#include "support/gallery.h"
 #include "support/test_registry.h"
-
-#include <QScopeGuard>
 
 using namespace billcentre;
 
@@ -393,22 +390,6 @@ private Q_SLOTS:
         QCOMPARE(listQueries(sb(), "type_id_list").last(), QString("4"));
         QCoro::waitFor(h().form->addBill());
         QCOMPARE(h().openings.opened.last().typeId, 4);
-    }
-
-    // The bill centre of the large firm at the window's size, light and dark, for the gallery.
-    void largeFirmShots_data() { gallery::addLooks(); }
-    void largeFirmShots() {
-        QFETCH(bool, dark);
-        gallery::useLook(dark);
-        const auto plain = qScopeGuard([] { gallery::useLook(false); });
-        h_.reset();
-        TestSandbox::nextFirm = QStringLiteral("large");
-        h_ = std::make_unique<CentreHost>();
-        h().open();
-        QVERIFY(!h().grid()->rows().isEmpty());
-        const QImage img = h().win->grab().toImage();
-        QVERIFY(gallery::notBlank(img));
-        QVERIFY(img.save(gallery::dir(QStringLiteral("bill_centre")) + QStringLiteral("/bill_centre_large_%1.png").arg(dark ? "dark" : "light")));
     }
 };
 
