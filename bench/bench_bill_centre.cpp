@@ -2,6 +2,7 @@
 // loaded bill's tick; and with the rows read after it, as the phone list does), the candidates of "批量下单", and stamping the new status into
 // the loaded bills and into the grid's rows. Each at both sizes in one run, so
 // compare.py prints how the time grows with ten times the bills.
+#include "bench_main.h"
 #include "forms/bill/bill_list_form.h"
 #include "model/bill_list_model.h"
 #include "util/firm.h"
@@ -106,10 +107,4 @@ BENCHMARK(BM_StampRows)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)-
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KELVO_WIDGET_BENCH_MAIN()

@@ -56,15 +56,12 @@ Json lineOf(int goodsId, double qty, double price) {
                                         {"price", price}, {"total", qty * price}, {"unit_rate", 1.0}}})}};
 }
 
-SandboxRequest saleRequest(int goodsId, const QString &token, const QDate &day, int typeId) {
-    const Json body{{"type_id", typeId}, {"status", 1}, {"date", day.toString(Qt::ISODate).toStdString()},
-                    {"tp_id", typeId == 1 ? 301 : 2}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1},
-                    {"final_total", 30.0}, {"cash_money", 0.0}, {"total", 30.0}, {"qty", 1.0},
-                    {"goods", Json::array({lineOf(goodsId, 1, 30)})}};
+// A signed JSON request over the sandbox's dispatch, as the client sends it.
+SandboxRequest jsonRequest(const QString &method, const QString &path, const Json &body, const QString &token) {
     SandboxRequest r;
-    r.method = QStringLiteral("POST");
+    r.method = method;
     r.zone = QStringLiteral("globle_zone/");
-    r.path = QStringLiteral("bill/info");
+    r.path = path;
     r.body = QByteArray::fromStdString(body.dump());
     r.query.append({QStringLiteral("timestamp"), QString::number(QDateTime::currentMSecsSinceEpoch())});
     r.headers.insert(QStringLiteral("authorization"), QStringLiteral("Bearer ") + token);
@@ -72,6 +69,22 @@ SandboxRequest saleRequest(int goodsId, const QString &token, const QDate &day, 
     r.query.append({QStringLiteral("sign"), sandboxSignature(r, server().options().signSalt)});
     return r;
 }
+
+SandboxRequest saleRequest(int goodsId, const QString &token, const QDate &day, int typeId) {
+    const Json body{{"type_id", typeId}, {"status", 1}, {"date", day.toString(Qt::ISODate).toStdString()},
+                    {"tp_id", typeId == 1 ? 301 : 2}, {"whse_id", 1}, {"owner_id", 2}, {"shop_id", 1},
+                    {"final_total", 30.0}, {"cash_money", 0.0}, {"total", 30.0}, {"qty", 1.0},
+                    {"goods", Json::array({lineOf(goodsId, 1, 30)})}};
+    return jsonRequest(QStringLiteral("POST"), QStringLiteral("bill/info"), body, token);
+}
+
+// The id of a posted bill in the reply; 0 when it was refused.
+int postedId(const SandboxReply &reply) {
+    const Json answer = Json::parse(reply.body.toStdString(), nullptr, false);
+    return answer.is_object() && answer.contains("data") && answer["data"].is_object() ? answer["data"].value("id", 0) : 0;
+}
+
+bool accepted(const SandboxReply &reply) { return reply.status == 200 && reply.body.contains("\"retCode\":0"); }
 
 // Posts a bill over dispatch and takes it back out of the timing.
 void postAndUndo(benchmark::State &state, const QDate &day, int typeId, bool books) {
@@ -81,8 +94,7 @@ void postAndUndo(benchmark::State &state, const QDate &day, int typeId, bool boo
     for (auto _ : state) {
         const SandboxReply reply = server().dispatch(saleRequest(goodsId, token, day, typeId));
         state.PauseTiming();
-        const Json answer = Json::parse(reply.body.toStdString(), nullptr, false);
-        const int id = answer.is_object() && answer.contains("data") ? answer["data"].value("id", 0) : 0;
+        const int id = postedId(reply);
         if (!id)
             state.SkipWithError("the bill was refused");
         world().bills().rollback(id);
@@ -90,6 +102,24 @@ void postAndUndo(benchmark::State &state, const QDate &day, int typeId, bool boo
         state.ResumeTiming();
     }
     world().books().setPaused(false);
+}
+
+// The reverse: a bill posted out of the timing, then turned back into a draft
+// and deleted over dispatch, as the bill form does.
+void undoPosted(benchmark::State &state, const QDate &day, int typeId) {
+    const int goodsId = busiestGoods();
+    const QString token = server().tokens().issue(QStringLiteral("13800138000")).accessToken;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int id = postedId(server().dispatch(saleRequest(goodsId, token, day, typeId)));
+        if (!id)
+            state.SkipWithError("the bill was refused");
+        const SandboxRequest back = jsonRequest(QStringLiteral("POST"), QStringLiteral("bill/rollback"), Json{{"id", id}}, token);
+        const SandboxRequest gone = jsonRequest(QStringLiteral("DELETE"), QStringLiteral("bill/info"), Json{{"id", id}}, token);
+        state.ResumeTiming();
+        if (!accepted(server().dispatch(back)) || !accepted(server().dispatch(gone)))
+            state.SkipWithError("the rollback or the delete was refused");
+    }
 }
 
 SandboxReportQuery yearQuery(SandboxReportQuery::Group group) {
@@ -140,6 +170,15 @@ static void BM_PurchaseBackDated(benchmark::State &state) {
     postAndUndo(state, state.range(0) ? world().today.addDays(-364) : world().today, 1, true);
 }
 BENCHMARK(BM_PurchaseBackDated)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A sale and a back-dated purchase taken back and deleted: each beside the
+// posting of the same bill above (BM_SaleOverDispatch/1, BM_PurchaseBackDated/1).
+static void BM_SaleRolledBackAndDeleted(benchmark::State &state) { undoPosted(state, world().today, 4); }
+BENCHMARK(BM_SaleRolledBackAndDeleted)->Unit(benchmark::kMillisecond);
+static void BM_PurchaseBackDatedRolledBackAndDeleted(benchmark::State &state) {
+    undoPosted(state, world().today.addDays(-364), 1);
+}
+BENCHMARK(BM_PurchaseBackDatedRolledBackAndDeleted)->Unit(benchmark::kMillisecond);
 
 static void BM_YearByDay(benchmark::State &state) {
     const SandboxReportQuery q = yearQuery(SandboxReportQuery::Group::day);

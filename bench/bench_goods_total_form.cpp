@@ -4,6 +4,7 @@
 // filter to its first page painted; each beside the sandbox's own answer to
 // the very request the form sent, and a QTableView over a QStandardItemModel
 // of the same rows, in the same run.
+#include "bench_main.h"
 #include "forms/form_routes_list.h"
 #include "forms/report/goods/goods_total_list_form.h"
 #include "bench_large_firm.h"
@@ -174,10 +175,4 @@ BENCHMARK(BM_PeerTableViewOfThePage)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KELVO_WIDGET_BENCH_MAIN()

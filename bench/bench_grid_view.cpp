@@ -3,6 +3,8 @@
 // the scroll bar to rows never shown (also among 1,000,000 rows), one edit keystroke through the footer
 // totals; and a list of 100,000 records loaded up to its first painted page.
 #include "bench_grid_data.h"
+#include "json/json_dom.h"
+#include "network/base_entity.h"
 #include "util/firm.h"
 #include "widgets/grid/form_grid/form_grid_controller.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
@@ -193,25 +195,28 @@ void BM_EditKeystroke(benchmark::State &state) {
 }
 BENCHMARK(BM_EditKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// A list loading as a form grid loads it: the service's records (already
-// decoded) reach the grid's controller, which makes the rows into the grid's
-// state manager, and the grid paints its first page. What the rows hold
+// A list loading as a form grid loads it, from the reply's bytes: the reply
+// is decoded on the replies' thread (as a big one is) into the service's
+// records, they reach the grid's controller, which makes the rows into the
+// grid's state manager, and the grid paints its first page. What the rows hold
 // stays is reported per cell.
 void BM_Load(benchmark::State &state) {
     using namespace gridbench;
     const int count = int(state.range(0));
-    QList<FormRecord> records;
+    QByteArray body;
     {
         QRandomGenerator rng(1);
         const auto cols = makeColumns();
-        records.reserve(count);
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
         for (int r = 0; r < count; ++r) {
             const QVariantList v = makeValues(rng, cols.size());
             FormRecord rec = FormRecord::object();
             for (int c = 0; c < int(cols.size()); ++c)
                 rec[cols[c]->field.toStdString()] = formCellJson(v[c]);
-            records.append(std::move(rec));
+            data.push_back(std::move(rec));
         }
+        body = QByteArray::fromStdString(
+            nlohmann::ordered_json{{"code", 0}, {"msg", "成功"}, {"data", std::move(data)}}.dump());
     }
     size_t bytes = 0;
     QThreadPool decoder;
@@ -227,17 +232,23 @@ void BM_Load(benchmark::State &state) {
             return m.uordblks + m.hblkhd;
         };
         const size_t before = heapBytes();
-        // the loader hands over a list of its own, made on a thread that
-        // stays, as a big reply is decoded on the replies' thread
-        auto reply = std::make_shared<QList<FormRecord>>(records);
-        decoder.start([&reply] { reply->detach(); });
+        QImage page(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        auto reply = std::make_shared<QList<FormRecord>>();
+        state.ResumeTiming();
+        decoder.start([&body, reply] {
+            const DecodedReply decoded = DecodedReply::decodeForRecords(body);
+            kelvo::JsonDomValue rows;
+            if (!decoded.document || !decoded.document->root().find("data", rows))
+                return;
+            reply->reserve(qsizetype(rows.size()));
+            for (const kelvo::JsonDomValue row : rows)
+                reply->append(row.tree());
+        });
         decoder.waitForDone();
         const FormGridLoader served = [reply](int, int) -> QCoro::Task<QList<FormRecord>> {
             QList<FormRecord> out = std::move(*reply);
             co_return out;
         };
-        QImage page(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-        state.ResumeTiming();
         auto grid = std::make_unique<MosraGrid>(MosraGridArgs{.columns = *columns});
         controller->init({.columns = columns, .loadData = served, .pageSize = 0, .stateManager = grid->stateManager()});
         // the loader answers at once, so the load has ended when this returns
@@ -258,6 +269,7 @@ void BM_Load(benchmark::State &state) {
         state.ResumeTiming();
     }
     state.counters["bytes_per_cell"] = double(bytes) / (double(count) * 20);
+    state.counters["reply_mb"] = double(body.size()) / 1e6;
 }
 // Rows are made on several threads: the CPU time is every thread's, the
 // wall time is what the user waits.

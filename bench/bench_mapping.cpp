@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -522,9 +523,11 @@ private:
 } // namespace
 
 // The GUI thread's share of a typed fetch of the reply over HTTP (CPU time of
-// this thread; the wall time is until the records are there). A reply that
-// takes longer than a frame to decode is decoded on the reply thread, so what
-// is left here is receiving the bytes, in pieces between other events.
+// this thread), beside the wall time until the records are there (what the
+// user waits for) and the CPU time of every thread of the program
+// ("process_cpu_ms"). A reply that takes longer than a frame to decode is
+// decoded on the reply thread, so what is left here is receiving the bytes, in
+// pieces between other events.
 static void BM_FetchGuiThread(benchmark::State &state) {
     ReplyServer &server = ReplyServer::serving(reply(state));
     DioUtils::instance().getDio().options().baseUrl = server.baseUrl();
@@ -542,13 +545,21 @@ static void BM_FetchGuiThread(benchmark::State &state) {
         longestNs = std::max(longestNs, sinceTurn.nsecsElapsed());
         sinceTurn.restart();
     });
+    const auto processCpuNs = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    qint64 processNs = 0;
     for (auto _ : state) {
+        const qint64 cpuBefore = processCpuNs();
         longestNs = 0;
         sinceTurn.start();
         turns.start();
         FetchArgs args{.url = QStringLiteral("rows"), .toastFailure = false};
         auto fetched = std::make_unique<Fetched<BenchEntity>>(QCoro::waitFor(DioUtils::instance().fetch<BenchEntity>(std::move(args))));
         turns.stop();
+        processNs += processCpuNs() - cpuBefore; // the server thread's share too: it is small beside the decode
         longest.push_back(std::max(longestNs, sinceTurn.nsecsElapsed()));
         if (!fetched->ok() || !fetched->data || fetched->data->data.size() != state.range(0))
             state.SkipWithError("fetch failed");
@@ -559,6 +570,7 @@ static void BM_FetchGuiThread(benchmark::State &state) {
     }
     count(state);
     std::sort(longest.begin(), longest.end());
+    state.counters["process_cpu_ms"] = double(processNs) / 1e6 / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["longest_block_ms"] = longest.empty() ? 0.0 : double(longest[longest.size() / 2]) / 1e6;
 }
 BENCHMARK(BM_FetchGuiThread)->Apply(bothSizes)->UseRealTime();

@@ -1,5 +1,5 @@
 // The phone layout's paged list frame with 10,000 rows loaded: appending a page
-// of 20 rows, and one scroll step, beside the frame that made a view per row.
+// of 20 rows at the end the user scrolled to (built and painted), and one scroll step, beside the frame that made a view per row.
 #include "bench_main.h"
 #include "util/state_page/list_page_state.h"
 #include "widgets/list/tap_box.h"
@@ -77,24 +77,34 @@ private:
 size_t heapInUse() { return mallinfo2().uordblks; }
 
 template <class List>
+QScrollBar *barOf(List &list) {
+    if constexpr (std::is_same_v<List, LazyRows>)
+        return list.scrollController();
+    else
+        return list.verticalScrollBar();
+}
+
+// A page appended at the end of what is loaded, as the user scrolled there:
+// the list goes to its new end, so the page's rows are built and painted.
+template <class List>
 void appendPage(benchmark::State &state) {
     List list;
     list.show();
     QApplication::processEvents(); // the frame is built and its first (empty) page is in
     list.add(kLoaded);
     QApplication::processEvents();
+    QScrollBar *bar = barOf(list);
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
     for (auto _ : state) {
+        const int before = bar->maximum();
         list.add(kPage);
         QApplication::processEvents();
+        bar->setValue(bar->maximum());
+        list.repaint();
+        if (bar->maximum() <= before)
+            state.SkipWithError("the page did not lengthen the list");
     }
-}
-
-template <class List>
-QScrollBar *barOf(List &list) {
-    if constexpr (std::is_same_v<List, LazyRows>)
-        return list.scrollController();
-    else
-        return list.verticalScrollBar();
 }
 
 template <class List>

@@ -5,6 +5,7 @@
 //   - a page of 20 bills with goods lines appended at 2,000 loaded bills;
 //   - the year loaded page after page and written to workbook bytes, and the
 //     writing alone beside bare libxlsxwriter writing the same cells.
+#include "bench_main.h"
 #include "bench_bare_xlsx.h"
 #include "bench_large_firm.h"
 #include "model/statement_class.h"
@@ -200,10 +201,4 @@ BENCHMARK(BM_BareXlsxWriter)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KELVO_WIDGET_BENCH_MAIN()

@@ -4,6 +4,7 @@
 // year; and the bill totals form's first paint of that year, whole and its
 // client part (reply to painted rows), beside a QTableView over a
 // QStandardItemModel of the same rows.
+#include "bench_main.h"
 #include "forms/form_routes_list.h"
 #include "forms/report/bill/bill_total_form.h"
 #include "bench_large_firm.h"
@@ -157,10 +158,4 @@ BENCHMARK(BM_TableViewOfTheRows)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KELVO_WIDGET_BENCH_MAIN()

@@ -4,8 +4,9 @@
 //   - the statement form from the reply to its first painted grid, beside a
 //     QTableView over a QStandardItemModel of the same rows;
 //   - every bill of the year to workbook bytes (rows built by the model and
-//     written), and its writing alone, beside bare libxlsxwriter writing the
+//     written), the same with the year's fetch before it, and its writing alone, beside bare libxlsxwriter writing the
 //     same cells; with goods lines too.
+#include "bench_main.h"
 #include "forms/form_routes_list.h"
 #include "clock/clock.h"
 #include "forms/report/statement/statement_detail_form.h"
@@ -163,6 +164,26 @@ void BM_ExportWorkbook(benchmark::State &state, bool goods) {
 BENCHMARK_CAPTURE(BM_ExportWorkbook, bills, false)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_ExportWorkbook, goods, true)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// The export as the user waits for it: the year's bills fetched from the
+// sandbox over HTTP, then the rows and the workbook's bytes (the rows and the
+// bytes alone are the figure above).
+void BM_ExportWithFetch(benchmark::State &state, bool goods) {
+    if (!firm().ok)
+        return state.SkipWithError("no signed-in firm");
+    int bills = 0;
+    for (auto _ : state) {
+        auto m = retail(goods);
+        m->pageSize = 9999;
+        if (!QCoro::waitFor(m->loadBillList()))
+            return state.SkipWithError("the year's bills did not load");
+        benchmark::DoNotOptimize(ExcelModel::workbookBytes(m->workbookRows()).size());
+        bills = int(m->billList.size());
+    }
+    state.counters["bills"] = bills;
+}
+BENCHMARK_CAPTURE(BM_ExportWithFetch, bills, false)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_ExportWithFetch, goods, true)->Unit(benchmark::kMillisecond)->MinTime(2);
+
 // The writing alone: the rows built once.
 void BM_WriteWorkbook(benchmark::State &state) {
     if (!firm().ok)
@@ -187,10 +208,4 @@ BENCHMARK(BM_BareXlsxWriter)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KELVO_WIDGET_BENCH_MAIN()

@@ -4,6 +4,7 @@
 // brought up to date (its summary row) after an append. Each beside a
 // QTableView over a QStandardItemModel of the same rows: painted, appended to,
 // sorted by a QSortFilterProxyModel, its column summed.
+#include "bench_main.h"
 #include "forms/form_routes_list.h"
 #include "forms/report/stock/stock_query_form.h"
 #include "bench_large_firm.h"
@@ -271,10 +272,4 @@ BENCHMARK(BM_PeerSummaryAfterAppendAt10000)->Unit(benchmark::kMillisecond)->Iter
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KELVO_WIDGET_BENCH_MAIN()

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs benchmarks (CPU time) of one or more builds alternately, round after round, and
+"""Runs benchmarks (CPU time, the wall time beside it) of one or more builds alternately, round after round, and
 prints medians and ratios with the machine's load (the machine is shared, so
 only figures of the same run compare).
 
@@ -19,14 +19,20 @@ NAME/100000, when --peer names it without a size).
 import argparse
 import json
 import os
+import re
 import statistics
 import subprocess
 
 
+# What Google Benchmark adds to a name: a fixed time or count, a warm-up, a
+# repetition count and timing by the process or the clock.
+SUFFIXES = r"(/min_time:[0-9.]+s?)?(/min_warmup_time:[0-9.]+s?)?(/iterations:[0-9]+)?(/repeats:[0-9]+)?" \
+    r"(/process_time)?(/real_time)?(/manual_time)?"
+
+
 def run_once(program, bench, min_time):
     out = subprocess.run(
-        # a warm-up and timing by the clock are in the name
-        [program, f"--benchmark_filter=^{bench}(/min_warmup_time:[0-9.]+)?(/process_time)?(/real_time)?$", "--benchmark_format=json",
+        [program, f"--benchmark_filter=^{bench}{SUFFIXES}$", "--benchmark_format=json",
          f"--benchmark_min_time={min_time}"],
         check=True, capture_output=True, text=True).stdout
     if not out.strip():
@@ -63,9 +69,17 @@ def main():
                 if res:
                     results.setdefault((bench, label), []).append(res)
         print(f"round {r + 1}/{args.rounds} done, load {loads[-1]:.1f}", flush=True)
+        if r == 0:
+            # a name that matches nothing would silently leave its row out
+            for bench in benches:
+                missing = [label for label, _ in programs if (bench, label) not in results]
+                if len(missing) == len(programs):
+                    print(f"no benchmark named {bench} in any program", flush=True)
+                elif missing:
+                    print(f"no benchmark named {bench} in {', '.join(missing)}", flush=True)
 
     print(f"\nload average (1 min) at the rounds' start: {', '.join(f'{l:.1f}' for l in loads)}")
-    print(f"{'benchmark':32} {'program':10} {'cpu ms':>10} {'MB/s':>8} {'vs ' + programs[0][0]:>10}"
+    print(f"{'benchmark':32} {'program':10} {'cpu ms':>10} {'wall ms':>10} {'MB/s':>8} {'vs ' + programs[0][0]:>10}"
           f"{'  vs peer' if args.peer else ''}  other")
     for bench in benches:
         for label, _ in programs:
@@ -76,14 +90,16 @@ def main():
             base = results.get((bench, programs[0][0]))
             ratio = statistics.median(x["ms"] for x in base) / ms if base else float("nan")
             mbs = [x["bytes_per_second"] / 1e6 for x in rows if "bytes_per_second" in x]
-            line = f"{bench:32} {label:10} {ms:10.2f} {statistics.median(mbs) if mbs else float('nan'):8.1f} {ratio:9.2f}x"
+            # the user waits for the wall time: work on other threads, or waiting on them, shows there
+            wall = statistics.median(x["wall_ms"] for x in rows)
+            line = f"{bench:32} {label:10} {ms:10.2f} {wall:10.2f} {statistics.median(mbs) if mbs else float('nan'):8.1f} {ratio:9.2f}x"
             if args.peer:
                 peer = results.get((peer_of(bench, args.peer), label))
                 if peer:
                     # per round, the peer's time over ours: above 1 is faster than the peer
                     per = [p["ms"] / x["ms"] for x, p in zip(rows, peer)]
                     line += f" {statistics.median(per):7.2f}x"
-            others = sorted({k for x in rows for k in x} - {"ms", "bytes_per_second", "items_per_second"})
+            others = sorted({k for x in rows for k in x} - {"ms", "wall_ms", "bytes_per_second", "items_per_second"})
             line += "  " + " ".join(f"{k}={statistics.median(x[k] for x in rows if k in x):.4g}" for k in others)
             print(line)
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // The generated parts of a firm. Every number comes from one seeded sequence,
@@ -298,6 +299,8 @@ struct Scale {
     double otherShare = 1;   // the share of days with the other bills
 };
 
+const sg::Json *itemOf(const sg::Json &list, int id, const char *key = "id");
+
 // The state of one run of the generator.
 struct Run {
     Run(SandboxWorld &w, uint64_t seed, const QDate &day, Scale s) : world(w), rng{seed}, today(day), scale(s) {}
@@ -312,6 +315,8 @@ struct Run {
     int nextBillId = 50001;
     int nextPartId = 100001;
     QHash<int, int> numbers;     // last running number per bill type
+    // Wall-clock times as the bills write them, kept in UTC: local times would
+    // ask the time zone (and stat its file) on every step of the year.
     QDateTime start;             // the moment the sandbox starts: no bill of today is later
     QDateTime clock;             // the time of the bill posted last
     int perDay = 10;             // about how many bills a day holds
@@ -320,10 +325,31 @@ struct Run {
     QHash<int, QStringList> sold;        // serial goods → numbers sold and not returned
     int serialNo = 1;
     QHash<int, QDate> firstBill;         // partner → the day of its first bill
+    // What the year reads of a goods on every line, read from its record once.
+    struct Facts {
+        std::vector<sg::Sku> skus;
+        double prices[5] = {0, 0, 0, 0, 0}; // of its default spec, by level (1 cost … 4 VIP)
+        bool tracked = false;               // batches or serial numbers
+    };
+    std::unordered_map<int, Facts> facts;
+    const Facts &factsOf(int goodsId) {
+        auto it = facts.find(goodsId);
+        if (it != facts.end())
+            return it->second;
+        Facts f;
+        if (const sg::Json *g = world.goods().find(goodsId)) {
+            f.skus = sg::skusOf(*g);
+            f.tracked = g->value("batch_state", false) || g->value("sn_state", false);
+            const sg::Json *spec = itemOf(g->at("specs"), g->at("default_spec_id").get<int>());
+            for (int level = 1; spec && level <= 4; ++level)
+                f.prices[level] = spec->at("prices").value(std::to_string(level), 0.0);
+        }
+        return facts.emplace(goodsId, std::move(f)).first->second;
+    }
 };
 
 // The item of a list whose `key` is `id`, in place; null when none.
-const sg::Json *itemOf(const sg::Json &list, int id, const char *key = "id") {
+const sg::Json *itemOf(const sg::Json &list, int id, const char *key) {
     for (const auto &item : list) {
         const auto it = item.find(key);
         if (it != item.end() && it->is_number_integer() && it->get<int>() == id)
@@ -390,7 +416,28 @@ void track(Run &run, int typeId, int status, int whseId, int whseExId, const QDa
     QSet<QString> takenSns;
     const bool moving = typeId == 1 || typeId == 2 || typeId == 4 || typeId == 5 || typeId == 7 || typeId == 8
                         || typeId == 9 || typeId == 10 || typeId == 11;
+    // What leaves a warehouse is what it holds: a shop sells, returns, moves and
+    // loses no more than is on its shelves, less what the bill took already.
+    const bool leaving = typeId == 2 || typeId == 4 || typeId == 7 || typeId == 9 || typeId == 10 || typeId == 11;
+    QHash<SandboxStock::Key, double> takenSku;
     for (Line &line : lines) {
+        if (!leaving || line.expand)
+            continue;
+        for (Line::Part &p : line.parts) {
+            if (typeId == 10 && p.qty >= 0)
+                continue;
+            const SandboxStock::Key key{whseId, line.goodsId, p.sku.specId, p.sku.sizeId, p.sku.colorId};
+            const double left = std::max(0.0, std::floor(w.stock().qty(key) - takenSku.value(key)));
+            p.qty = typeId == 10 ? -std::min(-p.qty, left) : std::min(p.qty, left);
+            takenSku[key] += std::abs(p.qty);
+            if (p.qty == 0)
+                p.qty = std::nan(""); // nothing left to take: the part goes
+        }
+        std::erase_if(line.parts, [](const Line::Part &p) { return std::isnan(p.qty); });
+    }
+    for (Line &line : lines) {
+        if (!moving || !run.factsOf(line.goodsId).tracked)
+            continue;
         const sg::Json *g = w.goods().find(line.goodsId);
         const bool batches = g && g->value("batch_state", false);
         const bool serials = g && g->value("sn_state", false);
@@ -828,11 +875,10 @@ std::vector<Line> pickLines(Run &run, int count, int levelKey, int qtyLo, int qt
     std::vector<Line> lines;
     for (int i = 0; i < count; ++i) {
         const int id = run.rng.pick(run.goodsIds);
-        const sg::Json *g = run.world.goods().find(id);
-        const std::vector<sg::Sku> skus = sg::skusOf(*g);
+        const Run::Facts &facts = run.factsOf(id);
+        const std::vector<sg::Sku> &skus = facts.skus;
         Line line{id, {}, 0};
-        const sg::Json *spec = itemOf(g->at("specs"), g->at("default_spec_id").get<int>());
-        line.price = spec ? spec->at("prices").value(std::to_string(levelKey), 0.0) : 0.0;
+        line.price = levelKey >= 1 && levelKey <= 4 ? facts.prices[levelKey] : 0.0;
         const int n = std::min<int>(int(skus.size()), run.rng.range(1, run.scale.skusPerLine));
         const int start = run.rng.range(0, int(skus.size()) - n);
         for (int k = start; k < start + n; ++k)
@@ -891,10 +937,10 @@ struct Stamp {
 // those of the start day no later than the start; `gap` is the share of the
 // day's mean gap this bill leaves after the one before it, times two.
 QDateTime nextTime(Run &run, const QDate &day, double gap) {
-    QDateTime open(day, QTime(9, 0));
-    const QDateTime close = day == run.start.date() ? run.start : QDateTime(day, QTime(21, 0));
+    QDateTime open(day, QTime(9, 0), Qt::UTC);
+    const QDateTime close = day == run.start.date() ? run.start : QDateTime(day, QTime(21, 0), Qt::UTC);
     if (open >= close)
-        open = QDateTime(day, QTime(0, 0));
+        open = QDateTime(day, QTime(0, 0), Qt::UTC);
     if (!run.clock.isValid() || run.clock.date() != day || run.clock < open)
         run.clock = open;
     const qint64 step = std::max<qint64>(1, qint64(2 * gap * double(open.secsTo(close)) / run.perDay));
@@ -931,6 +977,9 @@ void applyStamp(sg::Json &bill, const Stamp &stamp) {
 }
 
 void post(Run &run, sg::Json bill, std::optional<Stamp> stamp = std::nullopt) {
+    const int kind = bill.value("type_id", 0);
+    if (kind >= 1 && kind <= 12 && bill["rows"].empty())
+        return; // none of its goods was there to take
     const double gap = bill.value("gap", 0.5);
     bill.erase("gap");
     const QDate day = QDate::fromString(QString::fromStdString(bill.value("date", std::string())), Qt::ISODate);
@@ -953,8 +1002,84 @@ void post(Run &run, sg::Json bill, std::optional<Stamp> stamp = std::nullopt) {
         run.openOf[tpId].push_back(id);
 }
 
-// The hand-written open bills: the same partners, dates and amounts, now with goods lines.
-void handWrittenOpenBills(Run &run, std::vector<std::pair<QDate, sg::Json>> &out) {
+// The lines of a hand-written bill of `amount`: goods at the price level of
+// their kind of bill (cost for a purchase, wholesale for a sale), as many pieces
+// as the amount buys, a sale no more than 总仓 holds; the last line is of goods
+// cheap enough for its quantity to meet the amount within a few per cent.
+std::vector<Line> linesForAmount(Run &run, int typeId, double amount) {
+    const int level = typeId == 1 ? 1 : 3;
+    const int count = std::clamp(int(std::ceil(amount / 2500)), 1, 6);
+    QHash<SandboxStock::Key, double> taken;
+    std::vector<Line> lines;
+    double sum = 0;
+    for (int i = 0; i < count; ++i) {
+        const bool last = i == count - 1;
+        const double share = last ? amount - sum : amount / count;
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            Line line = pickLines(run, 1, level, 1, 1).front();
+            if (line.price <= 0 || (last && attempt < 59 && line.price > share / 15))
+                continue;
+            const double pieces = std::max(1.0, std::round(share / line.price));
+            // spread over the line's SKUs, each as far as its stock goes
+            double left = pieces;
+            for (size_t k = 0; k < line.parts.size(); ++k) {
+                Line::Part &p = line.parts[k];
+                const SandboxStock::Key key{1, line.goodsId, p.sku.specId, p.sku.sizeId, p.sku.colorId};
+                double q = std::ceil(left / double(line.parts.size() - k));
+                if (typeId == 4)
+                    q = std::min(q, std::max(0.0, std::floor(run.world.stock().qty(key) - taken.value(key))));
+                p.qty = q;
+                left -= q;
+            }
+            if (left > 0 && attempt < 59)
+                continue;
+            std::erase_if(line.parts, [](const Line::Part &p) { return p.qty <= 0; });
+            if (line.parts.empty())
+                continue;
+            double qty = 0;
+            for (const Line::Part &p : line.parts) {
+                taken[{1, line.goodsId, p.sku.specId, p.sku.sizeId, p.sku.colorId}] += p.qty;
+                qty += p.qty;
+            }
+            if (!last) {
+                sum += qty * line.price;
+                lines.push_back(std::move(line));
+                break;
+            }
+            // The last line meets the amount to the cent at cent prices (a price
+            // of more places set the bill's SKU parts, rows and total cents apart):
+            // its pieces at the amount's share rounded down, one piece carrying the rest.
+            const qint64 shareCents = std::llround(share * 100);
+            const qint64 pieceCents = std::max<qint64>(1, shareCents / qint64(qty));
+            const qint64 restCents = shareCents - pieceCents * qint64(qty);
+            line.price = double(pieceCents) / 100;
+            if (restCents > 0) {
+                Line one = line;
+                one.parts = {line.parts.back()};
+                one.parts.front().qty = 1;
+                one.price = double(pieceCents + restCents) / 100;
+                if ((line.parts.back().qty -= 1) <= 0)
+                    line.parts.pop_back();
+                if (!line.parts.empty())
+                    lines.push_back(std::move(line));
+                lines.push_back(std::move(one));
+            } else {
+                lines.push_back(std::move(line));
+            }
+            break;
+        }
+    }
+    return lines;
+}
+
+// The hand-written open bills: the same partners, dates and amounts, with goods
+// lines chosen on their day from what the shop holds then.
+struct HandWritten {
+    QDate day;
+    sg::Json written;
+};
+
+std::vector<HandWritten> handWrittenOpenBills(Run &run) {
     using sg::Json;
     const Json &written = sandboxData(QStringLiteral("partner/open_bills.json"));
     const auto dateOf = [](const Json &b) {
@@ -966,31 +1091,25 @@ void handWrittenOpenBills(Run &run, std::vector<std::pair<QDate, sg::Json>> &out
         if (dateOf(b).isValid() && (!newest.isValid() || dateOf(b) > newest))
             newest = dateOf(b);
     const qint64 shift = newest.isValid() ? newest.daysTo(run.today) - 21 : 0;
-    for (const auto &b : written) {
-        const int typeId = b.value("type_id", 0);
-        const double finalTotal = b.value("final_total", 0.0);
-        std::vector<Line> lines = pickLines(run, 1, typeId == 1 ? 1 : 3, 1, 3);
-        double sum = 0;
-        for (const Line &l : lines)
-            for (const Line::Part &p : l.parts)
-                sum += p.qty * l.price;
-        // the last line takes what is left at its price per piece
-        Line &last = lines.back();
-        double lastQty = 0;
-        for (const Line::Part &p : last.parts)
-            lastQty += p.qty;
-        const double rest = finalTotal - (sum - lastQty * last.price);
-        last.price = std::round(rest / lastQty * 1e6) / 1e6;
-        const QDate day = dateOf(b).addDays(shift);
-        // numbered and timed among the year's bills when posted on its day
-        Json bill = makeBill(run, typeId, day, b.value("status", 1), b.value("tp_id", 0), 1, 0, typeId == 1 ? 3 : 2,
-                             lines, b.value("cash_money", 0.0));
-        bill["total"] = finalTotal;
-        bill["final_total"] = finalTotal;
-        bill["cash_money"] = b.value("cash_money", 0.0);
-        bill["settle"] = b.value("settle", 0);
-        out.push_back({day, std::move(bill)});
-    }
+    std::vector<HandWritten> out;
+    for (const auto &b : written)
+        out.push_back({dateOf(b).addDays(shift), b});
+    std::stable_sort(out.begin(), out.end(), [](const auto &x, const auto &y) { return x.day < y.day; });
+    return out;
+}
+
+// A hand-written open bill, numbered and timed among the year's bills on its day.
+sg::Json handWrittenBill(Run &run, const HandWritten &h) {
+    const sg::Json &b = h.written;
+    const int typeId = b.value("type_id", 0);
+    const double finalTotal = b.value("final_total", 0.0);
+    sg::Json bill = makeBill(run, typeId, h.day, b.value("status", 1), b.value("tp_id", 0), 1, 0, typeId == 1 ? 3 : 2,
+                             linesForAmount(run, typeId, finalTotal), b.value("cash_money", 0.0));
+    bill["total"] = finalTotal;
+    bill["final_total"] = finalTotal;
+    bill["cash_money"] = b.value("cash_money", 0.0);
+    bill["settle"] = b.value("settle", 0);
+    return bill;
 }
 
 // The customers came over the year, a few each month, each some days before its
@@ -1009,9 +1128,9 @@ void spreadCustomerDates(Run &run) {
         if (bill.isValid() && day >= bill)
             day = bill.addDays(-1 - qint64((h >> 20) % 7));
         const QTime at(8 + int((h >> 40) % 10), int((h >> 48) % 60));
-        if (QDateTime(day, at) > run.start)
+        if (QDateTime(day, at, Qt::UTC) > run.start)
             day = day.addDays(-1);
-        (*p)["create_time"] = QDateTime(day, at).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+        (*p)["create_time"] = QDateTime(day, at, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
     }
 }
 
@@ -1027,18 +1146,14 @@ struct Showcase {
 void yearOfBusiness(Run &run, std::vector<Showcase> &showcases) {
     using sg::Json;
     SandboxWorld &w = run.world;
-    std::vector<std::pair<QDate, Json>> handWritten;
-    if (!run.trade)
-        handWrittenOpenBills(run, handWritten);
-    std::stable_sort(handWritten.begin(), handWritten.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    const std::vector<HandWritten> handWritten = run.trade ? std::vector<HandWritten>{} : handWrittenOpenBills(run);
     size_t nextHand = 0;
     const std::vector<int> sellers{1, 2, 4, 5};
     const std::vector<int> buyers{1, 3, 6};
     const QDate first = run.today.addDays(-364);
     for (QDate day = first; day <= run.today; day = day.addDays(1)) {
-        while (nextHand < handWritten.size() && handWritten[nextHand].first <= day)
-            post(run, std::move(handWritten[nextHand++].second));
+        while (nextHand < handWritten.size() && handWritten[nextHand].day <= day)
+            post(run, handWrittenBill(run, handWritten[nextHand++]));
         const bool weekend = day.dayOfWeek() >= 6;
         const int sales = run.rng.chance(run.scale.salesShare)
                               ? run.rng.range(run.scale.salesLo + weekend, run.scale.salesHi + weekend) : 0;
@@ -1114,7 +1229,7 @@ void yearOfBusiness(Run &run, std::vector<Showcase> &showcases) {
                 sc.stamp = takeStamp(run, sc.typeId, day, 0.5);
     }
     while (nextHand < handWritten.size())
-        post(run, std::move(handWritten[nextHand++].second));
+        post(run, handWrittenBill(run, handWritten[nextHand++]));
     for (Showcase &sc : showcases)
         post(run, sc.make(), sc.stamp);
 }
@@ -1139,15 +1254,35 @@ std::vector<Showcase> showcaseBills(Run &run) {
                                                 12}};
                        return makeBill(run, 1, run.today, 0, 301, 1, 0, 3, batch, 0);
                    }});
-    // a gift box of a T-shirt and socks: materials out of 总仓, products into 总仓
-    out.push_back({run.today.addDays(-3), 11, [&run, &w] {
-                       const int shirt = run.goodsIds.front();
+    // a gift box of a T-shirt and socks: materials out of 总仓, the boxes into 总仓;
+    // the box is a goods of its own, never bought, worth what went into it
+    const int shirt = run.goodsIds.front();
+    const int socks = run.goodsIds.back();
+    const int box = socks + 1;
+    {
+        sg::Json g = *w.goods().find(shirt);
+        const double cost = SandboxWorld::findIn(g.at("specs"), g.value("default_spec_id", 0))["prices"].value("1", 0.0)
+                            + SandboxWorld::findIn(w.goods().find(socks)->at("specs"), w.goods().find(socks)->value("default_spec_id", 0))["prices"].value("1", 0.0);
+        g["id"] = box;
+        g["code"] = QStringLiteral("LH%1").arg(box).toStdString();
+        g["name"] = "T恤袜子礼盒";
+        g["barcode"] = "";
+        g["photo"] = sandbox_pictures::keyOf(w.firmId, QStringLiteral("LH%1").arg(box)).toStdString();
+        g["def_price"] = sg::cents(cost * 2.0);
+        g["specs"] = sg::specsOf(SandboxWorld::findIn(w.units, g.value("unit_id", 0)), cost);
+        g["color"] = sg::Json::array();
+        g["size"] = sg::Json::array();
+        g.erase("stock_warn");
+        g.erase("lower_limit");
+        g.erase("upper_limit");
+        w.goods().add(std::move(g));
+    }
+    out.push_back({run.today.addDays(-3), 11, [&run, &w, shirt, socks, box] {
                        const sg::Json *g = w.goods().find(shirt);
-                       const int socks = run.goodsIds.back();
                        const sg::Json *s = w.goods().find(socks);
                        std::vector<Line> assembly{{shirt, {{sg::skusOf(*g).front(), 5, {}, {}}}, 0},
                                                   {socks, {{sg::skusOf(*s).front(), 5, {}, {}}}, 0},
-                                                  {shirt, {{sg::skusOf(*g).back(), 5, {}, {}}}, 0, true}};
+                                                  {box, {{sg::skusOf(*w.goods().find(box)).front(), 5, {}, {}}}, 0, true}};
                        return makeBill(run, 11, run.today.addDays(-3), 1, 0, 1, 1, 3, assembly, 0);
                    }});
     return out;
@@ -1226,7 +1361,7 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
     sandbox_generator::Run run(world_, trade ? trade->seed : 0x6B656C766F2D3232ull, today, scale);
     run.trade = trade;
     // No bill of the start day is later than the start.
-    run.start = QDateTime(today, Clock::now().time());
+    run.start = QDateTime(today, Clock::now().time(), Qt::UTC);
     run.perDay = std::max(4, scale.salesHi + 1 + 4 * scale.others);
     if (firm == SandboxWorld::Firm::large) {
         run.nextBillId = 1000001; // clear of the hand-written bills and of those the client saves

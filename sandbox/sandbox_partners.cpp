@@ -142,8 +142,13 @@ void SandboxPartners::post(const Json &bill, int sign) {
             openBillAt_.insert(id, openBills_.size());
             openBills_.push_back(std::move(open));
         } else if (const auto it = openBillAt_.constFind(id); it != openBillAt_.constEnd()) {
-            openBills_.erase(openBills_.begin() + long(*it));
-            reindexOpenBills();
+            // only the bills after it move: a bill taken back is mostly a recent one,
+            // and indexing a large firm's open bills anew cost a take-back 100 ms
+            const size_t at = *it;
+            openBillAt_.erase(it);
+            openBills_.erase(openBills_.begin() + long(at));
+            for (size_t i = at; i < openBills_.size(); ++i)
+                openBillAt_[openBills_[i].value("id", 0)] = i;
         }
     }
     (*a)["debt"] = cents(number(*a, "debt") + debtChange);

@@ -16,14 +16,15 @@
 //                                 page_size, goods_id (optional), q (optional: code, name or barcode)
 //   GET report/goods_jxc/history  start_time, end_time, id (the goods), grp_index, page, page_size
 // The list has one row per goods that posted lines moved in the period (by business
-// date), in base units, each movement signed by its effect on stock: purchases and
-// their returns at their amounts, sales and their returns at theirs, transfers
-// (both legs, which net out over the firm), gains, losses, checks and assemblies
-// as adjustments at cost. The opening quantity is today's stock less what the
-// lines moved from the first day on; its value is what the books held then.
-// The history gives the same movements bill by bill (a transfer's two legs
-// apart), so its rows add up to the list's row. The books index their lines by
-// day, so a period reads only its own days and those after it.
+// date), in base units, every figure at cost and signed by its effect on stock, so
+// that each row's opening plus its movements is its closing stock, quantity and
+// value, as the stock list shows it at the period's end: purchases and their
+// returns, sales and their returns, transfers (both legs, which net out over the
+// firm), and as adjustments gains, losses, checks, assemblies and what the books
+// revalued (cost adjustments, stock run out held at the average). The opening is
+// what the books held at the first second of the period.
+// The history gives the lines' movements bill by bill (a transfer's two legs
+// apart). The books index their lines by day, so a period reads only its own days.
 namespace goods_jxc_routes {
 namespace {
 
@@ -34,7 +35,7 @@ using sandbox_json::textOf;
 
 enum class Kind { purchase, sale, transfer, adjust };
 
-// One leg of a line on stock: its kind, base quantity and amount (to the cent), signed.
+// One leg of a line on stock: its kind, base quantity and value at cost, signed.
 struct Leg {
     Kind kind;
     int whseId;
@@ -45,23 +46,25 @@ struct Leg {
 double cents(double v) { return std::round(v * 100) / 100; }
 double tidy(double v) { return std::round(v * 1e6) / 1e6; }
 
-// The legs of a line; none for the types that move no stock (orders, cost adjustments).
+// The legs of a line at cost; none for the types that move no stock (orders, cost
+// adjustments). Rounded where they are shown: a row's column, a bill's history row.
 template <class Visit>
 void legsOf(const Line &l, Visit visit) {
+    const double cost = std::abs(l.costTotal);
     switch (l.typeId) {
-    case 1: visit(Leg{Kind::purchase, l.whseId, l.baseQty, cents(l.amount)}); break;
-    case 2: visit(Leg{Kind::purchase, l.whseId, -l.baseQty, -cents(l.amount)}); break;
-    case 4: visit(Leg{Kind::sale, l.whseId, -l.baseQty, -cents(l.amount)}); break;
-    case 5: visit(Leg{Kind::sale, l.whseId, l.baseQty, cents(l.amount)}); break;
+    case 1: visit(Leg{Kind::purchase, l.whseId, l.baseQty, l.costTotal}); break;
+    case 2: visit(Leg{Kind::purchase, l.whseId, -l.baseQty, -cost}); break;
+    case 4: visit(Leg{Kind::sale, l.whseId, -l.baseQty, -cost}); break;
+    case 5: visit(Leg{Kind::sale, l.whseId, l.baseQty, cost}); break;
     case 7:
-        visit(Leg{Kind::transfer, l.whseId, -l.baseQty, -cents(std::abs(l.costTotal))});
-        visit(Leg{Kind::transfer, l.whseInId, l.baseQty, cents(std::abs(l.costTotal))});
+        visit(Leg{Kind::transfer, l.whseId, -l.baseQty, -cost});
+        visit(Leg{Kind::transfer, l.whseInId, l.baseQty, cost});
         break;
-    case 8: case 10: visit(Leg{Kind::adjust, l.whseId, l.baseQty, cents(l.costTotal)}); break;
-    case 9: visit(Leg{Kind::adjust, l.whseId, -l.baseQty, -cents(std::abs(l.costTotal))}); break;
+    case 8: case 10: visit(Leg{Kind::adjust, l.whseId, l.baseQty, l.costTotal}); break;
+    case 9: visit(Leg{Kind::adjust, l.whseId, -l.baseQty, -cost}); break;
     case 11: {
         const double sign = l.product ? 1 : -1;
-        visit(Leg{Kind::adjust, l.whseId, sign * l.baseQty, sign * cents(std::abs(l.costTotal))});
+        visit(Leg{Kind::adjust, l.whseId, sign * l.baseQty, sign * cost});
         break;
     }
     default: break;
@@ -93,10 +96,7 @@ bool matches(const Json &goods, const QString &q) {
 struct Figures {
     double purQty = 0, purTotal = 0, saleQty = 0, saleTotal = 0, transQty = 0, transTotal = 0, adjQty = 0,
            adjTotal = 0;
-    double afterStart = 0; // net base quantity moved from the first day on, also after the period
-    bool moved = false;
     void add(const Leg &leg) {
-        moved = true;
         switch (leg.kind) {
         case Kind::purchase: purQty += leg.qty; purTotal += leg.total; break;
         case Kind::sale: saleQty += leg.qty; saleTotal += leg.total; break;
@@ -106,11 +106,12 @@ struct Figures {
     }
 };
 
-// Visits the alive lines of the days from `fromDay` on, in posting order.
+// Visits the alive lines of the days from `fromDay` to `toDay`, in posting order.
 template <class Visit>
-void linesFrom(const SandboxBooks &books, int fromDay, Visit visit) {
+void linesFrom(const SandboxBooks &books, int fromDay, int toDay, Visit visit) {
     const auto &lines = books.lines();
-    for (auto it = books.linesByDay().lower_bound(fromDay); it != books.linesByDay().end(); ++it)
+    const auto end = books.linesByDay().upper_bound(toDay);
+    for (auto it = books.linesByDay().lower_bound(fromDay); it != end; ++it)
         for (const int i : it->second)
             if (lines[size_t(i)].alive)
                 visit(it->first, lines[size_t(i)]);
@@ -126,46 +127,58 @@ SandboxReply goodsJxcList(const SandboxRequest &r, const SandboxWorld &world) {
     const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
     const int pageSize = std::max(1, r.queryValue(QStringLiteral("page_size")).toInt());
 
-    std::unordered_map<int, Figures> figures;
     std::unordered_map<int, bool> shown; // goods: found and matching the search
-    linesFrom(world.books(), startDay, [&](int day, const Line &l) {
-        if (hasId && l.goodsId != onlyId)
-            return;
-        auto seen = shown.find(l.goodsId);
+    const auto isShown = [&](int goodsId) {
+        if (hasId && goodsId != onlyId)
+            return false;
+        auto seen = shown.find(goodsId);
         if (seen == shown.end()) {
-            const Json *goods = world.goods().find(l.goodsId);
-            seen = shown.emplace(l.goodsId, goods && matches(*goods, q)).first;
+            const Json *goods = world.goods().find(goodsId);
+            seen = shown.emplace(goodsId, goods && matches(*goods, q)).first;
         }
-        if (!seen->second)
-            return;
-        Figures &f = figures[l.goodsId];
-        const bool inPeriod = day <= endDay;
-        legsOf(l, [&](const Leg &leg) {
-            f.afterStart += leg.qty;
-            if (inPeriod)
-                f.add(leg);
-        });
+        return seen->second;
+    };
+    std::unordered_map<int, Figures> figures;
+    linesFrom(world.books(), startDay, endDay, [&](int, const Line &l) {
+        if (isShown(l.goodsId))
+            legsOf(l, [&](const Leg &leg) { figures[l.goodsId].add(leg); });
     });
+    // What the books held at the start and the end, per goods over its warehouses.
+    const SandboxBooks &books = world.books();
+    const int startTime = SandboxBooks::timeOfDay(startDay), endTime = SandboxBooks::timeOfDay(endDay + 1);
+    struct Held {
+        double upQty = 0, upValue = 0, finalValue = 0;
+    };
+    std::unordered_map<int, Held> held;
+    for (const auto &[goodsId, whseId] : books.holdings()) {
+        if (!isShown(goodsId))
+            continue;
+        if (!figures.count(goodsId))
+            continue;
+        const auto up = books.heldAt(goodsId, whseId, startTime);
+        const auto end = books.heldAt(goodsId, whseId, endTime);
+        Held &h = held[goodsId];
+        h.upQty += up.first;
+        h.upValue += up.second;
+        h.finalValue += end.second;
+    }
 
     std::vector<int> ids;
-    ids.reserve(figures.size());
-    for (const auto &[id, f] : figures)
-        if (f.moved)
-            ids.push_back(id);
+    ids.reserve(held.size());
+    for (const auto &entry : held)
+        ids.push_back(entry.first);
     std::sort(ids.begin(), ids.end());
 
     Json rows = Json::array();
-    const int startTime = SandboxBooks::timeOfDay(startDay);
     for (size_t i = size_t(page - 1) * size_t(pageSize); i < ids.size() && int(rows.size()) < pageSize; ++i) {
         const int id = ids[i];
-        const Figures &f = figures.at(id);
+        const auto found = figures.find(id);
+        const Figures f = found == figures.end() ? Figures{} : found->second;
+        const Held &h = held.at(id);
         const Json &goods = *world.goods().find(id);
-        double stockNow = 0;
-        for (const SandboxStock::Sku &sku : world.stock().skus(0, id))
-            stockNow += sku.qty * world.goods().unitRate(id, sku.key.specId);
-        double upTotal = 0;
-        for (const auto &w : world.warehouses)
-            upTotal += world.books().heldAt(id, intOf(w, "id"), startTime).second;
+        // The books' revaluations are adjustments too: the row closes at the value held.
+        const double up = cents(h.upValue);
+        const double adjTotal = cents(h.finalValue) - up - cents(f.purTotal) - cents(f.saleTotal) - cents(f.transTotal);
         rows.push_back({{"goods_code", goods.value("code", Json())},
                         {"goods_id", id},
                         {"goods_name", goods.value("name", Json())},
@@ -175,10 +188,10 @@ SandboxReply goodsJxcList(const SandboxRequest &r, const SandboxWorld &world) {
                         {"pur_total", cents(f.purTotal)},
                         {"sale_qty", tidy(f.saleQty)},
                         {"sale_total", cents(f.saleTotal)},
-                        {"up_qty", tidy(stockNow - f.afterStart)},
-                        {"up_total", cents(upTotal)},
+                        {"up_qty", tidy(h.upQty)},
+                        {"up_total", up},
                         {"adj_qty", tidy(f.adjQty)},
-                        {"adj_total", cents(f.adjTotal)},
+                        {"adj_total", cents(adjTotal)},
                         {"trans_qty", tidy(f.transQty)},
                         {"trans_total", cents(f.transTotal)}});
     }
@@ -203,8 +216,8 @@ SandboxReply goodsJxcHistory(const SandboxRequest &r, const SandboxWorld &world)
         double qty = 0, total = 0;
     };
     std::vector<Row> rows;
-    linesFrom(world.books(), startDay, [&](int day, const Line &l) {
-        if (day > endDay || l.goodsId != goodsId)
+    linesFrom(world.books(), startDay, endDay, [&](int, const Line &l) {
+        if (l.goodsId != goodsId)
             return;
         legsOf(l, [&](const Leg &leg) {
             const bool in = leg.qty > 0 || (leg.qty == 0 && leg.total >= 0);

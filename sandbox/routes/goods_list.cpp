@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 // The goods list of the catalogue (SandboxGoods) and what the goods list does with it:
@@ -84,6 +85,58 @@ std::optional<double> number(const QString &text) {
     bool ok = false;
     const double d = text.toDouble(&ok);
     return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+// A member of many objects that list their members alike (the catalogue's
+// goods): looked for where the object before had it, else among them all.
+class MemberAt {
+public:
+    explicit MemberAt(std::string key) : key_(std::move(key)) {}
+    static void prefetchObject(const Json &object) {
+        if (const auto *members = object.get_ptr<const Json::object_t *>())
+            __builtin_prefetch(members);
+    }
+    // The member where the object before had it (its object asked for before).
+    void prefetch(const Json &object) const {
+        if (const auto *members = object.get_ptr<const Json::object_t *>(); members && at_ < members->size())
+            __builtin_prefetch(&members->begin()[qsizetype(at_)]);
+    }
+    const Json *operator()(const Json &object) {
+        if (!object.is_object())
+            return nullptr;
+        const auto &members = object.get_ref<const Json::object_t &>();
+        if (at_ < members.size() && members.begin()[qsizetype(at_)].first == key_)
+            return &members.begin()[qsizetype(at_)].second;
+        for (std::size_t i = 0; i < members.size(); ++i)
+            if (members.begin()[qsizetype(i)].first == key_) {
+                at_ = i;
+                return &members.begin()[qsizetype(i)].second;
+            }
+        return nullptr;
+    }
+
+private:
+    std::string key_;
+    std::size_t at_ = 0;
+};
+
+// Two UTF-8 texts in the order of their UTF-16 forms (QString::compare's),
+// without making them: bytes order as code points do, except that a character
+// beyond U+FFFF (a four-byte one, led by F0–F4) comes before U+E000–U+FFFF
+// (led by EE or EF) in UTF-16.
+int utf16Compare(const std::string &a, const std::string &b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i < n && a[i] == b[i])
+        ++i;
+    if (i == n)
+        return a.size() < b.size() ? -1 : a.size() > b.size();
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    const auto beyond = [](unsigned char c) { return c >= 0xF0; };
+    const auto high = [](unsigned char c) { return c == 0xEE || c == 0xEF; };
+    if ((beyond(x) && high(y)) || (high(x) && beyond(y)))
+        return beyond(x) ? -1 : 1;
+    return x < y ? -1 : 1;
 }
 
 // The query of the goods list, read once; `bad` names what could not be read.
@@ -190,25 +243,67 @@ struct ListQuery {
         return true;
     }
 
-    // The matching goods in the asked order (ties by id, newest first).
-    std::vector<const Json *> select(const SandboxGoods &goods, const SandboxStock &stock) const {
-        std::vector<const Json *> out;
-        for (const auto &g : goods.all())
-            if (matches(g, stock))
-                out.push_back(&g);
-        const auto key = [&](const Json *g) -> std::pair<double, QString> {
-            if (sortField == "stock_qty")
-                return {stockOf(stock, *g, whseId), {}};
-            if (sortField == "def_price")
-                return {g->value("def_price", 0.0), {}};
-            return {0, textOf(*g, sortField.c_str())};
+    // The matching goods in the asked order (ties by id, newest first); only the
+    // first `ordered` of them are put in order (a page needs its own and those before
+    // it, a count none). Keys are read once per goods, where the goods before had
+    // them: a large firm's catalogue is 100,000 goods, and finding a key among a
+    // goods' members, or making a text of it, cost most of a page.
+    std::vector<const Json *> select(const SandboxGoods &goods, const SandboxStock &stock,
+                                     std::size_t ordered = std::numeric_limits<std::size_t>::max()) const {
+        struct Keyed {
+            double number;
+            const std::string *text;
+            int id;
+            const Json *g;
         };
-        std::stable_sort(out.begin(), out.end(), [&](const Json *a, const Json *b) {
-            const auto ka = key(a), kb = key(b);
-            if (ka != kb)
-                return ascending ? ka < kb : kb < ka;
-            return a->value("id", 0) > b->value("id", 0);
-        });
+        static const std::string kNoText;
+        const bool sorted = ordered > 0;
+        const bool byStock = sortField == "stock_qty", byPrice = sortField == "def_price";
+        MemberAt idOf("id"), keyOf(sortField);
+        const std::vector<Json> &all = goods.all();
+        std::vector<Keyed> found;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            // each goods' members lie apart in memory: asked for some goods ahead
+            if (i + 16 < all.size())
+                MemberAt::prefetchObject(all[i + 16]);
+            if (i + 8 < all.size()) {
+                idOf.prefetch(all[i + 8]);
+                if (sorted && !byStock)
+                    keyOf.prefetch(all[i + 8]);
+            }
+            const Json &g = all[i];
+            if (!matches(g, stock))
+                continue;
+            const Json *id = idOf(g);
+            Keyed k{0, &kNoText, id && id->is_number_integer() ? id->get<int>() : 0, &g};
+            if (sorted && byStock) {
+                k.number = stockOf(stock, g, whseId);
+            } else if (const Json *v = sorted ? keyOf(g) : nullptr; v && byPrice) {
+                k.number = v->is_number() ? v->get<double>() : 0.0;
+            } else if (v && v->is_string()) {
+                k.text = v->get_ptr<const std::string *>();
+            }
+            found.push_back(k);
+        }
+        ordered = std::min(ordered, found.size());
+        if (ordered > 0) {
+            const auto before = [&](const Keyed &a, const Keyed &b) {
+                if (a.number != b.number)
+                    return ascending ? a.number < b.number : b.number < a.number;
+                if (const int c = utf16Compare(*a.text, *b.text); c != 0)
+                    return ascending ? c < 0 : c > 0;
+                return a.id > b.id;
+            };
+            // ids are unique: the order is total, so a partial sort gives what a full one would
+            if (ordered * 2 < found.size())
+                std::partial_sort(found.begin(), found.begin() + qsizetype(ordered), found.end(), before);
+            else
+                std::sort(found.begin(), found.end(), before);
+        }
+        std::vector<const Json *> out;
+        out.reserve(found.size());
+        for (const Keyed &k : found)
+            out.push_back(k.g);
         return out;
     }
 };
@@ -303,7 +398,7 @@ void register_goods_list(SandboxServer &server) {
         if (page < 1 || size < 1 || size > 500)
             return SandboxReply::refusal(QStringLiteral("分页参数错误"));
         const bool prices = r.queryValue(QStringLiteral("get_price")) == QLatin1String("true");
-        const auto found = query.select(*goods, *stock);
+        const auto found = query.select(*goods, *stock, std::size_t(page) * std::size_t(size));
         Json rows = Json::array();
         for (qsizetype i = qsizetype(page - 1) * size; i < qsizetype(found.size()) && i < qsizetype(page) * size; ++i)
             rows.push_back(rowOf(*found[i], *goods, *stock, query.whseId, prices));
@@ -313,7 +408,7 @@ void register_goods_list(SandboxServer &server) {
         const ListQuery query(r, goods->classes());
         if (!query.bad.isEmpty())
             return badQuery(query.bad);
-        return SandboxReply::ok(Json{{"count", query.select(*goods, *stock).size()}});
+        return SandboxReply::ok(Json{{"count", query.select(*goods, *stock, 0).size()}});
     });
     server.route(QStringLiteral("GET"), QStringLiteral("base/goods/all_id_list"), [goods, stock](const SandboxRequest &r) {
         const ListQuery query(r, goods->classes());

@@ -1,12 +1,8 @@
-#include "sandbox_cos.h"
 #include "sandbox_data.h"
 #include "sandbox_server.h"
 #include "sandbox_values.h"
 #include "sandbox_world.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QPainter>
 #include <algorithm>
 
 // The firm's bill print templates (a store per firm, from the demo data of its trade):
@@ -33,8 +29,26 @@ Json &templates(SandboxWorld &world) {
                           : world.firm() == SandboxWorld::Firm::electronics ? "electronics"
                                                                              : "garment";
         world.printTemplates = all.at(trade);
-        for (Json &t : world.printTemplates)
+        // The receipt's picture row shows the firm's own logo; a firm without one gets no picture row.
+        const Json &logo = sandboxData(QStringLiteral("other/firm_logo.json"));
+        const QString logoName = QString::fromStdString(logo.value("name", std::string()));
+        const bool hasLogo = logoName.startsWith(QStringLiteral("firm/%1/").arg(world.firmId));
+        for (Json &t : world.printTemplates) {
             t["firm_id"] = world.firmId;
+            Json rows = Json::array();
+            for (Json &row : t["row"]) {
+                if (row.value("row_type", std::string()) == "image") {
+                    if (!hasLogo)
+                        continue;
+                    row["row_image"] = logoName.toStdString();
+                }
+                row["row_order"] = int(rows.size());
+                for (Json &f : row["field"])
+                    f["row_order"] = int(rows.size());
+                rows.push_back(std::move(row));
+            }
+            t["row"] = std::move(rows);
+        }
     }
     return world.printTemplates;
 }
@@ -171,35 +185,12 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
     return SandboxReply::ok(intOf(body, "id"));
 }
 
-// The logo that the receipts' picture row shows.
-QByteArray logoPng() {
-    QImage img(240, 80, QImage::Format_ARGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0x66, 0x63, 0xA5));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(8, 8, 64, 64), 14, 14);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(24, 24, 32, 32));
-    p.setBrush(QColor(0x33, 0x33, 0x33));
-    p.drawRect(QRectF(88, 26, 140, 10));
-    p.drawRect(QRectF(88, 46, 100, 8));
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
-}
-
 } // namespace
 } // namespace print_template_route
 
 void register_print_template(SandboxServer &server) {
     using namespace print_template_route;
     SandboxWorld *world = &SandboxWorld::of(server);
-    SandboxCos::of(server).store(QStringLiteral("sys/template/0/logo.png"), logoPng());
     const QString list = QStringLiteral("other/template/prt/list");
     server.route(QStringLiteral("GET"), list, [world](const SandboxRequest &r) { return print_template_route::list(*world, r); });
     server.route(QStringLiteral("POST"), list, [world](const SandboxRequest &r) { return save(*world, r, true); });

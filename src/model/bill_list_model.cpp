@@ -106,9 +106,19 @@ void setTickBits(BillBrief &b, bool on) {
 void BillListModel::syncRows_() const {
     if (!rowsBehind_)
         return;
-    for (qsizetype i = 0; i < rows_.size(); ++i) {
+    // Rows are large and a long list lies out of the cache: the members written
+    // are asked for some rows ahead, so that the waits of many rows overlap.
+    constexpr qsizetype kAhead = 16;
+    BillListData *const all = rows_.data();
+    const qsizetype count = rows_.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            __builtin_prefetch(&all[i + kAhead].isSelected, 1);
+            if (briefs_[size_t(i + kAhead)].has(BillBrief::kRowBehind))
+                __builtin_prefetch(&all[i + kAhead].status, 1);
+        }
         BillBrief &b = briefs_[size_t(i)];
-        BillListData &row = rows_[i];
+        BillListData &row = all[i];
         row.isSelected = bill_list_model::tickOf(b);
         if (b.has(BillBrief::kRowBehind)) {
             row.status = statuses_[size_t(i)];

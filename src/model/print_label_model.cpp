@@ -196,6 +196,15 @@ QCoro::Task<QList<LabelGoodsPtr>> PrintLabelModel::buildGoodsLabel(int goodsId) 
     co_return out;
 }
 
+QCoro::Task<QList<LabelGoodsPtr>> PrintLabelModel::buildGoodsLabels(QList<int> goodsIds) {
+    QList<LabelGoodsPtr> out;
+    for (int id : goodsIds) {
+        auto building = buildGoodsLabel(id);
+        out += co_await building;
+    }
+    co_return out;
+}
+
 QCoro::Task<QList<LabelGoodsPtr>> PrintLabelModel::buildGoodsLabelList(QList<std::shared_ptr<CartGoods>> lines) {
     QList<LabelGoodsPtr> out;
     QStringList ids;

@@ -62,6 +62,8 @@ public:
                                         LabelTemplateData labelTemplate);
     // One label per spec, colour and size of a goods, one copy each; none when it cannot be loaded.
     static QCoro::Task<QList<LabelGoodsPtr>> buildGoodsLabel(int goodsId);
+    // The labels of several goods in their order; a goods that cannot be loaded gives none.
+    static QCoro::Task<QList<LabelGoodsPtr>> buildGoodsLabels(QList<int> goodsIds);
     // One label per SKU line or batch, as many copies as it holds (cut to whole numbers).
     static QCoro::Task<QList<LabelGoodsPtr>> buildGoodsLabelList(QList<std::shared_ptr<CartGoods>> lines);
 

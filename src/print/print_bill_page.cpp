@@ -26,7 +26,9 @@
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
 
+#include <QBuffer>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -830,12 +832,43 @@ QList<PrinterLine> PrintBillPage::receiptLines(const QList<PrintRowPtr> &rows, d
     return lines;
 }
 
+QCoro::Task<> PrintBillPage::fetchRowPictures(QList<PrintRowPtr> rows, double maxImageWidth) {
+    QHash<QString, QString> fetched; // picture name → Base64, one fetch a picture
+    for (const PrintRowPtr &row : rows) {
+        if (row->templateRow->rowType() != QLatin1String("image") || !row->imageBase64.isEmpty())
+            continue;
+        const QString name = row->templateRow->data.rowImage.value_or(QString());
+        if (name.isEmpty())
+            continue;
+        if (!fetched.contains(name)) {
+            auto loading = ImageUtils::loadImageBytes(ImageUtils::deliveryBase() + QLatin1Char('/') + name);
+            const std::optional<QByteArray> bytes = co_await loading;
+            if (bytes && !QImage::fromData(*bytes).isNull()) {
+                fetched.insert(name, QString::fromLatin1(bytes->toBase64()));
+            } else {
+                // The print goes on with the row's room left blank.
+                const int w = std::max(1, int(maxImageWidth) - 10);
+                QImage blank(w, std::max(1, w / 3), QImage::Format_RGB32);
+                blank.fill(Qt::white);
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                blank.save(&buffer, "PNG");
+                fetched.insert(name, QString::fromLatin1(png.toBase64()));
+            }
+        }
+        row->imageBase64 = fetched.value(name);
+    }
+}
+
 QCoro::Task<> PrintBillPage::_addBillPrintText(QList<PrinterLine> &lines, QList<PrintRowPtr> rows) {
     if (rows.size() > kMaxRows) {
         const bool go = co_await UiService::confirm(QStringLiteral("警告！\n打印数据超过%1行，会比较费时费纸，确认继续吗？").arg(rows.size()));
         if (!go)
             co_return;
     }
+    auto fetching = fetchRowPictures(rows, PrintModel::instance().maxImageWidth);
+    co_await fetching;
     lines += receiptLines(rows, PrintModel::instance().maxImageWidth);
 }
 

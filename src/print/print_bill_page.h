@@ -82,6 +82,9 @@ public:
     // more than 500 rows; nothing when it is refused.
     QCoro::Task<> _addBillPrintText(QList<PrinterLine> &lines, QList<PrintRowPtr> rows);
     static QList<PrinterLine> receiptLines(const QList<PrintRowPtr> &rows, double maxImageWidth);
+    // The pictures of the lines' image rows from the object store, as the
+    // printer takes them; one that cannot be had becomes a blank of the row's size.
+    static QCoro::Task<> fetchRowPictures(QList<PrintRowPtr> rows, double maxImageWidth);
     QCoro::Task<> sharePrintImage();
     QCoro::Task<> showLongPressMenu();
     // The template editor for the current template, or with `blank` for a new one.

@@ -76,7 +76,12 @@ QCoro::Task<> PrintLabelForm::open(QList<LabelGoodsPtr> labels) {
 }
 
 QCoro::Task<> PrintLabelForm::openForGoods(int goodsId) {
-    auto building = PrintLabelModel::buildGoodsLabel(goodsId);
+    auto opening = openForGoods(QList<int>{goodsId});
+    co_await opening;
+}
+
+QCoro::Task<> PrintLabelForm::openForGoods(QList<int> goodsIds) {
+    auto building = PrintLabelModel::buildGoodsLabels(std::move(goodsIds));
     QList<LabelGoodsPtr> labels = co_await building;
     co_await open(std::move(labels));
 }

@@ -34,6 +34,7 @@ public:
     // Builds the labels of one goods or of bill lines, then opens the form
     // maximised; nothing opens when there is no label (the load has said why).
     static QCoro::Task<> openForGoods(int goodsId);
+    static QCoro::Task<> openForGoods(QList<int> goodsIds);
     static QCoro::Task<> openForLines(QList<std::shared_ptr<CartGoods>> lines);
     static QCoro::Task<> open(QList<LabelGoodsPtr> labels);
 

@@ -178,14 +178,14 @@ public:
     static TextStyle tip() { return {.fontSize = 13.6, .color = KitColor::secondaryText()}; }
     static TextStyle hintLarge() { return {.fontSize = 14.2, .color = KitColor::secondaryText()}; }
     static TextStyle detail() { return {.fontSize = 12, .color = ThemeColor::text()}; }
-    static TextStyle detailBold() { return {.fontSize = 12, .fontWeight = 700, .color = ThemeColor::text()}; }
+    static TextStyle detailBold() { return detail().merged({.fontWeight = 700}); }
     static TextStyle body() { return {.fontSize = 13, .color = ThemeColor::text()}; }
     static TextStyle bodyBold() { return {.fontSize = 13, .fontWeight = 700, .color = ThemeColor::text()}; }
     static TextStyle label() { return {.fontSize = 13.6, .color = ThemeColor::text()}; }
     static TextStyle labelBold() { return {.fontSize = 13.6, .fontWeight = 700, .color = ThemeColor::text()}; }
-    static TextStyle labelBold(const QColor &c) { return {.fontSize = 13.6, .fontWeight = 700, .color = c}; }
+    static TextStyle labelBold(const QColor &c) { return labelBold().merged({.color = c}); }
     static TextStyle content() { return {.fontSize = 14.2, .color = ThemeColor::text()}; }
-    static TextStyle content(const QColor &c) { return {.fontSize = 14.2, .color = c}; }
+    static TextStyle content(const QColor &c) { return content().merged({.color = c}); }
     static TextStyle contentBold() { return {.fontSize = 14.2, .fontWeight = 700, .color = ThemeColor::text()}; }
     static TextStyle subtitle() { return {.fontSize = 15, .color = ThemeColor::text()}; }
     static TextStyle title() { return {.fontSize = 15, .fontWeight = 700, .color = ThemeColor::text()}; }

@@ -1,9 +1,12 @@
 #include "blueprint_fixture.h"
+#include "network/dio_utils.h"
 #include "model/print/print_model.h"
 #include "phone/phone_bills_fixture.h"
 #include "print/edit/print_edit_template_page.h"
 #include "print/print_bill_page.h"
 #include "print/print_scan_page.h"
+#include "sandbox_cos.h"
+#include "sandbox_data.h"
 #include "sandbox_world.h"
 #include "support/gallery.h"
 #include "util/firm.h"
@@ -255,6 +258,57 @@ private slots:
         QVERIFY(bench.ui.questions.isEmpty());
     }
 
+    // A template's picture row (the firm's logo on the 80 mm receipt) is
+    // fetched from the object store and its dots go to the printer; one that
+    // cannot be had prints as blank room of the row's width, the rest going on.
+    void pictureRow_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("in the store") << true;
+        QTest::newRow("gone") << false;
+    }
+    void pictureRow() {
+        QFETCH(bool, stored);
+        BillTab t(false);
+        PrinterBench bench;
+        QVERIFY(bench.listen());
+        storePrinter(QStringLiteral("receiptPrinter"), receiptPrinter());
+        const QString logo = QString::fromStdString(sandboxData(QStringLiteral("other/firm_logo.json")).at("name").get<std::string>());
+        QVERIFY(t.sb.cos().contains(logo));
+        const QByteArray png = t.sb.cos().object(logo);
+        if (!stored)
+            t.sb.cos().remove({logo});
+        PrintBillPage *page = openSale(t);
+        QVERIFY(page);
+        QCOMPARE(page->template_->id.value_or(0), 101);
+        QWidget *print = printButtonReading(page, QStringLiteral("立即\n打印"));
+        QVERIFY(print);
+        drive::press(print);
+        const QString address = *receiptPrinter().address;
+        QTRY_COMPARE_WITH_TIMEOUT(bench.fake.received.value(address).size(), 1, kelvo::test::kPatienceMs);
+
+        const QList<PrintRowPtr> rows = PrintModel::instance().billRows(BM::inst().id);
+        PrintRowPtr picture;
+        for (const PrintRowPtr &r : rows)
+            if (r->templateRow->rowType() == QLatin1String("image"))
+                picture = r;
+        QVERIFY(picture);
+        QCOMPARE(picture->templateRow->data.rowImage.value_or(QString()), logo);
+        const QByteArray bytes = QByteArray::fromBase64(picture->imageBase64.toLatin1());
+        const double width = PrintModel::instance().maxImageWidth;
+        if (stored) {
+            QCOMPARE(bytes, png);
+        } else {
+            const QImage blank = QImage::fromData(bytes);
+            QCOMPARE(blank.width(), int(width) - 10);
+            QVERIFY(blank.height() > 0);
+            QCOMPARE(blank.pixelColor(blank.width() / 2, blank.height() / 2), QColor(Qt::white));
+        }
+        // The picture goes to the printer with the lines after it.
+        const QByteArray sent = bench.fake.received.value(address).first();
+        QCOMPARE(sent, PrinterDriver::receiptBytes(Json::object(), PrintBillPage::receiptLines(rows, width)));
+        QVERIFY(sent.contains(gbText(QStringLiteral("打印时间"))));
+    }
+
     // Ticked bills: pages of five as the preview scrolls, the question, then
     // one receipt a page with the batch configuration; an empty last page
     // (exactly five bills) sends nothing.
@@ -323,9 +377,14 @@ private slots:
         bar->setValue(bar->maximum());
         QTRY_VERIFY(page->isLoading);
         drive::press(page->tabs().at(1));
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading && pages(t).size() == 3, kelvo::test::kPatienceMs);
-        QTRY_COMPARE(page->billList.size(), 5);
-        QCOMPARE(page->sheets().size(), 5);
+        // Once in, the list starts again from its first page (a short template's
+        // sheets may then fill the view and ask for the next page).
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading && pages(t).size() >= 3, kelvo::test::kPatienceMs);
+        QCOMPARE(pages(t).mid(0, 3), (QStringList{"1/5", "2/5", "1/5"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading && page->billList.size() >= 5 && page->sheets().size() == page->billList.size(),
+                                 kelvo::test::kPatienceMs);
+        for (const BatchPrintBillData &bill : page->billList)
+            QVERIFY(!PrintModel::instance().billRows(int(bill.id.value_or(0))).isEmpty());
         QCOMPARE(page->template_->id, page->templateList.at(1).id);
     }
 
@@ -406,7 +465,9 @@ private slots:
         storePrinter(QStringLiteral("receiptPrinter"), receiptPrinter());
         PrintBillPage *page = openSale(t);
         QVERIFY(page);
-        QTRY_COMPARE(page->tabs().size(), 5);
+        // the sale's templates of the firm, as many as the demo store holds
+        QTRY_VERIFY(page->tabs().size() >= 3 && DioUtils::pendingCalls() == 0);
+        const qsizetype tabCount = page->tabs().size();
         // The third template, so that preferring it moves it.
         drive::press(page->tabs().at(2));
         const qint64 chosen = page->templateList.at(2).id.value_or(0);
@@ -430,7 +491,7 @@ private slots:
             QTRY_COMPARE(page->templateList.first().id.value_or(0), chosen);
         } else if (entry == QStringLiteral("删除模板")) {
             QTRY_COMPARE(bench.ui.questions, QStringList{QStringLiteral("此模板中所有设置的数据都将删除，确认吗？")});
-            QTRY_COMPARE(page->tabs().size(), 4);
+            QTRY_COMPARE(page->tabs().size(), tabCount - 1);
             for (const TemplateListData &left : page->templateList)
                 QVERIFY(left.id.value_or(0) != chosen);
             QTRY_VERIFY(!topRoute() || !onTop(QStringLiteral("templateMenu")));

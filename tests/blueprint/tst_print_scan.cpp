@@ -93,7 +93,7 @@ private slots:
         QVERIFY(overAlive && ModalRoute::of(overAlive) && !ModalRoute::of(overAlive)->isClosed());
         QTRY_VERIFY(BluePrint::inst().isConnected);
         QCOMPARE(bench.fake.connectCalls, QStringList{*receiptPrinter().address});
-        QCOMPARE(BluePrint::inst().device, receiptPrinter());
+        QTRY_COMPARE(BluePrint::inst().device, receiptPrinter());
     }
 
     // Bluetooth off: asked to switch on, no printers and the hint; "保存"

@@ -1,5 +1,6 @@
 #include "finance_fixture.h"
 #include "clock/clock.h"
+#include "network/dio_utils.h"
 #include "forms/report/finance/finance_detail_form.h"
 #include "forms/report/finance/finance_form.h"
 #include "print/preview/pdf_preview_custom.h"
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("height");
         QTest::newRow("A4") << 4 << false << 595.28 << 841.89;
         QTest::newRow("A4 landscape") << 4 << true << 841.89 << 595.28;
-        QTest::newRow("80 mm roll") << 1 << false << 204.09 << 612.28;
+        QTest::newRow("80 mm roll") << 1 << false << 226.77 << 680.31;
     }
     void pdfPages() {
         QFETCH(int, paper);
@@ -231,17 +232,27 @@ private Q_SLOTS:
         QCOMPARE(ledger->controller()->rows().size(), 50);
 
         // Stopped while page 2 is on its way: no print, no further pages.
-        h.sb.server().delayNext("GET", "report/finance/detail", 1500);
+        h.sb.server().holdNext("GET", "report/finance/detail");
         drive::press(ledger->findChild<PrintReportButton *>());
         QWidget *box = nullptr;
         QTRY_VERIFY((box = ModalRoute::top() ? ModalRoute::top()->findChild<QWidget *>(PrintReportButton::kLoadingName)
                                              : nullptr));
         QVERIFY(drive::shows(box, QStringLiteral("已加载 50 行")));
+        QTRY_COMPARE(h.sb.server().heldCount(), 1);
+        const auto pagesAsked = [&h] {
+            int n = 0;
+            for (const auto &r : h.sb.server().requests())
+                n += r.path.endsWith(QLatin1String("report/finance/detail"));
+            return n;
+        };
+        const int asked = pagesAsked();
         drive::press(box->findChild<QWidget *>(PrintReportButton::kStopName));
         QTRY_VERIFY(!ModalRoute::top());
-        QTest::qWait(1800);
-        QTRY_VERIFY(!h.win->findChild<PrintReportForm *>());
-        QCOMPARE(ledger->controller()->rows().size(), 100);
+        h.sb.server().releaseHeld(); // page 2 comes only now
+        QTRY_COMPARE(ledger->controller()->rows().size(), 100);
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0);
+        QVERIFY(!h.win->findChild<PrintReportForm *>());
+        QCOMPARE(pagesAsked(), asked);
 
         drive::press(ledger->findChild<PrintReportButton *>());
         PrintReportForm *print = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <array>
+#include <qcoro/qcorosignal.h>
 
 using namespace formgrid;
 
@@ -37,6 +38,21 @@ void compareLongList(const QList<MosraRowPtr> &rows, int count, int firstOrder, 
     QCOMPARE(keys.size(), qsizetype(count) * (rows.first()->cellCount() + 1));
     QCOMPARE(fieldLists.size(), qsizetype(loads));
 }
+
+// Opens a load that waits on it.
+class LoadGate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+// Counts the copies of a loader alive, without the loader reading its own captures.
+int liveLoaders = 0;
+struct LoaderWitness {
+    LoaderWitness() { ++liveLoaders; }
+    LoaderWitness(const LoaderWitness &) { ++liveLoaders; }
+    ~LoaderWitness() { --liveLoaders; }
+};
 
 } // namespace loading_lists
 using loading_lists::compareLongList;
@@ -232,6 +248,33 @@ private slots:
     }
 
     // Pages of a long list loaded into the grid: each row is made and readied
+    // A screen closed while its grid loads: the loader's captures (its screen's
+    // guard among them) stay alive until the load ends, instead of going with the
+    // grid and being read freed when the reply comes.
+    void aLoadOutlivesTheClosedScreen() {
+        using namespace loading_lists;
+        static LoadGate gate;
+        static int aliveOnReply;
+        aliveOnReply = -1;
+        auto columns = goodsColumns();
+        auto grid = std::make_unique<MosraGrid>(MosraGridArgs{.columns = *columns});
+        auto controller = std::make_unique<FormGridController>();
+        controller->init({.columns = columns,
+                          .loadData = [witness = LoaderWitness()](int, int) -> QCoro::Task<QList<FormRecord>> {
+                              co_await qCoro(&gate, &LoadGate::opened);
+                              aliveOnReply = liveLoaders;
+                              co_return QList<FormRecord>{};
+                          },
+                          .pageSize = 50,
+                          .stateManager = grid->stateManager()});
+        QCoro::Task<> load = controller->buildGridData(true);
+        controller.reset();
+        grid.reset();
+        Q_EMIT gate.opened();
+        QCoro::waitFor(std::move(load));
+        QVERIFY(aliveOnReply > 0);
+    }
+
     // in one slice, the first page going in as a refresh, the next appended.
     void longPagesLoadedIntoTheGridComeOutWholeInOrder() {
         auto columns = goodsColumns();

@@ -116,9 +116,11 @@ struct Shop {
                                                  {{"2", price}}}}}});
     }
     // A unit of the store by its name; null when there is none.
-    const Json *unitNamed(const QString &name) {
+    // The first unit of that name; with `spec`, the first that also has a spec of that name.
+    const Json *unitNamed(const QString &name, const QString &spec = {}) {
         for (const auto &u : store().units())
-            if (QString::fromStdString(u.value("name", std::string())) == name)
+            if (QString::fromStdString(u.value("name", std::string())) == name
+                && (spec.isEmpty() || QString::fromStdString(u.value("spec_names", std::string())).contains(spec)))
                 return &u;
         return nullptr;
     }

@@ -74,14 +74,14 @@ private Q_SLOTS:
         QTest::newRow("main and aux") << 1 << QStringList{"baseName=米", "auxName=匹"}
                                       << R"([{"id":0,"name":"米","rate":1},{"id":null,"name":"匹","rate":0}])" << "";
         QTest::newRow("aux missing") << 1 << QStringList{"baseName=米"} << "" << "副单位不能为空！";
-        QTest::newRow("specs, two of four") << 2 << QStringList{"baseName=瓶", "specName0=300ml", "specName2=600ml"}
+        QTest::newRow("specs, two of four") << 2 << QStringList{"baseName=罐", "specName0=300ml", "specName2=600ml"}
                                             << R"([{"id":null,"name":"300ml","rate":1},{"id":null,"name":"600ml","rate":1}])"
                                             << "";
-        QTest::newRow("specs, none") << 2 << QStringList{"baseName=瓶"} << "[]" << "";
-        QTest::newRow("packages") << 3 << QStringList{"baseName=包", "packName0=条", "packQty0=10", "packName1=箱"}
-                                  << R"([{"id":0,"name":"包","rate":1.0},{"id":null,"name":"条","rate":"10"}])" << "";
-        QTest::newRow("package of 0") << 3 << QStringList{"baseName=包", "packName0=条", "packQty0=0"}
-                                      << R"([{"id":0,"name":"包","rate":1.0}])" << "";
+        QTest::newRow("specs, none") << 2 << QStringList{"baseName=罐"} << "[]" << "";
+        QTest::newRow("packages") << 3 << QStringList{"baseName=盒", "packName0=条", "packQty0=10", "packName1=箱"}
+                                  << R"([{"id":0,"name":"盒","rate":1.0},{"id":null,"name":"条","rate":"10"}])" << "";
+        QTest::newRow("package of 0") << 3 << QStringList{"baseName=盒", "packName0=条", "packQty0=0"}
+                                      << R"([{"id":0,"name":"盒","rate":1.0}])" << "";
         QTest::newRow("no base name") << 0 << QStringList{} << "" << "基本单位不能为空！";
     }
     void newUnits() {
@@ -125,7 +125,7 @@ private Q_SLOTS:
     // An edited unit: its specs fill the page and go back with their ids.
     void editedUnits() {
         Screen screen;
-        const UnitData packs = UnitData::fromJson(*screen.unitNamed(QStringLiteral("件")));
+        const UnitData packs = UnitData::fromJson(*screen.unitNamed(QStringLiteral("件"), QStringLiteral("箱")));
         {
             Editor ed(InfoAction::EDIT, packs);
             QCOMPARE(ed.page->packRows().size(), packs.specList.size() - 1);
@@ -154,8 +154,8 @@ private Q_SLOTS:
         // Several specs turned into a basic unit: the base spec's id alone. A unit
         // of its own: the service refuses to drop the specs of a unit goods use.
         screen.store().units().push_back(Json::parse(
-            R"({"id":78,"name":"瓶","unit_type":2,"default_spec_id":781,"sys":false,"spec_names":"瓶,300ml,600ml",
-                "spec_list":[{"id":781,"name":"瓶","sort_id":0,"unit_rate":1.0},{"id":782,"name":"300ml","sort_id":1,"unit_rate":1.0},
+            R"({"id":78,"name":"罐","unit_type":2,"default_spec_id":781,"sys":false,"spec_names":"罐,300ml,600ml",
+                "spec_list":[{"id":781,"name":"罐","sort_id":0,"unit_rate":1.0},{"id":782,"name":"300ml","sort_id":1,"unit_rate":1.0},
                              {"id":783,"name":"600ml","sort_id":2,"unit_rate":1.0}]})"));
         {
             const UnitData specs = UnitData::fromJson(screen.store().units().back());
@@ -165,7 +165,7 @@ private Q_SLOTS:
             altS(ed.page);
             QVERIFY(ed.finish());
             QCOMPARE(QString::fromStdString(screen.lastBody("PUT", kUnitListPath)["spec_list"].dump()),
-                     QString(R"([{"id":781,"name":"瓶","rate":1}])"));
+                     QString(R"([{"id":781,"name":"罐","rate":1}])"));
         }
         // The same for a unit goods use: the service's message, and the page stays.
         const Json *used = nullptr;

@@ -17,6 +17,7 @@
 #include "sandbox/books_http.h"
 #include "model/home_model.h"
 #include "model/login_model.h"
+#include "network/dio_utils.h"
 #include "sandbox_money.h"
 #include "sandbox_stock_warn.h"
 #include "support/gallery.h"
@@ -305,16 +306,20 @@ private Q_SLOTS:
             QTRY_COMPARE(owners->startTime().date(), p.from);
         }
 
-        // "本年" delayed, then "今日": today's rows stay.
+        // "本年" answered late, after "今日": today's rows stay.
         press(owners->tabs()->tabButtons().at(3));
         QTRY_COMPARE(owners->tabs()->selectedIndex(), 3);
-        QTest::qWait(100);
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0); // today's rows are shown
         const QList<PerformanceData> todays = owners->rows();
-        sb->server().delayNext("GET", "report/performance/list", 600);
+        sb->server().holdNext("GET", "report/performance/list");
         press(owners->tabs()->tabButtons().at(0));
-        QTest::qWait(50);
+        QTRY_COMPARE(sb->server().heldCount(), 1);
+        const int beforeToday = int(seen("report/performance/list").size());
         press(owners->tabs()->tabButtons().at(3));
-        QTest::qWait(900);
+        QTRY_VERIFY(seen("report/performance/list").size() > beforeToday);
+        QTRY_COMPARE(DioUtils::pendingCalls(), 1); // only the year's is still out
+        sb->server().releaseHeld();
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0);
         QTRY_COMPARE(owners->startTime().date(), today);
         QCOMPARE(owners->rows().size(), todays.size());
         for (int i = 0; i < todays.size(); ++i)
@@ -324,7 +329,7 @@ private Q_SLOTS:
         int n = int(seen("report/performance/list").size()) + 1;
         press(owners->tabs()->tabButtons().at(2));
         QTRY_COMPARE(seen("report/performance/list").size(), n);
-        QTest::qWait(100);
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0);
         pull();
         QTRY_COMPARE(seen("report/performance/list").size(), n + 1);
         QCOMPARE(seen("report/performance/list").last().queryValue("start_time"),

@@ -45,12 +45,19 @@ using drive::press;
 inline void typeInto(TextEditor *e, const QString &text) {
     QVERIFY(e);
     if (!e->field()->hasFocus()) {
-        QApplication::setActiveWindow(e->window());
-        e->field()->setFocus();
         // The focus comes with the window's activation, on a later turn on a slow
         // run; its select-all comes a turn after that. Typing before them would
-        // replace what is typed next.
-        QTRY_VERIFY(e->field()->hasFocus());
+        // replace what is typed next. Asked again while waiting: a page still
+        // opening may take the focus for a field of its own meanwhile.
+        QVERIFY(QTest::qWaitFor(
+            [e] {
+                if (e->field()->hasFocus())
+                    return true;
+                QApplication::setActiveWindow(e->window());
+                e->field()->setFocus();
+                return false;
+            },
+            kelvo::test::kPatienceMs));
         QTest::qWait(0);
         e->field()->end(false); // go on after what is there, as a click at the end would
     }

@@ -96,7 +96,7 @@ private Q_SLOTS:
         QVERIFY(h.page->loaded());
         const Json &shop = h.mall().shop;
         QCOMPARE(h.page->nameController()->text(), QString::fromStdString(shop["name"].get<std::string>()));
-        QCOMPARE(h.page->telController()->text(), QStringLiteral("0571-86012345"));
+        QCOMPARE(h.page->telController()->text(), QString::fromStdString(shop["tel"].get<std::string>()));
         QCOMPARE(h.page->profileController()->text(), QString::fromStdString(shop["profile"].get<std::string>()));
         QCOMPARE(h.page->addressController()->text(), QString::fromStdString(shop["address"].get<std::string>()));
         QCOMPARE(h.page->picture().name, kFront);

@@ -80,7 +80,7 @@ struct PickHost : custscreen::Host {
     void save() {
         drive::press(page->saveButton());
         QVERIFY(waitFor([this] { return result.has_value() || !sent("GET", "base/goods/all_id_list").isEmpty() || !toasts.shown.isEmpty(); }));
-        QTest::qWait(100);
+        QVERIFY(waitFor([] { return DioUtils::pendingCalls() == 0; })); // the id list answered
     }
     std::optional<QList<int>> handedBack() const {
         if (!result)
@@ -292,7 +292,7 @@ private Q_SLOTS:
             }
             h.pressSelectAll();
             QVERIFY(waitFor([&h] { return h.sent("GET", "base/goods/count").size() == 1; }));
-            QTest::qWait(100);
+            QVERIFY(waitFor([] { return DioUtils::pendingCalls() == 0; }));
         }
         h.save();
         QFETCH(QString, toast);

@@ -127,11 +127,12 @@ private Q_SLOTS:
                  (custtest::Query{{"page", "1"}, {"page_size", "100"}}));
         const QStringList rows = EditorHost::rows(s);
         QCOMPARE(rows.size(), int(h.mall().schemes(Kind::special).size()));
-        const int at = rowOfScheme(rows, QStringLiteral("六月特价"));
+        const QString name = QString::fromStdString(scheme["name"].get<std::string>());
+        const int at = rowOfScheme(rows, name);
         QVERIFY(at >= 0);
-        QCOMPARE(rows[at], QStringLiteral("六月特价\n┋2026-03-01 ~ 2026-03-10┋"));
+        QCOMPARE(rows[at], name + QStringLiteral("\n┋2026-03-01 ~ 2026-03-10┋"));
         EditorHost::pickRow(s, at);
-        QCOMPARE(page->tileText()->text(), QStringLiteral("六月特价\n2026-03-01~2026-03-10"));
+        QTRY_COMPARE(page->tileText()->text(), name + QStringLiteral("\n2026-03-01~2026-03-10"));
         // the list is held: a second opening asks nothing
         drive::click(page->tile());
         QVERIFY(EditorHost::sheet());
@@ -151,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(list && !list->isEmpty());
         const MallHomeData &last = list->last();
         QCOMPARE(last.typeId, Opt<int>(9));
-        QVERIFY(last.widget["name"] == Json("六月特价"));
+        QVERIFY(last.widget["name"] == Json(name.toStdString()));
         QCOMPARE(last.goodsCols, Opt<int>(2));
     }
 
@@ -210,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(rows[stopped].startsWith(QStringLiteral("换季清仓折扣(已停用)\n┋")));
         auto *stoppedText = s->entries()->findChild<QWidget *>(QStringLiteral("listSheetEntry%1").arg(stopped))->findChild<SuperRichText *>();
         QCOMPARE(stoppedText->spans().first().style.color, TST::tip().color);
-        const int active = rowOfScheme(rows, QStringLiteral("五一限时折扣"));
+        const int active = rowOfScheme(rows, QString::fromStdString(h.mall().scheme(Kind::limit, 1)->value("name", std::string())));
         auto *activeText = s->entries()->findChild<QWidget *>(QStringLiteral("listSheetEntry%1").arg(active))->findChild<SuperRichText *>();
         QCOMPARE(activeText->spans().first().style.fontWeight, Opt<int>(700));
         EditorHost::pickRow(s, stopped);

@@ -1,6 +1,7 @@
 #include "forms/home/block/block_guide.h"
 #include "forms/home/block/block_often.h"
 #include "forms/home/home_search_page.h"
+#include "model/home_model.h"
 #include "network/dio_utils.h"
 #include "pages/home/home_report_page.h"
 #include "pages/home/page_view/home_page_views.h"
@@ -264,20 +265,29 @@ private Q_SLOTS:
         QCOMPARE(desktopOnly, kDesktopOnly);
     }
 
-    // A desktop-only module's icon says the phone has no such page and opens nothing.
-    void desktopOnlyModuleOpensNothing() {
-        toView(1);
-        QWidget *view = home()->homePage()->pageView()->page(1);
-        ModuleIcon *import = nullptr;
-        for (ModuleIcon *m : view->findChildren<ModuleIcon *>())
-            if (nameOf(m) == kDesktopOnly.first())
-                import = m;
-        QVERIFY(import && import->button());
-        ToastRecorder toasts;
-        bringIntoSight(import);
-        press(import->button());
-        QTRY_COMPARE(toasts.texts(), QStringList{QString::fromUtf8(PageRoutes::kNotFound)});
-        QVERIFY(!openTop());
+    // The imports are desktop forms only: the phone shows no icon of them,
+    // neither in the home views nor among the modules its search finds.
+    void desktopOnlyModulesNotShown() {
+        QStringList shown;
+        for (int i = 1; i < HomePage::labels().size(); ++i) {
+            toView(i);
+            for (ModuleIcon *m : home()->homePage()->pageView()->page(i)->findChildren<ModuleIcon *>())
+                if (m->button() && kDesktopOnly.contains(nameOf(m)))
+                    shown << nameOf(m);
+        }
+        QCOMPARE(shown, QStringList());
+
+        press(home()->homePage()->findChild<ExIconButton *>(QStringLiteral("searchButton")));
+        HomeSearchPage *page = waitForPage<HomeSearchPage>(*app);
+        QVERIFY(page);
+        const qsizetype before = requestsTo(*sb, QStringLiteral("home/search/list")).size();
+        typeInto(page->field(), QStringLiteral("导入"));
+        QTRY_VERIFY(requestsTo(*sb, QStringLiteral("home/search/list")).size() > before);
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0);
+        // The service finds them; the phone lists none.
+        const std::optional<Json> found = QCoro::waitFor(HomeModel::homeSearch(QStringLiteral("导入")));
+        QVERIFY(found && found->contains("功能模块") && (*found)["功能模块"].size() >= size_t(kDesktopOnly.size()));
+        QVERIFY(!page->groupNames().contains(QStringLiteral("功能模块")));
     }
 
     // The window is as wide as the phone, and the label strip shows its six labels whole.

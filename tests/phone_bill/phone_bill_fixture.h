@@ -10,6 +10,7 @@
 #include "pages/home/home_navigator.h"
 #include "pages/home/page_view/home_page_views.h"
 #include "sandbox_bills.h"
+#include "widgets/button/switch_button.h"
 #include "widgets/editor/combo_selector.h"
 #include "widgets/layout/page_view.h"
 #include "widgets/list/lazy_list.h"

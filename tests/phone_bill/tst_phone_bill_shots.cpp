@@ -108,6 +108,24 @@ private Q_SLOTS:
             ModalRoute::closeOwn(page);
             QTRY_VERIFY(!app.page<BillInfoPage>());
         }
+
+        // A receipt writing off the customer's first open bill, its amount typed.
+        QVERIFY(pressModule(app, 4, QStringLiteral("收款单")));
+        page = waitForBillPage(app);
+        QVERIFY(page);
+        QVERIFY(choosePartner(partnerOf(page), QStringLiteral("四季青"), QStringLiteral("杭州四季青服饰批发部")));
+        QVERIFY(waitFor([&] { return page->bm().tp.id == kCustomer && !page->writeOffChecks().isEmpty(); }));
+        QWidget *card = page->findChild<QWidget *>(QStringLiteral("writeOffCard"));
+        QVERIFY(card);
+        page->lineList()->verticalScrollBar()->setValue(card->mapTo(page->lineList()->header(), QPoint(0, 0)).y() - 200);
+        QTRY_VERIFY(page->writeOffChecks().first()->visibleRegion().boundingRect().height() > 0);
+        drive::press(page->writeOffChecks().first());
+        QTRY_VERIFY(!page->writeOffFields().first()->controller()->text().isEmpty());
+        save(app.app.get(), "bill_receipt_write_off_" + look);
+        checkFits(page);
+        page->bm().saved = true;
+        ModalRoute::closeOwn(page);
+        QTRY_VERIFY(!app.page<BillInfoPage>());
     }
 };
 

@@ -54,8 +54,8 @@ inline std::unique_ptr<BM> newBill(int typeId, std::optional<int> tpId = std::nu
 
 // A posted bill (a sale to the customer, or a purchase from the default
 // supplier): 2 socks and 3 jeans of the first colour and size.
-inline int postBill(TestSandbox &sb, int typeId = 4) {
-    auto bm = typeId == 4 ? newBill(4, kCustomer) : newBill(typeId);
+inline int postBill(TestSandbox &sb, int typeId = 4, int customer = kCustomer) {
+    auto bm = typeId == 4 ? newBill(4, customer) : newBill(typeId);
     auto socks = QCoro::waitFor(bm->newCartGoods(false, kSocks));
     socks->findAddSku(SkuIds{{0, socks->defaultSpecId.value_or(0)}}, SkuNames{{0, socks->defaultSpecName}})->setQty(2);
     bm->addCartGoods(socks);

@@ -254,7 +254,9 @@ private Q_SLOTS:
         QCOMPARE(page->whseId(), otherId);
         QCOMPARE(histories().last().queryValue("whse_id"), QString::number(otherId));
         QCOMPARE(histories().last().queryValue("page"), QStringLiteral("1"));
-        QCOMPARE(ledgerTotal(page) != 0 || page->dataList.isEmpty(), true);
+        // the ledger of that warehouse alone (its lines may add up to nothing on a day)
+        for (const StockHistoryData &r : page->dataList)
+            QCOMPARE(r.whseId.value_or(0), otherId);
         before = histories().size();
         drive::press(page->tiles()[other]);
         QVERIFY(settled(page, before + 1));

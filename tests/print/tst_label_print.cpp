@@ -194,7 +194,7 @@ private Q_SLOTS:
         QStringList types;
         for (const auto &f : tag->fields)
             types << f.type.value_or(QString());
-        QCOMPARE(types, (QStringList{"field", "field", "field", "barcode", "image"}));
+        QCOMPARE(types, (QStringList{"field", "field", "field", "field", "field", "barcode", "image"}));
         // its picture is in the firm's object store
         const QString picture = tag->fields.last().value;
         QVERIFY(picture.startsWith("template/10001/"));

@@ -164,9 +164,15 @@ private Q_SLOTS:
 
         PdfBandLayoutArgs missing = argsFor(4, {pictureLine(QStringLiteral("gone.png")), textLine(QStringLiteral("x"))});
         missing.pictureSize = [](const QString &) { return QSize(); };
+        // A picture that could not be had keeps its room blank and the print goes on.
         const PdfBandLayout empty = layoutPdfBands(missing);
-        QCOMPARE(empty.pages.first().bands.first().height, 0.0);
-        QCOMPARE(empty.pages.first().bands[1].y, 0.0);
+        const PdfBand &blank = empty.pages.first().bands.first();
+        QVERIFY(blank.picture.isEmpty());
+        QCOMPARE(blank.pictureBox.width(), missing.maxImageWidth - 20);
+        QCOMPARE(blank.height, blank.pictureBox.height());
+        QVERIFY(blank.height > 0);
+        QCOMPARE(empty.pages.first().bands[1].y, blank.height + 8);
+        QCOMPARE(empty.pages.first().bands[1].texts.first().text, QStringLiteral("x"));
     }
 
     // Lines made for a wider paper than the one chosen are told apart.

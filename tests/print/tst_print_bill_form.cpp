@@ -105,6 +105,7 @@ private Q_SLOTS:
     void cleanup() {
         gallery::useLook(false);
         printtest::resetEngine();
+        SpUtil::remove(QStringLiteral("selectBillTemplateId")); // a choice made here binds no other test
     }
 
     // "打印" lists the sale's templates, loads the first and shows the bill's
@@ -129,7 +130,7 @@ private Q_SLOTS:
 
         Pdf roll(*o.print->pdfBytes());
         QCOMPARE(roll.doc.pageCount(), 1);
-        QVERIFY(near(roll.size().width(), 204));
+        QVERIFY(near(roll.size().width(), mmToPoints(80)));
         QCOMPARE(roll.doc.metaData(QPdfDocument::MetaDataField::Title).toString(), QStringLiteral("单据打印"));
         const QString text = roll.text();
         QVERIFY2(text.contains(QStringLiteral("单号:") + o.form->bm.code), qPrintable(text.left(300)));
@@ -204,7 +205,7 @@ private Q_SLOTS:
     }
     void lastTemplateStays() {
         BillFormHost h;
-        removeTemplates(h.sb, {102, 103, 104, 190});
+        removeTemplates(h.sb, {102, 103, 104, 105, 190});
         Opened o(h);
         QCOMPARE(o.print->templateList().size(), 1);
         h.sb.server().clearRequests();
@@ -218,7 +219,7 @@ private Q_SLOTS:
     // No template: the loading text stays.
     void emptyList() {
         BillFormHost h;
-        removeTemplates(h.sb, {101, 102, 103, 104, 190});
+        removeTemplates(h.sb, {101, 102, 103, 104, 105, 190});
         Opened o(h);
         QVERIFY(h.toasts.texts().contains(QStringLiteral("模板为空，无法加载打印数据!")));
         QVERIFY(o.print->loadingView()->isVisible());
@@ -272,6 +273,23 @@ private Q_SLOTS:
         QVERIFY(printing.sharedBytes.first().startsWith("%PDF"));
     }
 
+    // One click on a template chooses it: its paper and its lines are shown.
+    void oneClickChoosesATemplate() {
+        BillFormHost h;
+        h.win->resize(1600, 900);
+        Opened o(h);
+        QCOMPARE(o.print->pageIndex(), 1);
+        QVERIFY(o.templateButton(102));
+        drive::click(o.templateButton(102));
+        QTRY_VERIFY_WITH_TIMEOUT(o.print->pageIndex() == 4 && !o.print->isBusy(), 20000);
+        QCOMPARE(PrintModel::instance().printTemplate.data.id.value_or(0), 102);
+        QTRY_VERIFY_WITH_TIMEOUT(o.print->pdfBytes() && near(Pdf(*o.print->pdfBytes()).size().width(), mmToPoints(210)), 20000);
+        QVERIFY(drive::shows(o.print, QStringLiteral("A4销售单")));
+        drive::click(o.templateButton(103));
+        QTRY_VERIFY_WITH_TIMEOUT(o.print->pageIndex() == 0 && !o.print->isBusy(), 20000);
+        QCOMPARE(PrintModel::instance().printTemplate.data.id.value_or(0), 103);
+    }
+
     // A paper narrower than the lines warns once per choice; the template's
     // own paper still lays the lines out.
     void narrowerPaperWarns() {
@@ -289,7 +307,7 @@ private Q_SLOTS:
         QVERIFY(o.settle());
         QCOMPARE(PrintModel::instance().maxCharLength, chars);
         QCOMPARE(h.toasts.texts().count(warning), 1);
-        QVERIFY(near(Pdf(*o.print->pdfBytes()).size().width(), 204));
+        QVERIFY(near(Pdf(*o.print->pdfBytes()).size().width(), mmToPoints(80)));
         drive::press(o.print->otherPanel()->stepper()->decreaseButton());
         QVERIFY(o.settle());
         QCOMPARE(h.toasts.texts().count(warning), 1);

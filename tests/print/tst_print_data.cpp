@@ -124,8 +124,8 @@ private Q_SLOTS:
         QCOMPARE(int(d["example"].size()), 2);
 
         // The bill's lines are kept under its id.
-        // 24 columns of the 58 mm roll
-        QCOMPARE(linesOf(m.billRows(id)), (QStringList{"客户：杭州四季青服饰批发", "货品" + sp(8) + "数量" + sp(8),
+        // 24 columns of the 58 mm roll; the name that does not fit goes on below, never cut
+        QCOMPARE(linesOf(m.billRows(id)), (QStringList{"客户：杭州四季青服饰批发", "部" + sp(22), "货品" + sp(8) + "数量" + sp(8),
                                                        "精梳棉船袜" + sp(2) + "10" + sp(10), "现金" + sp(8) + "120" + sp(9)}));
         QCOMPARE(linesOf(m.printRowList), linesOf(m.billRows(id)));
     }

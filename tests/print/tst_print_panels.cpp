@@ -83,7 +83,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("tbMax");
         QTest::addColumn<bool>("divides");
         QTest::newRow("A4") << 4 << 1 << 148.82 << 148 << 210.47 << false;
-        QTest::newRow("80 mm roll") << 1 << 1 << 51.02 << 51 << 40.0 << false;
+        QTest::newRow("80 mm roll") << 1 << 1 << 56.69 << 56 << 40.0 << false;
         QTest::newRow("241 mm in three") << 5 << 3 << 148.82 << 148 << 65.91 << true;
     }
     void sliderRanges() {

@@ -68,13 +68,13 @@ private Q_SLOTS:
         signInAdmin(sb);
         PrintModel &m = PrintModel::instance();
         const auto list = QCoro::waitFor(m.loadTemplateList(4));
-        QCOMPARE(idsOf(list), (QList<qint64>{101, 102, 103, 104, 190}));
+        QCOMPARE(idsOf(list), (QList<qint64>{101, 102, 103, 104, 105, 190}));
         QCOMPARE(list.first().name.value_or(QString()), QStringLiteral("80mm销售小票"));
         QVERIFY(!list[3].pageType);
         const SandboxRequest *r = last(sb, QStringLiteral("GET"), QStringLiteral("other/template/prt/list"));
         QVERIFY(r);
         QCOMPARE(ownQuery(*r), (QList<QPair<QString, QString>>{{QStringLiteral("bill_type_id"), QStringLiteral("4")}}));
-        QCOMPARE(idsOf(QCoro::waitFor(m.loadTemplateList(14))), (QList<qint64>{131, 132, 190}));
+        QCOMPARE(idsOf(QCoro::waitFor(m.loadTemplateList(14))), (QList<qint64>{131, 132, 133, 134, 190}));
 
         const auto detail = QCoro::waitFor(m.loadTemplateDetail(102));
         QVERIFY(detail);
@@ -106,8 +106,10 @@ private Q_SLOTS:
         const Json data = sandboxData(QStringLiteral("other/print_templates.json"));
         auto keys = [&](const char *firm) {
             QStringList out;
-            for (const Json &f : data.at(firm).at(1).at("row").at(4).at("field"))
-                out.append(QString::fromStdString(f.value("key", std::string())));
+            for (const Json &row : data.at(firm).at(1).at("row"))
+                if (row.value("row_type", std::string()) == "table")
+                    for (const Json &f : row.at("field"))
+                        out.append(QString::fromStdString(f.value("key", std::string())));
             return out;
         };
         QVERIFY(keys("food").contains(QStringLiteral("batch_code")));

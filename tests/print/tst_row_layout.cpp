@@ -128,7 +128,7 @@ private Q_SLOTS:
     }
 
     // A wrapped cell leaves its rest for continuation lines, every column
-    // present; a wide character in a one-column cell gives one empty line and stops.
+    // present; a wide character in a one-column cell leaves the cell blank.
     void continuationLines_data() {
         QTest::addColumn<int>("columns");
         QTest::addColumn<QList<F>>("fields");
@@ -138,10 +138,17 @@ private Q_SLOTS:
         QTest::newRow("every column on the continuation")
             << 12 << QList<F>{F{.value = "x"}, F{.value = "货品名称", .align = 2}} << "x     货品名"
             << QStringList{"          称"};
-        QTest::newRow("three lines") << 4 << QList<F>{F{.value = "ABCDEFGHIJ"}} << "ABCD"
-                                     << QStringList{"EFGH", "IJ  "};
+        QTest::newRow("three lines") << 4 << QList<F>{F{.value = "AB 1234 CD"}} << "AB  "
+                                     << QStringList{"1234", " CD "};
+        // A number or code goes whole to the next line; one wider than its cell
+        // stays whole on paper, where the drawing narrows it.
+        QTest::newRow("a phone number kept whole")
+            << 12 << QList<F>{F{.value = "电话：0571-86881234"}} << "电话：      " << QStringList{"0571-86881234"};
+        QTest::newRow("a price kept whole") << 8 << QList<F>{F{.value = "单价188.5"}} << "单价    " << QStringList{"188.5   "};
+        QTest::newRow("a code wider than its cell") << 4 << QList<F>{F{.value = "NZ1029/01"}} << "NZ1029/01"
+                                                    << QStringList{};
         QTest::newRow("wide character in one column")
-            << 2 << QList<F>{F{.value = "中"}, F{.value = "x"}} << " x" << QStringList{"  "};
+            << 2 << QList<F>{F{.value = "中"}, F{.value = "x"}} << " x" << QStringList{};
     }
     void continuationLines() {
         QFETCH(int, columns);

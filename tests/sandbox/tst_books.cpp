@@ -2,6 +2,7 @@
 #include "clock/clock.h"
 #include "sandbox_report.h"
 #include "support/test_registry.h"
+#include "world_costs.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -240,8 +241,32 @@ void checkFirm(const SandboxWorld &w) {
 class TestBooksOfTheLargeFirm : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Generated, and after bills of every kind that re-cost what came later are
+    // taken back: the year's first purchase, sale, sale return, transfer and
+    // assembly; then deleted.
     void generatedFirmBalances() {
         const auto w = SandboxWorld::make(SandboxWorld::Firm::large, Clock::today());
+        checkFirm(*w);
+        const QStringList faults = world_costs::costFaults(*w);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+
+        const auto &bills = w->bills().documents();
+        QList<int> undo;
+        for (const int type : {1, 4, 5, 7, 11})
+            for (const Json &b : bills)
+                if (b.value("type_id", 0) == type && b.value("status", 0) >= 1) {
+                    undo.append(b.value("id", 0));
+                    break;
+                }
+        QCOMPARE(undo.size(), 5); // one of each kind
+        for (const int id : std::as_const(undo)) {
+            const auto refused = w->bills().rollback(id);
+            QVERIFY2(refused && refused->isEmpty(), qPrintable(refused.value_or(QStringLiteral("no bill"))));
+            QVERIFY(w->books().linesOf(id).empty());
+        }
+        checkFirm(*w);
+        for (const int id : std::as_const(undo))
+            QVERIFY(w->bills().remove(id) == QString());
         checkFirm(*w);
     }
 };

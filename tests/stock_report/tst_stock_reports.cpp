@@ -555,6 +555,7 @@ private Q_SLOTS:
         QCOMPARE(shown, expected);
 
         double qty = 0, total = 0;
+        int count = 0;
         for (int page = 1;; ++page) {
             const auto lines = QCoro::waitFor(
                 StockModel::getGoodsJxcHistory(form->beginTime(), form->endTime(), goodsId, page, 50));
@@ -562,13 +563,16 @@ private Q_SLOTS:
                 qty += l.qty.value_or(0);
                 total += l.total.value_or(0);
             }
+            count += int(lines.size());
             if (lines.size() < 50)
                 break;
         }
         const auto f = [&](const char *k) { return chosen.value(k, 0.0); };
         QCOMPARE(sandboxStockTidy(qty), sandboxStockTidy(f("pur_qty") + f("sale_qty") + f("trans_qty") + f("adj_qty")));
-        QCOMPARE(sandboxStockCents(total),
-                 sandboxStockCents(f("pur_total") + f("sale_total") + f("trans_total") + f("adj_total")));
+        // every figure is rounded to the cent where it is shown: half a cent apart each
+        const double movedTotal = f("pur_total") + f("sale_total") + f("trans_total") + f("adj_total");
+        QVERIFY2(std::abs(total - movedTotal) <= 0.005 * (count + 6) + 1e-9,
+                 qPrintable(QStringLiteral("%1 against %2 over %3 lines").arg(total).arg(movedTotal).arg(count)));
     }
 
     // The 3rd of the loaded lines opens its bill with every loaded line as previous/next.
@@ -576,10 +580,13 @@ private Q_SLOTS:
         FirmHost h;
         auto *form = openRoute<GoodsJxcListForm>(h, "GoodsJxcListForm");
         const auto rows = form->controller()->rows();
-        int at = 0;
-        for (int i = 0; i < 10; ++i)
-            if (std::abs(numOf(*rows[i], "sale_qty")) > std::abs(numOf(*rows[at], "sale_qty")))
+        // the first row whose goods moved on three bills at least
+        int at = -1;
+        for (int i = 0; i < rows.size() && at < 0; ++i)
+            if (QCoro::waitFor(StockModel::getGoodsJxcHistory(form->beginTime(), form->endTime(),
+                                                              intOf(*rows[i], "goods_id"), 1, 50)).size() >= 3)
                 at = i;
+        QVERIFY(at >= 0);
         auto opening = GoodsJxcInfoForm::open(GoodsJxcListData::fromJson(gridRowMap(*rows[at])), form->beginTime(),
                                               form->endTime());
         QCoro::waitFor(std::move(opening));

@@ -238,7 +238,11 @@ private Q_SLOTS:
         const int whseId = w.stock().skus(0, goodsId).first().key.whseId;
         const double qty = baseQty(w, w.stock(), goodsId, whseId);
         const double before = w.books().stockValue(whseId, goodsId);
-        const double firmBefore = get("home/block/desktop_total", QueryParams{}).data.value("stock_total", 0.0);
+        // the books' own figure: the block shows it rounded, and a second rounding of a sum
+        // taken from a rounded one can miss by a cent
+        const double firmBefore = w.books().stockValue();
+        QCOMPARE(get("home/block/desktop_total", QueryParams{}).data.value("stock_total", 0.0),
+                 std::round(firmBefore * 100) / 100);
         QCoro::waitFor(StockModel::adjustCostPrice(goodsId, whseId, 12.5));
         const Json info = get("report/stock/info", QueryParams{{"goods_id", goodsId}}).data;
         for (const Json &whse : info["whse_list"])

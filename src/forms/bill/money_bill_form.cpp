@@ -7,6 +7,7 @@
 #include "model/bill/bill_actions.h"
 #include "model/bill/bill_groups.h"
 #include "model/bill/bill_math.h"
+#include "model/bill/write_off.h"
 #include "pages/base/subject/subject_info_page.h"
 #include "util/bill_theme.h"
 #include "util/firm.h"
@@ -42,15 +43,6 @@ MosraColumnPtr amountColumn(const char *field, const QString &title, bool readOn
                               .type = MosraColumnType::decimal({.decimalPoint = BillDecimals::total(), .emptyZero = true}),
                               .readOnly = readOnly, .width = 90, .minWidth = 40,
                               .textAlign = MosraColumnTextAlign::right});
-}
-
-// The open amount of a record, exactly.
-Decimal openOf(const TpAcntBillData &r) { return NumUtil::subtractDec(r.finalTotal, r.cashMoney); }
-Decimal magnitude(const Decimal &d) { return d.isNegative() ? -d : d; }
-
-void setWrite(TpAcntBillData &r, const Decimal &money) {
-    r.writeMoney = money.toDouble();
-    r.unTotal = (openOf(r) - money).toDouble();
 }
 
 const QString kNoWriteOff = QStringLiteral("没有需要核销的单据");
@@ -356,63 +348,16 @@ void MoneyBillForm::dragPanel(double dx) {
 // ---- Write-off arithmetic
 
 void MoneyBillForm::calcWriteTotal() {
-    BillMath::Sum need, write;
-    writeCount = 0;
-    const QDateTime now = Clock::now();
-    if (!bm.writeOffBillList.isEmpty()) {
-        defaultStartDate = now;
-        defaultEndDate = now.addDays(-9999);
-        for (const TpAcntBillData &r : bm.writeOffBillList) {
-            need += r.finalTotal;
-            need -= r.cashMoney;
-            if (r.writeMoney != 0) {
-                ++writeCount;
-                write += r.writeMoney;
-            }
-            QDateTime d = now;
-            if (r.date && !r.date->isEmpty()) {
-                const QDateTime read = QDateTime::fromString(*r.date + QStringLiteral(" 23:59:59"),
-                                                             QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                if (read.isValid())
-                    d = read;
-            }
-            if (defaultStartDate.date().daysTo(d.date()) < 0)
-                defaultStartDate = d;
-            if (defaultEndDate.date().daysTo(d.date()) > 0)
-                defaultEndDate = d;
-        }
-    } else {
-        defaultStartDate = now.addDays(-365);
-        defaultEndDate = now;
-    }
-    needTotal = need.value();
-    writeTotal = write.value();
+    const WriteOff::Totals t = WriteOff::totals(bm.writeOffBillList, Clock::now());
+    defaultStartDate = t.start;
+    defaultEndDate = t.end;
+    needTotal = t.need;
+    writeTotal = t.write;
+    writeCount = t.count;
     writeTotalProvider.refresh();
 }
 
-void MoneyBillForm::allocWriteTotal(double amount) {
-    using namespace money_bill_form;
-    for (TpAcntBillData &r : bm.writeOffBillList) {
-        r.writeMoney = 0;
-        r.select = false;
-        r.unTotal = openOf(r).toDouble();
-    }
-    Decimal x = Decimal::fromDouble(amount);
-    if (x.isZero())
-        return;
-    for (TpAcntBillData &r : bm.writeOffBillList) {
-        const Decimal c = openOf(r);
-        if (!(magnitude(x) - magnitude(c)).isNegative()) {
-            setWrite(r, c);
-            r.select = true;
-            x = x - c;
-        } else if (!x.isZero()) {
-            setWrite(r, x);
-            r.select = false;
-            x = Decimal();
-        }
-    }
-}
+void MoneyBillForm::allocWriteTotal(double amount) { WriteOff::allocate(bm.writeOffBillList, amount); }
 
 QCoro::Task<> MoneyBillForm::rebuildWriteOffGrid() {
     QPointer<MoneyBillForm> self(this);
@@ -422,16 +367,8 @@ QCoro::Task<> MoneyBillForm::rebuildWriteOffGrid() {
 }
 
 void MoneyBillForm::autoAllocate() {
-    if (bm.writeOffBillList.isEmpty()) {
-        Toast::show(money_bill_form::kNoWriteOff);
+    if (!BillActions::autoWriteOff(bm))
         return;
-    }
-    if (bm.cash.sum == 0) {
-        auto t = UiService::showTips(QStringLiteral("提示"), QStringLiteral("请先输入") + cashTypeName + QStringLiteral("金额，再自动核销"));
-        Q_UNUSED(t);
-        return;
-    }
-    allocWriteTotal(bm.cash.sum);
     calcWriteTotal();
     selectAll = true;
     (void)rebuildWriteOffGrid();
@@ -513,10 +450,8 @@ void MoneyBillForm::toggleSelectAll() {
             c->title = selectAll ? QStringLiteral(" ") : QString();
     if (billGrid_)
         billGrid_->grid()->update();
-    for (TpAcntBillData &r : bm.writeOffBillList) {
-        r.select = selectAll;
-        money_bill_form::setWrite(r, selectAll ? money_bill_form::openOf(r) : Decimal());
-    }
+    for (TpAcntBillData &r : bm.writeOffBillList)
+        WriteOff::select(r, selectAll);
     calcWriteTotal();
     (void)rebuildWriteOffGrid();
 }
@@ -528,8 +463,7 @@ void MoneyBillForm::toggleWriteOff(const MosraRowPtr &row) {
     if (!r)
         return;
     const bool on = !money_columns::cellOf(*row, "select").toBool();
-    r->select = on;
-    money_bill_form::setWrite(*r, on ? money_bill_form::openOf(*r) : Decimal());
+    WriteOff::select(*r, on);
     rewriteRow(row, *r);
     calcWriteTotal();
 }
@@ -538,7 +472,7 @@ void MoneyBillForm::takeWriteMoney(const MosraRowPtr &row, double money) {
     TpAcntBillData *r = recordOf(*row);
     if (!r)
         return;
-    money_bill_form::setWrite(*r, Decimal::fromDouble(money));
+    WriteOff::setWrite(*r, Decimal::fromDouble(money));
     // Only the balance: the amount's cell may still be in editing.
     if (MosraCell *balance = row->cell(QStringLiteral("un_total")))
         balance->setValue(r->unTotal);

@@ -231,6 +231,18 @@ QCoro::Task<> HomeSearchPage::loadData(QString text) {
 void HomeSearchPage::showResult(Json groups) {
     if (!groups.is_object())
         return;
+    // The phone lists only the modules it has a page of (the imports have none).
+    if (!ENV::isDesktopApp)
+        if (auto it = groups.find("功能模块"); it != groups.end() && it->is_array()) {
+            Json kept = Json::array();
+            for (Json &hit : *it)
+                if (hit.is_object() && !textOf(hit, "page_names").trimmed().isEmpty())
+                    kept.push_back(std::move(hit));
+            if (kept.empty())
+                groups.erase(it);
+            else
+                *it = std::move(kept);
+        }
     result_ = std::move(groups);
     groups_.clear();
     for (const auto &[key, value] : result_.items())

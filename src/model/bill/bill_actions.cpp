@@ -2,6 +2,7 @@
 
 #include "model/bill/bill_groups.h"
 #include "model/bill/bill_model.h"
+#include "model/bill/write_off.h"
 #include "model/bill_list_model.h"
 #include "util/firm.h"
 #include "util/toast.h"
@@ -65,6 +66,21 @@ void setExpense(BM &bm, int index, std::optional<double> money) {
     // Expense subjects count negatively in the sum; the bill books its size.
     bm.expenses.sum = std::abs(bm.expenses.sum);
     bm.refreshTotal();
+}
+
+bool autoWriteOff(BM &bm) {
+    if (bm.writeOffBillList.isEmpty()) {
+        Toast::show(QStringLiteral("没有需要核销的单据"));
+        return false;
+    }
+    if (bm.cash.sum == 0) {
+        auto t = UiService::showTips(QStringLiteral("提示"), QStringLiteral("请先输入") + cashTypeName(bm.typeId) +
+                                                              QStringLiteral("金额，再自动核销"));
+        Q_UNUSED(t);
+        return false;
+    }
+    WriteOff::allocate(bm.writeOffBillList, bm.cash.sum);
+    return true;
 }
 
 void setCash(BM &bm, int index, double money) {

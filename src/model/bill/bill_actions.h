@@ -32,6 +32,9 @@ QString expenseTypeName(int typeId);
 void setExpense(BM &bm, int index, std::optional<double> money);
 // An amount typed for a settlement account; the bill's sums follow.
 void setCash(BM &bm, int index, double money);
+// "自动核销": the bill's money spread over the partner's open bills; false
+// (after saying why) when there is none to settle or no money to spread.
+bool autoWriteOff(BM &bm);
 // Some item of the money lines holds an amount.
 bool anyMoney(const SubjectModel &model);
 

@@ -183,8 +183,18 @@ void PrintModel::buildPrintRowList() {
             cells.append(PrintCell(fieldValue(*f), f));
         }
         line->rowHeight = 0;
+        appendRowList.clear();
         line->cells = buildRowData(std::move(cells), *line);
         printRowList.append(line);
+        // A text row that wrapped goes on in lines of its own right under it.
+        for (const AppendRow &more : std::as_const(appendRowList)) {
+            auto next = std::make_shared<PrintRow>();
+            next->templateRow = row;
+            next->rowIndex = -1;
+            next->cells = more.cells;
+            printRowList.append(next);
+        }
+        appendRowList.clear();
     }
     Q_EMIT changed();
 }
@@ -264,30 +274,38 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
         } else {
             textValue = fieldValue(f);
         }
-        if (f.wrap.value_or(0) == qint64(WrapType::cut))
-            textValue = c.subStrValue(textValue);
+        if (f.wrap.value_or(0) == qint64(WrapType::cut)) {
+            // One line: a character printer prints what fits, paper the whole
+            // text narrowed to the cell.
+            const QString fits = c.subStrValue(textValue);
+            c.wholeText = fits.size() < textValue.size() ? textValue : QString();
+            textValue = fits;
+        }
         c.restValue = textValue;
         c.restLength = c.getValueLength(textValue);
     }
 
-    int lines = 1;
-    for (const auto &c : cells)
-        if (c.cellWidth != 0)
-            lines = std::max(lines, (c.restLength + c.cellWidth - 1) / c.cellWidth);
-
-    for (int i = 1; i <= lines; ++i) {
+    // A text wider than its cell goes on in continuation lines, broken between
+    // words; on paper a single word wider than its cell stays whole (the
+    // drawing narrows it to the cell).
+    const bool paper = ENV::isDesktopApp;
+    for (int i = 1;; ++i) {
         QList<PrintCell> more;
+        bool rest = false;
         for (auto &c : cells) {
             QString piece;
-            if (c.restLength < c.cellWidth) {
+            if (c.restLength <= c.cellWidth || c.cellWidth <= 0) {
                 piece = c.restValue;
                 c.restValue.clear();
                 c.restLength = 0;
             } else {
-                piece = c.subStrValue(c.restValue);
-                c.restValue = c.restValue.mid(piece.size());
+                piece = c.wrapPiece(c.restValue, paper);
+                // Not one character fits (a picture field, a wide character in
+                // one column): the cell stays blank.
+                c.restValue = piece.isEmpty() ? QString() : c.restValue.mid(piece.size());
                 c.restLength = c.getValueLength(c.restValue);
             }
+            rest = rest || c.restLength > 0;
             if (i == 1) {
                 c.value = c.fillSpaceChar(piece);
             } else {
@@ -299,6 +317,8 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
         }
         if (i > 1)
             appendRowList.append({int(tableRowList.size()), more});
+        if (!rest)
+            break;
     }
 
     if (bars)

@@ -26,9 +26,11 @@ QList<PrintPageType> PrintPageType::defaults() {
         double top, bottom, left, right;
     };
     static const Row rows[] = {
-        {"58~60mm窄幅热敏连续打印纸", 32, 48, 0, 58, 1, 0, 10, 10, 0, 0},
-        {"80mm连续打印纸", 48, 72, 0, 80, 1, 0, 10, 10, 0, 0},
-        {"110mm宽幅连续打印纸", 68, 104, 0, 110, 1, 0, 10, 10, 0, 0},
+        // A roll is as wide as its paper, with the edges its printers cannot reach
+        // (48, 72 and 104 mm printed) as margins.
+        {"58~60mm窄幅热敏连续打印纸", 32, 58, 0, 58, 1, 0, 10, 10, mmToPoints(5), mmToPoints(5)},
+        {"80mm连续打印纸", 48, 80, 0, 80, 1, 0, 10, 10, mmToPoints(4), mmToPoints(4)},
+        {"110mm宽幅连续打印纸", 68, 110, 0, 110, 1, 0, 10, 10, mmToPoints(3), mmToPoints(3)},
         {"148mm×210mm（A5单页)", 88, 148, 210, 148, 1, 1, 10, 10, 10, 10},
         {"210mm×297mm（A4单页）", 126, 210, 297, 210, 1, 1, 20, 20, 20, 20},
         {"241mm针式多联单连续打印纸", 128, 210, 279, 241, 3, 0, 20, 20, 10, 10},

@@ -112,6 +112,31 @@ QString PrintCell::subStrValue(const QString &text) const {
     return text.left(i);
 }
 
+bool PrintCell::isWordChar(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'.' || u == u'-'
+        || u == u'/' || u == u':' || u == u'+' || u == u'%' || u == u'_' || u == u'#' || u == u'@' || u == u'~'
+        || u == u',' || u == u'*';
+}
+
+QString PrintCell::wrapPiece(const QString &text, bool keepWhole) const {
+    const QString piece = subStrValue(text);
+    const qsizetype end = piece.size();
+    if (end >= text.size() || end == 0 || !isWordChar(text.at(end)) || !isWordChar(text.at(end - 1)))
+        return piece;
+    qsizetype start = end - 1;
+    while (start > 0 && isWordChar(text.at(start - 1)))
+        --start;
+    if (start > 0)
+        return text.left(start); // the word goes whole to the next line
+    if (!keepWhole)
+        return piece;
+    qsizetype stop = end;
+    while (stop < text.size() && isWordChar(text.at(stop)))
+        ++stop;
+    return text.left(stop);
+}
+
 QString PrintCell::fillSpaceChar(const QString &text) const {
     const int pad = (cellWidth - getValueLength(text)) / unitWidth();
     if (pad <= 0)

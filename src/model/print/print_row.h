@@ -76,6 +76,7 @@ struct PrintCell {
     QString restValue; // what is left for continuation lines
     int restLength = 0;
     QByteArray bytes; // a picture chosen in the editor
+    QString wholeText; // a one-line field's text that `value` cuts: drawn narrowed on paper
 
     // Columns of the text: a code unit above 255 counts 2, others 1, all
     // doubled in a double-width field.
@@ -84,6 +85,12 @@ struct PrintCell {
     QString fillSpaceChar(const QString &text) const;
     // The longest prefix that fits the cell; never splits a character.
     QString subStrValue(const QString &text) const;
+    // The piece of a wrapped text for one line: the longest prefix that fits
+    // and does not end inside a number or code ("0571-86881234", "188.5"). A
+    // number wider than the cell stays whole when `keepWhole` (the drawing
+    // shrinks it), else it is split where the cell ends.
+    QString wrapPiece(const QString &text, bool keepWhole) const;
+    static bool isWordChar(QChar c);
     static bool _isChinese(QChar c) { return c.unicode() > 255; }
 
 private:

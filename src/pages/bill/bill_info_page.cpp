@@ -8,9 +8,12 @@
 #include "model/bill/bill_math.h"
 #include "model/bill/bill_model.h"
 #include "model/bill/cart_goods.h"
+#include "model/bill/write_off.h"
 #include "pages/bill/bill_list_page.h"
 #include "print/print_bill_page.h"
+#include "clock/clock.h"
 #include "util/date_utils.h"
+#include "util/num_util.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
 #include "util/state_page/frame_parts.h"
@@ -19,6 +22,7 @@
 #include "util/toast.h"
 #include "util/ui_service.h"
 #include "widgets/button/ex_icon_button.h"
+#include "widgets/button/switch_button.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/loading_dialog.h"
 #include "widgets/dialog/modal_route.h"
@@ -94,6 +98,22 @@ QWidget *pairRow(QWidget *left, QWidget *right) {
     l->addStretch(1);
     l->addWidget(right, 0, Qt::AlignVCenter);
     return w;
+}
+
+// An amount field of the money lines: right-aligned, in the firm's decimals.
+TextEditor *amountField(int width, const QString &value, const QString &hint, bool minus, bool enabled,
+                        std::function<void(const QString &)> onChanged) {
+    return new TextEditor({.width = double(width),
+                           .iniValue = value,
+                           .onChanged = std::move(onChanged),
+                           .decimalPlaces = Firm::config ? *Firm::config->decimalTotal : 2,
+                           .enableMinus = minus,
+                           .fillColor = ThemeColor::scaffoldBackground(),
+                           .borderRadius = Radii::all(6),
+                           .hintText = hint,
+                           .keyboardType = KeyboardType::decimal,
+                           .textAlign = Qt::AlignRight,
+                           .enabled = enabled});
 }
 
 } // namespace
@@ -219,6 +239,7 @@ QCoro::Task<> BillInfoPage::load(std::optional<int> billId) {
     // The phone's one bill starts clean: no lines, money lines, prices or flags of the last.
     bm().clearCache();
     bm().deleted = false;
+    writeOffAll_ = false;
     if (!billId) {
         co_await BillActions::newBill(bm(), typeId_);
         if (!self)
@@ -473,6 +494,8 @@ void BillInfoPage::redraw() {
         }
         moneyColumn_->addWidget(buildMoneyLines());
     }
+    // The head grew or shrank with its new views: the list measures it again.
+    QCoreApplication::postEvent(list_->header(), new QEvent(QEvent::LayoutRequest));
     list_->reset(BillGroup::isGoods(typeId_) ? int(b.cartGoodsList.size()) : 0);
     footerProvider.refresh();
     rebuildButtons();
@@ -798,10 +821,11 @@ QCoro::Task<> BillInfoPage::changePartner(TpData partner, bool ownGroup) {
     if (!self)
         co_return;
     headProvider.refresh();
+    // A payment or receipt shows the partner's open bills, loaded with its account.
     if (BillGroup::isMoney(typeId_)) {
-        co_await bm().refreshWriteOffBill();
-        if (!self)
-            co_return;
+        writeOffAll_ = false;
+        redraw();
+        co_return;
     }
     if (!ownGroup)
         co_return;
@@ -833,29 +857,19 @@ QWidget *BillInfoPage::buildMoneyLines() {
         for (int i = 0; i < model.items.size(); ++i) {
             const SubjectItem &item = *model.items[i];
             const double money = item.money.value_or(0);
-            auto *field = new TextEditor({.width = 140,
-                                          .iniValue = money != 0 ? roundToTotal(money) : QString(),
-                                          .onChanged =
-                                              [self, i, expense](const QString &text) {
-                                                  if (!self)
-                                                      return;
-                                                  bool ok = false;
-                                                  const double v = text.toDouble(&ok);
-                                                  if (expense)
-                                                      BillActions::setExpense(self->bm(), i,
-                                                                              ok ? std::optional<double>(v) : std::nullopt);
-                                                  else
-                                                      BillActions::setCash(self->bm(), i, ok ? v : 0);
-                                                  self->footerProvider.refresh();
-                                              },
-                                          .decimalPlaces = Firm::config ? *Firm::config->decimalTotal : 2,
-                                          .enableMinus = false,
-                                          .fillColor = ThemeColor::scaffoldBackground(),
-                                          .borderRadius = Radii::all(6),
-                                          .hintText = QStringLiteral("0"),
-                                          .keyboardType = KeyboardType::decimal,
-                                          .textAlign = Qt::AlignRight,
-                                          .enabled = b.editable});
+            auto *field = amountField(140, money != 0 ? roundToTotal(money) : QString(), QStringLiteral("0"), false,
+                                      b.editable, [self, i, expense](const QString &text) {
+                                          if (!self)
+                                              return;
+                                          bool ok = false;
+                                          const double v = text.toDouble(&ok);
+                                          if (expense)
+                                              BillActions::setExpense(self->bm(), i,
+                                                                      ok ? std::optional<double>(v) : std::nullopt);
+                                          else
+                                              BillActions::setCash(self->bm(), i, ok ? v : 0);
+                                          self->footerProvider.refresh();
+                                      });
             field->setObjectName(item.name.value_or(QString()));
             (expense ? expenseFields_ : cashFields_).append(field);
             rl->addWidget(pairRow(textView(item.name.value_or(QString()), TST::body()), field));
@@ -870,7 +884,158 @@ QWidget *BillInfoPage::buildMoneyLines() {
     if (BillGroup::isExpense(typeId_))
         section(BillActions::expenseTypeName(typeId_) + QStringLiteral("项目"), b.expenses, true);
     section(cash + QStringLiteral("账户"), b.cash, false);
+    if (BillGroup::isMoney(typeId_))
+        l->addWidget(buildWriteOff());
     return box;
+}
+
+// ---- Write-off
+
+QWidget *BillInfoPage::buildWriteOff() {
+    writeOffChecks_.clear();
+    writeOffFields_.clear();
+    BM &b = bm();
+    const bool draft = b.editable && b.status == 0;
+    QPointer<BillInfoPage> self(this);
+    auto *rows = column(nullptr, 8);
+    auto *rl = static_cast<QVBoxLayout *>(rows->layout());
+
+    auto *top = new QWidget;
+    auto *tl = new QHBoxLayout(top);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->addWidget(textView(QStringLiteral("核销单据"), TST::bodyBold()));
+    tl->addStretch(1);
+    autoWriteOff_ = nullptr;
+    writeOffAllBox_ = nullptr;
+    if (draft && !b.writeOffBillList.isEmpty()) {
+        autoWriteOff_ = new ExIconButton({.text = textView(QStringLiteral("自动分摊"), TST::onPrimary(13)),
+                                          .onPressed =
+                                              [self] {
+                                                  if (self && BillActions::autoWriteOff(self->bm())) {
+                                                      self->writeOffAll_ = true;
+                                                      self->redraw();
+                                                  }
+                                              },
+                                          .width = 76,
+                                          .height = 28,
+                                          .backgroundColor = RGB::primary,
+                                          .borderRadius = Radii::all(14)});
+        autoWriteOff_->setObjectName(QStringLiteral("autoWriteOff"));
+        writeOffAllBox_ = new ExCheckBox({.value = writeOffAll_,
+                                          .onChanged =
+                                              [self](bool on) {
+                                                  if (self)
+                                                      self->selectAllWriteOff(on);
+                                              },
+                                          .title = textView(QStringLiteral("全选"), TST::body())});
+        writeOffAllBox_->setObjectName(QStringLiteral("writeOffAll"));
+        tl->addWidget(writeOffAllBox_);
+        tl->addSpacing(8);
+        tl->addWidget(autoWriteOff_);
+    }
+    rl->addWidget(top);
+    writeOffSummary_ = textView(QString(), TST::note());
+    writeOffSummary_->setObjectName(QStringLiteral("writeOffSummary"));
+    rl->addWidget(writeOffSummary_);
+
+    for (int i = 0; i < b.writeOffBillList.size(); ++i) {
+        const TpAcntBillData &r = b.writeOffBillList[i];
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("writeOffRow"));
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 4, 0, 4);
+        h->setSpacing(8);
+        RoundCheckBox *check = nullptr;
+        if (draft) {
+            check = new RoundCheckBox(r.select, RGB::primary, RGB::primary,
+                                      [self, i](bool on) {
+                                          if (self)
+                                              self->toggleWriteOff(i, on);
+                                      });
+            check->setObjectName(QStringLiteral("writeOffCheck"));
+            h->addWidget(check, 0, Qt::AlignVCenter);
+        }
+        writeOffChecks_.append(check);
+        auto *texts = column(nullptr, 2);
+        auto *xl = static_cast<QVBoxLayout *>(texts->layout());
+        auto *code = textView(typeNameOf(r.typeId.value_or(0)) + QLatin1Char(' ') + r.code.value_or(QString()),
+                              TST::bodyBold());
+        code->setObjectName(QStringLiteral("writeOffCode"));
+        // What is open now, while it may still be written off; the bill's amount once posted.
+        auto *figure = textView(r.date.value_or(QString()) +
+                                    (draft ? QStringLiteral("  未结 ") + roundToTotal(WriteOff::openOf(r).toDouble())
+                                           : QStringLiteral("  金额 ") + roundToTotal(r.finalTotal)),
+                                TST::note());
+        for (QWidget *t : {static_cast<QWidget *>(code), static_cast<QWidget *>(figure)}) {
+            t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            xl->addWidget(t);
+        }
+        h->addWidget(texts, 1);
+        auto *field = amountField(110, r.writeMoney != 0 ? roundToTotal(r.writeMoney) : QString(),
+                                  QStringLiteral("本次核销"), true, draft, [self, i](const QString &text) {
+                                      if (self)
+                                          self->takeWriteOff(i, text);
+                                  });
+        field->setObjectName(QStringLiteral("writeOffMoney"));
+        writeOffFields_.append(field);
+        h->addWidget(field, 0, Qt::AlignVCenter);
+        rl->addWidget(row);
+    }
+    if (b.writeOffBillList.isEmpty())
+        rl->addWidget(textView(b.tp.id ? QStringLiteral("没有需要核销的单据") : QStringLiteral("选择往来单位后显示待核销的单据"),
+                               TST::hint()));
+    refreshWriteOff();
+    auto *c = card(rows);
+    c->setObjectName(QStringLiteral("writeOffCard"));
+    return c;
+}
+
+void BillInfoPage::refreshWriteOff() {
+    if (!writeOffSummary_)
+        return;
+    const BM &b = bm();
+    const WriteOff::Totals t = WriteOff::totals(b.writeOffBillList, Clock::now());
+    QString text = QStringLiteral("本次核销 %1 笔 %2 元").arg(t.count).arg(roundToTotal(t.write));
+    if (b.status == 0)
+        text = QStringLiteral("待核销 %1 笔 %2 元，").arg(b.writeOffBillList.size()).arg(roundToTotal(t.need)) + text;
+    writeOffSummary_->setText(text);
+}
+
+void BillInfoPage::toggleWriteOff(int index, bool on) {
+    BM &b = bm();
+    if (index < 0 || index >= b.writeOffBillList.size())
+        return;
+    TpAcntBillData &r = b.writeOffBillList[index];
+    WriteOff::select(r, on);
+    if (RoundCheckBox *check = writeOffChecks_.value(index))
+        check->setValue(on);
+    if (TextEditor *field = writeOffFields_.value(index)) {
+        // The amount shown is the one just set, not one typed.
+        writingOff_ = true;
+        field->controller()->setText(r.writeMoney != 0 ? roundToTotal(r.writeMoney) : QString());
+        writingOff_ = false;
+    }
+    refreshWriteOff();
+}
+
+void BillInfoPage::selectAllWriteOff(bool on) {
+    writeOffAll_ = on;
+    if (writeOffAllBox_)
+        writeOffAllBox_->setValue(on);
+    for (int i = 0; i < bm().writeOffBillList.size(); ++i)
+        toggleWriteOff(i, on);
+}
+
+void BillInfoPage::takeWriteOff(int index, const QString &text) {
+    BM &b = bm();
+    if (writingOff_ || index < 0 || index >= b.writeOffBillList.size())
+        return;
+    TpAcntBillData &r = b.writeOffBillList[index];
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    // Any amount is taken, above the open one or below 0; the check stays as it was.
+    WriteOff::setWrite(r, Decimal::fromDouble(ok ? v : 0));
+    refreshWriteOff();
 }
 
 // ---- Actions

@@ -18,6 +18,8 @@ class CartGoods;
 class ExIconButton;
 class LazyList;
 class QTimer;
+class ExCheckBox;
+class RoundCheckBox;
 class QVBoxLayout;
 class SuperRichText;
 class TextEditor;
@@ -81,6 +83,14 @@ public:
     // The amount fields of the settlement accounts and of the subjects, in the items' order.
     QList<TextEditor *> cashFields() const { return cashFields_; }
     QList<TextEditor *> expenseFields() const { return expenseFields_; }
+    // The partner's open bills of a payment or receipt: a check that writes
+    // a bill off whole (none on a posted bill) and the amount written off, a
+    // row each; over them the totals, 全选 and 自动分摊 (on a draft).
+    QList<RoundCheckBox *> writeOffChecks() const { return writeOffChecks_; }
+    QList<TextEditor *> writeOffFields() const { return writeOffFields_; }
+    SuperRichText *writeOffSummary() const { return writeOffSummary_; }
+    ExIconButton *autoWriteOffButton() const { return autoWriteOff_; }
+    ExCheckBox *writeOffAllBox() const { return writeOffAllBox_; }
     SuperRichText *qtyTotal() const { return qtyTotal_; }
     SuperRichText *finalTotal() const { return finalTotal_; }
     QWidget *footerCard() const { return footerCard_; }
@@ -111,6 +121,11 @@ private:
     QWidget *buildFooter();
     QWidget *buildLine(int index);
     QWidget *buildMoneyLines();
+    QWidget *buildWriteOff();
+    void refreshWriteOff();
+    void toggleWriteOff(int index, bool on);
+    void takeWriteOff(int index, const QString &text);
+    void selectAllWriteOff(bool on);
     void rebuildInfo();
     void rebuildButtons();
     void refreshTotals();
@@ -141,6 +156,7 @@ private:
     int loadCount_ = 0;
     bool saving_ = false;
     bool adding_ = false;
+    bool writingOff_ = false;
     quint64 searchGeneration_ = 0;
 
     ExIconButton *back_ = nullptr;
@@ -162,6 +178,12 @@ private:
     QVBoxLayout *moneyColumn_ = nullptr;
     QList<TextEditor *> cashFields_;
     QList<TextEditor *> expenseFields_;
+    QList<RoundCheckBox *> writeOffChecks_;
+    QList<TextEditor *> writeOffFields_;
+    SuperRichText *writeOffSummary_ = nullptr;
+    ExIconButton *autoWriteOff_ = nullptr;
+    ExCheckBox *writeOffAllBox_ = nullptr;
+    bool writeOffAll_ = false;
     SuperRichText *qtyTotal_ = nullptr;
     SuperRichText *finalTotal_ = nullptr;
     SuperRichText *discountTotal_ = nullptr;

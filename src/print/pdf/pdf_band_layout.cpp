@@ -40,7 +40,7 @@ double placeCells(const PrintRow &line, double fontSize, double lineHeight, PdfB
                 ++j;
             PdfTextItem item;
             item.box = QRectF(x, 0, cellWidth, lineHeight);
-            item.text = text.mid(i, j - i);
+            item.text = cell.wholeText.isEmpty() ? text.mid(i, j - i) : cell.wholeText;
             if (f) {
                 item.align = int(f->align.value_or(0));
                 item.bold = f->weight.value_or(0) == 1;
@@ -99,6 +99,12 @@ PdfBandLayout layoutPdfBands(const PdfBandLayoutArgs &args) {
                 const double w = std::min(args.maxImageWidth, h / px.height() * px.width());
                 band.pictureBox = QRectF((args.maxImageWidth - w) / 2, kPictureMargin, w, h);
                 taken = h + 2 * kPictureMargin;
+            } else if (!path.isEmpty()) {
+                // A picture that could not be had: its room stays blank and the print goes on.
+                const double w = std::max(1.0, args.maxImageWidth - 20);
+                band.height = w / 3;
+                band.pictureBox = QRectF((args.maxImageWidth - w) / 2, kPictureMargin, w, band.height);
+                taken = band.height + 2 * kPictureMargin;
             } else {
                 band.height = lineHeight;
                 taken = 0; // an empty band takes no room
@@ -112,7 +118,7 @@ PdfBandLayout layoutPdfBands(const PdfBandLayoutArgs &args) {
         if (!roll && !page.bands.isEmpty() && used + taken + fmt.marginTop + fmt.marginBottom > H)
             closePage();
         band.y = used;
-        if (image && band.picture.isEmpty())
+        if (image && band.picture.isEmpty() && taken == 0)
             band.height = 0;
         page.bands.append(std::move(band));
         used += taken;

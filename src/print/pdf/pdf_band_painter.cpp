@@ -76,15 +76,12 @@ void drawText(QPainter &p, const PdfTextItem &t, const QString &family) {
         hScale = natural > 0 ? box.width() / natural : 1;
         anchorX = box.center().x();
         align = Qt::AlignHCenter;
-    } else if (t.align == 1) {
-        anchorX = box.center().x();
-        align = Qt::AlignHCenter;
-    } else if (t.align == 2) {
-        anchorX = box.right();
-        align = Qt::AlignRight;
     } else {
-        anchorX = box.left();
-        align = Qt::AlignLeft;
+        // Never past its cell: a word wider than the cell is drawn narrower.
+        if (natural > 0 && natural * hScale > box.width())
+            hScale = box.width() / natural;
+        align = t.align == 1 ? Qt::AlignHCenter : t.align == 2 ? Qt::AlignRight : Qt::AlignLeft;
+        anchorX = t.align == 1 ? box.center().x() : t.align == 2 ? box.right() : box.left();
     }
     const double anchorY = box.center().y();
     p.save();

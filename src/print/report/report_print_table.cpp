@@ -1,5 +1,7 @@
 #include "print/report/report_print_table.h"
 
+#include "model/print/print_row.h"
+
 #include "util/num_util.h"
 #include "util/pub_function.h"
 #include "widgets/grid/form_grid/form_grid_controller.h"
@@ -10,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace report_print_table {
@@ -37,10 +40,35 @@ QFontMetricsF pointMetrics(const QFont &font) {
     return QFontMetricsF(font, &device);
 }
 
+// A number or code ("NZ1029/01", "188.5") is never broken: it stays on one
+// line, drawn narrower when wider than its cell.
+bool oneWord(const QString &text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return PrintCell::isWordChar(c); });
+}
+
 double wrappedHeight(const QFontMetricsF &fm, const QString &text, double width) {
+    if (oneWord(text))
+        return fm.height() + 2 * kCellPad;
     const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1.0, width - 2 * kCellPad), 1e6),
                                      Qt::TextWordWrap | Qt::TextWrapAnywhere, text.isEmpty() ? QStringLiteral(" ") : text);
     return r.height() + 2 * kCellPad;
+}
+
+void drawCellText(QPainter &p, const QRectF &box, Qt::Alignment a, const QString &text) {
+    if (!oneWord(text)) {
+        p.drawText(box, int(a | Qt::AlignVCenter) | Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
+        return;
+    }
+    const double natural = pointMetrics(p.font()).horizontalAdvance(text);
+    if (natural <= box.width()) {
+        p.drawText(box, int(a | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+        return;
+    }
+    p.save();
+    p.translate(box.left(), 0);
+    p.scale(box.width() / natural, 1);
+    p.drawText(QRectF(0, box.top(), natural, box.height()), int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+    p.restore();
 }
 
 } // namespace
@@ -224,8 +252,7 @@ PrintDocument reportDocument(const ReportTable &table, const ReportLayout &l, co
                 const QRectF box(x, y, l.widths[c], h);
                 p.drawRect(box);
                 const Qt::Alignment a = c < table.alignments.size() ? table.alignments[c] : Qt::AlignLeft;
-                p.drawText(box.adjusted(kCellPad, kCellPad, -kCellPad, -kCellPad),
-                           int(a | Qt::AlignVCenter) | Qt::TextWordWrap | Qt::TextWrapAnywhere, cells.value(c));
+                drawCellText(p, box.adjusted(kCellPad, kCellPad, -kCellPad, -kCellPad), a, cells.value(c));
                 x += l.widths[c];
             }
         };

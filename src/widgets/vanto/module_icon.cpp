@@ -17,9 +17,14 @@
 #include <QPainterPath>
 
 namespace {
-const ModuleData *moduleOf(int id) { return Firm::moduleList.find(id); }
-
 QString firstName(const QString &names) { return names.split(QLatin1Char(',')).value(0).trimmed(); }
+
+// The firm's module of the id, none when the layout has no screen of it (on
+// the phone the imports, which are desktop forms only): its icon keeps no place.
+const ModuleData *moduleOf(int id) {
+    const ModuleData *m = Firm::moduleList.find(id);
+    return m && (ENV::isDesktopApp || !firstName(m->pageNames).isEmpty()) ? m : nullptr;
+}
 
 // The module picture scaled into a box, with an optional round card behind it.
 class ModulePicture : public QWidget {

@@ -24,7 +24,7 @@ struct ModuleIconArgs {
 };
 
 // A round module picture with the name under it; an empty 80-high slot when
-// the firm has no module of the id.
+// the firm has no module of the id, or on the phone no page of it.
 class ModuleIcon : public QWidget {
     Q_OBJECT
 public:
@@ -48,7 +48,7 @@ struct ModuleHorzIconArgs {
 };
 
 // A row of module picture, name and a one-line description; takes no room
-// when the firm has no module of the id.
+// when the firm has no module of the id (on the phone: no page of it).
 class ModuleHorzIcon : public QWidget {
     Q_OBJECT
 public:

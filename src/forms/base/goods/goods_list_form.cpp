@@ -1,4 +1,5 @@
 #include "forms/base/goods/goods_list_form.h"
+#include "util/state_notify.h"
 #include "forms/report/stock/stock_query_info_form.h"
 
 #include "forms/base/goods/goods_shelves_form.h"
@@ -613,6 +614,8 @@ GoodsListForm::GoodsListForm(int mallMode, QWidget *parent)
     column->addLayout(body, 1);
 
     (void)panel_->loadClassList();
+    // A posted bill changes the stock the list shows (and prints).
+    StateNotify::inst().listen(kRefreshHomeBlock, this, [this](const QVariant &) { reload(); });
     // Opened before the sign-in's defaults arrived: the title follows them.
     if (!Firm::defaultWarehouse)
         (void)titleStockColumn();
@@ -635,7 +638,10 @@ QCoro::Task<> GoodsListForm::titleStockColumn() {
         sm->notifyListeners();
 }
 
-GoodsListForm::~GoodsListForm() { panel_->saveWidth(); }
+GoodsListForm::~GoodsListForm() {
+    StateNotify::inst().cancel(kRefreshHomeBlock, this);
+    panel_->saveWidth();
+}
 
 void GoodsListForm::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
@@ -989,7 +995,15 @@ QCoro::Task<> GoodsListForm::batchOnShelves() {
 void GoodsListForm::printLabel(MosraRowPtr row) {
     if (!row)
         return;
-    auto t = PrintLabelForm::openForGoods(goods_list_form::intCell(*row, QStringLiteral("id")));
+    // A row among the ticked ones prints them all, in the list's order.
+    const QList<MosraRowPtr> checked = checkedRows();
+    QList<int> ids;
+    if (checked.contains(row))
+        for (const MosraRowPtr &r : checked)
+            ids.append(goods_list_form::intCell(*r, QStringLiteral("id")));
+    else
+        ids.append(goods_list_form::intCell(*row, QStringLiteral("id")));
+    auto t = PrintLabelForm::openForGoods(std::move(ids));
     Q_UNUSED(t);
 }
 

@@ -96,6 +96,12 @@ BillSelectSkuForm::BillSelectSkuForm(CartGoods &goods, BM &bm, QWidget *parent)
         co_return rows;
     };
     a.showSum = true;
+    a.onLoaded = [self](const MosraGridOnLoadedEvent &) {
+        if (!self)
+            return;
+        self->gridLoaded_ = true;
+        self->lateFocus();
+    };
     a.saveConfigKey = QStringLiteral("bill_select_sku_form");
     a.onChanged = [this](const MosraGridOnChangedEvent &e) { onChanged(e); };
     a.onCellSubmitted = [this](const MosraGridOnCellSubmittedEvent &e) { cellSubmit(e.cell); };
@@ -129,14 +135,24 @@ BillSelectSkuForm::BillSelectSkuForm(CartGoods &goods, BM &bm, QWidget *parent)
     BillSelectHead::fitWindow(this);
     // A cell the user already clicked or moved to keeps the keyboard: the
     // late focus is for a dialog nobody has touched yet.
+    // On a busy machine the grid may be built only after the half second: then
+    // the focus goes in as soon as its rows are there.
     QTimer::singleShot(500, this, [self] {
-        if (!self || !self->gridController_->isInited())
+        if (!self)
             return;
-        const MosraGridStateManager *sm = self->gridController_->stateManager();
-        if (sm && sm->currentCell())
-            return;
-        self->gridController_->setFocus(2);
+        self->lateFocusDue_ = true;
+        self->lateFocus();
     });
+}
+
+void BillSelectSkuForm::lateFocus() {
+    if (!lateFocusDue_ || !gridLoaded_ || !gridController_->isInited())
+        return;
+    lateFocusDue_ = false;
+    const MosraGridStateManager *sm = gridController_->stateManager();
+    if (sm && sm->currentCell())
+        return;
+    gridController_->setFocus(2);
 }
 
 QSize BillSelectSkuForm::sizeHint() const {

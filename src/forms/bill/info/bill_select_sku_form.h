@@ -68,5 +68,9 @@ private:
     QList<GoodsStockDetailData> stockDetailList_;
     quint64 stockGeneration_ = 0; // the last warehouse pick wins
     bool masked_ = false;
+    // The first size cell takes the keyboard half a second after opening, once the grid is there.
+    bool lateFocusDue_ = false;
+    bool gridLoaded_ = false;
+    void lateFocus();
     bool saved_ = false;
 };

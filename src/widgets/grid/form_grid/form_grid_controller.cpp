@@ -203,7 +203,10 @@ again:
     QList<FormRecord> records;
     pageRecords_.reset();
     try {
-        records = co_await loadGridData_(page_, pageSize_);
+        // A loader that is a capturing coroutine lambda reads its captures from
+        // the closure: a copy kept here outlives this controller (a closed screen).
+        const FormGridLoader load = loadGridData_;
+        records = co_await load(page_, pageSize_);
     } catch (...) {
         if (self) {
             isLoading_ = false;
