@@ -97,7 +97,28 @@ using namespace frametest;
 class TestReportFrame : public QObject {
     Q_OBJECT
 
+    // The large firm's one sandbox and window with its stock list, opened by
+    // the first test that needs it and kept to the class's end: making the
+    // firm is the slow part (a second opening would replace the tab).
+    std::unique_ptr<FirmHost> large_;
+    QPointer<StockQueryForm> largeList_;
+    StockQueryForm *largeStockList() {
+        if (!large_) {
+            TestSandbox::nextFirm = QStringLiteral("large");
+            large_ = std::make_unique<FirmHost>();
+            largeList_ = openStockList(*large_);
+        }
+        return largeList_;
+    }
+
 private Q_SLOTS:
+    void init() {
+        // a sandbox of another firm points the client at itself: the large one goes first
+        static const QList<QByteArray> ofLargeFirm{"figuresPaintedWhole", "shots"};
+        if (!ofLargeFirm.contains(QTest::currentTestFunction()))
+            large_.reset();
+    }
+    void cleanupTestCase() { large_.reset(); }
     void cleanup() {
         custscreen::useLook(false);
         MosraGrid::drawTextsPlainForTest(false);
@@ -182,14 +203,61 @@ private Q_SLOTS:
         QCOMPARE(figure(grid.view()->footerText(*total)), shownRound(*total, whole.total));
     }
 
+    // "导出excel" from the grid's menu writes the grid: its headings, every row
+    // in its order, each cell as shown, then the total row; wide enough to read.
+    void exportIsTheGrid() {
+        FirmHost h;
+        UiRecorder dialogs;
+        QTemporaryDir dir;
+        dialogs.savePath = dir.filePath(QStringLiteral("out.xlsx"));
+        StockQueryForm *form = openStockList(h);
+        QVERIFY(form);
+        GridDriver grid{form->grid()};
+        drive::click(grid.view(), Qt::RightButton, {}, grid.cellCenter("name", 1));
+        QWidget *entry = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(form->controller()->menuSheet()->card() &&
+                                     (entry = form->controller()->menuSheet()->card()->findChild<QWidget *>(
+                                          QStringLiteral("导出excel"))),
+                                 60000);
+        drive::press(entry);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(*dialogs.savePath), 60000);
+        QCOMPARE(dialogs.suggested.last(), QStringLiteral("库存查询.xlsx"));
+        const auto sheet = XlsxReader::readFirstSheetFile(*dialogs.savePath);
+        QVERIFY(sheet);
+        const QList<MosraColumnPtr> cols = form->controller()->exportColumns();
+        const auto rows = form->controller()->rows();
+        QStringList titles;
+        for (const MosraColumnPtr &c : cols)
+            titles << c->title;
+        QCOMPARE(sheet->value(1), titles);
+        QCOMPARE(sheet->size(), rows.size() + 3);
+        const auto same = [](const MosraColumn &c, const QString &cell, const QString &shown) {
+            const auto k = c.type->kind();
+            if (k == MosraColumnTypeKind::decimal || k == MosraColumnTypeKind::integer)
+                return shown.isEmpty() ? cell.isEmpty() : figure(cell) == figure(shown);
+            return cell == shown;
+        };
+        for (int i = 0; i < rows.size(); ++i)
+            for (int j = 0; j < cols.size(); ++j) {
+                const QString cell = sheet->value(2 + i).value(j);
+                const QString shown = cols[j]->formattedValueForDisplay(rows[i]->cell(cols[j]->field));
+                QVERIFY2(same(*cols[j], cell, shown),
+                         qPrintable(QStringLiteral("row %1 %2: %3 written, %4 shown").arg(i).arg(cols[j]->title, cell, shown)));
+            }
+        const QStringList total = sheet->value(2 + int(rows.size()));
+        QCOMPARE(total.value(0), QStringLiteral("合计"));
+        for (int j = 0; j < cols.size(); ++j)
+            if (cols[j]->showTotal)
+                QCOMPARE(figure(total.value(j)), figure(grid.view()->footerText(*cols[j])));
+    }
+
     // In the large firm at the window's size, every figure and goods number
     // painted in the rows shown and the total row is its whole text, unclipped.
     void figuresPaintedWhole() {
         MosraGrid::drawTextsPlainForTest(true);
-        TestSandbox::nextFirm = QStringLiteral("large");
-        FirmHost h;
-        StockQueryForm *form = openStockList(h);
+        StockQueryForm *form = largeStockList();
         QVERIFY(form);
+        FirmHost &h = *large_;
         GridDriver grid{form->grid()};
         grid.settle();
         // a page, not the catalogue of 100,000 goods
@@ -231,59 +299,11 @@ private Q_SLOTS:
         QVERIFY(checked > 10);
     }
 
-    // "导出excel" from the grid's menu writes the grid: its headings, every row
-    // in its order, each cell as shown, then the total row; wide enough to read.
-    void exportIsTheGrid() {
-        FirmHost h;
-        UiRecorder dialogs;
-        QTemporaryDir dir;
-        dialogs.savePath = dir.filePath(QStringLiteral("out.xlsx"));
-        StockQueryForm *form = openStockList(h);
-        QVERIFY(form);
-        GridDriver grid{form->grid()};
-        drive::click(grid.view(), Qt::RightButton, {}, grid.cellCenter("name", 1));
-        QWidget *entry = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((entry = form->controller()->menuSheet()->findChild<QWidget *>(QStringLiteral("导出excel"))),
-                                 60000);
-        drive::press(entry);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(*dialogs.savePath), 60000);
-        QCOMPARE(dialogs.suggested.last(), QStringLiteral("库存查询.xlsx"));
-        const auto sheet = XlsxReader::readFirstSheetFile(*dialogs.savePath);
-        QVERIFY(sheet);
-        const QList<MosraColumnPtr> cols = form->controller()->exportColumns();
-        const auto rows = form->controller()->rows();
-        QStringList titles;
-        for (const MosraColumnPtr &c : cols)
-            titles << c->title;
-        QCOMPARE(sheet->value(1), titles);
-        QCOMPARE(sheet->size(), rows.size() + 3);
-        const auto same = [](const MosraColumn &c, const QString &cell, const QString &shown) {
-            const auto k = c.type->kind();
-            if (k == MosraColumnTypeKind::decimal || k == MosraColumnTypeKind::integer)
-                return shown.isEmpty() ? cell.isEmpty() : figure(cell) == figure(shown);
-            return cell == shown;
-        };
-        for (int i = 0; i < rows.size(); ++i)
-            for (int j = 0; j < cols.size(); ++j) {
-                const QString cell = sheet->value(2 + i).value(j);
-                const QString shown = cols[j]->formattedValueForDisplay(rows[i]->cell(cols[j]->field));
-                QVERIFY2(same(*cols[j], cell, shown),
-                         qPrintable(QStringLiteral("row %1 %2: %3 written, %4 shown").arg(i).arg(cols[j]->title, cell, shown)));
-            }
-        const QStringList total = sheet->value(2 + int(rows.size()));
-        QCOMPARE(total.value(0), QStringLiteral("合计"));
-        for (int j = 0; j < cols.size(); ++j)
-            if (cols[j]->showTotal)
-                QCOMPARE(figure(total.value(j)), figure(grid.view()->footerText(*cols[j])));
-    }
-
     void shots_data() { custscreen::looks(); }
     void shots() {
         QFETCH(bool, dark);
         custscreen::useLook(dark);
-        TestSandbox::nextFirm = QStringLiteral("large");
-        FirmHost h;
-        StockQueryForm *form = openStockList(h);
+        StockQueryForm *form = largeStockList();
         QVERIFY(form);
         custscreen::shot(form, QStringLiteral("stock_list_large_") + (dark ? "dark" : "light"), gallery::dir(QStringLiteral("stock")));
     }
