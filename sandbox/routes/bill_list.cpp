@@ -199,7 +199,16 @@ QPair<QString, QString> groupOf(const Json &bill, const QString &key) {
     return {QString(), QString()};
 }
 
-Json rowOf(const Json &bill) {
+// A name the bill keeps, else the one its id has in the world's list.
+std::string nameIn(const Json &bill, const char *nameKey, const Json &list, const char *idKey) {
+    const std::string kept = bill.value(nameKey, std::string());
+    if (!kept.empty() || !list.is_array())
+        return kept;
+    const Json found = SandboxWorld::findIn(list, intOf(bill, idKey));
+    return found.is_object() ? found.value("name", std::string()) : std::string();
+}
+
+Json rowOf(const SandboxWorld &world, const Json &bill) {
     Json row;
     row["bill_count"] = nullptr;
     row["code"] = bill.value("code", "");
@@ -218,10 +227,10 @@ Json rowOf(const Json &bill) {
     row["summary"] = bill.value("summary", "");
     row["tp_name"] = bill.value("tp_name", "");
     row["type_id"] = intOf(bill, "type_id");
-    row["whse_name"] = bill.value("whse_name", "");
-    row["whse_ex_name"] = bill.value("whse_ex_name", "");
+    row["whse_name"] = nameIn(bill, "whse_name", world.warehouses, "whse_id");
+    row["whse_ex_name"] = nameIn(bill, "whse_ex_name", world.warehouses, "whse_ex_id");
     row["account_time"] = bill.value("account_time", "");
-    row["owner_name"] = bill.value("owner_name", "");
+    row["owner_name"] = nameIn(bill, "owner_name", world.owners, "owner_id");
     row["date"] = bill.value("date", "");
     row["send_time"] = bill.value("send_time", "");
     for (const char *key : {"total", "cart_total", "cash_money", "expenses_money"})
@@ -232,7 +241,7 @@ Json rowOf(const Json &bill) {
     return row;
 }
 
-SandboxReply list(const SandboxBills &bills, const SandboxRequest &r) {
+SandboxReply list(const SandboxWorld &world, const SandboxBills &bills, const SandboxRequest &r) {
     const std::vector<const Json *> found = matching(bills, r);
     const bool asc = r.hasQuery(QStringLiteral("asc"));
     const QString sortKey = r.queryValue(asc ? QStringLiteral("asc") : QStringLiteral("desc"));
@@ -269,7 +278,7 @@ SandboxReply list(const SandboxBills &bills, const SandboxRequest &r) {
     Json rows = Json::array();
     for (size_t i = first; i < end; ++i) {
         const Json &bill = *entries[i].bill;
-        Json row = rowOf(bill);
+        Json row = rowOf(world, bill);
         if (!groupKey.isEmpty()) {
             const auto [gk, name] = groupOf(bill, groupKey);
             row["group_key"] = gk.toStdString();
@@ -312,7 +321,7 @@ SandboxReply searchList(const SandboxWorld &world, const SandboxBills &bills, co
         const QString info = (type.is_null() ? QString() : textOf(type, "type_name")) + QStringLiteral("  ")
                              + textOf(bill, "tp_name") + QStringLiteral("  ") + textOf(bill, "date")
                              + QStringLiteral("\n") + goods.join(QStringLiteral("、"));
-        rows.push_back(Json{{"bill", rowOf(bill)},
+        rows.push_back(Json{{"bill", rowOf(world, bill)},
                             {"bill_info", marked(info, q).toStdString()},
                             {"search_str", (textOf(bill, "code") + u' ' + textOf(bill, "tp_name")).toStdString()}});
     }
@@ -324,9 +333,9 @@ SandboxReply searchList(const SandboxWorld &world, const SandboxBills &bills, co
 
 void register_bill_list(SandboxServer &server) {
     SandboxBills &bills = SandboxBills::of(server);
-    server.route(QStringLiteral("GET"), QStringLiteral("bill/list"),
-                 [&bills](const SandboxRequest &r) { return bill_list_route::list(bills, r); });
     const SandboxWorld &world = SandboxWorld::of(server);
+    server.route(QStringLiteral("GET"), QStringLiteral("bill/list"),
+                 [&world, &bills](const SandboxRequest &r) { return bill_list_route::list(world, bills, r); });
     server.route(QStringLiteral("GET"), QStringLiteral("bill/search_list"), [&world, &bills](const SandboxRequest &r) {
         return bill_list_route::searchList(world, bills, r);
     });

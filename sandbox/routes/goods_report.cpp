@@ -137,7 +137,9 @@ SandboxReply list(const SandboxRequest &r, const SandboxWorld &world, Kind kind)
     });
 
     SandboxReportRow sum;
+    qint64 bills = 0;
     for (const SandboxReportRow &row : rows) {
+        bills += row.bills;
         sum.qty += row.qty;
         sum.amount += row.amount;
         sum.profit += row.profit;
@@ -163,6 +165,7 @@ SandboxReply list(const SandboxRequest &r, const SandboxWorld &world, Kind kind)
     }
     Json data;
     data["count"] = int(rows.size());
+    data["bills"] = bills;
     data["qty"] = tidy(sum.qty);
     data["total"] = cents(sum.amount);
     if (kind.sale)

@@ -18,7 +18,8 @@
 
 // The stock reports, answered from the world's stock and posted bills:
 //   GET  report/stock/list     page, page_size, show_zero, desc|asc, whse_id, class_id, barcode (code, name or
-//                              barcode) → per goods: stock in base units, average cost and value
+//                              barcode) → per goods: stock in base units, average cost and value; beside
+//                              the page, "sum" (stock_qty, stock_total) and "count" of the whole result
 //   GET  report/stock/info     goods_id → the goods' stock per warehouse, SKU (spec units), batch and serial
 //   GET  report/stock/history  goods_id, page, page_size, whse_id, q (bill code, remark, summary or partner
 //                              name contains it) → the goods' lines of posted bills, newest first
@@ -210,6 +211,34 @@ SandboxReply stockList(const SandboxRequest &r, const SandboxWorld &world) {
         }
         return row;
     };
+    // The whole filtered result's sums and count go with every page, so that
+    // a list that shows a page can total what it does not show.
+    struct Whole {
+        double qty = 0, total = 0;
+        qint64 count = 0;
+    };
+    const auto tally = [&](Whole &w, int id, std::optional<double> knownQty) {
+        ++w.count;
+        if (!stock.holdsAny(whseId, id)) // holds nothing: adds nothing
+            return;
+        w.qty += knownQty ? *knownQty : stockQtyOf(world, id, whseId);
+        if (cost)
+            w.total += sandboxStockValue(world, id, whseId).total;
+    };
+    const auto reply = [&](Json rows, const Whole &w) {
+        Json sum = Json::object();
+        sum["stock_qty"] = sandboxStockTidy(w.qty);
+        if (cost)
+            sum["stock_total"] = sandboxStockTidy(w.total);
+        Json out;
+        out["retCode"] = 0;
+        out["msg"] = "";
+        out["data"] = std::move(rows);
+        out["sum"] = std::move(sum);
+        out["count"] = w.count;
+        return SandboxReply::json(out);
+    };
+    Whole whole;
     const size_t from = size_t(page - 1) * size_t(size);
     if (sort == Sort::id && classId == 0) {
         // In id order the page is found walking the catalogue's id order from
@@ -218,17 +247,19 @@ SandboxReply stockList(const SandboxRequest &r, const SandboxWorld &world) {
         const auto &all = world.goods().all();
         Json rows = Json::array();
         size_t seen = 0;
-        for (size_t k = 0; k < order.size() && rows.size() < size_t(size); ++k) {
+        for (size_t k = 0; k < order.size(); ++k) {
             const auto &[id, place] = order[descending ? order.size() - 1 - k : k];
             const Json &g = all[place];
             double qty = 0;
             if (!keep(g, id, qty, !showZero))
                 continue;
-            if (seen++ < from)
+            const std::optional<double> known = showZero ? std::nullopt : std::optional<double>(qty);
+            tally(whole, id, known);
+            if (seen++ < from || rows.size() >= size_t(size))
                 continue;
-            rows.push_back(rowOf(g, id, showZero ? std::nullopt : std::optional<double>(qty)));
+            rows.push_back(rowOf(g, id, known));
         }
-        return SandboxReply::ok(rows);
+        return reply(std::move(rows), whole);
     }
 
     struct Found {
@@ -264,7 +295,9 @@ SandboxReply stockList(const SandboxRequest &r, const SandboxWorld &world) {
     Json rows = Json::array();
     for (size_t i = from; i < found.size() && i < from + size_t(size); ++i)
         rows.push_back(rowOf(*found[i].goods, found[i].id, needQty ? std::optional<double>(found[i].qty) : std::nullopt));
-    return SandboxReply::ok(rows);
+    for (const Found &f : found)
+        tally(whole, f.id, needQty ? std::optional<double>(f.qty) : std::nullopt);
+    return reply(std::move(rows), whole);
 }
 
 // ---- report/stock/info

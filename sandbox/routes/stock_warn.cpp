@@ -15,6 +15,7 @@
 
 // The stock warnings and the batches by expiry, from the live stock:
 //   GET report/stock/warn       page, page_size, warn_type ("upper", "lower", "" both), whse_id (optional)
+//                               (both lists: "sum" of the figures and "count" of the whole result beside the page)
 //                               → the goods outside their limits per warehouse, worst first (base units)
 //   GET report/stock/batch_exp  page, page_size, exp_state (1: within the warning days or past),
 //                               whse_id, goods_str (code or name), batch_str (batch code), all optional
@@ -37,6 +38,18 @@ Paging pagingOf(const SandboxRequest &r) {
     return {qsizetype(page - 1) * size, size};
 }
 
+// A page with the whole result's "sum" (figure keys) and row "count" beside it,
+// so that a list that shows a page can total what it does not show.
+SandboxReply pageReply(Json rows, Json sum, qint64 count) {
+    Json out;
+    out["retCode"] = 0;
+    out["msg"] = "";
+    out["data"] = std::move(rows);
+    out["sum"] = std::move(sum);
+    out["count"] = count;
+    return SandboxReply::json(out);
+}
+
 std::string whseName(const SandboxWorld &world, int whseId) {
     const Json w = SandboxWorld::findIn(world.warehouses, whseId);
     return w.is_object() ? w.value("name", std::string()) : std::string();
@@ -50,12 +63,14 @@ SandboxReply warnList(const SandboxRequest &r, const SandboxWorld &world) {
     const Paging p = pagingOf(r);
     Json rows = Json::array();
     qsizetype skipped = 0;
+    double qty = 0;
     for (const SandboxStockWarning &w : sandboxStockWarnings(world)) {
         if ((type == QLatin1String("upper") && !w.upper) || (type == QLatin1String("lower") && w.upper))
             continue;
         if (whseId != 0 && w.whseId != whseId)
             continue;
-        if (skipped++ < p.from)
+        qty += w.qty;
+        if (skipped++ < p.from || qsizetype(rows.size()) >= p.size)
             continue;
         const Json &g = *w.goods;
         const SandboxStockLimits limits = sandboxStockLimits(g);
@@ -69,10 +84,8 @@ SandboxReply warnList(const SandboxRequest &r, const SandboxWorld &world) {
                             {"qty", w.qty},
                             {"lower_limit", limits.lower ? Json(*limits.lower) : Json()},
                             {"upper_limit", limits.upper ? Json(*limits.upper) : Json()}});
-        if (qsizetype(rows.size()) >= p.size)
-            break;
     }
-    return SandboxReply::ok(rows);
+    return pageReply(std::move(rows), Json{{"qty", sandboxStockTidy(qty)}}, skipped);
 }
 
 SandboxReply batchExpList(const SandboxRequest &r, const SandboxWorld &world) {
@@ -150,7 +163,15 @@ SandboxReply batchExpList(const SandboxRequest &r, const SandboxWorld &world) {
         }
         rows.push_back(std::move(row));
     }
-    return SandboxReply::ok(rows);
+    double qty = 0, total = 0;
+    for (const Found &f : found) {
+        qty += f.qty;
+        total += f.total;
+    }
+    Json sum{{"qty", sandboxStockTidy(qty)}};
+    if (cost)
+        sum["total"] = sandboxStockCents(total);
+    return pageReply(std::move(rows), std::move(sum), qint64(found.size()));
 }
 
 } // namespace

@@ -16,10 +16,35 @@ QCoro::Task<List> fetchList(QString url, QueryParams query) {
     co_return reply.ok() ? reply.payload().value_or(List{}) : List{};
 }
 
+// A page of a reply that also tells the whole result's "sum" (figures by key) and "count".
+template <class Entity, class Row = typename std::remove_cvref_t<decltype(*Entity{}.data)>::value_type>
+QCoro::Task<ReportPage<Row>> fetchPage(QString url, QueryParams query) {
+    FetchArgs request{.url = std::move(url), .getParam = std::move(query)};
+    const auto reply = co_await DioUtils::instance().fetch<Entity>(std::move(request));
+    ReportPage<Row> out;
+    if (!reply.ok() || !reply.data)
+        co_return out;
+    out.rows = reply.payload().value_or(QList<Row>{});
+    if (reply.data->sum && reply.data->sum->is_object())
+        for (const auto &[key, value] : reply.data->sum->items())
+            if (value.is_number())
+                out.sums.insert(QString::fromStdString(key), value.template get<double>());
+    if (reply.data->count)
+        out.count = *reply.data->count;
+    co_return out;
+}
+
 } // namespace
 
 QCoro::Task<QList<StockListData>> StockModel::loadStockList(int classId, int page, int pageSize, QString search,
                                                             bool showZero, QString sortKey, int whseId) {
+    auto loading = loadStockListPage(classId, page, pageSize, std::move(search), showZero, std::move(sortKey), whseId);
+    co_return (co_await loading).rows;
+}
+
+QCoro::Task<ReportPage<StockListData>> StockModel::loadStockListPage(int classId, int page, int pageSize,
+                                                                     QString search, bool showZero, QString sortKey,
+                                                                     int whseId) {
     QueryParams query{{QStringLiteral("page"), page}, {QStringLiteral("page_size"), pageSize}};
     if (whseId != 0)
         query.set(QStringLiteral("whse_id"), whseId);
@@ -29,7 +54,7 @@ QCoro::Task<QList<StockListData>> StockModel::loadStockList(int classId, int pag
         query.set(QStringLiteral("barcode"), search);
     query.set(QStringLiteral("show_zero"), showZero);
     query.set(QStringLiteral("desc"), sortKey);
-    auto loading = fetchList<StockListEntity>(QStringLiteral("report/stock/list"), std::move(query));
+    auto loading = fetchPage<StockListEntity>(QStringLiteral("report/stock/list"), std::move(query));
     co_return co_await loading;
 }
 
@@ -57,17 +82,30 @@ QCoro::Task<QList<StockHistoryData>> StockModel::loadStockHistory(int goodsId, i
 
 QCoro::Task<QList<StockWarnListData>> StockModel::getWarnList(int page, int pageSize, QString warnType,
                                                               std::optional<int> whseId) {
+    auto loading = getWarnListPage(page, pageSize, std::move(warnType), whseId);
+    co_return (co_await loading).rows;
+}
+
+QCoro::Task<ReportPage<StockWarnListData>> StockModel::getWarnListPage(int page, int pageSize, QString warnType,
+                                                                       std::optional<int> whseId) {
     QueryParams query{{QStringLiteral("page"), page},
                       {QStringLiteral("page_size"), pageSize},
                       {QStringLiteral("warn_type"), warnType}};
     if (whseId)
         query.set(QStringLiteral("whse_id"), *whseId);
-    auto loading = fetchList<StockWarnListEntity>(QStringLiteral("report/stock/warn"), std::move(query));
+    auto loading = fetchPage<StockWarnListEntity>(QStringLiteral("report/stock/warn"), std::move(query));
     co_return co_await loading;
 }
 
 QCoro::Task<QList<StockBatchExpData>> StockModel::getBatchExpList(QString batchStr, int expState, QString goodsStr,
                                                                   int page, int pageSize, std::optional<int> whseId) {
+    auto loading = getBatchExpListPage(std::move(batchStr), expState, std::move(goodsStr), page, pageSize, whseId);
+    co_return (co_await loading).rows;
+}
+
+QCoro::Task<ReportPage<StockBatchExpData>> StockModel::getBatchExpListPage(QString batchStr, int expState,
+                                                                           QString goodsStr, int page, int pageSize,
+                                                                           std::optional<int> whseId) {
     QueryParams query{{QStringLiteral("page"), page},
                       {QStringLiteral("page_size"), pageSize},
                       {QStringLiteral("exp_state"), expState}};
@@ -77,7 +115,7 @@ QCoro::Task<QList<StockBatchExpData>> StockModel::getBatchExpList(QString batchS
         query.set(QStringLiteral("goods_str"), goodsStr);
     if (!batchStr.isEmpty())
         query.set(QStringLiteral("batch_str"), batchStr);
-    auto loading = fetchList<StockBatchExpEntity>(QStringLiteral("report/stock/batch_exp"), std::move(query));
+    auto loading = fetchPage<StockBatchExpEntity>(QStringLiteral("report/stock/batch_exp"), std::move(query));
     co_return co_await loading;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 #include "entity/report/goods_jxc_info_entity.h"
 #include "entity/report/goods_jxc_list_entity.h"
 #include "entity/report/sn_track_entity.h"
@@ -20,6 +22,14 @@
 // The server client of the stock reports: static calls only, nothing kept
 // between them. A failed call shows the client's toast and gives an empty
 // result (none for the stock of one goods).
+// One page of a report list and what its reply tells of the whole result.
+template <class Row>
+struct ReportPage {
+    QList<Row> rows;
+    QHash<QString, double> sums; // by row key
+    std::optional<qint64> count;
+};
+
 class StockModel {
 public:
     StockModel() = delete;
@@ -28,6 +38,10 @@ public:
     // only when they restrict; "desc" is the field sorted by.
     static QCoro::Task<QList<StockListData>> loadStockList(int classId, int page, int pageSize, QString search,
                                                            bool showZero, QString sortKey, int whseId);
+    // The same page with the whole result's sums and row count the reply tells.
+    static QCoro::Task<ReportPage<StockListData>> loadStockListPage(int classId, int page, int pageSize,
+                                                                    QString search, bool showZero, QString sortKey,
+                                                                    int whseId);
     // The stock of one goods over its warehouses; an empty record when the
     // reply holds none, nothing when the call failed.
     static QCoro::Task<std::optional<StockInfoData>> loadStockInfo(int goodsId);
@@ -38,9 +52,15 @@ public:
     // Goods above ("upper") or below ("lower") their limits; "warn_type" always sent.
     static QCoro::Task<QList<StockWarnListData>> getWarnList(int page, int pageSize, QString warnType,
                                                              std::optional<int> whseId = std::nullopt);
+    // The same page with the whole result's sums and row count the reply tells.
+    static QCoro::Task<ReportPage<StockWarnListData>> getWarnListPage(int page, int pageSize, QString warnType,
+                                                                      std::optional<int> whseId = std::nullopt);
     static QCoro::Task<QList<StockBatchExpData>> getBatchExpList(QString batchStr, int expState, QString goodsStr,
                                                                  int page, int pageSize,
                                                                  std::optional<int> whseId = std::nullopt);
+    static QCoro::Task<ReportPage<StockBatchExpData>> getBatchExpListPage(QString batchStr, int expState,
+                                                                          QString goodsStr, int page, int pageSize,
+                                                                          std::optional<int> whseId = std::nullopt);
     // The bills of one serial number; no request for an empty number.
     static QCoro::Task<QList<SnTrackData>> snTrackList(int page, int pageSize, QString snCode);
     // Sets the goods' cost price in one warehouse (the service writes a cost

@@ -21,6 +21,7 @@ struct CentreBill {
     int status = 0;
     double qty = 2;
     QString summary = QStringLiteral("测试单据");
+    bool named = true; // the bill keeps its warehouse's and staff's names
 };
 
 // A bill as bill/info keeps it: one plain goods line in warehouse 1; its id.
@@ -43,9 +44,11 @@ inline int putBill(TestSandbox &sb, const CentreBill &b) {
     bill["tp_id"] = 2;
     bill["tp_name"] = "杭州四季青服饰批发部";
     bill["whse_id"] = 1;
-    bill["whse_name"] = "总仓";
     bill["owner_id"] = 1;
-    bill["owner_name"] = "王老板";
+    if (b.named) {
+        bill["whse_name"] = "总仓";
+        bill["owner_name"] = "王老板";
+    }
     bill["qty"] = b.qty;
     bill["total"] = b.qty * 50;
     bill["cart_total"] = b.qty * 50;

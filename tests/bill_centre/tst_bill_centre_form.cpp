@@ -33,6 +33,48 @@ private Q_SLOTS:
     void init() { h_ = std::make_unique<CentreHost>(); }
     void cleanup() { h_.reset(); }
 
+    // 合计 adds the figures of bills of one type only (sales with purchases add
+    // to nothing); 仓库 and 业务员 name the bill's warehouse and staff also when
+    // the bill keeps only their ids.
+    void totalsOfOneTypeAndNames_data() {
+        QTest::addColumn<QList<int>>("types");
+        QTest::addColumn<bool>("summed");
+        QTest::newRow("sales") << QList<int>{4, 4} << true;
+        QTest::newRow("sales and purchases") << QList<int>{4, 1} << false;
+    }
+    void totalsOfOneTypeAndNames() {
+        QFETCH(QList<int>, types);
+        QFETCH(bool, summed);
+        for (const int type : types)
+            putBill(sb(), {.typeId = type, .named = false});
+        h().open();
+        QCOMPARE(h().grid()->rows().size(), types.size());
+        MosraGrid *view = h().form->grid()->grid();
+        MosraColumnPtr total, qty;
+        for (const MosraColumnPtr &c : h().grid()->columns()) {
+            if (c->field == "final_total")
+                total = c;
+            if (c->field == "qty")
+                qty = c;
+        }
+        QVERIFY(total && qty);
+        QTRY_VERIFY_WITH_TIMEOUT((view->flushChanges(), view->footerText(*total).isEmpty() != summed), 20000);
+        if (summed) {
+            QCOMPARE(view->footerText(*total).remove(',').toDouble(), 200.0);
+            QCOMPARE(view->footerText(*qty).toDouble(), 4.0);
+        } else {
+            QVERIFY(view->footerText(*qty).isEmpty());
+        }
+        const SandboxWorld &w = SandboxWorld::of(sb().server());
+        const QString whse = QString::fromStdString(SandboxWorld::findIn(w.warehouses, 1).value("name", std::string()));
+        const QString owner = QString::fromStdString(SandboxWorld::findIn(w.owners, 1).value("name", std::string()));
+        QVERIFY(!whse.isEmpty() && !owner.isEmpty());
+        for (const MosraRowPtr &r : h().grid()->rows()) {
+            QCOMPARE(r->cell(QStringLiteral("whse_name"))->value().toString(), whse);
+            QCOMPARE(r->cell(QStringLiteral("owner_name"))->value().toString(), owner);
+        }
+    }
+
     void oneTypeFromTheLeftMenu() {
         putBill(sb(), {.typeId = 4});
         putBill(sb(), {.typeId = 1});

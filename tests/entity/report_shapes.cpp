@@ -56,17 +56,20 @@ Json shapeOf(std::initializer_list<const char *> keys, const Json &kinds) {
     return shape;
 }
 
+// A page's envelope that also tells the whole result's sums and count.
+const Json kPageEnvelope = nullShape({"data", "msg", "retCode", "sum", "count"});
+
 } // namespace
 
 QList<RecordShape> reportShapes() {
     const Json R = kRequired;
     return {
-        {recordKind<StockListEntity>(), "report/stock_list.json", "", kOptionalEnvelope},
+        {recordKind<StockListEntity>(), "report/stock_list.json", "", kPageEnvelope},
         {recordKind<StockListData>(), "report/stock_list.json", "/data/0",
          nullShape({"code", "def_price", "id", "name", "photo", "barcode", "stock_qty", "stock_price", "stock_total",
                     "unit_name", "update_time"})},
 
-        {recordKind<StockWarnListEntity>(), "report/stock_warn_list.json", "", kOptionalEnvelope},
+        {recordKind<StockWarnListEntity>(), "report/stock_warn_list.json", "", kPageEnvelope},
         {recordKind<StockWarnListData>(), "report/stock_warn_list.json", "/data/0",
          nullShape({"code", "id", "lower_limit", "name", "photo", "qty", "upper_limit", "whse_id", "whse_name",
                     "unit_name"})},
@@ -107,7 +110,7 @@ QList<RecordShape> reportShapes() {
         {recordKind<StockInfoDataWhseListDetailSnList>(), "report/stock_info.json",
          "/data/whse_list/0/detail/0/sn_list/0", nullShape({"detail_id", "firm_id", "sn_code"})},
 
-        {recordKind<StockBatchExpEntity>(), "report/stock_batch_exp.json", "", kOptionalEnvelope},
+        {recordKind<StockBatchExpEntity>(), "report/stock_batch_exp.json", "", kPageEnvelope},
         {recordKind<StockBatchExpData>(), "report/stock_batch_exp.json", "/data/0",
          nullShape({"batch_code", "exp_days", "goods_code", "goods_id", "goods_name", "goods_photo", "price",
                     "prod_date", "qty", "sum_qty", "sum_total", "total", "warn_days", "whse_id", "whse_name"})},
@@ -201,7 +204,7 @@ QList<RecordShape> reportShapes() {
 
         {recordKind<GoodsSaleListEntity>(), "report/goods_sale_list.json", "", kOptionalEnvelope},
         {recordKind<GoodsSaleListData>(), "report/goods_sale_list.json", "/data",
-         shapeOf({"count", "ls", "profit", "qty", "total"}, {{"ls", Json::array()}})},
+         shapeOf({"count", "ls", "profit", "qty", "total", "bills"}, {{"ls", Json::array()}})},
         {recordKind<GoodsSaleListDataL>(), "report/goods_sale_list.json", "/data/ls/0",
          nullShape({"code", "count", "id", "name", "photo", "price", "profit", "qty", "total", "unit_name"})},
 
@@ -225,7 +228,7 @@ QList<RecordShape> reportShapes() {
 
         {recordKind<GoodsPurListEntity>(), "report/goods_pur_list.json", "", kOptionalEnvelope},
         {recordKind<GoodsPurListData>(), "report/goods_pur_list.json", "/data",
-         shapeOf({"count", "ls", "qty", "total"}, {{"ls", Json::array()}})},
+         shapeOf({"count", "ls", "qty", "total", "bills"}, {{"ls", Json::array()}})},
         {recordKind<GoodsPurListDataLs>(), "report/goods_pur_list.json", "/data/ls/0",
          nullShape({"code", "count", "id", "name", "photo", "price", "qty", "total", "unit_name"})},
 

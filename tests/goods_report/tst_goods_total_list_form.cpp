@@ -13,6 +13,7 @@
 #include "widgets/editor/super_selector.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/list/lazy_list.h"
+#include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
 #include "widgets/widget_helpers.h"
 
@@ -123,6 +124,47 @@ private Q_SLOTS:
         QVERIFY(c->rows().size() > 5);
         if (profit) // the server's order of the kind: by quantity, largest first
             QVERIFY(numberIn(c->rows()[0], "qty") >= numberIn(c->rows()[1], "qty"));
+    }
+
+    // Before any scrolling (one page of 50 loaded), 合计 under 数量 and 金额 is
+    // what the lines less returns add up to in the books, and the last row
+    // counts every goods that has them.
+    void totalsOfTheWholeResult_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("back");
+        QTest::newRow("sales") << "销售" << 4 << 5;
+        QTest::newRow("purchases") << "进货" << 1 << 2;
+    }
+    void totalsOfTheWholeResult() {
+        QFETCH(QString, kind);
+        QFETCH(int, type);
+        QFETCH(int, back);
+        GoodsTotalListForm *form = h().openList(kind);
+        QVERIFY(form);
+        FormGridController *c = form->gridController();
+        // the first load names no period: the whole books
+        QVERIFY(!itemsOf(last(type == 1 ? kPurList : kSaleList)).join(u'&').contains(QStringLiteral("start_time")));
+        const Period p{QDate(1900, 1, 1), QDate(9999, 12, 31)};
+        const LineSums all = sumLines(sb(), p, type, back);
+        QSet<int> goods;
+        for (const SandboxBooks::Line &l : world(sb()).books().lines())
+            if (l.alive && (l.typeId == type || l.typeId == back) && p.holds(l.day()))
+                goods.insert(l.goodsId);
+        QVERIFY(!goods.isEmpty());
+        MosraGrid *view = form->grid()->grid();
+        view->flushChanges();
+        const auto footer = [&](const char *field) {
+            for (const MosraColumnPtr &col : c->columns())
+                if (col->field == QLatin1String(field))
+                    return view->footerText(*col).remove(',').toDouble();
+            return -1.0;
+        };
+        const double slack = 0.01 * goods.size(); // each row rounded to the cent
+        QVERIFY2(std::abs(footer("total") - all.amount) < slack, qPrintable(QString("%1 vs %2").arg(footer("total")).arg(all.amount)));
+        QVERIFY2(std::abs(footer("qty") - all.qty) < slack, qPrintable(QString("%1 vs %2").arg(footer("qty")).arg(all.qty)));
+        QCOMPARE(c->rows().size(), std::min<qsizetype>(50, goods.size())); // the first page only
+        QCOMPARE(view->lastRowText(), QString("  共%1条数据").arg(goods.size()));
     }
 
     // A pause in typing reloads page 1 with q after the sort; a period from the date control does too.

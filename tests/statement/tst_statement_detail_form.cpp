@@ -83,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(drive::shows(form, "客户：" + kName));
         const SandboxRequest sent = requestsOf(sb(), kDetail).first();
         QCOMPARE(keysOf(sent), QStringList({"page", "page_size", "group_key", "start_date", "end_date", "tp_id"}));
-        QCOMPARE(sent.queryValue("page_size"), QString("40"));
+        QCOMPARE(sent.queryValue("page_size"), QString("200"));
         QCOMPARE(sent.queryValue("group_key"), QString("none"));
         QCOMPARE(sent.queryValue("end_date"), Clock::today().toString(Qt::ISODate));
         QCOMPARE(sent.queryValue("start_date"), Clock::now().addSecs(-31536000).date().toString(Qt::ISODate));
@@ -235,12 +235,16 @@ private Q_SLOTS:
         QTRY_COMPARE(qobject_cast<GoodsBillForm *>(h().currentTab())->bm.id, sale);
     }
 
-    // The workbook read back: head rows, the column row and every bill, newest first.
+    // The workbook read back is the screen: the partner and period, the summary
+    // as shown, then the grid's headings, every row in its order (oldest first)
+    // with each cell as shown, and the total row. Each bill's 余额 is the debt
+    // after it: the last one's is 本期欠款.
     void exportReadBack() {
         QTemporaryDir dir;
         h().dialogs.savePath = dir.filePath("out.xlsx");
         StatementDetailForm *form = h().openStatement(kSiJiQing, kName, 1);
-        StatementHost::loadEveryPage(form->grid());
+        FormGridController *c = form->gridController();
+        QTRY_VERIFY_WITH_TIMEOUT(!c->isLoading() && !c->rows().isEmpty(), 20000);
         drive::press(form->exportButton());
         QTRY_VERIFY(QFile::exists(*h().dialogs.savePath));
         const QString start = timeToStr(form->model().startTime), end = timeToStr(form->model().endDate);
@@ -249,22 +253,36 @@ private Q_SLOTS:
         QVERIFY(sheet);
         const StatementModel &m = form->model();
         QCOMPARE(sheet->value(0), QStringList({kName, start + "至" + end + "对账单"}));
-        QCOMPARE(sheet->value(2), QStringList({"上期欠款", "本期销售", "本期收款", "累计欠款"}));
-        QCOMPARE(sheet->value(3).value(3), doubleToStr(m.currDebt));
-        QCOMPARE(sheet->value(5), QStringList({"日期", "编号", "项目", "数量", "金额", "收款", "欠款"}));
-        FormGridController *c = form->gridController();
+        QStringList summary = form->summaryTexts();
+        summary.replaceInStrings("┋", "");
+        QCOMPARE(sheet->value(1), summary);
+        QVERIFY(summary.last().startsWith("本期欠款"));
+        const QList<MosraColumnPtr> cols = c->exportColumns();
+        QStringList titles;
+        for (const MosraColumnPtr &col : cols)
+            titles << col->title;
+        QCOMPARE(titles, QStringList({"单据", "单据编号", "业务日期", "数量", "金额", "收款", "欠款", "余额"}));
+        QCOMPARE(sheet->value(3), titles);
         const qsizetype n = c->rows().size();
-        QCOMPARE(sheet->size(), 6 + n);
+        QCOMPARE(sheet->size(), 5 + n);
+        const auto number = [](QString t) { return t.remove(',').remove('+').toDouble(); };
         for (qsizetype i = 0; i < n; ++i) {
-            const QStringList row = sheet->value(6 + i);
-            const qsizetype g = n - 1 - i; // the grid is oldest first
-            QCOMPARE(row.value(0), cellText(c, g, "date"));
-            QCOMPARE(row.value(1), cellText(c, g, "type_id"));
-            QCOMPARE(row.value(2), cellText(c, g, "code"));
-            const Json r = gridRowMap(*c->rows()[g]);
-            QCOMPARE(row.value(4), doubleToStr(r["final_total"].get<double>()));
-            QCOMPARE(row.value(6), doubleToStr(r["debt_money"].get<double>()));
+            const QStringList row = sheet->value(4 + int(i));
+            for (int j = 0; j < cols.size(); ++j) {
+                const QString shown = cellText(c, int(i), cols[j]->field);
+                const bool figure = cols[j]->type->kind() == MosraColumnTypeKind::decimal;
+                QVERIFY2(figure ? (shown.isEmpty() ? row.value(j).isEmpty() : number(row.value(j)) == number(shown))
+                                : row.value(j) == shown,
+                         qPrintable(QString("row %1 %2: %3 written, %4 shown").arg(i).arg(titles[j], row.value(j), shown)));
+            }
         }
+        const QStringList total = sheet->value(4 + int(n));
+        QCOMPARE(total.value(0), QString("合计"));
+        QCOMPARE(number(total.value(6)), number(form->grid()->grid()->footerText(*cols[6])));
+        QVERIFY(total.value(7).isEmpty()); // a balance does not add up
+        QCOMPARE(number(cellText(c, int(n) - 1, "balance")), m.currDebt);
+        QCOMPARE(number(cellText(c, 0, "balance")),
+                 roundTo(m.prevDebt.value_or(0) + number(cellText(c, 0, "debt_money")), 2));
         QVERIFY(h().dialogs.notices.last().startsWith("导出成功"));
     }
 
@@ -295,30 +313,34 @@ private Q_SLOTS:
         QCOMPARE(h().dialogs.suggested.last(), safeFileName(stem, "export"));
         QVERIFY(h().dialogs.suggested.last().startsWith(QString(name).replace('/', '_')));
         const auto sheet = XlsxReader::readFirstSheetFile(*h().dialogs.savePath);
-        QCOMPARE(sheet->value(2).value(2), payWord);
-        QCOMPARE(sheet->value(5).value(5), payWord.mid(2));
+        QVERIFY(sheet->value(1).value(2).startsWith(payWord));
+        QCOMPARE(sheet->value(3).value(5), payWord.mid(2));
     }
 
-    // A refused load: the server's toast stays, no save is asked, nothing is written;
-    // an export asked while one loads is ignored.
+    // An export asked while the statement loads writes nothing; a refused load
+    // leaves no rows, and the export then says there is nothing to write.
     void refusedAndOverlappingExports() {
         StatementDetailForm *form = h().openStatement(kSiJiQing, kName, 1);
-        sb().server().answerNext("GET", kDetail, SandboxReply::refusal("对账单加载失败"), 1);
-        drive::press(form->exportButton());
-        QTRY_VERIFY(h().toasts.texts().contains("对账单加载失败"));
-        QTest::qWait(100);
-        QVERIFY(h().dialogs.saveAsked.isEmpty());
-        QVERIFY(!form->model().loading);
-        QVERIFY(form->model().billList.isEmpty());
-
+        FormGridController *c = form->gridController();
+        QTRY_VERIFY_WITH_TIMEOUT(!c->isLoading(), 20000);
         QTemporaryDir dir;
         h().dialogs.savePath = dir.filePath("out.xlsx");
         sb().server().delayNext("GET", kDetail, 300, 1);
+        drive::press(form->goodsSwitch()->button());
+        QTRY_VERIFY(c->isLoading());
         drive::press(form->exportButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!c->isLoading(), 20000);
+        QVERIFY(h().dialogs.saveAsked.isEmpty());
         drive::press(form->exportButton());
         QTRY_VERIFY(QFile::exists(*h().dialogs.savePath));
-        QTRY_COMPARE(DioUtils::pendingCalls(), 0); // a second export would have asked by now
-        QTest::qWait(0);
+        QCOMPARE(h().dialogs.saveAsked.size(), 1);
+
+        sb().server().answerNext("GET", kDetail, SandboxReply::refusal("对账单加载失败"), 1);
+        drive::press(form->goodsSwitch()->button());
+        QTRY_VERIFY(h().toasts.texts().contains("对账单加载失败"));
+        QTRY_VERIFY_WITH_TIMEOUT(!c->isLoading() && c->rows().isEmpty(), 20000);
+        drive::press(form->exportButton());
+        QTRY_VERIFY(h().toasts.texts().contains("数据为空，无法导出"));
         QCOMPARE(h().dialogs.saveAsked.size(), 1);
     }
 };

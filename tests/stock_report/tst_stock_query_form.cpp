@@ -11,7 +11,10 @@
 #include "widgets/editor/text_editor.h"
 #include "widgets/tabBar/text_tab_bar.h"
 
+#include "sandbox_stock_report.h"
+
 #include <QLineEdit>
+#include <cmath>
 
 using namespace stocktest;
 
@@ -27,6 +30,30 @@ double shownSum(const GridDriver &grid, const QString &field) {
     return sum.toDouble();
 }
 
+// The whole result's stock and value over all warehouses, from the world's
+// books, rounded as the column shows them; with `heldOnly` and without it alike,
+// since a goods that holds nothing adds nothing.
+struct WholeStock {
+    double qty = 0, total = 0;
+    qint64 held = 0;
+};
+WholeStock wholeStock(const SandboxWorld &w) {
+    WholeStock out;
+    for (const auto &g : w.goods().all()) {
+        const int id = g.value("id", 0);
+        if (!w.stock().holdsAny(0, id))
+            continue;
+        out.qty += baseQty(w, w.stock(), id, 0);
+        out.total += sandboxStockValue(w, id, 0).total;
+        if (baseQty(w, w.stock(), id, 0) != 0)
+            ++out.held;
+    }
+    return out;
+}
+
+// A figure as the grid writes it, read back as a number.
+double figureOf(QString text) { return text.remove(QLatin1Char(',')).toDouble(); }
+
 MosraColumnPtr columnOf(StockQueryForm *form, const QString &field) {
     for (const MosraColumnPtr &c : form->controller()->columns())
         if (c->field == field)
@@ -37,8 +64,9 @@ MosraColumnPtr columnOf(StockQueryForm *form, const QString &field) {
 StockQueryForm *openList(FirmHost &h) {
     QCoro::waitFor(FormRoutes::inst().toNamed(QStringLiteral("StockQueryForm")));
     StockQueryForm *form = tabOf<StockQueryForm>(h);
-    if (form)
-        waitFor([&] { return !form->controller()->rows().isEmpty() && !form->controller()->isLoading(); });
+    // the first page shown, or no form to test
+    if (!form || !waitFor([&] { return !form->controller()->rows().isEmpty() && !form->controller()->isLoading(); }))
+        return nullptr;
     return form;
 }
 
@@ -117,8 +145,10 @@ private Q_SLOTS:
                     stock_columns::textOf(*row, "barcode").contains("T2401"));
     }
 
-    // The footer's 库存 and 金额 are the exact sums of the rows shown, through
-    // appended pages, a sort, the grid's own filter and a reload.
+    // Unfiltered, the footer's 库存 and 金额 and the last row's count are the
+    // whole result's, as the books give them, through appended pages, a sort
+    // and a reload; under the grid's own filter they are the exact sums of the
+    // rows it keeps.
     void footerSumsFollowTheRows() {
         FirmHost h;
         StockQueryForm *form = openList(h);
@@ -126,6 +156,24 @@ private Q_SLOTS:
         GridDriver grid{form->grid()};
         const MosraColumnPtr qty = columnOf(form, "stock_qty"), total = columnOf(form, "stock_total");
         QVERIFY(qty && total && qty->showTotal && total->showTotal);
+        const WholeStock whole = wholeStock(world(h.sb));
+        QVERIFY(whole.total != 0);
+        const qsizetype goods = qsizetype(world(h.sb).goods().all().size());
+        QVERIFY(goods > 160);
+        const auto footerIsWhole = [&](const char *step, qint64 count) {
+            grid.settle();
+            for (const auto &[c, expected] : {std::pair{qty, whole.qty}, std::pair{total, whole.total}}) {
+                const int places = c->type->asDouble().decimalPoint;
+                const double shown = figureOf(grid.view()->footerText(*c));
+                if (std::abs(shown - expected) > 0.5 * std::pow(10.0, -places))
+                    return QStringLiteral("%1, %2: %3 shown, %4 in the books")
+                        .arg(QLatin1String(step), c->field).arg(shown, 0, 'g', 17).arg(expected, 0, 'g', 17);
+            }
+            const QString counted = QStringLiteral("  共%1条数据").arg(count);
+            if (grid.view()->lastRowText() != counted)
+                return QStringLiteral("%1: \"%2\" shown, \"%3\" expected").arg(QLatin1String(step), grid.view()->lastRowText(), counted);
+            return QString();
+        };
         const auto footerIsExact = [&](const char *step) {
             grid.settle();
             for (const MosraColumnPtr &c : {qty, total}) {
@@ -136,33 +184,32 @@ private Q_SLOTS:
             }
             return QString();
         };
-        QString fault = footerIsExact("page 1");
+        QString fault = footerIsWhole("page 1", goods);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QVERIFY(shownSum(grid, "stock_total") != 0);
 
         for (int page = 2; page <= 3; ++page) {
             const qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
             grid.scrollToEnd();
             QVERIFY(reloaded(h, form, before));
             QVERIFY(waitFor([&] { return grid.sm().refRows().length() == page * 40; }));
-            fault = footerIsExact("appended page");
+            fault = footerIsWhole("appended page", goods);
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
         }
 
-        // 金额 sorted from its title: the same rows, the same sums; a page appended while sorted
+        // 金额 sorted from its title: the same sums; a page appended while sorted
         drive::click(grid.view(), Qt::LeftButton, {}, grid.view()->titleRect(*total)->center().toPoint());
         grid.settle();
         QCOMPARE(total->sort, MosraColumnSort::ascending);
-        fault = footerIsExact("sorted");
+        fault = footerIsWhole("sorted", goods);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
         grid.scrollToEnd();
         QVERIFY(reloaded(h, form, before));
         QVERIFY(waitFor([&] { return grid.sm().refRows().length() == 160; }));
-        fault = footerIsExact("appended while sorted");
+        fault = footerIsWhole("appended while sorted", goods);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
-        // the grid's own filter on 货号: the rows it keeps, then all of them again
+        // the grid's own filter on 货号: the rows it keeps, then the whole result again
         const QString code = stock_columns::textOf(*grid.sm().refRows().at(5), "code");
         const MosraColumnPtr codeColumn = columnOf(form, "code");
         grid.sm().setShowColumnFilter(true);
@@ -183,16 +230,16 @@ private Q_SLOTS:
             grid.settle();
             return grid.sm().refRows().length() == 160;
         }));
-        fault = footerIsExact("filter cleared");
+        fault = footerIsWhole("filter cleared", goods);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         grid.sm().setShowColumnFilter(false);
 
-        // a reload: only the new rows count
+        // a reload without zero stock: the goods in stock, the same sums
         before = custtest::sent(h.sb, "GET", "report/stock/list").size();
         drive::press(form->zeroBox()->button());
         QVERIFY(reloaded(h, form, before));
-        QVERIFY(waitFor([&] { return grid.sm().refRows().length() == 40; }));
-        fault = footerIsExact("reloaded");
+        QVERIFY(waitFor([&] { return grid.sm().refRows().length() == std::min<qsizetype>(40, whole.held); }));
+        fault = footerIsWhole("reloaded", whole.held);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
@@ -200,6 +247,7 @@ private Q_SLOTS:
     void refusedPageAddsNothing() {
         FirmHost h;
         StockQueryForm *form = openList(h);
+        QVERIFY(form);
         h.sb.server().answerNext("GET", "report/stock/list", SandboxReply::refusal("库存服务繁忙"));
         const qsizetype before = custtest::sent(h.sb, "GET", "report/stock/list").size();
         GridDriver{form->grid()}.scrollToEnd();
@@ -212,6 +260,8 @@ private Q_SLOTS:
     void rowOpensTheStockOfItsGoods() {
         FirmHost h;
         StockQueryForm *form = openList(h);
+        QVERIFY(form);
+        QVERIFY(form->controller()->rows().size() > 2);
         GridDriver grid{form->grid()};
         const MosraRowPtr row = form->controller()->rows().at(2);
         const QString name = stock_columns::textOf(*row, "name");

@@ -9,7 +9,15 @@ SandboxServer::Options TestSandbox::options() {
             true};
 }
 
-TestSandbox::TestSandbox() : server_(std::make_unique<SandboxServer>(options())) {
+namespace {
+SandboxServer::Options optionsOfNext() {
+    SandboxServer::Options o = TestSandbox::options();
+    o.firm = std::exchange(TestSandbox::nextFirm, QString());
+    return o;
+}
+} // namespace
+
+TestSandbox::TestSandbox() : server_(std::make_unique<SandboxServer>(optionsOfNext())) {
     server_->listen(QHostAddress::LocalHost, 0);
     AppConfig &c = AppConfig::current();
     c.apiHost = server_->hostUrl();

@@ -19,6 +19,8 @@ public:
     SandboxCos &cos();
 
     static SandboxServer::Options options();
+    // The demo firm the next sandbox serves ("large", …; "" the garment shop), taken by it.
+    inline static QString nextFirm{};
 
 private:
     std::unique_ptr<SandboxServer> server_;

@@ -23,7 +23,9 @@ struct GoodsPurListData {
     QList<GoodsPurListDataLs> ls;
     Opt<double> qty;
     Opt<double> total;
-    KELVO_FIELDS(GoodsPurListData, (count, "count"), (ls, "ls"), (qty, "qty"), (total, "total"))
+    // The bills of the whole selection (the sum of its rows' "count").
+    Opt<int> bills;
+    KELVO_FIELDS(GoodsPurListData, (count, "count"), (ls, "ls"), (qty, "qty"), (total, "total"), (bills, "bills"))
 };
 
 // Reply of "report/goods_pur/list".

@@ -25,7 +25,9 @@ struct GoodsSaleListData {
     Opt<double> profit;
     Opt<double> qty;
     Opt<double> total;
-    KELVO_FIELDS(GoodsSaleListData, (count, "count"), (ls, "ls"), (profit, "profit"), (qty, "qty"), (total, "total"))
+    // The bills of the whole selection (the sum of its rows' "count").
+    Opt<int> bills;
+    KELVO_FIELDS(GoodsSaleListData, (count, "count"), (ls, "ls"), (profit, "profit"), (qty, "qty"), (total, "total"), (bills, "bills"))
 };
 
 // Reply of "report/goods_sale/list".

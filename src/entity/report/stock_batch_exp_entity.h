@@ -31,5 +31,8 @@ struct StockBatchExpEntity {
     Opt<QList<StockBatchExpData>> data;
     Opt<QString> msg;
     Opt<int> retCode;
-    KELVO_FIELDS(StockBatchExpEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+    // The whole filtered result's sums of the figure keys, and its row count.
+    Opt<Json> sum;
+    Opt<int> count;
+    KELVO_FIELDS(StockBatchExpEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"), (sum, "sum"), (count, "count"))
 };

@@ -25,5 +25,8 @@ struct StockWarnListEntity {
     Opt<QList<StockWarnListData>> data;
     Opt<QString> msg;
     Opt<int> retCode;
-    KELVO_FIELDS(StockWarnListEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+    // The whole filtered result's sums of the figure keys, and its row count.
+    Opt<Json> sum;
+    Opt<int> count;
+    KELVO_FIELDS(StockWarnListEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"), (sum, "sum"), (count, "count"))
 };

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSet>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace bill_list_form {
@@ -345,6 +346,18 @@ FormGridColumns BillListForm::buildColumns() const {
     return cols;
 }
 
+void BillListForm::sumOneTypeOnly() {
+    // Sales, receipts and expenses in one figure mean nothing: the figures are
+    // summed while every bill shown is of one type.
+    QSet<int> types;
+    for (const BillListData &b : model_->bills())
+        types.insert(b.typeId.value_or(0));
+    const bool adds = types.size() <= 1;
+    for (const MosraColumnPtr &c : *tabCols_)
+        if (c->type->kind() == MosraColumnTypeKind::decimal)
+            c->showTotal = adds;
+}
+
 QCoro::Task<QList<FormRecord>> BillListForm::loadPage(int page, int pageSize) {
     QPointer<BillListForm> self(this);
     BillListPageArgs pageArgs{.settle = args_.billSettle, .source = args_.billSource, .status = args_.billStatus};
@@ -353,6 +366,7 @@ QCoro::Task<QList<FormRecord>> BillListForm::loadPage(int page, int pageSize) {
     if (!self)
         co_return records;
     model_->appendBills(rows);
+    sumOneTypeOnly();
     records.reserve(rows.size());
     for (const BillListData &row : rows)
         records << row.toJson();

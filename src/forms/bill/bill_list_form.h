@@ -70,6 +70,7 @@ public:
     static constexpr const char *kLayoutKey = "bill_list_form";
 
 private:
+    void sumOneTypeOnly();
     QCoro::Task<QList<FormRecord>> loadPage(int page, int pageSize);
     QCoro::Task<> refreshBillRow(MosraRowPtr row, int billId);
     void onSaved(MosraRowPtr row, int billId, int code);

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <stdexcept>
 #include <xlsxwriter.h>
 
@@ -34,6 +35,27 @@ void writeCell(lxw_worksheet *sheet, lxw_row_t r, lxw_col_t c, const QVariant &v
     }
 }
 
+// Each column as wide as its longest cell (wide characters count two), so that
+// nothing written is hidden behind the next column; a row of one cell (a
+// title over the sheet) widens nothing.
+void fitColumns(lxw_worksheet *sheet, const ExcelModel::Rows &rows) {
+    QList<int> widths;
+    for (const QVariantList &row : rows) {
+        if (row.size() < 2)
+            continue;
+        if (widths.size() < row.size())
+            widths.resize(row.size(), 0);
+        for (int c = 0; c < row.size(); ++c) {
+            int n = 0;
+            for (const QChar ch : row[c].toString())
+                n += ch.unicode() > 255 ? 2 : 1;
+            widths[c] = std::max(widths[c], n);
+        }
+    }
+    for (int c = 0; c < widths.size(); ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::clamp(widths[c] + 2, 8, 80), nullptr);
+}
+
 } // namespace
 
 QByteArray ExcelModel::workbookBytes(const Rows &rows, const RowStyle &rowStyle) {
@@ -47,6 +69,7 @@ QByteArray ExcelModel::workbookBytes(const Rows &rows, const RowStyle &rowStyle)
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
     if (!sheet)
         sheet = workbook_add_worksheet(book, "tmp");
+    fitColumns(sheet, rows);
     lxw_row_t r = 0;
     for (int i = 0; i < rows.size(); ++i) {
         const QVariantList &row = rows[i];

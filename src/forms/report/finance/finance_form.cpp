@@ -2,6 +2,7 @@
 
 #include "forms/base/master_list_parts.h"
 #include "forms/report/finance/finance_columns.h"
+#include "forms/report/report_frame.h"
 #include "forms/report/finance/finance_detail_form.h"
 #include "model/finance_model.h"
 #include "model/shop_model.h"
@@ -135,6 +136,11 @@ FinanceForm::FinanceForm(QString title, RouteArgs moduleArgs, QWidget *parent)
                                  [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
                                      if (self)
                                          self->openRow(row);
+                                 },
+                             .onRefreshed =
+                                 [self, left] {
+                                     if (self)
+                                         ReportFrame::fitFigures(left ? self->grid1_ : self->grid2_);
                                  }},
                             this);
     };

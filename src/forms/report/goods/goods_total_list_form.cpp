@@ -1,21 +1,17 @@
 #include "forms/report/goods/goods_total_list_form.h"
 
-#include "forms/base/base_list_head.h"
 #include "forms/report/bill/report_form_parts.h"
 #include "forms/report/goods/goods_total_info_form.h"
 #include "pages/report/goods/goods_report_filter.h"
 #include "util/date_utils.h"
 #include "util/theme.h"
-#include "widgets/button/preset_buttons.h"
 #include "widgets/editor/date_scope_selector.h"
 #include "widgets/editor/search_editor.h"
-#include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace goods_total_list_form {
 namespace {
@@ -31,16 +27,15 @@ QString listText(const FormRecord &row, const char *key) {
 using namespace goods_total_list_form;
 
 GoodsTotalListForm::GoodsTotalListForm(QString totalType, std::optional<bool> todayOnly, QWidget *parent)
-    : QWidget(parent), totalType_(std::move(totalType)), gridCtrl_(new FormGridController(this)) {
+    : ReportFrame(headingOf(totalType), QStringLiteral("用于统计货品在时段内的") + totalType + QStringLiteral("状况"), parent),
+      totalType_(std::move(totalType)) {
     if (todayOnly.value_or(false)) {
         const QString day = TimeUtils::formatDate(Clock::now());
         model_.drawerData.startTime = strToTime(day + QStringLiteral(" 00:00:00"));
         model_.drawerData.endTime = strToTime(day + QStringLiteral(" 23:59:59"));
     }
-    auto *root = baseListColumn(this);
     QPointer<GoodsTotalListForm> self(this);
-    QHBoxLayout *head = baseListHead(heading(), QStringLiteral("用于统计货品在时段内的") + totalType_ + QStringLiteral("状况"));
-    head->addWidget(textView(QStringLiteral("时间范围："), TST::body()), 0, Qt::AlignVCenter);
+    addToHead(textView(QStringLiteral("时间范围："), TST::body()), Qt::AlignVCenter);
     dates_ = new DateScopeCombo({.begin = model_.drawerData.startTime,
                                  .end = model_.drawerData.endTime,
                                  .count = 12,
@@ -55,7 +50,7 @@ GoodsTotalListForm::GoodsTotalListForm(QString totalType, std::optional<bool> to
                                          self->model_.drawerData.endTime = e;
                                          self->reload();
                                      }});
-    head->addWidget(dates_);
+    addToHead(dates_);
     search_ = new SearchEditor({.onSearch =
                                     [self](const QString &text) {
                                         if (!self)
@@ -65,23 +60,28 @@ GoodsTotalListForm::GoodsTotalListForm(QString totalType, std::optional<bool> to
                                     },
                                 .width = 200,
                                 .hint = QStringLiteral("输入货号，名称等找")});
-    head->addWidget(search_);
+    addToHead(search_);
     filterButton_ = report_form::filterButton([self] {
         if (self)
             self->openFilter();
     });
-    head->addWidget(filterButton_);
-    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = heading()}));
-    root->addLayout(head);
-
-    tabCols_ = buildColumns();
-    grid_ = new FormGrid(report_form::reportGridArgs(this, tabCols_, gridCtrl_, QString::fromLatin1(kLayoutKey), &GoodsTotalListForm::loadPage,
-                                                     &GoodsTotalListForm::openRow),
-                         this);
+    addToHead(filterButton_);
+    build({.columns = buildColumns(),
+           .query = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+               if (!self)
+                   return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
+               return self->loadPage(page, pageSize);
+           },
+           .layoutKey = QString::fromLatin1(kLayoutKey),
+           .pageSize = 50,
+           .wholeFields = {QStringLiteral("code")},
+           .onOpenRow = [self](const MosraRowPtr &row) {
+               if (self)
+                   self->openRow(row);
+           }});
     // One stored layout serves both kinds: purchases never show 利润, nor change its entry.
     if (isPurchase())
-        gridCtrl_->pinHidden(QStringLiteral("profit"));
-    root->addWidget(grid_, 1);
+        controller()->pinHidden(QStringLiteral("profit"));
 }
 
 FormGridColumns GoodsTotalListForm::buildColumns() const {
@@ -103,22 +103,33 @@ QCoro::Task<QList<FormRecord>> GoodsTotalListForm::loadPage(int page, int pageSi
     if (isPurchase()) {
         auto loading = model_.getGoodsPurchaseList(page, pageSize, searchText_);
         const std::optional<GoodsPurListData> data = co_await loading;
-        if (self && data)
+        if (self && data) {
             for (const GoodsPurListDataLs &row : data->ls)
                 records << row.toJson();
+            if (page == 1)
+                self->showWholeOf(*data);
+        }
     } else {
         auto loading = model_.getGoodsSaleList(page, pageSize, searchText_);
         const std::optional<GoodsSaleListData> data = co_await loading;
-        if (self && data)
+        if (self && data) {
             for (const GoodsSaleListDataL &row : data->ls)
                 records << row.toJson();
+            if (page == 1)
+                self->showWholeOf(*data);
+        }
     }
     co_return records;
 }
 
-void GoodsTotalListForm::reload() {
-    auto reloading = gridCtrl_->buildGridData(true);
-    Q_UNUSED(reloading);
+template <class Data>
+void GoodsTotalListForm::showWholeOf(const Data &data) {
+    QHash<QString, double> sums{{QStringLiteral("count"), data.bills.value_or(0)},
+                                {QStringLiteral("qty"), data.qty.value_or(0)},
+                                {QStringLiteral("total"), data.total.value_or(0)}};
+    if constexpr (requires { data.profit; })
+        sums.insert(QStringLiteral("profit"), data.profit.value_or(0));
+    setWhole(std::move(sums), data.count.value_or(0));
 }
 
 QCoro::Task<> GoodsTotalListForm::openFilter() {

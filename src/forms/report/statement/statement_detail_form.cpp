@@ -28,7 +28,7 @@ constexpr const char *kLayoutKey = "statement_detail_form";
 constexpr int kExcelIcon = 0xE6A8;
 // A goods row keeps its figures apart, so the footer and the print add bill rows only.
 constexpr const char *kLinePrefix = "line_";
-const char *const kFigures[] = {"qty", "final_total", "cash_money", "debt_money"};
+const char *const kFigures[] = {"qty", "final_total", "cash_money", "debt_money", "balance"};
 
 int places(bool qty) {
     if (!Firm::config)
@@ -93,7 +93,7 @@ QWidget *divider() {
 } // namespace statement_detail_form
 
 
-FormGridColumns StatementDetailForm::buildColumns() {
+FormGridColumns StatementDetailForm::buildColumns(const QString &payLabel) {
     using namespace statement_detail_form;
     auto cols = std::make_shared<QList<MosraColumnPtr>>();
     auto type = MosraColumn::make({.title = QStringLiteral("单据"), .field = QStringLiteral("type_id"), .width = 80});
@@ -103,22 +103,26 @@ FormGridColumns StatementDetailForm::buildColumns() {
           << MosraColumn::make({.title = QStringLiteral("业务日期"), .field = QStringLiteral("date"), .width = 120})
           << figureColumn("qty", "数量", 100, true) << figureColumn("final_total", "金额", 120, false)
           << figureColumn("cash_money", "收款", 100, false);
+    cols->last()->title = payLabel;
     auto debt = figureColumn("debt_money", "欠款", 100, false, true);
     debt->formatter = [](const MosraCell &c) -> QVariant {
         const QVariant v = figureOf(c, QStringLiteral("debt_money"));
         return v.isNull() ? QVariant(0.0) : v;
     };
     debt->cellPainter = paintDebt;
-    *cols << debt;
+    auto balance = figureColumn("balance", "余额", 110, false, true);
+    balance->showTotal = false; // a balance is a state, not a flow: it does not add up
+    *cols << debt << balance;
     return cols;
 }
 
 StatementDetailForm::StatementDetailForm(const StatementListData &partner, QWidget *parent)
-    : QWidget(parent), stm_(std::make_unique<StatementModel>(partner.id.value_or(0), partner.name)),
-      type_(partner.type.value_or(-1)), gridCtrl_(new FormGridController(this)) {
+    : ReportFrame((partner.type.value_or(-1) == 1 ? QStringLiteral("客户") : QStringLiteral("供应商")) + QStringLiteral("：")
+                      + partner.name.value_or(QString()),
+                  QStringLiteral("期间的单据，每笔之后的余额"), parent),
+      stm_(std::make_unique<StatementModel>(partner.id.value_or(0), partner.name)), type_(partner.type.value_or(-1)) {
     using namespace statement_detail_form;
     setObjectName(QStringLiteral("StatementDetailForm"));
-    setAutoFillBackground(true);
     if (type_ == 1) {
         stm_->payLabel = QStringLiteral("收款");
         stm_->tradeLabel = QStringLiteral("销售");
@@ -127,17 +131,7 @@ StatementDetailForm::StatementDetailForm(const StatementListData &partner, QWidg
         stm_->tradeLabel = QStringLiteral("进货");
     }
     QPointer<StatementDetailForm> self(this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(10, 10, 10, 10);
-    root->setSpacing(8);
-
-    auto *head = new QHBoxLayout;
-    head->setSpacing(0);
-    head->addWidget(textView((type_ == 1 ? QStringLiteral("客户") : QStringLiteral("供应商")) + QStringLiteral("：")
-                                 + stm_->name,
-                             TST::title()));
-    head->addStretch(1);
-    head->addWidget(textView(QStringLiteral("时间范围："), TST::body()));
+    addToHead(textView(QStringLiteral("时间范围："), TST::body()), Qt::AlignVCenter);
     dates_ = new TwoDateSelector({.begin = stm_->startTime,
                                   .end = stm_->endDate,
                                   .width = 95,
@@ -151,7 +145,7 @@ StatementDetailForm::StatementDetailForm(const StatementListData &partner, QWidg
                                       self->dates_->setRange(self->stm_->startTime, self->stm_->endDate);
                                       self->reload();
                                   }});
-    head->addWidget(dates_);
+    addToHead(dates_);
     goods_ = new ExCheckBox({.value = stm_->hasGoods,
                              .onChanged = [self](bool on) {
                                  if (!self)
@@ -160,25 +154,22 @@ StatementDetailForm::StatementDetailForm(const StatementListData &partner, QWidg
                                  self->reload();
                              },
                              .title = textView(QStringLiteral("显示明细"), TST::body())});
-    head->addWidget(goods_);
-    head->addSpacing(20);
-    head->addWidget(new PrintReportButton({.controller = gridCtrl_,
-                                           .title = stm_->name + QStringLiteral("对账单"),
-                                           .subtitlesBuilder = [self] { return self ? self->printLines() : QStringList(); }}));
-    head->addSpacing(10);
+    addToHead(goods_);
     export_ = new ExIconButton({.icon = kExcelIcon,
                                 .text = textView(QStringLiteral("分享到Excel"), {.fontSize = 13, .color = KitColor::gift()}),
                                 .onPressed = [self] {
-                                    if (self)
-                                        self->stm_->exportExcel();
+                                    if (!self)
+                                        return;
+                                    const QString name = self->stm_->workbookName();
+                                    auto exporting = self->exportExcel(name, self->exportLead());
+                                    Q_UNUSED(exporting);
                                 },
                                 .infoStyle = ButtonInfoStyle::RIT,
                                 .iconSize = 18,
                                 .color = KitColor::gift()});
     export_->setObjectName(QStringLiteral("export"));
-    head->addWidget(export_);
-    root->addLayout(head);
-    root->addWidget(divider());
+    addToHead(export_);
+    column()->addWidget(divider());
 
     auto *sums = new QHBoxLayout;
     sums->setSpacing(20);
@@ -188,31 +179,23 @@ StatementDetailForm::StatementDetailForm(const StatementListData &partner, QWidg
         summary_ << t;
         sums->addWidget(t, 1);
     }
-    root->addLayout(sums);
+    column()->addLayout(sums);
 
-    tabCols_ = buildColumns();
-    FormGridArgs grid{.columns = tabCols_,
-                      .mode = MosraGridMode::select,
-                      .controller = gridCtrl_,
-                      .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                          if (!self)
-                              co_return QList<FormRecord>();
-                          co_return co_await self->loadPage(page, pageSize);
-                      },
-                      .pageSize = 40,
-                      .actions = {ActionColumn::number},
-                      .showSum = true,
-                      .saveConfigKey = QString::fromLatin1(kLayoutKey),
-                      .onLoaded = [self](const MosraGridOnLoadedEvent &) {
-                          if (self)
-                              self->redraw();
-                      },
-                      .onRowDoubleTap = [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-                          if (self)
-                              self->openRow(row);
-                      }};
-    grid_ = new FormGrid(std::move(grid), this);
-    root->addWidget(grid_, 1);
+    build({.columns = buildColumns(stm_->payLabel.isEmpty() ? QStringLiteral("收款") : stm_->payLabel),
+           .query = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+               if (!self)
+                   co_return QList<FormRecord>();
+               co_return co_await self->loadPage(page, pageSize);
+           },
+           .layoutKey = QString::fromLatin1(kLayoutKey),
+           .exportName = stm_->name + QStringLiteral("对账单"),
+           .pageSize = 200,
+           .wholeFields = {QStringLiteral("code")},
+           .onOpenRow = [self](const MosraRowPtr &row) {
+               if (self)
+                   self->openRow(row);
+           },
+           .subtitles = [self] { return self ? self->printLines() : QStringList(); }});
     redraw();
 }
 
@@ -234,8 +217,16 @@ QCoro::Task<QList<FormRecord>> StatementDetailForm::loadPage(int page, int pageS
     QList<FormRecord> records;
     if (!self)
         co_return records;
+    if (page == 1)
+        balance_ = stm_->prevDebt.value_or(0.0);
     for (const StatementDetailDataBillList &r : rows) {
         FormRecord map = r.toJson();
+        if (r.typeId) {
+            balance_ = roundTo(balance_ + r.debtMoney.value_or(0.0), statement_detail_form::places(false));
+            map["balance"] = balance_;
+        } else {
+            map["balance"] = nullptr;
+        }
         // Every row carries the same keys (the grid's rows share one field list).
         for (const char *key : kFigures) {
             const std::string line = std::string(kLinePrefix) + key;
@@ -252,8 +243,6 @@ QCoro::Task<QList<FormRecord>> StatementDetailForm::loadPage(int page, int pageS
     redraw();
     co_return records;
 }
-
-void StatementDetailForm::reload() { gridCtrl_->buildGridData(true); }
 
 QStringList StatementDetailForm::summaryTexts() const {
     using namespace statement_detail_form;
@@ -273,6 +262,15 @@ void StatementDetailForm::redraw() {
         QStringLiteral("本期欠款：┋") + roundToTotal(m.currDebt) + QStringLiteral("┋")};
     for (int i = 0; i < summary_.size(); ++i)
         summary_[i]->setText(texts[i]);
+}
+
+QList<QVariantList> StatementDetailForm::exportLead() const {
+    const StatementModel &m = *stm_;
+    QVariantList summary;
+    for (QString text : summaryTexts())
+        summary << text.remove(QStringLiteral("┋"));
+    return {{m.name, timeToStr(m.startTime) + QStringLiteral("至") + timeToStr(m.endDate) + QStringLiteral("对账单")},
+            summary};
 }
 
 QStringList StatementDetailForm::printLines() const {
@@ -301,7 +299,7 @@ void StatementDetailForm::openRow(const MosraRowPtr &row) {
     // A goods row stands for its bill: the bill's own row carries the type.
     int typeId = 0;
     QList<BillListItem> nav;
-    for (const MosraRowPtr &r : gridCtrl_->rows()) {
+    for (const MosraRowPtr &r : controller()->rows()) {
         const FormRecord m = gridRowMap(*r);
         const auto t = m.find("type_id");
         if (t == m.end() || !t->is_number_integer())

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "entity/report/statement_list_entity.h"
+#include "forms/report/report_frame.h"
 #include "model/statement_model.h"
-#include "widgets/grid/form_grid/form_grid.h"
 
-#include <QWidget>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -14,9 +13,9 @@ class SuperRichText;
 class TwoDateSelector;
 
 // One partner's statement of account: the period, the goods lines switch,
-// the four summary figures, the bills (double-click opens one), print and
-// "分享到Excel".
-class StatementDetailForm : public QWidget {
+// the four summary figures, the bills oldest first with the balance after
+// each (double-click opens one), print and "分享到Excel" of what is shown.
+class StatementDetailForm : public ReportFrame {
     Q_OBJECT
 public:
     explicit StatementDetailForm(const StatementListData &partner, QWidget *parent = nullptr);
@@ -26,8 +25,7 @@ public:
 
     StatementModel &model() { return *stm_; }
     int partnerType() const { return type_; }
-    FormGridController *gridController() const { return gridCtrl_; }
-    FormGrid *grid() const { return grid_; }
+    FormGridController *gridController() const { return controller(); }
     TwoDateSelector *dates() const { return dates_; }
     ExCheckBox *goodsSwitch() const { return goods_; }
     QWidget *exportButton() const { return export_; }
@@ -35,20 +33,19 @@ public:
     QStringList summaryTexts() const;
     // The print's header lines of the figures now held.
     QStringList printLines() const;
+    // The rows of the workbook over the grid's: the partner and period, the summary as shown.
+    QList<QVariantList> exportLead() const;
 
-    static FormGridColumns buildColumns();
+    static FormGridColumns buildColumns(const QString &payLabel = QStringLiteral("收款"));
 
 private:
     QCoro::Task<QList<FormRecord>> loadPage(int page, int pageSize);
-    void reload();
     void redraw();
     void openRow(const MosraRowPtr &row);
 
     std::unique_ptr<StatementModel> stm_;
     int type_;
-    FormGridController *gridCtrl_;
-    FormGridColumns tabCols_;
-    FormGrid *grid_ = nullptr;
+    double balance_ = 0; // the partner's debt after the rows loaded so far
     TwoDateSelector *dates_ = nullptr;
     ExCheckBox *goods_ = nullptr;
     QWidget *export_ = nullptr;

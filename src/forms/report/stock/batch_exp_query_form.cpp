@@ -1,17 +1,11 @@
 #include "forms/report/stock/batch_exp_query_form.h"
 #include "clock/clock.h"
 
-#include "forms/base/base_list_head.h"
-#include "forms/base/master_list_parts.h"
 #include "forms/report/stock/stock_columns.h"
 #include "forms/report/stock/stock_query_info_form.h"
 #include "forms/report/stock/stock_report_cells.h"
 #include "model/stock_model.h"
-#include "model/warehouse_model.h"
-#include "widgets/button/preset_buttons.h"
-#include "widgets/button/select_stock_menu.h"
 #include "widgets/editor/search_editor.h"
-#include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/mosra_grid/model/mosra_row.h"
 #include "widgets/text/money_text.h"
 
@@ -21,13 +15,6 @@
 
 namespace batch_exp_form {
 namespace {
-
-WhseData allWarehouses() {
-    WhseData all;
-    all.id = 0;
-    all.name = QStringLiteral("全部仓库");
-    return all;
-}
 
 FormGridColumns batchColumns() {
     namespace sc = stock_columns;
@@ -59,13 +46,8 @@ FormGridColumns batchColumns() {
 
 
 BatchExpQueryForm::BatchExpQueryForm(int expState, QWidget *parent)
-    : QWidget(parent), expState_(expState), tabCols_(batch_exp_form::batchColumns()), gridCtrl_(new FormGridController(this)),
-      whseList_{batch_exp_form::allWarehouses()} {
-    auto *root = baseListColumn(this);
-    master_lists::paintGround(this);
-    root->setSpacing(5);
-    QHBoxLayout *head =
-        baseListHead(QStringLiteral("批次保质期查询"), QStringLiteral("用于查询货品批次保质期及及过期相关预警提醒"));
+    : ReportFrame(QStringLiteral("批次保质期查询"), QStringLiteral("用于查询货品批次保质期及及过期相关预警提醒"), parent),
+      expState_(expState) {
     batchSearch_ = new SearchEditor({.onSearch =
                                          [this](const QString &text) {
                                              batchText_ = text;
@@ -74,7 +56,7 @@ BatchExpQueryForm::BatchExpQueryForm(int expState, QWidget *parent)
                                      .width = 200,
                                      .hint = QStringLiteral("输入批号查")});
     batchSearch_->setObjectName(QStringLiteral("batchSearch"));
-    head->addWidget(batchSearch_);
+    addToHead(batchSearch_);
     goodsSearch_ = new SearchEditor({.onSearch =
                                          [this](const QString &text) {
                                              goodsText_ = text;
@@ -83,51 +65,31 @@ BatchExpQueryForm::BatchExpQueryForm(int expState, QWidget *parent)
                                      .width = 200,
                                      .hint = QStringLiteral("输入货号名称等查")});
     goodsSearch_->setObjectName(QStringLiteral("goodsSearch"));
-    head->addWidget(goodsSearch_);
-    whseMenu_ = new SelectStockMenu(whseList_, [this](int id) {
-        whseId_ = id;
-        reload();
-    });
-    head->addWidget(whseMenu_);
-    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = QString()}));
-    root->addLayout(head);
-
+    addToHead(goodsSearch_);
+    whseMenu_ = addWarehouseMenu([this](int id) { whseId_ = id; });
     QPointer<BatchExpQueryForm> self(this);
-    grid_ = new FormGrid({.columns = tabCols_,
-                          .mode = MosraGridMode::select,
-                          .controller = gridCtrl_,
-                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                              if (!self)
-                                  co_return QList<FormRecord>();
-                              co_return co_await self->loadPage(page, pageSize);
-                          },
-                          .pageSize = kPageSize,
-                          .actions = {ActionColumn::number},
-                          .showSum = true,
-                          .saveConfigKey = QStringLiteral("batch_exp_query_form"),
-                          .onRowDoubleTap =
-                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-                                  if (self)
-                                      self->openRow(row);
-                              }},
-                         this);
-    root->addWidget(grid_, 1);
-    auto loading = loadWarehouses();
-    Q_UNUSED(loading);
-}
-
-QCoro::Task<> BatchExpQueryForm::loadWarehouses() {
-    QPointer<BatchExpQueryForm> self(this);
-    const QList<WhseData> found = co_await WarehouseModel::loadList();
-    if (!self || found.isEmpty())
-        co_return;
-    whseList_ = QList<WhseData>{batch_exp_form::allWarehouses()} + found;
-    whseMenu_->setList(whseList_);
+    build({.columns = batch_exp_form::batchColumns(),
+           .query = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+               if (!self)
+                   co_return QList<FormRecord>();
+               co_return co_await self->loadPage(page, pageSize);
+           },
+           .layoutKey = QStringLiteral("batch_exp_query_form"),
+           .pageSize = 40,
+           .wholeFields = {QStringLiteral("goods_code"), QStringLiteral("batch_code")},
+           .onOpenRow = [self](const MosraRowPtr &row) {
+               if (self)
+                   self->openRow(row);
+           }});
 }
 
 QCoro::Task<QList<FormRecord>> BatchExpQueryForm::loadPage(int page, int pageSize) {
-    auto loading = StockModel::getBatchExpList(batchText_, expState_, goodsText_, page, pageSize, whseId_);
-    const QList<StockBatchExpData> rows = co_await loading;
+    QPointer<BatchExpQueryForm> self(this);
+    auto loading = StockModel::getBatchExpListPage(batchText_, expState_, goodsText_, page, pageSize, whseId_);
+    const ReportPage<StockBatchExpData> reply = co_await loading;
+    const QList<StockBatchExpData> &rows = reply.rows;
+    if (self && page == 1 && reply.count)
+        self->setWhole(reply.sums, *reply.count);
     QList<FormRecord> records;
     records.reserve(rows.size());
     const bool masked = !viewCostPrice();
@@ -141,11 +103,6 @@ QCoro::Task<QList<FormRecord>> BatchExpQueryForm::loadPage(int page, int pageSiz
         records.append(std::move(record));
     }
     co_return records;
-}
-
-void BatchExpQueryForm::reload() {
-    auto reloading = gridCtrl_->buildGridData(true);
-    Q_UNUSED(reloading);
 }
 
 void BatchExpQueryForm::openRow(const MosraRowPtr &row) {

@@ -1,32 +1,17 @@
 #include "forms/report/stock/stock_query_form.h"
 
-#include "forms/base/base_list_head.h"
-#include "forms/base/master_list_parts.h"
 #include "forms/report/stock/stock_columns.h"
 #include "forms/report/stock/stock_query_info_form.h"
 #include "model/stock_model.h"
-#include "model/warehouse_model.h"
 #include "util/theme.h"
-#include "widgets/button/preset_buttons.h"
-#include "widgets/button/select_stock_menu.h"
 #include "widgets/button/switch_button.h"
 #include "widgets/editor/search_editor.h"
-#include "widgets/grid/form_grid/form_grid.h"
-#include "widgets/text/money_text.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace {
-
-WhseData allWarehouses() {
-    WhseData all;
-    all.id = 0;
-    all.name = QStringLiteral("全部仓库");
-    return all;
-}
 
 FormGridColumns stockListColumns() {
     namespace sc = stock_columns;
@@ -53,13 +38,7 @@ FormGridColumns stockListColumns() {
 } // namespace
 
 StockQueryForm::StockQueryForm(QWidget *parent)
-    : QWidget(parent), tabCols_(stockListColumns()), gridCtrl_(new FormGridController(this)),
-      whseList_{allWarehouses()} {
-    auto *root = baseListColumn(this);
-    master_lists::paintGround(this);
-    root->setSpacing(5);
-    QHBoxLayout *head = baseListHead(QStringLiteral("库存查询"), QStringLiteral("用于查询货品库存及分布"));
-
+    : ReportFrame(QStringLiteral("库存查询"), QStringLiteral("用于查询货品库存及分布"), parent) {
     auto *filters = new QHBoxLayout;
     filters->setSpacing(20);
     zero_ = new ExCheckBox({.value = true,
@@ -71,12 +50,8 @@ StockQueryForm::StockQueryForm(QWidget *parent)
                             .title = textView(QStringLiteral("零库存"), TST::body())});
     zero_->setObjectName(QStringLiteral("zeroStock"));
     filters->addWidget(zero_);
-    whseMenu_ = new SelectStockMenu(whseList_, [this](int id) {
-        whseId_ = id;
-        reload();
-    });
-    filters->addWidget(whseMenu_);
-    head->addLayout(filters);
+    addToHead(filters);
+    whseMenu_ = addWarehouseMenu([this](int id) { whseId_ = id; });
     search_ = new SearchEditor({.onSearch =
                                     [this](const QString &text) {
                                         searchText_ = text;
@@ -84,46 +59,32 @@ StockQueryForm::StockQueryForm(QWidget *parent)
                                     },
                                 .width = 260,
                                 .hint = QStringLiteral("输入货号，名称，条码等查找")});
-    head->addWidget(search_);
-    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = QStringLiteral("库存查询")}));
-    root->addLayout(head);
+    addToHead(search_);
 
     QPointer<StockQueryForm> self(this);
-    grid_ = new FormGrid({.columns = tabCols_,
-                          .mode = MosraGridMode::select,
-                          .controller = gridCtrl_,
-                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                              if (!self)
-                                  return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
-                              return self->loadPage(page, pageSize);
-                          },
-                          .pageSize = kPageSize,
-                          .actions = {ActionColumn::number},
-                          .showSum = true,
-                          .saveConfigKey = QStringLiteral("stock_query_form"),
-                          .onRowDoubleTap =
-                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-                                  if (self)
-                                      self->openRow(row);
-                              }},
-                         this);
-    root->addWidget(grid_, 1);
-    auto loading = loadWarehouses();
-    Q_UNUSED(loading);
-}
-
-QCoro::Task<> StockQueryForm::loadWarehouses() {
-    QPointer<StockQueryForm> self(this);
-    const QList<WhseData> found = co_await WarehouseModel::loadList();
-    if (!self)
-        co_return;
-    whseList_ = QList<WhseData>{allWarehouses()} + found;
-    whseMenu_->setList(whseList_);
+    build({.columns = stockListColumns(),
+           .query = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+               if (!self)
+                   return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
+               return self->loadPage(page, pageSize);
+           },
+           .layoutKey = QStringLiteral("stock_query_form"),
+           .pageSize = 40,
+           .wholeFields = {QStringLiteral("code"), QStringLiteral("barcode")},
+           .onOpenRow = [self](const MosraRowPtr &row) {
+               if (self)
+                   self->openRow(row);
+           }});
 }
 
 QCoro::Task<QList<FormRecord>> StockQueryForm::loadPage(int page, int pageSize) {
-    auto loading = StockModel::loadStockList(0, page, pageSize, searchText_, showZero_, QStringLiteral("id"), whseId_);
-    const QList<StockListData> rows = co_await loading;
+    QPointer<StockQueryForm> self(this);
+    auto loading =
+        StockModel::loadStockListPage(0, page, pageSize, searchText_, showZero_, QStringLiteral("id"), whseId_);
+    const ReportPage<StockListData> reply = co_await loading;
+    const QList<StockListData> &rows = reply.rows;
+    if (self && page == 1 && reply.count)
+        self->setWhole(reply.sums, *reply.count);
     QList<FormRecord> records;
     records.reserve(rows.size());
     const bool masked = !viewCostPrice();
@@ -137,11 +98,6 @@ QCoro::Task<QList<FormRecord>> StockQueryForm::loadPage(int page, int pageSize) 
         records.append(std::move(record));
     }
     co_return records;
-}
-
-void StockQueryForm::reload() {
-    auto reloading = gridCtrl_->buildGridData(true);
-    Q_UNUSED(reloading);
 }
 
 void StockQueryForm::openRow(const MosraRowPtr &row) {

@@ -1,15 +1,9 @@
 #include "forms/report/stock/stock_warn_list_form.h"
 
-#include "forms/base/base_list_head.h"
-#include "forms/base/master_list_parts.h"
 #include "forms/report/stock/stock_columns.h"
 #include "forms/report/stock/stock_query_info_form.h"
 #include "forms/report/stock/stock_report_cells.h"
 #include "model/stock_model.h"
-#include "model/warehouse_model.h"
-#include "widgets/button/preset_buttons.h"
-#include "widgets/button/select_stock_menu.h"
-#include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/grid/mosra_grid/model/mosra_row.h"
 
@@ -19,13 +13,6 @@
 
 namespace stock_warn_form {
 namespace {
-
-WhseData allWarehouses() {
-    WhseData all;
-    all.id = 0;
-    all.name = QStringLiteral("全部仓库");
-    return all;
-}
 
 std::optional<double> limitOf(const MosraRow &row, const char *field) {
     const MosraCell *c = row.cell(QLatin1String(field));
@@ -59,57 +46,31 @@ FormGridColumns warnColumns() {
 
 
 StockWarnListForm::StockWarnListForm(const QString &warnType, QWidget *parent)
-    : QWidget(parent), warnType_(warnType), tabCols_(stock_warn_form::warnColumns()), gridCtrl_(new FormGridController(this)),
-      whseList_{stock_warn_form::allWarehouses()} {
-    auto *root = baseListColumn(this);
-    master_lists::paintGround(this);
-    root->setSpacing(5);
-    QHBoxLayout *head = baseListHead(QStringLiteral("库存预警"), QStringLiteral("用于查询库存超过设定上下限的货品"));
-    whseMenu_ = new SelectStockMenu(whseList_, [this](int id) {
-        whseId_ = id == 0 ? std::nullopt : std::optional<int>(id);
-        auto reloading = gridCtrl_->buildGridData(true);
-        Q_UNUSED(reloading);
-    });
-    head->addWidget(whseMenu_);
-    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = QStringLiteral("库存预警")}));
-    root->addLayout(head);
-
+    : ReportFrame(QStringLiteral("库存预警"), QStringLiteral("用于查询库存超过设定上下限的货品"), parent), warnType_(warnType) {
+    whseMenu_ = addWarehouseMenu([this](int id) { whseId_ = id == 0 ? std::nullopt : std::optional<int>(id); });
     QPointer<StockWarnListForm> self(this);
-    grid_ = new FormGrid({.columns = tabCols_,
-                          .mode = MosraGridMode::select,
-                          .controller = gridCtrl_,
-                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                              if (!self)
-                                  co_return QList<FormRecord>();
-                              co_return co_await self->loadPage(page, pageSize);
-                          },
-                          .pageSize = kPageSize,
-                          .actions = {ActionColumn::number},
-                          .showSum = true,
-                          .saveConfigKey = QStringLiteral("stock_warn_list_form"),
-                          .onRowDoubleTap =
-                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-                                  if (self)
-                                      self->openRow(row);
-                              }},
-                         this);
-    root->addWidget(grid_, 1);
-    auto loading = loadWarehouses();
-    Q_UNUSED(loading);
-}
-
-QCoro::Task<> StockWarnListForm::loadWarehouses() {
-    QPointer<StockWarnListForm> self(this);
-    const QList<WhseData> found = co_await WarehouseModel::loadList();
-    if (!self || found.isEmpty())
-        co_return;
-    whseList_ = QList<WhseData>{stock_warn_form::allWarehouses()} + found;
-    whseMenu_->setList(whseList_);
+    build({.columns = stock_warn_form::warnColumns(),
+           .query = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+               if (!self)
+                   co_return QList<FormRecord>();
+               co_return co_await self->loadPage(page, pageSize);
+           },
+           .layoutKey = QStringLiteral("stock_warn_list_form"),
+           .pageSize = 40,
+           .wholeFields = {QStringLiteral("code")},
+           .onOpenRow = [self](const MosraRowPtr &row) {
+               if (self)
+                   self->openRow(row);
+           }});
 }
 
 QCoro::Task<QList<FormRecord>> StockWarnListForm::loadPage(int page, int pageSize) {
-    auto loading = StockModel::getWarnList(page, pageSize, warnType_, whseId_);
-    const QList<StockWarnListData> rows = co_await loading;
+    QPointer<StockWarnListForm> self(this);
+    auto loading = StockModel::getWarnListPage(page, pageSize, warnType_, whseId_);
+    const ReportPage<StockWarnListData> reply = co_await loading;
+    const QList<StockWarnListData> &rows = reply.rows;
+    if (self && page == 1 && reply.count)
+        self->setWhole(reply.sums, *reply.count);
     QList<FormRecord> records;
     records.reserve(rows.size());
     for (const StockWarnListData &row : rows)

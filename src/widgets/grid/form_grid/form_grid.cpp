@@ -258,6 +258,8 @@ QCoro::Task<> FormGrid::onGridLoaded(MosraGridOnLoadedEvent event) {
                                 .rowMenuBuilder = args_.rowMenuBuilder,
                                 .saveConfigKey = args_.saveConfigKey,
                                 .stateManager = sm_});
+    if (args_.controller && args_.showSum)
+        args_.controller->setFooterText([self](const MosraColumn &c) { return self ? self->grid_->footerText(c) : QString(); });
     if (sm_->scroll())
         scrollListener_ = sm_->scroll()->vertical->addOffsetChangedListener([self] {
             if (self)

@@ -722,11 +722,31 @@ void FormGridController::onRightClickGrid(const MosraGridOnRowSecondaryTapEvent 
     menuSheet_->show(menu, context_, event.offset.toPoint(), args);
 }
 
-QList<QVariantList> FormGridController::exportRows() const {
+QList<MosraColumnPtr> FormGridController::exportColumns() const {
     QList<MosraColumnPtr> shown;
     for (const MosraColumnPtr &c : columns())
         if (!c->hide && !c->sys && c->type->kind() != MosraColumnTypeKind::image)
             shown.append(c);
+    return shown;
+}
+
+namespace {
+
+// A shown text as the sheet keeps it: a number stays a number, "***" a text.
+QVariant sheetValue(const MosraColumn &c, const QString &text) {
+    bool ok = false;
+    const double number = isNumberType(c) ? QString(text).remove(QLatin1Char(',')).toDouble(&ok) : 0;
+    if (ok && c.type->kind() == MosraColumnTypeKind::integer && number == qint64(number))
+        return QVariant::fromValue<qlonglong>(qint64(number));
+    if (ok)
+        return number;
+    return text;
+}
+
+} // namespace
+
+QList<QVariantList> FormGridController::exportRows() const {
+    const QList<MosraColumnPtr> shown = exportColumns();
     QList<QVariantList> out;
     out.append(QVariantList{QString()});
     QVariantList header;
@@ -742,19 +762,23 @@ QList<QVariantList> FormGridController::exportRows() const {
                 continue;
             }
             // What the cell shows: a masked "***" stays "***"; a shown number stays a number.
-            const QString text = c->formattedValueForDisplay(cell);
-            bool ok = false;
-            const double number = isNumberType(*c) ? QString(text).remove(QLatin1Char(',')).toDouble(&ok) : 0;
-            if (ok && c->type->kind() == MosraColumnTypeKind::integer && number == qint64(number))
-                line.append(QVariant::fromValue<qlonglong>(qint64(number)));
-            else if (ok)
-                line.append(number);
-            else
-                line.append(text);
+            line.append(sheetValue(*c, c->formattedValueForDisplay(cell)));
         }
         out.append(line);
     }
-    out.append(QVariantList{QString()});
+    // The footer's sums end the sheet as they end the grid.
+    if (footerText_ && std::any_of(shown.begin(), shown.end(), [](const MosraColumnPtr &c) { return c->showTotal; })) {
+        QVariantList total;
+        for (const MosraColumnPtr &c : shown) {
+            const QString text = c->showTotal ? footerText_(*c) : QString();
+            total.append(text.isEmpty() ? QVariant() : sheetValue(*c, text));
+        }
+        if (!shown.isEmpty() && !shown.first()->showTotal)
+            total[0] = QStringLiteral("合计");
+        out.append(total);
+    } else {
+        out.append(QVariantList{QString()});
+    }
     return out;
 }
 
@@ -763,5 +787,5 @@ void FormGridController::exportExcel() {
         Toast::show(QStringLiteral("数据为空，无法导出"));
         return;
     }
-    ExcelModel::exportExcelFile(QStringLiteral("grid_export.xlsx"), exportRows());
+    ExcelModel::exportExcelFile(exportName_ + QStringLiteral(".xlsx"), exportRows());
 }

@@ -93,8 +93,15 @@ public:
     // The grid's secondary-tap (and long-press) handler.
     void onRightClickGrid(const MosraGridOnRowSecondaryTapEvent &event);
     // The sheet rows of "导出excel": what the grid shows, as it shows it.
+    // The columns the export writes, in grid order.
+    QList<MosraColumnPtr> exportColumns() const;
     QList<QVariantList> exportRows() const;
     void exportExcel();
+    // The footer's text of a column, set by the grid that shows the sums: the
+    // export then ends in the total row.
+    void setFooterText(std::function<QString(const MosraColumn &)> text) { footerText_ = std::move(text); }
+    // The export's file name without ".xlsx".
+    void setExportName(QString name) { exportName_ = std::move(name); }
 
     MosraGridStateManager *stateManager() const { return stateManager_; }
     const QList<MosraColumnPtr> &columns() const;
@@ -139,6 +146,8 @@ private:
     QPointer<QWidget> context_{};
     FormGridRowMenuBuilder rowMenuBuilder_{};
     std::function<void()> onRefresh_{}, onRefreshed_{};
+    std::function<QString(const MosraColumn &)> footerText_{};
+    QString exportName_ = QStringLiteral("grid_export");
     int page_ = 1;
     int pageSize_ = 50;
     bool isLastPage_ = false;

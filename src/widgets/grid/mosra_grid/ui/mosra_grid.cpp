@@ -264,6 +264,18 @@ void MosraGrid::setSumLabel(const std::optional<QString> &label) {
     update(parts_->layout[MosraStackName::sumTotalText].toAlignedRect());
 }
 
+void MosraGrid::setWholeResult(QHash<QString, double> sums, qint64 count) {
+    whole_.emplace(std::move(sums), count);
+    scheduleFrame();
+}
+
+void MosraGrid::clearWholeResult() {
+    if (!whole_)
+        return;
+    whole_.reset();
+    scheduleFrame();
+}
+
 QString MosraGrid::sumLabelText() const { return sumLabel_.value_or(QStringLiteral("合计：")); }
 
 // ---------------------------------------------------------------- frames
@@ -685,11 +697,13 @@ bool MosraGrid::event(QEvent *e) {
         return true;
     }
     if (e->type() == QEvent::ShortcutOverride) {
-        // the grid's keys are its own; other shortcuts of the window go on
+        // the grid's keys are its own; the function keys it does not use (F5
+        // reloads the screen) and other shortcuts of the window go on
         auto *ke = static_cast<QKeyEvent *>(e);
         const auto mods = ke->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier);
         const int k = ke->key();
-        if (!mods || k == Qt::Key_C || k == Qt::Key_V || k == Qt::Key_A) {
+        const bool ownKey = (k < Qt::Key_F1 || k > Qt::Key_F35) || k == Qt::Key_F2 || k == Qt::Key_F3;
+        if ((!mods && ownKey) || k == Qt::Key_C || k == Qt::Key_V || k == Qt::Key_A) {
             e->accept();
             return true;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/model/mosra_grid_types.h"
 
@@ -110,6 +112,11 @@ public:
     QString footerText(const MosraColumn &column) const;
     double footerTotal(const MosraColumn &column) const;
     QString sumLabelText() const;
+    // The sums (by field) and the row count of the whole result, told by the
+    // service while only some pages are loaded: the footer and the count show
+    // them unless the grid's own filter narrows the rows. None: the rows' own.
+    void setWholeResult(QHash<QString, double> sums, qint64 count);
+    void clearWholeResult();
     // The extra last row's text ("加载中...", "  共N条数据") or "".
     QString lastRowText() const;
     // How many times each part asked to be repainted for a change.
@@ -192,6 +199,7 @@ private:
     QPointer<QWidget> emptyView_;
     QPointer<QWidget> header_;
     std::optional<QString> sumLabel_;
+    std::optional<std::pair<QHash<QString, double>, qint64>> whole_;
     ImageProvider imageProvider_;
     MosraCell *previewCell_ = nullptr; // the picture cell whose preview is shown
     QSet<QString> waitingImages_; // pictures painted as placeholders until they arrive

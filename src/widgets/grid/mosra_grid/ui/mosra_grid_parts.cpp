@@ -249,6 +249,21 @@ void MosraGridParts::computeTotals(const QList<MosraRowPtr> &rows) {
     totals.resize(k.columns.size());
     for (qsizetype c = 0; c < k.columns.size(); ++c)
         totals[c] = k.summed[c] ? k.sums[size_t(c)].value() : 0;
+    if (wholeShown())
+        for (qsizetype c = 0; c < k.columns.size(); ++c)
+            if (k.summed[c])
+                if (const auto it = grid_.whole_->first.constFind(k.fields[c]); it != grid_.whole_->first.cend())
+                    totals[c] = *it;
+}
+
+bool MosraGridParts::wholeShown() const {
+    if (!grid_.whole_)
+        return false;
+    // the grid's own filter shows part of the loaded rows: their sums, not the result's
+    for (const MosraColumnPtr &c : sm_.refColumns())
+        if (sm_.isFilteredColumn(*c))
+            return false;
+    return true;
 }
 
 void MosraGridParts::moveTotal(qsizetype pos, const QVariant &before, const QVariant &after) {
@@ -466,7 +481,7 @@ QString MosraGridParts::lastRowText() const {
     if (!sm_.lastPage() && sm_.showLoading())
         return kLoading;
     if (sm_.mode() == MosraGridMode::select && sm_.configuration().showRowCount)
-        return QStringLiteral("  共%1条数据").arg(sm_.refRows().length());
+        return QStringLiteral("  共%1条数据").arg(wholeShown() ? grid_.whole_->second : sm_.refRows().length());
     return {};
 }
 

@@ -139,6 +139,8 @@ public:
     QString filterValue(const MosraColumn &c) const;
     bool filterEnabled(const MosraColumn &c) const;
     QString footerText(int columnPos) const;
+    // Whether the footer and the count show the whole result the grid was told.
+    bool wholeShown() const;
 
     // Column drag in progress (title drag-move).
     struct ColumnDrag {

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "widgets/grid/form_grid/form_grid.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class SelectStockMenu;
+class QLayout;
+class QVBoxLayout;
+
+struct ReportFrameArgs {
+    FormGridColumns columns;
+    // One page of the result. Paged (`pageSize` above 0): pages follow the
+    // scroll and the screen tells the whole result's sums and count with
+    // `setWhole`; else the frame asks page after page of 1000 until one comes back short.
+    FormGridLoader query;
+    // Where the column layout is kept.
+    QString layoutKey;
+    // The export's file name and the print's title (the screen's title when empty).
+    QString exportName{};
+    int pageSize = 0;
+    // Text columns shown whole like figures (goods numbers, barcodes).
+    QStringList wholeFields{};
+    QList<ActionColumn> actions{ActionColumn::number};
+    std::function<void(const MosraRowPtr &)> onOpenRow{};
+    // Header lines of the print, read at the press.
+    std::function<QStringList()> subtitles{};
+};
+
+// The one frame of the report and stock lists: the title over its hint with
+// the screen's filters, then the grid. Its total row and row count are those
+// of the whole result: told by the service for a paged list, else summed over
+// the whole result loaded before it is shown; it
+// reloads on F5 and after a bill was posted, rolled back or deleted (at once
+// when shown, else when shown again); it widens every figure's column until
+// the figure fits; its export and print are the grid.
+class ReportFrame : public QWidget {
+    Q_OBJECT
+public:
+    ReportFrame(const QString &title, const QString &description, QWidget *parent = nullptr);
+
+    FormGrid *grid() const { return grid_; }
+    FormGridController *controller() const { return ctrl_; }
+    const QString &title() const { return title_; }
+
+    // Reloads the result from its first page.
+    void reload();
+    // Widens each figure column of the grid (and those of `wholeFields`) until
+    // its widest text, the total's too, shows whole; for grids outside a frame as well.
+    static void fitFigures(FormGrid *grid, const QStringList &wholeFields = {});
+    // The workbook of the grid as shown (its headings, rows in their order and
+    // the total row), under `lead` rows; nothing while the result loads.
+    QCoro::Task<> exportExcel(QString fileName, QList<QVariantList> lead = {});
+
+protected:
+    // The screen's filters, left to right, before the print button.
+    void addToHead(QWidget *w, Qt::Alignment align = {});
+    void addToHead(QLayout *l);
+    // "全部仓库" and the firm's warehouses (loaded now) in the head: a choice
+    // tells its id (0 for all) and reloads.
+    SelectStockMenu *addWarehouseMenu(std::function<void(int whseId)> chosen);
+    // Builds the grid; the screen calls it last in its constructor.
+    void build(ReportFrameArgs args);
+    QVBoxLayout *column() const { return root_; }
+    // The whole result's sums by field and its row count, read from the reply
+    // of the page being loaded (kept when that is the current load's first page).
+    void setWhole(QHash<QString, double> sums, qint64 count);
+
+    void showEvent(QShowEvent *e) override;
+
+private:
+    QCoro::Task<QList<FormRecord>> loadWhole();
+    QCoro::Task<QList<FormRecord>> loadPaged(int page, int size);
+    void showWhole();
+    QCoro::Task<> loadWarehouses(SelectStockMenu *menu);
+
+    QString title_;
+    ReportFrameArgs args_;
+    QVBoxLayout *root_ = nullptr;
+    QHBoxLayout *head_ = nullptr;
+    FormGridController *ctrl_ = nullptr;
+    FormGrid *grid_ = nullptr;
+    bool stale_ = false;
+    std::optional<std::pair<QHash<QString, double>, qint64>> whole_, told_;
+    int generation_ = 0; // loads started by reload()
+};

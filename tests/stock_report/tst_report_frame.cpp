@@ -1,0 +1,313 @@
+// The report frame through the stock list: it follows bills and F5, its total
+// row and count are the whole result's, its figures are painted whole, and
+// its export is the grid.
+#include "stock_report/stock_fixture.h"
+
+#include "forms/report/stock/stock_query_form.h"
+#include "model/excel/xlsx_reader.h"
+#include "support/test_registry.h"
+#include "support/text_recorder.h"
+#include "support/ui_recorder.h"
+#include "util/state_notify.h"
+#include "widgets/button/switch_button.h"
+#include "widgets/grid/mosra_grid/ui/mosra_grid.h"
+#include "widgets/overlay/overlay_entry_sheet.h"
+
+#include <QApplication>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <cmath>
+
+using namespace stocktest;
+
+namespace frametest {
+
+// The desktop window's size as the program opens it.
+constexpr QSize kWindow(1280, 800);
+
+StockQueryForm *openStockList(FirmHost &h) {
+    h.main.win->resize(kWindow);
+    QCoro::waitFor(FormRoutes::inst().toNamed(QStringLiteral("StockQueryForm")));
+    StockQueryForm *form = tabOf<StockQueryForm>(h);
+    if (form)
+        waitFor([&] { return !form->controller()->rows().isEmpty() && !form->controller()->isLoading(); }, 160000);
+    return form;
+}
+
+MosraColumnPtr frameColumn(FormGridController *c, const QString &field) {
+    for (const MosraColumnPtr &col : c->columns())
+        if (col->field == field)
+            return col;
+    return nullptr;
+}
+
+// The shown row of a goods, -1 when not shown.
+int rowOfGoods(FormGridController *c, int goodsId) {
+    const auto rows = c->rows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (stock_columns::intOf(*rows[i], "id") == goodsId)
+            return i;
+    return -1;
+}
+
+// A figure as the grid writes it, read back as a number.
+double figure(QString text) { return text.remove(QLatin1Char(',')).toDouble(); }
+
+// Every goods' stock in base units and its value, all warehouses, from the
+// sandbox's store and books; and how many goods hold stock.
+struct WorldStock {
+    double qty = 0, total = 0;
+    qsizetype held = 0;
+};
+WorldStock worldStock(const SandboxWorld &w) {
+    WorldStock out;
+    for (const auto &g : w.goods().all()) {
+        const int id = g.value("id", 0);
+        if (!w.stock().holdsAny(0, id))
+            continue;
+        const double qty = baseQty(w, w.stock(), id, 0);
+        out.qty += qty;
+        out.total += sandboxStockValue(w, id, 0).total;
+        out.held += qty != 0;
+    }
+    return out;
+}
+
+// A figure rounded to the places its column shows.
+double shownRound(const MosraColumn &c, double v) {
+    const double scale = std::pow(10.0, c.type->asDouble().decimalPoint);
+    return std::round(v * scale) / scale;
+}
+
+// A goods of the loaded rows with stock in a warehouse, and that warehouse.
+std::pair<int, int> goodsInStock(const SandboxWorld &w, FormGridController *c) {
+    for (const MosraRowPtr &row : c->rows()) {
+        const int id = stock_columns::intOf(*row, "id");
+        for (const SandboxStock::Sku &s : w.stock().skus(0, id))
+            if (s.qty >= 2)
+                return {id, s.key.whseId};
+    }
+    return {0, 0};
+}
+
+} // namespace frametest
+
+using namespace frametest;
+
+class TestReportFrame : public QObject {
+    Q_OBJECT
+
+    // The large firm's one sandbox and window with its stock list, opened by
+    // the first test that needs it and kept to the class's end: making the
+    // firm is the slow part (a second opening would replace the tab).
+    std::unique_ptr<FirmHost> large_;
+    QPointer<StockQueryForm> largeList_;
+    StockQueryForm *largeStockList() {
+        if (!large_) {
+            TestSandbox::nextFirm = QStringLiteral("large");
+            large_ = std::make_unique<FirmHost>();
+            largeList_ = openStockList(*large_);
+        }
+        return largeList_;
+    }
+
+private Q_SLOTS:
+    void init() {
+        // a sandbox of another firm points the client at itself: the large one goes first
+        static const QList<QByteArray> ofLargeFirm{"figuresPaintedWhole", "shots"};
+        if (!ofLargeFirm.contains(QTest::currentTestFunction()))
+            large_.reset();
+    }
+    void cleanupTestCase() { large_.reset(); }
+    void cleanup() {
+        custscreen::useLook(false);
+        MosraGrid::drawTextsPlainForTest(false);
+    }
+
+    // A bill posted elsewhere shows after F5 in the screen in front, and after
+    // the bill event at once; a frame not shown waits until it is shown again.
+    void followsBillsAndF5_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("F5") << true;
+        QTest::newRow("bill event") << false;
+    }
+    void followsBillsAndF5() {
+        QFETCH(bool, byKey);
+        FirmHost h;
+        StockQueryForm *form = openStockList(h);
+        QVERIFY(form);
+        SandboxWorld &w = world(h.sb);
+        FormGridController *c = form->controller();
+        const auto [goods, whse] = goodsInStock(w, c);
+        QVERIFY(goods);
+        const int row = rowOfGoods(c, goods);
+        QVERIFY(row >= 0);
+        GridDriver grid{form->grid()};
+        // the goods' 库存 as shown; none while its row is not (a reload under way)
+        const auto shownStock = [&]() -> std::optional<double> {
+            const int at = rowOfGoods(c, goods);
+            return at < 0 ? std::nullopt : std::optional<double>(figure(grid.shown("stock_qty", at)));
+        };
+        const double before = figure(grid.shown("stock_qty", row));
+        QCOMPARE(before, baseQty(w, w.stock(), goods, 0));
+        QVERIFY(postSale(goods, whse, 1, w));
+        const double after = baseQty(w, w.stock(), goods, 0);
+        QVERIFY(after < before);
+        const qsizetype loads = custtest::sent(h.sb, "GET", "report/stock/list").size();
+        if (byKey) {
+            drive::click(grid.view(), Qt::LeftButton, {}, grid.cellCenter("name", row));
+            QVERIFY(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        } else {
+            StateNotify::inst().publish(kRefreshHomeBlock);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(custtest::sent(h.sb, "GET", "report/stock/list").size() > loads && !c->isLoading(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownStock(), std::optional<double>(after), 60000);
+
+        // hidden: no load until it shows again
+        form->hide();
+        QVERIFY(postSale(goods, whse, 1, w));
+        const qsizetype hidden = custtest::sent(h.sb, "GET", "report/stock/list").size();
+        StateNotify::inst().publish(kRefreshHomeBlock);
+        QCoreApplication::processEvents();
+        QCOMPARE(custtest::sent(h.sb, "GET", "report/stock/list").size(), hidden);
+        form->show();
+        QTRY_COMPARE_WITH_TIMEOUT(shownStock(), std::optional<double>(baseQty(w, w.stock(), goods, 0)), 60000);
+    }
+
+    // Before any scrolling (one page loaded), 合计 under 库存 and 金额 is the
+    // stock and value of every goods in the books and the last row counts
+    // every goods listed; without zero stock, the goods in stock.
+    void totalsOfTheWholeResult() {
+        FirmHost h;
+        StockQueryForm *form = openStockList(h);
+        QVERIFY(form);
+        GridDriver grid{form->grid()};
+        grid.settle();
+        const SandboxWorld &w = world(h.sb);
+        const WorldStock whole = worldStock(w);
+        const MosraColumnPtr qty = frameColumn(form->controller(), "stock_qty");
+        const MosraColumnPtr total = frameColumn(form->controller(), "stock_total");
+        const qsizetype goods = qsizetype(w.goods().all().size());
+        QVERIFY(goods > 40);
+        QCOMPARE(form->controller()->rows().size(), 40);
+        QCOMPARE(figure(grid.view()->footerText(*qty)), shownRound(*qty, whole.qty));
+        QCOMPARE(figure(grid.view()->footerText(*total)), shownRound(*total, whole.total));
+        QCOMPARE(grid.view()->lastRowText(), QStringLiteral("  共%1条数据").arg(goods));
+        drive::press(form->zeroBox()->button());
+        QTRY_VERIFY_WITH_TIMEOUT(!form->controller()->isLoading() &&
+                                     grid.view()->lastRowText() == QStringLiteral("  共%1条数据").arg(whole.held),
+                                 60000);
+        grid.settle();
+        QCOMPARE(figure(grid.view()->footerText(*qty)), shownRound(*qty, whole.qty));
+        QCOMPARE(figure(grid.view()->footerText(*total)), shownRound(*total, whole.total));
+    }
+
+    // "导出excel" from the grid's menu writes the grid: its headings, every row
+    // in its order, each cell as shown, then the total row; wide enough to read.
+    void exportIsTheGrid() {
+        FirmHost h;
+        UiRecorder dialogs;
+        QTemporaryDir dir;
+        dialogs.savePath = dir.filePath(QStringLiteral("out.xlsx"));
+        StockQueryForm *form = openStockList(h);
+        QVERIFY(form);
+        GridDriver grid{form->grid()};
+        drive::click(grid.view(), Qt::RightButton, {}, grid.cellCenter("name", 1));
+        QWidget *entry = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(form->controller()->menuSheet()->card() &&
+                                     (entry = form->controller()->menuSheet()->card()->findChild<QWidget *>(
+                                          QStringLiteral("导出excel"))),
+                                 60000);
+        drive::press(entry);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(*dialogs.savePath), 60000);
+        QCOMPARE(dialogs.suggested.last(), QStringLiteral("库存查询.xlsx"));
+        const auto sheet = XlsxReader::readFirstSheetFile(*dialogs.savePath);
+        QVERIFY(sheet);
+        const QList<MosraColumnPtr> cols = form->controller()->exportColumns();
+        const auto rows = form->controller()->rows();
+        QStringList titles;
+        for (const MosraColumnPtr &c : cols)
+            titles << c->title;
+        QCOMPARE(sheet->value(1), titles);
+        QCOMPARE(sheet->size(), rows.size() + 3);
+        const auto same = [](const MosraColumn &c, const QString &cell, const QString &shown) {
+            const auto k = c.type->kind();
+            if (k == MosraColumnTypeKind::decimal || k == MosraColumnTypeKind::integer)
+                return shown.isEmpty() ? cell.isEmpty() : figure(cell) == figure(shown);
+            return cell == shown;
+        };
+        for (int i = 0; i < rows.size(); ++i)
+            for (int j = 0; j < cols.size(); ++j) {
+                const QString cell = sheet->value(2 + i).value(j);
+                const QString shown = cols[j]->formattedValueForDisplay(rows[i]->cell(cols[j]->field));
+                QVERIFY2(same(*cols[j], cell, shown),
+                         qPrintable(QStringLiteral("row %1 %2: %3 written, %4 shown").arg(i).arg(cols[j]->title, cell, shown)));
+            }
+        const QStringList total = sheet->value(2 + int(rows.size()));
+        QCOMPARE(total.value(0), QStringLiteral("合计"));
+        for (int j = 0; j < cols.size(); ++j)
+            if (cols[j]->showTotal)
+                QCOMPARE(figure(total.value(j)), figure(grid.view()->footerText(*cols[j])));
+    }
+
+    // In the large firm at the window's size, every figure and goods number
+    // painted in the rows shown and the total row is its whole text, unclipped.
+    void figuresPaintedWhole() {
+        MosraGrid::drawTextsPlainForTest(true);
+        StockQueryForm *form = largeStockList();
+        QVERIFY(form);
+        FirmHost &h = *large_;
+        GridDriver grid{form->grid()};
+        grid.settle();
+        // a page, not the catalogue of 100,000 goods
+        QVERIFY(custtest::sent(h.sb, "GET", "report/stock/list").size() <= 2);
+        QVERIFY(form->controller()->rows().size() <= 80);
+        MosraGrid *view = grid.view();
+        TextRecorder rec(view->size());
+        {
+            QPainter p(&rec);
+            for (const auto part : {MosraStackName::bodyRows, MosraStackName::leftFrozenRows, MosraStackName::footer}) {
+                p.save();
+                p.translate(view->partRect(part).topLeft());
+                view->paintPart(p, part);
+                p.restore();
+            }
+        }
+        const auto painted = [&](const QString &text) {
+            return std::any_of(rec.runs.begin(), rec.runs.end(),
+                               [&](const TextRecorder::Run &r) { return r.text == text && r.visible == r.extent; });
+        };
+        int checked = 0;
+        const auto rows = form->controller()->rows();
+        const int shownRows = std::min<int>(int(rows.size()), 10);
+        for (const char *field : {"code", "stock_qty", "stock_price", "stock_total"}) {
+            const MosraColumnPtr c = frameColumn(form->controller(), QLatin1String(field));
+            QVERIFY(c);
+            for (int i = 0; i < shownRows; ++i) {
+                const QString text = c->formattedValueForDisplay(rows[i]->cell(c->field));
+                if (text.isEmpty())
+                    continue;
+                QVERIFY2(painted(text), qPrintable(QStringLiteral("%1 row %2: %3").arg(field).arg(i).arg(text)));
+                ++checked;
+            }
+            if (c->showTotal) {
+                const QString total = view->footerText(*c);
+                QVERIFY2(painted(total), qPrintable(QStringLiteral("%1 total: %2").arg(field, total)));
+            }
+        }
+        QVERIFY(checked > 10);
+    }
+
+    void shots_data() { custscreen::looks(); }
+    void shots() {
+        QFETCH(bool, dark);
+        custscreen::useLook(dark);
+        StockQueryForm *form = largeStockList();
+        QVERIFY(form);
+        custscreen::shot(form, QStringLiteral("stock_list_large_") + (dark ? "dark" : "light"), gallery::dir(QStringLiteral("stock")));
+    }
+};
+
+KELVO_TEST_CLASS(TestReportFrame);
+#include "tst_report_frame.moc"
