@@ -69,7 +69,7 @@ StockQueryForm::StockQueryForm(QWidget *parent)
                return self->loadPage(page, pageSize);
            },
            .layoutKey = QStringLiteral("stock_query_form"),
-           .pageSize = 40,
+           .pageSize = kPageSize,
            .wholeFields = {QStringLiteral("code"), QStringLiteral("barcode")},
            .onOpenRow = [self](const MosraRowPtr &row) {
                if (self)

@@ -19,6 +19,8 @@ class StockQueryForm : public ReportFrame {
 public:
     explicit StockQueryForm(QWidget *parent = nullptr);
 
+    static constexpr int kPageSize = 40;
+
     ExCheckBox *zeroBox() const { return zero_; }
     SelectStockMenu *whseMenu() const { return whseMenu_; }
     SearchEditor *searchEditor() const { return search_; }
