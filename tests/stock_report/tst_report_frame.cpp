@@ -55,26 +55,6 @@ int rowOfGoods(FormGridController *c, int goodsId) {
 // A figure as the grid writes it, read back as a number.
 double figure(QString text) { return text.remove(QLatin1Char(',')).toDouble(); }
 
-// Every goods' stock in base units and its value, all warehouses, from the
-// sandbox's store and books; and how many goods hold stock.
-struct WorldStock {
-    double qty = 0, total = 0;
-    qsizetype held = 0;
-};
-WorldStock worldStock(const SandboxWorld &w) {
-    WorldStock out;
-    for (const auto &g : w.goods().all()) {
-        const int id = g.value("id", 0);
-        if (!w.stock().holdsAny(0, id))
-            continue;
-        const double qty = baseQty(w, w.stock(), id, 0);
-        out.qty += qty;
-        out.total += sandboxStockValue(w, id, 0).total;
-        out.held += qty != 0;
-    }
-    return out;
-}
-
 // A figure rounded to the places its column shows.
 double shownRound(const MosraColumn &c, double v) {
     const double scale = std::pow(10.0, c.type->asDouble().decimalPoint);
@@ -233,7 +213,7 @@ private Q_SLOTS:
         GridDriver grid{form->grid()};
         grid.settle();
         const SandboxWorld &w = world(h.sb);
-        const WorldStock whole = worldStock(w);
+        const WholeStock whole = wholeStock(w);
         const MosraColumnPtr qty = frameColumn(form->controller(), "stock_qty");
         const MosraColumnPtr total = frameColumn(form->controller(), "stock_total");
         const qsizetype goods = qsizetype(w.goods().all().size());

@@ -63,11 +63,7 @@ CustTotalListForm::CustTotalListForm(QWidget *parent)
     });
     addToHead(filterButton_);
     build({.columns = buildColumns(),
-           .query = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-               if (!self)
-                   return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
-               return self->loadPage(page, pageSize);
-           },
+           .query = pagesOf(this, &CustTotalListForm::loadPage),
            .layoutKey = QString::fromLatin1(kLayoutKey),
            .pageSize = 50,
            .onOpenRow = [self](const MosraRowPtr &row) {
