@@ -15,7 +15,8 @@
 // posted sales (type 4) less their returns (5), by business date:
 //   GET report/cust_sale/list     page, page_size, desc|asc, q (name or phone), min_qty, max_qty, min_total,
 //                                 max_total (of a row's figures), start_time, end_time, whse_id, owner_id,
-//                                 tp_id, label_list ("1,2": customers carrying any) → per customer, by amount
+//                                 tp_id, label_list ("1,2": customers carrying any) → per customer, by amount,
+//                                 beside the whole selection's rows, bills, quantity, amount and profit
 //   GET report/cust_sale/info     tp_id, start_time, end_time → sales and returns apart, profit
 //   GET report/cust_sale/history  page, page_size, tp_id, start_time, end_time → the customer's bills, newest first
 //   GET base/customer/level_count → customers per price level, from the partners as they stand
@@ -120,12 +121,15 @@ SandboxReply list(const SandboxRequest &r, const SandboxWorld &world) {
                || !inRange(cents(row.amount), minTotal, maxTotal);
     });
     SandboxReportRow sum;
+    qint64 bills = 0;
     Json ls = Json::array();
     const qsizetype from = qsizetype(page - 1) * pageSize;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const SandboxReportRow &row = rows[i];
         sum.qty += row.qty;
         sum.amount += row.amount;
+        sum.profit += row.profit;
+        bills += saleBills.value(row.key);
         if (i < from || i >= from + pageSize)
             continue;
         const Json &p = *customers.value(row.key);
@@ -141,8 +145,10 @@ SandboxReply list(const SandboxRequest &r, const SandboxWorld &world) {
     }
     Json data;
     data["count"] = int(rows.size());
+    data["bills"] = bills;
     data["qty"] = tidy(sum.qty);
     data["total"] = cents(sum.amount);
+    data["profit"] = cents(sum.profit);
     data["ls"] = std::move(ls);
     return SandboxReply::ok(data);
 }

@@ -173,30 +173,19 @@ private Q_SLOTS:
         QTRY_COMPARE(last().queryValue("page"), QString("2"));
     }
 
-    // A year: 杭州四季青服饰批发部's row is its posted sales less returns, the footer over
-    // every page the report centre's sales less returns; a posted sale moves the row by its amount.
+    // A year: 杭州四季青服饰批发部's row is its posted sales less returns; the footer,
+    // before any scrolling, the report centre's sales less returns and the last row
+    // every customer of the result; a posted sale moves the row by its amount.
     void figuresAgreeWithTheBooks() {
-        CustTotalListForm *form = h().openReport();
         const Period year{Clock::today().addDays(-365), Clock::today()};
+        QVERIFY(customersWithSales(sb(), year.first, 51)); // more than a page
+        CustTotalListForm *form = h().openReport();
         CustReportDrawerData &d = form->model().drawerData;
         d.startTime = QDateTime(year.first, QTime(0, 0));
         d.endTime = QDateTime(year.last, QTime(23, 59, 59));
         form->reload();
         QVERIFY(GoodsReportHost::waitIdle(form->gridController()));
-        QVERIFY(CustReportHost::loadAll(form->grid()));
         FormGridController *c = form->gridController();
-        const Json *sijiqing = customerNamed(sb(), QStringLiteral("杭州四季青服饰批发部"));
-        QVERIFY(sijiqing);
-        const int tpId = sijiqing->value("id", 0);
-        const LineSums own = customerSums(sb(), year, tpId);
-        double rowTotal = -1;
-        for (const MosraRowPtr &r : c->rows())
-            if (int(numberIn(r, "id")) == tpId) {
-                rowTotal = numberIn(r, "total");
-                QVERIFY(std::abs(numberIn(r, "qty") - own.qty) < 1e-6);
-            }
-        QVERIFY(std::abs(rowTotal - own.amount) < 0.01);
-
         // The report centre's 成交金额 of the year, sales less returns.
         double centre = 0;
         for (int type : {4, 5}) {
@@ -210,6 +199,25 @@ private Q_SLOTS:
             }
         }
         const MosraColumnPtr total = columnOf(c, "total");
+        MosraGrid *view = form->grid()->grid();
+        view->flushChanges();
+        QCOMPARE(c->rows().size(), 50); // one page loaded
+        QVERIFY2(std::abs(view->footerText(*total).remove(',').toDouble() - centre) < 0.01 * 50,
+                 qPrintable(QString("%1 vs %2").arg(view->footerText(*total)).arg(centre)));
+        const QString whole = view->lastRowText();
+        QVERIFY(CustReportHost::loadAll(form->grid()));
+        QCOMPARE(whole, QString("  共%1条数据").arg(c->rows().size()));
+        const Json *sijiqing = customerNamed(sb(), QStringLiteral("杭州四季青服饰批发部"));
+        QVERIFY(sijiqing);
+        const int tpId = sijiqing->value("id", 0);
+        const LineSums own = customerSums(sb(), year, tpId);
+        double rowTotal = -1;
+        for (const MosraRowPtr &r : c->rows())
+            if (int(numberIn(r, "id")) == tpId) {
+                rowTotal = numberIn(r, "total");
+                QVERIFY(std::abs(numberIn(r, "qty") - own.qty) < 1e-6);
+            }
+        QVERIFY(std::abs(rowTotal - own.amount) < 0.01);
         QVERIFY(std::abs(form->grid()->grid()->footerTotal(*total) - centre) < 0.01 * c->rows().size());
         QCOMPARE(form->grid()->grid()->footerText(*total), roundToTotal(form->grid()->grid()->footerTotal(*total)));
 

@@ -264,7 +264,7 @@ QList<RecordShape> reportShapes() {
 
         {recordKind<CustSaleListEntity>(), "report/cust_sale_list.json", "", kOptionalEnvelope},
         {recordKind<CustSaleListData>(), "report/cust_sale_list.json", "/data",
-         shapeOf({"count", "ls", "qty", "total"}, {{"ls", Json::array()}})},
+         shapeOf({"count", "ls", "qty", "total", "profit", "bills"}, {{"ls", Json::array()}})},
         {recordKind<CustSaleListDataLs>(), "report/cust_sale_list.json", "/data/ls/0",
          nullShape({"count", "id", "img", "name", "price", "qty", "tel", "total", "profit"})},
 

@@ -26,6 +26,26 @@ inline double baseQty(const SandboxWorld &w, const SandboxStock &stock, int good
     return sandboxStockTidy(qty);
 }
 
+// Every goods' stock in base units and its value over all warehouses, from the
+// world's store and books, and how many goods hold stock.
+struct WholeStock {
+    double qty = 0, total = 0;
+    qint64 held = 0;
+};
+inline WholeStock wholeStock(const SandboxWorld &w) {
+    WholeStock out;
+    for (const auto &g : w.goods().all()) {
+        const int id = g.value("id", 0);
+        if (!w.stock().holdsAny(0, id))
+            continue;
+        const double qty = baseQty(w, w.stock(), id, 0);
+        out.qty += qty;
+        out.total += sandboxStockValue(w, id, 0).total;
+        out.held += qty != 0;
+    }
+    return out;
+}
+
 // The goods of the world with colours and sizes, stock in two warehouses or
 // more and the most lines on posted bills.
 inline int colourSizeGoods(const SandboxWorld &w) {

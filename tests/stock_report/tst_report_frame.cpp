@@ -3,6 +3,8 @@
 // its export is the grid.
 #include "stock_report/stock_fixture.h"
 
+#include "forms/bill/bill_list_form.h"
+#include "forms/report/finance/finance_form.h"
 #include "forms/report/stock/stock_query_form.h"
 #include "model/excel/xlsx_reader.h"
 #include "support/test_registry.h"
@@ -53,26 +55,6 @@ int rowOfGoods(FormGridController *c, int goodsId) {
 // A figure as the grid writes it, read back as a number.
 double figure(QString text) { return text.remove(QLatin1Char(',')).toDouble(); }
 
-// Every goods' stock in base units and its value, all warehouses, from the
-// sandbox's store and books; and how many goods hold stock.
-struct WorldStock {
-    double qty = 0, total = 0;
-    qsizetype held = 0;
-};
-WorldStock worldStock(const SandboxWorld &w) {
-    WorldStock out;
-    for (const auto &g : w.goods().all()) {
-        const int id = g.value("id", 0);
-        if (!w.stock().holdsAny(0, id))
-            continue;
-        const double qty = baseQty(w, w.stock(), id, 0);
-        out.qty += qty;
-        out.total += sandboxStockValue(w, id, 0).total;
-        out.held += qty != 0;
-    }
-    return out;
-}
-
 // A figure rounded to the places its column shows.
 double shownRound(const MosraColumn &c, double v) {
     const double scale = std::pow(10.0, c.type->asDouble().decimalPoint);
@@ -88,6 +70,52 @@ std::pair<int, int> goodsInStock(const SandboxWorld &w, FormGridController *c) {
                 return {id, s.key.whseId};
     }
     return {0, 0};
+}
+
+// The texts of a grid's figure columns (and of `fields`) in its first ten
+// rows and its total row that are painted clipped; `checked` counts those read.
+QStringList clippedTexts(FormGrid *grid, const QStringList &fields, int &checked) {
+    GridDriver driver{grid};
+    driver.settle();
+    MosraGrid *view = driver.view();
+    TextRecorder rec(view->size());
+    {
+        QPainter p(&rec);
+        for (const auto part : {MosraStackName::bodyRows, MosraStackName::leftFrozenRows, MosraStackName::footer}) {
+            p.save();
+            p.translate(view->partRect(part).topLeft());
+            view->paintPart(p, part);
+            p.restore();
+        }
+    }
+    const auto paintedWhole = [&](const QString &text) {
+        return std::any_of(rec.runs.begin(), rec.runs.end(),
+                           [&](const TextRecorder::Run &r) { return r.text == text && r.visible == r.extent; });
+    };
+    QStringList clipped;
+    const auto rows = grid->controller()->rows();
+    const int shownRows = std::min<int>(int(rows.size()), 10);
+    for (const MosraColumnPtr &c : grid->controller()->columns()) {
+        const auto k = c->type->kind();
+        const bool figure = k == MosraColumnTypeKind::decimal || k == MosraColumnTypeKind::integer;
+        if (c->hide || c->sys || !(figure || fields.contains(c->field)))
+            continue;
+        for (int i = 0; i < shownRows; ++i) {
+            const QString text = c->formattedValueForDisplay(rows[i]->cell(c->field));
+            if (text.isEmpty())
+                continue;
+            ++checked;
+            if (!paintedWhole(text))
+                clipped << QStringLiteral("%1 row %2: %3").arg(c->field).arg(i).arg(text);
+        }
+        if (c->showTotal) {
+            const QString total = view->footerText(*c);
+            ++checked;
+            if (!paintedWhole(total))
+                clipped << QStringLiteral("%1 total: %2").arg(c->field, total);
+        }
+    }
+    return clipped;
 }
 
 } // namespace frametest
@@ -185,7 +213,7 @@ private Q_SLOTS:
         GridDriver grid{form->grid()};
         grid.settle();
         const SandboxWorld &w = world(h.sb);
-        const WorldStock whole = worldStock(w);
+        const WholeStock whole = wholeStock(w);
         const MosraColumnPtr qty = frameColumn(form->controller(), "stock_qty");
         const MosraColumnPtr total = frameColumn(form->controller(), "stock_total");
         const qsizetype goods = qsizetype(w.goods().all().size());
@@ -251,61 +279,62 @@ private Q_SLOTS:
                 QCOMPARE(figure(total.value(j)), figure(grid.view()->footerText(*cols[j])));
     }
 
-    // In the large firm at the window's size, every figure and goods number
-    // painted in the rows shown and the total row is its whole text, unclipped.
+    // In the large firm at the window's size, every figure (and goods number)
+    // painted in the rows shown and the total row is its whole text, unclipped:
+    // the stock list and both sides of the profit statement.
     void figuresPaintedWhole() {
         MosraGrid::drawTextsPlainForTest(true);
         StockQueryForm *form = largeStockList();
         QVERIFY(form);
-        FirmHost &h = *large_;
-        GridDriver grid{form->grid()};
-        grid.settle();
         // a page, not the catalogue of 100,000 goods
-        QVERIFY(custtest::sent(h.sb, "GET", "report/stock/list").size() <= 2);
+        QVERIFY(custtest::sent(large_->sb, "GET", "report/stock/list").size() <= 2);
         QVERIFY(form->controller()->rows().size() <= 80);
-        MosraGrid *view = grid.view();
-        TextRecorder rec(view->size());
-        {
-            QPainter p(&rec);
-            for (const auto part : {MosraStackName::bodyRows, MosraStackName::leftFrozenRows, MosraStackName::footer}) {
-                p.save();
-                p.translate(view->partRect(part).topLeft());
-                view->paintPart(p, part);
-                p.restore();
-            }
-        }
-        const auto painted = [&](const QString &text) {
-            return std::any_of(rec.runs.begin(), rec.runs.end(),
-                               [&](const TextRecorder::Run &r) { return r.text == text && r.visible == r.extent; });
-        };
         int checked = 0;
-        const auto rows = form->controller()->rows();
-        const int shownRows = std::min<int>(int(rows.size()), 10);
-        for (const char *field : {"code", "stock_qty", "stock_price", "stock_total"}) {
-            const MosraColumnPtr c = frameColumn(form->controller(), QLatin1String(field));
-            QVERIFY(c);
-            for (int i = 0; i < shownRows; ++i) {
-                const QString text = c->formattedValueForDisplay(rows[i]->cell(c->field));
-                if (text.isEmpty())
-                    continue;
-                QVERIFY2(painted(text), qPrintable(QStringLiteral("%1 row %2: %3").arg(field).arg(i).arg(text)));
-                ++checked;
-            }
-            if (c->showTotal) {
-                const QString total = view->footerText(*c);
-                QVERIFY2(painted(total), qPrintable(QStringLiteral("%1 total: %2").arg(field, total)));
-            }
-        }
-        QVERIFY(checked > 10);
+        QCOMPARE(clippedTexts(form->grid(), {QStringLiteral("code")}, checked), QStringList());
+        QVERIFY(checked > 30);
+
+        auto *profit = new FinanceForm(QStringLiteral("利润表"));
+        QCoro::waitFor(FormRoutes::newTab(profit, QStringLiteral("FinanceForm"), {.arguments = Json{{"title", "利润表"}}}));
+        QTRY_VERIFY_WITH_TIMEOUT(!profit->leftController()->rows().isEmpty() && !profit->leftController()->isLoading() &&
+                                     !profit->rightController()->rows().isEmpty() && !profit->rightController()->isLoading(),
+                                 160000);
+        checked = 0;
+        QCOMPARE(clippedTexts(profit->leftGrid(), {}, checked), QStringList());
+        QCOMPARE(clippedTexts(profit->rightGrid(), {}, checked), QStringList());
+        QVERIFY(checked > 6);
     }
 
+    // The stock list, the profit statement and the bill centre of the large
+    // firm at the window's size, light and dark, for the gallery.
     void shots_data() { custscreen::looks(); }
     void shots() {
         QFETCH(bool, dark);
         custscreen::useLook(dark);
-        StockQueryForm *form = largeStockList();
+        // opened again, the list is built under this look (the tab is replaced)
+        QPointer<StockQueryForm> before = largeStockList();
+        QCoro::waitFor(FormRoutes::inst().toNamed(QStringLiteral("StockQueryForm")));
+        QTRY_VERIFY_WITH_TIMEOUT(!before, 20000);
+        StockQueryForm *form = tabOf<StockQueryForm>(*large_);
         QVERIFY(form);
-        custscreen::shot(form, QStringLiteral("stock_list_large_") + (dark ? "dark" : "light"), gallery::dir(QStringLiteral("stock")));
+        largeList_ = form;
+        QTRY_VERIFY_WITH_TIMEOUT(!form->controller()->rows().isEmpty() && !form->controller()->isLoading(), 160000);
+        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        custscreen::shot(form, QStringLiteral("stock_list_large_") + look, gallery::dir(QStringLiteral("stock")));
+
+        // the profit statement and the bill centre of the same firm
+        auto *profit = new FinanceForm(QStringLiteral("利润表"));
+        QCoro::waitFor(FormRoutes::newTab(profit, QStringLiteral("FinanceForm"),
+                                          {.arguments = Json{{"title", "利润表"}}}));
+        QTRY_VERIFY_WITH_TIMEOUT(!profit->leftController()->rows().isEmpty() && !profit->leftController()->isLoading() &&
+                                     !profit->rightController()->isLoading(),
+                                 160000);
+        custscreen::shot(profit, QStringLiteral("profit_large_") + look, gallery::dir(QStringLiteral("finance")));
+        auto *bills = new BillListForm(BillListFormArgs{});
+        QCoro::waitFor(FormRoutes::newTab(bills, QStringLiteral("BillListForm")));
+        QTRY_VERIFY_WITH_TIMEOUT(bills->gridController()->isInited() && !bills->gridController()->isLoading() &&
+                                     !bills->gridController()->rows().isEmpty(),
+                                 160000);
+        custscreen::shot(bills, QStringLiteral("bill_centre_large_") + look, gallery::dir(QStringLiteral("bill_centre")));
     }
 };
 

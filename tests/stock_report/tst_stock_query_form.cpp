@@ -30,27 +30,6 @@ double shownSum(const GridDriver &grid, const QString &field) {
     return sum.toDouble();
 }
 
-// The whole result's stock and value over all warehouses, from the world's
-// books, rounded as the column shows them; with `heldOnly` and without it alike,
-// since a goods that holds nothing adds nothing.
-struct WholeStock {
-    double qty = 0, total = 0;
-    qint64 held = 0;
-};
-WholeStock wholeStock(const SandboxWorld &w) {
-    WholeStock out;
-    for (const auto &g : w.goods().all()) {
-        const int id = g.value("id", 0);
-        if (!w.stock().holdsAny(0, id))
-            continue;
-        out.qty += baseQty(w, w.stock(), id, 0);
-        out.total += sandboxStockValue(w, id, 0).total;
-        if (baseQty(w, w.stock(), id, 0) != 0)
-            ++out.held;
-    }
-    return out;
-}
-
 // A figure as the grid writes it, read back as a number.
 double figureOf(QString text) { return text.remove(QLatin1Char(',')).toDouble(); }
 

@@ -23,7 +23,11 @@ struct CustSaleListData {
     QList<CustSaleListDataLs> ls;
     Opt<double> qty;
     Opt<double> total;
-    KELVO_FIELDS(CustSaleListData, (count, "count"), (ls, "ls"), (qty, "qty"), (total, "total"))
+    Opt<double> profit;
+    // The bills of the whole selection (the sum of its rows' "count").
+    Opt<int> bills;
+    KELVO_FIELDS(CustSaleListData, (count, "count"), (ls, "ls"), (qty, "qty"), (total, "total"), (profit, "profit"),
+                 (bills, "bills"))
 };
 
 // Reply of "report/cust_sale/list".

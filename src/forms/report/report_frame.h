@@ -3,6 +3,7 @@
 #include "widgets/grid/form_grid/form_grid.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -66,6 +67,16 @@ protected:
     SelectStockMenu *addWarehouseMenu(std::function<void(int whseId)> chosen);
     // Builds the grid; the screen calls it last in its constructor.
     void build(ReportFrameArgs args);
+    // The query of `build` from the screen's loader of one page; none once the screen is gone.
+    template <class Screen>
+    static FormGridLoader pagesOf(Screen *screen, QCoro::Task<QList<FormRecord>> (Screen::*load)(int, int)) {
+        QPointer<Screen> self(screen);
+        return [self, load](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+            if (!self)
+                return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
+            return (self.data()->*load)(page, pageSize);
+        };
+    }
     QVBoxLayout *column() const { return root_; }
     // The whole result's sums by field and its row count, read from the reply
     // of the page being loaded (kept when that is the current load's first page).

@@ -1,20 +1,16 @@
 #include "forms/report/customer/cust_total_list_form.h"
 
-#include "forms/base/base_list_head.h"
 #include "forms/report/bill/report_form_parts.h"
 #include "forms/report/customer/cust_total_info_form.h"
 #include "pages/report/customer/cust_report_filter.h"
 #include "util/theme.h"
-#include "widgets/button/preset_buttons.h"
 #include "widgets/editor/date_scope_selector.h"
 #include "widgets/editor/search_editor.h"
-#include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace cust_total_list_form {
 namespace {
@@ -30,16 +26,13 @@ std::optional<QString> rowText(const FormRecord &row, const char *key) {
 } // namespace cust_total_list_form
 
 CustTotalListForm::CustTotalListForm(QWidget *parent)
-    : QWidget(parent), startOfPeriod_(report_form::defaultBegin()), endOfPeriod_(report_form::defaultEnd()),
-      gridCtrl_(new FormGridController(this)) {
+    : ReportFrame(QStringLiteral("客户销售统计"), QStringLiteral("用于统计客户时段内销售情况"), parent),
+      startOfPeriod_(report_form::defaultBegin()), endOfPeriod_(report_form::defaultEnd()) {
     // The figures are those of the period the combo shows from the start.
     model_.drawerData.startTime = startOfPeriod_;
     model_.drawerData.endTime = endOfPeriod_;
-    auto *root = baseListColumn(this);
     QPointer<CustTotalListForm> self(this);
-    const QString title = QStringLiteral("客户销售统计");
-    QHBoxLayout *head = baseListHead(title, QStringLiteral("用于统计客户时段内销售情况"));
-    head->addWidget(textView(QStringLiteral("时间范围："), TST::body()), 0, Qt::AlignVCenter);
+    addToHead(textView(QStringLiteral("时间范围："), TST::body()), Qt::AlignVCenter);
     dates_ = new DateScopeCombo({.begin = model_.drawerData.startTime,
                                  .end = model_.drawerData.endTime,
                                  .height = 40,
@@ -53,7 +46,7 @@ CustTotalListForm::CustTotalListForm(QWidget *parent)
                                          self->model_.drawerData.endTime = e;
                                          self->reload();
                                      }});
-    head->addWidget(dates_);
+    addToHead(dates_);
     search_ = new SearchEditor({.onSearch =
                                     [self](const QString &text) {
                                         if (!self)
@@ -63,20 +56,20 @@ CustTotalListForm::CustTotalListForm(QWidget *parent)
                                     },
                                 .width = 200,
                                 .hint = QStringLiteral("输入电话，名称等找")});
-    head->addWidget(search_);
+    addToHead(search_);
     filterButton_ = report_form::filterButton([self] {
         if (self)
             self->openFilter();
     });
-    head->addWidget(filterButton_);
-    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = title}));
-    root->addLayout(head);
-
-    tabCols_ = buildColumns();
-    grid_ = new FormGrid(report_form::reportGridArgs(this, tabCols_, gridCtrl_, QString::fromLatin1(kLayoutKey),
-                                                     &CustTotalListForm::loadPage, &CustTotalListForm::openRow),
-                         this);
-    root->addWidget(grid_, 1);
+    addToHead(filterButton_);
+    build({.columns = buildColumns(),
+           .query = pagesOf(this, &CustTotalListForm::loadPage),
+           .layoutKey = QString::fromLatin1(kLayoutKey),
+           .pageSize = 50,
+           .onOpenRow = [self](const MosraRowPtr &row) {
+               if (self)
+                   self->openRow(row);
+           }});
 }
 
 FormGridColumns CustTotalListForm::buildColumns() const {
@@ -96,15 +89,17 @@ QCoro::Task<QList<FormRecord>> CustTotalListForm::loadPage(int page, int pageSiz
     auto loading = model_.getCustSaleList(page, pageSize, searchText_);
     const std::optional<CustSaleListData> data = co_await loading;
     QList<FormRecord> records;
-    if (self && data)
+    if (self && data) {
         for (const CustSaleListDataLs &row : data->ls)
             records << row.toJson();
+        if (page == 1)
+            self->setWhole({{QStringLiteral("count"), data->bills.value_or(0)},
+                            {QStringLiteral("qty"), data->qty.value_or(0)},
+                            {QStringLiteral("total"), data->total.value_or(0)},
+                            {QStringLiteral("profit"), data->profit.value_or(0)}},
+                           data->count.value_or(0));
+    }
     co_return records;
-}
-
-void CustTotalListForm::reload() {
-    auto reloading = gridCtrl_->buildGridData(true);
-    Q_UNUSED(reloading);
 }
 
 QCoro::Task<> CustTotalListForm::openFilter() {

@@ -67,11 +67,7 @@ GoodsTotalListForm::GoodsTotalListForm(QString totalType, std::optional<bool> to
     });
     addToHead(filterButton_);
     build({.columns = buildColumns(),
-           .query = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-               if (!self)
-                   return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
-               return self->loadPage(page, pageSize);
-           },
+           .query = pagesOf(this, &GoodsTotalListForm::loadPage),
            .layoutKey = QString::fromLatin1(kLayoutKey),
            .pageSize = 50,
            .wholeFields = {QStringLiteral("code")},

@@ -182,11 +182,7 @@ StatementDetailForm::StatementDetailForm(const StatementListData &partner, QWidg
     column()->addLayout(sums);
 
     build({.columns = buildColumns(stm_->payLabel.isEmpty() ? QStringLiteral("收款") : stm_->payLabel),
-           .query = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-               if (!self)
-                   co_return QList<FormRecord>();
-               co_return co_await self->loadPage(page, pageSize);
-           },
+           .query = pagesOf(this, &StatementDetailForm::loadPage),
            .layoutKey = QString::fromLatin1(kLayoutKey),
            .exportName = stm_->name + QStringLiteral("对账单"),
            .pageSize = 200,

@@ -69,11 +69,7 @@ BatchExpQueryForm::BatchExpQueryForm(int expState, QWidget *parent)
     whseMenu_ = addWarehouseMenu([this](int id) { whseId_ = id; });
     QPointer<BatchExpQueryForm> self(this);
     build({.columns = batch_exp_form::batchColumns(),
-           .query = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-               if (!self)
-                   co_return QList<FormRecord>();
-               co_return co_await self->loadPage(page, pageSize);
-           },
+           .query = pagesOf(this, &BatchExpQueryForm::loadPage),
            .layoutKey = QStringLiteral("batch_exp_query_form"),
            .pageSize = 40,
            .wholeFields = {QStringLiteral("goods_code"), QStringLiteral("batch_code")},

@@ -63,11 +63,7 @@ StockQueryForm::StockQueryForm(QWidget *parent)
 
     QPointer<StockQueryForm> self(this);
     build({.columns = stockListColumns(),
-           .query = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-               if (!self)
-                   return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
-               return self->loadPage(page, pageSize);
-           },
+           .query = pagesOf(this, &StockQueryForm::loadPage),
            .layoutKey = QStringLiteral("stock_query_form"),
            .pageSize = kPageSize,
            .wholeFields = {QStringLiteral("code"), QStringLiteral("barcode")},

@@ -50,11 +50,7 @@ StockWarnListForm::StockWarnListForm(const QString &warnType, QWidget *parent)
     whseMenu_ = addWarehouseMenu([this](int id) { whseId_ = id == 0 ? std::nullopt : std::optional<int>(id); });
     QPointer<StockWarnListForm> self(this);
     build({.columns = stock_warn_form::warnColumns(),
-           .query = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-               if (!self)
-                   co_return QList<FormRecord>();
-               co_return co_await self->loadPage(page, pageSize);
-           },
+           .query = pagesOf(this, &StockWarnListForm::loadPage),
            .layoutKey = QStringLiteral("stock_warn_list_form"),
            .pageSize = 40,
            .wholeFields = {QStringLiteral("code")},
