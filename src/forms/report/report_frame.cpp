@@ -230,7 +230,7 @@ void ReportFrame::fitFigures(FormGrid *grid, const QStringList &wholeFields) {
     MosraGridStateManager *sm = view ? view->stateManager() : nullptr;
     if (!sm)
         return;
-    view->flushChanges(); // the footer's totals as they are now, the whole result's too
+    view->runPendingFrames(); // the footer's totals as they are now, the whole result's too
     const MosraGridStyleConfig &st = sm->style();
     QFont font = view->font();
     font.setPointSizeF(st.cellTextStyle.fontSize * 72.0 / 96.0);

@@ -303,6 +303,12 @@ void MosraGrid::flushChanges() {
         QCoreApplication::processEvents();
 }
 
+void MosraGrid::runPendingFrames() {
+    // a frame's work may ask for another; a few are all a change makes
+    for (int i = 0; i < 5 && frameScheduled_; ++i)
+        runFrame();
+}
+
 void MosraGrid::syncState() {
     if (sm_->disposed())
         return;

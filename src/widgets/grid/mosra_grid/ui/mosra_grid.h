@@ -126,6 +126,9 @@ public:
     void paintPart(QPainter &p, MosraStackName name);
     // Runs the coalesced change notification now (what the event loop does).
     void flushChanges();
+    // Runs a frame already asked for, without turning the event loop: a screen that
+    // reads its footer may be closed by the events a turn would deliver.
+    void runPendingFrames();
 
     // Image cells draw what this gives (nullptr: nothing yet); it is asked
     // only for cells being painted, so only visible rows load pictures.
