@@ -91,6 +91,11 @@ private Q_SLOTS:
         drive::press(list->rowView(at));
         BillInfoPage *page = waitForBillPage(*app);
         QVERIFY(page);
+        QVERIFY(waitFor([&] { return page->lineView(1) && page->lineView(1)->isVisible(); }));
+        // Once the lines show, the info card and the lines' heading above them show whole.
+        for (const QString &name : {QStringLiteral("billInfoCard"), QStringLiteral("billCode"), QStringLiteral("billDate"),
+                                    QStringLiteral("linesTitle")})
+            QVERIFY2(cutOff(page, name).isEmpty(), qPrintable(cutOff(page, name)));
         QCOMPARE(page->billId(), std::optional<int>(id));
         QCOMPARE(page->stateText()->text(), QStringLiteral("已下单"));
         QVERIFY(!page->goodsSearch()->isVisible());
@@ -107,6 +112,7 @@ private Q_SLOTS:
         QCOMPARE(page->finalTotal()->text(), QStringLiteral("¥") + roundToTotal(desk.finalTotal));
         QCOMPARE(page->qtyTotal()->text(), roundToQty(desk.qty));
         QVERIFY(waitFor([&] { return page->lineView(0) && page->lineView(1); }));
+        QCOMPARE(page->findChild<SuperRichText *>(QStringLiteral("linesTitle"))->text(), QStringLiteral("货品明细（2）"));
         const auto *jeans = page->lineView(1)->findChild<BillLineCard *>();
         QVERIFY(jeans);
         QVERIFY2(jeans->texts().skus.endsWith(QStringLiteral("×3")), qPrintable(jeans->texts().skus));
