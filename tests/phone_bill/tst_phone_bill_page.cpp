@@ -1,15 +1,13 @@
 #include "phone_bill/phone_bill_fixture.h"
+#include "phone/signed_in_phone.h"
 
 using namespace phonebill;
 using Action = BillActions::Action;
 
 // Bills written on the phone from the home's module icons, found in the bill
 // list and opened again, and the actions of an opened bill.
-class TestPhoneBillWrite : public QObject {
+class TestPhoneBillWrite : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
-
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
 
     // A sale from the home's 销售单 icon: the customer, two socks tapped in and
     // three jeans of the first colour and size through the cart sheet, posted.
@@ -55,17 +53,8 @@ class TestPhoneBillWrite : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
-        app = std::make_unique<PhoneApp>();
-        QVERIFY(app->signIn());
-        QVERIFY(waitFor([] { return Firm::billConfigList.contains(4); }));
-    }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void init() { QVERIFY(start({.billType = 4})); }
+    void cleanup() { stop(); }
 
     // Written, posted, listed under 全部, opened again: the figures the desktop form reads.
     void saleWrittenListedAndOpened() {
