@@ -17,6 +17,7 @@
 #include "widgets/routes/page_routes.h"
 #include "widgets/routes/routes.h"
 #include "widgets/shell/widget_routes.h"
+#include "widgets/text/super_rich_text.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -156,6 +157,20 @@ inline void swipe(QWidget *view, int dx) {
         QTest::qWait(5);
     }
     send(QEvent::MouseButtonRelease, from + QPoint(dx, 0), Qt::NoButton);
+}
+
+// The texts shown inside `in` that their views cut: a text that wraps is given
+// fewer lines than it takes at its width. A view that has not been laid out yet
+// counts as cut; call it once the screen has settled.
+inline QStringList cutTexts(QWidget *in) {
+    QStringList out;
+    for (SuperRichText *t : in->findChildren<SuperRichText *>()) {
+        if (!t->isVisible() || t->shownText().isEmpty() || !t->hasHeightForWidth())
+            continue;
+        if (t->height() < t->heightForWidth(t->width()))
+            out << QStringLiteral("%1 (%2×%3)").arg(t->shownText()).arg(t->width()).arg(t->height());
+    }
+    return out;
 }
 
 // The page of type T on top once it shows.

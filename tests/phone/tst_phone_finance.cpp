@@ -1,4 +1,5 @@
 #include "pages/bill/bill_info_page.h"
+#include "phone/signed_in_phone.h"
 #include "finance/finance_fixture.h"
 #include "pages/report/finance/finance_cash_page.h"
 #include "pages/report/finance/finance_detail_page.h"
@@ -33,11 +34,8 @@ CashAccountData account(double in, double out) {
 } // namespace
 
 // The phone cash-account page and ledger at 390 × 844 over the sandbox's books.
-class TestPhoneFinance : public QObject {
+class TestPhoneFinance : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
-
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
 
     QList<SandboxRequest> asked(const char *path) const { return requestsTo(*sb, QString::fromLatin1(path)); }
     FinanceCashPage *openCash() {
@@ -49,16 +47,8 @@ class TestPhoneFinance : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
-        app = std::make_unique<PhoneApp>();
-        QVERIFY(app->signIn());
-    }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void init() { QVERIFY(start()); }
+    void cleanup() { stop(); }
 
     void sevenDaysEndingToday() {
         const QList<DatePeriod> days = FinanceCashPage::weekPeriods(QDate(2026, 3, 16));

@@ -1,4 +1,5 @@
 #include "pages/bill/bill_info_page.h"
+#include "phone/signed_in_phone.h"
 #include "pages/bill/bill_list_page.h"
 #include "clock/clock.h"
 #include "pages/list/phone_list_page.h"
@@ -71,11 +72,9 @@ void pressLabel(HomePage *page, int index) {
 }
 } // namespace
 
-class TestPhoneHome : public QObject {
+class TestPhoneHome : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
 
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
     QList<QUrl> opened;
 
     HomeNavigator *home() const { return app->home(); }
@@ -110,17 +109,11 @@ private Q_SLOTS:
         });
     }
     void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
         opened.clear();
-        app = std::make_unique<PhoneApp>();
-        QVERIFY(app->signIn());
+        QVERIFY(start());
         QTRY_VERIFY(top() && !top()->shownBlocks().isEmpty());
     }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void cleanup() { stop(); }
 
     void fiveTabsEachWithItsScreen() {
         QStringList titles;

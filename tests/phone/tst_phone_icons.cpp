@@ -1,4 +1,5 @@
 #include "forms/home/block/block_guide.h"
+#include "phone/signed_in_phone.h"
 #include "forms/home/block/block_often.h"
 #include "forms/home/home_search_page.h"
 #include "model/home_model.h"
@@ -214,11 +215,9 @@ QString report(const QStringList &failures) {
 // Every icon the phone shows, tapped through the window: none opens a
 // stand-in but the modules no layout has, and every screen it opens has its
 // title and closes with Esc and with the back key.
-class TestPhoneEveryIcon : public QObject {
+class TestPhoneEveryIcon : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
 
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
     HomeNavigator *home() const { return app->home(); }
 
     void toTab(int index) {
@@ -242,17 +241,11 @@ private Q_SLOTS:
         ImageUtils::setUrlOpenerForTest([](const QUrl &) { return true; });
     }
     void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
-        app = std::make_unique<PhoneApp>();
-        QVERIFY(app->signIn());
+        QVERIFY(start());
         QTRY_VERIFY(home()->homePage()->findChild<TopPageView *>()
                     && !home()->homePage()->findChild<TopPageView *>()->shownBlocks().isEmpty());
     }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void cleanup() { stop(); }
 
     // The names the test lets through are the README's; the desktop-only
     // modules are those of the firm's list without a phone page.

@@ -1,4 +1,5 @@
 #include "pages/report/statement/statement_detail_page.h"
+#include "phone/signed_in_phone.h"
 #include "pages/report/statement/statement_filter.h"
 #include "pages/report/statement/statement_list_page.h"
 #include "phone/phone_fixture.h"
@@ -38,11 +39,9 @@ QString shown(QWidget *card, const char *name) {
 } // namespace
 
 // The phone statement list at 390 × 844 over the sandbox's partners.
-class TestPhoneStatementList : public QObject {
+class TestPhoneStatementList : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
 
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
     StatementListPage *page = nullptr;
 
     QList<SandboxRequest> lists() const { return requestsTo(*sb, QStringLiteral("report/statement/list")); }
@@ -62,17 +61,13 @@ class TestPhoneStatementList : public QObject {
 
 private Q_SLOTS:
     void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
-        app = std::make_unique<PhoneApp>();
-        QVERIFY(app->signIn());
+        QVERIFY(start());
         page = open();
         QVERIFY(page);
     }
     void cleanup() {
         page = nullptr;
-        app.reset();
-        sb.reset();
+        stop();
     }
 
     // Page 1 of 20 customers by debt, one card per partner of the reply as the sandbox orders them.

@@ -148,6 +148,24 @@ inline std::optional<Json> storedBill(TestSandbox &sb, int billId) {
     return stored.value(billId);
 }
 
+// Empty when the view shows all of itself: as tall and wide as its text asks,
+// and inside the list's header that holds it; else what is cut.
+inline QString cutOff(BillInfoPage *page, const QString &name) {
+    auto *w = page->findChild<QWidget *>(name);
+    if (!w || !w->isVisible())
+        return name + QStringLiteral(" not shown");
+    const int needs = w->hasHeightForWidth() ? w->heightForWidth(w->width()) : w->sizeHint().height();
+    if (w->height() < needs)
+        return QStringLiteral("%1 is %2 high, its text needs %3").arg(name).arg(w->height()).arg(needs);
+    if (auto *t = qobject_cast<SuperRichText *>(w); t && !t->hasHeightForWidth() && t->width() < t->sizeHint().width())
+        return QStringLiteral("%1 is %2 wide, its text needs %3").arg(name).arg(t->width()).arg(t->sizeHint().width());
+    QWidget *header = page->lineList()->header();
+    const QRect at(w->mapTo(header, QPoint(0, 0)), w->size());
+    if (!header->rect().contains(at))
+        return QStringLiteral("%1 lies outside the header (%2 high)").arg(name).arg(header->height());
+    return {};
+}
+
 inline QString codeOf(TestSandbox &sb, int goodsId) {
     return QString::fromStdString(goodsJson(sb, goodsId).value("code", std::string()));
 }

@@ -1,15 +1,13 @@
 #include "phone_bill/phone_bill_fixture.h"
+#include "phone/signed_in_phone.h"
 
 using namespace phonebill;
 using Action = BillActions::Action;
 
 // Bills written on the phone from the home's module icons, found in the bill
 // list and opened again, and the actions of an opened bill.
-class TestPhoneBillWrite : public QObject {
+class TestPhoneBillWrite : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
-
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
 
     // A sale from the home's 销售单 icon: the customer, two socks tapped in and
     // three jeans of the first colour and size through the cart sheet, posted.
@@ -55,17 +53,8 @@ class TestPhoneBillWrite : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
-        app = std::make_unique<PhoneApp>();
-        QVERIFY(app->signIn());
-        QVERIFY(waitFor([] { return Firm::billConfigList.contains(4); }));
-    }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void init() { QVERIFY(start({.billType = 4})); }
+    void cleanup() { stop(); }
 
     // Written, posted, listed under 全部, opened again: the figures the desktop form reads.
     void saleWrittenListedAndOpened() {
@@ -91,6 +80,11 @@ private Q_SLOTS:
         drive::press(list->rowView(at));
         BillInfoPage *page = waitForBillPage(*app);
         QVERIFY(page);
+        QVERIFY(waitFor([&] { return page->lineView(1) && page->lineView(1)->isVisible(); }));
+        // Once the lines show, the info card and the lines' heading above them show whole.
+        for (const QString &name : {QStringLiteral("billInfoCard"), QStringLiteral("billCode"), QStringLiteral("billDate"),
+                                    QStringLiteral("linesTitle")})
+            QVERIFY2(cutOff(page, name).isEmpty(), qPrintable(cutOff(page, name)));
         QCOMPARE(page->billId(), std::optional<int>(id));
         QCOMPARE(page->stateText()->text(), QStringLiteral("已下单"));
         QVERIFY(!page->goodsSearch()->isVisible());
@@ -107,6 +101,7 @@ private Q_SLOTS:
         QCOMPARE(page->finalTotal()->text(), QStringLiteral("¥") + roundToTotal(desk.finalTotal));
         QCOMPARE(page->qtyTotal()->text(), roundToQty(desk.qty));
         QVERIFY(waitFor([&] { return page->lineView(0) && page->lineView(1); }));
+        QCOMPARE(page->findChild<SuperRichText *>(QStringLiteral("linesTitle"))->text(), QStringLiteral("货品明细（2）"));
         const auto *jeans = page->lineView(1)->findChild<BillLineCard *>();
         QVERIFY(jeans);
         QVERIFY2(jeans->texts().skus.endsWith(QStringLiteral("×3")), qPrintable(jeans->texts().skus));

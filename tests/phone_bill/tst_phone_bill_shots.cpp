@@ -15,6 +15,7 @@ class TestPhoneBillShots : public QObject {
 
     static void save(QWidget *w, const QString &name) {
         QDir().mkpath(QStringLiteral("/tmp/shots-billpage"));
+        QTRY_VERIFY2_WITH_TIMEOUT(cutTexts(w).isEmpty(), qPrintable(name + ": " + cutTexts(w).join(QStringLiteral(", "))), 20000);
         QTRY_VERIFY(gallery::notBlank(w->grab().toImage())); // painted
         const QImage img = w->grab().toImage();
         QVERIFY2(gallery::notBlank(img), qPrintable(name));

@@ -1,4 +1,5 @@
 #include "phone_bill/phone_bill_fixture.h"
+#include "phone/signed_in_phone.h"
 
 #include "model/bill/write_off.h"
 #include "sandbox_partners.h"
@@ -61,11 +62,8 @@ void typeInto(BillInfoPage *page, TextEditor *editor, const QString &text) {
 // A receipt on the phone that writes off the customer's open bills: tapped
 // whole, typed in part, all at once or spread by 自动分摊, posted, and the sale's debt in
 // the sandbox falls by what was written off.
-class TestPhoneWriteOff : public QObject {
+class TestPhoneWriteOff : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
-
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
 
     // A new receipt from the home's icon, for the customer, with its open bills shown.
     BillInfoPage *openReceipt(int customer = kCustomer, const QString &typed = QStringLiteral("四季青"),
@@ -104,17 +102,8 @@ class TestPhoneWriteOff : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
-        app = std::make_unique<PhoneApp>();
-        QVERIFY(app->signIn());
-        QVERIFY(waitFor([] { return Firm::billConfigList.contains(14); }));
-    }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void init() { QVERIFY(start({.billType = 14})); }
+    void cleanup() { stop(); }
 
     // The sale written off whole by its check, or in part by a typed amount;
     // opened again, the receipt shows what it wrote off and lets nothing change.

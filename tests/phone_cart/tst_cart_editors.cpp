@@ -1,4 +1,5 @@
 #include "cart_fixture.h"
+#include "phone/signed_in_phone.h"
 
 #include "pages/report/price/price_track_page.h"
 #include "widgets/tabBar/text_tab_bar.h"
@@ -26,23 +27,12 @@ QWidget *shownChild(QWidget *root, const char *name) {
 using namespace cart_editors_test;
 
 // The plain editor: rows of one dimension with chips of the others.
-class TestCartNormal : public QObject {
+class TestCartNormal : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
 
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
-
 private Q_SLOTS:
-    void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
-        app = std::make_unique<PhoneApp>();
-        QVERIFY(app->signIn());
-    }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void init() { QVERIFY(start()); }
+    void cleanup() { stop(); }
 
     // One spec: one row, the quantity head reads "数量", no batch stepper.
     void oneSpec() {
@@ -308,24 +298,15 @@ private Q_SLOTS:
 };
 
 // The colour × size editor of the garment shop.
-class TestCartDress : public QObject {
+class TestCartDress : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
-
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
 
 private Q_SLOTS:
     void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
-        app = std::make_unique<PhoneApp>();
-        QVERIFY(app->signIn());
+        QVERIFY(start());
         QCOMPARE(*Firm::data.tradeId, 1);
     }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void cleanup() { stop(); }
 
     // A spec's counter above 99 reads "99+" on a wider badge; 99 reads "99".
     void specBadge() {

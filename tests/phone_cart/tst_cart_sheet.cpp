@@ -1,4 +1,5 @@
 #include "cart_fixture.h"
+#include "phone/signed_in_phone.h"
 
 using namespace carttest;
 
@@ -54,11 +55,9 @@ private Q_SLOTS:
 };
 
 // The re-buy page of the phone layout: its cards step their goods or open the sheet.
-class TestCartSheetRebuy : public QObject {
+class TestCartSheetRebuy : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
 
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
     int bill = 0;
 
     BillRebuyPage *openRebuy(BM &bm, const QString &title) {
@@ -105,17 +104,11 @@ class TestCartSheetRebuy : public QObject {
 
 private Q_SLOTS:
     void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
-        app = std::make_unique<PhoneApp>();
-        QVERIFY(app->signIn());
+        QVERIFY(start());
         bill = postBill(*sb);
         QVERIFY(bill);
     }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void cleanup() { stop(); }
 
     // "+" twice then a typed 5 give a line of 5, and the sheet never opens.
     void cardSteps() {
@@ -238,22 +231,12 @@ private Q_SLOTS:
 };
 
 // Rights: the staff account may not change sale prices nor see costs.
-class TestCartSheetRights : public QObject {
+class TestCartSheetRights : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
 
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
-
 private Q_SLOTS:
-    void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
-        app = std::make_unique<PhoneApp>();
-    }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void init() { QVERIFY(start({.signIn = false})); }
+    void cleanup() { stop(); }
 
     void staff() {
         QVERIFY(signInStaff(*app));

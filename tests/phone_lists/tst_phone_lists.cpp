@@ -1,4 +1,5 @@
 #include "pages/bill/bill_info_page.h"
+#include "phone/signed_in_phone.h"
 #include "phone/phone_fixture.h"
 
 #include "forms/report/goods/goods_jxc_list_form.h"
@@ -278,23 +279,12 @@ QString topName() {
 } // namespace
 
 // The shared phone list over the sandbox, opened by route name as the phone opens it.
-class TestPhoneLists : public QObject {
+class TestPhoneLists : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
 
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
-
 private Q_SLOTS:
-    void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
-        app = std::make_unique<PhoneApp>();
-        QVERIFY(app->signIn());
-    }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void init() { QVERIFY(start()); }
+    void cleanup() { stop(); }
 
     // Each list: the desktop model's rows as cards with their figures, the whole result's total,
     // a search that narrows the rows, a tap that opens the row's record, Esc back to the list and out.
@@ -571,6 +561,8 @@ private Q_SLOTS:
         HomeNavigator *home = app.home();
         drive::press(home->tabButton(3));
         QTRY_VERIFY(home->tabView()->page(3) && home->tabView()->page(3)->isVisible());
+        // The tab bar laid out again at the phone's width, its captions shown.
+        QTRY_VERIFY(!home->tabButton(3)->visibleRegion().isEmpty() && cutTexts(app.app.get()).isEmpty());
         save(app, "statistics-tab", dark);
 
         auto opening = Routes::inst().toNamed(QStringLiteral("CustTotalListPage"));

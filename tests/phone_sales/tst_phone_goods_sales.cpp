@@ -1,4 +1,5 @@
 #include "pages/bill/bill_info_page.h"
+#include "phone/signed_in_phone.h"
 #include "phone/phone_fixture.h"
 #include "clock/clock.h"
 #include "stock_report/stock_fixture.h"
@@ -155,11 +156,8 @@ private Q_SLOTS:
 };
 
 // The pages in the phone run over the sandbox, opened as the home blocks open them.
-class TestPhoneGoodsSales : public QObject {
+class TestPhoneGoodsSales : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
-
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
 
     QList<SandboxRequest> asked(const char *path) const { return gsRequests(*sb, path); }
 
@@ -207,16 +205,8 @@ class TestPhoneGoodsSales : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
-        app = std::make_unique<PhoneApp>();
-        QVERIFY(app->signIn());
-    }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void init() { QVERIFY(start()); }
+    void cleanup() { stop(); }
 
     // "更多": all time, 20 a page by quantity; the totals are the books' over every page.
     void listFromMore() {

@@ -1,4 +1,5 @@
 #include "phone/phone_fixture.h"
+#include "phone/signed_in_phone.h"
 
 #include "model/price_track_model.h"
 #include "pages/report/price/price_track_edit_page.h"
@@ -45,11 +46,8 @@ QWidget *ptSortEntry(int index) {
 } // namespace
 
 // The price page in the phone run over the sandbox's tracked prices.
-class TestPhonePriceTrack : public QObject {
+class TestPhonePriceTrack : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
-
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
 
     QList<SandboxRequest> asked(const char *path) const { return ptRequests(*sb, path); }
 
@@ -81,16 +79,8 @@ class TestPhonePriceTrack : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
-        app = std::make_unique<PhoneApp>();
-        QVERIFY(app->signIn());
-    }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void init() { QVERIFY(start()); }
+    void cleanup() { stop(); }
 
     // Goods and partner with a record: the detail query and the editor on the first record.
     void editorWithARecord() {

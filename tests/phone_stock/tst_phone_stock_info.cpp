@@ -1,4 +1,5 @@
 #include "pages/bill/bill_info_page.h"
+#include "phone/signed_in_phone.h"
 #include "phone_stock/phone_stock_fixture.h"
 
 #include "pages/report/stock/stock_query_info_page.h"
@@ -194,11 +195,8 @@ private Q_SLOTS:
 };
 
 // The stock page in the phone run over the garment shop's world.
-class TestPhoneStockInfo : public QObject {
+class TestPhoneStockInfo : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
-
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
 
     SandboxWorld &world() const { return SandboxWorld::of(sb->server()); }
     QList<SandboxRequest> histories() const { return requestsTo(*sb, QStringLiteral("report/stock/history")); }
@@ -213,16 +211,8 @@ class TestPhoneStockInfo : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
-        app = std::make_unique<PhoneApp>();
-        QVERIFY(app->signIn());
-    }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void init() { QVERIFY(start()); }
+    void cleanup() { stop(); }
 
     // From a shortage row: the record and ledger page 1 of its warehouse; the total is the tiles' sum and
     // the store's stock; a tile narrows the ledger, a second tap widens it again.
@@ -461,22 +451,12 @@ private Q_SLOTS:
 };
 
 // The staff account without the cost right, and the sister firms' batches and serial numbers.
-class TestPhoneStockInfoFirms : public QObject {
+class TestPhoneStockInfoFirms : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
 
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
-
 private Q_SLOTS:
-    void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
-        app = std::make_unique<PhoneApp>();
-    }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void init() { QVERIFY(start({.signIn = false})); }
+    void cleanup() { stop(); }
 
     // No cost right: the cost button only says so, cost figures read "***", and of the ledger's amounts
     // only those of purchase and stock bills.

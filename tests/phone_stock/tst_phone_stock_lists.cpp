@@ -1,4 +1,5 @@
 #include "phone_stock/phone_stock_fixture.h"
+#include "phone/signed_in_phone.h"
 #include "clock/clock.h"
 
 #include "entity/report/goods_jxc_list_entity.h"
@@ -137,24 +138,14 @@ private Q_SLOTS:
 };
 
 // The warning, batch expiry and history pages in the phone run over the sandbox.
-class TestPhoneStockLists : public QObject {
+class TestPhoneStockLists : public QObject, phonetest::SignedInPhone {
     Q_OBJECT
-
-    std::unique_ptr<TestSandbox> sb;
-    std::unique_ptr<PhoneApp> app;
 
     QList<SandboxRequest> asked(const char *path) const { return requestsTo(*sb, QString::fromLatin1(path)); }
 
 private Q_SLOTS:
-    void init() {
-        sb = std::make_unique<TestSandbox>();
-        forgetDevice();
-        app = std::make_unique<PhoneApp>();
-    }
-    void cleanup() {
-        app.reset();
-        sb.reset();
-    }
+    void init() { QVERIFY(start({.signIn = false})); }
+    void cleanup() { stop(); }
 
     // "缺货" first: warn_type=lower, the rows the store warns of; "积压" asks for upper; a warehouse
     // narrows, "全部仓库" widens; a row opens the goods' stock in its warehouse.

@@ -477,6 +477,20 @@ void BillInfoPage::rebuildInfo() {
     infoColumn_->addWidget(row);
     state_->setText(statusName(b));
     title_->setText(typeNameOf(typeId_));
+    // Shown and measured now, not at a later turn of the loop: the lines are
+    // placed under the header as it is measured, and a header measured without
+    // its new views squeezes the card and the lines' heading.
+    if (info_->isVisible())
+        row->show();
+    refitHeader(row);
+}
+
+void BillInfoPage::refitHeader(QWidget *changed) {
+    QWidget *header = list_->header();
+    for (QWidget *w = changed; w; w = w == header ? nullptr : w->parentWidget())
+        w->updateGeometry();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(header, &request);
 }
 
 void BillInfoPage::redraw() {
@@ -494,8 +508,7 @@ void BillInfoPage::redraw() {
         }
         moneyColumn_->addWidget(buildMoneyLines());
     }
-    // The head grew or shrank with its new views: the list measures it again.
-    QCoreApplication::postEvent(list_->header(), new QEvent(QEvent::LayoutRequest));
+    refreshTotals(); // the lines' heading, measured with the header before the lines are placed
     list_->reset(BillGroup::isGoods(typeId_) ? int(b.cartGoodsList.size()) : 0);
     footerProvider.refresh();
     rebuildButtons();
@@ -507,8 +520,11 @@ void BillInfoPage::refreshTotals() {
     qtyTotal_->setText(roundToQty(b.qty));
     discountTotal_->setText(masked ? QStringLiteral("***") : roundToTotal(b.discountTotal));
     finalTotal_->setText(masked ? QStringLiteral("***") : QStringLiteral("¥") + roundToTotal(b.finalTotal));
-    if (linesTitle_)
-        linesTitle_->setText(QStringLiteral("货品明细（%1）").arg(b.cartGoodsList.size()));
+    const QString linesTitle = QStringLiteral("货品明细（%1）").arg(b.cartGoodsList.size());
+    if (linesTitle_ && linesTitle_->text() != linesTitle) {
+        linesTitle_->setText(linesTitle);
+        refitHeader(linesTitle_);
+    }
 }
 
 void BillInfoPage::rebuildButtons() {

@@ -127,6 +127,8 @@ private:
     void takeWriteOff(int index, const QString &text);
     void selectAllWriteOff(bool on);
     void rebuildInfo();
+    // The header measured again at once after a view in it changed its size.
+    void refitHeader(QWidget *changed);
     void rebuildButtons();
     void refreshTotals();
     QWidget *resultCard(const BillGoodsData &goods);

@@ -110,6 +110,10 @@ void PageView::controllerMoved() {
 }
 
 bool PageView::eventFilter(QObject *watched, QEvent *event) {
+    // Every event of the program passes here: only the mouse's are looked at.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
     if (!swipeable_ || !isVisible() || !watched->isWidgetType())
         return false;
     auto *w = static_cast<QWidget *>(watched);

@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 LazyList::LazyList(Builder builder, Args args, QWidget *parent)
     : QScrollArea(parent), builder_(std::move(builder)), args_(args) {
@@ -134,9 +135,21 @@ void LazyList::drop(int row) {
     if (!w)
         return;
     // A row may be dropped from its own press handler: let it finish first.
+    // Rows leave the window together (see leaveDropped): taking a widget out
+    // of a window walks the window's whole focus chain, once for each widget.
     w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
+    if (!dropped_)
+        dropped_ = new QWidget(content_);
+    w->setParent(dropped_); // same window: nothing walked
+}
+
+// What this list no longer shows is not found in its window.
+void LazyList::leaveDropped() {
+    if (!dropped_)
+        return;
+    QWidget *bin = std::exchange(dropped_, nullptr);
+    bin->setParent(nullptr);
+    bin->deleteLater();
 }
 
 int LazyList::measure(QWidget *w) const {
@@ -321,6 +334,7 @@ void LazyList::relayout() {
             break;
     }
     updating_ = false;
+    leaveDropped();
 }
 
 QSize LazyList::sizeHint() const {

@@ -77,10 +77,12 @@ private:
     // Sets a row's measured height (-1: not measured), keeping the sum of the measured.
     void setMeasured(int row, int height);
     void drop(int row);
+    void leaveDropped();
 
     Builder builder_;
     Args args_;
     QWidget *content_;
+    QWidget *dropped_ = nullptr; // hidden, holds the rows dropped since the last leaveDropped
     QPointer<QWidget> footer_;
     QPointer<QWidget> header_;
     int headerHeight_ = 0;

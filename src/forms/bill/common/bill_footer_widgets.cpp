@@ -78,7 +78,27 @@ BillFooterEntry::BillFooterEntry(BM &bm, BillNotifier &footer, const QString &ca
     rl->addWidget(button_);
     auto *outer = rowLayout(this);
     outer->addWidget(row_);
+    button_->installEventFilter(this);
     connect(&footer, &BillNotifier::changed, this, [this] { refresh(); });
+}
+
+bool BillFooterEntry::eventFilter(QObject *watched, QEvent *e) {
+    if (watched == button_ && e->type() == QEvent::Resize)
+        fitValueHeight();
+    return QWidget::eventFilter(watched, e);
+}
+
+// The button's own hint is its text on one line: a value that wraps at a capped
+// width would be cut at its last lines.
+void BillFooterEntry::fitValueHeight() {
+    QWidget *content = text_->parentWidget();
+    const QSize extra = button_->sizeHint() - content->sizeHint();
+    const int width = button_->width() - extra.width();
+    if (width <= 0)
+        return;
+    const int need = content->heightForWidth(width) + extra.height();
+    if (need > 0 && button_->minimumHeight() != need)
+        button_->setMinimumHeight(need);
 }
 
 QString BillFooterEntry::value() const { return text_->isVisibleTo(this) ? text_->text() : QString(); }
@@ -109,6 +129,7 @@ void BillFooterEntry::refresh() {
     edit_->setVisible(v.isEmpty());
     button_->setEnabled(takesInput());
     bill_footer_widgets::showEntry(this, bm_.editable || !hiddenWhenLocked());
+    fitValueHeight();
     button_->updateGeometry();
     updateGeometry();
 }

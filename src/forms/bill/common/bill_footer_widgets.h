@@ -40,12 +40,16 @@ protected:
     void setCaption(const QString &caption);
     // Places a value button of its own (a wider one, or with extra buttons beside it).
     void setValueWidth(std::optional<int> width);
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
     BM &bm_;
     BillNotifier &footer_;
     QWidget *row_;
 
 private:
+    // The value button as tall as its text takes at the button's width.
+    void fitValueHeight();
+
     std::optional<int> maxValueWidth_;
     SuperRichText *caption_;
     SuperRichText *text_;
