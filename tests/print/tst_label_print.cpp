@@ -25,6 +25,7 @@
 #include "widgets/text/super_rich_text.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPdfDocument>
 #include <QTest>
@@ -441,6 +442,30 @@ private Q_SLOTS:
         // the title button closes the window
         drive::press(form->findChild<ExIconButton *>("closeLabelForm"));
         QVERIFY(waitUntil([] { return !ModalRoute::top() || !ModalRoute::top()->findChild<PrintLabelForm *>(); }));
+    }
+
+    // The sheet of a goods in 3 specs × 2 colours × 3 sizes, as the goods list
+    // prints it: every page names its own SKU and price, each under its barcode,
+    // and nothing runs off the tag. Written for people to look at.
+    void sheetOfAGoods() {
+        LabelHost h;
+        auto t = PrintLabelForm::openForGoods(QList<int>{2051});
+        PrintLabelForm *form = h.form();
+        QVERIFY(form);
+        const QList<LabelGoodsPtr> labels = form->labels();
+        QCOMPARE(labels.size(), 18);
+        QFile out(gallery::dir(QStringLiteral("print")) + QStringLiteral("/labels_goods_2051.pdf"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(*form->pdfBytes());
+        out.close();
+        Pdf pdf(*form->pdfBytes());
+        QCOMPARE(pdf.pages(), 18);
+        for (int i = 0; i < labels.size(); ++i) {
+            const LabelGoods &l = *labels[i];
+            const QString text = pdf.text(i).remove(u' ');
+            for (const QString &part : {l.colorName, l.sizeName, PrintModel::valueText(Json(l.price)), l.barcode.value_or(QString())})
+                QVERIFY2(text.contains(pdfReadable(part)), qPrintable(QStringLiteral("%1: %2 in %3").arg(i).arg(part, text)));
+        }
     }
 
     // Until its template arrives the form and its print button have the roll's page:
