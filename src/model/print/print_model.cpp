@@ -298,7 +298,8 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
     for (int i = 1;; ++i) {
         QList<PrintCell> more;
         bool rest = false;
-        for (auto &c : cells) {
+        for (int k = 0; k < n; ++k) {
+            PrintCell &c = cells[k];
             QString piece;
             if (c.restLength <= c.cellWidth || c.cellWidth <= 0) {
                 piece = c.restValue;
@@ -313,7 +314,8 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
             }
             rest = rest || c.restLength > 0;
             if (i == 1) {
-                c.value = c.fillSpaceChar(piece);
+                const bool bar = bars && print_model_detail::takesBar(c);
+                c.value = c.fillSpaceChar(piece, bar ? u"┃" : u"", bar && k == n - 1 ? u"┃" : u"");
             } else {
                 PrintCell next(QString(), c.field);
                 next.cellWidth = c.cellWidth;
@@ -327,15 +329,6 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
             break;
     }
 
-    if (bars)
-        for (int i = 0; i < n; ++i) {
-            PrintCell &c = cells[i];
-            if (!print_model_detail::takesBar(c))
-                continue;
-            c.value = QStringLiteral("┃") + c.value;
-            if (i == n - 1)
-                c.value += QStringLiteral("┃");
-        }
     return cells;
 }
 

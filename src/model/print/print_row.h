@@ -82,7 +82,8 @@ struct PrintCell {
     // doubled in a double-width field.
     int getValueLength(const QString &text) const;
     // The text padded with spaces to the cell width by the field's alignment.
-    QString fillSpaceChar(const QString &text) const;
+    // `before` and `after` go around the padded text (a table's bars).
+    QString fillSpaceChar(const QString &text, QStringView before = {}, QStringView after = {}) const;
     // The longest prefix that fits the cell; never splits a character.
     QString subStrValue(const QString &text) const;
     // The piece of a wrapped text for one line: the longest prefix that fits
