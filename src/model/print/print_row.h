@@ -111,6 +111,10 @@ struct AddFieldArgs {
 // One laid-out line. The editing operations change the line's template row
 // (its own fields, shared with the cells) and its cells.
 struct PrintRow {
+    PrintRow() = default;
+    // A line of that template row (no blank row made only to be replaced).
+    explicit PrintRow(PrintTemplateRowPtr row) : templateRow(std::move(row)) {}
+
     int rowIndex = 0; // index among its table's lines; -1 for borders and continuations
     bool levelDetailRow = false;
     bool levelHeadRow = false;

@@ -99,8 +99,7 @@ struct Column {
 namespace ptd = print_table_detail;
 
 PrintRowPtr PrintModel::_addTableRow(QList<PrintCell> cells, const PrintRowPtr &tableLine, const TableRowArgs &args) {
-    auto line = std::make_shared<PrintRow>();
-    line->templateRow = tableLine->templateRow;
+    auto line = std::make_shared<PrintRow>(tableLine->templateRow);
     line->rowIndex = args.rowIndex.value_or(int(tableRowList.size()));
     line->levelHeadRow = args.levelHeadRow;
     line->levelDetailRow = args.levelDetailRow;
@@ -243,7 +242,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
         QList<PrintCell> cells;
         for (const PrintFieldPtr &f : tableFields)
             cells << cellOf(ptd::wrapOf(*f) == qint64(WrapType::bottom) ? QString() : f->title.value_or(QString()), f);
-        addLine(cells);
+        addLine(std::move(cells));
     }
 
     int rowNo = 0;
@@ -304,7 +303,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                 }
                 for (const auto &[text, f] : expands)
                     addFullLine(text, f);
-                addLine(cells);
+                addLine(std::move(cells));
             }
             bottomLines(bottoms, item);
 
@@ -331,7 +330,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                     head << cellOf(ptd::textAt(item, ptd::keyOf(*f)), f);
                 }
             }
-            addLine(head);
+            addLine(std::move(head));
 
             Json *sub = ptd::subListOf(item, subKey);
             if (!sub || sub->empty())
@@ -358,7 +357,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                     else if (st == PrintStyle::pattern)
                         cells << cellOf(ptd::hasSubList(*f, item) ? _packageFieldStr(*f, item, &sums) : QString(), f);
                 }
-                addLine(cells);
+                addLine(std::move(cells));
             };
             for (size_t k = 0; k <= sub->size(); ++k) {
                 // Past the last line: the end mark, which closes the last group.
@@ -414,7 +413,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                     continue;
                 levels << f;
             }
-            addLine(head, {.levelHeadRow = !levels.isEmpty(), .rowHeight = row.firstRowHeight()});
+            addLine(std::move(head), {.levelHeadRow = !levels.isEmpty(), .rowHeight = row.firstRowHeight()});
             Json *sub = ptd::subListOf(item, subKey);
             if (levels.isEmpty() || !sub)
                 continue;
@@ -467,7 +466,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                     else
                         cells << cellOf(ptd::textAt(sums, ptd::keyOf(*f)), f);
                 }
-                addLine(cells);
+                addLine(std::move(cells));
                 if (!breakdown.isEmpty())
                     addFullLine(breakdown, nameColumn, {.levelDetailRow = true});
             }
@@ -509,7 +508,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
             }
             for (const auto &[text, f] : expands)
                 addFullLine(text, f);
-            addLine(cells);
+            addLine(std::move(cells));
             bottomLines(bottoms, item);
         }
     }
