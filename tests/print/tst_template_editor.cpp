@@ -113,9 +113,7 @@ private Q_SLOTS:
         QCOMPARE(PrintModel::instance().templateRowList.size(), 4);
         PrintRowPtr gone = PrintModel::instance().templateRowList.last();
         PrintModel::instance().deletePrintRow(gone);
-        drive::press(e.page->paperButton());
-        QVERIFY(waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<QWidget *>("paperEntry0"); }));
-        drive::press(ModalRoute::top()->findChild<QWidget *>("paperEntry0"));
+        QVERIFY(e.choosePaper(0));
         QVERIFY(waitUntil([&] { return e.page->paperColumn()->width() == 154; }));
         QCOMPARE(PrintModel::instance().templateRowList.size(), 3);
         QVERIFY(!PrintModel::instance().templateRowList.contains(gone));
@@ -265,13 +263,7 @@ private Q_SLOTS:
         PrtTemplateData wide = blank();
         wide.name = QStringLiteral("宽表格小票");
         e.open(wide);
-        const auto choosePaper = [&](int i) {
-            drive::press(e.page->paperButton());
-            QVERIFY(waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<QWidget *>("paperEntry0"); }));
-            drive::press(ModalRoute::top()->findChild<QWidget *>(QStringLiteral("paperEntry%1").arg(i)));
-            QVERIFY(waitUntil([&] { return PrintModel::instance().printTemplate.data.pageWidth == PAGE_TYPES.at(i).pageWidth; }));
-        };
-        choosePaper(paper);
+        QVERIFY(e.choosePaper(paper));
         addTextRow(e, 0);
         auto *t = e.insert<PrintEditTablePage>(1, 1);
         QVERIFY(t);
@@ -290,7 +282,7 @@ private Q_SLOTS:
             QCOMPARE(billtest::requestsTo(e.h.sb, "POST", "other/template/prt/list"), 0);
             QVERIFY(e.page && e.page->isVisible() && !e.closed->isReady());
             // On the wider roll the same rows go.
-            choosePaper(1);
+            QVERIFY(e.choosePaper(1));
         }
         drive::press(e.page->saveButton());
         QVERIFY2(waitUntil([&] { return e.closed->isReady(); }), qPrintable(e.h.toasts.texts().join(u'|')));
