@@ -1,5 +1,6 @@
 #include "model/print/print_row.h"
 
+#include <algorithm>
 #include <cmath>
 
 QString enumText(TableStyle style) {
@@ -142,12 +143,12 @@ QString PrintCell::fillSpaceChar(const QString &text, QStringView before, QStrin
     const qint64 align = field ? field->align.value_or(0) : 0;
     const int lead = align == 2 ? pad : align == 1 ? int(std::lround(pad / 2.0)) : 0;
     // One string for the bars, the spaces and the text: a table has thousands of cells.
-    QString out;
-    out.reserve(before.size() + pad + text.size() + after.size());
-    out.append(before);
-    out.append(QString(lead, u' '));
-    out.append(text);
-    out.append(QString(pad - lead, u' '));
-    out.append(after);
+    QString out(before.size() + pad + text.size() + after.size(), Qt::Uninitialized);
+    QChar *d = out.data();
+    d = std::copy(before.begin(), before.end(), d);
+    d = std::fill_n(d, lead, QChar(u' '));
+    d = std::copy(text.begin(), text.end(), d);
+    d = std::fill_n(d, pad - lead, QChar(u' '));
+    std::copy(after.begin(), after.end(), d);
     return out;
 }
