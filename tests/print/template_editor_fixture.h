@@ -109,6 +109,14 @@ struct EditorHost {
         QVERIFY(waitUntil([&] { return page && page->fieldLoads() > 0 && page->isVisible(); }));
         QTest::qWait(20);
     }
+    // Chooses paper `i` from the paper button's menu; false when the menu does not show.
+    bool choosePaper(int i) {
+        drive::press(page->paperButton());
+        if (!waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<QWidget *>("paperEntry0"); }))
+            return false;
+        drive::press(ModalRoute::top()->findChild<QWidget *>(QStringLiteral("paperEntry%1").arg(i)));
+        return waitUntil([&] { return PrintModel::instance().printTemplate.data.pageWidth == PAGE_TYPES.at(i).pageWidth; });
+    }
     template <class T>
     T *editor() const {
         return h.win->findChild<T *>();

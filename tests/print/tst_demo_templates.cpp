@@ -89,9 +89,8 @@ QString trimmedText(const PrintCell &c) {
 QStringList overflowsOf(const QList<PrintRowPtr> &rows, int columns) {
     QStringList faults;
     for (const PrintRowPtr &r : rows) {
-        int width = 0;
+        const int width = PrintModel::rowColumns(*r);
         for (const PrintCell &c : r->cells) {
-            width += c.cellWidth;
             const QString text = trimmedText(c);
             const bool oneWord = std::all_of(text.begin(), text.end(), [](QChar ch) { return PrintCell::isWordChar(ch); });
             if (c.getValueLength(text) > c.cellWidth && !oneWord && !isBorder(*r))
@@ -141,6 +140,9 @@ private Q_SLOTS:
         fillSale(bm, goods);
         PrintModel &m = PrintModel::instance();
         m.initTemplate(PrtTemplateData::fromJson(record));
+        // Opened in the template editor, it saves as it is.
+        m.buildTemplateRowList();
+        QCOMPARE(m.templateRowPastPaper(), -1);
         m.buildPrintData(bm);
         const QList<PrintRowPtr> rows = m.billRows(bm.id);
         const int paper = int(m.printTemplate.data.pageType.value_or(0));

@@ -25,7 +25,9 @@
 #include "widgets/text/super_rich_text.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QTest>
 #include <cmath>
@@ -372,6 +374,71 @@ private Q_SLOTS:
         QVERIFY(labelDocument(args).isEmpty());
     }
 
+    // The bars and the QR modules as printed (a mask a code, written once a
+    // document) fall where their rectangles would: the PDF page rendered beside
+    // the vector drawing of the same codes.
+    void codesPrintAsTheirModules_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("EAN digits in Code 128") << "barcode" << "6901234567892";
+        QTest::newRow("odd length with letters") << "barcode" << "NZ1029/01";
+        QTest::newRow("QR of an address") << "qrcode" << "https://shop.kelvo.example/g/2051";
+    }
+    void codesPrintAsTheirModules() {
+        QFETCH(QString, kind);
+        QFETCH(QString, value);
+        LabelTemplateDataFields f = element(kind);
+        f.x = 2;
+        f.y = 2;
+        f.width = kind == "qrcode" ? 20 : 1;
+        f.height = 8;
+        f.value = value;
+        const LabelLayoutArgs layoutArgs{.widthMm = 40, .heightMm = 30, .fontSize = 7,
+                                         .fontFamily = printFontFamily(FontUtil::loadPrintFontBytes())};
+        const LabelLayout layout = layoutLabel({f}, layoutArgs);
+        QCOMPARE(layout.pieces.size(), 1);
+        const LabelPiece &piece = layout.pieces.first();
+        auto l = label(1, 1);
+        l->fields = {f};
+        const LabelDocumentArgs args{.labels = {l}, .layout = layoutArgs};
+        Pdf pdf(labelDocument(args).toPdf());
+        const double scale = 8; // pixels a point
+        const QSize size((layout.size * scale).toSize());
+        const QImage printed = pdf.doc.render(0, size).convertToFormat(QImage::Format_Grayscale8);
+        QImage drawn(size, QImage::Format_Grayscale8);
+        drawn.fill(Qt::white);
+        {
+            QPainter p(&drawn);
+            p.scale(scale, scale);
+            if (piece.kind == LabelPiece::Kind::barcode)
+                LabelCodes::drawBars(p, *piece.bars, QRectF(piece.box.topLeft(), QSizeF(piece.box.width(), piece.barsHeight)), Qt::black);
+            else
+                LabelCodes::drawQr(p, *piece.qr, piece.box, Qt::black);
+        }
+        const QRect codeBox = (piece.kind == LabelPiece::Kind::barcode
+                                   ? QRectF(piece.box.topLeft(), QSizeF(piece.box.width(), piece.barsHeight))
+                                   : piece.box)
+                                  .adjusted(0.5, 0.5, -0.5, -0.5)
+                                  .toRect();
+        int differ = 0, dark = 0, all = 0;
+        for (int y = int(codeBox.top() * scale); y < int(codeBox.bottom() * scale); ++y)
+            for (int x = int(codeBox.left() * scale); x < int(codeBox.right() * scale); ++x) {
+                const bool a = qGray(printed.pixel(x, y)) < 128, b = qGray(drawn.pixel(x, y)) < 128;
+                // Edges may fall apart by the renderers' rounding, well under
+                // half a module (six pixels here).
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -3; dx <= 3 && !near; ++dx)
+                        near = (qGray(drawn.pixel(x + dx, y + dy)) < 128) == a;
+                differ += !near;
+                dark += b;
+                ++all;
+            }
+        QVERIFY(dark > all / 5);
+        // A flipped, shifted or missing module is hundreds of pixels.
+        QVERIFY2(differ < all / 200, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differ).arg(all)));
+    }
+
     // The sizes of the pieces: the barcode's by its characters and height, a
     // stretched text by its display width, a text across the label by its alignment.
     void pieceGeometry() {
@@ -441,6 +508,30 @@ private Q_SLOTS:
         // the title button closes the window
         drive::press(form->findChild<ExIconButton *>("closeLabelForm"));
         QVERIFY(waitUntil([] { return !ModalRoute::top() || !ModalRoute::top()->findChild<PrintLabelForm *>(); }));
+    }
+
+    // The sheet of a goods in 3 specs × 2 colours × 3 sizes, as the goods list
+    // prints it: every page names its own SKU and price, each under its barcode,
+    // and nothing runs off the tag. Written for people to look at.
+    void sheetOfAGoods() {
+        LabelHost h;
+        auto t = PrintLabelForm::openForGoods(QList<int>{2051});
+        PrintLabelForm *form = h.form();
+        QVERIFY(form);
+        const QList<LabelGoodsPtr> labels = form->labels();
+        QCOMPARE(labels.size(), 18);
+        QFile out(gallery::dir(QStringLiteral("print")) + QStringLiteral("/labels_goods_2051.pdf"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(*form->pdfBytes());
+        out.close();
+        Pdf pdf(*form->pdfBytes());
+        QCOMPARE(pdf.pages(), 18);
+        for (int i = 0; i < labels.size(); ++i) {
+            const LabelGoods &l = *labels[i];
+            const QString text = pdf.text(i).remove(u' ');
+            for (const QString &part : {l.colorName, l.sizeName, PrintModel::valueText(Json(l.price)), l.barcode.value_or(QString())})
+                QVERIFY2(text.contains(pdfReadable(part)), qPrintable(QStringLiteral("%1: %2 in %3").arg(i).arg(part, text)));
+        }
     }
 
     // Until its template arrives the form and its print button have the roll's page:

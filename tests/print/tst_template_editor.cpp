@@ -113,9 +113,7 @@ private Q_SLOTS:
         QCOMPARE(PrintModel::instance().templateRowList.size(), 4);
         PrintRowPtr gone = PrintModel::instance().templateRowList.last();
         PrintModel::instance().deletePrintRow(gone);
-        drive::press(e.page->paperButton());
-        QVERIFY(waitUntil([] { return ModalRoute::top() && ModalRoute::top()->findChild<QWidget *>("paperEntry0"); }));
-        drive::press(ModalRoute::top()->findChild<QWidget *>("paperEntry0"));
+        QVERIFY(e.choosePaper(0));
         QVERIFY(waitUntil([&] { return e.page->paperColumn()->width() == 154; }));
         QCOMPARE(PrintModel::instance().templateRowList.size(), 3);
         QVERIFY(!PrintModel::instance().templateRowList.contains(gone));
@@ -244,6 +242,59 @@ private Q_SLOTS:
         const SandboxRequest *put = lastRequest(e.h.sb, "PUT", "other/template/prt/list");
         QVERIFY(put);
         QCOMPARE(QString::fromStdString(put->jsonBody()["bill_type_id"].get<std::string>()), QString());
+    }
+
+    // A table row whose columns leave no room on the paper is refused with a
+    // message and nothing is sent; on a paper it fits it saves.
+    void rowPastPaper_data() {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("fits");
+        // A barred column takes its two least columns and its bar: 4 × n + 2 of 24 on 58 mm, of 36 on 80 mm.
+        QTest::newRow("five barred columns on 58 mm") << 0 << 5 << true;
+        QTest::newRow("six barred columns on 58 mm") << 0 << 6 << false;
+        QTest::newRow("six barred columns on 80 mm") << 1 << 6 << true;
+    }
+    void rowPastPaper() {
+        QFETCH(int, paper);
+        QFETCH(int, columns);
+        QFETCH(bool, fits);
+        EditorHost e;
+        PrtTemplateData wide = blank();
+        wide.name = QStringLiteral("宽表格小票");
+        e.open(wide);
+        QVERIFY(e.choosePaper(paper));
+        addTextRow(e, 0);
+        auto *t = e.insert<PrintEditTablePage>(1, 1);
+        QVERIFY(t);
+        const qint64 ids[] = {61, 62, 63, 64, 65, 71};
+        for (int i = 0; i < columns; ++i)
+            drive::press(t->catalogueButton(ids[i]));
+        drive::press(t->toolButton(QStringLiteral("网格全边框")));
+        drive::press(t->confirmButton());
+        QVERIFY(waitUntil([&] { return !e.editor<PrintEditTablePage>() && e.page->rowButtons().size() == 2; }));
+
+        const QString refusal = QStringLiteral("第2行比%1mm纸张宽，无法保存！请减少该行的列数或选择更宽的纸张").arg(PAGE_TYPES.at(paper).pageWidth);
+        if (!fits) {
+            drive::press(e.page->saveButton());
+            QVERIFY(waitUntil([&] { return e.h.toasts.texts().contains(refusal); }));
+            QTest::qWait(30);
+            QCOMPARE(billtest::requestsTo(e.h.sb, "POST", "other/template/prt/list"), 0);
+            QVERIFY(e.page && e.page->isVisible() && !e.closed->isReady());
+            // On the wider roll the same rows go.
+            QVERIFY(e.choosePaper(1));
+        }
+        drive::press(e.page->saveButton());
+        QVERIFY2(waitUntil([&] { return e.closed->isReady(); }), qPrintable(e.h.toasts.texts().join(u'|')));
+        QVERIFY(!e.h.toasts.texts().contains(refusal) || !fits);
+        const SandboxRequest *post = lastRequest(e.h.sb, "POST", "other/template/prt/list");
+        QVERIFY(post);
+        const Json body = post->jsonBody();
+        QCOMPARE(body["row"].size(), size_t(2));
+        QCOMPARE(body["row"][1]["field"].size(), size_t(columns));
+        // What was saved prints inside the paper: no line wider than its columns.
+        for (const PrintRowPtr &r : PrintModel::instance().templateRowList)
+            QVERIFY(PrintModel::rowColumns(*r) <= PrintModel::instance().maxCharLength);
     }
 
     // A refused save leaves the editor open with everything as it was.

@@ -9,7 +9,7 @@
 // as the common one (the glyph reads back as the rarer code point).
 inline QString pdfReadable(QString s) {
     s = s.normalized(QString::NormalizationForm_KC);
-    static const std::pair<char16_t, char16_t> kShared[] = {{u'戶', u'户'}, {u'⻓', u'长'}, {u'⻚', u'页'}};
+    static const std::pair<char16_t, char16_t> kShared[] = {{u'戶', u'户'}, {u'⻓', u'长'}, {u'⻚', u'页'}, {u'⻘', u'青'}};
     for (const auto &[from, to] : kShared)
         s.replace(QChar(from), QChar(to));
     return s;

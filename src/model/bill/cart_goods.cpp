@@ -281,22 +281,26 @@ double GoodsSku::sumBatchQty() const {
 }
 
 nlohmann::ordered_json GoodsSku::toJson() const {
-    nlohmann::ordered_json j;
-    j["auto_id"] = autoId;
-    j["spec_id"] = ids[SkuKey::spec];
-    j["size_id"] = ids[SkuKey::size];
-    j["color_id"] = ids[SkuKey::color];
-    j["spec_name"] = names[SkuKey::spec].toStdString();
-    j["size_name"] = names[SkuKey::size].toStdString();
-    j["color_name"] = names[SkuKey::color].toStdString();
-    j["qty"] = qty_;
-    j["price"] = price;
-    j["cart_price"] = cartPrice_;
-    j["round"] = round;
-    j["total"] = total;
-    j["discount"] = discount_;
-    j["cart_total"] = cartTotal;
-    j["unit_rate"] = unitRate;
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    // The keys go in once each, in order: appended without the map's search,
+    // in room made first (growing would copy every value).
+    auto &o = j.get_ref<nlohmann::ordered_json::object_t &>();
+    o.reserve(25);
+    o.emplace_back("auto_id", autoId);
+    o.emplace_back("spec_id", ids[SkuKey::spec]);
+    o.emplace_back("size_id", ids[SkuKey::size]);
+    o.emplace_back("color_id", ids[SkuKey::color]);
+    o.emplace_back("spec_name", names[SkuKey::spec].toStdString());
+    o.emplace_back("size_name", names[SkuKey::size].toStdString());
+    o.emplace_back("color_name", names[SkuKey::color].toStdString());
+    o.emplace_back("qty", qty_);
+    o.emplace_back("price", price);
+    o.emplace_back("cart_price", cartPrice_);
+    o.emplace_back("round", round);
+    o.emplace_back("total", total);
+    o.emplace_back("discount", discount_);
+    o.emplace_back("cart_total", cartTotal);
+    o.emplace_back("unit_rate", unitRate);
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     QStringList codes, qtys, dates;
     for (const auto &b : batchs) {
@@ -305,17 +309,17 @@ nlohmann::ordered_json GoodsSku::toJson() const {
         qtys << roundToQty(b->qty());
         dates << b->prodDate;
     }
-    j["batchs"] = std::move(list);
-    j["batch_code"] = codes.join(u'\n').toStdString();
-    j["batch_qty"] = qtys.join(u'\n').toStdString();
-    j["batch_date"] = dates.join(u'\n').toStdString();
+    o.emplace_back("batchs", std::move(list));
+    o.emplace_back("batch_code", codes.join(u'\n').toStdString());
+    o.emplace_back("batch_qty", qtys.join(u'\n').toStdString());
+    o.emplace_back("batch_date", dates.join(u'\n').toStdString());
     nlohmann::ordered_json sns = nlohmann::ordered_json::array();
     for (const auto &sn : snList)
         sns.push_back(sn.toStdString());
-    j["sn_list"] = std::move(sns);
-    j["diff_qty"] = diffQty;
-    j["stock_qty"] = stockQty;
-    j["cart_state"] = cartState;
+    o.emplace_back("sn_list", std::move(sns));
+    o.emplace_back("diff_qty", diffQty);
+    o.emplace_back("stock_qty", stockQty);
+    o.emplace_back("cart_state", cartState);
     return j;
 }
 
@@ -577,45 +581,48 @@ nlohmann::ordered_json CartGoods::toJson() const { return lineJson(true); }
 
 nlohmann::ordered_json CartGoods::lineJson(bool withItems) const {
     auto opt = [](const std::optional<int> &v) { return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(); };
-    nlohmann::ordered_json j;
-    j["auto_id"] = autoId;
-    j["id"] = id;
-    j["name"] = name.toStdString();
-    j["code"] = code.toStdString();
-    j["barcode"] = barcode.toStdString();
-    j["unit_type"] = unitType;
-    j["unit_id"] = opt(unitId);
-    j["unit_name"] = unitName.toStdString();
-    j["spec_count"] = specCount;
-    j["size_count"] = sizeCount;
-    j["color_count"] = colorCount;
-    j["qty"] = qty;
-    j["diff_qty"] = diffQty;
-    j["price"] = price().toStdString();
-    j["cart_price"] = cartPrice().toStdString();
-    j["round"] = round;
-    j["total"] = total;
-    j["discount"] = discount;
-    j["cart_total"] = cartTotal;
-    j["comment"] = comment.toStdString();
-    j["whse_id"] = opt(whseId);
-    j["whse_ex_id"] = opt(whseExId);
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    // As a SKU's: appended in order into room made first.
+    auto &o = j.get_ref<nlohmann::ordered_json::object_t &>();
+    o.reserve(36);
+    o.emplace_back("auto_id", autoId);
+    o.emplace_back("id", id);
+    o.emplace_back("name", name.toStdString());
+    o.emplace_back("code", code.toStdString());
+    o.emplace_back("barcode", barcode.toStdString());
+    o.emplace_back("unit_type", unitType);
+    o.emplace_back("unit_id", opt(unitId));
+    o.emplace_back("unit_name", unitName.toStdString());
+    o.emplace_back("spec_count", specCount);
+    o.emplace_back("size_count", sizeCount);
+    o.emplace_back("color_count", colorCount);
+    o.emplace_back("qty", qty);
+    o.emplace_back("diff_qty", diffQty);
+    o.emplace_back("price", price().toStdString());
+    o.emplace_back("cart_price", cartPrice().toStdString());
+    o.emplace_back("round", round);
+    o.emplace_back("total", total);
+    o.emplace_back("discount", discount);
+    o.emplace_back("cart_total", cartTotal);
+    o.emplace_back("comment", comment.toStdString());
+    o.emplace_back("whse_id", opt(whseId));
+    o.emplace_back("whse_ex_id", opt(whseExId));
     if (withItems) {
         nlohmann::ordered_json items = nlohmann::ordered_json::array();
         for (const auto &sku : skuList)
             items.push_back(sku->toJson());
-        j["item_list"] = std::move(items);
+        o.emplace_back("item_list", std::move(items));
     }
-    j["batch_state"] = batchState;
-    j["exp_state"] = expState;
-    j["exp_days"] = expDays;
-    j["sn_state"] = snState;
-    j["expand"] = expand;
-    j["level_id"] = opt(levelId);
-    j["promote_limit_id"] = opt(promoteLimitId);
-    j["promote_special_id"] = opt(promoteSpecialId);
-    j["promote_reach_id"] = opt(promoteReachId);
-    j["cart_state"] = cartState;
+    o.emplace_back("batch_state", batchState);
+    o.emplace_back("exp_state", expState);
+    o.emplace_back("exp_days", expDays);
+    o.emplace_back("sn_state", snState);
+    o.emplace_back("expand", expand);
+    o.emplace_back("level_id", opt(levelId));
+    o.emplace_back("promote_limit_id", opt(promoteLimitId));
+    o.emplace_back("promote_special_id", opt(promoteSpecialId));
+    o.emplace_back("promote_reach_id", opt(promoteReachId));
+    o.emplace_back("cart_state", cartState);
     return j;
 }
 

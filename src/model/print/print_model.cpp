@@ -18,6 +18,12 @@ namespace print_model_detail {
 
 Json text(const QString &s) { return s.toStdString(); }
 
+// A text cell of a barred table stands between "┃"s; pictures and grid lines do not.
+bool takesBar(const PrintCell &c) {
+    return c.field->style != PrintStyle::gridLine
+        && (c.field->type == QLatin1String("text") || c.field->type == QLatin1String("field"));
+}
+
 } // namespace print_model_detail
 
 PrintModel &PrintModel::instance() {
@@ -292,7 +298,8 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
     for (int i = 1;; ++i) {
         QList<PrintCell> more;
         bool rest = false;
-        for (auto &c : cells) {
+        for (int k = 0; k < n; ++k) {
+            PrintCell &c = cells[k];
             QString piece;
             if (c.restLength <= c.cellWidth || c.cellWidth <= 0) {
                 piece = c.restValue;
@@ -307,7 +314,8 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
             }
             rest = rest || c.restLength > 0;
             if (i == 1) {
-                c.value = c.fillSpaceChar(piece);
+                const bool bar = bars && print_model_detail::takesBar(c);
+                c.value = c.fillSpaceChar(piece, bar ? u"┃" : u"", bar && k == n - 1 ? u"┃" : u"");
             } else {
                 PrintCell next(QString(), c.field);
                 next.cellWidth = c.cellWidth;
@@ -321,17 +329,27 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
             break;
     }
 
-    if (bars)
-        for (int i = 0; i < n; ++i) {
-            PrintCell &c = cells[i];
-            if (c.field->style == PrintStyle::gridLine
-                || (c.field->type != QLatin1String("text") && c.field->type != QLatin1String("field")))
-                continue;
-            c.value = QStringLiteral("┃") + c.value;
-            if (i == n - 1)
-                c.value += QStringLiteral("┃");
-        }
     return cells;
+}
+
+int PrintModel::rowColumns(const PrintRow &line) {
+    const bool bars = line.templateRow->rowType() == QLatin1String("table")
+                   && (line.templateRow->border() == TableBorderStyle::HEAD || line.templateRow->border() == TableBorderStyle::FULL);
+    int columns = 0;
+    for (qsizetype i = 0; i < line.cells.size(); ++i) {
+        const PrintCell &c = line.cells[i];
+        columns += c.cellWidth;
+        if (bars && print_model_detail::takesBar(c))
+            columns += i == line.cells.size() - 1 ? 4 : 2; // "┃" is a wide character
+    }
+    return columns;
+}
+
+int PrintModel::templateRowPastPaper() const {
+    for (qsizetype i = 0; i < templateRowList.size(); ++i)
+        if (rowColumns(*templateRowList[i]) > maxCharLength)
+            return int(i);
+    return -1;
 }
 
 // ---- Example goods of the template editors

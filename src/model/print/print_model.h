@@ -68,6 +68,11 @@ public:
     void buildPrintRowList();
     PrintRowPtr _buildPrintRow(QList<PrintCell> cells, PrintRowPtr line, int rowHeight = 0);
     QList<PrintCell> buildRowData(QList<PrintCell> cells, const PrintRow &line);
+    // Half-width columns a laid-out line takes, its bars included.
+    static int rowColumns(const PrintRow &line);
+    // The first editor row wider than the paper (more cells than their least
+    // widths and bars leave room for), else -1.
+    int templateRowPastPaper() const;
     // The lines of a table row over its data list (print_table.cpp). The list's
     // sub-lists are sorted and given "horzList" in place.
     QList<PrintRowPtr> buildTableData(const PrintRowPtr &line, nlohmann::ordered_json &list);

@@ -1,5 +1,6 @@
 #include "model/print/print_row.h"
 
+#include <algorithm>
 #include <cmath>
 
 QString enumText(TableStyle style) {
@@ -137,16 +138,17 @@ QString PrintCell::wrapPiece(const QString &text, bool keepWhole) const {
     return text.left(stop);
 }
 
-QString PrintCell::fillSpaceChar(const QString &text) const {
-    const int pad = (cellWidth - getValueLength(text)) / unitWidth();
-    if (pad <= 0)
-        return text;
+QString PrintCell::fillSpaceChar(const QString &text, QStringView before, QStringView after) const {
+    const int pad = std::max(0, (cellWidth - getValueLength(text)) / unitWidth());
     const qint64 align = field ? field->align.value_or(0) : 0;
-    if (align == 2)
-        return QString(pad, u' ') + text;
-    if (align == 1) {
-        const int before = int(std::lround(pad / 2.0));
-        return QString(before, u' ') + text + QString(pad - before, u' ');
-    }
-    return text + QString(pad, u' ');
+    const int lead = align == 2 ? pad : align == 1 ? int(std::lround(pad / 2.0)) : 0;
+    // One string for the bars, the spaces and the text: a table has thousands of cells.
+    QString out(before.size() + pad + text.size() + after.size(), Qt::Uninitialized);
+    QChar *d = out.data();
+    d = std::copy(before.begin(), before.end(), d);
+    d = std::fill_n(d, lead, QChar(u' '));
+    d = std::copy(text.begin(), text.end(), d);
+    d = std::fill_n(d, pad - lead, QChar(u' '));
+    std::copy(after.begin(), after.end(), d);
+    return out;
 }

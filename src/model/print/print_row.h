@@ -82,7 +82,8 @@ struct PrintCell {
     // doubled in a double-width field.
     int getValueLength(const QString &text) const;
     // The text padded with spaces to the cell width by the field's alignment.
-    QString fillSpaceChar(const QString &text) const;
+    // `before` and `after` go around the padded text (a table's bars).
+    QString fillSpaceChar(const QString &text, QStringView before = {}, QStringView after = {}) const;
     // The longest prefix that fits the cell; never splits a character.
     QString subStrValue(const QString &text) const;
     // The piece of a wrapped text for one line: the longest prefix that fits
@@ -110,6 +111,10 @@ struct AddFieldArgs {
 // One laid-out line. The editing operations change the line's template row
 // (its own fields, shared with the cells) and its cells.
 struct PrintRow {
+    PrintRow() = default;
+    // A line of that template row (no blank row made only to be replaced).
+    explicit PrintRow(PrintTemplateRowPtr row) : templateRow(std::move(row)) {}
+
     int rowIndex = 0; // index among its table's lines; -1 for borders and continuations
     bool levelDetailRow = false;
     bool levelHeadRow = false;

@@ -80,13 +80,26 @@ struct Group {
 
 const char *const kMask = "**";
 
+// What a goods line reads of a column, read once a table rather than once a cell.
+struct Column {
+    PrintFieldPtr field;
+    std::string key;
+    qint64 wrap = 0;
+    bool rowNo = false, itemLevel = false, pattern = false, joined = false;
+    static Column of(const PrintFieldPtr &f) {
+        const QString st = styleOf(*f);
+        return {f, keyOf(*f), wrapOf(*f), f->key == QLatin1String("row_no"),
+                f->subEntity.value_or(QString()).isEmpty() && st == PrintStyle::item, st == PrintStyle::pattern,
+                f->pivotKey == QLatin1String("join")};
+    }
+};
+
 } // namespace print_table_detail
 
 namespace ptd = print_table_detail;
 
 PrintRowPtr PrintModel::_addTableRow(QList<PrintCell> cells, const PrintRowPtr &tableLine, const TableRowArgs &args) {
-    auto line = std::make_shared<PrintRow>();
-    line->templateRow = tableLine->templateRow;
+    auto line = std::make_shared<PrintRow>(tableLine->templateRow);
     line->rowIndex = args.rowIndex.value_or(int(tableRowList.size()));
     line->levelHeadRow = args.levelHeadRow;
     line->levelDetailRow = args.levelDetailRow;
@@ -176,6 +189,10 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
             f->title = f->exValue;
     }
     const bool pivoted = style == TableStyle::DETAIL && !pivotKey.empty();
+    QList<ptd::Column> columns;
+    columns.reserve(tableFields.size());
+    for (const PrintFieldPtr &f : tableFields)
+        columns.append(ptd::Column::of(f));
     if (!list.is_array())
         list = Json::array();
 
@@ -225,7 +242,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
         QList<PrintCell> cells;
         for (const PrintFieldPtr &f : tableFields)
             cells << cellOf(ptd::wrapOf(*f) == qint64(WrapType::bottom) ? QString() : f->title.value_or(QString()), f);
-        addLine(cells);
+        addLine(std::move(cells));
     }
 
     int rowNo = 0;
@@ -254,31 +271,31 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                 const bool gift = i > 0 && ptd::idOf(subLine, "cart_state") == 1;
                 bool giftShown = false;
                 QList<PrintCell> cells;
+                cells.reserve(tableFields.size());
                 QList<std::pair<QString, PrintFieldPtr>> expands;
-                for (const PrintFieldPtr &f : tableFields) {
-                    const QString st = ptd::styleOf(*f);
+                for (const ptd::Column &c : columns) {
+                    const PrintFieldPtr &f = c.field;
                     QString value;
-                    const bool itemLevel = f->subEntity.value_or(QString()).isEmpty() && st == PrintStyle::item;
-                    if (f->key == QLatin1String("row_no") && i == 0) {
+                    if (c.rowNo && i == 0) {
                         value = QString::number(++rowNo);
-                    } else if (itemLevel || f->key == QLatin1String("row_no")) {
-                        if (ptd::wrapOf(*f) == qint64(WrapType::bottom))
+                    } else if (c.itemLevel || c.rowNo) {
+                        if (c.wrap == qint64(WrapType::bottom))
                             keepBottom(bottoms, f, item);
                         else if (i == 0)
-                            value = ptd::textAt(item, ptd::keyOf(*f));
+                            value = ptd::textAt(item, c.key);
                         else if (gift && !giftShown) {
                             value = QStringLiteral("--赠--");
                             giftShown = true;
                         }
-                    } else if (st == PrintStyle::pattern) {
+                    } else if (c.pattern) {
                         if (i == 0)
                             value = _packageFieldStr(*f, item, &subLine);
-                    } else if (f->pivotKey == QLatin1String("join")) {
-                        value = ptd::joined(ptd::at(subLine, ptd::keyOf(*f)));
+                    } else if (c.joined) {
+                        value = ptd::joined(ptd::at(subLine, c.key));
                     } else {
-                        value = ptd::textAt(subLine, ptd::keyOf(*f));
+                        value = ptd::textAt(subLine, c.key);
                     }
-                    if (ptd::wrapOf(*f) == qint64(WrapType::expand) && !value.isEmpty()) {
+                    if (c.wrap == qint64(WrapType::expand) && !value.isEmpty()) {
                         expands.append({value, f});
                         value.clear();
                     }
@@ -286,7 +303,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                 }
                 for (const auto &[text, f] : expands)
                     addFullLine(text, f);
-                addLine(cells);
+                addLine(std::move(cells));
             }
             bottomLines(bottoms, item);
 
@@ -313,7 +330,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                     head << cellOf(ptd::textAt(item, ptd::keyOf(*f)), f);
                 }
             }
-            addLine(head);
+            addLine(std::move(head));
 
             Json *sub = ptd::subListOf(item, subKey);
             if (!sub || sub->empty())
@@ -340,7 +357,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                     else if (st == PrintStyle::pattern)
                         cells << cellOf(ptd::hasSubList(*f, item) ? _packageFieldStr(*f, item, &sums) : QString(), f);
                 }
-                addLine(cells);
+                addLine(std::move(cells));
             };
             for (size_t k = 0; k <= sub->size(); ++k) {
                 // Past the last line: the end mark, which closes the last group.
@@ -396,7 +413,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                     continue;
                 levels << f;
             }
-            addLine(head, {.levelHeadRow = !levels.isEmpty(), .rowHeight = row.firstRowHeight()});
+            addLine(std::move(head), {.levelHeadRow = !levels.isEmpty(), .rowHeight = row.firstRowHeight()});
             Json *sub = ptd::subListOf(item, subKey);
             if (levels.isEmpty() || !sub)
                 continue;
@@ -449,7 +466,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                     else
                         cells << cellOf(ptd::textAt(sums, ptd::keyOf(*f)), f);
                 }
-                addLine(cells);
+                addLine(std::move(cells));
                 if (!breakdown.isEmpty())
                     addFullLine(breakdown, nameColumn, {.levelDetailRow = true});
             }
@@ -491,7 +508,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
             }
             for (const auto &[text, f] : expands)
                 addFullLine(text, f);
-            addLine(cells);
+            addLine(std::move(cells));
             bottomLines(bottoms, item);
         }
     }

@@ -2,6 +2,8 @@
 
 #include "util/pub_function.h"
 
+#include <QHash>
+
 namespace print_border_detail {
 
 const QString bar = QStringLiteral("┃"), horz = QStringLiteral("━");
@@ -72,16 +74,26 @@ void PrintModel::_insertTableBorderChar(const PrintRowPtr &tableLine) {
                     gaps[i + 1] = _getHorzTableChar(columns, left, horz, right, up);
             }
     } else {
+        // A rule under every line: three kinds of it, each made once.
+        const QString crossing = _getHorzTableChar(columns, left, horz, right, cross);
+        QString under, over;
         for (int i = 1; i < n; ++i) {
-            const QString &join = tableRowList[i]->levelDetailRow       ? up
-                                : tableRowList[i - 1]->levelDetailRow ? down
-                                                                      : cross;
-            gaps[i] = _getHorzTableChar(columns, left, horz, right, join);
+            if (tableRowList[i]->levelDetailRow)
+                gaps[i] = over.isEmpty() ? (over = _getHorzTableChar(columns, left, horz, right, up)) : over;
+            else if (tableRowList[i - 1]->levelDetailRow)
+                gaps[i] = under.isEmpty() ? (under = _getHorzTableChar(columns, left, horz, right, down)) : under;
+            else
+                gaps[i] = crossing;
         }
     }
+    // Lines of one text share their grid-line field: nothing edits a bill's laid-out lines.
+    QHash<QString, PrintCell> gridCells;
     const auto borderLine = [&](const QString &text, TableRowArgs args) {
         args.rowIndex = -1;
-        return _addTableRow({_tabCharCell(text)}, tableLine, args);
+        auto it = gridCells.find(text);
+        if (it == gridCells.end())
+            it = gridCells.insert(text, _tabCharCell(text));
+        return _addTableRow({*it}, tableLine, args);
     };
     QList<PrintRowPtr> out;
     out.reserve(2 * n + 1);

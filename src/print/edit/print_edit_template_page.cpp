@@ -494,6 +494,13 @@ QCoro::Task<> PrintEditTemplatePage::save() {
         Toast::show(QStringLiteral("打印模板为空，无法保存！"));
         co_return;
     }
+    // Printed, such a row would run past the paper's edge.
+    if (const int wide = m.templateRowPastPaper(); wide >= 0) {
+        Toast::show(QStringLiteral("第%1行比%2mm纸张宽，无法保存！请减少该行的列数或选择更宽的纸张")
+                        .arg(wide + 1)
+                        .arg(m.printTemplate.data.pageWidth.value_or(0)));
+        co_return;
+    }
     if (!typeIds_.isEmpty() && !typeIds_.contains(billTypeId_)) {
         const QString question = QStringLiteral("打印模板没有包含当前单据类型【") + billTypeName(billTypeId_)
                                + QStringLiteral("】，确认继续吗？\n如果保存后，请到") + billTypeName(typeIds_.first())

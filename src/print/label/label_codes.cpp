@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
+#include <cmath>
 #include <qrencode.h>
 #include <zint.h>
 
@@ -10,6 +11,30 @@ namespace label_codes {
 namespace {
 // Texts kept per kind; a run that prints many different goods starts afresh.
 constexpr int kLabelCodesKept = 4096;
+
+QImage blankMask(int width, int height) {
+    QImage img(width, height, QImage::Format_Mono);
+    img.setColorTable({qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 255)});
+    img.fill(0);
+    return img;
+}
+
+// The bars on their module grid, when every bar is full height and starts and
+// ends on a module.
+QImage barsMask(const BarcodeBars &b) {
+    if (b.modules <= 0)
+        return {};
+    QImage img = blankMask(b.modules, 1);
+    for (const QRectF &r : b.bars) {
+        const double from = r.x() * b.modules, to = r.right() * b.modules;
+        if (std::abs(r.y()) > 1e-6 || std::abs(r.height() - 1) > 1e-6 || std::abs(from - std::round(from)) > 1e-3
+            || std::abs(to - std::round(to)) > 1e-3 || std::round(to) > b.modules)
+            return {};
+        for (int x = int(std::round(from)); x < int(std::round(to)); ++x)
+            img.setPixel(x, 0, 1);
+    }
+    return img;
+}
 
 template <typename T>
 struct LabelCodeStore {
@@ -35,6 +60,7 @@ std::shared_ptr<const BarcodeBars> encodeLabelBars(const QString &text) {
         const double w = symbol->vector->width, h = symbol->vector->height;
         for (const zint_vector_rect *r = symbol->vector->rectangles; r; r = r->next)
             out->bars.append(QRectF(r->x / w, r->y / h, r->width / w, r->height / h));
+        out->mask = barsMask(*out);
     }
     ZBarcode_Delete(symbol);
     return out;
@@ -50,6 +76,7 @@ std::shared_ptr<const QrModules> encodeLabelQr(const QString &text) {
         return nullptr;
     auto out = std::make_shared<QrModules>();
     out->size = code->width;
+    out->mask = blankMask(code->width, code->width);
     // One rectangle per run of dark modules in a row.
     for (int y = 0; y < code->width; ++y) {
         int x = 0;
@@ -60,7 +87,7 @@ std::shared_ptr<const QrModules> encodeLabelQr(const QString &text) {
             }
             const int from = x;
             while (x < code->width && (code->data[y * code->width + x] & 1))
-                ++x;
+                out->mask.setPixel(x++, y, 1);
             out->path.addRect(from, y, x - from, 1);
         }
     }
@@ -105,6 +132,14 @@ void LabelCodes::drawBars(QPainter &painter, const BarcodeBars &bars, const QRec
         painter.fillRect(QRectF(box.x() + r.x() * box.width(), box.y() + r.y() * box.height(), r.width() * box.width(),
                                 r.height() * box.height()),
                          colour);
+}
+
+void LabelCodes::drawMask(QPainter &painter, const QImage &mask, const QRectF &box) {
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setPen(Qt::black);
+    painter.drawImage(box, mask);
+    painter.restore();
 }
 
 void LabelCodes::drawQr(QPainter &painter, const QrModules &qr, const QRectF &box, const QColor &colour) {

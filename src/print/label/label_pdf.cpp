@@ -138,7 +138,10 @@ void paintLabel(QPainter &painter, const LabelLayout &layout, const QString &fon
         }
         case LabelPiece::Kind::barcode: {
             const QRectF bars(piece.box.topLeft(), QSizeF(piece.box.width(), piece.barsHeight));
-            LabelCodes::drawBars(painter, *piece.bars, bars, Qt::black);
+            if (piece.bars->mask.isNull())
+                LabelCodes::drawBars(painter, *piece.bars, bars, Qt::black);
+            else
+                LabelCodes::drawMask(painter, piece.bars->mask, bars);
             const QFont font = labelPdfFont(fontFamily, piece.fontSize, true, device);
             painter.setFont(font);
             const double ascent = QFontMetricsF(font, const_cast<QPaintDevice *>(device)).ascent();
@@ -147,7 +150,7 @@ void paintLabel(QPainter &painter, const LabelLayout &layout, const QString &fon
             break;
         }
         case LabelPiece::Kind::qrcode:
-            LabelCodes::drawQr(painter, *piece.qr, piece.box, Qt::black);
+            LabelCodes::drawMask(painter, piece.qr->mask, piece.box);
             break;
         case LabelPiece::Kind::image:
             painter.drawImage(piece.box, piece.image);
