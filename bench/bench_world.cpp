@@ -1,6 +1,7 @@
 #include "sandbox_world.h"
 
 #include <benchmark/benchmark.h>
+#include <memory>
 
 // One generation of a demo firm, and the copy each sandbox takes of it.
 static void BM_GenerateGarmentShop(benchmark::State &state) {
@@ -41,5 +42,34 @@ static void BM_GenerateLargeFirm(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_GenerateLargeFirm)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The large firm as the generator left it, made once for the benchmarks below.
+static SandboxWorld &largeFirm() {
+    static SandboxWorld *made = SandboxWorld::make(SandboxWorld::Firm::large, QDate(2026, 12, 17)).release();
+    return *made;
+}
+
+static void BM_CopyLargeFirm(benchmark::State &state) {
+    const SandboxWorld &world = largeFirm();
+    for (auto _ : state) {
+        SandboxWorld copy(world);
+        benchmark::DoNotOptimize(copy.goods().all().size());
+    }
+}
+BENCHMARK(BM_CopyLargeFirm)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The books built again: on the generated world (0) and on a copy of it (1),
+// which must cost no more.
+static void BM_RebuildLargeFirmBooks(benchmark::State &state) {
+    std::unique_ptr<SandboxWorld> copy;
+    if (state.range(0) == 1)
+        copy = std::make_unique<SandboxWorld>(largeFirm());
+    SandboxWorld &world = copy ? *copy : largeFirm();
+    for (auto _ : state) {
+        world.books().rebuild();
+        benchmark::DoNotOptimize(world.books().lines().size());
+    }
+}
+BENCHMARK(BM_RebuildLargeFirmBooks)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <future>
 
 namespace {
 
@@ -436,9 +437,10 @@ void SandboxBooks::recompute(Key key, int time) {
     }
 }
 
-void SandboxBooks::openingEvents() {
+std::vector<std::pair<SandboxBooks::Key, SandboxBooks::Event>> SandboxBooks::openingEvents() const {
+    std::vector<std::pair<Key, Event>> out;
     if (!world_)
-        return;
+        return out;
     QHash<Key, double> base;
     QList<Key> order;
     // A goods' SKUs come together: its record is looked up once for them.
@@ -472,8 +474,9 @@ void SandboxBooks::openingEvents() {
         e.kind = Kind::opening;
         e.qty = fine(base.value(k));
         e.fixed = e.qty * *known;
-        insertEvent(k, e);
+        out.emplace_back(k, e);
     }
+    return out;
 }
 
 void SandboxBooks::clear() {
@@ -499,7 +502,10 @@ void SandboxBooks::rebuild() {
         return;
     const bool paused = paused_;
     paused_ = false;
-    openingEvents();
+    // What is only read (the opening stock, the bills' lines) is read on a
+    // second thread while this one posts: the large firm's year is ~200,000
+    // bills. Reading touches the bills and goods alone, which nothing changes meanwhile.
+    auto opening = std::async(std::launch::async, [this] { return openingEvents(); });
     struct Posted {
         Head head;
         const Json *bill;
@@ -518,11 +524,31 @@ void SandboxBooks::rebuild() {
         return a.head.time != b.head.time ? a.head.time < b.head.time : a.head.billId < b.head.billId;
     });
     lines_.reserve(details);
+    constexpr size_t kBlock = 4096;
+    using Block = std::vector<std::vector<RowLines>>;
+    const auto read = [this, &posted](size_t from) {
+        Block block;
+        for (size_t i = from; i < std::min(posted.size(), from + kBlock); ++i)
+            block.push_back(readLines(*posted[i].bill, posted[i].head));
+        return block;
+    };
+    std::future<Block> next = std::async(std::launch::async, read, 0);
+    for (const auto &[key, e] : opening.get())
+        insertEvent(key, e);
     // Settled after each bill, as posting does: settling the year once, key by
     // key, gave the same costs but no faster a rebuild (a key re-marked by the
     // transfers and returns of another is walked again).
-    for (const Posted &p : posted)
-        postLines(*p.bill, p.head);
+    for (size_t from = 0; from < posted.size(); from += kBlock) {
+        Block block = next.get();
+        if (from + kBlock < posted.size())
+            next = std::async(std::launch::async, read, from + kBlock);
+        for (size_t i = 0; i < block.size(); ++i) {
+            const Posted &p = posted[from + i];
+            if (billLines_.contains(p.head.billId))
+                post(*p.bill, -1); // posted twice: the second replaces the first
+            postLines(p.head, block[i]);
+        }
+    }
     paused_ = paused;
 }
 
@@ -677,13 +703,17 @@ void SandboxBooks::post(const Json &bill, int sign) {
 }
 
 void SandboxBooks::postLines(const Json &bill, const Head &head) {
-    const int typeId = head.typeId, billId = head.billId;
-    if (billLines_.contains(billId))
+    if (billLines_.contains(head.billId))
         post(bill, -1); // posted twice: the second replaces the first
+    postLines(head, readLines(bill, head));
+}
+
+void SandboxBooks::postLines(const Head &head, const std::vector<RowLines> &rows) {
+    const int typeId = head.typeId, billId = head.billId;
     const int first = int(lines_.size());
     int seq = 0;
     const bool moves = movesStock(typeId);
-    for (const RowLines &row : readLines(bill, head)) {
+    for (const RowLines &row : rows) {
         const int whseId = row.whseId, whseExId = row.whseExId, sale = row.sale;
         if (sale && !returnsOf_.value(sale).contains(billId))
             returnsOf_[sale].append(billId);

@@ -197,6 +197,7 @@ private:
     static Head headOf(const Json &bill);
     std::vector<RowLines> readLines(const Json &bill, const Head &head) const;
     void postLines(const Json &bill, const Head &head); // a posted bill of goods entering
+    void postLines(const Head &head, const std::vector<RowLines> &rows); // the same, its lines read
     double purchasePrice(int goodsId) const; // per base unit
     double unitRate(int goodsId, int specId) const;
     void insertEvent(Key key, Event e);
@@ -207,7 +208,7 @@ private:
     void setLineCost(int line, double cost);
     void dependentsChanged(int line);
     void addToCells(const Line &l, int sign, bool countBill);
-    void openingEvents();
+    std::vector<std::pair<Key, Event>> openingEvents() const; // the opening stock's, in the order they go in
 
     SandboxWorld *world_ = nullptr;
     SandboxRevision revision_;

@@ -5,11 +5,13 @@
 #include "sandbox_pictures.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -670,14 +672,20 @@ sg::Json makeMoneyBill(Run &run, int typeId, const QDate &day, int tpId, int own
     Json writeOff = Json::array();
     double left = money;
     std::vector<int> &candidates = run.openOf[tpId];
+    // Bills written off in full stay so (nothing is taken back while the year is
+    // made): those leading the list are dropped, or a supplier's many purchases
+    // would be read again by every payment.
+    size_t settled = 0;
     for (size_t i = 0; i < candidates.size() && left > 0; ++i) {
         const Json *found = w.partners().openBill(candidates[i]);
-        if (!found || found->value("status", 0) < 1 || found->value("final_total", 0.0) <= 0)
+        const double unpaid = found && found->value("status", 0) >= 1 && found->value("final_total", 0.0) > 0
+                                  ? sg::cents(found->value("final_total", 0.0) - found->value("cash_money", 0.0))
+                                  : 0;
+        if (unpaid <= 0) {
+            settled += settled == i;
             continue;
+        }
         const Json &open = *found;
-        const double unpaid = sg::cents(open.value("final_total", 0.0) - open.value("cash_money", 0.0));
-        if (unpaid <= 0)
-            continue;
         const double take = sg::cents(std::min(unpaid, left));
         Json line;
         line["id"] = run.nextPartId++;
@@ -688,6 +696,7 @@ sg::Json makeMoneyBill(Run &run, int typeId, const QDate &day, int tpId, int own
         writeOff.push_back(std::move(line));
         left = sg::cents(left - take);
     }
+    candidates.erase(candidates.begin(), candidates.begin() + long(settled));
     const double cash = sg::cents(money - std::max(0.0, left));
     bill["cash_money"] = cash;
     bill["final_total"] = cash;
@@ -1341,8 +1350,24 @@ std::vector<Showcase> sisterShowcase(Run &run) {
 
 } // namespace sandbox_generator
 
+namespace sandbox_generator {
+
+// With KELVO_SANDBOX_TIMES set, how long each step of making a firm took, on stderr.
+struct Phases {
+    bool on = qEnvironmentVariableIsSet("KELVO_SANDBOX_TIMES");
+    QElapsedTimer clock;
+    Phases() { clock.start(); }
+    void done(const char *step) {
+        if (on)
+            std::fprintf(stderr, "kelvo-sandbox: %s %lld ms\n", step, clock.restart());
+    }
+};
+
+} // namespace sandbox_generator
+
 void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
     using sandbox_generator::Json;
+    sandbox_generator::Phases phases;
     world_.today = today;
     world_.firm_ = firm;
     world_.books_.setPaused(true); // the year goes into the books at once, in time order
@@ -1410,16 +1435,21 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
             if (Json *own = world_.goods().find(g.value("id", 0)))
                 (*own)["photo"] = sandbox_pictures::keyOf(world_.firmId, QString::fromStdString(g.value("code", std::string()))).toStdString();
     sandbox_generator::makeCustomers(run);
+    phases.done("customers");
     sandbox_generator::makeGoods(run);
+    phases.done("goods");
     // The mall shows shelved goods of the catalogue: the sister firms a small one.
     world_.mall_.load(world_, trade ? QStringLiteral("sister.json") : QStringLiteral("garment.json"),
                       firm == SandboxWorld::Firm::large ? 30 : 0);
+    phases.done("mall");
     sandbox_generator::openStock(run);
     world_.opening_ = world_.stock_;
+    phases.done("opening stock");
     std::vector<sandbox_generator::Showcase> showcases =
         trade ? sandbox_generator::sisterShowcase(run) : sandbox_generator::showcaseBills(run);
     sandbox_generator::yearOfBusiness(run, showcases);
     sandbox_generator::spreadCustomerDates(run);
+    phases.done("year of bills");
     // The firm's numbering goes on after the year's bills; new bills take ids after them.
     for (auto &t : world_.billTypes)
         if (const int last = run.numbers.value(t.value("type_id", 0), 0); last >= t.value("max_number", 1))
@@ -1439,5 +1469,7 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
     // The year is in the bills and the opening stock; the movement log starts with the sandbox.
     world_.bills_.moves_.clear();
     world_.books_.setPaused(false);
+    phases.done("accounts");
     world_.books_.rebuild();
+    phases.done("books");
 }

@@ -64,15 +64,13 @@ QList<int> choose(const SandboxWorld &world, const Json &chooser) {
     QList<int> ids;
     int skip = chooser.value("from", 0);
     const int count = chooser.value("count", 0);
-    for (const Json *g : world.goodsOfClass(chooser.value("class", 0))) {
+    world.forGoodsOfClass(chooser.value("class", 0), [&](const Json &g) {
         if (ids.size() >= count)
-            break;
-        if (!g->value("on_shelves", false))
-            continue;
-        if (skip-- > 0)
-            continue;
-        ids.append(intOf(*g, "id"));
-    }
+            return false;
+        if (g.value("on_shelves", false) && skip-- <= 0)
+            ids.append(intOf(g, "id"));
+        return true;
+    });
     return ids;
 }
 
@@ -111,7 +109,7 @@ void growBlocks(SandboxMall &mall, const SandboxWorld &world, int wanted) {
             Json images = Json::array();
             for (int k = 1; k <= 3; ++k)
                 images.push_back({{"image_id", nullptr}, {"image_url", folder + "banner-" + std::to_string(id) + "-" + std::to_string(k) + ".png"},
-                                  {"link_id", nullptr}, {"link_type", nullptr}});
+                                  {"link_id", top.value("id", 0)}, {"link_type", "goods_class"}});
             w = {{"auto_play", true}, {"id", 2000 + id}, {"image_list", images}, {"ratio", 0.5}, {"style", n % 2}};
             break;
         }
@@ -121,6 +119,7 @@ void growBlocks(SandboxMall &mall, const SandboxWorld &world, int wanted) {
                  {"image", folder + "album-" + std::to_string(id) + ".png"},
                  {"name", top.value("name", std::string("精选")) + "精选"}, {"style", n % 3}};
             mall.albumGoods.insert(id, choose(world, Json{{"class", top.value("id", 0)}, {"from", (n % 6) * 4}, {"count", 4}}));
+            mall.albumClass.insert(id, top.value("id", 0));
             break;
         case 4:
             row["type_name"] = "分类栏";
@@ -208,10 +207,12 @@ void SandboxMall::load(const SandboxWorld &world, const QString &file, int wante
     }
     blocks = Json::array();
     albumGoods.clear();
+    albumClass.clear();
     const Json rows = take("blocks", Json::array());
     for (Json row : rows) {
         if (row.contains("goods")) {
             albumGoods.insert(intOf(row, "id"), choose(world, row["goods"]));
+            albumClass.insert(intOf(row, "id"), row["goods"].value("class", 0));
             row.erase("goods");
         }
         if (intOf(row, "type_id") == 5)
@@ -330,7 +331,22 @@ QList<int> SandboxMall::goodsIds() const {
     return out;
 }
 
-QByteArray sandboxMallPicture(const QString &name) {
+int SandboxMall::classOfPicture(const QString &picture) const {
+    const std::string wanted = picture.toStdString();
+    for (const auto &b : blocks) {
+        const Json &w = b.value("widget", Json());
+        if (!w.is_object())
+            continue;
+        if (w.value("image", std::string()) == wanted)
+            return albumClass.value(sandbox_json::intOf(b, "id"));
+        for (const auto &img : w.value("image_list", Json::array()))
+            if (img.is_object() && img.value("image_url", Json()) == wanted)
+                return img.value("link_type", Json()) == "goods_class" ? sandbox_json::intOf(img, "link_id") : 0;
+    }
+    return 0;
+}
+
+QByteArray sandboxMallPicture(const QString &name, sandbox_pictures::Trade trade, int classId) {
     const bool banner = name.contains(QLatin1String("banner"));
     const bool album = name.contains(QLatin1String("album"));
     const QSize size = banner ? QSize(750, 375) : album ? QSize(750, 300) : QSize(600, 400);
@@ -351,6 +367,12 @@ QByteArray sandboxMallPicture(const QString &name) {
         p.setBrush(QColor(255, 255, 255, 40 + int(s % 50)));
         const int r = size.height() / 4 + int(s % 60);
         p.drawEllipse(QPoint(int(s % size_t(size.width())), int((s / 13) % size_t(size.height()))), r, r);
+    }
+    // what it links to, on the right, clear of the name the block writes on the left
+    if (classId > 0) {
+        const double side = size.height() * 0.8;
+        sandbox_pictures::paintClass(p, trade, classId, QRectF(size.width() - side - size.height() * 0.1, size.height() * 0.1, side, side),
+                                     to.darker(115));
     }
     p.end();
     QByteArray bytes;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sandbox_pictures.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
@@ -34,6 +36,7 @@ public:
     Json points = Json::object();
     Json shares = Json::array(); // the share history before the sandbox started
     QHash<int, QList<int>> albumGoods; // block id → its goods
+    QHash<int, int> albumClass;        // brochure block → the class its goods are chosen from
     // Pictures a saved block named that the object store did not hold at the save.
     QStringList lackingPictures;
 
@@ -62,6 +65,9 @@ public:
     QList<int> goodsIds() const;
     // Does the mall name this picture? (The store draws it on first request.)
     bool names(const QString &picture) const { return pictures().contains(picture); }
+    // The goods class a picture shows: the class a carousel picture links to
+    // ("link_type" goods_class), the class of a brochure's goods; 0 for none.
+    int classOfPicture(const QString &picture) const;
 
 private:
     Json coupons_ = Json::array();
@@ -72,8 +78,9 @@ private:
 };
 
 // A mall picture drawn from its name (PNG): a banner, a brochure background or
-// the shop's picture; the same name gives the same bytes.
-QByteArray sandboxMallPicture(const QString &name);
+// the shop's picture, showing the goods of `classId` (0: none); the same name
+// gives the same bytes.
+QByteArray sandboxMallPicture(const QString &name, sandbox_pictures::Trade trade, int classId);
 
 // The type of a promotion block showing a scheme of the kind (9, 10, 11); 0 for coupons.
 int sandboxMallBlockType(SandboxMall::Kind kind);

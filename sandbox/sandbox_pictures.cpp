@@ -14,15 +14,17 @@ using Json = nlohmann::ordered_json;
 
 enum class Shape { top, trousers, skirt, shoe, sock, hat, scarf, belt, bag, bottle, box, jar, phone, laptop, earphones, watch, gadget };
 
+// What the goods of a class look like; a class that gathers others (下装, 牛仔裤,
+// 鞋靴) looks like what it gathers.
 Shape shapeOf(Trade trade, int classId) {
     switch (trade) {
     case Trade::garment:
         switch (classId) {
-        case 211: case 212: case 22: case 24: case 52: return Shape::trousers;
-        case 231: case 232: return Shape::skirt;
-        case 41: case 42: case 43: return Shape::shoe;
+        case 2: case 21: case 211: case 212: case 22: case 24: case 52: return Shape::trousers;
+        case 23: case 231: case 232: return Shape::skirt;
+        case 4: case 41: case 42: case 43: return Shape::shoe;
         case 31: return Shape::sock;
-        case 321: case 322: return Shape::hat;
+        case 32: case 321: case 322: return Shape::hat;
         case 33: return Shape::scarf;
         case 34: return Shape::belt;
         default: return Shape::top;
@@ -44,6 +46,27 @@ Shape shapeOf(Trade trade, int classId) {
         }
     }
     return Shape::box;
+}
+
+// A goods is drawn as what its name says where the name tells more than its
+// class (the garment shop's care goods and tools stand in garment classes).
+Shape shapeOf(Trade trade, const Json &goods) {
+    if (trade == Trade::garment) {
+        const QString name = QString::fromStdString(goods.value("name", std::string()));
+        static const std::pair<const char16_t *, Shape> named[] = {
+            {u"礼盒", Shape::box}, {u"喷雾", Shape::bottle}, {u"洗涤剂", Shape::bottle}, {u"机", Shape::gadget}, {u"方巾", Shape::scarf},
+            {u"围巾", Shape::scarf}, {u"袜", Shape::sock}};
+        for (const auto &[word, shape] : named)
+            if (name.contains(QStringView(word)))
+                return shape;
+    }
+    return shapeOf(trade, goods.value("class_id", 0));
+}
+
+const char *nameOf(Shape shape) {
+    static const char *const names[] = {"top", "trousers", "skirt", "shoe", "sock", "hat", "scarf", "belt", "bag",
+                                        "bottle", "box", "jar", "phone", "laptop", "earphones", "watch", "gadget"};
+    return names[int(shape)];
 }
 
 // The garment colours by id; other goods take a hue from their id.
@@ -159,14 +182,11 @@ QString keyOf(int firmId, const QString &goodsCode) {
     return QStringLiteral("goods/%1/%2.png").arg(firmId).arg(goodsCode.toLower());
 }
 
-QByteArray draw(Trade trade, const Json &goods, const QString &format, int size) {
-    QImage image(size, size, QImage::Format_RGB32);
-    const QColor colour = colourOf(goods);
-    image.fill(QColor::fromHsv(colour.hsvHue() < 0 ? 210 : colour.hsvHue(), 24, 246));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 100.0, size / 100.0);
-    QPainterPath shape = silhouette(shapeOf(trade, goods.value("class_id", 0)));
+namespace {
+
+// The silhouette in a 100 × 100 box at the painter's origin, in `colour`, with its shadow and label.
+void paintShape(QPainter &painter, Shape kind, const QColor &colour) {
+    QPainterPath shape = silhouette(kind);
     shape.setFillRule(Qt::WindingFill); // overlapping parts are one body
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 28)); // a soft shadow below
@@ -175,7 +195,6 @@ QByteArray draw(Trade trade, const Json &goods, const QString &format, int size)
     painter.setPen(QPen(colour.darker(140), 1.2));
     painter.drawPath(shape);
     // a screen or a label lighter than the body
-    const Shape kind = shapeOf(trade, goods.value("class_id", 0));
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour.lightness() > 160 ? colour.darker(115) : colour.lighter(150));
     if (kind == Shape::phone)
@@ -186,6 +205,29 @@ QByteArray draw(Trade trade, const Json &goods, const QString &format, int size)
         painter.drawRoundedRect(QRectF(35, 37, 30, 26), 7, 7);
     else if (kind == Shape::bottle || kind == Shape::jar || kind == Shape::box || kind == Shape::bag)
         painter.drawRoundedRect(QRectF(32, 48, 36, 18), 2, 2);
+}
+
+} // namespace
+
+QString shapeName(Trade trade, const Json &goods) { return QString::fromLatin1(nameOf(shapeOf(trade, goods))); }
+QString classShapeName(Trade trade, int classId) { return QString::fromLatin1(nameOf(shapeOf(trade, classId))); }
+
+void paintClass(QPainter &painter, Trade trade, int classId, const QRectF &box, const QColor &colour) {
+    painter.save();
+    painter.translate(box.topLeft());
+    painter.scale(box.width() / 100.0, box.height() / 100.0);
+    paintShape(painter, shapeOf(trade, classId), colour);
+    painter.restore();
+}
+
+QByteArray draw(Trade trade, const Json &goods, const QString &format, int size) {
+    QImage image(size, size, QImage::Format_RGB32);
+    const QColor colour = colourOf(goods);
+    image.fill(QColor::fromHsv(colour.hsvHue() < 0 ? 210 : colour.hsvHue(), 24, 246));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 100.0, size / 100.0);
+    paintShape(painter, shapeOf(trade, goods), colour);
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);

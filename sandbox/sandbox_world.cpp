@@ -54,6 +54,15 @@ SandboxWorld::SandboxWorld(const SandboxWorld &from, QObject *parent)
 
 SandboxWorld::~SandboxWorld() = default;
 
+sandbox_pictures::Trade SandboxWorld::trade() const {
+    switch (firm_) {
+    case Firm::food:
+    case Firm::household: return sandbox_pictures::Trade::food; // packaged goods too
+    case Firm::electronics: return sandbox_pictures::Trade::electronics;
+    default: return sandbox_pictures::Trade::garment;
+    }
+}
+
 void SandboxWorld::bind() {
     goods_.world_ = this;
     stock_.world_ = this;
@@ -103,15 +112,6 @@ namespace sandbox_world {
 
 const QString kLiveName = QStringLiteral("world");
 
-sandbox_pictures::Trade tradeOf(SandboxWorld::Firm firm) {
-    switch (firm) {
-    case SandboxWorld::Firm::food:
-    case SandboxWorld::Firm::household: return sandbox_pictures::Trade::food; // packaged goods too
-    case SandboxWorld::Firm::electronics: return sandbox_pictures::Trade::electronics;
-    default: return sandbox_pictures::Trade::garment;
-    }
-}
-
 bool showsPicture(const SandboxWorld::Json &goods, const std::string &name) {
     if (goods.value("photo", std::string()) == name)
         return true;
@@ -137,13 +137,13 @@ QByteArray pictureOf(SandboxServer &server, const QString &name) {
         for (const auto &g : world->goods().all()) {
             if (!showsPicture(g, wanted))
                 continue;
-            const QByteArray bytes = sandbox_pictures::draw(tradeOf(world->firm()), g, name.section(u'.', -1).toLower());
+            const QByteArray bytes = sandbox_pictures::draw(world->trade(), g, name.section(u'.', -1).toLower());
             QMutexLocker locked(&lock);
             drawn->insert(name, bytes);
             return bytes;
         }
         if (world->mall().names(name)) // banners, brochure backgrounds, the shop's picture
-            return sandboxMallPicture(name);
+            return sandboxMallPicture(name, world->trade(), world->mall().classOfPicture(name));
     }
     return {};
 }
@@ -292,10 +292,19 @@ void SandboxWorld::swapContents(SandboxWorld &other) {
 }
 
 std::vector<const SandboxWorld::Json *> SandboxWorld::goodsOfClass(int classId) const {
+    std::vector<const Json *> out;
+    forGoodsOfClass(classId, [&out](const Json &g) {
+        out.push_back(&g);
+        return true;
+    });
+    return out;
+}
+
+void SandboxWorld::forGoodsOfClass(int classId, const std::function<bool(const Json &)> &visit) const {
     QSet<int> classes;
     if (classId != 0) {
         if (findIn(goodsClasses, classId).is_null())
-            return {};
+            return;
         classes.insert(classId);
         // the tree is flat, parents first: one pass takes every descendant
         for (bool grew = true; grew;) {
@@ -305,11 +314,9 @@ std::vector<const SandboxWorld::Json *> SandboxWorld::goodsOfClass(int classId) 
                     grew = classes.insert(c.value("id", 0)) != classes.end();
         }
     }
-    std::vector<const Json *> out;
     for (const Json &g : goods_.all())
-        if (classId == 0 || classes.contains(g.value("class_id", 0)))
-            out.push_back(&g);
-    return out;
+        if ((classId == 0 || classes.contains(g.value("class_id", 0))) && !visit(g))
+            return;
 }
 
 SandboxWorld::Json SandboxWorld::goodsPageRow(const Json &g) const {

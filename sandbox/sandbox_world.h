@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -74,6 +75,8 @@ public:
     // The stock before the first bill: per SKU (and batch, and serial) in the spec's units.
     const SandboxStock &openingStock() const { return opening_; }
     Firm firm() const { return firm_; }
+    // How the firm's goods pictures are drawn.
+    sandbox_pictures::Trade trade() const;
 
     // Master data, each a JSON list in the shape its route answers.
     Json units = Json::array();
@@ -108,6 +111,8 @@ public:
     // The goods of a class and of every class under it, in catalogue order
     // (class 0: every goods; an unknown class: none).
     std::vector<const Json *> goodsOfClass(int classId) const;
+    // The same goods handed one by one, until `visit` gives false.
+    void forGoodsOfClass(int classId, const std::function<bool(const Json &)> &visit) const;
     // The row base/goods/page gives of a goods: id, code, name, unit name,
     // retail price of its default spec, stock in every warehouse, remark.
     Json goodsPageRow(const Json &goods) const;

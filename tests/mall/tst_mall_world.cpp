@@ -159,7 +159,7 @@ private Q_SLOTS:
         for (const QString &name : pictures) {
             QVERIFY2(mall.names(name), qPrintable(name));
             if (!name.startsWith(QLatin1String("firm/")))
-                QVERIFY2(!QImage::fromData(sandboxMallPicture(name)).isNull(), qPrintable(name));
+                QVERIFY2(!QImage::fromData(sandboxMallPicture(name, world->trade(), mall.classOfPicture(name))).isNull(), qPrintable(name));
         }
     }
 

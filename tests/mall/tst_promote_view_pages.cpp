@@ -1,4 +1,5 @@
 // The coupon, limited-time, reduction and special-price block editors on the garment shop, driven through the window.
+#include "clock/clock.h"
 #include "customers/screen_fixture.h"
 #include "entity/mall/limit_info_entity.h"
 #include "entity/mall/reach_info_entity.h"
@@ -222,6 +223,54 @@ private Q_SLOTS:
         QCOMPARE(custtest::js(custtest::bodyOf(h.sent("PUT", "mall/limit/widget_info").value(0))),
                  QStringLiteral(R"({"home_id":104,"id":2,"goods_cols":3,"goods_rows":2})"));
         QVERIFY(h.mall().block(kLimitBlock)->at("widget")["id"] == Json(2));
+    }
+
+    // The preview tells whether the picked scheme runs: by its own switch and
+    // its dates, whatever status the block's record held before.
+    void pickedSchemesState_data() {
+        QTest::addColumn<bool>("limit");    // the limited-time editor, else the special-price one
+        QTest::addColumn<int>("scheme");
+        QTest::addColumn<int>("held");      // the block record's status, -1 a new block
+        QTest::addColumn<QString>("state");
+        QTest::newRow("new block, running special") << false << 1 << -1 << "距结束";
+        QTest::newRow("new block, special ahead") << false << 2 << -1 << "距开始";
+        QTest::newRow("running block, stopped limit") << true << 2 << 1 << "已停用";
+        QTest::newRow("stopped block, running limit") << true << 4 << 0 << "距结束";
+    }
+    void pickedSchemesState() {
+        QFETCH(bool, limit);
+        QFETCH(int, scheme);
+        QFETCH(int, held);
+        QFETCH(QString, state);
+        EditorHost h;
+        const Kind kind = limit ? Kind::limit : Kind::special;
+        const QDate today = Clock::today();
+        Json &s = *h.mall().scheme(kind, scheme);
+        const bool ahead = !limit && scheme == 2;
+        s["begin_date"] = today.addDays(ahead ? 3 : -3).toString(Qt::ISODate).toStdString() + " 00:00:00";
+        s["end_date"] = today.addDays(ahead ? 9 : 3).toString(Qt::ISODate).toStdString() + " 23:59:59";
+        const QString name = QString::fromStdString(s["name"].get<std::string>());
+        InfoPageState *page = nullptr;
+        if (limit) {
+            MallLimitEntity settings;
+            settings.id = 4;
+            settings.status = held;
+            page = h.open(new LimitViewPage(settings, h.row(kLimitBlock)));
+        } else {
+            page = h.open(new SpecialViewPage(MallSpecialEntity{}, std::nullopt));
+        }
+        auto *promote = static_cast<PromoteViewPage *>(page);
+        drive::click(promote->tile());
+        ListSheet *sheet = EditorHost::sheet();
+        const int row = rowOfScheme(EditorHost::rows(sheet), name);
+        QVERIFY(row >= 0);
+        EditorHost::pickRow(sheet, row);
+        QVERIFY(waitFor([&] {
+            auto *shown = promote->preview()->findChild<MallPromoteWidget *>();
+            return shown && promote->tileText()->text().startsWith(name + QLatin1Char('\n')) && shown->stateText() == state;
+        }));
+        if (limit)
+            QCOMPARE(static_cast<LimitViewPage *>(page)->settings().status, Opt<int>(held)); // the record's own stays
     }
 
     // A failed list shows an empty sheet and is asked again; a refused save leaves the editor open; one save at a time.

@@ -1,9 +1,11 @@
 #include "books_http.h"
 #include "clock/clock.h"
 #include "support/test_registry.h"
+#include "sandbox_pictures.h"
 #include "world_costs.h"
 
 #include <QTest>
+#include <algorithm>
 
 namespace world_sense_test {
 
@@ -112,6 +114,40 @@ QStringList danglingReferences(const SandboxWorld &w, int limit = 20) {
     for (const int id : w.mall().goodsIds())
         if (!w.goods().find(id))
             note(QStringLiteral("the mall shows goods %1, which is not there").arg(id));
+    // Pictures show what they name: a garment goods what its name says, a
+    // banner or brochure goods of the class it links to.
+    if (w.trade() == sandbox_pictures::Trade::garment) {
+        static const std::pair<const char16_t *, const char *> said[] = {
+            {u"礼盒", "box"}, {u"T恤", "top"}, {u"衬衫", "top"}, {u"卫衣", "top"}, {u"Polo", "top"}, {u"裙", "skirt"}, {u"裤", "trousers"},
+            {u"鞋", "shoe"}, {u"靴", "shoe"}, {u"袜", "sock"}, {u"帽", "hat"}, {u"巾", "scarf"}, {u"腰带", "belt"},
+            {u"喷雾", "bottle"}, {u"洗涤剂", "bottle"}, {u"机", "gadget"}}; // the first word found decides
+        for (const Json &g : w.goods().all()) {
+            const QString name = QString::fromStdString(g.value("name", std::string()));
+            for (const auto &[word, shape] : said)
+                if (name.contains(QStringView(word))) {
+                    if (const QString drawn = sandbox_pictures::shapeName(w.trade(), g); drawn != QLatin1String(shape))
+                        note(QStringLiteral("%1 %2: its picture shows a %3").arg(g.value("id", 0)).arg(name, drawn));
+                    break;
+                }
+        }
+    }
+    for (const auto &b : w.mall().blocks)
+        for (const auto &img : b.value("widget", Json::object()).value("image_list", Json::array()))
+            if (img.value("link_type", Json()) == "goods_class" && !classes.contains(img.value("link_id", 0)))
+                note(QStringLiteral("a banner links to class %1, which is not there").arg(img.value("link_id", 0)));
+    for (const QString &picture : w.mall().pictures()) {
+        const int linked = w.mall().classOfPicture(picture);
+        if (!linked)
+            continue;
+        const QString shown = sandbox_pictures::classShapeName(w.trade(), linked);
+        const auto goods = w.goodsOfClass(linked);
+        if (std::none_of(goods.begin(), goods.end(), [&](const Json *g) { return sandbox_pictures::shapeName(w.trade(), *g) == shown; }))
+            note(QStringLiteral("%1 shows a %2, which no goods of class %3 is").arg(picture, shown).arg(linked));
+    }
+    if (w.firm() == SandboxWorld::Firm::garment)
+        for (const char *banner : {"banner-summer", "banner-denim", "banner-kids", "album-summer", "album-bottoms", "album-kids"})
+            if (!w.mall().classOfPicture(QStringLiteral("mall/10001/%1.png").arg(QLatin1String(banner))))
+                note(QStringLiteral("%1 links to no goods").arg(QLatin1String(banner)));
     return out.mid(0, limit);
 }
 

@@ -215,7 +215,7 @@ void PromoteViewPage::fillPreview() {
     }
     MallPromoteArgs args{.beginDate = schemeTextAt(settings_, "begin_date"),
                          .endDate = schemeTextAt(settings_, "end_date"),
-                         .status = schemeIntAt(settings_, "status", 0),
+                         .status = pickedStatus_.value_or(schemeIntAt(settings_, "status", 0)),
                          .name = schemeTextAt(settings_, "name"),
                          .columns = homeData_.goodsCols.value_or(2),
                          .rows = homeData_.goodsRows.value_or(1),
@@ -252,6 +252,9 @@ QWidget *PromoteViewPage::sheetRow(int index) const {
 void PromoteViewPage::take(const Json &scheme) {
     for (const char *key : {"id", "name", "begin_date", "end_date"})
         settings_[key] = scheme.contains(key) ? scheme[key] : Json();
+    // The record keeps its own status; the preview shows whether the picked
+    // scheme is on, or a running scheme would show as stopped.
+    pickedStatus_ = schemeIntAt(scheme, "status", 0);
     QTimer::singleShot(0, this, [this] { redraw(); });
 }
 

@@ -74,6 +74,7 @@ private:
 
     PromoteViewTable table_;
     nlohmann::ordered_json settings_;
+    std::optional<int> pickedStatus_; // the switch of the scheme picked here: what the preview shows
     std::optional<MallHomeData> block_;
     MallHomeData homeData_;
     QList<nlohmann::ordered_json> schemes_;
