@@ -80,7 +80,8 @@ void BM_OverallYearSandboxAlone(benchmark::State &state) {
                                  [](const SandboxRequest &r) { return r.path == QLatin1String("report/center/overall"); });
     if (it == sent.crend())
         return state.SkipWithError("the client sent no such request");
-    dispatchEach(state, *it);
+    const SandboxRequest request = *it; // each answer adds to the list it lies in
+    dispatchEach(state, request);
 }
 BENCHMARK(BM_OverallYearSandboxAlone)->Unit(benchmark::kMillisecond)->MinTime(1);
 
