@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -51,18 +52,38 @@ void BM_SaleYearByGoods(benchmark::State &state) {
 }
 BENCHMARK(BM_SaleYearByGoods)->Unit(benchmark::kMillisecond)->MinTime(1);
 
-void BM_OverallYearByDate(benchmark::State &state) {
-    if (!firm().ok)
-        return state.SkipWithError("no signed-in firm");
+OverallTotalArgs overallYear() {
     OverallTotalArgs a{.startTime = firm().yearStart(), .endTime = firm().yearEnd(), .showCash = true,
                        .showPur = true, .showSale = true};
     a.grouping.grpDate = true;
+    return a;
+}
+
+void BM_OverallYearByDate(benchmark::State &state) {
+    if (!firm().ok)
+        return state.SkipWithError("no signed-in firm");
+    const OverallTotalArgs a = overallYear();
     size_t rows = 0;
     for (auto _ : state)
         rows = size_t(QCoro::waitFor(ReportModel::overallTotal(a)).size());
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_OverallYearByDate)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+// Peer: the sandbox answering the request the client sent for it.
+void BM_OverallYearSandboxAlone(benchmark::State &state) {
+    if (!firm().ok)
+        return state.SkipWithError("no signed-in firm");
+    (void)QCoro::waitFor(ReportModel::overallTotal(overallYear()));
+    const QList<SandboxRequest> &sent = firm().server->requests();
+    const auto it = std::find_if(sent.crbegin(), sent.crend(),
+                                 [](const SandboxRequest &r) { return r.path == QLatin1String("report/center/overall"); });
+    if (it == sent.crend())
+        return state.SkipWithError("the client sent no such request");
+    const SandboxRequest request = *it; // each answer adds to the list it lies in
+    dispatchEach(state, request);
+}
+BENCHMARK(BM_OverallYearSandboxAlone)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 // Peer: the bill centre's first page of the same year.
 void BM_BillListPageOfTheYear(benchmark::State &state) {

@@ -1,6 +1,7 @@
 // The special-price editor at the selection limit: 1,000 goods of two specs in
-// 50 replies of 20, each decoded, its rows and inputs made and its cards laid
-// out; then every input typed, one goods removed, and the saved prices and the
+// 50 replies of 20, each decoded, its rows and inputs made and taken into the
+// page's own list, which builds the cards in sight, until the first paint; the
+// same with every card built and laid out; then every input typed, one goods removed, and the saved prices and the
 // body written. The peer lays out a QTableView over a QStandardItemModel of the
 // same 2,000 price cells.
 #include "network/base_entity.h"
@@ -69,13 +70,19 @@ const Replies &replies() {
     return r;
 }
 
-// One page from its bytes to cards laid out in a box; the rows kept in the page.
-void takePage(Page &page, int p) {
+// One page from its bytes to the rows kept in the page, their inputs made.
+QList<SpecialGoodsData> decodePage(Page &page, int p) {
     const Replies &r = replies();
     DecodedReply decoded = DecodedReply::decodeForRecords(r.bytes[p]);
     auto entity = BaseEntity<SpecialGoodsEntity>::generateOBJ(decoded);
-    const QList<SpecialGoodsData> rows = page.takePage(r.slices[p], entity && entity->data ? *entity->data : QList<SpecialGoodsData>{});
+    QList<SpecialGoodsData> rows = page.takePage(r.slices[p], entity && entity->data ? *entity->data : QList<SpecialGoodsData>{});
     page.dataList.append(rows);
+    return rows;
+}
+
+// One page from its bytes to cards laid out in a box.
+void takePage(Page &page, int p) {
+    const QList<SpecialGoodsData> rows = decodePage(page, p);
     QWidget box;
     box.resize(480, kPage * 130);
     auto *l = new QVBoxLayout(&box);
@@ -98,7 +105,32 @@ std::unique_ptr<Page> fullPage() {
 
 } // namespace
 
-// Each iteration: the 50 pages, one after the other (the per-page figure is the time / 50).
+// What the user waits for: each reply taken into the shown page as its list
+// hears of it, the events each reply's turn of the loop would send sent, and
+// the page painted. The list builds only the cards in sight.
+static void BM_FiftyPagesIntoList(benchmark::State &state) {
+    QImage shot(480, 800, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        Page page;
+        page.resize(shot.size());
+        page.show();
+        QCoreApplication::sendPostedEvents();
+        for (int p = 0; p < replies().slices.size(); ++p) {
+            decodePage(page, p);
+            page.listProvider->count = page.rowCount();
+            page.listProvider->refresh();
+            QCoreApplication::sendPostedEvents();
+        }
+        page.render(&shot);
+        const qsizetype built = page.rowViews().size();
+        if (page.priceInputs().size() != 2 * kGoods || built == 0 || built >= kGoods)
+            state.SkipWithError("cards not in sight");
+        state.counters["cards"] = double(built);
+    }
+}
+BENCHMARK(BM_FiftyPagesIntoList)->Unit(benchmark::kMillisecond);
+
+// Each iteration: the 50 pages, one after the other, every card built (the per-page figure is the time / 50).
 static void BM_FiftyPagesToCards(benchmark::State &state) {
     for (auto _ : state) {
         Page page;

@@ -305,6 +305,19 @@ void addType(Overall &o, int typeId, const SandboxReportRow &g) {
     }
 }
 
+// "yyyy-MM-dd", maybe a time after it, of a day every month has: its text orders as
+// the day does, so it needs no reading.
+bool plainDay(const QString &text) {
+    if (text.size() < 10 || (text.size() > 10 && text[10].isDigit()) || text[4] != u'-' || text[7] != u'-')
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!text[i].isDigit() || text[i].unicode() > u'9')
+            return false;
+    const int month = (text[5].unicode() - u'0') * 10 + (text[6].unicode() - u'0');
+    const int day = (text[8].unicode() - u'0') * 10 + (text[9].unicode() - u'0');
+    return text[0] != u'0' && month >= 1 && month <= 12 && day >= 1 && day <= 28;
+}
+
 SandboxReply overallTotal(const SandboxRequest &r, const SandboxWorld &world) {
     auto read = SandboxReportQuery::read(r, {.group = Group::none, .pageSize = 50}, {QStringLiteral("status"), QStringLiteral("type_id")});
     if (auto *bad = std::get_if<QString>(&read))
@@ -360,34 +373,57 @@ SandboxReply overallTotal(const SandboxRequest &r, const SandboxWorld &world) {
         // The money the posted bills moved, grouped by what a bill names; goods-level groups as none.
         const QMap<int, Json> &stored = world.bills().stored();
         static const Json none;
+        // A year holds hundreds of thousands of moves: the bill is looked up only
+        // when a filter or group reads it, and days are compared as their ISO texts.
+        const QString startText = q.start.isValid() ? q.start.toString(Qt::ISODate) : QString();
+        const QString endText = q.end.isValid() ? q.end.toString(Qt::ISODate) : QString();
+        bool readsBill = f.status || !q.shops.isEmpty() || !q.staff.isEmpty() || !q.partners.isEmpty() || !q.whses.isEmpty();
+        bool readsDay = false;
+        for (const Dimension &dim : d) {
+            readsDay = readsDay || dim.group == Group::day;
+            readsBill = readsBill || dim.group == Group::shop || dim.group == Group::whse || dim.group == Group::partner
+                        || dim.group == Group::staff;
+        }
         for (const SandboxMoneyMove &m : world.money().moves()) {
             const int direction = SandboxMoney::direction(m.typeId);
-            const QDate day = QDate::fromString(m.date, Qt::ISODate);
-            if (!direction || (q.start.isValid() && day < q.start) || (q.end.isValid() && day > q.end))
+            if (!direction)
                 continue;
+            // a plain day orders as its text; any other text is read as a date
+            QDate day;
+            if (readsDay || ((!startText.isEmpty() || !endText.isEmpty()) && !plainDay(m.date))) {
+                day = QDate::fromString(m.date, Qt::ISODate);
+                if ((q.start.isValid() && day < q.start) || (q.end.isValid() && day > q.end))
+                    continue;
+            } else if ((!startText.isEmpty() && QStringView(m.date).left(10) < startText)
+                       || (!endText.isEmpty() && QStringView(m.date).left(10) > endText)) {
+                continue;
+            }
             if (!f.typeList.isEmpty() && !f.typeList.contains(m.typeId))
-                continue;
-            // read in place: a copy of every bill of the year was most of the time
-            const auto found = stored.constFind(m.billId);
-            const Json &bill = found == stored.constEnd() ? none : *found;
-            if (f.status && intOf(bill, "status") != *f.status)
-                continue;
-            const auto takes = [](const QList<int> &ids, int id) { return ids.isEmpty() || ids.contains(id); };
-            if (!takes(q.shops, intOf(bill, "shop_id")) || !takes(q.staff, intOf(bill, "owner_id"))
-                || !takes(q.partners, intOf(bill, "tp_id")) || !takes(q.whses, intOf(bill, "whse_id")))
                 continue;
             if (!q.goods.isEmpty() || !q.classes.isEmpty())
                 continue; // money holds no goods
             if (q.bills && !q.bills->contains(m.billId))
                 continue;
+            // read in place: a copy of every bill of the year was most of the time
+            const Json *bill = &none;
+            if (readsBill) {
+                const auto found = stored.constFind(m.billId);
+                bill = found == stored.constEnd() ? &none : &*found;
+            }
+            if (f.status && intOf(*bill, "status") != *f.status)
+                continue;
+            const auto takes = [bill](const QList<int> &ids, const char *key) { return ids.isEmpty() || ids.contains(intOf(*bill, key)); };
+            if (!takes(q.shops, "shop_id") || !takes(q.staff, "owner_id") || !takes(q.partners, "tp_id")
+                || !takes(q.whses, "whse_id"))
+                continue;
             QList<int> key;
             for (const Dimension &dim : d) {
                 switch (dim.group) {
                 case Group::day: key << int(day.toJulianDay()); break;
-                case Group::shop: key << intOf(bill, "shop_id"); break;
-                case Group::whse: key << intOf(bill, "whse_id"); break;
-                case Group::partner: key << intOf(bill, "tp_id"); break;
-                case Group::staff: key << intOf(bill, "owner_id"); break;
+                case Group::shop: key << intOf(*bill, "shop_id"); break;
+                case Group::whse: key << intOf(*bill, "whse_id"); break;
+                case Group::partner: key << intOf(*bill, "tp_id"); break;
+                case Group::staff: key << intOf(*bill, "owner_id"); break;
                 default: key << 0; break;
                 }
             }

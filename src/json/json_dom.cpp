@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <simdjson.h>
 
 namespace kelvo {
@@ -18,21 +19,56 @@ const simdjson::dom::document *docOf(const void *doc) { return static_cast<const
 // The closing bracket of the array or object at `t`.
 std::size_t closingOf(const tape_ref &t) { return t.matching_brace_index() - 1; }
 
+// A key's length and first bytes: most keys of an object differ in them, so a
+// repeated key is looked for without comparing texts.
+std::uint64_t keyTag(std::string_view key) {
+    std::uint64_t tag = std::uint64_t(std::min<std::size_t>(key.size(), 255)) << 56;
+    for (std::size_t i = 0; i < std::min<std::size_t>(key.size(), 7); ++i)
+        tag |= std::uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
+    return tag;
+}
+
 Json treeOf(const simdjson::dom::document *doc, std::size_t index) {
     const tape_ref t(doc, index);
     switch (t.tape_ref_type()) {
     case tape_type::START_ARRAY: {
         Json out = Json::array();
+        auto &items = out.get_ref<Json::array_t &>();
+        items.reserve(t.scope_count()); // saturates on a long array: a hint only
         const std::size_t end = closingOf(t);
         for (std::size_t i = index + 1; i < end; i = tape_ref(doc, i).after_element())
-            out.push_back(treeOf(doc, i));
+            items.push_back(treeOf(doc, i));
         return out;
     }
     case tape_type::START_OBJECT: {
         Json out = Json::object();
+        auto &members = out.get_ref<Json::object_t &>();
+        const std::size_t count = t.scope_count();
+        // as nlohmann's operator[]: a repeated key keeps its first place and takes the last value
+        constexpr std::size_t kTagged = 64;
+        if (count > kTagged) {
+            const std::size_t end = closingOf(t);
+            for (std::size_t i = index + 1; i < end; i = tape_ref(doc, i + 1).after_element())
+                out[std::string(tape_ref(doc, i).get_string_view())] = treeOf(doc, i + 1);
+            return out;
+        }
+        members.reserve(count);
+        std::uint64_t tags[kTagged];
         const std::size_t end = closingOf(t);
-        for (std::size_t i = index + 1; i < end; i = tape_ref(doc, i + 1).after_element())
-            out[std::string(tape_ref(doc, i).get_string_view())] = treeOf(doc, i + 1); // as nlohmann: last value wins
+        for (std::size_t i = index + 1; i < end; i = tape_ref(doc, i + 1).after_element()) {
+            const std::string_view key = tape_ref(doc, i).get_string_view();
+            const std::uint64_t tag = keyTag(key);
+            std::size_t at = 0;
+            while (at < members.size() && ((at < kTagged && tags[at] != tag) || members.begin()[std::ptrdiff_t(at)].first != key))
+                ++at;
+            if (at < members.size()) {
+                members.begin()[std::ptrdiff_t(at)].second = treeOf(doc, i + 1);
+            } else {
+                if (members.size() < kTagged)
+                    tags[members.size()] = tag;
+                members.emplace_back(std::string(key), treeOf(doc, i + 1));
+            }
+        }
         return out;
     }
     case tape_type::STRING: return Json(std::string(t.get_string_view()));

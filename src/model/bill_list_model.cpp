@@ -108,7 +108,7 @@ void BillListModel::syncRows_() const {
         return;
     // Rows are large and a long list lies out of the cache: the members written
     // are asked for some rows ahead, so that the waits of many rows overlap.
-    constexpr qsizetype kAhead = 16;
+    constexpr qsizetype kAhead = 40;
     BillListData *const all = rows_.data();
     const qsizetype count = rows_.size();
     for (qsizetype i = 0; i < count; ++i) {

@@ -190,6 +190,16 @@ private Q_SLOTS:
         };
         for (const auto &[name, json] : rows)
             QTest::newRow(name) << QByteArray(json);
+        // keys alike in their length and first bytes, repeated; objects past the keys looked up quickly
+        QTest::newRow("repeated long keys alike at the start")
+            << QByteArray("{\"abcdefgh1\": 1, \"abcdefgh2\": 2, \"abcdefgh1\": 3, \"abcdefg\": 4, \"abcdefgh2\": [5]}");
+        for (int members : {64, 65, 200}) {
+            QByteArray json = "{";
+            for (int i = 0; i < members; ++i)
+                json += "\"k" + QByteArray::number(i % (members - 3)) + "\": " + QByteArray::number(i) + ", ";
+            json += "\"last\": true}";
+            QTest::newRow(qPrintable(QStringLiteral("%1 members, three repeated").arg(members))) << json;
+        }
     }
 
     void bothViewsAgree() {

@@ -2,6 +2,7 @@
 #include "clock/clock.h"
 #include "model/report_model.h"
 #include "report_centre_fixture.h"
+#include "sandbox_bills.h"
 #include "sandbox_books.h"
 #include "sandbox_money.h"
 #include "support/test_registry.h"
@@ -270,6 +271,65 @@ private Q_SLOTS:
         const ReportOverallTotalData &was = before.isEmpty() ? none : before.first();
         QVERIFY(near(after.first().saleTotal.value_or(0) - was.saleTotal.value_or(0), 90.0));
         QVERIFY(near(after.first().saleRoundTotal.value_or(0) - was.saleRoundTotal.value_or(0), 10.0));
+    }
+
+    // The money received is that of the bills the filter and the days take, with
+    // or without the bill or day read by a group.
+    void overallCashFollowsTheFilter_data() {
+        QTest::addColumn<bool>("byPartner");
+        QTest::addColumn<bool>("grpDate");
+        QTest::addColumn<int>("days");
+        QTest::newRow("a month, one row") << false << false << 30;
+        QTest::newRow("a month by day") << false << true << 30;
+        QTest::newRow("one partner's month") << true << false << 30;
+        QTest::newRow("one partner's quarter by day") << true << true << 90;
+    }
+    void overallCashFollowsTheFilter() {
+        QFETCH(bool, byPartner);
+        QFETCH(bool, grpDate);
+        QFETCH(int, days);
+        const QDate from = today_.addDays(-days);
+        const QMap<int, nlohmann::ordered_json> &bills = SandboxBills::of(sb().server()).stored();
+        const auto partnerOf = [&bills](int billId) {
+            const auto it = bills.constFind(billId);
+            if (it == bills.constEnd())
+                return 0;
+            const auto tp = it->find("tp_id");
+            return tp != it->end() && tp->is_number() ? tp->get<int>() : 0;
+        };
+        const QList<SandboxMoneyMove> &moves = SandboxMoney::of(sb().server()).moves();
+        // the partner of the most moves: one with money both in and out of the days
+        QHash<int, int> counts;
+        for (const SandboxMoneyMove &m : moves)
+            counts[partnerOf(m.billId)] += 1;
+        int partner = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.key() != 0 && (partner == 0 || it.value() > counts.value(partner)))
+                partner = it.key();
+        QVERIFY(partner != 0);
+        double moved = 0, movedOutside = 0;
+        for (const SandboxMoneyMove &m : moves) {
+            if (SandboxMoney::direction(m.typeId) <= 0 || (byPartner && partnerOf(m.billId) != partner))
+                continue;
+            const QDate day = QDate::fromString(m.date, Qt::ISODate);
+            (day >= from && day <= today_ ? moved : movedOutside) += m.money;
+        }
+        QVERIFY(moved > 0);
+        QVERIFY(movedOutside > 0);
+
+        OverallTotalArgs args{.pageSize = 500, .startTime = dayStart(from), .endTime = dayEnd(today_), .showCash = true};
+        args.grouping.grpDate = grpDate;
+        if (byPartner) {
+            TpData tp;
+            tp.id = partner;
+            args.filter.tp = tp;
+        }
+        const QList<ReportOverallTotalData> rows = QCoro::waitFor(ReportModel::overallTotal(args));
+        QVERIFY(!rows.isEmpty());
+        double receipts = 0;
+        for (const auto &r : rows)
+            receipts += r.receiptTotal.value_or(0);
+        QVERIFY2(near(receipts, moved), qPrintable(QString("%1 %2").arg(receipts).arg(moved)));
     }
 
     // A discounted purchase or sale posted now moves today's amount by what
