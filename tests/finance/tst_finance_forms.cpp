@@ -165,6 +165,49 @@ private Q_SLOTS:
         QVERIFY(form->shopMenu()->labelText().contains("中山路店"));
     }
 
+    // A sale posted over HTTP shows after F5 pressed in the grid; one posted through the
+    // bill model shows at once: the headline and 主营业务收入 are the books' new figures.
+    void followsTheBooks_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("F5") << true;
+        QTest::newRow("posted sale") << false;
+    }
+    void followsTheBooks() {
+        QFETCH(bool, byKey);
+        FinanceForm *form = openFinance("利润表");
+        QVERIFY(form);
+        FinanceModel *m = form->model();
+        const auto shownSales = [&] {
+            const int row = rowOf(form->leftController(), "6001");
+            return row < 0 ? QString() : reportc::cellText(form->leftController(), row, "total");
+        };
+        const QString before = shownSales();
+        QVERIFY(!before.isEmpty());
+        const qsizetype asked = requestsOf(sb(), "report/finance/total").size();
+        if (byKey) {
+            QVERIFY(postCashSale(sb().server(), 4321) > 0);
+            // the service alone knows of it until F5
+            QCOMPARE(requestsOf(sb(), "report/finance/total").size(), asked);
+            const QPoint cell = ReportHost::cellCenter(form->leftGrid(), rowOf(form->leftController(), "6001"), "subject_name");
+            QVERIFY(cell.x() >= 0);
+            drive::click(form->leftGrid()->grid(), Qt::LeftButton, {}, cell);
+            QVERIFY(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        } else {
+            QVERIFY(billform::postedSale(sb()) > 0);
+        }
+        FinanceModel books;
+        QCoro::waitFor(books.getFinanceTotal({.startTime = m->startTime, .endTime = m->endTime, .shopId = 0}));
+        const FinanceTotalData *sales = subjectIn(books.incomeList, "6001");
+        QVERIFY(sales);
+        const QString after = roundToTotal(sales->total.value_or(0));
+        QVERIFY(after != before);
+        QTRY_COMPARE_WITH_TIMEOUT(shownSales(), after, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(drive::shows(form->headline(), roundToTotal(books.profit)), 20000);
+        QVERIFY(ReportHost::waitIdle(form->rightController()));
+        QCOMPARE(form->rightController()->rows().size(), books.expenseList.size());
+    }
+
     // The caption "时间：" opens the periods as the menu button does; a period chosen there asks again.
     void periodCaptionOpensThePeriods() {
         FinanceForm *form = openFinance("利润表");

@@ -59,6 +59,19 @@ ReportFrame::ReportFrame(const QString &title, const QString &description, QWidg
     root_ = baseListColumn(this);
     head_ = baseListHead(title, description);
     root_->addLayout(head_);
+    follow();
+}
+
+ReportFrame::ReportFrame(const QString &title, OwnHead, QWidget *parent)
+    : QWidget(parent), title_(title), ctrl_(new FormGridController(this)) {
+    root_ = baseListColumn(this);
+    head_ = new QHBoxLayout;
+    head_->setSpacing(10);
+    root_->addLayout(head_);
+    follow();
+}
+
+void ReportFrame::follow() {
     QPointer<ReportFrame> self(this);
     report_frame::BillEvents::inst().add(this, [self] {
         if (!self)
@@ -70,7 +83,7 @@ ReportFrame::ReportFrame(const QString &title, const QString &description, QWidg
     });
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WindowShortcut); // a hidden tab's frame is not asked
-    connect(f5, &QShortcut::activated, this, &ReportFrame::reload);
+    connect(f5, &QShortcut::activated, this, [this] { reload(); });
 }
 
 void ReportFrame::addToHead(QWidget *w, Qt::Alignment align) { head_->addWidget(w, 0, align); }
@@ -115,7 +128,7 @@ void ReportFrame::build(ReportFrameArgs args) {
         args_.exportName = title_;
     ctrl_->setExportName(args_.exportName);
     head_->addWidget(new PrintReportButton(
-        {.controller = ctrl_, .title = args_.exportName, .subtitlesBuilder = args_.subtitles}));
+        {.controller = ctrl_, .title = args_.exportName, .subtitlesBuilder = args_.subtitles, .rowsBuilder = args_.printRows}));
     QPointer<ReportFrame> self(this);
     grid_ = new FormGrid({.columns = args_.columns,
                           .mode = MosraGridMode::select,
@@ -144,7 +157,7 @@ void ReportFrame::build(ReportFrameArgs args) {
                                   fitFigures(self->grid_, self->args_.wholeFields);
                               }},
                          this);
-    root_->addWidget(grid_, 1);
+    (args_.place ? args_.place : root_)->addWidget(grid_, 1);
 }
 
 void ReportFrame::reload() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QHBoxLayout;
 class SelectStockMenu;
 class QLayout;
@@ -31,6 +32,10 @@ struct ReportFrameArgs {
     std::function<void(const MosraRowPtr &)> onOpenRow{};
     // Header lines of the print, read at the press.
     std::function<QStringList()> subtitles{};
+    // The rows the print takes instead of the grid's, read at the press.
+    std::function<QList<MosraRowPtr>()> printRows{};
+    // Where the grid goes when not under the head (a screen of more than one grid).
+    QBoxLayout *place = nullptr;
 };
 
 // The one frame of the report and stock lists: the title over its hint with
@@ -49,8 +54,9 @@ public:
     FormGridController *controller() const { return ctrl_; }
     const QString &title() const { return title_; }
 
-    // Reloads the result from its first page.
-    void reload();
+    // Reloads the result from its first page; a screen whose result comes
+    // from one query of its own asks it again here.
+    virtual void reload();
     // Widens each figure column of the grid (and those of `wholeFields`) until
     // its widest text, the total's too, shows whole; for grids outside a frame as well.
     static void fitFigures(FormGrid *grid, const QStringList &wholeFields = {});
@@ -59,6 +65,11 @@ public:
     QCoro::Task<> exportExcel(QString fileName, QList<QVariantList> lead = {});
 
 protected:
+    struct OwnHead {};
+    // A frame whose screen lays out its head itself, title included.
+    ReportFrame(const QString &title, OwnHead, QWidget *parent = nullptr);
+    QHBoxLayout *head() const { return head_; }
+
     // The screen's filters, left to right, before the print button.
     void addToHead(QWidget *w, Qt::Alignment align = {});
     void addToHead(QLayout *l);
@@ -85,6 +96,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void follow();
     QCoro::Task<QList<FormRecord>> loadWhole();
     QCoro::Task<QList<FormRecord>> loadPaged(int page, int size);
     void showWhole();

@@ -1,6 +1,5 @@
 #include "forms/report/finance/finance_form.h"
 
-#include "forms/base/master_list_parts.h"
 #include "forms/report/finance/finance_columns.h"
 #include "forms/report/report_frame.h"
 #include "forms/report/finance/finance_detail_form.h"
@@ -65,27 +64,23 @@ void fill(QWidget *slot, QWidget *child) {
 using namespace finance_form;
 
 FinanceForm::FinanceForm(QString title, RouteArgs moduleArgs, QWidget *parent)
-    : QWidget(parent), title_(std::move(title)), moduleArgs_(std::move(moduleArgs)), tabCols_(financeColumns()),
-      gridCtrl1_(new FormGridController(this)), gridCtrl2_(new FormGridController(this)),
-      model_(new FinanceModel(this)), start_(TimeUtils::dayStart(Clock::now().addDays(-365))),
-      end_(TimeUtils::dayEnd()), shops_{allShops()} {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(10, 10, 10, 10);
-    root->setSpacing(10);
-    master_lists::paintGround(this);
+    : ReportFrame(title, OwnHead{}, parent), title_(std::move(title)), moduleArgs_(std::move(moduleArgs)),
+      tabCols_(financeColumns()), gridCtrl2_(new FormGridController(this)), model_(new FinanceModel(this)),
+      start_(TimeUtils::dayStart(Clock::now().addDays(-365))), end_(TimeUtils::dayEnd()), shops_{allShops()} {
+    column()->setContentsMargins(10, 10, 10, 10);
+    column()->setSpacing(10);
     QPointer<FinanceForm> self(this);
 
-    head_ = new QHBoxLayout;
-    head_->setSpacing(10);
+    QHBoxLayout *row = head();
     auto *heading = textView(title_, TST::headline());
     heading->setObjectName(QStringLiteral("heading"));
-    head_->addWidget(heading, 0, Qt::AlignVCenter);
-    head_->addSpacing(20);
-    headlineSlot_ = slot(head_);
-    head_->addStretch(1);
-    head_->addWidget(textView(QStringLiteral("店铺：  "), TST::body()), 0, Qt::AlignVCenter);
-    shopSlot_ = slot(head_);
-    head_->addSpacing(10);
+    row->addWidget(heading, 0, Qt::AlignVCenter);
+    row->addSpacing(20);
+    headlineSlot_ = slot(row);
+    row->addStretch(1);
+    row->addWidget(textView(QStringLiteral("店铺：  "), TST::body()), 0, Qt::AlignVCenter);
+    shopSlot_ = slot(row);
+    row->addSpacing(10);
     // The caption opens the periods as the menu button does.
     auto *period = new TapBox(textView(QStringLiteral("时间："), TST::body()), {.onPressed =
                                                                                    [self] {
@@ -94,7 +89,7 @@ FinanceForm::FinanceForm(QString title, RouteArgs moduleArgs, QWidget *parent)
                                                                                    },
                                                                                .fill = false});
     period->setObjectName(QStringLiteral("periodCaption"));
-    head_->addWidget(period, 0, Qt::AlignVCenter);
+    row->addWidget(period, 0, Qt::AlignVCenter);
     dates_ = new DateScopeCombo({.begin = start_,
                                  .end = end_,
                                  .count = 6,
@@ -104,52 +99,19 @@ FinanceForm::FinanceForm(QString title, RouteArgs moduleArgs, QWidget *parent)
                                              return;
                                          self->start_ = s;
                                          self->end_ = e;
-                                         auto querying = self->query();
-                                         Q_UNUSED(querying);
+                                         self->reload();
                                      }});
-    head_->addWidget(dates_);
-    head_->addSpacing(10);
-    head_->addWidget(new PrintReportButton({.controller = gridCtrl1_,
-                                            .title = title_,
-                                            .rowsBuilder = [self] { return self ? self->printRows() : QList<MosraRowPtr>(); }}));
-    root->addLayout(head_);
+    row->addWidget(dates_);
+    row->addSpacing(10);
     rebuildHeadline();
     rebuildShopMenu();
 
     auto *body = new QHBoxLayout;
     body->setSpacing(10);
-    const auto gridFor = [&](FormGridController *ctrl, bool left) {
-        return new FormGrid({.columns = tabCols_,
-                             .mode = MosraGridMode::select,
-                             .controller = ctrl,
-                             .loadData = [self, left](int page, int) -> QCoro::Task<QList<FormRecord>> {
-                                 // the whole list is the first page
-                                 if (!self || page > 1)
-                                     co_return QList<FormRecord>();
-                                 co_return self->recordsOf(left);
-                             },
-                             .pageSize = kPageSize,
-                             .actions = {ActionColumn::number},
-                             .showSum = true,
-                             .saveConfigKey = left ? QStringLiteral("finance_form_in") : QStringLiteral("finance_form_out"),
-                             .onRowDoubleTap =
-                                 [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-                                     if (self)
-                                         self->openRow(row);
-                                 },
-                             .onRefreshed =
-                                 [self, left] {
-                                     if (self)
-                                         ReportFrame::fitFigures(left ? self->grid1_ : self->grid2_);
-                                 }},
-                            this);
-    };
     auto *leftColumn = new QVBoxLayout;
     auto *leftHeading = textView(isProfit() ? QStringLiteral("收入明细") : QStringLiteral("资产明细"), TST::title());
     leftHeading->setObjectName(QStringLiteral("leftHeading"));
     leftColumn->addWidget(leftHeading);
-    grid1_ = gridFor(gridCtrl1_, true);
-    leftColumn->addWidget(grid1_, 1);
     auto *leftBox = new QWidget;
     leftBox->setFixedWidth(500);
     leftBox->setLayout(leftColumn);
@@ -159,13 +121,53 @@ FinanceForm::FinanceForm(QString title, RouteArgs moduleArgs, QWidget *parent)
     auto *rightHeading = textView(isProfit() ? QStringLiteral("支出明细") : QStringLiteral("负债明细"), TST::title());
     rightHeading->setObjectName(QStringLiteral("rightHeading"));
     rightColumn->addWidget(rightHeading);
-    grid2_ = gridFor(gridCtrl2_, false);
+    const auto open = [self](const MosraRowPtr &row) {
+        if (self)
+            self->openRow(row);
+    };
+    grid2_ = new FormGrid({.columns = tabCols_,
+                           .mode = MosraGridMode::select,
+                           .controller = gridCtrl2_,
+                           .loadData = [self](int page, int) -> QCoro::Task<QList<FormRecord>> {
+                               // the whole list is the first page
+                               if (!self || page > 1)
+                                   co_return QList<FormRecord>();
+                               co_return self->recordsOf(false);
+                           },
+                           .pageSize = kPageSize,
+                           .actions = {ActionColumn::number},
+                           .showSum = true,
+                           .saveConfigKey = QStringLiteral("finance_form_out"),
+                           .onRowDoubleTap = [open](const MosraRowPtr &row, int, const MosraColumnPtr &) { open(row); },
+                           .onRefreshed =
+                               [self] {
+                                   if (self)
+                                       ReportFrame::fitFigures(self->grid2_);
+                               }},
+                          this);
     rightColumn->addWidget(grid2_, 1);
     body->addLayout(rightColumn, 1);
-    root->addLayout(body, 1);
+    column()->addLayout(body, 1);
+    build({.columns = tabCols_,
+           .query = pagesOf(this, &FinanceForm::leftPage),
+           .layoutKey = QStringLiteral("finance_form_in"),
+           .pageSize = kPageSize,
+           .onOpenRow = open,
+           .printRows = [self] { return self ? self->printRows() : QList<MosraRowPtr>(); },
+           .place = leftColumn});
 
     auto starting = start();
     Q_UNUSED(starting);
+}
+
+QCoro::Task<QList<FormRecord>> FinanceForm::leftPage(int page, int) {
+    // the whole list is the first page
+    co_return page > 1 ? QList<FormRecord>() : recordsOf(true);
+}
+
+void FinanceForm::reload() {
+    auto querying = query();
+    Q_UNUSED(querying);
 }
 
 int FinanceForm::chosenShopId() const {
@@ -192,8 +194,7 @@ void FinanceForm::rebuildShopMenu() {
                                         if (!self)
                                             return;
                                         self->shopIndex_ = i;
-                                        auto querying = self->query();
-                                        Q_UNUSED(querying);
+                                        self->reload();
                                     }});
     shopMenu_->setObjectName(QStringLiteral("shopMenu"));
     fill(shopSlot_, shopMenu_);
@@ -230,9 +231,8 @@ QCoro::Task<> FinanceForm::query() {
         rebuildShopMenu();
     }
     rebuildHeadline();
-    auto left = gridCtrl1_->buildGridData(true);
+    ReportFrame::reload();
     auto right = gridCtrl2_->buildGridData(true);
-    co_await left;
     co_await right;
 }
 
@@ -276,14 +276,14 @@ QList<MosraRowPtr> FinanceForm::printRows() const {
         r["subject_name"] = name.toStdString();
         if (total)
             r["total"] = *total;
-        out.append(gridCtrl1_->buildRow(r, ++number));
+        out.append(controller()->buildRow(r, ++number));
     };
     const auto addGrid = [&](FormGridController *ctrl) {
         for (const MosraRowPtr &row : ctrl->rows())
             out.append(row);
     };
     add(profit ? QStringLiteral("收入") : QStringLiteral("资产"), std::nullopt);
-    addGrid(gridCtrl1_);
+    addGrid(controller());
     add(QStringLiteral("合计"), profit ? model_->incomeTotal : model_->assetTotal);
     add(QString(), std::nullopt);
     add(profit ? QStringLiteral("支出") : QStringLiteral("负债"), std::nullopt);
