@@ -1,5 +1,6 @@
 #include "cust_report_fixture.h"
 #include "clock/clock.h"
+#include "finance/finance_fixture.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
 #include "util/pub_function.h"
@@ -108,6 +109,48 @@ private Q_SLOTS:
         QVERIFY2(std::abs(qty - row.qty.value_or(0)) < 1e-6, qPrintable(QString::number(qty)));
         QVERIFY2(std::abs(total - row.total.value_or(0)) < 0.05, qPrintable(QString::number(total)));
         QCOMPARE(form->gridController()->rows().size(), qsizetype(customerSums(sb(), kInfoYear, c.value("id", 0)).bills.size()));
+    }
+
+    // A sale posted over HTTP shows after F5 pressed in the grid; one posted through the bill
+    // model shows at once: 销售总额 is the books' new figure and the grid lists the new bill.
+    void followsTheBooks_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("F5") << true;
+        QTest::newRow("posted sale") << false;
+    }
+    void followsTheBooks() {
+        QFETCH(bool, byKey);
+        const Json &c = sijiqing();
+        const int tpId = c.value("id", 0);
+        CustTotalInfoForm *form = open(c);
+        QVERIFY(form);
+        const auto shownTotal = [&] {
+            auto *t = form->findChild<SuperRichText *>(QStringLiteral("销售总额"));
+            return t ? t->text() : QString();
+        };
+        const QString before = shownTotal();
+        const qsizetype asked = requestsOf(sb(), kCustHistory).size();
+        if (byKey) {
+            QVERIFY(financetest::postCashBill(sb().server(), 4, tpId, 4321, 1, QStringLiteral("1001"), Clock::today()) > 0);
+            QCOMPARE(requestsOf(sb(), kCustHistory).size(), asked);
+            const QPoint cell = CustReportHost::cellCenter(form->grid(), 0, "tp_name");
+            QVERIFY(cell.x() >= 0);
+            drive::click(form->grid()->grid(), Qt::LeftButton, {}, cell);
+            QVERIFY(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        } else {
+            QVERIFY(billform::postedSale(sb()) > 0);
+        }
+        CustTotalModel books;
+        const auto info = QCoro::waitFor(books.getCustSaleInfo(tpId, kFrom, kTo));
+        QVERIFY(info);
+        const QString after = QStringLiteral("┋") + roundToTotal(std::optional<double>(info->saleTotal.value_or(0))) +
+                              QStringLiteral("┋\n销售总额");
+        QVERIFY(after != before);
+        QTRY_COMPARE_WITH_TIMEOUT(shownTotal(), after, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsOf(sb(), kCustHistory).size() > asked && !form->gridController()->isLoading(), 20000);
+        QVERIFY(CustReportHost::loadAll(form->grid()));
+        QCOMPARE(form->gridController()->rows().size(), qsizetype(customerSums(sb(), kInfoYear, tpId).bills.size()));
     }
 
     // Without a phone only the name; without a photo the placeholder, which a click leaves as it is.

@@ -12,25 +12,33 @@
 #include <QVBoxLayout>
 
 CustTotalInfoForm::CustTotalInfoForm(CustTotalInfoFormArgs args, QWidget *parent)
-    : QWidget(parent), args_(std::move(args)), gridCtrl_(new FormGridController(this)) {
-    fillBackground(this, ThemeColor::scaffoldBackground());
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(10, 10, 10, 0);
-    root->setSpacing(10);
+    : ReportFrame(args.name.value_or(QString()) + QStringLiteral("销售详情"), OwnHead{}, parent),
+      args_(std::move(args)) {
+    column()->setSpacing(10);
     const report_form::DetailHead head = report_form::detailHead(
         args_.img, args_.tel.value_or(QString()), args_.name.value_or(QString()), "custTel", "custName", 20);
     head.layout->insertSpacing(head.layout->count() - 1, 20); // 40 from the name, with the row's spacing on both sides
     figureRow_ = head.figureRow;
-    root->addLayout(head.layout);
+    ReportFrame::head()->addLayout(head.layout, 1); // the print button keeps its own width
     rebuildFigures();
 
-    tabCols_ = buildColumns();
-    grid_ = new FormGrid(report_form::reportGridArgs(this, tabCols_, gridCtrl_, QStringLiteral("cust_total_info_form"),
-                                                     &CustTotalInfoForm::loadPage, &CustTotalInfoForm::openRow),
-                         this);
-    root->addWidget(grid_, 1);
+    QPointer<CustTotalInfoForm> self(this);
+    build({.columns = buildColumns(),
+           .query = pagesOf(this, &CustTotalInfoForm::loadPage),
+           .layoutKey = QStringLiteral("cust_total_info_form"),
+           .pageSize = 50,
+           .onOpenRow = [self](const MosraRowPtr &row) {
+               if (self)
+                   self->openRow(row);
+           }});
     auto loading = loadInfo();
     Q_UNUSED(loading);
+}
+
+void CustTotalInfoForm::reload() {
+    auto loading = loadInfo();
+    Q_UNUSED(loading);
+    ReportFrame::reload();
 }
 
 QCoro::Task<> CustTotalInfoForm::open(CustTotalInfoForm *form) {
@@ -52,9 +60,10 @@ FormGridColumns CustTotalInfoForm::buildColumns() const {
 
 QCoro::Task<> CustTotalInfoForm::loadInfo() {
     QPointer<CustTotalInfoForm> self(this);
+    const int asked = ++infoAsked_;
     auto loading = model_.getCustSaleInfo(args_.tpId, args_.startTime, args_.endTime);
     std::optional<CustSaleInfoData> info = co_await loading;
-    if (!self)
+    if (!self || asked != self->infoAsked_) // a later reload's answer counts
         co_return;
     info_ = std::move(info);
     infoLoaded_ = true;
@@ -94,4 +103,4 @@ QCoro::Task<QList<FormRecord>> CustTotalInfoForm::loadPage(int page, int pageSiz
     co_return records;
 }
 
-void CustTotalInfoForm::openRow(const MosraRowPtr &row) { report_form::openBillRow(gridCtrl_, row); }
+void CustTotalInfoForm::openRow(const MosraRowPtr &row) { report_form::openBillRow(controller(), row); }

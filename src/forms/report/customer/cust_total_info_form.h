@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/report/report_frame.h"
 #include "model/cust_total_model.h"
 #include "widgets/grid/form_grid/form_grid_controller.h"
 
@@ -20,7 +21,7 @@ struct CustTotalInfoFormArgs {
 
 // One customer's sales over a period: six figures over the customer's sales
 // and returns; a double click opens a bill with the loaded ones as previous/next.
-class CustTotalInfoForm : public QWidget {
+class CustTotalInfoForm : public ReportFrame {
     Q_OBJECT
 public:
     explicit CustTotalInfoForm(CustTotalInfoFormArgs args, QWidget *parent = nullptr);
@@ -29,12 +30,14 @@ public:
     static QCoro::Task<> open(CustTotalInfoForm *form);
 
     const CustTotalInfoFormArgs &args() const { return args_; }
-    FormGridController *gridController() const { return gridCtrl_; }
-    FormGrid *grid() const { return grid_; }
+    FormGridController *gridController() const { return controller(); }
     const std::optional<CustSaleInfoData> &info() const { return info_; }
     bool infoLoaded() const { return infoLoaded_; }
     // The figures' texts as shown, label → value.
     QList<std::pair<QString, QString>> figures() const;
+
+    // The figures and the bills again.
+    void reload() override;
 
 private:
     QCoro::Task<> loadInfo();
@@ -47,8 +50,6 @@ private:
     CustTotalModel model_;
     std::optional<CustSaleInfoData> info_;
     bool infoLoaded_ = false;
-    FormGridColumns tabCols_;
-    FormGridController *gridCtrl_;
-    FormGrid *grid_ = nullptr;
+    int infoAsked_ = 0;
     QHBoxLayout *figureRow_ = nullptr;
 };
