@@ -113,11 +113,7 @@ private Q_SLOTS:
 
     // A sale posted over HTTP shows after F5 pressed in the grid; one posted through the bill
     // model shows at once: 销售总额 is the books' new figure and the grid lists the new bill.
-    void followsTheBooks_data() {
-        QTest::addColumn<bool>("byKey");
-        QTest::newRow("F5") << true;
-        QTest::newRow("posted sale") << false;
-    }
+    void followsTheBooks_data() { financetest::addReloadWays(); }
     void followsTheBooks() {
         QFETCH(bool, byKey);
         const Json &c = sijiqing();
@@ -133,11 +129,7 @@ private Q_SLOTS:
         if (byKey) {
             QVERIFY(financetest::postCashBill(sb().server(), 4, tpId, 4321, 1, QStringLiteral("1001"), Clock::today()) > 0);
             QCOMPARE(requestsOf(sb(), kCustHistory).size(), asked);
-            const QPoint cell = CustReportHost::cellCenter(form->grid(), 0, "tp_name");
-            QVERIFY(cell.x() >= 0);
-            drive::click(form->grid()->grid(), Qt::LeftButton, {}, cell);
-            QVERIFY(QApplication::focusWidget());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+            QVERIFY(financetest::pressF5In(form->grid(), CustReportHost::cellCenter(form->grid(), 0, "tp_name")));
         } else {
             QVERIFY(billform::postedSale(sb()) > 0);
         }

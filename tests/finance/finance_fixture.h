@@ -7,6 +7,9 @@
 #include "sandbox_books.h"
 #include "sandbox_money.h"
 #include "sandbox_partners.h"
+#include "support/drive.h"
+#include "widgets/grid/form_grid/form_grid.h"
+#include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 
 #include <cmath>
 
@@ -94,6 +97,26 @@ inline const FinanceTotalData *subjectIn(const QList<FinanceTotalData> &list, co
         if (s.subjectCode.value_or("").trimmed() == code)
             return &s;
     return nullptr;
+}
+
+// The two ways a report hears of a new bill: F5 after one posted over HTTP, or
+// the event of one posted through the bill model.
+inline void addReloadWays() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("F5") << true;
+    QTest::newRow("posted sale") << false;
+}
+
+// Clicks a cell of the grid, then presses F5 to the widget that took the focus.
+inline bool pressF5In(FormGrid *grid, QPoint cell) {
+    if (cell.x() < 0)
+        return false;
+    drive::click(grid->grid(), Qt::LeftButton, {}, cell);
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        return false;
+    QTest::keyClick(focused, Qt::Key_F5);
+    return true;
 }
 
 } // namespace financetest

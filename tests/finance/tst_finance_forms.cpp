@@ -167,11 +167,7 @@ private Q_SLOTS:
 
     // A sale posted over HTTP shows after F5 pressed in the grid; one posted through the
     // bill model shows at once: the headline and 主营业务收入 are the books' new figures.
-    void followsTheBooks_data() {
-        QTest::addColumn<bool>("byKey");
-        QTest::newRow("F5") << true;
-        QTest::newRow("posted sale") << false;
-    }
+    void followsTheBooks_data() { addReloadWays(); }
     void followsTheBooks() {
         QFETCH(bool, byKey);
         FinanceForm *form = openFinance("利润表");
@@ -188,11 +184,8 @@ private Q_SLOTS:
             QVERIFY(postCashSale(sb().server(), 4321) > 0);
             // the service alone knows of it until F5
             QCOMPARE(requestsOf(sb(), "report/finance/total").size(), asked);
-            const QPoint cell = ReportHost::cellCenter(form->leftGrid(), rowOf(form->leftController(), "6001"), "subject_name");
-            QVERIFY(cell.x() >= 0);
-            drive::click(form->leftGrid()->grid(), Qt::LeftButton, {}, cell);
-            QVERIFY(QApplication::focusWidget());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+            const int sales = rowOf(form->leftController(), "6001");
+            QVERIFY(pressF5In(form->leftGrid(), ReportHost::cellCenter(form->leftGrid(), sales, "subject_name")));
         } else {
             QVERIFY(billform::postedSale(sb()) > 0);
         }
