@@ -233,8 +233,10 @@ Json rowOf(const SandboxWorld &world, const Json &bill) {
     row["owner_name"] = nameIn(bill, "owner_name", world.owners, "owner_id");
     row["date"] = bill.value("date", "");
     row["send_time"] = bill.value("send_time", "");
-    for (const char *key : {"total", "cart_total", "cash_money", "expenses_money"})
+    for (const char *key : {"total", "cash_money", "expenses_money"})
         row[key] = numOf(bill, key);
+    // a bill kept without its discounted amount took nothing off
+    row["cart_total"] = bill.contains("cart_total") ? numOf(bill, "cart_total") : numOf(bill, "total");
     row["courier_code"] = bill.value("courier_code", "");
     row["delivery_name"] = bill.value("delivery_name", "");
     row["shop_name"] = bill.value("shop_name", "");

@@ -7,6 +7,7 @@
 #include "forms/report/finance/finance_form.h"
 #include "forms/report/stock/stock_query_form.h"
 #include "model/excel/xlsx_reader.h"
+#include "sandbox_bills.h"
 #include "support/test_registry.h"
 #include "support/text_recorder.h"
 #include "support/ui_recorder.h"
@@ -134,6 +135,8 @@ class TestReportFrame : public QObject {
         if (!large_) {
             TestSandbox::nextFirm = QStringLiteral("large");
             large_ = std::make_unique<FirmHost>();
+            // the firm's own bill types, as the sign-in loads them
+            QCoro::waitFor(Firm::loadBillConfig());
             largeList_ = openStockList(*large_);
         }
         return largeList_;
@@ -142,7 +145,7 @@ class TestReportFrame : public QObject {
 private Q_SLOTS:
     void init() {
         // a sandbox of another firm points the client at itself: the large one goes first
-        static const QList<QByteArray> ofLargeFirm{"figuresPaintedWhole", "shots"};
+        static const QList<QByteArray> ofLargeFirm{"figuresPaintedWhole", "billCentreRows", "shots"};
         if (!ofLargeFirm.contains(QTest::currentTestFunction()))
             large_.reset();
     }
@@ -302,6 +305,47 @@ private Q_SLOTS:
         QCOMPARE(clippedTexts(profit->leftGrid(), {}, checked), QStringList());
         QCOMPARE(clippedTexts(profit->rightGrid(), {}, checked), QStringList());
         QVERIFY(checked > 6);
+    }
+
+    // The bill centre of the large firm names the type of every bill kind on
+    // its first page (stock checks and the other stock bills among them), and
+    // its bills, kept without a discounted amount, show no discount.
+    void billCentreRows_data() {
+        QTest::addColumn<std::optional<QList<int>>>("types");
+        QTest::addColumn<int>("kind"); // a kind the page must hold, 0 for any
+        QTest::newRow("every kind") << std::optional<QList<int>>() << 0;
+        QTest::newRow("stock bills and returns") << std::optional<QList<int>>(QList<int>{10, 12, 8, 2, 5}) << 10;
+    }
+    void billCentreRows() {
+        QFETCH(std::optional<QList<int>>, types);
+        QFETCH(int, kind);
+        largeStockList();
+        auto *bills = new BillListForm(BillListFormArgs{.typeIdList = types});
+        QCoro::waitFor(FormRoutes::newTab(bills, QStringLiteral("BillListForm")));
+        FormGridController *c = bills->gridController();
+        QTRY_VERIFY_WITH_TIMEOUT(c->isInited() && !c->isLoading() && !c->rows().isEmpty(), 160000);
+        const MosraColumnPtr type = frameColumn(c, QStringLiteral("type_id"));
+        const MosraColumnPtr discount = frameColumn(c, QStringLiteral("preference_total"));
+        QVERIFY(type && discount);
+        const SandboxWorld &w = SandboxWorld::of(large_->sb.server());
+        const SandboxBills &store = SandboxBills::of(large_->sb.server());
+        QSet<int> kinds;
+        QStringList wrong;
+        for (const MosraRowPtr &row : c->rows()) {
+            const int id = stock_columns::intOf(*row, "id");
+            const int typeId = stock_columns::intOf(*row, "type_id");
+            kinds.insert(typeId);
+            const QString name = QString::fromStdString(w.billType(typeId).value("type_name", std::string()));
+            if (type->formattedValueForDisplay(row->cell(type->field)) != name || name.isEmpty())
+                wrong << QStringLiteral("type %1 of bill %2").arg(typeId).arg(id);
+            const Json bill = store.find(id);
+            const double off = bill.value("total", 0.0) - bill.value("cart_total", bill.value("total", 0.0));
+            const QString shown = discount->formattedValueForDisplay(row->cell(discount->field));
+            if (typeId <= 6 && std::abs(figure(shown) - off) > 0.005)
+                wrong << QStringLiteral("discount %1 of bill %2 (%3 off)").arg(shown).arg(id).arg(off);
+        }
+        QCOMPARE(wrong, QStringList());
+        QVERIFY(kind == 0 || kinds.contains(kind));
     }
 
     // The stock list, the profit statement and the bill centre of the large

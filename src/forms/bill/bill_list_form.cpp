@@ -6,6 +6,7 @@
 #include "util/bill_list_theme.h"
 #include "util/date_utils.h"
 #include "util/firm.h"
+#include "util/state_page/frame_parts.h"
 #include "util/id_set.h"
 #include "util/theme.h"
 #include "widgets/button/ex_button.h"
@@ -17,6 +18,7 @@
 #include "widgets/layout/flex_list.h"
 #include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/mosra_grid/helper/mosra_slices.h"
+#include "widgets/grid/mosra_grid/ui/mosra_grid_glyphs.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/grid/mosra_grid/model/mosra_row.h"
@@ -25,12 +27,13 @@
 #include "widgets/text/super_rich_text.h"
 #include "widgets/layout/wrap_layout.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QSet>
-#include <QSet>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace bill_list_form {
 namespace {
@@ -119,6 +122,18 @@ void paintStatus(QPainter &p, const QRectF &box, const MosraColumnRendererContex
     p.setFont(f);
     p.setPen(color);
     p.drawText(box, int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), text);
+}
+
+// Widens the columns whose heading the grid would cut: the title with the
+// grid's title padding and the mark it keeps room for at the end.
+void fitTitles(const QList<MosraColumnPtr> &cols, const QFont &base) {
+    const MosraGridStyleConfig st = FormGrid::configuration(true).style;
+    const QFontMetricsF fm(mosraTextFont(base, st.columnTextStyle));
+    for (const MosraColumnPtr &c : cols) {
+        const QMarginsF pad = c->titlePadding.value_or(QMarginsF(6, 0, 6, 0));
+        const double mark = c->isShowRightIcon() ? st.iconSize - 3 : 0;
+        c->width = std::max(c->width, std::ceil(fm.horizontalAdvance(c->title) + pad.left() + pad.right() + mark) + 1);
+    }
 }
 
 BillTypeIdList asTypeList(const QList<int> &types) {
@@ -213,7 +228,8 @@ BillListForm::BillListForm(BillListFormArgs args, QWidget *parent)
     if (args_.typeIdList)
         d.typeIdList = asTypeList(*args_.typeIdList);
 
-    setAutoFillBackground(true);
+    // the look's ground, not the application palette's: the title is in the look's text colour
+    fillBackground(this, ThemeColor::scaffoldBackground());
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(10, 10, 10, 0);
     root->setSpacing(8);
@@ -343,6 +359,7 @@ FormGridColumns BillListForm::buildColumns() const {
           << numberCol("expenses_money", "费用", false) << finalTotal << numberCol("cash_money", "收付款", false)
           << textCol("shop_name", "店铺", 120) << textCol("whse_ex_name", "扩展仓库", 120) << textCol("comment", "备注", 120)
           << textCol("summary", "摘要", 180) << textCol("maker_name", "制单人", 80) << source << created << ordered << sent;
+    fitTitles(*cols, font());
     return cols;
 }
 
