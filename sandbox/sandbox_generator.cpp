@@ -767,6 +767,17 @@ void makeCustomers(Run &run) {
     }
 }
 
+// When a generated goods was keyed in: the catalogue went in over the eight
+// weeks before the opening stock, one goods after another in id order, so
+// newer goods list first. From the day and the goods' place alone, not the
+// seeded sequence: the year's numbers stay as they were.
+std::string createdAt(const Run &run, int nth) {
+    const int goods = std::max(1, run.scale.goods + 1); // and the gift box after them
+    const qint64 span = 56ll * 24 * 3600;
+    const QDateTime first(run.today.addDays(-365 - 57), QTime(8, 0), Qt::UTC);
+    return first.addSecs(span * nth / goods).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
 void makeGoods(Run &run) {
     using sg::Json;
     SandboxWorld &w = run.world;
@@ -813,6 +824,7 @@ void makeGoods(Run &run) {
                 g["warn_days"] = kind.warnDays;
                 g["on_shelves"] = run.rng.chance(0.92);
                 g["comment"] = "";
+                g["create_time"] = createdAt(run, int(run.goodsIds.size()));
                 // The chosen values by type, as base/goods/info and the filters read them.
                 const auto group = [&w](int typeId, int id, const char *name) {
                     const Json type = SandboxWorld::findIn(w.attrTypes, typeId);
@@ -1281,6 +1293,7 @@ std::vector<Showcase> showcaseBills(Run &run) {
         g["specs"] = sg::specsOf(SandboxWorld::findIn(w.units, g.value("unit_id", 0)), cost);
         g["color"] = sg::Json::array();
         g["size"] = sg::Json::array();
+        g["create_time"] = sg::createdAt(run, int(run.goodsIds.size()));
         g.erase("stock_warn");
         g.erase("lower_limit");
         g.erase("upper_limit");

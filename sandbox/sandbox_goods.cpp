@@ -86,7 +86,7 @@ bool SandboxGoods::remove(int id) {
     if (it == index_.constEnd())
         return false;
     goods_.erase(goods_.begin() + *it);
-    byIdStale_ = true;
+    byIdStale_ = newestStale_ = true;
     index_.clear();
     for (size_t i = 0; i < goods_.size(); ++i)
         index_.insert(goods_[i].value("id", 0), i);
@@ -105,6 +105,35 @@ const std::vector<std::pair<int, size_t>> &SandboxGoods::byId() const {
     return byId_;
 }
 
+const std::vector<size_t> &SandboxGoods::newestFirst() const {
+    if (newestStale_) {
+        struct Keyed {
+            const std::string *time;
+            int id;
+            size_t at;
+        };
+        static const std::string kNoTime;
+        std::vector<Keyed> keyed;
+        keyed.reserve(goods_.size());
+        for (size_t i = 0; i < goods_.size(); ++i) {
+            const auto t = goods_[i].find("create_time");
+            keyed.push_back({t != goods_[i].end() && t->is_string() ? t->get_ptr<const std::string *>() : &kNoTime,
+                             goods_[i].value("id", 0), i});
+        }
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+            if (const int c = sandbox_json::utf16Compare(*a.time, *b.time); c != 0)
+                return c > 0;
+            return a.id > b.id;
+        });
+        newest_.clear();
+        newest_.reserve(keyed.size());
+        for (const Keyed &k : keyed)
+            newest_.push_back(k.at);
+        newestStale_ = false;
+    }
+    return newest_;
+}
+
 int SandboxGoods::newId() const {
     int last = 3000; // the generated goods pages stay below
     for (const auto &g : goods_)
@@ -118,7 +147,7 @@ const SandboxGoods::Json *SandboxGoods::find(int id) const {
 }
 
 void SandboxGoods::add(Json goods) {
-    byIdStale_ = true;
+    byIdStale_ = newestStale_ = true;
     const int id = goods.value("id", 0);
     if (const auto it = index_.constFind(id); it != index_.constEnd()) {
         goods_[*it] = std::move(goods);

@@ -31,6 +31,10 @@ public:
     // Every goods as (id, place in all()), by ascending id: made once after
     // the catalogue changed, so a page in id order needs no sort per request.
     const std::vector<std::pair<int, size_t>> &byId() const;
+    // Every goods' place in all(), newest first (by "create_time", highest id
+    // first among equal times): made once after the catalogue changed, so the
+    // goods list's first pages in its default order need no pass over them all.
+    const std::vector<size_t> &newestFirst() const;
 
     // The firm's units (base/unit/list records), attribute types and attribute
     // values (base/attr/type and base/attr/list records), changed in place: the
@@ -68,4 +72,6 @@ private:
     QHash<int, size_t> index_; // id → place in goods_
     mutable std::vector<std::pair<int, size_t>> byId_;
     mutable bool byIdStale_ = true;
+    mutable std::vector<size_t> newest_;
+    mutable bool newestStale_ = true;
 };

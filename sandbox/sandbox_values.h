@@ -58,6 +58,25 @@ inline size_t sandboxEraseIf(nlohmann::ordered_json &list, Pred drop) {
 // Members of stored records and request bodies. intOf, numOf and textOf read
 // leniently: 0 or "" where the member is missing or of another kind.
 namespace sandbox_json {
+// Two UTF-8 texts in the order of their UTF-16 forms (QString::compare's),
+// without making them: bytes order as code points do, except that a character
+// beyond U+FFFF (a four-byte one, led by F0–F4) comes before U+E000–U+FFFF
+// (led by EE or EF) in UTF-16.
+inline int utf16Compare(const std::string &a, const std::string &b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i < n && a[i] == b[i])
+        ++i;
+    if (i == n)
+        return a.size() < b.size() ? -1 : a.size() > b.size();
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    const auto beyond = [](unsigned char c) { return c >= 0xF0; };
+    const auto high = [](unsigned char c) { return c == 0xEE || c == 0xEF; };
+    if ((beyond(x) && high(y)) || (high(x) && beyond(y)))
+        return beyond(x) ? -1 : 1;
+    return x < y ? -1 : 1;
+}
+
 inline int intOf(const nlohmann::ordered_json &j, const char *key) {
     const auto it = j.find(key);
     return it != j.end() && it->is_number() ? it->get<int>() : 0;

@@ -36,6 +36,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using sandbox_json::textOf;
+using sandbox_json::utf16Compare;
 
 // The class and every class under it, in the world's tree (classes added in the run too).
 QSet<int> classTree(const Json &tree, int classId) {
@@ -119,25 +120,6 @@ private:
     std::string key_;
     std::size_t at_ = 0;
 };
-
-// Two UTF-8 texts in the order of their UTF-16 forms (QString::compare's),
-// without making them: bytes order as code points do, except that a character
-// beyond U+FFFF (a four-byte one, led by F0–F4) comes before U+E000–U+FFFF
-// (led by EE or EF) in UTF-16.
-int utf16Compare(const std::string &a, const std::string &b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    std::size_t i = 0;
-    while (i < n && a[i] == b[i])
-        ++i;
-    if (i == n)
-        return a.size() < b.size() ? -1 : a.size() > b.size();
-    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    const auto beyond = [](unsigned char c) { return c >= 0xF0; };
-    const auto high = [](unsigned char c) { return c == 0xEE || c == 0xEF; };
-    if ((beyond(x) && high(y)) || (high(x) && beyond(y)))
-        return beyond(x) ? -1 : 1;
-    return x < y ? -1 : 1;
-}
 
 // The query of the goods list, read once; `bad` names what could not be read.
 struct ListQuery {
@@ -245,7 +227,7 @@ struct ListQuery {
 
     // The matching goods in the asked order (ties by id, newest first); only the
     // first `ordered` of them are put in order (a page needs its own and those before
-    // it, a count none). Keys are read once per goods, where the goods before had
+    // it, a count none); a page newest first gets only those. Keys are read once per goods, where the goods before had
     // them: a large firm's catalogue is 100,000 goods, and finding a key among a
     // goods' members, or making a text of it, cost most of a page.
     std::vector<const Json *> select(const SandboxGoods &goods, const SandboxStock &stock,
@@ -257,10 +239,23 @@ struct ListQuery {
             const Json *g;
         };
         static const std::string kNoText;
+        const std::vector<Json> &all = goods.all();
+        // A page in the default order, newest first: the catalogue keeps that
+        // order, so the walk stops at the page's end.
+        if (sortField == "create_time" && !ascending && ordered > 0
+            && ordered != std::numeric_limits<std::size_t>::max()) {
+            std::vector<const Json *> out;
+            for (const std::size_t at : goods.newestFirst()) {
+                if (out.size() >= ordered)
+                    break;
+                if (matches(all[at], stock))
+                    out.push_back(&all[at]);
+            }
+            return out;
+        }
         const bool sorted = ordered > 0;
         const bool byStock = sortField == "stock_qty", byPrice = sortField == "def_price";
         MemberAt idOf("id"), keyOf(sortField);
-        const std::vector<Json> &all = goods.all();
         std::vector<Keyed> found;
         for (std::size_t i = 0; i < all.size(); ++i) {
             // each goods' members lie apart in memory: asked for some goods ahead

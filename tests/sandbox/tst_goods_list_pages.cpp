@@ -1,4 +1,5 @@
 #include "books_http.h"
+#include "clock/clock.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -91,6 +92,64 @@ private Q_SLOTS:
             QVERIFY2(c < 0 || (c == 0 && a.value("id", 0) > b.value("id", 0)),
                      qPrintable(QStringLiteral("rows %1 and %2 out of order").arg(i - 1).arg(i)));
         }
+    }
+
+    // Every generated goods was keyed in before the year's bills, older goods
+    // first, as "yyyy-MM-dd HH:mm:ss"; a hand-written one keeps its own.
+    void generatedGoodsHaveTheirCreationTime() {
+        TestSandbox sb;
+        const SandboxWorld &w = SandboxWorld::of(sb.server());
+        const QDate firstDay = w.today.addDays(-364);
+        QDateTime last;
+        int generated = 0;
+        for (const auto &[id, at] : w.goods().byId()) {
+            const Json &g = w.goods().all()[at];
+            const QString text = textAt(g, "create_time");
+            if (id == 1001)
+                QCOMPARE(text, QStringLiteral("2023-04-12 09:35:20"));
+            if (id < 10001)
+                continue;
+            const QDateTime made = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QVERIFY2(made.isValid(), qPrintable(QStringLiteral("goods %1: \"%2\"").arg(id).arg(text)));
+            ++generated;
+            QVERIFY2(made.date() < firstDay, qPrintable(text));
+            QVERIFY2(!last.isValid() || last < made, qPrintable(text));
+            last = made;
+        }
+        QVERIFY(generated > 100);
+    }
+
+    // The first page newest first follows the catalogue: a goods put in comes
+    // first, and leaves the page once deleted.
+    void newestFirstFollowsTheCatalogue() {
+        TestSandbox sb;
+        signIn(sb, QStringLiteral("13800138000"));
+        SandboxWorld &w = SandboxWorld::of(sb.server());
+        QueryParams query;
+        query.set(QStringLiteral("page"), 1);
+        query.set(QStringLiteral("page_size"), 5);
+        const Reply before = get(QStringLiteral("base/goods/list"), query);
+        QVERIFY2(before.ok, qPrintable(before.msg));
+        QCOMPARE(int(before.data.size()), 5);
+
+        Json fresh = *w.goods().find(before.data[0].value("id", 0));
+        const int id = w.goods().newId();
+        fresh["id"] = id;
+        fresh["code"] = "NEW" + std::to_string(id);
+        fresh["create_time"] = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+        w.goods().put(fresh);
+        const Reply added = get(QStringLiteral("base/goods/list"), query);
+        QVERIFY2(added.ok, qPrintable(added.msg));
+        QCOMPARE(added.data[0].value("id", 0), id);
+        for (int i = 1; i < 5; ++i)
+            QCOMPARE(added.data[i].value("id", 0), before.data[i - 1].value("id", 0));
+
+        const Reply gone = call(Method::DELETE, QStringLiteral("base/goods/list"), Json{{"id_list", Json::array({id})}});
+        QVERIFY2(gone.ok, qPrintable(gone.msg));
+        const Reply after = get(QStringLiteral("base/goods/list"), query);
+        QVERIFY2(after.ok, qPrintable(after.msg));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(after.data[i].value("id", 0), before.data[i].value("id", 0));
     }
 };
 
