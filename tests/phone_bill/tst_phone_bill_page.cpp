@@ -87,6 +87,9 @@ private Q_SLOTS:
         } else {
             QCOMPARE(page->goodsResults().size(), BillInfoPage::kMaxResults);
             QVERIFY(waitFor([&] { return scroll->verticalScrollBar()->isVisible(); }));
+            // the cards keep clear of the bar
+            QVERIFY2(waitFor([&] { return scroll->widget()->width() <= scroll->viewport()->width(); }),
+                     qPrintable(QStringLiteral("cards %1 wide in %2").arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
             QVERIFY(page->resultsPanel()->geometry().bottom() < page->height() - 20);
         }
     }
