@@ -18,6 +18,7 @@
 #include "util/firm.h"
 #include "util/image_utils.h"
 #include "util/theme.h"
+#include "widgets/shell/theme_provider.h"
 #include "util/upgrade_util.h"
 #include "widgets/button/ex_button.h"
 #include "widgets/button/logo_button.h"
@@ -310,6 +311,53 @@ private Q_SLOTS:
         QTRY_VERIFY(ENV::isDark);
         SpUtil::putInt("sysThemeMode", 1);
         ENV::isDark = false;
+    }
+
+    // The tab strip takes a new look at once, as the window around it: from the
+    // title bar's switch, and from a look changed without notice at its next paint.
+    void tabStripFollowsTheLook_data() {
+        QTest::addColumn<bool>("bySwitch");
+        QTest::newRow("switch") << true;
+        QTest::newRow("unannounced") << false;
+    }
+    void tabStripFollowsTheLook() {
+        QFETCH(bool, bySwitch);
+        ThemeProvider::inst().setTheme(ThemeMode::light);
+        QVERIFY(signIn());
+        addPlainTab("销售单");
+        QTabBar *bar = tabs()->tabBar();
+        // the ground of a tab beside its text, and the lightest and darkest of its label
+        const auto tabColours = [bar](int tab) {
+            const QImage img = bar->grab().toImage();
+            const QRect r = bar->tabRect(tab);
+            int lightest = 0, darkest = 255;
+            for (int x = r.left() + 8; x < r.right() - 8; ++x) {
+                const int l = QColor(img.pixel(x, r.center().y())).lightness();
+                lightest = std::max(lightest, l);
+                darkest = std::min(darkest, l);
+            }
+            return std::tuple{QColor(img.pixel(r.left() + 3, r.center().y())).lightness(), lightest, darkest};
+        };
+        const auto [lightGround, lightMax, lightMin] = tabColours(1);
+        QVERIFY2(lightGround > 180, qPrintable(QString::number(lightGround)));
+        QVERIFY(lightMin < 120); // dark text on it
+
+        if (bySwitch) {
+            auto *sw = mainForm()->findChild<ExIconButton *>("themeSwitch");
+            QVERIFY(sw);
+            drive::click(app->windowHandle(), Qt::LeftButton, Qt::NoModifier, sw->mapTo(app.get(), sw->buttonRect().center()));
+            QTRY_VERIFY(ENV::isDark);
+        } else {
+            ENV::isDark = true;
+            RGB::apply(0, true);
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(std::get<0>(tabColours(1)) < 80, qPrintable(QStringLiteral("%1 %2 %3 %4").arg(std::get<0>(tabColours(1))).arg(std::get<1>(tabColours(1))).arg(std::get<2>(tabColours(1))).arg(bar->palette().color(QPalette::Window).name())), kelvo::test::kPatienceMs);
+        const auto [darkGround, darkMax, darkMin] = tabColours(1);
+        QVERIFY2(darkMax > 150, qPrintable(QString::number(darkMax))); // light text on it
+        QCOMPARE(bar->palette().color(QPalette::Window), ThemeColor::scaffoldBackground());
+        QVERIFY(std::get<0>(tabColours(0)) < 80);
+        ThemeProvider::inst().setTheme(ThemeMode::light);
+        QTRY_VERIFY_WITH_TIMEOUT(std::get<0>(tabColours(1)) > 180, kelvo::test::kPatienceMs);
     }
 
     void updateCheckStartsOnceTheWindowIsUp() {

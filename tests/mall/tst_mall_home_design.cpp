@@ -9,6 +9,7 @@
 #include "support/test_registry.h"
 #include "widgets/goods/goods_widget.h"
 #include "widgets/list/lazy_list.h"
+#include "widgets/text/super_rich_text.h"
 #include "widgets/routes/form_tab_host.h"
 #include "widgets/routes/preparing_page.h"
 #include "widgets/tabBar/text_tab_bar.h"
@@ -402,7 +403,7 @@ private Q_SLOTS:
         QVERIFY(waitFor([&h] { return h.main.texts().contains(QStringLiteral("商城商品管理")); }));
     }
 
-    // "分享\n预览": the code of the home page, or nothing when it cannot be made.
+    // "分享预览": the code of the home page, or nothing when it cannot be made.
     void share_data() {
         QTest::addColumn<bool>("refused");
         QTest::newRow("made") << false;
@@ -420,6 +421,35 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(posts.first().body), QStringLiteral(R"({"page_path":"pages/home/index?firmId=10001"})"));
         const bool shown = waitFor([] { return drive::dialogShows(QStringLiteral("请打开手机微信扫一扫预览商城")); }, refused ? 300 : 3000);
         QCOMPARE(shown, !refused);
+    }
+
+    // The title bar's captions stand on one line beside their icons, whole, in a wide and a narrow window.
+    void headerCaptionsOnOneLine_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("narrow") << 760;
+    }
+    void headerCaptionsOnOneLine() {
+        QFETCH(int, width);
+        DesignHost h;
+        h.main.win->resize(width, 800);
+        h.settle();
+        const SuperRichText oneLine({}, QStringLiteral("刷新"), {.style = TextStyle{.fontSize = 11}, .softWrap = false});
+        const int lineHeight = oneLine.sizeHint().height();
+        for (const auto &[button, caption] : {std::pair{h.page->refreshButton(), QStringLiteral("刷新效果")},
+                                              std::pair{h.page->shareButton(), QStringLiteral("分享预览")}}) {
+            auto *b = qobject_cast<ExIconButton *>(button);
+            QVERIFY(b && b->isVisible());
+            auto *text = qobject_cast<SuperRichText *>(b->textWidget());
+            QVERIFY(text);
+            QVERIFY2(text->height() <= lineHeight, qPrintable(QStringLiteral("%1: %2 high, a line is %3").arg(caption).arg(text->height()).arg(lineHeight)));
+            QVERIFY2(text->width() >= text->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 wide, needs %3").arg(caption).arg(text->width()).arg(text->sizeHint().width())));
+            // whole inside the button, and shown in the window
+            QVERIFY(b->rect().contains(QRect(text->mapTo(b, QPoint(0, 0)), text->size())));
+            QCOMPARE(text->visibleRegion().boundingRect(), text->rect());
+            QCOMPARE(text->text(), caption);
+        }
     }
 
     // Screenshots of the designer, its add menu and a row's menu, light and dark.

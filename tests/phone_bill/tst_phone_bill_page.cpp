@@ -56,6 +56,44 @@ private Q_SLOTS:
     void init() { QVERIFY(start({.billType = 4})); }
     void cleanup() { stop(); }
 
+    // The goods search's panel is as tall as its hits ask: one hit shows whole without a scroll bar;
+    // more hits than the page holds scroll, the panel ending above the page's end.
+    void searchPanelFitsItsHits_data() {
+        QTest::addColumn<bool>("oneHit");
+        QTest::newRow("one hit") << true;
+        QTest::newRow("many hits") << false;
+    }
+    void searchPanelFitsItsHits() {
+        QFETCH(bool, oneHit);
+        QVERIFY(pressModule(*app, 4, QStringLiteral("销售单")));
+        BillInfoPage *page = waitForBillPage(*app);
+        QVERIFY(page);
+        QLineEdit *field = page->goodsSearch()->field();
+        field->setFocus();
+        drive::typeText(field, oneHit ? codeOf(*sb, kSocks) : QStringLiteral("1"));
+        QVERIFY(waitFor([&] { return !page->goodsResults().isEmpty() && page->resultsPanel() && page->resultsPanel()->isVisible(); }));
+        auto *scroll = page->resultsPanel()->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        if (oneHit) {
+            QCOMPARE(page->goodsResults().size(), 1);
+            QWidget *card = page->goodsResults().first();
+            // nothing to scroll, once laid out
+            QVERIFY2(waitFor([&] {
+                         return card->visibleRegion().boundingRect() == card->rect() && scroll->verticalScrollBar()->maximum() == 0;
+                     }),
+                     qPrintable(QStringLiteral("card %1 high, %2 of it shown, %3 to scroll").arg(card->height())
+                                    .arg(card->visibleRegion().boundingRect().height()).arg(scroll->verticalScrollBar()->maximum())));
+            QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        } else {
+            QCOMPARE(page->goodsResults().size(), BillInfoPage::kMaxResults);
+            QVERIFY(waitFor([&] { return scroll->verticalScrollBar()->isVisible(); }));
+            // the cards keep clear of the bar
+            QVERIFY2(waitFor([&] { return scroll->widget()->width() <= scroll->viewport()->width(); }),
+                     qPrintable(QStringLiteral("cards %1 wide in %2").arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
+            QVERIFY(page->resultsPanel()->geometry().bottom() < page->height() - 20);
+        }
+    }
+
     // Written, posted, listed under 全部, opened again: the figures the desktop form reads.
     void saleWrittenListedAndOpened() {
         const int id = writeSale();

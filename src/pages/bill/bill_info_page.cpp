@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -686,6 +687,9 @@ QCoro::Task<> BillInfoPage::search(QString text) {
     closeResults();
     found_ = std::move(found);
     auto *inner = column(nullptr, 0);
+    // Its height is what the cards ask at the panel's width, not what they would at their
+    // narrowest wrap: the scroll area takes the larger of the two and would scroll one card.
+    inner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto *l = static_cast<QVBoxLayout *>(inner->layout());
     if (found_.isEmpty())
         l->addWidget(textView(QStringLiteral("没有找到货品"), TST::hint()), 0, Qt::AlignCenter);
@@ -705,8 +709,8 @@ QCoro::Task<> BillInfoPage::search(QString text) {
                                                            .radius = Radii::all(8),
                                                            .shadows = {BoxShadow{.color = ThemeColor::shadow(),
                                                                                  .blurRadius = 8}}},
-                                            .padding = Insets::all(4),
-                                            .margin = Insets::all(6),
+                                            .padding = Insets::all(kResultsPadding),
+                                            .margin = Insets::all(kResultsMargin),
                                             .clip = true});
     panel->setObjectName(QStringLiteral("goodsResults"));
     panel->setParent(this);
@@ -756,9 +760,16 @@ void BillInfoPage::placePanel() {
     if (!panel_ || !searchRow_)
         return;
     const int top = searchRow_->geometry().bottom() + 1;
-    const int rows = std::max<int>(1, int(results_.size()));
-    const int h = std::min(height() - top - 20, rows * 52 + 20);
-    panel_->setGeometry(0, top, width(), std::max(80, h));
+    // As tall as the cards ask (they grow with the text scale), down to 20 above the page's end:
+    // a list that fits shows no scroll bar.
+    constexpr int kInsets = 2 * (kResultsMargin + kResultsPadding);
+    int needs = 0;
+    if (auto *box = qobject_cast<DecoratedBox *>(panel_.data()))
+        if (auto *scroll = qobject_cast<QScrollArea *>(box->child()); scroll && scroll->widget()) {
+            QWidget *inner = scroll->widget();
+            needs = inner->hasHeightForWidth() ? inner->heightForWidth(width() - kInsets) : inner->sizeHint().height();
+        }
+    panel_->setGeometry(0, top, width(), std::max(0, std::min(height() - top - 20, needs + kInsets)));
 }
 
 void BillInfoPage::resizeEvent(QResizeEvent *e) {

@@ -110,6 +110,8 @@ public:
     static constexpr int kMaxResults = 20;
     static constexpr int kSettleMs = 200;
     static constexpr int kFooterValueWidth = 250;
+    static constexpr int kResultsMargin = 6;
+    static constexpr int kResultsPadding = 4;
 
 protected:
     void resizeEvent(QResizeEvent *e) override;

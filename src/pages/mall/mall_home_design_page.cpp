@@ -237,21 +237,22 @@ QWidget *MallHomeDesignPage::title() {
 
 QList<QWidget *> MallHomeDesignPage::buildHeaderActions() {
     const QPointer<MallHomeDesignPage> self(this);
+    // Each caption on one line, beside its icon.
     const auto button = [](const QString &text, int icon, std::function<void()> press) {
         return new ExIconButton({.icon = icon,
                                  .text = new SuperRichText({}, text, {.style = TextStyle{.fontSize = 11, .color = ThemeColor::text()},
-                                                                      .textAlign = Qt::AlignCenter}),
+                                                                      .softWrap = false}),
                                  .onPressed = std::move(press),
                                  .padding = Insets::symmetric(6, 0),
                                  .color = ThemeColor::titleBarIcon()});
     };
-    refresh_ = button(QStringLiteral("刷新\n效果"), kRefreshIcon, [self] {
+    refresh_ = button(QStringLiteral("刷新效果"), kRefreshIcon, [self] {
         if (self)
             self->loadListData(true);
     });
     refresh_->setObjectName(QStringLiteral("refreshButton"));
     refresh_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    share_ = button(QStringLiteral("分享\n预览"), kShareIcon, [self] {
+    share_ = button(QStringLiteral("分享预览"), kShareIcon, [self] {
         if (self)
             self->share();
     });

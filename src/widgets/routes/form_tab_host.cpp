@@ -1,17 +1,59 @@
 #include "widgets/routes/form_tab_host.h"
 
+#include "util/env.h"
+#include "util/theme.h"
+#include "widgets/shell/theme_provider.h"
+
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 QList<QPointer<FormTabHost>> g_hosts;
 const char *kClosable = "kelvoClosable";
+
+// The strip is drawn by the style, from a palette and a style sheet, where the
+// views around it read the look when they paint: it takes the look again at
+// each change of look and, should the look have changed without notice, at
+// its next paint.
+class FormTabBar : public QTabBar {
+public:
+    explicit FormTabBar(QWidget *parent) : QTabBar(parent) {
+        follow();
+        connect(&ThemeProvider::inst(), &ThemeProvider::changed, this, [this] { follow(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *e) override {
+        if (lookKey() != look_)
+            QTimer::singleShot(0, this, [this] { follow(); });
+        QTabBar::paintEvent(e);
+    }
+
+private:
+    static QList<QRgb> lookKey() {
+        return {ThemeColor::scaffoldBackground().rgba(), ThemeColor::text().rgba(), RGB::primary.rgba(),
+                QRgb(ENV::fontScaleFactor * 1000)};
+    }
+    void follow() {
+        const QList<QRgb> key = lookKey();
+        if (key == look_)
+            return;
+        look_ = key;
+        // The sheet first: polishing by a new sheet puts back the palette held before it.
+        setStyleSheet(ThemeProvider::tabStyleSheet());
+        setPalette(ThemeProvider::palette());
+        update();
+    }
+
+    QList<QRgb> look_;
+};
 } // namespace
 
 FormTabHost::FormTabHost(QWidget *home, QWidget *parent)
-    : QWidget(parent), bar_(new QTabBar(this)), stack_(new QStackedWidget(this)) {
+    : QWidget(parent), bar_(new FormTabBar(this)), stack_(new QStackedWidget(this)) {
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

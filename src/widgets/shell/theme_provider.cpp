@@ -50,18 +50,16 @@ QPalette buildPalette(bool dark) {
     return p;
 }
 
+// Sizes in points: the kit's pixel sizes at 96 dpi.
+QString pt(double px) { return QString::number(px * ENV::fontScaleFactor * 72.0 / 96.0, 'f', 2) + "pt"; }
+
 QString buildStyleSheet() {
     const QString text = css(ThemeColor::text());
-    const QString tabSelected = ENV::isDark ? css(QColor::fromRgba(0xFFC9C9C9)) : css(RGB::primary);
-    // Sizes in points: the kit's pixel sizes at 96 dpi.
-    auto pt = [](double px) { return QString::number(px * ENV::fontScaleFactor * 72.0 / 96.0, 'f', 2) + "pt"; };
     return QStringLiteral(
                "QToolTip { color: white; background-color: rgba(0,0,0,138); border: none; border-radius: 0px;"
                " font-size: %1; padding: 4px; }\n"
-               "QTabBar::tab { color: %2; font-size: %3; font-weight: normal; }\n"
-               "QTabBar::tab:selected { color: %4; font-weight: bold; }\n"
-               "QLineEdit, QPlainTextEdit, QTextEdit { selection-background-color: %5; selection-color: %2; }\n")
-        .arg(pt(12), text, pt(14.2), tabSelected, css(ThemeColor::textSelection()));
+               "QLineEdit, QPlainTextEdit, QTextEdit { selection-background-color: %3; selection-color: %2; }\n")
+        .arg(pt(12), text, css(ThemeColor::textSelection()));
 }
 } // namespace
 
@@ -75,6 +73,15 @@ ThemeProvider::ThemeProvider() : refreshHome_(new QTimer(this)) {
     refreshHome_->setInterval(kRefreshHomeDelayMs);
     connect(refreshHome_, &QTimer::timeout, this,
             [] { StateNotify::inst().publish(QStringLiteral("refreshHomePage")); });
+}
+
+QPalette ThemeProvider::palette() { return buildPalette(ENV::isDark); }
+
+QString ThemeProvider::tabStyleSheet() {
+    const QString tabSelected = ENV::isDark ? css(QColor::fromRgba(0xFFC9C9C9)) : css(RGB::primary);
+    return QStringLiteral("QTabBar::tab { color: %1; font-size: %2; font-weight: normal; }\n"
+                          "QTabBar::tab:selected { color: %3; font-weight: bold; }\n")
+        .arg(css(ThemeColor::text()), pt(14.2), tabSelected);
 }
 
 ThemeData ThemeProvider::getTheme() {

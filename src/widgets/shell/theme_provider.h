@@ -10,8 +10,8 @@ class QTimer;
 enum class ThemeMode { system = 0, light = 1, dark = 2 };
 
 // The toolkit's look built from ENV::isDark and RGB: a palette for the colour
-// roles and a style sheet for what a palette cannot say (tool tips, tab labels,
-// fields). Applied to the whole application, so open windows follow at once.
+// roles and a style sheet for what a palette cannot say (tool tips, fields).
+// Applied to the whole application, so open windows follow at once.
 struct ThemeData {
     bool dark = false;
     QPalette palette;
@@ -33,6 +33,11 @@ public:
     void setTheme(ThemeMode mode);
     // Tells the listeners (after a new palette was stored and derived).
     void refresh();
+
+    // The palette and the tab labels' style of the look ENV::isDark and RGB
+    // hold now, for views that keep up with the look themselves.
+    static QPalette palette();
+    static QString tabStyleSheet();
 
     // Builds the theme and puts it on the application and every open widget.
     void apply();
