@@ -17,6 +17,7 @@
 #include "pages/config/help_video_page.h"
 #include "pages/home/home_select_module_page.h"
 #include "support/test_registry.h"
+#include "widgets/shell/theme_provider.h"
 #include "support/toast_recorder.h"
 #include "util/image_utils.h"
 #include "util/pub_function.h"
@@ -543,6 +544,19 @@ private Q_SLOTS:
         QTRY_VERIFY(drive::shows(start, "第5步：查询统计"));
         press(start->findChild<ExIconButton *>("startMore"));
         QVERIFY(!start->expanded());
+        // A change of look reaches the steps at once: no reload makes them anew.
+        const auto brightest = [&] {
+            auto *title = start->findChild<SuperRichText *>("blockTitle");
+            const QImage shot = title ? title->grab().toImage() : QImage();
+            int most = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    most = std::max(most, qGray(shot.pixel(x, y)));
+            return most;
+        };
+        ThemeProvider::inst().setTheme(ThemeMode::dark);
+        QTRY_VERIFY2(brightest() > 150, qPrintable(QString::number(brightest())));
+        ThemeProvider::inst().setTheme(ThemeMode::light);
 
         auto *ad = block<BlockAd>();
         QTRY_VERIFY(!ad->ads().isEmpty());

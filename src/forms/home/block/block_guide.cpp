@@ -17,6 +17,8 @@
 #include "widgets/text/super_rich_text.h"
 #include "widgets/vanto/module_icon.h"
 
+#include "widgets/shell/theme_provider.h"
+
 #include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QMediaPlayer>
@@ -250,6 +252,8 @@ BlockStart::BlockStart(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BlockStart"));
     block_guide::columnOf(this, 0);
     rebuild();
+    // its texts hold the look's colours they were made in, and no reload makes them anew
+    connect(&ThemeProvider::inst(), &ThemeProvider::changed, this, [this] { rebuild(); });
 }
 
 void BlockStart::toggle() {
