@@ -278,7 +278,6 @@ private Q_SLOTS:
         if (!fits) {
             drive::press(e.page->saveButton());
             QVERIFY(waitUntil([&] { return e.h.toasts.texts().contains(refusal); }));
-            QTest::qWait(30);
             QCOMPARE(billtest::requestsTo(e.h.sb, "POST", "other/template/prt/list"), 0);
             QVERIFY(e.page && e.page->isVisible() && !e.closed->isReady());
             // On the wider roll the same rows go.
@@ -305,7 +304,6 @@ private Q_SLOTS:
         const QList<PrintRowPtr> rows = PrintModel::instance().templateRowList;
         drive::press(e.page->saveButton());
         QVERIFY(waitUntil([&] { return e.h.toasts.texts().contains(QStringLiteral("模板保存失败")); }));
-        QTest::qWait(30);
         QTRY_VERIFY(e.page && e.page->isVisible());
         QVERIFY(!e.closed->isReady());
         QCOMPARE(PrintModel::instance().templateRowList, rows);
