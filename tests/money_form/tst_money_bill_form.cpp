@@ -338,6 +338,32 @@ private slots:
         QCOMPARE(posted->writeText()->text(), writeLine(3, 100));
     }
 
+    // Enter after the amount leaves the next account's editor open; the
+    // new bill after the save must not stumble over it.
+    void continueWithAnEditorOpen() {
+        MoneyHost h;
+        const int tp = h.partnerWithOpen({60, 30}, true);
+        MoneyBillForm *f = h.openForm(14, {.tpId = tp});
+        QVERIFY(f);
+        typeMoney(f, "1001", "50");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(f->moneyGrid()->grid()->cellLineEdit() && f->moneyGrid()->grid()->cellLineEdit()->isVisible());
+        clickButton(f->autoButton());
+        QTRY_COMPARE(f->writeTotal, 50.0);
+        clickButton(button(f, f->bm.getActionName(1)));
+        QTRY_VERIFY(ModalRoute::top() && ModalRoute::top()->findChild<BillSaveOkWidget *>());
+        clickButton(ModalRoute::top()->findChild<BillSaveOkWidget *>()->button(BillSaveOkWidget::next));
+        QTRY_VERIFY(!ModalRoute::top());
+        // the same tab starts the next bill
+        QPointer<MoneyBillForm> fresh(f);
+        QTRY_VERIFY(!fresh->bm.tp.id);
+        QTRY_COMPARE(column(fresh->gridController, "money"), QList<double>(fresh->gridController->rows().size(), 0.0));
+        // the new bill takes typing as the first did
+        typeMoney(fresh, "1001", "20");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(cellAt(fresh->gridController, accountRow(fresh, "1001"), "money").toDouble(), 20.0);
+    }
+
     void failedLoadClosesTab() {
         MoneyHost h;
         const int before = h.tabs->count();

@@ -433,10 +433,12 @@ void MosraGrid::placeChildren() {
     if (editor_) {
         const auto idx = sm_->currentCellPosition();
         const auto r = idx && idx->columnIdx ? cellRect(*idx->columnIdx, idx->rowIdx) : std::nullopt;
-        const auto side = parts_->sideOfColumn(*sm_->currentColumn());
+        // the rows may have been replaced while the editor waits to go: no current column then
+        const MosraColumnPtr column = sm_->currentColumn();
+        const auto side = column ? parts_->sideOfColumn(*column) : std::nullopt;
         const QRectF part = side ? l[MosraGridParts::rowsPart(*side)] : QRectF();
         if (r && side) {
-            const QMarginsF pad = sm_->currentColumn()->cellPadding.value_or(sm_->style().defaultCellPadding);
+            const QMarginsF pad = column->cellPadding.value_or(sm_->style().defaultCellPadding);
             const QRectF inner = r->adjusted(std::max(pad.left() - 1, 0.0), 1, -std::max(pad.left() - 1, 0.0) - 2, -1);
             const QRectF shown = inner.intersected(part);
             editor_->setGeometry(shown.toAlignedRect());
