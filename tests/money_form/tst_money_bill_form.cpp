@@ -362,6 +362,19 @@ private slots:
         typeMoney(fresh, "1001", "20");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(cellAt(fresh->gridController, accountRow(fresh, "1001"), "money").toDouble(), 20.0);
+
+        // The first bill's select-all (set by 自动分摊) is not the new one's:
+        // one press on the mark ticks every open bill of the partner.
+        TpData again;
+        again.id = tp;
+        QCoro::waitFor(fresh->changePartner(again));
+        QTRY_COMPARE(column(fresh->gridController2, "final_total").size(), 2); // 10 of the 60 and the 30 left
+        QCOMPARE(ticks(fresh->gridController2), (QList<bool>{false, false}));
+        MosraGrid *grid = fresh->billGrid()->grid();
+        const auto mark = grid->titleRect(*grid->stateManager()->columnAtPosition(columnAt(fresh->billGrid(), "select")));
+        QVERIFY(mark);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, mark->center().toPoint());
+        QTRY_COMPARE(ticks(fresh->gridController2), (QList<bool>{true, true}));
     }
 
     void failedLoadClosesTab() {

@@ -327,6 +327,9 @@ void MoneyBillForm::refreshHeader() {
 
 void MoneyBillForm::redraw() {
     BillFormState::redraw();
+    // a new bill (继续开单) starts with no open bills, so with nothing ticked
+    if (bm.writeOffBillList.isEmpty() && selectAll)
+        showSelectAll(false);
     if (moneyGrid_) {
         moneyGrid_->updateArgs(moneyArgs());
         followEditable(gridController);
@@ -370,7 +373,7 @@ void MoneyBillForm::autoAllocate() {
     if (!BillActions::autoWriteOff(bm))
         return;
     calcWriteTotal();
-    selectAll = true;
+    showSelectAll(true);
     (void)rebuildWriteOffGrid();
 }
 
@@ -399,6 +402,8 @@ QCoro::Task<> MoneyBillForm::changePartner(TpData partner) {
     if (!self || bm.tp.id != asked)
         co_return;
     headProvider.refresh();
+    // another partner's open bills: none is ticked yet
+    showSelectAll(false);
     co_await rebuildWriteOffGrid();
     if (!self)
         co_return;
@@ -439,17 +444,22 @@ void MoneyBillForm::fillAccount(const MosraRowPtr &row) {
     gridController->updateRow(bm.cash.items[at]->toJson(), row);
 }
 
+void MoneyBillForm::showSelectAll(bool on) {
+    selectAll = on;
+    // The grid keeps one picture of a title per title text: a title of its own
+    // per state draws the mark anew.
+    if (billCols_)
+        for (const MosraColumnPtr &c : *billCols_)
+            if (c->field == QLatin1String("select"))
+                c->title = selectAll ? QStringLiteral(" ") : QString();
+    if (billGrid_)
+        billGrid_->grid()->update();
+}
+
 void MoneyBillForm::toggleSelectAll() {
     if (!bm.editable)
         return;
-    selectAll = !selectAll;
-    // The grid keeps one picture of a title per title text: a title of its own
-    // per state draws the mark anew.
-    for (const MosraColumnPtr &c : *billCols_)
-        if (c->field == QLatin1String("select"))
-            c->title = selectAll ? QStringLiteral(" ") : QString();
-    if (billGrid_)
-        billGrid_->grid()->update();
+    showSelectAll(!selectAll);
     for (TpAcntBillData &r : bm.writeOffBillList)
         WriteOff::select(r, selectAll);
     calcWriteTotal();

@@ -56,6 +56,7 @@ public:
     void fillAccount(const MosraRowPtr &row);
     // The select-all title of the write-off grid.
     void toggleSelectAll();
+    void showSelectAll(bool on);
     // The "select" cell of a write-off row.
     void toggleWriteOff(const MosraRowPtr &row);
     // A typed write-off amount.
