@@ -2,6 +2,9 @@
 #include "forms/bill/bill_list_form.h"
 #include "bill_form_fixture.h"
 #include "forms/bill/common/bill_save_ok_widget.h"
+#include "forms/bill/common/bill_form_widgets.h"
+#include "widgets/editor/combo_selector.h"
+#include "widgets/editor/text_editor.h"
 #include "support/test_registry.h"
 #include "widgets/ex_icon.h"
 
@@ -165,6 +168,32 @@ private slots:
             QVERIFY(centre);
             QCOMPARE(centre->formArgs().typeIdList, std::optional<QList<int>>(QList<int>{4}));
         }
+    }
+
+    // What a new bill starts with shows in its head: the default customer,
+    // warehouse and staff on opening, and after 继续开单 the customer's
+    // history as the saved bill left it.
+    void headShowsTheNewBill() {
+        BillFormHost h;
+        GoodsBillForm *f = h.open(4);
+        QVERIFY(f);
+        const auto shown = [f](auto *picker) { return picker ? picker->selector()->editor()->text() : QStringLiteral("?"); };
+        auto *customer = f->findChild<ComboCustomer *>();
+        QTRY_COMPARE(shown(customer), QStringLiteral("零售客户"));
+        QCOMPARE(shown(f->findChild<ComboWarehouse *>()), QStringLiteral("总仓"));
+        QCOMPARE(shown(f->findChild<ComboOwner *>()), QStringLiteral("王老板"));
+        QTRY_COMPARE(customer->historyText()->text(), PartnerPicker::historyLine(PartnerPicker::Kind::customer, f->bm.tpAccount));
+        const QString before = customer->historyText()->text();
+
+        addColourLine(h.sb, f->bm);
+        showLines(f);
+        clickButton(button(f, "发货"));
+        QVERIFY(pressDialogButton(" 继续开单"));
+        QVERIFY(waitUntil([&] { return rowsOf(f->gridController).size() == 1 && f->bm.id == 0; }));
+        customer = f->findChild<ComboCustomer *>();
+        QTRY_COMPARE(shown(customer), QStringLiteral("零售客户"));
+        QTRY_COMPARE(customer->historyText()->text(), PartnerPicker::historyLine(PartnerPicker::Kind::customer, f->bm.tpAccount));
+        QVERIFY2(customer->historyText()->text() != before, qPrintable(before));
     }
 
     void unloadableBillClosesItsTab() {

@@ -226,6 +226,9 @@ void BillFormState::redraw() {
     if (!buttons_)
         return;
     refreshHead();
+    // the head's pickers show the bill as it is now (a new bill's default
+    // partner, warehouse and staff; the partner's history after a save)
+    headProvider.refresh();
     QWidget *old = buttons_;
     buttons_ = bill_form_state::wrapRow(billButton(), 10, 10, this);
     buttons_->setObjectName(QStringLiteral("billButtons"));
