@@ -13,17 +13,21 @@ private slots:
     void savePanel_data() {
         QTest::addColumn<QString>("warns");
         QTest::addColumn<bool>("byEscape");
-        QTest::newRow("no warnings") << "" << false;
-        QTest::newRow("a warning") << "T2401库存不足" << false;
+        QTest::addColumn<QString>("tips");
+        QTest::newRow("no warnings") << "" << false << "下单成功!";
+        QTest::newRow("a warning") << "T2401库存不足" << false << "下单成功!";
         // Esc leaves the saved bill as 退出 does; a press beside the panel does not.
-        QTest::newRow("Esc") << "" << true;
+        QTest::newRow("Esc") << "" << true << "下单成功!";
+        // after a rollback: no line of tips, not an empty one
+        QTest::newRow("rolled back") << "" << false << "";
     }
     void savePanel() {
         QFETCH(QString, warns);
         QFETCH(bool, byEscape);
+        QFETCH(QString, tips);
         billtest::setFirmDecimals();
         BM bm;
-        bm.effectBill = {.code = QStringLiteral("XS121700001"), .tips = QStringLiteral("下单成功!"),
+        bm.effectBill = {.code = QStringLiteral("XS121700001"), .tips = tips,
                          .warns = warns.isEmpty() ? std::nullopt : std::optional<QString>(warns)};
         HostWindow host;
         auto opened = BillSaveOkWidget::ask(bm);
@@ -31,7 +35,10 @@ private slots:
         auto *panel = ModalRoute::top()->findChild<BillSaveOkWidget *>();
         QVERIFY(panel);
         QCOMPARE(panel->findChild<SuperRichText *>("savedCode")->text(), QString("XS121700001"));
-        QCOMPARE(panel->findChild<SuperRichText *>("savedTips")->text(), QString("下单成功!"));
+        auto *shownTips = panel->findChild<SuperRichText *>("savedTips");
+        QCOMPARE(shownTips != nullptr, !tips.isEmpty());
+        if (shownTips)
+            QCOMPARE(shownTips->text(), tips);
         auto *shownWarns = panel->findChild<SuperRichText *>("savedWarns");
         QCOMPARE(shownWarns != nullptr, !warns.isEmpty());
         if (shownWarns)

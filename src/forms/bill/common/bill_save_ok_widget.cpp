@@ -19,9 +19,12 @@ BillSaveOkWidget::BillSaveOkWidget(const BM &bm, QWidget *parent) : QWidget(pare
     auto *code = textView(effect.code.value_or(QString()), {.fontSize = 13, .color = ThemeColor::hint()});
     code->setObjectName(QStringLiteral("savedCode"));
     l->addWidget(code, 0, Qt::AlignHCenter);
-    auto *tips = textView(effect.tips.value_or(QString()), TST::primaryBold());
-    tips->setObjectName(QStringLiteral("savedTips"));
-    l->addWidget(tips, 0, Qt::AlignHCenter);
+    // a rollback carries no tips (its toast told it): no empty line for them
+    if (const QString said = effect.tips.value_or(QString()); !said.isEmpty()) {
+        auto *tips = textView(said, TST::primaryBold());
+        tips->setObjectName(QStringLiteral("savedTips"));
+        l->addWidget(tips, 0, Qt::AlignHCenter);
+    }
     if (const QString warns = effect.warns.value_or(QString()); !warns.isEmpty()) {
         auto *w = textView(QStringLiteral("提示：") + warns, {.fontSize = 13, .color = BillColor::saveWarning()});
         w->setObjectName(QStringLiteral("savedWarns"));
