@@ -628,6 +628,15 @@ private Q_SLOTS:
         QList<ExIconButton *> entries = menu->openPanel()->findChildren<ExIconButton *>("billEntry");
         QCOMPARE(entries.size(), 15);
         QCOMPARE(login_parts::buttonText(entries.first()), QString("全部"));
+        // the names of one column start at one edge, short or long
+        QMap<int, QSet<int>> textStarts;
+        for (ExIconButton *e : entries) {
+            QTRY_VERIFY(e->textWidget() && e->textWidget()->isVisible());
+            textStarts[e->mapTo(menu->openPanel(), QPoint()).x()] << e->textWidget()->mapTo(menu->openPanel(), QPoint()).x();
+        }
+        QCOMPARE(textStarts.size(), 3);
+        for (const QSet<int> &starts : textStarts)
+            QCOMPARE(starts.size(), 1);
         auto entryOf = [&](int type) -> ExIconButton * {
             menu->showMenu(billArea);
             for (auto *e : menu->openPanel()->findChildren<ExIconButton *>("billEntry"))

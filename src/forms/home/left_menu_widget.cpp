@@ -329,7 +329,6 @@ QWidget *LeftMenuWidget::billText(int typeId) {
     });
     b->setObjectName(QStringLiteral("billEntry"));
     b->setProperty("typeId", typeId);
-    b->setMinimumWidth(60);
     return b;
 }
 
