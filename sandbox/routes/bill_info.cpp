@@ -356,6 +356,49 @@ SandboxReply save(SandboxWorld &world, const SandboxRequest &r, bool isNew) {
     return SandboxReply::ok(out);
 }
 
+// A bill the world was made with holds its lines as the generator wrote them:
+// without the goods' counts and tracking, and with list prices only (bought and
+// sold at them). The reply fills in what a saved bill would carry, so that it
+// opens with its colours, sizes, prices and amounts.
+void completeLines(const SandboxWorld &world, Json &bill) {
+    auto rows = bill.find("rows");
+    if (rows == bill.end() || !rows->is_array())
+        return;
+    for (Json &row : *rows) {
+        const Json *goods = world.goods().find(wholeOf(row, "goods_id").value_or(0));
+        if (goods) {
+            const std::pair<const char *, const char *> counts[] = {
+                {"spec_count", "specs"}, {"size_count", "size"}, {"color_count", "color"}};
+            for (const auto &[key, list] : counts)
+                if (!row.contains(key))
+                    row[key] = int(goods->value(list, Json::array()).size());
+            if (!row.contains("exp_state"))
+                row["exp_state"] = goods->value("exp_state", false);
+            for (const char *key : {"exp_days", "warn_days"})
+                if (!row.contains(key))
+                    row[key] = wholeOf(*goods, key).value_or(0);
+        }
+        auto details = row.find("details");
+        if (details == row.end() || !details->is_array())
+            continue;
+        const bool rowHasCart = row.contains("cart_total");
+        double rowCart = 0;
+        for (Json &d : *details) {
+            if (!d.contains("cart_price"))
+                d["cart_price"] = cents(numOf(d, "price") * (d.contains("discount") ? numOf(d, "discount") : 1.0));
+            if (!d.contains("round"))
+                d["round"] = 0.0;
+            if (!d.contains("cart_total"))
+                d["cart_total"] = cents(numOf(d, "qty") * numOf(d, "cart_price") - numOf(d, "round"));
+            rowCart += numOf(d, "cart_total");
+        }
+        if (!rowHasCart)
+            row["cart_total"] = cents(rowCart);
+        if (!row.contains("round"))
+            row["round"] = 0.0;
+    }
+}
+
 SandboxReply info(const SandboxWorld &world, const SandboxRequest &r) {
     const SandboxBills &bills = world.bills();
     Json bill = bills.find(r.queryValue(QStringLiteral("id")).toInt());
@@ -364,6 +407,7 @@ SandboxReply info(const SandboxWorld &world, const SandboxRequest &r) {
     if (r.hasQuery(QStringLiteral("type_id"))
         && r.queryValue(QStringLiteral("type_id")).toInt() != wholeOf(bill, "type_id").value_or(0))
         return SandboxReply::refusal(QStringLiteral("单据类型不匹配"));
+    completeLines(world, bill);
     world.books().decorate(bill, sandboxUserSeesCost(world, r.account));
     return SandboxReply::ok(bill);
 }

@@ -196,6 +196,52 @@ private slots:
         QVERIFY2(customer->historyText()->text() != before, qPrintable(before));
     }
 
+    // A bill of the world's year opens as it was written: each SKU's colour
+    // and size in columns shown, its price, discounted price and amount, and
+    // the line totals adding up to the bill's.
+    void generatedBillOpensWhole_data() {
+        QTest::addColumn<int>("typeId");
+        QTest::newRow("sale") << 4;
+        QTest::newRow("purchase") << 1;
+    }
+    void generatedBillOpensWhole() {
+        QFETCH(int, typeId);
+        BillFormHost h;
+        const SandboxBills &store = SandboxBills::of(h.sb.server());
+        int id = 0;
+        for (auto it = store.stored().cbegin(); it != store.stored().cend() && !id; ++it)
+            if (it->value("type_id", 0) == typeId && it->value("status", 0) == 1 && !it->contains("cart_total"))
+                for (const Json &row : it->value("rows", Json::array()))
+                    if (row["details"].size() >= 2 && row["details"][0].value("color_id", 0) > 0)
+                        id = it.key();
+        QVERIFY2(id, "the world has no generated bill of colour × size lines");
+        const Json stored = store.find(id);
+        GoodsBillForm *f = h.open(typeId, {.billId = id});
+        QVERIFY(f);
+        QTRY_VERIFY(!rowsOf(f->gridController).isEmpty());
+        for (const char *field : {"color_name", "size_name", "sku_cart_price", "sku_cart_total"})
+            QVERIFY2(columnShown(f->gridController, QString::fromLatin1(field)), field);
+        QList<Json> want;
+        for (const Json &row : stored["rows"])
+            for (const Json &d : row["details"])
+                want << Json{{"color", d["color_name"]}, {"size", d["size_name"]}, {"qty", d["qty"]},
+                             {"price", d["price"]}, {"amount", d["total"]}};
+        QList<Json> shown;
+        double sum = 0;
+        for (const Json &r : rowsOf(f->gridController)) {
+            if (r.value("auto_id", 0) == 0)
+                continue; // the entry row of an editable bill
+            shown << Json{{"color", r["color_name"]}, {"size", r["size_name"]}, {"qty", r["sku_qty"]},
+                          {"price", r["sku_cart_price"]}, {"amount", r["sku_cart_total"]}};
+            sum += r.value("sku_cart_total", 0.0);
+        }
+        const auto byKey = [](const Json &a, const Json &b) { return a.dump() < b.dump(); };
+        std::sort(want.begin(), want.end(), byKey);
+        std::sort(shown.begin(), shown.end(), byKey);
+        QCOMPARE(QString::fromStdString(Json(shown).dump()), QString::fromStdString(Json(want).dump()));
+        QCOMPARE(std::round(sum * 100) / 100, stored.value("total", 0.0));
+    }
+
     void unloadableBillClosesItsTab() {
         BillFormHost h;
         QCoro::waitFor(FormRoutes::goBillForm(4, {.billId = 987654}));
