@@ -221,6 +221,15 @@ private Q_SLOTS:
         QCOMPARE(h.lastQuery(path), (custtest::Query{{"page", "1"}, {"page_size", "50"}, {"status", "0"}}));
         QCOMPARE(h.ids(), QStringList{"1"});
         QCOMPARE(h.shown(0, "expire"), QStringLiteral("已过期"));
+        // the days of validity, sent with their times, show as days the column holds whole
+        const auto valueOf = [&](const char *field) {
+            const MosraCell *c = h.ctrl()->rows().value(0)->cell(QString::fromLatin1(field));
+            return c ? c->value().toString() : QString();
+        };
+        const QString begin = valueOf("begin_date"), end = valueOf("end_date");
+        QVERIFY2(begin.size() > 10 && end.size() > 10, qPrintable(begin + " " + end));
+        QCOMPARE(h.shown(0, "begin_date"), begin.left(10));
+        QCOMPARE(h.shown(0, "end_date"), end.left(10));
         drive::press(filter->boxes().at(0)->button());
         QVERIFY(waitFor([&] { return h.sentCount("GET", path) == 4; }));
         h.settle();

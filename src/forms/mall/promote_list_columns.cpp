@@ -73,6 +73,17 @@ MosraColumnPtr statusColumn(bool printed) {
     return c;
 }
 
+// A day of validity: the service may send it with its time ("2026-12-01 00:00:00"),
+// which the column's width would cut; the day alone is what it means.
+MosraColumnPtr dayColumn(const char *field, const char *title) {
+    auto c = col(field, title, 90);
+    c->formatter = [](const MosraCell &cell) -> QVariant {
+        const QString text = textOf(cell.value());
+        return text.size() > 10 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u' ' ? text.left(10) : text;
+    };
+    return c;
+}
+
 MosraColumnPtr decimalColumn(const char *field, const char *title) {
     return col(field, title, 90, MosraColumnType::decimal({.decimalPoint = totalPlaces()}));
 }
@@ -90,7 +101,7 @@ FormGridColumns promote_columns::coupon() {
     left->formatter = [](const MosraCell &c) -> QVariant {
         return sibling(c, "stock").toLongLong() - sibling(c, "tp_count").toLongLong();
     };
-    return list({col("name", "名称", 140), col("begin_date", "有效期始", 90), col("end_date", "有效期止", 90), expire,
+    return list({col("name", "名称", 140), dayColumn("begin_date", "有效期始"), dayColumn("end_date", "有效期止"), expire,
                  decimalColumn("reach", "满多少元"), decimalColumn("reduce", "抵扣元"),
                  col("tp_limit", "每人限领张", 90, MosraColumnType::integer()),
                  col("stock", "发放张数", 90, MosraColumnType::integer()),
