@@ -158,8 +158,9 @@ private Q_SLOTS:
                                            "status:状态:80!|create_time:创建时间:130";
         QTest::newRow("shares") << "share" << "分享管理" << "用于管理曾经的分享记录，可再次分享给更多客户" << false
                                 << "row_number"
-                                << "code_image:码:35!|create_time:分享时间:140|owner_name:分享人:90|"
-                                   "share_type:分享类型:120|names:相关商品:320|count:商品款数:70|tips:备注:80";
+                                // the time of day whole, the heading 商品款数 whole
+                                << "code_image:码:35!|create_time:分享时间:150|owner_name:分享人:90|"
+                                   "share_type:分享类型:120|names:相关商品:320|count:商品款数:75|tips:备注:80";
     }
     void heads() {
         QFETCH(QString, form);

@@ -124,18 +124,6 @@ void paintStatus(QPainter &p, const QRectF &box, const MosraColumnRendererContex
     p.drawText(box, int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), text);
 }
 
-// Widens the columns whose heading the grid would cut: the title with the
-// grid's title padding and the mark it keeps room for at the end.
-void fitTitles(const QList<MosraColumnPtr> &cols, const QFont &base) {
-    const MosraGridStyleConfig st = FormGrid::configuration(true).style;
-    const QFontMetricsF fm(mosraTextFont(base, st.columnTextStyle));
-    for (const MosraColumnPtr &c : cols) {
-        const QMarginsF pad = c->titlePadding.value_or(QMarginsF(6, 0, 6, 0));
-        const double mark = c->isShowRightIcon() ? st.iconSize - 3 : 0;
-        c->width = std::max(c->width, std::ceil(fm.horizontalAdvance(c->title) + pad.left() + pad.right() + mark) + 1);
-    }
-}
-
 BillTypeIdList asTypeList(const QList<int> &types) {
     BillTypeIdList out;
     for (int t : types)
@@ -359,7 +347,7 @@ FormGridColumns BillListForm::buildColumns() const {
           << numberCol("expenses_money", "费用", false) << finalTotal << numberCol("cash_money", "收付款", false)
           << textCol("shop_name", "店铺", 120) << textCol("whse_ex_name", "扩展仓库", 120) << textCol("comment", "备注", 120)
           << textCol("summary", "摘要", 180) << textCol("maker_name", "制单人", 80) << source << created << ordered << sent;
-    fitTitles(*cols, font());
+    FormGrid::fitTitles(*cols, font());
     return cols;
 }
 

@@ -7,6 +7,7 @@
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/grid/mosra_grid/model/mosra_row.h"
 
+#include <QApplication>
 #include <QPainter>
 
 namespace promote_list_columns {
@@ -29,7 +30,9 @@ MosraColumnPtr col(const char *field, const char *title, double width,
 }
 
 FormGridColumns list(std::initializer_list<MosraColumnPtr> columns) {
-    return std::make_shared<QList<MosraColumnPtr>>(columns);
+    auto out = std::make_shared<QList<MosraColumnPtr>>(columns);
+    FormGrid::fitTitles(*out, QApplication::font());
+    return out;
 }
 
 // "每周" + "1,3,5": the repeat label and its days, nothing between them.
@@ -156,7 +159,8 @@ FormGridColumns promote_columns::share() {
         const qint64 type = c.value().toLongLong(&ok);
         return shareTypeText(ok && !c.value().isNull() ? std::optional<qint64>(type) : std::nullopt);
     };
-    return list({code, col("create_time", "分享时间", 140), col("owner_name", "分享人", 90), kind,
+    // 150, not 140: a time of day with its seconds needs it whole
+    return list({code, col("create_time", "分享时间", 150), col("owner_name", "分享人", 90), kind,
                  col("names", "相关商品", 320), col("count", "商品款数", 70, MosraColumnType::integer()),
                  col("tips", "备注", 80)});
 }

@@ -5,9 +5,12 @@
 #include "widgets/grid/mosra_grid/manager/mosra_grid_scroll_controller.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
+#include "widgets/grid/mosra_grid/ui/mosra_grid_glyphs.h"
 #include "util/theme.h"
 
+#include <QFontMetricsF>
 #include <QResizeEvent>
+#include <cmath>
 
 QString actionColumnText(ActionColumn action) {
     static const char *const names[] = {"number", "modify", "del", "top", "check"};
@@ -310,4 +313,14 @@ void FormGrid::handleDoubleTap(const MosraGridOnRowDoubleTapEvent &event) {
         if (c.get() == &event.cell->column())
             column = c;
     args_.onRowDoubleTap(event.row, idx, column);
+}
+
+void FormGrid::fitTitles(const QList<MosraColumnPtr> &columns, const QFont &base) {
+    const MosraGridStyleConfig st = configuration(true).style;
+    const QFontMetricsF fm(mosraTextFont(base, st.columnTextStyle));
+    for (const MosraColumnPtr &c : columns) {
+        const QMarginsF pad = c->titlePadding.value_or(QMarginsF(6, 0, 6, 0));
+        const double mark = c->isShowRightIcon() ? st.iconSize - 3 : 0;
+        c->width = std::max(c->width, std::ceil(fm.horizontalAdvance(c->title) + pad.left() + pad.right() + mark) + 1);
+    }
 }

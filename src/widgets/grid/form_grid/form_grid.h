@@ -61,6 +61,9 @@ public:
     // Inserts the requested action columns once into the shared list.
     static void insertActionColumns(QList<MosraColumnPtr> &columns, const QList<ActionColumn> &actions);
     static MosraGridConfiguration configuration(bool showSum);
+    // Widens the columns whose heading the grid would cut: the title with the
+    // grid's title padding and the mark it keeps room for at the end.
+    static void fitTitles(const QList<MosraColumnPtr> &columns, const QFont &base);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
