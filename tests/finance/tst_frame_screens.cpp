@@ -16,6 +16,7 @@
 #include "util/state_notify.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 using namespace stocktest;
 using namespace framecheck;
@@ -251,6 +252,22 @@ private Q_SLOTS:
                                             dialogs, dir);
         QVERIFY2(!file.isEmpty(), qPrintable(dialogs.suggested.join(u',')));
         QCOMPARE(exportDiffers(file, form->grid()), QStringList());
+    }
+
+    // The ledger and the cash report at the window's size, light and dark, for the gallery.
+    void shots_data() { custscreen::looks(); }
+    void shots() {
+        QFETCH(bool, dark);
+        custscreen::useLook(dark);
+        const auto reset = qScopeGuard([] { custscreen::useLook(false); });
+        FirmHost h;
+        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        for (const auto &[name, file] : {std::pair{"ledger", "ledger_"}, std::pair{"cash accounts", "cash_report_"}}) {
+            ReportFrame *form = open(h, screens()[QString::fromLatin1(name)]);
+            QVERIFY(form && !form->controller()->rows().isEmpty());
+            GridDriver{form->grid()}.settle();
+            custscreen::shot(form, QString::fromLatin1(file) + look, gallery::dir(QStringLiteral("finance")));
+        }
     }
 
     // In the large firm at the window's size, every figure and goods number

@@ -165,6 +165,8 @@ PriceTrackForm::PriceTrackForm(std::optional<int> goodsId, QWidget *parent)
                                             self->chooseSort(i);
                                     }});
     addToHead(sortMenu_);
+    // the gap, not the title, gives way to the print button
+    head()->setStretch(0, 0);
     head()->addStretch(1);
     pickers_ = new QHBoxLayout;
     pickers_->setSpacing(10);
