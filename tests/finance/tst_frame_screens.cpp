@@ -50,17 +50,19 @@ Whole ledgerWhole(TestSandbox &sb, ReportFrame *) {
     return w;
 }
 
-// Per shop and account the bills' nets on each money account within the period.
-Whole cashWhole(TestSandbox &sb, ReportFrame *) {
+// The bills' nets on each money account within the period, the rows per
+// shop and account (and day, when 统计日期 is ticked).
+Whole cashWhole(TestSandbox &sb, ReportFrame *frame) {
+    const bool byDay = static_cast<FinanceCashForm *>(frame)->dateBox()->value();
     const QDate from = Clock::today().addDays(-30), to = Clock::today();
     QHash<QPair<int, QString>, double> perBill;
-    QSet<QPair<int, QString>> groups;
+    QSet<QString> groups;
     for (const SandboxMoneyMove &m : SandboxMoney::of(sb.server()).moves()) {
         const QDate d = QDate::fromString(m.date.left(10), Qt::ISODate);
         if (!d.isValid() || d < from || d > to)
             continue;
         perBill[{m.billId, m.code}] += m.money;
-        groups.insert({m.shopId, m.code});
+        groups.insert(QStringLiteral("%1 %2 %3").arg(m.shopId).arg(m.code, byDay ? m.date.left(10) : QString()));
     }
     double in = 0, out = 0;
     for (const double net : std::as_const(perBill))
@@ -270,35 +272,42 @@ private Q_SLOTS:
         }
     }
 
-    // In the large firm at the window's size, every figure and goods number
-    // painted in the rows shown and the total row is its whole text.
-    void figuresPaintedWhole() {
+    // In the large firm, where each list runs past its first page: before any
+    // scrolling the total row and count are the whole result's in the books,
+    // and at the window's size every figure and goods number painted in the
+    // rows shown and the total row is its whole text.
+    void largeFirm() {
         MosraGrid::drawTextsPlainForTest(true);
         TestSandbox::nextFirm = QStringLiteral("large");
         FirmHost h;
         QCoro::waitFor(Firm::loadBillConfig());
-        QStringList clipped;
+        QStringList wrong;
         int checked = 0;
-        for (const QString &name : {QStringLiteral("cash accounts"), QStringLiteral("customer statements"),
-                                    QStringLiteral("staff performance"), QStringLiteral("price track")}) {
-            ReportFrame *form = open(h, screens()[name]);
+        for (const QString &name : {QStringLiteral("ledger"), QStringLiteral("cash accounts"),
+                                    QStringLiteral("customer statements"), QStringLiteral("staff performance"),
+                                    QStringLiteral("price track")}) {
+            const Screen &s = screens()[name];
+            ReportFrame *form = open(h, s);
             QVERIFY2(form && !form->controller()->rows().isEmpty(), qPrintable(name));
+            if (auto *cash = qobject_cast<FinanceCashForm *>(form)) {
+                // a row per day too: more than a page
+                const qsizetype loads = custtest::sent(h.sb, "GET", s.url).size();
+                drive::press(cash->dateBox()->button());
+                QTRY_VERIFY_WITH_TIMEOUT(custtest::sent(h.sb, "GET", s.url).size() > loads &&
+                                             !form->controller()->isLoading() && !form->controller()->rows().isEmpty(),
+                                         kLong);
+            }
+            const Whole whole = s.whole(h.sb, form);
+            if (name != QStringLiteral("staff performance") && whole.count <= form->controller()->rows().size())
+                wrong << name + QStringLiteral(": the whole result on one page");
+            for (const QString &w : wholeDiffers(form, whole))
+                wrong << name + QStringLiteral(": ") + w;
             const int before = checked;
             for (const QString &c : clippedTexts(form->grid(), {QStringLiteral("goods_code")}, checked))
-                clipped << name + QStringLiteral(": ") + c;
+                wrong << name + QStringLiteral(": ") + c;
             QVERIFY2(checked > before, qPrintable(name));
         }
-        // the cash account's ledger of the whole firm
-        FinanceTotalData cash;
-        cash.subjectCode = QStringLiteral("1001");
-        cash.subjectName = QStringLiteral("现金");
-        cash.total = 0;
-        auto *ledger = new FinanceDetailForm(cash, std::nullopt, std::nullopt, std::nullopt);
-        QCoro::waitFor(FormRoutes::newTab(ledger, QStringLiteral("FinanceDetailForm"), {.title = ledger->heading()}));
-        waitFor([&] { return !ledger->controller()->rows().isEmpty() && !ledger->controller()->isLoading(); }, kLong);
-        for (const QString &c : clippedTexts(ledger->grid(), {}, checked))
-            clipped << QStringLiteral("ledger: ") + c;
-        QCOMPARE(clipped, QStringList());
+        QCOMPARE(wrong, QStringList());
         QVERIFY(checked > 30);
     }
 };
