@@ -3,6 +3,7 @@
 // and count are the whole result's as the test sums the sandbox's stores, its
 // figures are painted whole in the large firm, and its export is the grid.
 #include "finance/finance_fixture.h"
+#include "price_track/price_track_fixture.h"
 #include "stock_report/frame_checks.h"
 
 #include "forms/report/finance/finance_cash_form.h"
@@ -309,6 +310,43 @@ private Q_SLOTS:
         }
         QCOMPARE(wrong, QStringList());
         QVERIFY(checked > 30);
+
+        // the tracked prices of the goods most tracked: a row per spec of every record
+        QHash<int, std::pair<int, qint64>> byGoods; // records, spec rows
+        for (const SandboxPriceTrack::Record *rec : SandboxWorld::of(h.sb.server()).priceTrack().records()) {
+            auto &[records, rows] = byGoods[rec->goodsId];
+            ++records;
+            rows += qint64(rec->specs.size());
+        }
+        int goods = 0;
+        for (auto it = byGoods.cbegin(); it != byGoods.cend(); ++it)
+            if (!goods || it->first > byGoods[goods].first)
+                goods = it.key();
+        // sold to more customers, till its records run past a page
+        SandboxWorld &w = SandboxWorld::of(h.sb.server());
+        const Json &tracked = *w.goods().find(goods);
+        const int spec = tracked.at("default_spec_id").get<int>();
+        for (const Json &p : w.partners().all()) {
+            if (byGoods[goods].first > PriceTrackForm::kPageSize)
+                break;
+            const int tp = p.value("id", 0);
+            if (p.value("type", -1) != 1 || !w.priceTrack().records(goods, tp).empty())
+                continue;
+            QVERIFY(pricetrack::postLine(w, 4, tp, goods, spec, 88));
+            for (const SandboxPriceTrack::Record *rec : w.priceTrack().records(goods, tp)) {
+                ++byGoods[goods].first;
+                byGoods[goods].second += qint64(rec->specs.size());
+            }
+        }
+        QVERIFY2(byGoods[goods].first > PriceTrackForm::kPageSize, "no goods tracked past a page");
+        auto *track = new PriceTrackForm(goods);
+        QCoro::waitFor(FormRoutes::newTab(track, QStringLiteral("PriceTrackForm"), {.title = track->title()}));
+        FormGridController *records = track->detailController();
+        QTRY_VERIFY_WITH_TIMEOUT(!track->showsGoodsList() && !records->rows().isEmpty() && !records->isLoading(), kLong);
+        GridDriver detail{track->detailGrid()};
+        detail.settle();
+        QVERIFY(records->rows().size() < byGoods[goods].second);
+        QCOMPARE(detail.view()->lastRowText(), QStringLiteral("  共%1条数据").arg(byGoods[goods].second));
     }
 };
 
