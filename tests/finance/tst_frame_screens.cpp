@@ -347,6 +347,9 @@ private Q_SLOTS:
         detail.settle();
         QVERIFY(records->rows().size() < byGoods[goods].second);
         QCOMPARE(detail.view()->lastRowText(), QStringLiteral("  共%1条数据").arg(byGoods[goods].second));
+        int read = 0;
+        QCOMPARE(clippedTexts(track->detailGrid(), {QStringLiteral("goods_code")}, read), QStringList());
+        QVERIFY(read > 10);
     }
 };
 
