@@ -308,6 +308,16 @@ private Q_SLOTS:
                 wrong << name + QStringLiteral(": ") + c;
             QVERIFY2(checked > before, qPrintable(name));
         }
+        // the cash account's ledger of the whole firm: its largest amounts
+        FinanceTotalData cash;
+        cash.subjectCode = QStringLiteral("1001");
+        cash.subjectName = QStringLiteral("现金");
+        cash.total = 0;
+        auto *ledger = new FinanceDetailForm(cash, std::nullopt, std::nullopt, std::nullopt);
+        QCoro::waitFor(FormRoutes::newTab(ledger, QStringLiteral("FinanceDetailForm"), {.title = ledger->heading()}));
+        waitFor([&] { return !ledger->controller()->rows().isEmpty() && !ledger->controller()->isLoading(); }, kLong);
+        for (const QString &c : clippedTexts(ledger->grid(), {}, checked))
+            wrong << QStringLiteral("cash ledger: ") + c;
         QCOMPARE(wrong, QStringList());
         QVERIFY(checked > 30);
 
