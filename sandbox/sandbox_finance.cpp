@@ -455,8 +455,8 @@ QList<QPair<Subject, double>> totals(const SandboxWorld &world, const QDate &sta
     return out;
 }
 
-Json detail(const SandboxWorld &world, const QString &code, const QDate &start, const QDate &end,
-            std::optional<int> shopId, int page, int pageSize) {
+DetailPage detail(const SandboxWorld &world, const QString &code, const QDate &start, const QDate &end,
+                  std::optional<int> shopId, int page, int pageSize) {
     struct Row {
         const Json *bill;
         double amount;
@@ -508,7 +508,10 @@ Json detail(const SandboxWorld &world, const QString &code, const QDate &start, 
         row["bill_date"] = textOf(bill, "date").left(10).toStdString();
         out.push_back(std::move(row));
     }
-    return out;
+    double total = 0;
+    for (const Row &r : rows)
+        total += r.amount;
+    return {std::move(out), cents(total), qint64(rows.size())};
 }
 
 } // namespace sandbox_finance

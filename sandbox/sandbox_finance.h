@@ -58,8 +58,14 @@ double stockValueAt(const SandboxWorld &world, const QDate &day);
 QList<QPair<Subject, double>> totals(const SandboxWorld &world, const QDate &start, const QDate &end,
                                      std::optional<int> shopId);
 
-// One subject's bookings with their bill's keys, newest first.
-Json detail(const SandboxWorld &world, const QString &code, const QDate &start, const QDate &end,
-            std::optional<int> shopId, int page, int pageSize);
+// One page of a subject's bookings with their bill's keys, newest first,
+// and the sum and count of all of them.
+struct DetailPage {
+    Json rows;
+    double total = 0;
+    qint64 count = 0;
+};
+DetailPage detail(const SandboxWorld &world, const QString &code, const QDate &start, const QDate &end,
+                  std::optional<int> shopId, int page, int pageSize);
 
 } // namespace sandbox_finance

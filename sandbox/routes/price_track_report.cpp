@@ -13,9 +13,10 @@
 // The price tracking report, read from the world's tracked prices (the books'
 // posted lines and the edits over them):
 //   GET  report/price_track/list    page, page_size, asc|desc (update_time, pur_price, sale_price)
-//                                   → per traded goods its latest purchase and sale price
+//                                   → per traded goods its latest purchase and sale price; "count" of the goods
 //   GET  report/price_track/detail  page, page_size, tp_id and tp_type, goods_id (each optional)
-//                                   → one record per goods, partner and level, one detail row per spec
+//                                   → one record per goods, partner and level, one detail row per spec;
+//                                   "count" of the detail rows of every record
 //   POST report/price_track/detail  tp_id, tp_type, goods_id, level_id; {"track_data": [{spec_id, price,
 //                                   discount, final_price}]} → the partner's tracked prices of the goods
 //   GET  report/price_track/bill    goods_id, tp_id, desc=id, status → the partner's posted bills of the goods
@@ -96,7 +97,7 @@ SandboxReply list(const SandboxWorld &world, const SandboxRequest &r) {
         desc = key[0] == 'd';
     }
     const auto all = world.priceTrack().latest(sort, desc);
-    return SandboxReply::ok(pageOf(all, *paging, [&world](const SandboxPriceTrack::Latest *g) {
+    return SandboxReply::page(pageOf(all, *paging, [&world](const SandboxPriceTrack::Latest *g) {
         const Json *goods = world.goods().find(g->goodsId);
         const Json none = Json::object();
         const Json &gj = goods ? *goods : none;
@@ -107,7 +108,7 @@ SandboxReply list(const SandboxWorld &world, const SandboxRequest &r) {
                     {"pur_price", g->purPrice ? Json(*g->purPrice) : Json()},
                     {"sale_price", g->salePrice ? Json(*g->salePrice) : Json()},
                     {"update_time", timeText(g->time)}};
-    }));
+    }), Json::object(), qint64(all.size()));
 }
 
 Json recordJson(const SandboxWorld &world, const SandboxPriceTrack::Record &rec) {
@@ -158,8 +159,12 @@ SandboxReply detail(const SandboxWorld &world, const SandboxRequest &r) {
             const Json *p = world.partners().partner(rec->tpId);
             return !p || intOf(*p, "type") != *tpType;
         });
-    return SandboxReply::ok(
-        pageOf(records, *paging, [&world](const SandboxPriceTrack::Record *rec) { return recordJson(world, *rec); }));
+    qint64 specRows = 0;
+    for (const SandboxPriceTrack::Record *rec : records)
+        specRows += qint64(rec->specs.size());
+    return SandboxReply::page(
+        pageOf(records, *paging, [&world](const SandboxPriceTrack::Record *rec) { return recordJson(world, *rec); }),
+        Json::object(), specRows);
 }
 
 SandboxReply save(SandboxWorld &world, const SandboxRequest &r) {

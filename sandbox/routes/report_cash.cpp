@@ -19,7 +19,8 @@
 //       receipt_total (in), pay_total (out, positive), total (in less out)
 //   GET report/cash/list     start_time, end_time, grp_shop, grp_sub, grp_date, page, page_size →
 //       one row per group: receipt_total, pay_total and balance (the opening and every line up
-//       to the end of the row's period: its day when grouped by date, else the period's end)
+//       to the end of the row's period: its day when grouped by date, else the period's end);
+//       "sum" (receipt_total, pay_total) and "count" of every group
 //   GET report/cash/account  start_time, end_time, shop_id → every money account's receipt_total, pay_total
 namespace report_cash {
 namespace {
@@ -267,8 +268,14 @@ Json cashTotal(const SandboxWorld &world, const Scope &s) {
     return Json{{"receipt_total", cents(f.in)}, {"pay_total", cents(-f.out)}, {"total", cents(f.in + f.out)}};
 }
 
-Json cashList(const SandboxWorld &world, const Scope &s, bool grpShop, bool grpSub, bool grpDate, int page, int pageSize) {
+SandboxReply cashList(const SandboxWorld &world, const Scope &s, bool grpShop, bool grpSub, bool grpDate, int page,
+                      int pageSize) {
     const QHash<Key, Flow> groups = flows(world, s, grpShop, grpSub, grpDate);
+    Flow whole;
+    for (const Flow &f : groups) {
+        whole.in += f.in;
+        whole.out += f.out;
+    }
     QList<Key> keys = groups.keys();
     std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
         if (a.date != b.date)
@@ -296,7 +303,8 @@ Json cashList(const SandboxWorld &world, const Scope &s, bool grpShop, bool grpS
         row["balance"] = balances.at(k.shopId, k.code, grpDate ? k.date : periodEnd);
         rows.push_back(std::move(row));
     }
-    return rows;
+    return SandboxReply::page(rows, Json{{"receipt_total", cents(whole.in)}, {"pay_total", cents(-whole.out)}},
+                              qint64(keys.size()));
 }
 
 Json cashAccount(const SandboxWorld &world, const Scope &s) {
@@ -343,7 +351,7 @@ void register_report_cash(SandboxServer &server) {
         const int pageSize = sandbox_query::intOf(r, "page_size").value_or(50);
         if (page < 1 || pageSize < 1)
             return SandboxReply::refusal(QStringLiteral("分页参数无效"));
-        return SandboxReply::ok(cashList(*world, std::get<Scope>(scope), flag(r, "grp_shop"), flag(r, "grp_sub"),
-                                         flag(r, "grp_date"), page, pageSize));
+        return cashList(*world, std::get<Scope>(scope), flag(r, "grp_shop"), flag(r, "grp_sub"), flag(r, "grp_date"),
+                        page, pageSize);
     });
 }

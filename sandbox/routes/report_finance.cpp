@@ -9,7 +9,8 @@
 //   GET report/finance/total   type, start_time, end_time, shop_id → every subject with its total
 //       (income and expense over the period, assets and liabilities as at its end)
 //   GET report/finance/detail  page, page_size, subject_code, start_time, end_time, shop_id →
-//       the subject's bookings, newest first; an empty or unknown code has none
+//       the subject's bookings, newest first, with "sum" (total) and "count" of them all;
+//       an empty or unknown code has none
 namespace report_finance {
 namespace {
 
@@ -72,6 +73,8 @@ void register_report_finance(SandboxServer &server) {
         if (page < 1 || pageSize < 1)
             return SandboxReply::refusal(QStringLiteral("分页参数无效"));
         const QString code = r.queryValue(QStringLiteral("subject_code")).trimmed();
-        return SandboxReply::ok(sandbox_finance::detail(*world, code, s.start, s.end, s.shopId, page, pageSize));
+        const sandbox_finance::DetailPage found =
+            sandbox_finance::detail(*world, code, s.start, s.end, s.shopId, page, pageSize);
+        return SandboxReply::page(found.rows, Json{{"total", found.total}}, found.count);
     });
 }

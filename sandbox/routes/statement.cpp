@@ -15,7 +15,8 @@
 //   GET report/statement/list    page, page_size, tp_type, q (name or tel), asc|desc (debt, recent_time,
 //                                total, bill_count, name, create_time), min/max_debt, min/max_total,
 //                                min/max_bill_count, min/max_recent_days, status, level_list, min/max_date
-//                                → partners with debt, bill_count, bill_total, account_time, bill_type_id
+//                                → partners with debt, bill_count, bill_total, account_time, bill_type_id;
+//                                "sum" (debt, bill_count, bill_total) and "count" of every partner found
 //   GET report/statement/detail  page, page_size, tp_id, start_date, end_date, asc|desc (date, total, debt),
 //                                has_goods, group_key (none, day, week, month, quarter, year), q (code,
 //                                comment, summary, partner name) → prev_debt, curr_total, curr_money,
@@ -213,7 +214,15 @@ struct StatementRoutes {
             row["type"] = p.value("type", 0);
             rows.push_back(std::move(row));
         }
-        return SandboxReply::ok(rows);
+        double debt = 0, total = 0;
+        qint64 bills = 0;
+        for (const Found &f : found) {
+            debt += cents(f.debt);
+            total += cents(f.total);
+            bills += f.count;
+        }
+        return SandboxReply::page(
+            rows, Json{{"debt", cents(debt)}, {"bill_total", cents(total)}, {"bill_count", bills}}, qint64(found.size()));
     }
 
     // The goods or money lines of a bill, its cash shared out by line totals (the last line takes the rest).

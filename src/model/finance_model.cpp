@@ -99,6 +99,11 @@ QCoro::Task<FinanceModel::Outcome> FinanceModel::getFinanceTotal(TotalArgs args)
 }
 
 QCoro::Task<QList<FinanceDetailData>> FinanceModel::getFinanceDetail(DetailArgs args) {
+    auto loading = getFinanceDetailPage(std::move(args));
+    co_return (co_await loading).rows;
+}
+
+QCoro::Task<ReportPage<FinanceDetailData>> FinanceModel::getFinanceDetailPage(DetailArgs args) {
     QueryParams query{{QStringLiteral("page"), args.page},
                       {QStringLiteral("page_size"), args.pageSize},
                       {QStringLiteral("subject_code"), args.subjectCode}};
@@ -108,11 +113,15 @@ QCoro::Task<QList<FinanceDetailData>> FinanceModel::getFinanceDetail(DetailArgs 
         query.set(QStringLiteral("end_time"), *args.endTime);
     if (args.shopId && *args.shopId != 0)
         query.set(QStringLiteral("shop_id"), *args.shopId);
-    co_return co_await fetchRows<FinanceDetailEntity, FinanceDetailData>(QStringLiteral("report/finance/detail"),
-                                                                         std::move(query));
+    co_return co_await fetchReportPage<FinanceDetailEntity>(QStringLiteral("report/finance/detail"), std::move(query));
 }
 
 QCoro::Task<QList<CashListData>> FinanceModel::getCashList(CashListArgs args) {
+    auto loading = getCashListPage(std::move(args));
+    co_return (co_await loading).rows;
+}
+
+QCoro::Task<ReportPage<CashListData>> FinanceModel::getCashListPage(CashListArgs args) {
     QueryParams query{{QStringLiteral("page"), args.page}, {QStringLiteral("page_size"), args.pageSize}};
     if (args.startTime)
         query.set(QStringLiteral("start_time"), TimeUtils::dayStart(args.startTime));
@@ -124,7 +133,7 @@ QCoro::Task<QList<CashListData>> FinanceModel::getCashList(CashListArgs args) {
         query.set(QStringLiteral("grp_sub"), true);
     if (args.grpDate)
         query.set(QStringLiteral("grp_date"), true);
-    co_return co_await fetchRows<CashListEntity, CashListData>(QStringLiteral("report/cash/list"), std::move(query));
+    co_return co_await fetchReportPage<CashListEntity>(QStringLiteral("report/cash/list"), std::move(query));
 }
 
 QCoro::Task<QList<CashAccountData>> FinanceModel::getCashAccount(std::optional<QDateTime> start,

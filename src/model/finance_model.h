@@ -6,6 +6,7 @@
 #include "entity/report/finance_detail_entity.h"
 #include "entity/report/finance_total_entity.h"
 #include "entity/home/sale_trend_entity.h"
+#include "model/report_page.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -49,6 +50,8 @@ public:
         std::optional<int> shopId;
     };
     static QCoro::Task<QList<FinanceDetailData>> getFinanceDetail(DetailArgs args);
+    // The same page with the whole result's sums and row count the reply tells.
+    static QCoro::Task<ReportPage<FinanceDetailData>> getFinanceDetailPage(DetailArgs args);
 
     struct CashListArgs {
         std::optional<QDateTime> startTime, endTime;
@@ -57,6 +60,7 @@ public:
         int pageSize = 50;
     };
     static QCoro::Task<QList<CashListData>> getCashList(CashListArgs args);
+    static QCoro::Task<ReportPage<CashListData>> getCashListPage(CashListArgs args);
     // A missing date means today.
     static QCoro::Task<QList<CashAccountData>> getCashAccount(std::optional<QDateTime> start,
                                                              std::optional<QDateTime> end, int shopId = 0);

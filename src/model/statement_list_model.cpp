@@ -66,8 +66,13 @@ QueryParams StatementListModel::buildParams(int page, int pageSize, int type, co
 
 QCoro::Task<QList<StatementListData>> StatementListModel::loadList(int page, int pageSize, int type,
                                                                    std::optional<QString> text) {
-    FetchArgs args{.url = QStringLiteral("report/statement/list"), .getParam = buildParams(page, pageSize, type, text)};
-    auto fetching = DioUtils::instance().fetch<StatementListEntity>(std::move(args));
-    const auto reply = co_await fetching;
-    co_return reply.payload().value_or(QList<StatementListData>());
+    auto loading = loadPage(page, pageSize, type, std::move(text));
+    co_return (co_await loading).rows;
+}
+
+QCoro::Task<ReportPage<StatementListData>> StatementListModel::loadPage(int page, int pageSize, int type,
+                                                                        std::optional<QString> text) {
+    auto loading = fetchReportPage<StatementListEntity>(QStringLiteral("report/statement/list"),
+                                                        buildParams(page, pageSize, type, text));
+    co_return co_await loading;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entity/report/statement_list_entity.h"
+#include "model/report_page.h"
 #include "network/query_params.h"
 
 #include <QDateTime>
@@ -46,6 +47,9 @@ public:
     // One page of partners; empty when the reply has none or the request failed (the toast says why).
     QCoro::Task<QList<StatementListData>> loadList(int page, int pageSize, int tpType,
                                                    std::optional<QString> search = std::nullopt);
+    // The same page with the whole result's sums and row count the reply tells.
+    QCoro::Task<ReportPage<StatementListData>> loadPage(int page, int pageSize, int tpType,
+                                                        std::optional<QString> search = std::nullopt);
 
 private:
     int sortTypeIndex_ = 0;

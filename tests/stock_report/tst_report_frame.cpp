@@ -1,6 +1,7 @@
 // The report frame through the stock list: it follows bills and F5, its total
 // row and count are the whole result's, its figures are painted whole, and
 // its export is the grid.
+#include "stock_report/frame_checks.h"
 #include "stock_report/stock_fixture.h"
 
 #include "forms/bill/bill_list_form.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 
 using namespace stocktest;
+using namespace framecheck;
 
 namespace frametest {
 
@@ -37,13 +39,6 @@ StockQueryForm *openStockList(FirmHost &h) {
     return form;
 }
 
-MosraColumnPtr frameColumn(FormGridController *c, const QString &field) {
-    for (const MosraColumnPtr &col : c->columns())
-        if (col->field == field)
-            return col;
-    return nullptr;
-}
-
 // The shown row of a goods, -1 when not shown.
 int rowOfGoods(FormGridController *c, int goodsId) {
     const auto rows = c->rows();
@@ -51,15 +46,6 @@ int rowOfGoods(FormGridController *c, int goodsId) {
         if (stock_columns::intOf(*rows[i], "id") == goodsId)
             return i;
     return -1;
-}
-
-// A figure as the grid writes it, read back as a number.
-double figure(QString text) { return text.remove(QLatin1Char(',')).toDouble(); }
-
-// A figure rounded to the places its column shows.
-double shownRound(const MosraColumn &c, double v) {
-    const double scale = std::pow(10.0, c.type->asDouble().decimalPoint);
-    return std::round(v * scale) / scale;
 }
 
 // A goods of the loaded rows with stock in a warehouse, and that warehouse.
@@ -71,52 +57,6 @@ std::pair<int, int> goodsInStock(const SandboxWorld &w, FormGridController *c) {
                 return {id, s.key.whseId};
     }
     return {0, 0};
-}
-
-// The texts of a grid's figure columns (and of `fields`) in its first ten
-// rows and its total row that are painted clipped; `checked` counts those read.
-QStringList clippedTexts(FormGrid *grid, const QStringList &fields, int &checked) {
-    GridDriver driver{grid};
-    driver.settle();
-    MosraGrid *view = driver.view();
-    TextRecorder rec(view->size());
-    {
-        QPainter p(&rec);
-        for (const auto part : {MosraStackName::bodyRows, MosraStackName::leftFrozenRows, MosraStackName::footer}) {
-            p.save();
-            p.translate(view->partRect(part).topLeft());
-            view->paintPart(p, part);
-            p.restore();
-        }
-    }
-    const auto paintedWhole = [&](const QString &text) {
-        return std::any_of(rec.runs.begin(), rec.runs.end(),
-                           [&](const TextRecorder::Run &r) { return r.text == text && r.visible == r.extent; });
-    };
-    QStringList clipped;
-    const auto rows = grid->controller()->rows();
-    const int shownRows = std::min<int>(int(rows.size()), 10);
-    for (const MosraColumnPtr &c : grid->controller()->columns()) {
-        const auto k = c->type->kind();
-        const bool figure = k == MosraColumnTypeKind::decimal || k == MosraColumnTypeKind::integer;
-        if (c->hide || c->sys || !(figure || fields.contains(c->field)))
-            continue;
-        for (int i = 0; i < shownRows; ++i) {
-            const QString text = c->formattedValueForDisplay(rows[i]->cell(c->field));
-            if (text.isEmpty())
-                continue;
-            ++checked;
-            if (!paintedWhole(text))
-                clipped << QStringLiteral("%1 row %2: %3").arg(c->field).arg(i).arg(text);
-        }
-        if (c->showTotal) {
-            const QString total = view->footerText(*c);
-            ++checked;
-            if (!paintedWhole(total))
-                clipped << QStringLiteral("%1 total: %2").arg(c->field, total);
-        }
-    }
-    return clipped;
 }
 
 } // namespace frametest
@@ -217,8 +157,8 @@ private Q_SLOTS:
         grid.settle();
         const SandboxWorld &w = world(h.sb);
         const WholeStock whole = wholeStock(w);
-        const MosraColumnPtr qty = frameColumn(form->controller(), "stock_qty");
-        const MosraColumnPtr total = frameColumn(form->controller(), "stock_total");
+        const MosraColumnPtr qty = columnOf(form->controller(), "stock_qty");
+        const MosraColumnPtr total = columnOf(form->controller(), "stock_total");
         const qsizetype goods = qsizetype(w.goods().all().size());
         QVERIFY(goods > 40);
         QCOMPARE(form->controller()->rows().size(), 40);
@@ -324,8 +264,8 @@ private Q_SLOTS:
         QCoro::waitFor(FormRoutes::newTab(bills, QStringLiteral("BillListForm")));
         FormGridController *c = bills->gridController();
         QTRY_VERIFY_WITH_TIMEOUT(c->isInited() && !c->isLoading() && !c->rows().isEmpty(), 160000);
-        const MosraColumnPtr type = frameColumn(c, QStringLiteral("type_id"));
-        const MosraColumnPtr discount = frameColumn(c, QStringLiteral("preference_total"));
+        const MosraColumnPtr type = columnOf(c, QStringLiteral("type_id"));
+        const MosraColumnPtr discount = columnOf(c, QStringLiteral("preference_total"));
         QVERIFY(type && discount);
         const SandboxWorld &w = SandboxWorld::of(large_->sb.server());
         const SandboxBills &store = SandboxBills::of(large_->sb.server());

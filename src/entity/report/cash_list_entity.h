@@ -22,5 +22,8 @@ struct CashListEntity {
     Opt<QList<CashListData>> data;
     Opt<QString> msg;
     Opt<int> retCode;
-    KELVO_FIELDS(CashListEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+    // The whole result's sums of the figure keys, and its row count.
+    Opt<Json> sum;
+    Opt<int> count;
+    KELVO_FIELDS(CashListEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"), (sum, "sum"), (count, "count"))
 };

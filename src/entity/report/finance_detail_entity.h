@@ -28,5 +28,8 @@ struct FinanceDetailEntity {
     Opt<QList<FinanceDetailData>> data;
     Opt<QString> msg;
     Opt<int> retCode;
-    KELVO_FIELDS(FinanceDetailEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+    // The whole result's sums of the figure keys, and its row count.
+    Opt<Json> sum;
+    Opt<int> count;
+    KELVO_FIELDS(FinanceDetailEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"), (sum, "sum"), (count, "count"))
 };

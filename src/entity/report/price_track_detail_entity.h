@@ -39,5 +39,8 @@ struct PriceTrackDetailEntity {
     Opt<QList<PriceTrackDetailData>> data;
     Opt<QString> msg;
     Opt<int> retCode;
-    KELVO_FIELDS(PriceTrackDetailEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+    // The whole result's sums of the figure keys, and its row count.
+    Opt<Json> sum;
+    Opt<int> count;
+    KELVO_FIELDS(PriceTrackDetailEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"), (sum, "sum"), (count, "count"))
 };

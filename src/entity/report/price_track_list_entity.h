@@ -19,5 +19,8 @@ struct PriceTrackListEntity {
     Opt<QList<PriceTrackListData>> data;
     Opt<QString> msg;
     Opt<int> retCode;
-    KELVO_FIELDS(PriceTrackListEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+    // The whole result's sums of the figure keys, and its row count.
+    Opt<Json> sum;
+    Opt<int> count;
+    KELVO_FIELDS(PriceTrackListEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"), (sum, "sum"), (count, "count"))
 };

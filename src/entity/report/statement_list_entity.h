@@ -32,5 +32,8 @@ struct StatementListEntity {
     Opt<QList<StatementListData>> data;
     Opt<QString> msg;
     Opt<int> retCode;
-    KELVO_FIELDS(StatementListEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+    // The whole result's sums of the figure keys, and its row count.
+    Opt<Json> sum;
+    Opt<int> count;
+    KELVO_FIELDS(StatementListEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"), (sum, "sum"), (count, "count"))
 };

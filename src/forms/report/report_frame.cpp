@@ -142,7 +142,7 @@ void ReportFrame::build(ReportFrameArgs args) {
                           },
                           .pageSize = args_.pageSize,
                           .actions = args_.actions,
-                          .showSum = true,
+                          .showSum = args_.totalRow,
                           .saveConfigKey = args_.layoutKey,
                           .onRowDoubleTap =
                               [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {

@@ -28,6 +28,8 @@ struct ReportFrameArgs {
     int pageSize = 0;
     // Text columns shown whole like figures (goods numbers, barcodes).
     QStringList wholeFields{};
+    // Off for a list whose figures do not add up (prices): no total row.
+    bool totalRow = true;
     QList<ActionColumn> actions{ActionColumn::number};
     std::function<void(const MosraRowPtr &)> onOpenRow{};
     // Header lines of the print, read at the press.

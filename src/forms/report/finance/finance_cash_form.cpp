@@ -1,6 +1,5 @@
 #include "forms/report/finance/finance_cash_form.h"
 
-#include "forms/base/base_list_head.h"
 #include "forms/base/master_list_parts.h"
 #include "forms/report/finance/finance_columns.h"
 #include "forms/report/finance/finance_detail_form.h"
@@ -8,15 +7,13 @@
 #include "util/date_utils.h"
 #include "util/num_util.h"
 #include "util/theme.h"
-#include "widgets/button/preset_buttons.h"
 #include "widgets/button/switch_button.h"
 #include "widgets/editor/date_scope_selector.h"
-#include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/mosra_grid/model/mosra_row.h"
+#include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace finance_cash_form {
 namespace {
@@ -27,8 +24,11 @@ FormGridColumns cashColumns() {
     auto cols = std::make_shared<QList<MosraColumnPtr>>();
     *cols << fc::text("shop_name", "店铺名称", 180) << fc::text("subject_code", "科目编号", 70)
           << fc::text("subject_name", "账户名称", 120) << fc::text("bill_date", "日期", 110, true)
-          << fc::amount("receipt_total", "收入", 100) << fc::amount("pay_total", "支出", 100)
-          << fc::amount("balance", "结余", 120);
+          << fc::amount("receipt_total", "收入", 100) << fc::amount("pay_total", "支出", 100);
+    // balances of different days or accounts do not add up
+    auto balance = fc::amount("balance", "结余", 120);
+    balance->showTotal = false;
+    *cols << balance;
     return cols;
 }
 
@@ -38,28 +38,25 @@ FormGridColumns cashColumns() {
 using namespace finance_cash_form;
 
 FinanceCashForm::FinanceCashForm(RouteArgs moduleArgs, QWidget *parent)
-    : QWidget(parent), moduleArgs_(std::move(moduleArgs)), tabCols_(cashColumns()),
-      gridCtrl_(new FormGridController(this)),
-      start_(TimeUtils::dayStart(Clock::now().addDays(-30))), end_(TimeUtils::dayEnd()) {
-    auto *root = baseListColumn(this);
+    : ReportFrame(QStringLiteral("账户收支统计"), QStringLiteral("用于查询近期每个店铺现金，微信等收支状况"), parent),
+      moduleArgs_(std::move(moduleArgs)), start_(TimeUtils::dayStart(Clock::now().addDays(-30))),
+      end_(TimeUtils::dayEnd()) {
     master_lists::paintGround(this);
-    root->setSpacing(5);
-    QHBoxLayout *head = baseListHead(QStringLiteral("账户收支统计"), QStringLiteral("用于查询近期每个店铺现金，微信等收支状况"));
+    column()->setSpacing(5);
     QPointer<FinanceCashForm> self(this);
-    head->addWidget(textView(QStringLiteral("时间范围："), TST::body()), 0, Qt::AlignVCenter);
-    head->addWidget(new DateScopeCombo({.begin = start_,
-                                        .end = end_,
-                                        .count = 6,
-                                        .onChanged =
-                                            [self](const QDateTime &s, const QDateTime &e) {
-                                                if (!self)
-                                                    return;
-                                                self->start_ = s;
-                                                self->end_ = e;
-                                                auto reloading = self->gridCtrl_->buildGridData(true);
-                                                Q_UNUSED(reloading);
-                                            }}));
-    head->addSpacing(15);
+    addToHead(textView(QStringLiteral("时间范围："), TST::body()), Qt::AlignVCenter);
+    addToHead(new DateScopeCombo({.begin = start_,
+                                  .end = end_,
+                                  .count = 6,
+                                  .onChanged =
+                                      [self](const QDateTime &s, const QDateTime &e) {
+                                          if (!self)
+                                              return;
+                                          self->start_ = s;
+                                          self->end_ = e;
+                                          self->reload();
+                                      }}));
+    head()->addSpacing(15);
     const auto box = [&](const char *name, const char *title, bool FinanceCashForm::*flag, QStringList fields) {
         auto *b = new ExCheckBox({.value = this->*flag,
                                   .onChanged =
@@ -69,37 +66,23 @@ FinanceCashForm::FinanceCashForm(RouteArgs moduleArgs, QWidget *parent)
                                       },
                                   .title = textView(QString::fromUtf8(title), TST::body())});
         b->setObjectName(QLatin1String(name));
-        head->addWidget(b);
-        head->addSpacing(10);
+        addToHead(b);
+        head()->addSpacing(10);
         return b;
     };
     shopBox_ = box("grpShop", "统计店铺", &FinanceCashForm::grpShop_, {QStringLiteral("shop_name")});
     subjectBox_ = box("grpSub", "统计账户", &FinanceCashForm::grpSub_,
                       {QStringLiteral("subject_code"), QStringLiteral("subject_name")});
     dateBox_ = box("grpDate", "统计日期", &FinanceCashForm::grpDate_, {QStringLiteral("bill_date")});
-    head->addSpacing(10);
-    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = QStringLiteral("账户收支统计")}));
-    root->addLayout(head);
-
-    grid_ = new FormGrid({.columns = tabCols_,
-                          .mode = MosraGridMode::select,
-                          .controller = gridCtrl_,
-                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                              if (!self)
-                                  co_return QList<FormRecord>();
-                              co_return co_await self->loadPage(page, pageSize);
-                          },
-                          .pageSize = kPageSize,
-                          .actions = {ActionColumn::number},
-                          .showSum = true,
-                          .saveConfigKey = QStringLiteral("finance_cash_form"),
-                          .onRowDoubleTap =
-                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-                                  if (self)
-                                      self->openRow(row);
-                              }},
-                         this);
-    root->addWidget(grid_, 1);
+    head()->addSpacing(10);
+    build({.columns = cashColumns(),
+           .query = pagesOf(this, &FinanceCashForm::loadPage),
+           .layoutKey = QStringLiteral("finance_cash_form"),
+           .pageSize = kPageSize,
+           .onOpenRow = [self](const MosraRowPtr &row) {
+               if (self)
+                   self->openRow(row);
+           }});
 }
 
 QCoro::Task<QList<FormRecord>> FinanceCashForm::loadPage(int page, int pageSize) {
@@ -110,11 +93,14 @@ QCoro::Task<QList<FormRecord>> FinanceCashForm::loadPage(int page, int pageSize)
                                     .grpDate = grpDate_,
                                     .page = page,
                                     .pageSize = pageSize};
-    auto loading = FinanceModel::getCashList(std::move(args));
-    const QList<CashListData> rows = co_await loading;
+    QPointer<FinanceCashForm> self(this);
+    auto loading = FinanceModel::getCashListPage(std::move(args));
+    const ReportPage<CashListData> reply = co_await loading;
+    if (self && page == 1 && reply.count)
+        self->setWhole(reply.sums, *reply.count);
     QList<FormRecord> records;
-    records.reserve(rows.size());
-    for (const CashListData &row : rows)
+    records.reserve(reply.rows.size());
+    for (const CashListData &row : reply.rows)
         records.append(row.toJson());
     co_return records;
 }
@@ -122,9 +108,8 @@ QCoro::Task<QList<FormRecord>> FinanceCashForm::loadPage(int page, int pageSize)
 void FinanceCashForm::setFlag(bool &flag, bool on, const QStringList &fields) {
     flag = on;
     for (const QString &f : fields)
-        gridCtrl_->showOrHideColumn(f, on);
-    auto reloading = gridCtrl_->buildGridData(true);
-    Q_UNUSED(reloading);
+        controller()->showOrHideColumn(f, on);
+    reload();
 }
 
 void FinanceCashForm::openRow(const MosraRowPtr &row) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/grid/form_grid/form_grid_controller.h"
+#include "forms/report/report_frame.h"
 #include "widgets/routes/route_args.h"
 
 #include <QDateTime>
@@ -8,19 +8,16 @@
 #include <qcoro/qcorotask.h>
 
 class ExCheckBox;
-class FormGrid;
 
 // "账户收支统计": money in and out of the money accounts per shop, account
 // and, when asked, day; a row opens its account's ledger.
-class FinanceCashForm : public QWidget {
+class FinanceCashForm : public ReportFrame {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 50;
 
     explicit FinanceCashForm(RouteArgs moduleArgs = std::nullopt, QWidget *parent = nullptr);
 
-    FormGrid *grid() const { return grid_; }
-    FormGridController *controller() const { return gridCtrl_; }
     ExCheckBox *shopBox() const { return shopBox_; }
     ExCheckBox *subjectBox() const { return subjectBox_; }
     ExCheckBox *dateBox() const { return dateBox_; }
@@ -31,9 +28,6 @@ private:
     void openRow(const MosraRowPtr &row);
 
     RouteArgs moduleArgs_;
-    FormGridColumns tabCols_;
-    FormGridController *gridCtrl_;
-    FormGrid *grid_ = nullptr;
     QDateTime start_, end_;
     bool grpShop_ = true, grpSub_ = true, grpDate_ = false;
     ExCheckBox *shopBox_ = nullptr, *subjectBox_ = nullptr, *dateBox_ = nullptr;

@@ -1,6 +1,5 @@
 #include "forms/report/finance/finance_detail_form.h"
 
-#include "forms/base/base_list_head.h"
 #include "forms/base/master_list_parts.h"
 #include "forms/report/finance/finance_columns.h"
 #include "model/finance_model.h"
@@ -8,8 +7,6 @@
 #include "util/firm.h"
 #include "util/pub_function.h"
 #include "util/theme.h"
-#include "widgets/button/preset_buttons.h"
-#include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/grid/mosra_grid/model/mosra_row.h"
 #include "widgets/routes/form_routes.h"
@@ -18,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace finance_detail_form {
 namespace {
@@ -61,46 +57,33 @@ using namespace finance_detail_form;
 
 FinanceDetailForm::FinanceDetailForm(FinanceTotalData data, std::optional<QDateTime> startTime,
                                      std::optional<QDateTime> endTime, std::optional<int> shopId, QWidget *parent)
-    : QWidget(parent), data_(std::move(data)), startTime_(std::move(startTime)), endTime_(std::move(endTime)),
-      shopId_(shopId), gridCtrl_(new FormGridController(this)) {
-    auto *root = baseListColumn(this);
+    : ReportFrame(headingOf(data), QStringLiteral("显示对应科目的业务单据明细"), parent), data_(std::move(data)),
+      startTime_(std::move(startTime)), endTime_(std::move(endTime)), shopId_(shopId) {
     master_lists::paintGround(this);
-    root->setSpacing(5);
-    QHBoxLayout *head = baseListHead(heading(), QStringLiteral("显示对应科目的业务单据明细"));
-    auto *name = textView(data_.subjectName.value_or(QString()) + QStringLiteral("："), TST::title());
-    head->addWidget(name);
+    column()->setSpacing(5);
+    addToHead(textView(data_.subjectName.value_or(QString()) + QStringLiteral("："), TST::title()));
     auto *total = new SuperRichText({MarkerText{QStringLiteral("┋"), TST::title()}},
                                     QStringLiteral("￥ ┋") + roundToTotal(data_.total.value_or(0)) + u'┋',
                                     {.style = TST::note()});
     total->setObjectName(QStringLiteral("subjectTotal"));
-    head->addWidget(total);
-    head->addSpacing(20);
-    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = heading()}));
-    root->addLayout(head);
-
+    addToHead(total);
+    head()->addSpacing(20);
     QPointer<FinanceDetailForm> self(this);
-    grid_ = new FormGrid({.columns = detailColumns(),
-                          .mode = MosraGridMode::select,
-                          .controller = gridCtrl_,
-                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                              if (!self)
-                                  co_return QList<FormRecord>();
-                              co_return co_await self->loadPage(page, pageSize);
-                          },
-                          .pageSize = kPageSize,
-                          .actions = {ActionColumn::number},
-                          .showSum = true,
-                          .saveConfigKey = QStringLiteral("finance_detail_form"),
-                          .onRowDoubleTap =
-                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-                                  if (self)
-                                      self->openRow(row);
-                              }},
-                         this);
-    root->addWidget(grid_, 1);
+    build({.columns = detailColumns(),
+           .query = pagesOf(this, &FinanceDetailForm::loadPage),
+           .layoutKey = QStringLiteral("finance_detail_form"),
+           .pageSize = kPageSize,
+           .onOpenRow = [self](const MosraRowPtr &row) {
+               if (self)
+                   self->openRow(row);
+           }});
 }
 
-QString FinanceDetailForm::heading() const { return data_.subjectName.value_or(QString()) + QStringLiteral("明细账"); }
+QString FinanceDetailForm::headingOf(const FinanceTotalData &data) {
+    return data.subjectName.value_or(QString()) + QStringLiteral("明细账");
+}
+
+QString FinanceDetailForm::heading() const { return headingOf(data_); }
 
 void FinanceDetailForm::open(const FinanceTotalData &data, std::optional<QDateTime> startTime,
                              std::optional<QDateTime> endTime, std::optional<int> shopId,
@@ -118,11 +101,14 @@ QCoro::Task<QList<FormRecord>> FinanceDetailForm::loadPage(int page, int pageSiz
                                   .startTime = startTime_,
                                   .endTime = endTime_,
                                   .shopId = shopId_};
-    auto loading = FinanceModel::getFinanceDetail(std::move(args));
-    const QList<FinanceDetailData> rows = co_await loading;
+    QPointer<FinanceDetailForm> self(this);
+    auto loading = FinanceModel::getFinanceDetailPage(std::move(args));
+    const ReportPage<FinanceDetailData> reply = co_await loading;
+    if (self && page == 1 && reply.count)
+        self->setWhole(reply.sums, *reply.count);
     QList<FormRecord> records;
-    records.reserve(rows.size());
-    for (const FinanceDetailData &row : rows)
+    records.reserve(reply.rows.size());
+    for (const FinanceDetailData &row : reply.rows)
         records.append(row.toJson());
     co_return records;
 }
@@ -132,7 +118,7 @@ void FinanceDetailForm::openRow(const MosraRowPtr &row) {
         return;
     namespace fc = finance_columns;
     QList<BillListItem> list;
-    for (const MosraRowPtr &r : gridCtrl_->rows())
+    for (const MosraRowPtr &r : controller()->rows())
         list.append({fc::intOf(*r, "bill_id"), fc::intOf(*r, "bill_type_id")});
     auto opening = FormRoutes::goBillForm(fc::intOf(*row, "bill_type_id"),
                                           {.billId = fc::intOf(*row, "bill_id"), .nextBillList = std::move(list)});

@@ -1,19 +1,17 @@
 #pragma once
 
 #include "entity/report/finance_total_entity.h"
-#include "widgets/grid/form_grid/form_grid_controller.h"
+#include "forms/report/report_frame.h"
 
 #include <QDateTime>
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class FormGrid;
-
 // "…明细账": the bills booked on one account subject within a period (none:
 // no bound) and a shop (none or 0: every shop); a row opens its bill, which
 // steps through the grid's rows with previous and next.
-class FinanceDetailForm : public QWidget {
+class FinanceDetailForm : public ReportFrame {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 50;
@@ -27,8 +25,7 @@ public:
                      std::optional<QDateTime> endTime, std::optional<int> shopId,
                      const std::optional<nlohmann::ordered_json> &moduleArgs = std::nullopt);
 
-    FormGrid *grid() const { return grid_; }
-    FormGridController *controller() const { return gridCtrl_; }
+    static QString headingOf(const FinanceTotalData &data);
     QString heading() const;
     const FinanceTotalData &subject() const { return data_; }
     const std::optional<QDateTime> &startTime() const { return startTime_; }
@@ -42,6 +39,4 @@ private:
     FinanceTotalData data_;
     std::optional<QDateTime> startTime_, endTime_;
     std::optional<int> shopId_;
-    FormGridController *gridCtrl_;
-    FormGrid *grid_ = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "forms/report/owner/performance_form.h"
 
-#include "forms/base/base_list_head.h"
 #include "forms/report/report_charts.h"
 #include "model/owner_model.h"
 #include "pages/report/owner/performance_info_page.h"
@@ -9,9 +8,7 @@
 #include "util/report_chart_theme.h"
 #include "util/theme.h"
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/button/preset_buttons.h"
 #include "widgets/editor/date_scope_selector.h"
-#include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/layout/offset_height.h"
 #include "widgets/list/list_sheet.h"
 #include "widgets/routes/routes.h"
@@ -43,7 +40,8 @@ MosraColumnPtr figure(const char *field, const char *title, char kind) {
                               .field = QLatin1String(field),
                               .type = MosraColumnType::decimal({.decimalPoint = decimals(kind), .emptyZero = true}),
                               .width = 110,
-                              .textAlign = MosraColumnTextAlign::right});
+                              .textAlign = MosraColumnTextAlign::right,
+                              .showTotal = true});
 }
 
 } // namespace
@@ -58,11 +56,10 @@ const QList<PerformanceMeasure> PerformanceForm::measures{
     {QStringLiteral("退货金额"), QStringLiteral("按照合计退货金额进行排序"), QStringLiteral("back_total")},
     {QStringLiteral("销售回款"), QStringLiteral("按照合计销售回款进行排序"), QStringLiteral("return_money")}};
 
-PerformanceForm::PerformanceForm(QWidget *parent) : QWidget(parent), gridCtrl_(new FormGridController(this)) {
+PerformanceForm::PerformanceForm(QWidget *parent)
+    : ReportFrame(QStringLiteral("员工业绩统计"), QStringLiteral("用于统计每个员工的销售业绩等"), parent) {
     setObjectName(QStringLiteral("PerformanceForm"));
-    auto *root = baseListColumn(this);
     QPointer<PerformanceForm> self(this);
-    QHBoxLayout *head = baseListHead(QStringLiteral("员工业绩统计"), QStringLiteral("用于统计每个员工的销售业绩等"));
     measureTitle_ = new SuperRichText({}, measures[0].title,
                                       {.style = TST::smallPrimaryBold(), .textAlign = Qt::AlignHCenter, .maxLines = 1,
                                        .softWrap = false});
@@ -78,9 +75,9 @@ PerformanceForm::PerformanceForm(QWidget *parent) : QWidget(parent), gridCtrl_(n
                                        .alignment = Qt::AlignLeft | Qt::AlignVCenter,
                                        .width = 120});
     measureButton_->setObjectName(QStringLiteral("measureButton"));
-    head->addWidget(measureButton_);
-    head->addSpacing(10);
-    head->addWidget(textView(QStringLiteral("时间范围："), TST::body()));
+    addToHead(measureButton_);
+    head()->addSpacing(10);
+    addToHead(textView(QStringLiteral("时间范围："), TST::body()));
     dates_ = new DateScopeCombo({.count = 12,
                                  .height = 40,
                                  .width = 275,
@@ -93,13 +90,11 @@ PerformanceForm::PerformanceForm(QWidget *parent) : QWidget(parent), gridCtrl_(n
                                          self->end_ = e;
                                          self->reload();
                                      }});
-    head->addWidget(dates_, 0, Qt::AlignRight | Qt::AlignVCenter);
+    addToHead(dates_, Qt::AlignRight | Qt::AlignVCenter);
     // The first load and the detail carry the range the combo shows.
     start_ = dates_->start();
     end_ = dates_->end();
-    head->addSpacing(15);
-    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = QStringLiteral("员工业绩统计")}));
-    root->addLayout(head);
+    head()->addSpacing(15);
 
     auto *summary = new QHBoxLayout;
     summary->setContentsMargins(10, 10, 10, 10);
@@ -117,7 +112,7 @@ PerformanceForm::PerformanceForm(QWidget *parent) : QWidget(parent), gridCtrl_(n
     ring_->setObjectName(QStringLiteral("staffRing"));
     summary->addWidget(ring_);
     summary->addStretch(1);
-    root->addLayout(summary);
+    column()->addLayout(summary);
 
     FormGridColumns cols = std::make_shared<QList<MosraColumnPtr>>();
     *cols << MosraColumn::make({.title = QStringLiteral("名称"), .field = QStringLiteral("name"), .width = 200})
@@ -125,32 +120,22 @@ PerformanceForm::PerformanceForm(QWidget *parent) : QWidget(parent), gridCtrl_(n
                                 .field = QStringLiteral("sale_bill_count"),
                                 .type = MosraColumnType::integer(),
                                 .width = 100,
-                                .textAlign = MosraColumnTextAlign::right})
+                                .textAlign = MosraColumnTextAlign::right,
+                                .showTotal = true})
           << performance_form::figure("sale_qty", "销售数量", 'q') << performance_form::figure("sale_total", "销售金额", 't')
           << performance_form::figure("back_total", "退货金额", 't') << performance_form::figure("return_money", "销售回款", 't')
           << performance_form::figure("profit", "销售利润", 't');
-    grid_ = new FormGrid({.columns = cols,
-                          .mode = MosraGridMode::select,
-                          .controller = gridCtrl_,
-                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                              if (!self)
-                                  return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
-                              return self->loadPage(page, pageSize);
-                          },
-                          .pageSize = 50,
-                          .actions = {ActionColumn::number},
-                          .showSum = false,
-                          .saveConfigKey = QString::fromLatin1(kLayoutKey),
-                          .onRowDoubleTap =
-                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-                                  if (self)
-                                      self->openRow(row);
-                              }},
-                         this);
     auto *gridBox = new QVBoxLayout;
     gridBox->setContentsMargins(10, 10, 10, 10);
-    gridBox->addWidget(grid_);
-    root->addLayout(gridBox, 1);
+    column()->addLayout(gridBox, 1);
+    build({.columns = cols,
+           .query = pagesOf(this, &PerformanceForm::loadPage),
+           .layoutKey = QString::fromLatin1(kLayoutKey),
+           .onOpenRow = [self](const MosraRowPtr &row) {
+               if (self)
+                   self->openRow(row);
+           },
+           .place = gridBox});
     refreshSummary();
 }
 
@@ -199,11 +184,6 @@ void PerformanceForm::refreshSummary() {
     for (int i = 0; i < values.size(); ++i)
         sections.append({values[i], ReportChartColor::palette(i)});
     ring_->setSections(sections);
-}
-
-void PerformanceForm::reload() {
-    auto reloading = gridCtrl_->buildGridData(true);
-    Q_UNUSED(reloading);
 }
 
 void PerformanceForm::pickMeasure(int index) {

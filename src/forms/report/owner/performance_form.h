@@ -1,7 +1,7 @@
 #pragma once
 
 #include "entity/report/performance_entity.h"
-#include "widgets/grid/form_grid/form_grid_controller.h"
+#include "forms/report/report_frame.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -10,7 +10,6 @@
 
 class DateScopeCombo;
 class ExIconButton;
-class FormGrid;
 class SuperRichText;
 namespace ReportCharts {
 class RingChart;
@@ -25,7 +24,7 @@ struct PerformanceMeasure {
 // "员工业绩统计": the staff ranked by a chosen measure over a period, with the
 // number of staff, the measure's total and a ring of each member's share; a
 // double click opens the member's detail.
-class PerformanceForm : public QWidget {
+class PerformanceForm : public ReportFrame {
     Q_OBJECT
 public:
     explicit PerformanceForm(QWidget *parent = nullptr);
@@ -39,8 +38,7 @@ public:
     const QList<PerformanceData> &staffRows() const { return rows_; }
     const std::optional<QDateTime> &periodStart() const { return start_; }
     const std::optional<QDateTime> &periodEnd() const { return end_; }
-    FormGridController *gridController() const { return gridCtrl_; }
-    FormGrid *grid() const { return grid_; }
+    FormGridController *gridController() const { return controller(); }
     DateScopeCombo *dateCombo() const { return dates_; }
     ExIconButton *measureButton() const { return measureButton_; }
     SuperRichText *countText() const { return countText_; }
@@ -62,15 +60,12 @@ public:
 private:
     QCoro::Task<QList<FormRecord>> loadPage(int page, int pageSize);
     void refreshSummary();
-    void reload();
 
     int measure_ = 0;
     bool ascending_ = false;
     double total_ = 0;
     QList<PerformanceData> rows_;
     std::optional<QDateTime> start_, end_;
-    FormGridController *gridCtrl_;
-    FormGrid *grid_ = nullptr;
     DateScopeCombo *dates_ = nullptr;
     ExIconButton *measureButton_ = nullptr;
     SuperRichText *measureTitle_ = nullptr;

@@ -1,6 +1,5 @@
 #include "forms/report/price/price_track_form.h"
 
-#include "forms/base/base_list_head.h"
 #include "model/goods_list_model.h"
 #include "model/price_track_model.h"
 #include "model/tp_model.h"
@@ -12,6 +11,7 @@
 #include "widgets/editor/click_item.h"
 #include "widgets/editor/super_selector.h"
 #include "widgets/grid/form_grid/form_grid.h"
+#include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 #include "widgets/layout/flex_list.h"
 #include "widgets/routes/routes.h"
 #include "widgets/tabBar/text_tab_bar.h"
@@ -150,13 +150,9 @@ const QList<PriceTrackForm::SortOption> &PriceTrackForm::sortOptions() {
 }
 
 PriceTrackForm::PriceTrackForm(std::optional<int> goodsId, QWidget *parent)
-    : QWidget(parent),
-      goodsId_(goodsId),
-      gridCtrl_(new FormGridController(this)),
-      detailCtrl_(new FormGridController(this)) {
-    auto *root = baseListColumn(this);
+    : ReportFrame(QStringLiteral("价格跟踪"), QStringLiteral("用于跟踪货品对客户的最近售价和最近进价。"), parent),
+      goodsId_(goodsId), detailCtrl_(new FormGridController(this)) {
     QPointer<PriceTrackForm> self(this);
-    QHBoxLayout *head = baseListHead(QStringLiteral("价格跟踪"), QStringLiteral("用于跟踪货品对客户的最近售价和最近进价。"));
     QStringList titles;
     for (const SortOption &o : sortOptions())
         titles << o.title + QStringLiteral("排序");
@@ -168,64 +164,79 @@ PriceTrackForm::PriceTrackForm(std::optional<int> goodsId, QWidget *parent)
                                         if (self)
                                             self->chooseSort(i);
                                     }});
-    head->addWidget(sortMenu_);
-    head->addStretch(1);
+    addToHead(sortMenu_);
+    // the gap, not the title, gives way to the print button
+    head()->setStretch(0, 0);
+    head()->addStretch(1);
     pickers_ = new QHBoxLayout;
     pickers_->setSpacing(10);
-    head->addLayout(pickers_);
-    root->addLayout(head);
+    addToHead(pickers_);
     rebuildPickers();
 
-    const auto grid = [this, self](FormGridController *ctrl, FormGridColumns cols, const char *key, bool detail) {
-        FormGridArgs a{.columns = std::move(cols),
-                       .mode = MosraGridMode::select,
-                       .controller = ctrl,
-                       .loadData = [self, detail](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                           if (!self)
-                               return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
-                           return detail ? self->loadDetail(page, pageSize) : self->loadList(page, pageSize);
-                       },
-                       .pageSize = kPageSize,
-                       .actions = {ActionColumn::number},
-                       .showSum = false,
-                       .saveConfigKey = QString::fromLatin1(key)};
-        a.onRowDoubleTap = [self, detail](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-            if (!self)
+    // The detail grid is the screen's own: prices do not add up, its rows are the records' specs.
+    FormGridArgs detail{.columns = detailColumns(),
+                        .mode = MosraGridMode::select,
+                        .controller = detailCtrl_,
+                        .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
+                            if (!self)
+                                return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
+                            return self->loadDetail(page, pageSize);
+                        },
+                        .pageSize = kPageSize,
+                        .actions = {ActionColumn::number},
+                        .showSum = false,
+                        .saveConfigKey = QString::fromLatin1(kDetailLayoutKey),
+                        .onRowDoubleTap = [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
+                            if (self)
+                                (void)self->editTrackPrice(row);
+                        },
+                        .onRefreshed = [self] {
+                            if (self)
+                                ReportFrame::fitFigures(self->detail_, {QStringLiteral("goods_code")});
+                        }};
+    detail.onCellTap = [self](const MosraGridOnCellTapEvent &e) {
+        if (!self || !e.cell || !e.cell->hasColumn() || e.cell->column().field != QLatin1String("edit_track_price"))
+            return;
+        const QList<MosraRowPtr> rows = self->detailCtrl_->rows();
+        for (const MosraRowPtr &r : rows)
+            if (r.get() == &e.cell->row()) {
+                (void)self->editTrackPrice(r);
                 return;
-            if (detail)
-                (void)self->editTrackPrice(row);
-            else
-                (void)self->openGoodsRow(row);
-        };
-        if (detail)
-            a.onCellTap = [self](const MosraGridOnCellTapEvent &e) {
-                if (!self || !e.cell || !e.cell->hasColumn() ||
-                    e.cell->column().field != QLatin1String("edit_track_price"))
-                    return;
-                const QList<MosraRowPtr> rows = self->detailCtrl_->rows();
-                for (const MosraRowPtr &r : rows)
-                    if (r.get() == &e.cell->row()) {
-                        (void)self->editTrackPrice(r);
-                        return;
-                    }
-            };
-        return new FormGrid(std::move(a), this);
+            }
     };
-    grid_ = grid(gridCtrl_, listColumns(), kLayoutKey, false);
-    detail_ = grid(detailCtrl_, detailColumns(), kDetailLayoutKey, true);
+    detail_ = new FormGrid(std::move(detail), this);
     auto *area = new QWidget(this);
     stack_ = new QStackedLayout(area);
     stack_->setContentsMargins(10, 10, 10, 10);
-    stack_->addWidget(grid_);
+    auto *listPage = new QWidget(area);
+    auto *listBox = new QVBoxLayout(listPage);
+    listBox->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(listPage);
     stack_->addWidget(detail_);
-    root->addWidget(area, 1);
+    column()->addWidget(area, 1);
+    build({.columns = listColumns(),
+           .query = pagesOf(this, &PriceTrackForm::loadList),
+           .layoutKey = QString::fromLatin1(kLayoutKey),
+           .pageSize = kPageSize,
+           .wholeFields = {QStringLiteral("goods_code")},
+           .totalRow = false,
+           .onOpenRow = [self](const MosraRowPtr &row) {
+               if (self)
+                   (void)self->openGoodsRow(row);
+           },
+           .place = listBox});
     rebuild();
+}
+
+void PriceTrackForm::reload() {
+    ReportFrame::reload();
+    reloadDetail();
 }
 
 bool PriceTrackForm::showsGoodsList() const { return !tp_ && !goods_ && !goodsId_; }
 
 void PriceTrackForm::rebuild() {
-    stack_->setCurrentWidget(showsGoodsList() ? grid_ : detail_);
+    stack_->setCurrentIndex(showsGoodsList() ? 0 : 1);
     rebuildPickers();
 }
 
@@ -253,6 +264,9 @@ void PriceTrackForm::rebuildPickers() {
 }
 
 void PriceTrackForm::reloadDetail() {
+    // the last result's count is not the next one's
+    if (MosraGrid *view = detail_->grid())
+        view->clearWholeResult();
     auto reloading = detailCtrl_->buildGridData(true);
     Q_UNUSED(reloading);
 }
@@ -264,8 +278,7 @@ void PriceTrackForm::chooseSort(int index) {
     sortIndex_ = index;
     rebuild();
     if (!tp_ && !goods_) {
-        auto reloading = gridCtrl_->buildGridData(true);
-        Q_UNUSED(reloading);
+        ReportFrame::reload();
     } else {
         reloadDetail();
     }
@@ -273,12 +286,14 @@ void PriceTrackForm::chooseSort(int index) {
 
 QCoro::Task<QList<FormRecord>> PriceTrackForm::loadList(int page, int pageSize) {
     QPointer<PriceTrackForm> self(this);
-    auto loading = PriceTrackModel::loadListData(page, pageSize, asc_, sortOptions()[sortIndex_].key);
-    const QList<PriceTrackListData> list = co_await loading;
+    auto loading = PriceTrackModel::loadListPage(page, pageSize, asc_, sortOptions()[sortIndex_].key);
+    const ReportPage<PriceTrackListData> reply = co_await loading;
     QList<FormRecord> rows;
     if (!self)
         co_return rows;
-    for (const PriceTrackListData &r : list)
+    if (page == 1 && reply.count)
+        setWhole({}, *reply.count);
+    for (const PriceTrackListData &r : reply.rows)
         rows << r.toJson();
     co_return rows;
 }
@@ -297,10 +312,14 @@ QCoro::Task<QList<FormRecord>> PriceTrackForm::loadDetail(int page, int pageSize
         }
     }
     const std::optional<int> goodsId = goods_ ? goods_->id : std::nullopt;
-    auto loading = PriceTrackModel::loadDetailData(goodsId, page, pageSize, tp_);
-    const QList<PriceTrackDetailData> records = co_await loading;
+    auto loading = PriceTrackModel::loadDetailPage(goodsId, page, pageSize, tp_);
+    const ReportPage<PriceTrackDetailData> reply = co_await loading;
     if (!self)
         co_return rows;
+    const QList<PriceTrackDetailData> &records = reply.rows;
+    if (page == 1 && reply.count)
+        if (MosraGrid *view = detail_->grid())
+            view->setWholeResult({}, *reply.count);
     for (const PriceTrackDetailData &record : records) {
         const FormRecord whole = record.toJson();
         for (const PriceTrackDetailDataDetail &d : record.detail) {

@@ -2,7 +2,7 @@
 
 #include "entity/base/goods_info_entity.h"
 #include "entity/base/tp_entity.h"
-#include "widgets/grid/form_grid/form_grid_controller.h"
+#include "forms/report/report_frame.h"
 
 #include <QWidget>
 #include <nlohmann/json.hpp>
@@ -17,7 +17,6 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> pickRecord(QString title, QSt
 } // namespace price_track_form
 
 class ClickItem;
-class FormGrid;
 class MenuButton;
 class QHBoxLayout;
 class QStackedLayout;
@@ -26,7 +25,7 @@ class QStackedLayout;
 // partner the tracked prices of every spec, from which the editor opens.
 // Both grids exist from the start; the goods list shows while neither a
 // partner nor a goods is chosen and the form was opened without a goods.
-class PriceTrackForm : public QWidget {
+class PriceTrackForm : public ReportFrame {
     Q_OBJECT
 public:
     explicit PriceTrackForm(std::optional<int> goodsId = std::nullopt, QWidget *parent = nullptr);
@@ -40,9 +39,8 @@ public:
     };
     static const QList<SortOption> &sortOptions();
 
-    FormGridController *gridController() const { return gridCtrl_; }
+    FormGridController *gridController() const { return controller(); }
     FormGridController *detailController() const { return detailCtrl_; }
-    FormGrid *grid() const { return grid_; }
     FormGrid *detailGrid() const { return detail_; }
     MenuButton *sortMenu() const { return sortMenu_; }
     ClickItem *partnerItem() const { return partnerItem_; }
@@ -60,6 +58,8 @@ public:
     void clearGoods();
     QCoro::Task<> openGoodsRow(MosraRowPtr row);
     QCoro::Task<> editTrackPrice(MosraRowPtr row);
+    // Both grids, the one not shown too.
+    void reload() override;
 
 private:
     QCoro::Task<QList<FormRecord>> loadList(int page, int pageSize);
@@ -73,9 +73,7 @@ private:
     std::optional<GoodsInfoData> goods_;
     int sortIndex_ = 0;
     bool asc_ = false;
-    FormGridController *gridCtrl_;
     FormGridController *detailCtrl_;
-    FormGrid *grid_ = nullptr;
     FormGrid *detail_ = nullptr;
     MenuButton *sortMenu_ = nullptr;
     QHBoxLayout *pickers_ = nullptr;

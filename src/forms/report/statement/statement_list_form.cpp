@@ -1,20 +1,17 @@
 #include "forms/report/statement/statement_list_form.h"
 
-#include "forms/base/base_list_head.h"
 #include "forms/report/bill/report_form_parts.h"
 #include "forms/report/statement/statement_detail_form.h"
 #include "pages/report/statement/statement_filter.h"
 #include "util/date_utils.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
-#include "widgets/button/preset_buttons.h"
 #include "widgets/editor/search_editor.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/grid/mosra_grid/model/mosra_row.h"
 #include "widgets/routes/form_routes.h"
 
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 
 namespace statement_list_form {
 namespace {
@@ -50,11 +47,16 @@ QString StatementListForm::kindWord(int tpType) { return tpType == 1 ? QStringLi
 
 FormGridColumns StatementListForm::buildColumns(int tpType) {
     using namespace statement_list_form;
+    using statement_list_form::column; // not the frame's layout
     auto cols = std::make_shared<QList<MosraColumnPtr>>();
     const auto money = [] { return MosraColumnType::decimal({.decimalPoint = totalPlaces(), .emptyZero = true}); };
-    *cols << column("name", "名称", 180) << column("tel", "电话", 100) << column("debt", "欠款", 100, money())
-          << column("bill_count", "累计交易单", 100, MosraColumnType::integer())
-          << column("bill_total", "累计交易额", 120, money()) << minuteColumn("account_time", "最近交易");
+    auto debt = column("debt", "欠款", 100, money());
+    auto count = column("bill_count", "累计交易单", 100, MosraColumnType::integer());
+    auto total = column("bill_total", "累计交易额", 120, money());
+    for (const MosraColumnPtr &c : {debt, count, total})
+        c->showTotal = true;
+    *cols << column("name", "名称", 180) << column("tel", "电话", 100) << debt << count << total
+          << minuteColumn("account_time", "最近交易");
     auto level = column("level_id", "报价类型", 100);
     level->formatter = [](const MosraCell &c) -> QVariant {
         if (c.value().isNull())
@@ -89,13 +91,11 @@ FormGridColumns StatementListForm::buildColumns(int tpType) {
 }
 
 StatementListForm::StatementListForm(int tpType, QWidget *parent)
-    : QWidget(parent), tpType_(tpType), gridCtrl_(new FormGridController(this)) {
+    : ReportFrame(kindWord(tpType) + QStringLiteral("对账"),
+                  QStringLiteral("用于核查对所有") + kindWord(tpType) + QStringLiteral("的往来欠款，及交易状况"), parent),
+      tpType_(tpType) {
     using namespace statement_list_form;
     setObjectName(QStringLiteral("StatementListForm"));
-    QVBoxLayout *root = baseListColumn(this);
-    const QString kind = kindWord(tpType_);
-    QHBoxLayout *head = baseListHead(kind + QStringLiteral("对账"),
-                                     QStringLiteral("用于核查对所有") + kind + QStringLiteral("的往来欠款，及交易状况"));
     QPointer<StatementListForm> self(this);
     search_ = new SearchEditor({.onSearch = [self](const QString &text) {
         if (!self)
@@ -103,43 +103,34 @@ StatementListForm::StatementListForm(int tpType, QWidget *parent)
         self->searchStr = text;
         self->reload();
     }, .width = 260});
-    head->addWidget(search_);
+    addToHead(search_);
     filter_ = report_form::filterButton([self] {
         if (self)
             self->openFilter();
     });
-    head->addWidget(filter_);
-    head->addSpacing(10);
-    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = kind + QStringLiteral("对账")}));
-    root->addLayout(head);
-
-    tabCols_ = buildColumns(tpType_);
-    FormGridArgs grid{
-        .columns = tabCols_,
-        .mode = MosraGridMode::select,
-        .controller = gridCtrl_,
-        .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-            QList<FormRecord> rows;
-            if (!self)
-                co_return rows;
-            auto loading = self->model.loadList(page, pageSize, self->tpType_, self->searchStr);
-            const QList<StatementListData> list = co_await loading;
-            for (const auto &d : list)
-                rows.append(d.toJson());
-            co_return rows;
-        },
-        .pageSize = 50,
-        .actions = {ActionColumn::number},
-        .saveConfigKey = QString::fromLatin1(kLayoutKey),
-        .onRowDoubleTap = [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-            if (self)
-                self->openRow(row);
-        }};
-    grid_ = new FormGrid(std::move(grid), this);
-    root->addWidget(grid_, 1);
+    addToHead(filter_);
+    head()->addSpacing(10);
+    build({.columns = buildColumns(tpType_),
+           .query = pagesOf(this, &StatementListForm::loadPage),
+           .layoutKey = QString::fromLatin1(kLayoutKey),
+           .pageSize = 50,
+           .onOpenRow = [self](const MosraRowPtr &row) {
+               if (self)
+                   self->openRow(row);
+           }});
 }
 
-void StatementListForm::reload() { gridCtrl_->buildGridData(true); }
+QCoro::Task<QList<FormRecord>> StatementListForm::loadPage(int page, int pageSize) {
+    QPointer<StatementListForm> self(this);
+    auto loading = model.loadPage(page, pageSize, tpType_, searchStr);
+    const ReportPage<StatementListData> reply = co_await loading;
+    if (self && page == 1 && reply.count)
+        self->setWhole(reply.sums, *reply.count);
+    QList<FormRecord> rows;
+    for (const StatementListData &d : reply.rows)
+        rows.append(d.toJson());
+    co_return rows;
+}
 
 QCoro::Task<> StatementListForm::openFilter() {
     using namespace statement_list_form;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "forms/report/report_frame.h"
 #include "model/statement_list_model.h"
-#include "widgets/grid/form_grid/form_grid.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -10,7 +10,7 @@ class SearchEditor;
 
 // 客户对账 / 供应商对账: the partners of one kind with their debts and trade; a
 // double-click opens the partner's statement as a tab.
-class StatementListForm : public QWidget {
+class StatementListForm : public ReportFrame {
     Q_OBJECT
 public:
     explicit StatementListForm(int tpType, QWidget *parent = nullptr);
@@ -19,8 +19,7 @@ public:
     QString searchStr;
 
     int tpType() const { return tpType_; }
-    FormGridController *gridController() const { return gridCtrl_; }
-    FormGrid *grid() const { return grid_; }
+    FormGridController *gridController() const { return controller(); }
     SearchEditor *search() const { return search_; }
     QWidget *filterButton() const { return filter_; }
 
@@ -29,14 +28,11 @@ public:
     static FormGridColumns buildColumns(int tpType);
 
 private:
-    void reload();
+    QCoro::Task<QList<FormRecord>> loadPage(int page, int pageSize);
     QCoro::Task<> openFilter();
     void openRow(const MosraRowPtr &row);
 
     int tpType_;
-    FormGridController *gridCtrl_;
-    FormGridColumns tabCols_;
-    FormGrid *grid_ = nullptr;
     SearchEditor *search_ = nullptr;
     QWidget *filter_ = nullptr;
 };
