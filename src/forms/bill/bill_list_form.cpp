@@ -159,17 +159,16 @@ int idOfCell(const MosraCell &id) {
 bool stampAt(const MosraRowPtr *rows, const std::vector<StampedBill> &bills, int status) {
     MosraFieldLookup idCell(QStringLiteral("id"));
     MosraFieldLookup statusCell(QStringLiteral("status"));
-    constexpr size_t kRowsAhead = 24;
-    constexpr size_t kStatusAhead = 8;
+    constexpr size_t kAhead = 32;
     const size_t count = bills.size();
     for (size_t k = 0; k < count; ++k) {
-        if (k + kRowsAhead < count)
-            MosraRow::prefetchHead(rows[bills[k + kRowsAhead].at].get(), std::max(idCell.index(), 0));
-        if (k + kStatusAhead < count)
-            if (const MosraCell *ahead = statusCell(*rows[bills[k + kStatusAhead].at])) {
-                __builtin_prefetch(ahead, 1);
-                __builtin_prefetch(reinterpret_cast<const char *>(ahead) + sizeof(MosraCell) - 1, 1);
-            }
+        // rows of one field list keep their cells at the same places: both
+        // cells of a row ahead are asked for with its head
+        if (k + kAhead < count) {
+            const MosraRow *ahead = rows[bills[k + kAhead].at].get();
+            MosraRow::prefetchHead(ahead, std::max(idCell.index(), 0));
+            MosraRow::prefetchHead(ahead, std::max(statusCell.index(), 0));
+        }
         MosraRow &row = *rows[bills[k].at];
         const MosraCell *id = idCell(row);
         if (!id || idOfCell(*id) != bills[k].id)
