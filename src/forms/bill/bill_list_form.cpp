@@ -160,14 +160,24 @@ bool stampAt(const MosraRowPtr *rows, const std::vector<StampedBill> &bills, int
     MosraFieldLookup idCell(QStringLiteral("id"));
     MosraFieldLookup statusCell(QStringLiteral("status"));
     constexpr size_t kAhead = 32;
+    constexpr size_t kWriteAhead = 8;
     const size_t count = bills.size();
     for (size_t k = 0; k < count; ++k) {
         // rows of one field list keep their cells at the same places: both
-        // cells of a row ahead are asked for with its head
+        // cells of a row far ahead are asked for with its head; nearer, the
+        // status cell for writing
         if (k + kAhead < count) {
             const MosraRow *ahead = rows[bills[k + kAhead].at].get();
             MosraRow::prefetchHead(ahead, std::max(idCell.index(), 0));
             MosraRow::prefetchHead(ahead, std::max(statusCell.index(), 0));
+        }
+        if (k + kWriteAhead < count) {
+            MosraRow &near = *rows[bills[k + kWriteAhead].at];
+            __builtin_prefetch(&near, 1);
+            if (const MosraCell *cell = statusCell(near)) {
+                __builtin_prefetch(cell, 1);
+                __builtin_prefetch(reinterpret_cast<const char *>(cell) + sizeof(MosraCell) - 1, 1);
+            }
         }
         MosraRow &row = *rows[bills[k].at];
         const MosraCell *id = idCell(row);
