@@ -1,6 +1,7 @@
 // The bill centre over 20,000 and 200,000 loaded bills: select-all (every
-// loaded bill's tick; and with the rows read after it, as the phone list does), the candidates of "批量下单", and stamping the new status into
-// the loaded bills and into the grid's rows. Each at both sizes in one run, so
+// loaded bill's tick, and what a list reads after it), the candidates of
+// "批量下单", and stamping the new status into the loaded bills and into the
+// grid's rows. Each at both sizes in one run, so
 // compare.py prints how the time grows with ten times the bills.
 #include "bench_main.h"
 #include "forms/bill/bill_list_form.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -40,28 +42,50 @@ std::unique_ptr<BillListModel> loadedModel(int bills) {
     return model;
 }
 
-// Ticks every loaded bill, then none, in turn; with readRows the rows are read after.
-void selectAllInTurn(benchmark::State &state, bool readRows) {
+enum class AfterSelect { nothing, rowsShown, everyRow };
+
+// Ticks every loaded bill, then none, in turn, and reads what a list then reads.
+void selectAllInTurn(benchmark::State &state, AfterSelect after) {
     auto model = loadedModel(int(state.range(0)));
+    constexpr qsizetype kScreen = 30; // the rows a list shows at once
+    const qsizetype shownFrom = model->loadedCount() / 2;
     bool on = false;
     for (auto _ : state) {
         // Without a count to fetch: the ticks of every loaded bill.
         auto t = model->setSelect({.select = on});
         on = !on;
-        if (readRows)
-            benchmark::DoNotOptimize(model->bills().constData());
-        else
+        switch (after) {
+        case AfterSelect::nothing:
             benchmark::DoNotOptimize(model->briefs().data());
+            break;
+        case AfterSelect::rowsShown: {
+            // every row's tick as a list's check reads it, and the rows on the screen brought in step
+            int ticked = 0;
+            for (qsizetype i = 0; i < model->loadedCount(); ++i)
+                ticked += model->isTicked(i);
+            benchmark::DoNotOptimize(ticked);
+            for (qsizetype i = shownFrom; i < shownFrom + kScreen; ++i)
+                benchmark::DoNotOptimize(model->bill(i).isSelected);
+            break;
+        }
+        case AfterSelect::everyRow:
+            benchmark::DoNotOptimize(model->bills().constData());
+            break;
+        }
     }
 }
 
-void BM_SelectAll(benchmark::State &state) { selectAllInTurn(state, false); }
+void BM_SelectAll(benchmark::State &state) { selectAllInTurn(state, AfterSelect::nothing); }
 BENCHMARK(BM_SelectAll)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
-// The desktop grid never reads the rows' flags; a list that shows the rows
-// reads them after the select-all, which brings every row in step.
-void BM_SelectAllThenRows(benchmark::State &state) { selectAllInTurn(state, true); }
+// What a list that shows the rows waits for after a select-all: it reads each
+// row's tick through the model and brings in step the rows it builds or paints.
+void BM_SelectAllThenRows(benchmark::State &state) { selectAllInTurn(state, AfterSelect::rowsShown); }
 BENCHMARK(BM_SelectAllThenRows)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// A reader of every whole row (a walk over the 800-byte rows) after it.
+void BM_SelectAllThenEveryRow(benchmark::State &state) { selectAllInTurn(state, AfterSelect::everyRow); }
+BENCHMARK(BM_SelectAllThenEveryRow)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 void BM_OrderCandidates(benchmark::State &state) {
     auto model = loadedModel(int(state.range(0)));
@@ -82,28 +106,58 @@ void BM_StampBills(benchmark::State &state) {
 }
 BENCHMARK(BM_StampBills)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
-void BM_StampRows(benchmark::State &state) {
-    auto model = loadedModel(int(state.range(0)));
+// The grid's rows of the loaded bills, made in their order as the grid makes them.
+QList<MosraRowPtr> gridRows(const BillListModel &model) {
     QList<MosraRowPtr> rows;
-    rows.reserve(model->loadedCount());
+    rows.reserve(model.loadedCount());
     // rows of one column list share their field names, as the grid's rows do
     const MosraRowFieldsPtr fields = MosraRowFields::of({QStringLiteral("id"), QStringLiteral("type_id"),
                                                          QStringLiteral("code"), QStringLiteral("tp_name"),
                                                          QStringLiteral("final_total"), QStringLiteral("status")});
-    for (const BillListData &bill : model->bills())
+    for (const BillListData &bill : model.bills())
         rows << MosraRow::create(fields, {*bill.id, *bill.typeId, *bill.code, *bill.tpName, *bill.finalTotal,
                                           *bill.status});
+    return rows;
+}
+
+// A batch's stamp into the grid as the form makes it: the loaded bills, then
+// their grid rows, then the grid painting the rows it shows.
+void BM_StampRows(benchmark::State &state) {
+    auto model = loadedModel(int(state.range(0)));
+    const QList<MosraRowPtr> rows = gridRows(*model);
+    const QList<int> ids = model->batchCandidates(1);
+    constexpr qsizetype kScreen = 30;
+    const qsizetype shownFrom = rows.size() / 2;
+    int status = 1;
+    for (auto _ : state) {
+        const std::vector<StampedBill> stamped = model->stampStatus(ids, status);
+        BillListForm::stampLoadedRows(rows, model->loadedCount(), stamped, ids, status);
+        int shown = 0;
+        for (qsizetype i = shownFrom; i < shownFrom + kScreen; ++i)
+            shown += rows[i]->cell(QStringLiteral("status"))->value().toInt();
+        benchmark::DoNotOptimize(shown);
+        status = 1 - status;
+    }
+}
+BENCHMARK(BM_StampRows)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The same when the grid's rows are not in the loaded bills' order (sorted):
+// every row is walked, on several threads for a long list.
+void BM_StampSortedRows(benchmark::State &state) {
+    auto model = loadedModel(int(state.range(0)));
+    QList<MosraRowPtr> rows = gridRows(*model);
+    std::reverse(rows.begin(), rows.end());
     const QList<int> ids = model->batchCandidates(1);
     int status = 1;
     for (auto _ : state) {
-        BillListForm::stampRows(rows, ids, status);
-        status = 1 - status;
+        const std::vector<StampedBill> stamped = model->stampStatus(ids, status);
+        BillListForm::stampLoadedRows(rows, model->loadedCount(), stamped, ids, status);
         benchmark::DoNotOptimize(rows.constData());
+        status = 1 - status;
     }
 }
-// A long list is stamped on several threads: the wall time is what the user
-// waits for; the CPU time counts every thread's.
-BENCHMARK(BM_StampRows)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+// The wall time is what the user waits for; the CPU time counts every thread's.
+BENCHMARK(BM_StampSortedRows)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 

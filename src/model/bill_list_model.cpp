@@ -103,33 +103,38 @@ void setTickBits(BillBrief &b, bool on) {
 
 // ---- The loaded bills and their briefs
 
-void BillListModel::syncRows_() const {
-    if (!rowsBehind_)
+void BillListModel::bringInStep_(qsizetype index) const {
+    BillBrief &b = briefs_[size_t(index)];
+    if (!b.has(BillBrief::kRowBehind))
         return;
-    // Rows are large and a long list lies out of the cache: the members written
-    // are asked for some rows ahead, so that the waits of many rows overlap.
-    constexpr qsizetype kAhead = 40;
-    BillListData *const all = rows_.data();
-    const qsizetype count = rows_.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            __builtin_prefetch(&all[i + kAhead].isSelected, 1);
-            if (briefs_[size_t(i + kAhead)].has(BillBrief::kRowBehind))
-                __builtin_prefetch(&all[i + kAhead].status, 1);
-        }
-        BillBrief &b = briefs_[size_t(i)];
-        BillListData &row = all[i];
-        row.isSelected = bill_list_model::tickOf(b);
-        if (b.has(BillBrief::kRowBehind)) {
-            row.status = statuses_[size_t(i)];
-            b.bits &= std::uint8_t(~BillBrief::kRowBehind);
-        }
-    }
-    rowsBehind_ = false;
+    BillListData &row = rows_[index];
+    row.isSelected = bill_list_model::tickOf(b);
+    if (b.has(BillBrief::kHasStatus))
+        row.status = statuses_[size_t(index)];
+    b.bits &= std::uint8_t(~BillBrief::kRowBehind);
+    --rowsBehind_;
+}
+
+const BillListData &BillListModel::bill(qsizetype index) const {
+    bringInStep_(index);
+    return rows_[index];
 }
 
 const QList<BillListData> &BillListModel::bills() const {
-    syncRows_();
+    if (rowsBehind_ == 0)
+        return rows_;
+    // Rows are large and a long list lies out of the cache: a row behind is
+    // asked for some rows ahead, so that the waits of many rows overlap.
+    constexpr size_t kAhead = 40;
+    const BillListData *const all = rows_.constData();
+    const size_t count = briefs_.size();
+    for (size_t i = 0; i < count && rowsBehind_ > 0; ++i) {
+        if (i + kAhead < count && briefs_[i + kAhead].has(BillBrief::kRowBehind)) {
+            __builtin_prefetch(&all[i + kAhead].isSelected, 1);
+            __builtin_prefetch(&all[i + kAhead].status, 1);
+        }
+        bringInStep_(qsizetype(i));
+    }
     return rows_;
 }
 
@@ -144,7 +149,7 @@ void BillListModel::clearBills() {
     rows_.clear();
     briefs_.clear();
     statuses_.clear();
-    rowsBehind_ = false;
+    rowsBehind_ = 0;
 }
 
 void BillListModel::appendBills(const QList<BillListData> &rows) {
@@ -161,8 +166,10 @@ qsizetype BillListModel::removeBill(int id) {
     qsizetype kept = 0;
     for (qsizetype i = 0; i < rows_.size(); ++i) {
         const BillBrief &b = briefs_[size_t(i)];
-        if (b.has(BillBrief::kHasId) && b.id == id)
+        if (b.has(BillBrief::kHasId) && b.id == id) {
+            rowsBehind_ -= b.has(BillBrief::kRowBehind);
             continue;
+        }
         if (kept != i) {
             rows_[kept] = std::move(rows_[i]);
             briefs_[size_t(kept)] = b;
@@ -182,10 +189,8 @@ void BillListModel::updateBill(int id, const std::function<void(BillListData &)>
         BillBrief &b = briefs_[size_t(i)];
         if (!b.has(BillBrief::kHasId) || b.id != id)
             continue;
+        bringInStep_(i);
         BillListData &row = rows_[i];
-        row.isSelected = bill_list_model::tickOf(b);
-        if (b.has(BillBrief::kRowBehind))
-            row.status = statuses_[size_t(i)];
         const Opt<bool> tick = row.isSelected;
         edit(row);
         row.isSelected = tick; // ticks change only by ticking
@@ -195,15 +200,18 @@ void BillListModel::updateBill(int id, const std::function<void(BillListData &)>
 }
 
 void BillListModel::tickAll_(bool on) {
-    for (BillBrief &b : briefs_)
+    for (BillBrief &b : briefs_) {
         bill_list_model::setTickBits(b, on);
-    rowsBehind_ = !rows_.isEmpty();
+        b.bits |= BillBrief::kRowBehind;
+    }
+    rowsBehind_ = loadedCount();
 }
 
 void BillListModel::setTick_(qsizetype index, bool on) {
-    bill_list_model::setTickBits(briefs_[size_t(index)], on);
-    if (!rowsBehind_)
-        rows_[index].isSelected = on;
+    BillBrief &b = briefs_[size_t(index)];
+    rowsBehind_ += !b.has(BillBrief::kRowBehind);
+    bill_list_model::setTickBits(b, on);
+    b.bits |= BillBrief::kRowBehind;
 }
 
 void BillListModel::tickOnly(qsizetype index) {
@@ -612,19 +620,23 @@ QCoro::Task<QList<int>> BillListModel::batchProcessBill(int dstStatus) {
     co_return ids;
 }
 
-void BillListModel::stampStatus(const QList<int> &ids, int status) {
+std::vector<StampedBill> BillListModel::stampStatus(const QList<int> &ids, int status) {
     const IdSet done(ids);
     const std::int8_t narrow = bill_list_model::saturated<std::int8_t>(status);
+    std::vector<StampedBill> reached;
+    reached.reserve(size_t(ids.size()));
     for (size_t i = 0; i < briefs_.size(); ++i) {
         BillBrief &b = briefs_[i];
         if (!b.has(BillBrief::kHasId) || !done.contains(b.id))
             continue;
+        rowsBehind_ += !b.has(BillBrief::kRowBehind);
         b.status = narrow;
         b.bits |= BillBrief::kHasStatus | BillBrief::kRowBehind;
         bill_list_model::setTickBits(b, false);
         statuses_[i] = status;
-        rowsBehind_ = true;
+        reached.push_back({qsizetype(i), b.id});
     }
+    return reached;
 }
 
 QCoro::Task<bool> BillListModel::batchMergeBill(QList<int> ids, int dstTypeId) {

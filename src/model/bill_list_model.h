@@ -75,12 +75,18 @@ struct BillBrief {
     std::int8_t status = 0;
     std::uint8_t bits = 0;
 
-    // kRowBehind: the row has not yet taken the status stamped here
+    // kRowBehind: the row has not yet taken the tick or the status kept here
     enum : std::uint8_t { kHasId = 1, kHasType = 2, kHasStatus = 4, kTickSet = 8, kTicked = 16, kRowBehind = 32 };
     bool has(std::uint8_t bit) const { return (bits & bit) != 0; }
     bool ticked() const { return has(kTicked); }
     // The fields of the row; the tick bits are left to the caller.
     static BillBrief of(const BillListData &bill);
+};
+
+// A loaded bill that a stamp reached: its position in the loaded bills and its id.
+struct StampedBill {
+    qsizetype at = 0;
+    int id = 0;
 };
 
 struct BillSelectArgs {
@@ -118,9 +124,11 @@ public:
     QString groupKey;
     QList<BillSortItem> sortList;
     int sortIndex = 1;
-    // The loaded bills. A row's isSelected and stamped status are brought in
-    // step when the list is read; till then they live in the briefs, so that
-    // ticking or stamping 200,000 bills does not write every 800-byte row.
+    // The loaded bills. Ticks and stamped statuses live in the briefs; a row
+    // takes them when it is read, so that ticking or stamping 200,000 bills
+    // writes no 800-byte row. bill() brings one row in step, bills() every row
+    // (a walk over the whole list: screens read their rows one by one).
+    const BillListData &bill(qsizetype index) const;
     const QList<BillListData> &bills() const;
     qsizetype loadedCount() const { return qsizetype(briefs_.size()); }
     // The brief of every loaded bill, in list order.
@@ -176,8 +184,9 @@ public:
     // service did (ordered for 1, shipped for 2).
     QCoro::Task<QList<int>> batchProcessBill(int dstStatus);
     int lastBatchDone = 0;
-    // The loaded bills among the ids take the status and lose their tick.
-    void stampStatus(const QList<int> &ids, int status);
+    // The loaded bills among the ids take the status and lose their tick;
+    // the bills reached, in list order.
+    std::vector<StampedBill> stampStatus(const QList<int> &ids, int status);
     // Merges the bills into one new draft of the type; true when the service made it.
     QCoro::Task<bool> batchMergeBill(QList<int> ids, int dstTypeId);
     // One page (from 1) of five bills of a batch print.
@@ -203,13 +212,13 @@ private:
     void tickAll_(bool on);
     void setTick_(qsizetype index, bool on);
 
-    // Brings rows_ up to the briefs' ticks and stamped statuses.
-    void syncRows_() const;
+    // Brings the row at index up to its brief's tick and status.
+    void bringInStep_(qsizetype index) const;
 
     mutable QList<BillListData> rows_;
     mutable std::vector<BillBrief> briefs_; // one per row of rows_, in step
     std::vector<int> statuses_; // each row's status at full width (0 when it has none)
-    mutable bool rowsBehind_ = false; // some row lags its brief
+    mutable qsizetype rowsBehind_ = 0; // rows that lag their brief
 
     bool refreshPending_ = false;
     std::optional<BillTypeIdList> pendingTypeIdList_;

@@ -105,6 +105,55 @@ private Q_SLOTS:
         QCOMPARE(rows.last()->cell("status")->value().toInt(), 0);
     }
 
+    // The grid's rows of the loaded bills are stamped at the bills' places
+    // while they stand in the loaded order; any other order, a missing row or
+    // a row of its own still stamps exactly the rows of the done ids.
+    void stampingLoadedRows_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("in the loaded order") << "loaded";
+        QTest::newRow("sorted the other way") << "reversed";
+        QTest::newRow("a row dropped") << "dropped";
+        QTest::newRow("a row of its own") << "extra";
+        QTest::newRow("one pair swapped") << "swapped";
+    }
+    void stampingLoadedRows() {
+        QFETCH(QString, grid);
+        constexpr int kBills = 60;
+        BillListModel model;
+        QList<MosraRowPtr> rows;
+        const MosraRowFieldsPtr fields = MosraRowFields::of({"code", "status", "id"});
+        for (int i = 0; i < kBills; ++i) {
+            BillListData bill;
+            bill.id = 500 + (i == 41 ? 3 : i); // one bill loaded twice, as pages that overlap give it
+            bill.status = 0;
+            bill.settle = 0;
+            bill.source = 1;
+            bill.isSelected = i % 3 != 0;
+            model.appendBills({bill});
+            rows << MosraRow::create(fields, {QString("XS%1").arg(i), 0, *bill.id});
+        }
+        if (grid == "reversed")
+            std::reverse(rows.begin(), rows.end());
+        else if (grid == "dropped")
+            rows.removeAt(17);
+        else if (grid == "extra")
+            rows.insert(5, MosraRow::create(fields, {QString("XS-"), 0, 503}));
+        else if (grid == "swapped")
+            rows.swapItemsAt(3, 4);
+        const QList<int> done = model.batchCandidates(1);
+        QVERIFY(done.contains(503) && done.contains(510) && !done.contains(501 - 1));
+        const std::vector<StampedBill> stamped = model.stampStatus(done, 1);
+        BillListForm::stampLoadedRows(rows, model.loadedCount(), stamped, done, 1);
+        for (const MosraRowPtr &row : rows) {
+            const int id = row->cell("id")->value().toInt();
+            QCOMPARE(row->cell("status")->value().toInt(), done.contains(id) ? 1 : 0);
+        }
+        for (qsizetype i = 0; i < model.loadedCount(); ++i) {
+            QCOMPARE(*model.bill(i).status, done.contains(*model.bill(i).id) ? 1 : 0);
+            QVERIFY(!(done.contains(*model.bill(i).id) && model.isTicked(i)));
+        }
+    }
+
     // Lists long enough to be stamped in pieces on several threads (and a
     // short one beside them), sorted by status (the rows keep the sort
     // values) and by code, then rows with a field order of their own

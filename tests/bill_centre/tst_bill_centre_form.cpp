@@ -320,6 +320,35 @@ private Q_SLOTS:
         QCOMPARE(cellText(h().rowOf(hidden), "status"), QString("1"));
     }
 
+    // The grid sorted out of the loaded order: the ordered drafts' rows still
+    // read "已下单" and the bill left unticked keeps its status, in the grid
+    // and in the loaded bills.
+    void batchStampsSortedRows() {
+        const int a = putBill(sb(), {.status = 0});
+        const int b = putBill(sb(), {.status = 0});
+        const int kept = putBill(sb(), {.status = 0});
+        h().open();
+        MosraGridStateManager *sm = h().grid()->stateManager();
+        MosraColumnPtr code;
+        for (const MosraColumnPtr &c : sm->columns())
+            if (c->field == QStringLiteral("code"))
+                code = c;
+        QVERIFY(code);
+        const QList<int> loaded = h().rowIds();
+        sm->sortAscending(code, true);
+        QVERIFY(waitUntil([&] { return h().rowIds() != loaded; }));
+        h().tick(a);
+        h().tick(b);
+        QVERIFY(h().menu(a, "批量下单"));
+        QVERIFY(billform::pressDialogButton("确定"));
+        QVERIFY(waitUntil([&] { return cellText(h().rowOf(a), "status") == "1"; }));
+        QCOMPARE(cellText(h().rowOf(b), "status"), QString("1"));
+        QCOMPARE(cellText(h().rowOf(kept), "status"), QString("0"));
+        const BillListModel &model = *h().form->model();
+        for (qsizetype i = 0; i < model.loadedCount(); ++i)
+            QCOMPARE(*model.bill(i).status, *model.bill(i).id == kept ? 0 : 1);
+    }
+
     // Under select-all, unticking a row ends it: the batch leaves that bill out.
     void untickEndsSelectAll() {
         const int a = putBill(sb(), {.status = 0});

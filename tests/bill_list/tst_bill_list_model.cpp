@@ -92,9 +92,21 @@ int storeBill(TestSandbox &sb, const TestBill &b) {
     return id;
 }
 
+// Fails the test unless rows read one by one (every other row, from the end)
+// carry their tick and status before the whole list is read.
+void verifyRowsReadAlone(const BillListModel &model) {
+    for (qsizetype i = model.loadedCount() - 1; i >= 0; i -= 2) {
+        const BillListData &row = model.bill(i);
+        QCOMPARE(row.isSelected.value_or(false), model.isTicked(i));
+        QCOMPARE(row.isSelected.has_value(), model.briefs()[size_t(i)].has(BillBrief::kTickSet));
+        QCOMPARE(BillBrief::of(row).status, model.briefs()[size_t(i)].status);
+    }
+}
+
 // Fails the test unless every brief says what its row says: same order, id,
 // type, status, and the row's flag (read after any select-all) is the tick.
 void verifyInStep(const BillListModel &model) {
+    verifyRowsReadAlone(model);
     const QList<BillListData> &rows = model.bills();
     const std::vector<BillBrief> &briefs = model.briefs();
     QCOMPARE(qsizetype(briefs.size()), rows.size());
@@ -448,6 +460,68 @@ private Q_SLOTS:
         verifyInStep(*model);
         model->clearBills();
         QVERIFY(model->briefs().empty());
+        verifyInStep(*model);
+    }
+
+    // A select-all, then the next page: the rows read one by one, in any
+    // order, carry the ticks; the new page comes in ticked only in batch mode.
+    void ticksAfterSelectAllThenAPage_data() {
+        QTest::addColumn<bool>("batchMode");
+        QTest::newRow("batch mode") << true;
+        QTest::newRow("not in batch mode") << false;
+    }
+    void ticksAfterSelectAllThenAPage() {
+        QFETCH(bool, batchMode);
+        for (int i = 0; i < 23; ++i)
+            storeBill(sb(), {.status = i % 2});
+        auto model = ownModel();
+        model->batchMode = batchMode;
+        QCoro::waitFor(model->loadBillList(true));
+        QCoro::waitFor(model->setSelect({.select = true}));
+        QCoro::waitFor(model->loadBillList(false));
+        QCOMPARE(model->loadedCount(), 23);
+        for (qsizetype i : {22, 0, 20, 19, 7}) {
+            const bool want = i < 20 || batchMode;
+            QCOMPARE(model->bill(i).isSelected.value_or(false), want);
+            QCOMPARE(model->isTicked(i), want);
+        }
+        QCOMPARE(model->selectCount, batchMode ? 23 : 20);
+        verifyInStep(*model);
+        // unticking one row read before leaves the others as they were
+        QCoro::waitFor(model->setSelect({.index = 7, .select = false}));
+        QVERIFY(!model->bill(7).isSelected.value_or(true));
+        QCOMPARE(model->bill(8).isSelected.value_or(false), true);
+        verifyInStep(*model);
+    }
+
+    // A stamp reaches the loaded bills only: it tells which and where; a bill
+    // not loaded yet comes in later with the status its page gives, unticked.
+    void stampReachesOnlyLoadedBills() {
+        QList<int> ids;
+        for (int i = 0; i < 23; ++i)
+            ids << storeBill(sb(), {.status = 0});
+        auto model = ownModel();
+        QCoro::waitFor(model->loadBillList(true));
+        QCoro::waitFor(model->setSelect({.select = true}));
+        const int loaded = ids[10];
+        const int later = ids[1]; // on the second page: the newest come first
+        const qsizetype at = model->indexOfBill(loaded);
+        QVERIFY(at >= 0 && model->indexOfBill(later) < 0);
+        const std::vector<StampedBill> reached = model->stampStatus({later, loaded, 999999}, 1);
+        QCOMPARE(reached.size(), size_t(1));
+        QCOMPARE(reached.front().at, at);
+        QCOMPARE(reached.front().id, loaded);
+        QCOMPARE(*model->bill(at).status, 1);
+        QVERIFY(!model->bill(at).isSelected.value_or(true));
+        QCOMPARE(*model->bill(at + 1).status, 0);
+        QVERIFY(model->bill(at + 1).isSelected.value_or(false));
+
+        QCoro::waitFor(model->loadBillList(false));
+        const qsizetype laterAt = model->indexOfBill(later);
+        QVERIFY(laterAt >= 20);
+        QCOMPARE(*model->bill(laterAt).status, 0);
+        QVERIFY(!model->isTicked(laterAt));
+        QCOMPARE(*model->bill(at).status, 1); // the stamp stays with its row
         verifyInStep(*model);
     }
 

@@ -640,6 +640,37 @@ private Q_SLOTS:
         QVERIFY(!t.row(1)->findChild<RoundCheckBox *>("rowCheck"));
     }
 
+    // Select-all, then the next page scrolled to: every row, of either page,
+    // shows its check ticked, and unticking one leaves the others ticked.
+    void selectAllThenTheNextPage() {
+        BillTab t;
+        for (int i = 0; i < 23; ++i)
+            putBill(t.sb);
+        QVERIFY(t.reload());
+        QCOMPARE(t.rows(), 20);
+        openBatch(t);
+        drive::press(t.page->batchBar()->findChild<RoundCheckBox *>("selectAllCheck"));
+        QTRY_VERIFY(t.page->model()->selectAll && t.page->model()->selectCount == 23);
+        QScrollBar *bar = t.page->listView()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(t.rows(), 23);
+        const auto checkOf = [&t](int i) {
+            QWidget *row = t.row(i);
+            return row ? row->findChild<RoundCheckBox *>("rowCheck") : nullptr;
+        };
+        QTRY_VERIFY(checkOf(22));
+        for (int i = 0; i < 23; ++i) {
+            QVERIFY(checkOf(i));
+            QVERIFY2(checkOf(i)->value(), qPrintable(QString("row %1").arg(i)));
+        }
+        drive::press(checkOf(21));
+        QTRY_VERIFY(!t.page->model()->isTicked(21));
+        QTRY_VERIFY(checkOf(21) && !checkOf(21)->value()); // the rows are made again
+        QCOMPARE(t.page->model()->selectCount, 22);
+        QVERIFY(checkOf(20)->value() && checkOf(22)->value() && checkOf(0)->value());
+    }
+
     // "下单\n发货": ordering the ticked drafts, then shipping the ordered sale, in the sandbox.
     void orderThenShip() {
         BillTab t;

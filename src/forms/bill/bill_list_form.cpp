@@ -133,6 +133,50 @@ BillTypeIdList asTypeList(const QList<int> &types) {
 
 } // namespace
 
+// An id cell holds an int: read without QVariant's conversion call.
+int idOfCell(const MosraCell &id) {
+    const QVariant &v = id.value();
+    return v.metaType() == QMetaType::fromType<int>() ? *static_cast<const int *>(v.constData()) : v.toInt();
+}
+
+// Writes the status into the rows at the bills' positions, each checked to be
+// its bill's row; false at the first that is not (the rows then left half
+// stamped, for the caller to finish). Only those rows are touched: the memory
+// is asked for a row's head and id cell far ahead and for its status cell
+// nearer, so that the waits of many rows overlap.
+bool stampAt(const MosraRowPtr *rows, const std::vector<StampedBill> &bills, int status) {
+    MosraFieldLookup idCell(QStringLiteral("id"));
+    MosraFieldLookup statusCell(QStringLiteral("status"));
+    constexpr size_t kAhead = 32;
+    constexpr size_t kWriteAhead = 8;
+    const size_t count = bills.size();
+    for (size_t k = 0; k < count; ++k) {
+        // rows of one field list keep their cells at the same places: both
+        // cells of a row far ahead are asked for with its head; nearer, the
+        // status cell for writing
+        if (k + kAhead < count) {
+            const MosraRow *ahead = rows[bills[k + kAhead].at].get();
+            MosraRow::prefetchHead(ahead, std::max(idCell.index(), 0));
+            MosraRow::prefetchHead(ahead, std::max(statusCell.index(), 0));
+        }
+        if (k + kWriteAhead < count) {
+            MosraRow &near = *rows[bills[k + kWriteAhead].at];
+            __builtin_prefetch(&near, 1);
+            if (const MosraCell *cell = statusCell(near)) {
+                __builtin_prefetch(cell, 1);
+                __builtin_prefetch(reinterpret_cast<const char *>(cell) + sizeof(MosraCell) - 1, 1);
+            }
+        }
+        MosraRow &row = *rows[bills[k].at];
+        const MosraCell *id = idCell(row);
+        if (!id || idOfCell(*id) != bills[k].id)
+            return false;
+        if (MosraCell *cell = statusCell(row))
+            cell->replaceValue(status); // no cached text of the old status stays
+    }
+    return true;
+}
+
 // Writes the status into the rows in [begin, end) whose id is done. A row and
 // its cells are one block, the rows scattered over the heap: the memory is
 // asked for a row's head and id cell far ahead; some rows ahead the id is read
@@ -144,12 +188,7 @@ void stampSlice(const MosraRowPtr *rows, qsizetype begin, qsizetype end, const I
     // the rows share their field names: each field is looked up once, not per row
     MosraFieldLookup idCell(QStringLiteral("id"));
     MosraFieldLookup statusCell(QStringLiteral("status"));
-    // an id cell holds an int: read it without QVariant's conversion call
-    const auto isDone = [&](const MosraCell &id) {
-        const QVariant &v = id.value();
-        return done.contains(v.metaType() == QMetaType::fromType<int>() ? *static_cast<const int *>(v.constData())
-                                                                        : v.toInt());
-    };
+    const auto isDone = [&](const MosraCell &id) { return done.contains(idOfCell(id)); };
     constexpr qsizetype kRowsAhead = 48;
     constexpr qsizetype kStatusAhead = 12;
     constexpr qsizetype kRing = 16; // more than kStatusAhead: a slot is read before it is written again
@@ -355,8 +394,8 @@ void BillListForm::sumOneTypeOnly() {
     // Sales, receipts and expenses in one figure mean nothing: the figures are
     // summed while every bill shown is of one type.
     QSet<int> types;
-    for (const BillListData &b : model_->bills())
-        types.insert(b.typeId.value_or(0));
+    for (const BillBrief &b : model_->briefs())
+        types.insert(b.has(BillBrief::kHasType) ? b.typeId : 0);
     const bool adds = types.size() <= 1;
     for (const MosraColumnPtr &c : *tabCols_)
         if (c->type->kind() == MosraColumnTypeKind::decimal)
@@ -541,11 +580,11 @@ QCoro::Task<> BillListForm::batchProcess(int dstStatus) {
         reload();
         co_return;
     }
-    model_->stampStatus(ids, dstStatus);
+    const std::vector<StampedBill> stamped = model_->stampStatus(ids, dstStatus);
     // every loaded row, not only those a filter or page shows: a hidden row
     // would come back with its old status when the filter is cleared
     if (MosraGridStateManager *sm = gridCtrl_->stateManager())
-        stampRows(sm->refRows().originalRef(), ids, dstStatus);
+        stampLoadedRows(sm->refRows().originalRef(), model_->loadedCount(), stamped, ids, dstStatus);
     clearSelection();
 }
 
@@ -560,6 +599,15 @@ void BillListForm::stampRows(const QList<MosraRowPtr> &rows, const QList<int> &i
     mosraForPieces(rows.size(), kMinRows, kRowsPerPiece, [all, &done, status](qsizetype begin, qsizetype end) {
         bill_list_form::stampSlice(all, begin, end, done, status);
     });
+}
+
+void BillListForm::stampLoadedRows(const QList<MosraRowPtr> &rows, qsizetype loaded,
+                                   const std::vector<StampedBill> &stamped, const QList<int> &ids, int status) {
+    // The grid makes its rows from the loaded bills in their order; a sort,
+    // a row of its own or a dropped page breaks that, and every row is walked.
+    if (rows.size() == loaded && bill_list_form::stampAt(rows.constData(), stamped, status))
+        return;
+    stampRows(rows, ids, status);
 }
 
 void BillListForm::clearSelection() {

@@ -8,8 +8,10 @@
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 class BillListModel;
+struct StampedBill;
 class ExIconButton;
 class FormGrid;
 class SearchEditor;
@@ -64,6 +66,11 @@ public:
     void clearSelection();
     // The rows of the bills among the ids take the status.
     static void stampRows(const QList<MosraRowPtr> &rows, const QList<int> &ids, int status);
+    // The same for the grid's rows, made from the `loaded` bills in their
+    // order: only the rows at the stamped bills' positions are touched while
+    // each is its bill's; else every row is walked.
+    static void stampLoadedRows(const QList<MosraRowPtr> &rows, qsizetype loaded, const std::vector<StampedBill> &stamped,
+                                const QList<int> &ids, int status);
     // Empties the loaded bills and reloads from the first page.
     void reload();
 

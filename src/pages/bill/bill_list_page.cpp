@@ -45,6 +45,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <numeric>
 
 namespace bill_list_page {
 namespace {
@@ -198,9 +199,9 @@ BillListPage::BillListPage(QWidget *parent) : QWidget(parent), model_(new BillLi
     footer_ = new ListFooter({.showCount = true, .child = hint, .height = 80});
     footer_->setObjectName(QStringLiteral("billListFooter"));
     list_ = new ListView(
-        {}, [this](const BillListData &row) { return buildHeader(row); },
-        [](const BillListData &row) { return row.groupKey.value_or(QString()); },
-        [this](const BillListData &row, int index, GroupPosition) { return buildRow(row, index); },
+        {}, [this](int at) { return buildHeader(model_->bill(at)); },
+        [this](int at) { return model_->bill(at).groupKey.value_or(QString()); },
+        [this](int at, int index, GroupPosition) { return buildRow(model_->bill(at), index); },
         {.loadMoreWidget = footer_, .separator = [] {
              auto *line = new QWidget;
              line->setFixedHeight(1);
@@ -427,7 +428,9 @@ void BillListPage::refresh() {
     syncBars();
     const bool hasRows = model_->loadedCount() > 0;
     rows_.clear();
-    list_->setElements(model_->bills());
+    QList<int> positions(model_->loadedCount());
+    std::iota(positions.begin(), positions.end(), 0);
+    list_->setElements(std::move(positions));
     footer_->setState(model_->noMore, model_->loading, int(model_->loadedCount()));
     body_->setCurrentWidget(hasRows || model_->loading ? static_cast<QWidget *>(list_) : empty_);
     // The bar's count and select-all follow the model.
@@ -560,7 +563,7 @@ QWidget *BillListPage::buildRow(const BillListData &row, int index) {
 
     QWidget *shown = content;
     if (model_->batchMode) {
-        auto *check = new RoundCheckBox(row.isSelected.value_or(false), RGB::primary, RGB::primary, [self, index](bool on) {
+        auto *check = new RoundCheckBox(model_->isTicked(index), RGB::primary, RGB::primary, [self, index](bool on) {
             if (self)
                 (void)self->model_->setSelect({.index = index, .select = on});
         });
@@ -582,7 +585,7 @@ QWidget *BillListPage::buildRow(const BillListData &row, int index) {
                                    },
                                    .onLongPress = [self, index] {
                                        if (self && index < self->model_->loadedCount())
-                                           (void)self->doBillLongPress(self->model_->bills()[index], index);
+                                           (void)self->doBillLongPress(self->model_->bill(index), index);
                                    },
                                    .padding = Insets::symmetric(12, 10),
                                    .color = ThemeColor::card(),

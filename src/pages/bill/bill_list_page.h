@@ -22,7 +22,9 @@ class SuperRichText;
 class BillListPage : public QWidget {
     Q_OBJECT
 public:
-    using ListView = GroupListView<BillListData, QString>;
+    // Elements are positions in the model's loaded bills: each row is read
+    // through the model, which brings it in step with its tick and status.
+    using ListView = GroupListView<int, QString>;
     static constexpr qint64 kNewBillMs = 600000;
     static constexpr int kBarAnimationMs = 200;
 
