@@ -551,9 +551,17 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
         const Json *g = w.goods().find(line.goodsId);
         const int rowId = run.nextPartId++;
         Json details = Json::array();
+        details.get_ref<Json::array_t &>().reserve(line.parts.size());
         double rowQty = 0;
+        // the parts of a line are mostly of one spec: it is looked up again only when it changes
+        const Json &specs = g->at("specs");
+        const Json *specFound = nullptr;
+        int specOfFound = 0;
         for (const Line::Part &p : line.parts) {
-            const Json *specFound = itemOf(g->at("specs"), p.sku.specId);
+            if (!specFound || p.sku.specId != specOfFound) {
+                specFound = itemOf(specs, p.sku.specId);
+                specOfFound = p.sku.specId;
+            }
             const Json &spec = specFound ? *specFound : nobody;
             Doc d(20);
             d["id"] = run.nextPartId++;
