@@ -339,6 +339,10 @@ struct Run {
         double prices[5] = {0, 0, 0, 0, 0}; // of its default spec, by level (1 cost … 4 VIP)
         bool tracked = false;               // batches or serial numbers
     };
+    // The generated goods' facts by place (their ids run on from `firstGoods`),
+    // beside those of the hand-written goods that lines name
+    std::vector<Facts> generated;
+    int firstGoods = 0;
     std::unordered_map<int, Facts> facts;
     static Facts factsFrom(const sg::Json &g, std::vector<sg::Sku> skus) {
         Facts f;
@@ -351,6 +355,8 @@ struct Run {
         return f;
     }
     const Facts &factsOf(int goodsId) {
+        if (const size_t at = size_t(goodsId - firstGoods); goodsId >= firstGoods && at < generated.size())
+            return generated[at];
         auto it = facts.find(goodsId);
         if (it != facts.end())
             return it->second;
@@ -1580,11 +1586,11 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
     phases.done("opening stock");
     build(); // what is left, beside the other thread
     building.get();
-    run.facts.reserve(drawn.size() * 2);
+    run.generated = std::move(facts);
+    run.firstGoods = drawn.empty() ? 0 : drawn.front().id;
     for (size_t i = 0; i < drawn.size(); ++i) {
         world_.goods().add(std::move(records[i]));
         run.goodsIds.push_back(drawn[i].id);
-        run.facts.emplace(drawn[i].id, std::move(facts[i]));
     }
     world_.opening_ = world_.stock_;
     phases.done("goods");
