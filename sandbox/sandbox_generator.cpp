@@ -263,17 +263,23 @@ struct Sku {
     int specId, sizeId, colorId;
 };
 
+// The SKUs of a spec over colours × sizes, by the id of each (0 when there are none of a kind).
+template <class ColourId, class SizeId>
+std::vector<Sku> skuGrid(int spec, size_t colours, size_t sizes, ColourId colourId, SizeId sizeId) {
+    std::vector<Sku> out;
+    for (size_t c = 0; c < std::max<size_t>(colours, 1); ++c)
+        for (size_t s = 0; s < std::max<size_t>(sizes, 1); ++s)
+            out.push_back({spec, sizes ? sizeId(s) : 0, colours ? colourId(c) : 0});
+    return out;
+}
+
 // The SKUs of a goods in its default spec: colour × size.
 std::vector<Sku> skusOf(const Json &g) {
-    std::vector<Sku> out;
-    const int spec = g.at("default_spec_id").get<int>();
     const Json &colours = g.at("color");
     const Json &sizes = g.at("size");
-    for (size_t c = 0; c < std::max<size_t>(colours.size(), 1); ++c)
-        for (size_t s = 0; s < std::max<size_t>(sizes.size(), 1); ++s)
-            out.push_back({spec, sizes.empty() ? 0 : sizes[s].at("id").get<int>(),
-                           colours.empty() ? 0 : colours[c].at("id").get<int>()});
-    return out;
+    return skuGrid(g.at("default_spec_id").get<int>(), colours.size(), sizes.size(),
+                   [&](size_t c) { return colours[c].at("id").get<int>(); },
+                   [&](size_t s) { return sizes[s].at("id").get<int>(); });
 }
 
 } // namespace sandbox_generator
@@ -874,11 +880,10 @@ std::vector<DrawnGoods> drawGoods(Run &run) {
                     d.lower = run.rng.range(5, 20);
                     d.upper = run.rng.range(200, 600);
                 }
-                // colour × size, as skusOf reads them from the record
-                for (int c = 0; c < std::max(d.colourCount, 1); ++c)
-                    for (int z = 0; z < std::max(d.sizeCount, 1); ++z)
-                        d.skus.push_back({specId, d.sizeCount ? kind.sizes[size_t(d.sizeStart + z)].id : 0,
-                                          d.colourCount ? sg::kColours[size_t(d.colourStart + c)].id : 0});
+                // as skusOf reads them from the record
+                d.skus = sg::skuGrid(specId, size_t(d.colourCount), size_t(d.sizeCount),
+                                     [&](size_t c) { return sg::kColours[size_t(d.colourStart) + c].id; },
+                                     [&](size_t z) { return kind.sizes[size_t(d.sizeStart) + z].id; });
                 out.push_back(std::move(d));
             }
         }
