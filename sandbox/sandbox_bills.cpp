@@ -275,7 +275,8 @@ void SandboxBills::post(const Json &bill, int sign) {
 void SandboxBills::moveStock(const SandboxStockMove &move) {
     if (move.qty == 0 && move.sns.isEmpty())
         return;
-    moves_.append(move);
+    if (logMoves_)
+        moves_.append(move);
     if (!world_)
         return;
     if (!move.sns.isEmpty()) {

@@ -150,4 +150,5 @@ private:
     int lastPartId_ = 600000;
     SandboxPartnerLedger ledger_;
     QList<SandboxStockMove> moves_;
+    bool logMoves_ = true; // off while a firm's year is made: its log starts with the sandbox
 };

@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <atomic>
 #include <functional>
+#include <future>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -237,16 +239,6 @@ const Trade &householdTrade() {
     return trade;
 }
 
-Json namedList(const std::vector<Named> &all, int count, Rng &rng) {
-    // a run of neighbours, as a buyer orders a size range or a colour family
-    const int n = std::min<int>(count, int(all.size()));
-    const int start = rng.range(0, int(all.size()) - n);
-    Json out = Json::array();
-    for (int i = start; i < start + n; ++i)
-        out.push_back({{"id", all[size_t(i)].id}, {"name", all[size_t(i)].name}});
-    return out;
-}
-
 // The specs of a unit of the firm, each priced by the levels (1 cost, 2 retail, 3 wholesale, 4 VIP).
 Json specsOf(const Json &unit, double cost) {
     Json specs = Json::array();
@@ -271,17 +263,23 @@ struct Sku {
     int specId, sizeId, colorId;
 };
 
+// The SKUs of a spec over colours × sizes, by the id of each (0 when there are none of a kind).
+template <class ColourId, class SizeId>
+std::vector<Sku> skuGrid(int spec, size_t colours, size_t sizes, ColourId colourId, SizeId sizeId) {
+    std::vector<Sku> out;
+    for (size_t c = 0; c < std::max<size_t>(colours, 1); ++c)
+        for (size_t s = 0; s < std::max<size_t>(sizes, 1); ++s)
+            out.push_back({spec, sizes ? sizeId(s) : 0, colours ? colourId(c) : 0});
+    return out;
+}
+
 // The SKUs of a goods in its default spec: colour × size.
 std::vector<Sku> skusOf(const Json &g) {
-    std::vector<Sku> out;
-    const int spec = g.at("default_spec_id").get<int>();
     const Json &colours = g.at("color");
     const Json &sizes = g.at("size");
-    for (size_t c = 0; c < std::max<size_t>(colours.size(), 1); ++c)
-        for (size_t s = 0; s < std::max<size_t>(sizes.size(), 1); ++s)
-            out.push_back({spec, sizes.empty() ? 0 : sizes[s].at("id").get<int>(),
-                           colours.empty() ? 0 : colours[c].at("id").get<int>()});
-    return out;
+    return skuGrid(g.at("default_spec_id").get<int>(), colours.size(), sizes.size(),
+                   [&](size_t c) { return colours[c].at("id").get<int>(); },
+                   [&](size_t s) { return sizes[s].at("id").get<int>(); });
 }
 
 } // namespace sandbox_generator
@@ -322,6 +320,20 @@ struct Run {
     QDateTime start;             // the moment the sandbox starts: no bill of today is later
     QDateTime clock;             // the time of the bill posted last
     int perDay = 10;             // about how many bills a day holds
+    // What every bill would otherwise look up again: its day as text, the
+    // settlement accounts, the expense items and the code prefix of each type.
+    QDate textDay;
+    std::string dayText;
+    const std::string &textOf(const QDate &day) {
+        if (day != textDay) {
+            textDay = day;
+            dayText = day.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+        }
+        return dayText;
+    }
+    std::optional<std::vector<const sg::Json *>> accounts;
+    QHash<int, std::vector<const sg::Json *>> expenseItems;
+    QHash<int, QString> prefixes;
     QHash<int, std::vector<int>> openOf; // partner → its trade bills that may still be open, oldest first
     const sg::Trade *trade = nullptr;    // a sister firm's; none for the garment shop and the large firm
     QHash<int, QStringList> sold;        // serial goods → numbers sold and not returned
@@ -333,19 +345,30 @@ struct Run {
         double prices[5] = {0, 0, 0, 0, 0}; // of its default spec, by level (1 cost … 4 VIP)
         bool tracked = false;               // batches or serial numbers
     };
+    // The generated goods' facts by place (their ids run on from `firstGoods`),
+    // beside those of the hand-written goods that lines name
+    std::vector<Facts> generated;
+    int firstGoods = 0;
     std::unordered_map<int, Facts> facts;
+    static Facts factsFrom(const sg::Json &g, std::vector<sg::Sku> skus) {
+        Facts f;
+        f.skus = std::move(skus);
+        f.tracked = g.value("batch_state", false) || g.value("sn_state", false);
+        const sg::Json *spec = itemOf(g.at("specs"), g.at("default_spec_id").get<int>());
+        static const char *const levels[] = {"", "1", "2", "3", "4"};
+        for (int level = 1; spec && level <= 4; ++level)
+            f.prices[level] = spec->at("prices").value(levels[level], 0.0);
+        return f;
+    }
     const Facts &factsOf(int goodsId) {
+        if (const size_t at = size_t(goodsId - firstGoods); goodsId >= firstGoods && at < generated.size())
+            return generated[at];
         auto it = facts.find(goodsId);
         if (it != facts.end())
             return it->second;
         Facts f;
-        if (const sg::Json *g = world.goods().find(goodsId)) {
-            f.skus = sg::skusOf(*g);
-            f.tracked = g->value("batch_state", false) || g->value("sn_state", false);
-            const sg::Json *spec = itemOf(g->at("specs"), g->at("default_spec_id").get<int>());
-            for (int level = 1; spec && level <= 4; ++level)
-                f.prices[level] = spec->at("prices").value(std::to_string(level), 0.0);
-        }
+        if (const sg::Json *g = world.goods().find(goodsId))
+            f = factsFrom(*g, sg::skusOf(*g));
         return facts.emplace(goodsId, std::move(f)).first->second;
     }
 };
@@ -528,7 +551,6 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
     const Json *ownerFound = itemOf(w.owners, ownerId);
     const Json &owner = ownerFound ? *ownerFound : nobody;
     const int shopId = owner.value("shop_id", 1);
-    const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
     // How long after the bill before it this one comes, as a share of the day:
     // its id, code and time are given when it is posted (post), in that order.
     const int hour = run.rng.range(9, 20);
@@ -541,9 +563,17 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
         const Json *g = w.goods().find(line.goodsId);
         const int rowId = run.nextPartId++;
         Json details = Json::array();
+        details.get_ref<Json::array_t &>().reserve(line.parts.size());
         double rowQty = 0;
+        // the parts of a line are mostly of one spec: it is looked up again only when it changes
+        const Json &specs = g->at("specs");
+        const Json *specFound = nullptr;
+        int specOfFound = 0;
         for (const Line::Part &p : line.parts) {
-            const Json *specFound = itemOf(g->at("specs"), p.sku.specId);
+            if (!specFound || p.sku.specId != specOfFound) {
+                specFound = itemOf(specs, p.sku.specId);
+                specOfFound = p.sku.specId;
+            }
             const Json &spec = specFound ? *specFound : nobody;
             Doc d(20);
             d["id"] = run.nextPartId++;
@@ -618,7 +648,7 @@ sg::Json makeBill(Run &run, int typeId, const QDate &day, int status, int tpId, 
     bill["status"] = status;
     bill["source"] = source;
     bill["code"] = code.toStdString();
-    bill["date"] = dayText.toStdString();
+    bill["date"] = run.textOf(day);
     bill["maker_id"] = ownerId;
     if (full)
         bill["maker_name"] = owner.value("name", std::string());
@@ -715,11 +745,14 @@ sg::Json makeMoneyBill(Run &run, int typeId, const QDate &day, int tpId, int own
 sg::Json makeExpense(Run &run, int typeId, const QDate &day, int ownerId) {
     using sg::Json;
     SandboxWorld &w = run.world;
-    const std::string par = typeId == 15 ? "6403" : "6003";
-    std::vector<Json> items;
-    for (const auto &s : w.subjects)
-        if (s.value("par_code", std::string()) == par)
-            items.push_back(s);
+    if (!run.expenseItems.contains(typeId)) {
+        const std::string par = typeId == 15 ? "6403" : "6003";
+        std::vector<const Json *> &items = run.expenseItems[typeId];
+        for (const auto &s : w.subjects)
+            if (s.value("par_code", std::string()) == par)
+                items.push_back(&s);
+    }
+    const std::vector<const Json *> &items = run.expenseItems[typeId];
     Json bill = makeBill(run, typeId, day, 1, 0, 0, 0, ownerId, {}, 0);
     const double money = sg::cents((typeId == 15 ? run.rng.range(50, 3000) : run.rng.range(20, 800)) * (run.trade ? 0.3 : 1.0));
     bill["cash_money"] = money;
@@ -727,7 +760,7 @@ sg::Json makeExpense(Run &run, int typeId, const QDate &day, int ownerId) {
     bill["total"] = money;
     bill["settle"] = 2;
     if (!items.empty()) {
-        const Json &item = run.rng.pick(items);
+        const Json &item = *run.rng.pick(items);
         bill["subject"] = Json::array({{{"id", run.nextPartId++},
                                         {"name", item.value("name", std::string())},
                                         {"code", item.value("code", std::string())},
@@ -778,93 +811,173 @@ std::string createdAt(const Run &run, int nth) {
     return first.addSecs(span * nth / goods).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 }
 
-void makeGoods(Run &run) {
-    using sg::Json;
+// What the seeded sequence chose for one generated goods, drawn in the order
+// the catalogue was keyed in; its record is built from this alone, so records
+// can be built on another thread while the opening stock goes in.
+struct DrawnGoods {
+    int id = 0;
+    int nth = 0; // its place in the catalogue
+    int round = 0;
+    const sg::Kind *kind = nullptr;
+    const char *stem = nullptr;
+    const sg::Named *brand = nullptr;
+    double cost = 0;
+    std::string code, barcode;
+    int colourCount = 0, colourStart = 0, sizeCount = 0, sizeStart = 0;
+    bool onShelves = true;
+    const char *fabric = nullptr;
+    bool warn = false;
+    int lower = 0, upper = 0;
+    std::vector<sg::Sku> skus;
+};
+
+// A run of `count` neighbours of `all` (as a buyer orders a size range or a
+// colour family), from a start the sequence draws.
+void drawRun(const std::vector<sg::Named> &all, int count, sg::Rng &rng, int &n, int &start) {
+    n = std::min<int>(count, int(all.size()));
+    start = rng.range(0, int(all.size()) - n);
+}
+
+sg::Json namedRun(const std::vector<sg::Named> &all, int n, int start) {
+    sg::Json out = sg::Json::array();
+    for (int i = start; i < start + n; ++i)
+        out.push_back({{"id", all[size_t(i)].id}, {"name", all[size_t(i)].name}});
+    return out;
+}
+
+std::vector<DrawnGoods> drawGoods(Run &run) {
     SandboxWorld &w = run.world;
+    std::vector<DrawnGoods> out;
+    out.reserve(size_t(run.scale.goods));
     int id = 10001; // above the hand-written goods and those the client creates (3001 on)
     int barcode = 100001;
-    for (int round = 0; int(run.goodsIds.size()) < run.scale.goods; ++round) {
+    for (int round = 0; int(out.size()) < run.scale.goods; ++round) {
         for (const sg::Kind &kind : run.trade ? run.trade->kinds : sg::garmentKinds()) {
+            const int specId = SandboxWorld::findIn(w.units, kind.unitId).value("default_spec_id", 0);
             for (const char *stem : kind.names) {
-                if (int(run.goodsIds.size()) >= run.scale.goods)
+                if (int(out.size()) >= run.scale.goods)
                     break;
-                const sg::Named &brand = run.rng.pick(sg::kBrands);
-                const std::vector<const char *> *editions = run.trade ? &run.trade->editions : nullptr;
-                const Json unit = SandboxWorld::findIn(w.units, kind.unitId);
-                const double cost = run.rng.range(kind.costLo, kind.costHi);
-                Json g;
-                g["id"] = id;
-                g["code"] = QStringLiteral("%1%2").arg(QString::fromLatin1(kind.codePrefix)).arg(id).toStdString();
-                // later rounds are the next seasons' styles of the same kinds
-                g["name"] = editions ? (round == 0 ? std::string(stem)
-                                        : std::string(stem) + " " + (*editions)[size_t(round - 1) % editions->size()]
-                                              + (round > int(editions->size()) ? std::to_string(round) : std::string()))
-                            : round == 0 ? std::string(brand.name) + stem
-                            : round < 26 ? std::string(brand.name) + stem + QStringLiteral("%1款").arg(QChar(u'A' + round)).toStdString()
-                                         : std::string(brand.name) + stem + QStringLiteral("%1号款").arg(round).toStdString();
-                g["barcode"] = run.rng.chance(0.9) ? sg::ean13(run.trade ? run.trade->barcodePrefix : "690688", barcode++)
-                                                   : std::string();
-                g["photo"] = sandbox_pictures::keyOf(w.firmId, QString::fromStdString(g["code"].get<std::string>())).toStdString();
-                g["class_id"] = kind.classId;
-                g["unit_id"] = kind.unitId;
-                g["unit_name"] = unit.value("name", std::string());
-                g["unit_type"] = unit.value("unit_type", 0);
-                g["def_price"] = sg::cents(cost * 2.0);
-                g["default_spec_id"] = unit.value("default_spec_id", 0);
-                const Json specs = sg::specsOf(unit, cost);
-                g["default_spec_name"] = specs.empty() ? std::string() : specs[0].value("name", std::string());
-                g["specs"] = specs;
-                g["color"] = kind.colours ? sg::namedList(sg::kColours, run.rng.range(2, 4), run.rng) : Json::array();
-                g["size"] = kind.sizes.empty() ? Json::array()
-                                               : sg::namedList(kind.sizes, run.rng.range(3, int(kind.sizes.size())), run.rng);
-                g["batch_state"] = kind.expDays > 0;
-                g["exp_state"] = kind.expDays > 0;
-                g["sn_state"] = kind.serial;
-                g["exp_days"] = kind.expDays;
-                g["warn_days"] = kind.warnDays;
-                g["on_shelves"] = run.rng.chance(0.92);
-                g["comment"] = "";
-                g["create_time"] = createdAt(run, int(run.goodsIds.size()));
-                // The chosen values by type, as base/goods/info and the filters read them.
-                const auto group = [&w](int typeId, int id, const char *name) {
-                    const Json type = SandboxWorld::findIn(w.attrTypes, typeId);
-                    return Json{{"type_id", typeId},
-                                {"type_name", type.is_null() ? std::string() : type.value("name", std::string())},
-                                {"attr_list", Json::array({Json{{"id", id}, {"name", name}}})}};
-                };
-                Json attrs = Json::array({group(31, brand.id, brand.name)});
-                QStringList attrIds{QString::number(brand.id)};
-                if (!kind.fabrics.empty()) {
-                    const char *fabric = run.rng.pick(kind.fabrics);
-                    attrs.push_back(group(32, sg::fabricId(fabric), fabric));
-                    attrIds << QString::number(sg::fabricId(fabric));
-                }
-                // The brands are garment brands: the sister firms' goods carry none.
-                g["attr"] = run.trade ? Json::array() : std::move(attrs);
-                g["attr_list"] = run.trade ? std::string() : attrIds.join(u',').toStdString();
-                // The stock warning, in the keys base/goods/info keeps it under.
+                DrawnGoods d;
+                d.id = id++;
+                d.nth = int(out.size());
+                d.round = round;
+                d.kind = &kind;
+                d.stem = stem;
+                d.brand = &run.rng.pick(sg::kBrands);
+                d.cost = run.rng.range(kind.costLo, kind.costHi);
+                d.code = QStringLiteral("%1%2").arg(QString::fromLatin1(kind.codePrefix)).arg(d.id).toStdString();
+                d.barcode = run.rng.chance(0.9) ? sg::ean13(run.trade ? run.trade->barcodePrefix : "690688", barcode++)
+                                                : std::string();
+                if (kind.colours)
+                    drawRun(sg::kColours, run.rng.range(2, 4), run.rng, d.colourCount, d.colourStart);
+                if (!kind.sizes.empty())
+                    drawRun(kind.sizes, run.rng.range(3, int(kind.sizes.size())), run.rng, d.sizeCount, d.sizeStart);
+                d.onShelves = run.rng.chance(0.92);
+                if (!kind.fabrics.empty())
+                    d.fabric = run.rng.pick(kind.fabrics);
                 if (run.rng.chance(0.3)) {
-                    g["stock_warn"] = true;
-                    g["lower_limit"] = run.rng.range(5, 20);
-                    g["upper_limit"] = run.rng.range(200, 600);
+                    d.warn = true;
+                    d.lower = run.rng.range(5, 20);
+                    d.upper = run.rng.range(200, 600);
                 }
-                w.goods().add(std::move(g));
-                run.goodsIds.push_back(id++);
+                // as skusOf reads them from the record
+                d.skus = sg::skuGrid(specId, size_t(d.colourCount), size_t(d.sizeCount),
+                                     [&](size_t c) { return sg::kColours[size_t(d.colourStart) + c].id; },
+                                     [&](size_t z) { return kind.sizes[size_t(d.sizeStart) + z].id; });
+                out.push_back(std::move(d));
             }
         }
     }
+    return out;
+}
+
+// The record of a drawn goods; reads only what the world holds before the year.
+sg::Json goodsRecord(const Run &run, const DrawnGoods &d) {
+    using sg::Json;
+    const SandboxWorld &w = run.world;
+    const sg::Kind &kind = *d.kind;
+    const sg::Named &brand = *d.brand;
+    const std::string stem = d.stem;
+    const int round = d.round;
+    const std::vector<const char *> *editions = run.trade ? &run.trade->editions : nullptr;
+    static const Json none = Json::object();
+    const Json *unitFound = itemOf(w.units, kind.unitId);
+    const Json &unit = unitFound ? *unitFound : none;
+    Doc g(34);
+    g["id"] = d.id;
+    g["code"] = d.code;
+    // later rounds are the next seasons' styles of the same kinds
+    g["name"] = editions ? (round == 0 ? stem
+                            : stem + " " + (*editions)[size_t(round - 1) % editions->size()]
+                                  + (round > int(editions->size()) ? std::to_string(round) : std::string()))
+                : round == 0 ? std::string(brand.name) + stem
+                : round < 26 ? std::string(brand.name) + stem + QStringLiteral("%1款").arg(QChar(u'A' + round)).toStdString()
+                             : std::string(brand.name) + stem + QStringLiteral("%1号款").arg(round).toStdString();
+    g["barcode"] = d.barcode;
+    g["photo"] = sandbox_pictures::keyOf(w.firmId, QString::fromStdString(d.code)).toStdString();
+    g["class_id"] = kind.classId;
+    g["unit_id"] = kind.unitId;
+    g["unit_name"] = unit.value("name", std::string());
+    g["unit_type"] = unit.value("unit_type", 0);
+    g["def_price"] = sg::cents(d.cost * 2.0);
+    g["default_spec_id"] = unit.value("default_spec_id", 0);
+    Json specs = sg::specsOf(unit, d.cost);
+    g["default_spec_name"] = specs.empty() ? std::string() : specs[0].value("name", std::string());
+    g["specs"] = std::move(specs);
+    g["color"] = kind.colours ? namedRun(sg::kColours, d.colourCount, d.colourStart) : Json::array();
+    g["size"] = kind.sizes.empty() ? Json::array() : namedRun(kind.sizes, d.sizeCount, d.sizeStart);
+    g["batch_state"] = kind.expDays > 0;
+    g["exp_state"] = kind.expDays > 0;
+    g["sn_state"] = kind.serial;
+    g["exp_days"] = kind.expDays;
+    g["warn_days"] = kind.warnDays;
+    g["on_shelves"] = d.onShelves;
+    g["comment"] = "";
+    g["create_time"] = createdAt(run, d.nth);
+    // The chosen values by type, as base/goods/info and the filters read them.
+    const auto group = [&w](int typeId, int id, const char *name) {
+        const Json &type = SandboxWorld::findIn(w.attrTypes, typeId);
+        return Json{{"type_id", typeId},
+                    {"type_name", type.is_null() ? std::string() : type.value("name", std::string())},
+                    {"attr_list", Json::array({Json{{"id", id}, {"name", name}}})}};
+    };
+    // The brands are garment brands: the sister firms' goods carry none.
+    if (run.trade) {
+        g["attr"] = Json::array();
+        g["attr_list"] = std::string();
+    } else {
+        Json attrs = Json::array({group(31, brand.id, brand.name)});
+        QStringList attrIds{QString::number(brand.id)};
+        if (d.fabric) {
+            attrs.push_back(group(32, sg::fabricId(d.fabric), d.fabric));
+            attrIds << QString::number(sg::fabricId(d.fabric));
+        }
+        g["attr"] = std::move(attrs);
+        g["attr_list"] = attrIds.join(u',').toStdString();
+    }
+    // The stock warning, in the keys base/goods/info keeps it under.
+    if (d.warn) {
+        g["stock_warn"] = true;
+        g["lower_limit"] = d.lower;
+        g["upper_limit"] = d.upper;
+    }
+    return g.take();
 }
 
 // The stock the business starts the year with, SKU by SKU.
-void openStock(Run &run) {
+void openStock(Run &run, const std::vector<DrawnGoods> &drawn) {
     SandboxWorld &w = run.world;
     const QDate before = run.today.addDays(-365);
-    for (const int id : run.goodsIds) {
-        const sg::Json &g = *w.goods().find(id);
-        const bool batches = g.value("batch_state", false);
-        const bool serials = g.value("sn_state", false);
-        const int expDays = g.value("exp_days", 0);
-        const QString code = QString::fromStdString(g.value("code", std::string()));
+    qsizetype skus = 0;
+    for (const DrawnGoods &d : drawn)
+        skus += qsizetype(d.skus.size());
+    w.stock().reserve(skus * 2, qsizetype(drawn.size())); // 总仓 holds every SKU, 分仓 more than half of them
+    for (const DrawnGoods &d : drawn) {
+        const int id = d.id;
+        const bool batches = d.kind->expDays > 0;
+        const bool serials = d.kind->serial;
+        const int expDays = d.kind->expDays;
+        const QString code = QString::fromStdString(d.code);
         const auto put = [&](const SandboxStock::Key &key, int qty) {
             w.stock().add(key, qty);
             if (batches) { // one or two batches made before the year began
@@ -883,7 +996,7 @@ void openStock(Run &run) {
                 w.stock().addSerials(key, sns);
             }
         };
-        for (const sg::Sku &sku : sg::skusOf(g)) {
+        for (const sg::Sku &sku : d.skus) {
             put({1, id, sku.specId, sku.sizeId, sku.colorId}, serials ? run.rng.range(4, 12) : run.rng.range(20, 60));
             if (run.rng.chance(0.6))
                 put({2, id, sku.specId, sku.sizeId, sku.colorId}, run.rng.range(3, serials ? 6 : 15));
@@ -913,14 +1026,18 @@ std::vector<Line> pickLines(Run &run, int count, int levelKey, int qtyLo, int qt
 // at the counter, the bank or the till for trade and money bills.
 const sg::Json &accountFor(Run &run, bool retail, bool paying) {
     static const sg::Json none = sg::Json::object();
-    std::vector<const sg::Json *> accounts;
-    for (const auto &s : run.world.subjects)
-        if (s.value("par_code", std::string()) == "10")
-            accounts.push_back(&s);
+    if (!run.accounts) {
+        run.accounts.emplace();
+        for (const auto &s : run.world.subjects)
+            if (s.value("par_code", std::string()) == "10")
+                run.accounts->push_back(&s);
+    }
+    const std::vector<const sg::Json *> &accounts = *run.accounts;
     if (accounts.empty())
         return none;
+    static const std::vector<int> counter{0, 0, 2, 3};
     const size_t n = accounts.size();
-    const size_t at = retail   ? size_t(run.rng.pick(std::vector<int>{0, 0, 2, 3}))
+    const size_t at = retail   ? size_t(run.rng.pick(counter))
                       : paying ? size_t(run.rng.chance(0.85) ? 1 : 0) // the shop pays from the bank
                                : size_t(run.rng.chance(0.6) ? 1 : 0);
     return *accounts[std::min(at, n - 1)];
@@ -978,16 +1095,22 @@ Stamp takeStamp(Run &run, int typeId, const QDate &day, double gap) {
 
 // Id, code (the firm's numbering: prefix, "MMdd" of its day, running number)
 // and times of a bill, and its id in its rows.
-void applyStamp(sg::Json &bill, const Stamp &stamp) {
+void applyStamp(Run &run, sg::Json &bill, const Stamp &stamp, const QDate &day) {
     const int typeId = bill.value("type_id", 0);
-    const QDate day = QDate::fromString(QString::fromStdString(bill.value("date", std::string())), Qt::ISODate);
-    const QString prefix = QString::fromStdString(configOf(typeId).value("prefix", std::string()));
-    const std::string time = stamp.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    auto known = run.prefixes.find(typeId);
+    if (known == run.prefixes.end())
+        known = run.prefixes.insert(typeId, QString::fromStdString(configOf(typeId).value("prefix", std::string())));
+    // printed by hand: Qt's date formats were a good part of a large year's stamping
+    const QDate on = stamp.time.date();
+    const QTime at = stamp.time.time();
+    char time[32], code[32];
+    std::snprintf(time, sizeof time, "%04d-%02d-%02d %02d:%02d:%02d", on.year(), on.month(), on.day(), at.hour(), at.minute(),
+                  at.second());
+    std::snprintf(code, sizeof code, "%02d%02d%05d", day.month(), day.day(), stamp.number);
     bill["id"] = stamp.id;
-    bill["code"] = (prefix + day.toString(QStringLiteral("MMdd")) + QStringLiteral("%1").arg(stamp.number, 5, 10, QChar(u'0')))
-                       .toStdString();
+    bill["code"] = known->toStdString() + code;
     bill["create_time"] = time;
-    bill["account_time"] = bill.value("status", 0) == 0 ? std::string() : time;
+    bill["account_time"] = bill.value("status", 0) == 0 ? std::string() : std::string(time);
     for (auto &row : bill["rows"]) {
         if (row.contains("bill_id"))
             row["bill_id"] = stamp.id;
@@ -1004,7 +1127,7 @@ void post(Run &run, sg::Json bill, std::optional<Stamp> stamp = std::nullopt) {
     const double gap = bill.value("gap", 0.5);
     bill.erase("gap");
     const QDate day = QDate::fromString(QString::fromStdString(bill.value("date", std::string())), Qt::ISODate);
-    applyStamp(bill, stamp ? *stamp : takeStamp(run, bill.value("type_id", 0), day, gap));
+    applyStamp(run, bill, stamp ? *stamp : takeStamp(run, bill.value("type_id", 0), day, gap), day);
     addMoneyLine(run, bill);
     const int typeId = bill.value("type_id", 0);
     const int id = bill.value("id", 0);
@@ -1384,6 +1507,7 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
     world_.today = today;
     world_.firm_ = firm;
     world_.books_.setPaused(true); // the year goes into the books at once, in time order
+    world_.bills_.logMoves_ = false;
     world_.loadHandWritten();
     const sandbox_generator::Trade *trade = firm == SandboxWorld::Firm::food          ? &sandbox_generator::foodTrade()
                                             : firm == SandboxWorld::Firm::electronics ? &sandbox_generator::electronicsTrade()
@@ -1449,15 +1573,36 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
                 (*own)["photo"] = sandbox_pictures::keyOf(world_.firmId, QString::fromStdString(g.value("code", std::string()))).toStdString();
     sandbox_generator::makeCustomers(run);
     phases.done("customers");
-    sandbox_generator::makeGoods(run);
+    // The catalogue's records are built on a second thread while the opening
+    // stock goes in: both follow from what the sequence drew for each goods.
+    const std::vector<sandbox_generator::DrawnGoods> drawn = sandbox_generator::drawGoods(run);
+    std::vector<Json> records(drawn.size());
+    std::vector<sandbox_generator::Run::Facts> facts(drawn.size());
+    std::atomic<size_t> next = 0;
+    const auto build = [&run, &drawn, &records, &facts, &next] {
+        for (size_t i = next++; i < drawn.size(); i = next++) {
+            records[i] = sandbox_generator::goodsRecord(run, drawn[i]);
+            facts[i] = sandbox_generator::Run::factsFrom(records[i], drawn[i].skus);
+        }
+    };
+    auto building = std::async(std::launch::async, build);
+    phases.done("goods drawn");
+    sandbox_generator::openStock(run, drawn);
+    phases.done("opening stock");
+    build(); // what is left, beside the other thread
+    building.get();
+    run.generated = std::move(facts);
+    run.firstGoods = drawn.empty() ? 0 : drawn.front().id;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        world_.goods().add(std::move(records[i]));
+        run.goodsIds.push_back(drawn[i].id);
+    }
+    world_.opening_ = world_.stock_;
     phases.done("goods");
     // The mall shows shelved goods of the catalogue: the sister firms a small one.
     world_.mall_.load(world_, trade ? QStringLiteral("sister.json") : QStringLiteral("garment.json"),
                       firm == SandboxWorld::Firm::large ? 30 : 0);
     phases.done("mall");
-    sandbox_generator::openStock(run);
-    world_.opening_ = world_.stock_;
-    phases.done("opening stock");
     std::vector<sandbox_generator::Showcase> showcases =
         trade ? sandbox_generator::sisterShowcase(run) : sandbox_generator::showcaseBills(run);
     sandbox_generator::yearOfBusiness(run, showcases);
@@ -1481,6 +1626,7 @@ void SandboxGenerator::generate(SandboxWorld::Firm firm, const QDate &today) {
     }
     // The year is in the bills and the opening stock; the movement log starts with the sandbox.
     world_.bills_.moves_.clear();
+    world_.bills_.logMoves_ = true;
     world_.books_.setPaused(false);
     phases.done("accounts");
     world_.books_.rebuild();

@@ -50,6 +50,13 @@ void SandboxStock::add(const Key &key, double qty) {
     it->nonZero += (after != 0) - (before != 0);
 }
 
+void SandboxStock::reserve(qsizetype skus, qsizetype goods) {
+    skus_.reserve(skus);
+    skuIndex_.reserve(skus);
+    skusOfGoods_.reserve(goods);
+    heldOfGoods_.reserve(goods);
+}
+
 double SandboxStock::baseQty(int whseId, int goodsId) const {
     const auto found = heldOfGoods_.constFind(goodsId);
     if (found == heldOfGoods_.constEnd())

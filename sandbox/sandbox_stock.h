@@ -51,6 +51,8 @@ public:
     // Puts `qty` of a SKU into its warehouse; a negative quantity takes out
     // (stock may go below 0, as the firm permits).
     void add(const Key &key, double qty);
+    // Room for this many SKU rows of as many goods, before a firm's opening stock goes in.
+    void reserve(qsizetype skus, qsizetype goods);
     // A goods' stock in base units in one warehouse (0: every warehouse), from
     // the sums kept per warehouse and spec as stock moves (no walk over SKUs).
     double baseQty(int whseId, int goodsId) const;

@@ -396,6 +396,30 @@ private Q_SLOTS:
         QCOMPARE(copy.stock().allSkus().size(), w.stock().allSkus().size());
     }
 
+    // Made twice at one moment, a firm is the same to the last line: its goods'
+    // records are built on two threads, its year in one seeded order.
+    void twoGenerationsOfOneMomentAreTheSame_data() { addFirms(); }
+    void twoGenerationsOfOneMomentAreTheSame() {
+        QFETCH(QString, firm);
+        const QDateTime at(Clock::today(), QTime(15, 30));
+        Clock::set([at] { return at; });
+        const auto first = SandboxWorld::make(SandboxWorld::firmNamed(firm), at.date());
+        const auto second = SandboxWorld::make(SandboxWorld::firmNamed(firm), at.date());
+        Clock::set({});
+        QVERIFY(first->goods().all() == second->goods().all());
+        QVERIFY(first->partners().all() == second->partners().all());
+        QCOMPARE(first->bills().documents().size(), second->bills().documents().size());
+        QVERIFY(first->bills().documents() == second->bills().documents());
+        const auto skus = [](const SandboxWorld &w) {
+            QList<std::tuple<int, int, int, int, int, int, double>> out;
+            for (const SandboxStock::Sku &s : w.stock().allSkus())
+                out.append({s.id, s.key.whseId, s.key.goodsId, s.key.specId, s.key.sizeId, s.key.colorId, s.qty});
+            return out;
+        };
+        QVERIFY(skus(*first) == skus(*second));
+        QCOMPARE(first->books().stockValue(), second->books().stockValue());
+    }
+
     void stockIsTheOpeningStockAndThePostedBills_data() { addFirms(); }
     void stockIsTheOpeningStockAndThePostedBills() {
         QFETCH(QString, firm);
