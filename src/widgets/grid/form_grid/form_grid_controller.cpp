@@ -31,6 +31,19 @@ constexpr qsizetype kRecordsPerSlice = 8192;
 // Records of a reply at the least that are let go on another thread.
 constexpr qsizetype kRecordsOffThread = 16384;
 
+// A records loader as a page loader. The frame holds the loader: a closed
+// screen's controller goes while its page loads.
+QCoro::Task<ReplyList> recordsPage(FormGridLoader load, int page, int pageSize) {
+    auto loading = load(page, pageSize);
+    co_return ReplyList(co_await loading);
+}
+
+FormGridReplyLoader pagesOf(FormGridLoader load) {
+    if (!load)
+        return {};
+    return [load = std::move(load)](int page, int pageSize) { return recordsPage(load, page, pageSize); };
+}
+
 const QList<MosraColumnPtr> &noColumns() {
     static const QList<MosraColumnPtr> none;
     return none;
@@ -67,6 +80,22 @@ QVariant formRecordValue(const FormRecord &v) {
     if (v.is_null())
         return {};
     return QString::fromStdString(v.dump()); // lists and maps travel as their JSON text
+}
+
+QVariant formRecordValue(const kelvo::JsonDomValue &v) {
+    using Kind = kelvo::JsonDomValue::Kind;
+    switch (v.kind()) {
+    case Kind::boolean: return v.boolean();
+    case Kind::integer:
+    case Kind::bigUnsigned: return QVariant::fromValue<qlonglong>(v.integer());
+    case Kind::real: return v.real();
+    case Kind::string: {
+        const std::string_view s = v.string();
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+    case Kind::null: return {};
+    default: return QString::fromStdString(v.tree().dump()); // as the record's own text
+    }
 }
 
 FormRecord formCellJson(const QVariant &v) {
@@ -106,7 +135,7 @@ void FormGridController::init(FormGridControllerInit a) {
     columns_ = std::move(a.columns);
     context_ = a.context;
     isBillGrid_ = a.isBillGrid;
-    loadGridData_ = std::move(a.loadData);
+    loadGridData_ = a.loadReply ? std::move(a.loadReply) : pagesOf(std::move(a.loadData));
     pageSize_ = a.pageSize;
     rowMenuBuilder_ = std::move(a.rowMenuBuilder);
     saveConfigKey_ = std::move(a.saveConfigKey);
@@ -155,12 +184,24 @@ void FormGridController::applyColumnConfig() {
     }
 }
 
-void FormGridController::addRecordColumns(const FormRecord &first) {
-    if (sysColumnsAdded_ || !first.is_object())
+void FormGridController::addRecordColumns(const ReplyList &records) {
+    if (sysColumnsAdded_ || records.isEmpty())
         return;
+    QStringList keys;
+    if (records.isParsed()) {
+        if (!records.items()[0].isObject())
+            return;
+        for (const std::string_view key : records.items()[0].keys())
+            keys.append(QString::fromUtf8(key.data(), qsizetype(key.size())));
+    } else {
+        const FormRecord &first = records.trees().constFirst();
+        if (!first.is_object())
+            return;
+        for (auto it = first.begin(); it != first.end(); ++it)
+            keys.append(QString::fromStdString(it.key()));
+    }
     sysColumnsAdded_ = true;
-    for (auto it = first.begin(); it != first.end(); ++it) {
-        const QString field = QString::fromStdString(it.key());
+    for (const QString &field : std::as_const(keys)) {
         bool known = false;
         for (const MosraColumnPtr &c : *columns_)
             known = known || c->field == field;
@@ -200,12 +241,12 @@ again:
     }
     isLoading_ = true;
     stateManager_->setShowLoading(true);
-    QList<FormRecord> records;
+    ReplyList records;
     pageRecords_.reset();
     try {
         // A loader that is a capturing coroutine lambda reads its captures from
         // the closure: a copy kept here outlives this controller (a closed screen).
-        const FormGridLoader load = loadGridData_;
+        const FormGridReplyLoader load = loadGridData_;
         records = co_await load(page_, pageSize_);
     } catch (...) {
         if (self) {
@@ -232,16 +273,16 @@ again:
     const qsizetype served = pageRecords_.value_or(records.size());
     pageRecords_.reset();
     if (!records.isEmpty()) {
-        addRecordColumns(records.constFirst()); // a list shared with the loader is not copied
+        addRecordColumns(records);
         page_ += 1;
         // each row is prepared for the grid in its slice as soon as it is made
         if (refresh)
             stateManager_->prependRows(records.size(), rowMaker(records));
         else
             stateManager_->appendRows(records.size(), rowMaker(records));
-        // a long reply's records are let go off this thread (100,000 take ~100 ms);
-        // one thread, as their memory is one heap's
-        if (records.size() >= kRecordsOffThread && records.isDetached())
+        // a long reply's records (or its parsed text) are let go off this thread
+        // (100,000 records take ~100 ms); one thread, as their memory is one heap's
+        if (records.size() >= kRecordsOffThread)
             QThreadPool::globalInstance()->start([spent = std::move(records)]() mutable { spent = {}; });
         isLastPage_ = pageSize_ <= 0 || served < pageSize_;
         stateManager_->setLastPage(isLastPage_);
@@ -316,7 +357,16 @@ struct FormGridController::RowShape {
         quint32 hits = 0;
     };
     mutable std::vector<Texts> texts;
-    QString textAt(size_t place, const std::string &s) const {
+    // For items of a parsed reply: the record keys the columns read, matched
+    // by one table; an item's values land in `found` by the key's place.
+    struct ReplyKeys {
+        std::vector<std::string> keys;
+        std::vector<QList<int>> cells; // of each key
+        std::unique_ptr<kelvo::FieldTable> table;
+    };
+    std::shared_ptr<const ReplyKeys> replyKeys;
+    mutable std::vector<kelvo::JsonDomValue> found;
+    QString textAt(size_t place, std::string_view s) const {
         if (place >= texts.size())
             texts.resize(place + 1);
         Texts &t = texts[place];
@@ -358,14 +408,26 @@ struct FormGridController::RowShape {
 FormGridController::RowShape FormGridController::rowShape() const {
     RowShape shape;
     QStringList fields;
+    auto keys = std::make_shared<RowShape::ReplyKeys>();
     for (const MosraColumnPtr &c : columns()) {
         const int at = int(fields.size());
         fields.append(c->field);
-        if (c->field == kFormGridRowNumberField)
+        if (c->field == kFormGridRowNumberField) {
             shape.numberSlot = at;
-        else
-            shape.cellsOf[c->field.toStdString()].append(at);
+            continue;
+        }
+        std::string key = c->field.toStdString();
+        if (!shape.cellsOf.contains(key))
+            keys->keys.push_back(key);
+        shape.cellsOf[std::move(key)].append(at);
     }
+    std::vector<std::string_view> views;
+    for (const std::string &key : keys->keys) {
+        views.emplace_back(key);
+        keys->cells.push_back(shape.cellsOf.at(key));
+    }
+    keys->table = std::make_unique<kelvo::FieldTable>(std::move(views));
+    shape.replyKeys = std::move(keys);
     shape.fields = MosraRowFields::of(fields);
     shape.cellCount = shape.fields->count();
     return shape;
@@ -400,22 +462,58 @@ MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord
     return MosraRow::createFrom(shape.fields, out, shape.cellCount);
 }
 
-MosraRowSliceMaker FormGridController::rowMaker(const QList<FormRecord> &records) const {
+MosraRowPtr FormGridController::buildRow(const RowShape &shape, const kelvo::JsonDomValue &record, int number) {
+    using Kind = kelvo::JsonDomValue::Kind;
+    QVariantList &values = shape.values;
+    if (values.size() != shape.cellCount)
+        values.resize(shape.cellCount);
+    QVariant *const out = values.data();
+    if (shape.numberSlot >= 0)
+        out[shape.numberSlot] = number;
+    const RowShape::ReplyKeys &keys = *shape.replyKeys;
+    std::vector<kelvo::JsonDomValue> &found = shape.found;
+    found.assign(keys.keys.size(), kelvo::JsonDomValue());
+    record.fieldsInto(*keys.table, found.data());
+    for (size_t place = 0; place < found.size(); ++place) {
+        const kelvo::JsonDomValue &v = found[place];
+        const QList<int> &cells = keys.cells[place];
+        QVariant &last = out[cells.last()];
+        switch (v.kind()) {
+        case Kind::string: putValue(last, shape.textAt(place, v.string())); break;
+        case Kind::real: putValue(last, v.real()); break;
+        case Kind::integer: putValue(last, qlonglong(v.integer())); break;
+        case Kind::null: last = QVariant(); break; // a missing key too
+        default: last = formRecordValue(v); break;
+        }
+        for (qsizetype k = 0; k + 1 < cells.size(); ++k)
+            out[cells[k]] = last;
+    }
+    return MosraRow::createFrom(shape.fields, out, shape.cellCount);
+}
+
+MosraRowSliceMaker FormGridController::rowMaker(const ReplyList &records) const {
     auto shape = std::make_shared<const RowShape>(rowShape());
     const int first = (page_ - 2) * pageSize_ + 1;
+    // The records outlive the maker: it serves one call that makes their rows.
+    const kelvo::JsonDomValue *const items = records.isParsed() ? records.items() : nullptr;
+    const FormRecord *const trees = records.trees().constData();
     // each slice its own copy of the shape and its buffers, and one room for its rows
-    return [shape, records, first](qsizetype begin, qsizetype end) {
+    return [shape, items, trees, first](qsizetype begin, qsizetype end) -> std::function<MosraRowPtr(qsizetype)> {
         auto room = std::make_shared<MosraRowRoomScope>(end - begin, shape->cellCount);
         RowShape own = *shape;
         own.fields = mosraSliceShared(own.fields);
-        return [own = std::move(own), from = records.constData(), first, room, end](qsizetype i) {
+        if (items)
+            return [own = std::move(own), from = items, first, room](qsizetype i) {
+                return buildRow(own, from[i], int(i) + first);
+            };
+        return [own = std::move(own), from = trees, first, room, end](qsizetype i) {
             prefetchRecords(from, i, end);
             return buildRow(own, from[i], int(i) + first);
         };
     };
 }
 
-QList<MosraRowPtr> FormGridController::buildRows(const QList<FormRecord> &records) const {
+QList<MosraRowPtr> FormGridController::buildRows(const ReplyList &records) const {
     const MosraRowSliceMaker slice = rowMaker(records);
     QList<MosraRowPtr> out(records.size());
     MosraRowPtr *to = out.data();
