@@ -1,7 +1,7 @@
 #pragma once
 
 // Replies of a list whose rows the record road and the reply road must make
-// alike (kept apart from the test class: moc does not read raw strings).
+// alike (kept out of the test class's file: moc loses its way in some of these raw strings).
 #include <QByteArray>
 #include <QList>
 

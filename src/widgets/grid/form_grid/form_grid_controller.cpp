@@ -357,15 +357,8 @@ struct FormGridController::RowShape {
         quint32 hits = 0;
     };
     mutable std::vector<Texts> texts;
-    // For items of a parsed reply: the record keys the columns read, matched
-    // by one table; an item's values land in `found` by the key's place.
-    struct ReplyKeys {
-        std::vector<std::string> keys;
-        std::vector<QList<int>> cells; // of each key
-        std::unique_ptr<kelvo::FieldTable> table;
-    };
-    std::shared_ptr<const ReplyKeys> replyKeys;
-    mutable std::vector<kelvo::JsonDomValue> found;
+    // an item of a parsed reply's fields, on their way into the cells
+    mutable std::vector<std::pair<std::string_view, kelvo::JsonDomValue>> itemFields;
     QString textAt(size_t place, std::string_view s) const {
         if (place >= texts.size())
             texts.resize(place + 1);
@@ -383,7 +376,7 @@ struct FormGridController::RowShape {
             t.off = true, t.last = {};
         return text;
     }
-    static bool sameKey(const std::string &a, const std::string &b) {
+    static bool sameKey(const std::string &a, std::string_view b) {
         // keys are short: compared in place rather than through a call
         if (a.size() != b.size())
             return false;
@@ -393,14 +386,14 @@ struct FormGridController::RowShape {
                 return false;
         return true;
     }
-    const QList<int> *cellsOfKey(size_t place, const std::string &key) const {
+    const QList<int> *cellsOfKey(size_t place, std::string_view key) const {
         if (place < seen.size() && sameKey(seen[place].key, key))
             return seen[place].cells;
-        const auto it = cellsOf.find(key);
+        const auto it = cellsOf.find(std::string(key));
         const QList<int> *cells = it == cellsOf.end() ? nullptr : &it->second;
         if (place >= seen.size())
             seen.resize(place + 1);
-        seen[place] = {key, cells};
+        seen[place] = {std::string(key), cells};
         return cells;
     }
 };
@@ -408,32 +401,25 @@ struct FormGridController::RowShape {
 FormGridController::RowShape FormGridController::rowShape() const {
     RowShape shape;
     QStringList fields;
-    auto keys = std::make_shared<RowShape::ReplyKeys>();
     for (const MosraColumnPtr &c : columns()) {
         const int at = int(fields.size());
         fields.append(c->field);
-        if (c->field == kFormGridRowNumberField) {
+        if (c->field == kFormGridRowNumberField)
             shape.numberSlot = at;
-            continue;
-        }
-        std::string key = c->field.toStdString();
-        if (!shape.cellsOf.contains(key))
-            keys->keys.push_back(key);
-        shape.cellsOf[std::move(key)].append(at);
+        else
+            shape.cellsOf[c->field.toStdString()].append(at);
     }
-    std::vector<std::string_view> views;
-    for (const std::string &key : keys->keys) {
-        views.emplace_back(key);
-        keys->cells.push_back(shape.cellsOf.at(key));
-    }
-    keys->table = std::make_unique<kelvo::FieldTable>(std::move(views));
-    shape.replyKeys = std::move(keys);
     shape.fields = MosraRowFields::of(fields);
     shape.cellCount = shape.fields->count();
     return shape;
 }
 
-MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord &record, int number) {
+namespace {
+
+// A row from a record, whichever form it came in: each field into the cells
+// that read it.
+template <class Shape, class Record>
+MosraRowPtr makeRow(const Shape &shape, const Record &record, int number) {
     // the cells take the values out; the emptied list serves the next row
     QVariantList &values = shape.values;
     if (values.size() != shape.cellCount)
@@ -441,54 +427,57 @@ MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord
     QVariant *const out = values.data();
     if (shape.numberSlot >= 0)
         out[shape.numberSlot] = number;
-    if (record.is_object()) {
-        size_t place = 0;
-        for (auto it = record.begin(); it != record.end(); ++it, ++place) {
-            const QList<int> *cells = shape.cellsOfKey(place, it.key());
-            if (!cells || cells->isEmpty())
-                continue;
-            const FormRecord &v = it.value();
-            QVariant &last = out[cells->last()];
-            switch (v.type()) {
-            case nlohmann::json::value_t::string: putValue(last, shape.textAt(place, v.get_ref<const std::string &>())); break;
-            case nlohmann::json::value_t::number_float: putValue(last, v.get<double>()); break;
-            case nlohmann::json::value_t::number_integer: putValue(last, qlonglong(v.get<qint64>())); break;
-            default: last = formRecordValue(v); break;
-            }
-            for (qsizetype k = 0; k + 1 < cells->size(); ++k)
-                out[(*cells)[k]] = last;
+    // each field in the record's order; a repeated key ends with its last value
+    const auto place = [&](size_t at, std::string_view key, auto &&put) {
+        const QList<int> *cells = shape.cellsOfKey(at, key);
+        if (!cells || cells->isEmpty())
+            return;
+        QVariant &last = out[cells->last()];
+        put(last);
+        for (qsizetype k = 0; k + 1 < cells->size(); ++k)
+            out[(*cells)[k]] = last;
+    };
+    if constexpr (std::is_same_v<Record, FormRecord>) {
+        if (record.is_object()) {
+            size_t at = 0;
+            for (auto it = record.begin(); it != record.end(); ++it, ++at)
+                place(at, it.key(), [&](QVariant &last) {
+                    const FormRecord &v = it.value();
+                    switch (v.type()) {
+                    case nlohmann::json::value_t::string: putValue(last, shape.textAt(at, v.get_ref<const std::string &>())); break;
+                    case nlohmann::json::value_t::number_float: putValue(last, v.get<double>()); break;
+                    case nlohmann::json::value_t::number_integer: putValue(last, qlonglong(v.get<qint64>())); break;
+                    default: last = formRecordValue(v); break;
+                    }
+                });
+        }
+    } else {
+        using Kind = kelvo::JsonDomValue::Kind;
+        record.fieldsTo(shape.itemFields);
+        size_t at = 0;
+        for (const auto &[key, v] : shape.itemFields) {
+            place(at, key, [&](QVariant &last) {
+                switch (v.kind()) {
+                case Kind::string: putValue(last, shape.textAt(at, v.string())); break;
+                case Kind::real: putValue(last, v.real()); break;
+                case Kind::integer: putValue(last, qlonglong(v.integer())); break;
+                default: last = formRecordValue(v); break;
+                }
+            });
+            ++at;
         }
     }
     return MosraRow::createFrom(shape.fields, out, shape.cellCount);
 }
 
+} // namespace
+
+MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord &record, int number) {
+    return makeRow(shape, record, number);
+}
+
 MosraRowPtr FormGridController::buildRow(const RowShape &shape, const kelvo::JsonDomValue &record, int number) {
-    using Kind = kelvo::JsonDomValue::Kind;
-    QVariantList &values = shape.values;
-    if (values.size() != shape.cellCount)
-        values.resize(shape.cellCount);
-    QVariant *const out = values.data();
-    if (shape.numberSlot >= 0)
-        out[shape.numberSlot] = number;
-    const RowShape::ReplyKeys &keys = *shape.replyKeys;
-    std::vector<kelvo::JsonDomValue> &found = shape.found;
-    found.assign(keys.keys.size(), kelvo::JsonDomValue());
-    record.fieldsInto(*keys.table, found.data());
-    for (size_t place = 0; place < found.size(); ++place) {
-        const kelvo::JsonDomValue &v = found[place];
-        const QList<int> &cells = keys.cells[place];
-        QVariant &last = out[cells.last()];
-        switch (v.kind()) {
-        case Kind::string: putValue(last, shape.textAt(place, v.string())); break;
-        case Kind::real: putValue(last, v.real()); break;
-        case Kind::integer: putValue(last, qlonglong(v.integer())); break;
-        case Kind::null: last = QVariant(); break; // a missing key too
-        default: last = formRecordValue(v); break;
-        }
-        for (qsizetype k = 0; k + 1 < cells.size(); ++k)
-            out[cells[k]] = last;
-    }
-    return MosraRow::createFrom(shape.fields, out, shape.cellCount);
+    return makeRow(shape, record, number);
 }
 
 MosraRowSliceMaker FormGridController::rowMaker(const ReplyList &records) const {
