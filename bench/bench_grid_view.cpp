@@ -1,7 +1,8 @@
 // The grid on screen at 1920 × 1080 with 100,000 rows of 30 columns
 // (offscreen): painting the body into an image, scrolling by one page or by
 // the scroll bar to rows never shown (also among 1,000,000 rows), one edit keystroke through the footer
-// totals; and a list of 100,000 records loaded up to its first painted page.
+// totals; and a list of 100,000 records loaded from its reply up to its first
+// painted page.
 #include "bench_grid_data.h"
 #include "json/json_dom.h"
 #include "network/base_entity.h"
@@ -196,28 +197,37 @@ void BM_EditKeystroke(benchmark::State &state) {
 BENCHMARK(BM_EditKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // A list loading as a form grid loads it, from the reply's bytes: the reply
-// is decoded on the replies' thread (as a big one is) into the service's
-// records, they reach the grid's controller, which makes the rows into the
-// grid's state manager, and the grid paints its first page. What the rows hold
-// stays is reported per cell.
-void BM_Load(benchmark::State &state) {
+// is decoded on the replies' thread (as a big one is) and read as DioUtils
+// reads it for the loader, the grid's controller makes the rows into the
+// grid's state manager, and the grid paints its first page. What the rows
+// hold stays is reported per cell.
+QByteArray listReply(int count) {
+    using namespace gridbench;
+    QRandomGenerator rng(1);
+    const auto cols = makeColumns();
+    nlohmann::ordered_json data = nlohmann::ordered_json::array();
+    for (int r = 0; r < count; ++r) {
+        const QVariantList v = makeValues(rng, cols.size());
+        FormRecord rec = FormRecord::object();
+        for (int c = 0; c < int(cols.size()); ++c)
+            rec[cols[c]->field.toStdString()] = formCellJson(v[c]);
+        data.push_back(std::move(rec));
+    }
+    const std::string text = nlohmann::ordered_json{{"code", 0}, {"msg", "成功"}, {"data", std::move(data)}}.dump();
+    // with the room past its end that the HTTP client leaves a reply of announced length
+    QByteArray body;
+    body.reserve(qsizetype(text.size() + kelvo::JsonDocument::kPadding));
+    body.append(text.data(), qsizetype(text.size()));
+    return body;
+}
+
+// `decode` runs on the replies' thread and gives what the loader answers;
+// `init` hands the loader to the controller.
+template <class Page, class Decode, class Init>
+void timeLoad(benchmark::State &state, Decode decode, Init init) {
     using namespace gridbench;
     const int count = int(state.range(0));
-    QByteArray body;
-    {
-        QRandomGenerator rng(1);
-        const auto cols = makeColumns();
-        nlohmann::ordered_json data = nlohmann::ordered_json::array();
-        for (int r = 0; r < count; ++r) {
-            const QVariantList v = makeValues(rng, cols.size());
-            FormRecord rec = FormRecord::object();
-            for (int c = 0; c < int(cols.size()); ++c)
-                rec[cols[c]->field.toStdString()] = formCellJson(v[c]);
-            data.push_back(std::move(rec));
-        }
-        body = QByteArray::fromStdString(
-            nlohmann::ordered_json{{"code", 0}, {"msg", "成功"}, {"data", std::move(data)}}.dump());
-    }
+    const QByteArray body = listReply(count);
     size_t bytes = 0;
     QThreadPool decoder;
     decoder.setMaxThreadCount(1);
@@ -233,31 +243,19 @@ void BM_Load(benchmark::State &state) {
         };
         const size_t before = heapBytes();
         QImage page(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-        auto reply = std::make_shared<QList<FormRecord>>();
+        auto reply = std::make_shared<Page>();
         state.ResumeTiming();
-        decoder.start([&body, reply] {
-            const DecodedReply decoded = DecodedReply::decodeForRecords(body);
-            kelvo::JsonDomValue rows;
-            if (!decoded.document || !decoded.document->root().find("data", rows))
-                return;
-            reply->reserve(qsizetype(rows.size()));
-            for (const kelvo::JsonDomValue row : rows)
-                reply->append(row.tree());
-        });
+        decoder.start([&body, reply, decode] { *reply = decode(body); });
         decoder.waitForDone();
-        const FormGridLoader served = [reply](int, int) -> QCoro::Task<QList<FormRecord>> {
-            QList<FormRecord> out = std::move(*reply);
-            co_return out;
-        };
         auto grid = std::make_unique<MosraGrid>(MosraGridArgs{.columns = *columns});
-        controller->init({.columns = columns, .loadData = served, .pageSize = 0, .stateManager = grid->stateManager()});
+        controller->init(init(reply, columns, grid->stateManager()));
         // the loader answers at once, so the load has ended when this returns
         const QCoro::Task<> load = controller->buildGridData(true);
         grid->resize(page.size());
         grid->render(&page);
         benchmark::DoNotOptimize(page.constBits());
         state.PauseTiming();
-        // a long reply's records are let go on another thread while the user goes on
+        // a long reply is let go on another thread while the user goes on
         QThreadPool::globalInstance()->waitForDone();
         if (!load.isReady() || grid->stateManager()->refRows().originalRef().size() != count) {
             state.SkipWithError("the rows did not all reach the grid");
@@ -271,9 +269,56 @@ void BM_Load(benchmark::State &state) {
     state.counters["bytes_per_cell"] = double(bytes) / (double(count) * 20);
     state.counters["reply_mb"] = double(body.size()) / 1e6;
 }
+
+// A long list's road: the page as the parsed reply holds it (fetch<ReplyList>).
+void BM_Load(benchmark::State &state) {
+    timeLoad<ReplyList>(
+        state,
+        [](const QByteArray &body) {
+            return BaseEntity<ReplyList>::generateOBJ(DecodedReply::decodeForRecords(body)).value_or(ReplyList());
+        },
+        [](std::shared_ptr<ReplyList> reply, FormGridColumns columns, MosraGridStateManager *sm) {
+            const FormGridReplyLoader served = [reply](int, int) -> QCoro::Task<ReplyList> {
+                ReplyList out = std::move(*reply);
+                co_return out;
+            };
+            return FormGridControllerInit{.columns = columns, .loadReply = served, .pageSize = 0, .stateManager = sm};
+        });
+}
+
+// The peer: the same list through a records loader, the reply taken as a
+// map (fetch<Map>) and its items handed over as records.
+void BM_LoadRecords(benchmark::State &state) {
+    timeLoad<QList<FormRecord>>(
+        state,
+        [](const QByteArray &body) {
+            DecodedReply decoded = DecodedReply::decode(body);
+            QList<FormRecord> records;
+            if (auto data = decoded.object.find("data"); data != decoded.object.end() && data->is_array()) {
+                records.reserve(qsizetype(data->size()));
+                for (FormRecord &row : *data)
+                    records.append(std::move(row));
+            }
+            return records;
+        },
+        [](std::shared_ptr<QList<FormRecord>> reply, FormGridColumns columns, MosraGridStateManager *sm) {
+            const FormGridLoader served = [reply](int, int) -> QCoro::Task<QList<FormRecord>> {
+                QList<FormRecord> out = std::move(*reply);
+                co_return out;
+            };
+            return FormGridControllerInit{.columns = columns, .loadData = served, .pageSize = 0, .stateManager = sm};
+        });
+}
+
 // Rows are made on several threads: the CPU time is every thread's, the
 // wall time is what the user waits.
 BENCHMARK(BM_Load)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(gridbench::kRows)
+    ->Arg(10 * gridbench::kRows)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadRecords)
     ->Unit(benchmark::kMillisecond)
     ->Arg(gridbench::kRows)
     ->Arg(10 * gridbench::kRows)

@@ -202,6 +202,30 @@ void JsonDomValue::fieldsInto(const FieldTable &table, JsonDomValue *into) const
     }
 }
 
+std::vector<std::string_view> JsonDomValue::keys() const {
+    std::vector<std::string_view> out;
+    if (kind_ != Kind::object)
+        return out;
+    const auto *doc = docOf(doc_);
+    const std::size_t end = closingOf(tape_ref(doc, index_));
+    for (std::size_t i = index_ + 1; i < end; i = tape_ref(doc, i + 1).after_element()) {
+        const std::string_view key = tape_ref(doc, i).get_string_view();
+        if (std::find(out.begin(), out.end(), key) == out.end())
+            out.push_back(key);
+    }
+    return out;
+}
+
+void JsonDomValue::fieldsTo(std::vector<std::pair<std::string_view, JsonDomValue>> &out) const {
+    out.clear();
+    if (kind_ != Kind::object)
+        return;
+    const auto *doc = docOf(doc_);
+    const std::size_t end = closingOf(tape_ref(doc, index_));
+    for (std::size_t i = index_ + 1; i < end; i = tape_ref(doc, i + 1).after_element())
+        out.emplace_back(tape_ref(doc, i).get_string_view(), JsonDomValue(doc_, i + 1));
+}
+
 std::size_t JsonDomValue::size() const {
     if (kind_ != Kind::array && kind_ != Kind::object)
         return 0;

@@ -73,6 +73,12 @@ public:
     // Each field of an object into the slot of the member reading its key;
     // a repeated key leaves its last value. Slots of missing keys stay null.
     void fieldsInto(const FieldTable &table, JsonDomValue *into) const;
+    // The keys of an object in their order, a repeated key once at its first
+    // place (as the tree keeps them).
+    std::vector<std::string_view> keys() const;
+    // Every field of an object in its order (a repeated key each time), into
+    // a list kept for the next object.
+    void fieldsTo(std::vector<std::pair<std::string_view, JsonDomValue>> &out) const;
 
     // The number of items of an array or fields of an object (at least 2^24 - 1
     // when there are more), else 0.

@@ -67,14 +67,18 @@ public:
     static std::optional<T> generateOBJ(const nlohmann::ordered_json &map) {
         if constexpr (std::is_same_v<T, nlohmann::ordered_json>)
             return map;
+        else if constexpr (requires { T::fromReplyTree(map); })
+            return T::fromReplyTree(map); // a type read from the whole reply itself
         else
             return JsonConvert::fromJsonAsT<T>(map);
     }
     // The same from a decoded reply, whichever road it took.
     static std::optional<T> generateOBJ(const DecodedReply &reply) {
-        if (!reply.document)
+        if constexpr (requires { T::fromReply(reply); })
+            return T::fromReply(reply);
+        else if (!reply.document)
             return generateOBJ(reply.object);
-        if constexpr (std::is_same_v<T, nlohmann::ordered_json>)
+        else if constexpr (std::is_same_v<T, nlohmann::ordered_json>)
             return reply.document->root().tree();
         else
             return JsonConvert::fromJsonAsT<T>(reply.document->root());

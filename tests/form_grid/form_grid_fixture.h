@@ -46,6 +46,18 @@ inline FormGridLoader goodsLoader(int classId) {
     };
 }
 
+// The same pages as the replies hold them (a long list's road).
+inline FormGridReplyLoader goodsReplyLoader(int classId) {
+    return [classId](int page, int pageSize) -> QCoro::Task<ReplyList> {
+        FetchArgs args{.url = QStringLiteral("base/goods/page"),
+                       .getParam = QueryParams{{QStringLiteral("class_id"), classId},
+                                               {QStringLiteral("page"), page},
+                                               {QStringLiteral("pageSize"), pageSize}}};
+        Fetched<ReplyList> r = co_await DioUtils::instance().fetch<ReplyList>(std::move(args));
+        co_return r.data.value_or(ReplyList());
+    };
+}
+
 // The goods list columns: code, name, price (masked as "***" without the cost right), qty.
 inline FormGridColumns goodsColumns(bool maskPrice = false) {
     auto list = std::make_shared<QList<MosraColumnPtr>>();
@@ -72,6 +84,7 @@ struct Spec {
     QList<MosraColumnGroupPtr> groups{};
     FormGridColumns columns{};
     FormGridRowMenuBuilder rowMenu{};
+    bool fromReplies = false; // pages through goodsReplyLoader
 };
 
 // The classes the tests page through: 上装 held to 120 goods (two full pages
@@ -149,7 +162,8 @@ struct Form {
                              .columnGroups = spec.groups,
                              .mode = spec.mode,
                              .controller = controller,
-                             .loadData = goodsLoader(spec.classId),
+                             .loadData = spec.fromReplies ? FormGridLoader() : goodsLoader(spec.classId),
+                             .loadReply = spec.fromReplies ? goodsReplyLoader(spec.classId) : FormGridReplyLoader(),
                              .pageSize = spec.pageSize,
                              .actions = spec.actions,
                              .saveConfigKey = spec.key,

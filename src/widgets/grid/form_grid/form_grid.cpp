@@ -257,6 +257,7 @@ QCoro::Task<> FormGrid::onGridLoaded(MosraGridOnLoadedEvent event) {
                                 .context = this,
                                 .isBillGrid = args_.isBillGrid,
                                 .loadData = args_.loadData,
+                                .loadReply = args_.loadReply,
                                 .pageSize = args_.pageSize,
                                 .rowMenuBuilder = args_.rowMenuBuilder,
                                 .saveConfigKey = args_.saveConfigKey,

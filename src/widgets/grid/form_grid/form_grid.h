@@ -18,6 +18,7 @@ struct FormGridArgs {
     MosraGridMode mode = MosraGridMode::select;
     FormGridController *controller = nullptr;
     FormGridLoader loadData{};
+    FormGridReplyLoader loadReply{}; // a long list's pages as replies; in place of loadData
     int pageSize = 50; // 0: one load, no paging
     QList<ActionColumn> actions{};
     bool showSum = false;

@@ -31,6 +31,19 @@ constexpr qsizetype kRecordsPerSlice = 8192;
 // Records of a reply at the least that are let go on another thread.
 constexpr qsizetype kRecordsOffThread = 16384;
 
+// A records loader as a page loader. The frame holds the loader: a closed
+// screen's controller goes while its page loads.
+QCoro::Task<ReplyList> recordsPage(FormGridLoader load, int page, int pageSize) {
+    auto loading = load(page, pageSize);
+    co_return ReplyList(co_await loading);
+}
+
+FormGridReplyLoader pagesOf(FormGridLoader load) {
+    if (!load)
+        return {};
+    return [load = std::move(load)](int page, int pageSize) { return recordsPage(load, page, pageSize); };
+}
+
 const QList<MosraColumnPtr> &noColumns() {
     static const QList<MosraColumnPtr> none;
     return none;
@@ -67,6 +80,22 @@ QVariant formRecordValue(const FormRecord &v) {
     if (v.is_null())
         return {};
     return QString::fromStdString(v.dump()); // lists and maps travel as their JSON text
+}
+
+QVariant formRecordValue(const kelvo::JsonDomValue &v) {
+    using Kind = kelvo::JsonDomValue::Kind;
+    switch (v.kind()) {
+    case Kind::boolean: return v.boolean();
+    case Kind::integer:
+    case Kind::bigUnsigned: return QVariant::fromValue<qlonglong>(v.integer());
+    case Kind::real: return v.real();
+    case Kind::string: {
+        const std::string_view s = v.string();
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+    case Kind::null: return {};
+    default: return QString::fromStdString(v.tree().dump()); // as the record's own text
+    }
 }
 
 FormRecord formCellJson(const QVariant &v) {
@@ -106,7 +135,7 @@ void FormGridController::init(FormGridControllerInit a) {
     columns_ = std::move(a.columns);
     context_ = a.context;
     isBillGrid_ = a.isBillGrid;
-    loadGridData_ = std::move(a.loadData);
+    loadGridData_ = a.loadReply ? std::move(a.loadReply) : pagesOf(std::move(a.loadData));
     pageSize_ = a.pageSize;
     rowMenuBuilder_ = std::move(a.rowMenuBuilder);
     saveConfigKey_ = std::move(a.saveConfigKey);
@@ -155,12 +184,24 @@ void FormGridController::applyColumnConfig() {
     }
 }
 
-void FormGridController::addRecordColumns(const FormRecord &first) {
-    if (sysColumnsAdded_ || !first.is_object())
+void FormGridController::addRecordColumns(const ReplyList &records) {
+    if (sysColumnsAdded_ || records.isEmpty())
         return;
+    QStringList keys;
+    if (records.isParsed()) {
+        if (!records.items()[0].isObject())
+            return;
+        for (const std::string_view key : records.items()[0].keys())
+            keys.append(QString::fromUtf8(key.data(), qsizetype(key.size())));
+    } else {
+        const FormRecord &first = records.trees().constFirst();
+        if (!first.is_object())
+            return;
+        for (auto it = first.begin(); it != first.end(); ++it)
+            keys.append(QString::fromStdString(it.key()));
+    }
     sysColumnsAdded_ = true;
-    for (auto it = first.begin(); it != first.end(); ++it) {
-        const QString field = QString::fromStdString(it.key());
+    for (const QString &field : std::as_const(keys)) {
         bool known = false;
         for (const MosraColumnPtr &c : *columns_)
             known = known || c->field == field;
@@ -200,12 +241,12 @@ again:
     }
     isLoading_ = true;
     stateManager_->setShowLoading(true);
-    QList<FormRecord> records;
+    ReplyList records;
     pageRecords_.reset();
     try {
         // A loader that is a capturing coroutine lambda reads its captures from
         // the closure: a copy kept here outlives this controller (a closed screen).
-        const FormGridLoader load = loadGridData_;
+        const FormGridReplyLoader load = loadGridData_;
         records = co_await load(page_, pageSize_);
     } catch (...) {
         if (self) {
@@ -232,16 +273,16 @@ again:
     const qsizetype served = pageRecords_.value_or(records.size());
     pageRecords_.reset();
     if (!records.isEmpty()) {
-        addRecordColumns(records.constFirst()); // a list shared with the loader is not copied
+        addRecordColumns(records);
         page_ += 1;
         // each row is prepared for the grid in its slice as soon as it is made
         if (refresh)
             stateManager_->prependRows(records.size(), rowMaker(records));
         else
             stateManager_->appendRows(records.size(), rowMaker(records));
-        // a long reply's records are let go off this thread (100,000 take ~100 ms);
-        // one thread, as their memory is one heap's
-        if (records.size() >= kRecordsOffThread && records.isDetached())
+        // a long reply's records (or its parsed text) are let go off this thread
+        // (100,000 records take ~100 ms); one thread, as their memory is one heap's
+        if (records.size() >= kRecordsOffThread)
             QThreadPool::globalInstance()->start([spent = std::move(records)]() mutable { spent = {}; });
         isLastPage_ = pageSize_ <= 0 || served < pageSize_;
         stateManager_->setLastPage(isLastPage_);
@@ -316,7 +357,9 @@ struct FormGridController::RowShape {
         quint32 hits = 0;
     };
     mutable std::vector<Texts> texts;
-    QString textAt(size_t place, const std::string &s) const {
+    // an item of a parsed reply's fields, on their way into the cells
+    mutable std::vector<std::pair<std::string_view, kelvo::JsonDomValue>> itemFields;
+    QString textAt(size_t place, std::string_view s) const {
         if (place >= texts.size())
             texts.resize(place + 1);
         Texts &t = texts[place];
@@ -333,7 +376,7 @@ struct FormGridController::RowShape {
             t.off = true, t.last = {};
         return text;
     }
-    static bool sameKey(const std::string &a, const std::string &b) {
+    static bool sameKey(const std::string &a, std::string_view b) {
         // keys are short: compared in place rather than through a call
         if (a.size() != b.size())
             return false;
@@ -343,14 +386,14 @@ struct FormGridController::RowShape {
                 return false;
         return true;
     }
-    const QList<int> *cellsOfKey(size_t place, const std::string &key) const {
+    const QList<int> *cellsOfKey(size_t place, std::string_view key) const {
         if (place < seen.size() && sameKey(seen[place].key, key))
             return seen[place].cells;
-        const auto it = cellsOf.find(key);
+        const auto it = cellsOf.find(std::string(key));
         const QList<int> *cells = it == cellsOf.end() ? nullptr : &it->second;
         if (place >= seen.size())
             seen.resize(place + 1);
-        seen[place] = {key, cells};
+        seen[place] = {std::string(key), cells};
         return cells;
     }
 };
@@ -371,7 +414,12 @@ FormGridController::RowShape FormGridController::rowShape() const {
     return shape;
 }
 
-MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord &record, int number) {
+namespace {
+
+// A row from a record, whichever form it came in: each field into the cells
+// that read it.
+template <class Shape, class Record>
+MosraRowPtr makeRow(const Shape &shape, const Record &record, int number) {
     // the cells take the values out; the emptied list serves the next row
     QVariantList &values = shape.values;
     if (values.size() != shape.cellCount)
@@ -379,43 +427,82 @@ MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord
     QVariant *const out = values.data();
     if (shape.numberSlot >= 0)
         out[shape.numberSlot] = number;
-    if (record.is_object()) {
-        size_t place = 0;
-        for (auto it = record.begin(); it != record.end(); ++it, ++place) {
-            const QList<int> *cells = shape.cellsOfKey(place, it.key());
-            if (!cells || cells->isEmpty())
-                continue;
-            const FormRecord &v = it.value();
-            QVariant &last = out[cells->last()];
-            switch (v.type()) {
-            case nlohmann::json::value_t::string: putValue(last, shape.textAt(place, v.get_ref<const std::string &>())); break;
-            case nlohmann::json::value_t::number_float: putValue(last, v.get<double>()); break;
-            case nlohmann::json::value_t::number_integer: putValue(last, qlonglong(v.get<qint64>())); break;
-            default: last = formRecordValue(v); break;
-            }
-            for (qsizetype k = 0; k + 1 < cells->size(); ++k)
-                out[(*cells)[k]] = last;
+    // each field in the record's order; a repeated key ends with its last value
+    const auto place = [&](size_t at, std::string_view key, auto &&put) {
+        const QList<int> *cells = shape.cellsOfKey(at, key);
+        if (!cells || cells->isEmpty())
+            return;
+        QVariant &last = out[cells->last()];
+        put(last);
+        for (qsizetype k = 0; k + 1 < cells->size(); ++k)
+            out[(*cells)[k]] = last;
+    };
+    if constexpr (std::is_same_v<Record, FormRecord>) {
+        if (record.is_object()) {
+            size_t at = 0;
+            for (auto it = record.begin(); it != record.end(); ++it, ++at)
+                place(at, it.key(), [&](QVariant &last) {
+                    const FormRecord &v = it.value();
+                    switch (v.type()) {
+                    case nlohmann::json::value_t::string: putValue(last, shape.textAt(at, v.get_ref<const std::string &>())); break;
+                    case nlohmann::json::value_t::number_float: putValue(last, v.get<double>()); break;
+                    case nlohmann::json::value_t::number_integer: putValue(last, qlonglong(v.get<qint64>())); break;
+                    default: last = formRecordValue(v); break;
+                    }
+                });
+        }
+    } else {
+        using Kind = kelvo::JsonDomValue::Kind;
+        record.fieldsTo(shape.itemFields);
+        size_t at = 0;
+        for (const auto &[key, v] : shape.itemFields) {
+            place(at, key, [&](QVariant &last) {
+                switch (v.kind()) {
+                case Kind::string: putValue(last, shape.textAt(at, v.string())); break;
+                case Kind::real: putValue(last, v.real()); break;
+                case Kind::integer: putValue(last, qlonglong(v.integer())); break;
+                default: last = formRecordValue(v); break;
+                }
+            });
+            ++at;
         }
     }
     return MosraRow::createFrom(shape.fields, out, shape.cellCount);
 }
 
-MosraRowSliceMaker FormGridController::rowMaker(const QList<FormRecord> &records) const {
+} // namespace
+
+MosraRowPtr FormGridController::buildRow(const RowShape &shape, const FormRecord &record, int number) {
+    return makeRow(shape, record, number);
+}
+
+MosraRowPtr FormGridController::buildRow(const RowShape &shape, const kelvo::JsonDomValue &record, int number) {
+    return makeRow(shape, record, number);
+}
+
+MosraRowSliceMaker FormGridController::rowMaker(const ReplyList &records) const {
     auto shape = std::make_shared<const RowShape>(rowShape());
     const int first = (page_ - 2) * pageSize_ + 1;
+    // The records outlive the maker: it serves one call that makes their rows.
+    const kelvo::JsonDomValue *const items = records.isParsed() ? records.items() : nullptr;
+    const FormRecord *const trees = records.trees().constData();
     // each slice its own copy of the shape and its buffers, and one room for its rows
-    return [shape, records, first](qsizetype begin, qsizetype end) {
+    return [shape, items, trees, first](qsizetype begin, qsizetype end) -> std::function<MosraRowPtr(qsizetype)> {
         auto room = std::make_shared<MosraRowRoomScope>(end - begin, shape->cellCount);
         RowShape own = *shape;
         own.fields = mosraSliceShared(own.fields);
-        return [own = std::move(own), from = records.constData(), first, room, end](qsizetype i) {
+        if (items)
+            return [own = std::move(own), from = items, first, room](qsizetype i) {
+                return buildRow(own, from[i], int(i) + first);
+            };
+        return [own = std::move(own), from = trees, first, room, end](qsizetype i) {
             prefetchRecords(from, i, end);
             return buildRow(own, from[i], int(i) + first);
         };
     };
 }
 
-QList<MosraRowPtr> FormGridController::buildRows(const QList<FormRecord> &records) const {
+QList<MosraRowPtr> FormGridController::buildRows(const ReplyList &records) const {
     const MosraRowSliceMaker slice = rowMaker(records);
     QList<MosraRowPtr> out(records.size());
     MosraRowPtr *to = out.data();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network/reply_list.h"
 #include "widgets/grid/mosra_grid/model/mosra_column.h"
 #include "widgets/grid/mosra_grid/model/mosra_grid_types.h"
 #include "widgets/grid/mosra_grid/model/mosra_row.h"
@@ -24,6 +25,9 @@ class QWidget;
 using FormRecord = nlohmann::ordered_json;
 using FormGridColumns = std::shared_ptr<QList<MosraColumnPtr>>;
 using FormGridLoader = std::function<QCoro::Task<QList<FormRecord>>(int page, int pageSize)>;
+// A page as the reply holds it (DioUtils::fetch<ReplyList>): a long list's
+// rows are made from the parsed reply, with no record per row.
+using FormGridReplyLoader = std::function<QCoro::Task<ReplyList>(int page, int pageSize)>;
 using FormGridRowMenuBuilder = std::function<QList<QWidget *>(const MosraRowPtr &row)>;
 
 inline const QString kFormGridRowNumberField = QStringLiteral("grid_form_column_row_number");
@@ -36,6 +40,8 @@ inline const QString kFormGridCheckField = QStringLiteral("grid_form_column_chec
 FormRecord gridRowMap(const MosraRow &row);
 // A record value as a cell value and back.
 QVariant formRecordValue(const FormRecord &value);
+// The same cell value from a value of a parsed reply.
+QVariant formRecordValue(const kelvo::JsonDomValue &value);
 FormRecord formCellJson(const QVariant &value);
 
 struct FormGridControllerInit {
@@ -45,6 +51,7 @@ struct FormGridControllerInit {
     QWidget *context = nullptr;
     bool isBillGrid = false;
     FormGridLoader loadData{};
+    FormGridReplyLoader loadReply{}; // when set, pages come from it instead of loadData
     int pageSize = 50;
     FormGridRowMenuBuilder rowMenuBuilder{};
     QString saveConfigKey{};
@@ -63,7 +70,8 @@ public:
 
     // Loads the next page, or the first after clearing every row.
     QCoro::Task<> buildGridData(bool refresh = true);
-    QList<MosraRowPtr> buildRows(const QList<FormRecord> &records) const;
+    QList<MosraRowPtr> buildRows(const ReplyList &records) const;
+    QList<MosraRowPtr> buildRows(const QList<FormRecord> &records) const { return buildRows(ReplyList(records)); }
     MosraRowPtr buildRow(const FormRecord &record, int number) const;
 
     // The rows passing the current filters, in grid order.
@@ -127,17 +135,18 @@ private:
     struct RowShape;
     RowShape rowShape() const;
     static MosraRowPtr buildRow(const RowShape &shape, const FormRecord &record, int number);
+    static MosraRowPtr buildRow(const RowShape &shape, const kelvo::JsonDomValue &record, int number);
     // Makes the records' rows slice by slice (see MosraRowSliceMaker).
     std::function<std::function<MosraRowPtr(qsizetype)>(qsizetype, qsizetype)>
-    rowMaker(const QList<FormRecord> &records) const;
+    rowMaker(const ReplyList &records) const;
     void applyColumnConfig();
-    void addRecordColumns(const FormRecord &first);
+    void addRecordColumns(const ReplyList &records);
     void renumberFrom(int position);
     bool hasRowNumberColumn() const;
     QWidget *buildMenu(const QList<QWidget *> &extra);
 
     MosraGridStateManager *stateManager_ = nullptr;
-    FormGridLoader loadGridData_{};
+    FormGridReplyLoader loadGridData_{}; // the form's loader, records or reply
     FormGridColumns columns_{};
     FormRecord columnConfig_ = FormRecord::object();
     QString saveConfigKey_{};
