@@ -164,14 +164,30 @@ QSet<int> &unknown() {
     return s;
 }
 
+// The font's family under a name of its own. The system may hold the family
+// in other files as well (a woff2 that is unpacked at every start, costing
+// the first frame ten milliseconds): under its own name only our copy matches.
+// Names of the same length keep every offset of the font's tables.
+QByteArray ownFamily(QByteArray font) {
+    // The name table stores the family as big-endian UTF-16.
+    const auto utf16be = [](QStringView name) {
+        QByteArray out;
+        for (QChar c : name)
+            out.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+        return out;
+    };
+    return font.replace(utf16be(u"Material Icons"), utf16be(u"Kelvo IconFont"));
+}
+
 // Embedded at build time where the font was found; else the system's copy.
 QString loadFont() {
     static const QString family = [] {
         int id = -1;
         for (const char *path : {":/fonts/MaterialIcons-Regular.ttf",
                                  "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"}) {
-            if (QFile::exists(QString::fromLatin1(path))) {
-                id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+            QFile file(QString::fromLatin1(path));
+            if (file.open(QIODevice::ReadOnly)) {
+                id = QFontDatabase::addApplicationFontFromData(ownFamily(file.readAll()));
                 if (id >= 0)
                     break;
             }

@@ -220,6 +220,22 @@ private Q_SLOTS:
         QTEST(layTable(style, fields, data, columns, 0, hideTitle).lines, "lines");
     }
 
+    // A value met again lays out as the first time: 1 and 1.0 stay apart where
+    // end zeros are kept, and a long name wraps onto its own lines each time.
+    void repeatedValues() {
+        billtest::setFirmDecimals(2, 2, 2, 2, true);
+        const QString name = QStringLiteral("很长的货品名称很长的货品名称");
+        Json data = Json::array();
+        for (const Json &qty : {Json(1), Json(1.0), Json(1)})
+            data.push_back({{"name", "甲"}, {"qty", qty}});
+        for (int i = 0; i < 2; ++i)
+            data.push_back({{"name", name.toStdString()}, {"qty", 2}});
+        const QStringList once{name.left(8) + "2" + sp(15), name.mid(8) + sp(4) + sp(16)};
+        QCOMPARE(layTable(0, {item("name", "货品"), item("qty", "数量")}, data, 32, 0, true).lines,
+                 (QStringList{"甲" + sp(14) + "1" + sp(15), "甲" + sp(14) + "1.0" + sp(13), "甲" + sp(14) + "1" + sp(15)}
+                  + once + once));
+    }
+
     // The pivot column's count is the number of its columns; others 1.
     void columnCounts() {
         F pivot = sub("size_name", "尺码", 1, "size_id");

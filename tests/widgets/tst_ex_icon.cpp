@@ -6,6 +6,7 @@
 #include "widgets/ex_icon.h"
 #include "util/theme.h"
 
+#include <QFontInfo>
 #include <QRawFont>
 #include <QTest>
 
@@ -46,6 +47,8 @@ private Q_SLOTS:
         QVERIFY(!ExIcon::fontFamily().isEmpty());
         QFont f(ExIcon::fontFamily());
         f.setPixelSize(24);
+        // The family is the program's own copy, matched as it is and not substituted.
+        QCOMPARE(QFontInfo(f).family(), ExIcon::fontFamily());
         const QRawFont raw = QRawFont::fromFont(f);
         QStringList missing;
         for (int cp : kUsed) {

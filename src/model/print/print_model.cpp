@@ -1,5 +1,6 @@
 #include "model/print/print_model.h"
 #include "clock/clock.h"
+#include "model/print/table_layout_memo.h"
 
 #include "json/json_convert.h"
 #include "model/bill/bill_groups.h"
@@ -9,6 +10,7 @@
 #include "util/pub_function.h"
 
 #include <QDateTime>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +25,9 @@ bool takesBar(const PrintCell &c) {
     return c.field->style != PrintStyle::gridLine
         && (c.field->type == QLatin1String("text") || c.field->type == QLatin1String("field"));
 }
+
+// The two example goods of the template editors.
+Json exampleGoods();
 
 } // namespace print_model_detail
 
@@ -89,6 +94,11 @@ void PrintModel::clearBillPrintData() {
 // ---- Bill print data
 
 void PrintModel::buildPrintData(const BM &bill) {
+    // The last layout and data go before the new ones are made, so these reuse
+    // their memory while it is warm (a copy handed out keeps its lines).
+    billPrintRows.remove(bill.id);
+    printRowList.clear();
+    tableRowList.clear();
     _getPrtModuleData(bill);
     templateMode = false;
     buildPrintRowList();
@@ -97,6 +107,9 @@ void PrintModel::buildPrintData(const BM &bill) {
 
 void PrintModel::_getPrtModuleData(const BM &bill) {
     using print_model_detail::text;
+    for (const char *module : {"goods", "bill", "customer"})
+        if (auto it = moduleData.find(module); it != moduleData.end())
+            *it = Json();
     Json head = bill.toJson();
     head["print_time"] = text(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 
@@ -269,7 +282,24 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
         }
     }
 
-    for (auto &c : cells) {
+    // A cell laid out before in this table with the same value comes from the
+    // memo; only the others are measured and padded.
+    TableLayoutMemo *memo = tableMemo_;
+    QVarLengthArray<bool, 16> known(n, false);
+    QVarLengthArray<QString, 16> given(memo ? n : 0);
+    for (int k = 0; k < n; ++k) {
+        PrintCell &c = cells[k];
+        if (memo) {
+            if (const auto *it = memo->findCell({c.field.get(), c.cellWidth, k == n - 1, c.value.constData(), c.value.size()})) {
+                c.value = it->value;
+                c.wholeText = it->wholeText;
+                c.restValue = QString();
+                c.restLength = 0;
+                known[k] = true;
+                continue;
+            }
+            given[k] = c.value;
+        }
         const PrtTemplateDataRowField &f = *c.field;
         QString textValue;
         if (f.type == QLatin1String("field")) {
@@ -300,11 +330,15 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
         bool rest = false;
         for (int k = 0; k < n; ++k) {
             PrintCell &c = cells[k];
+            if (i == 1 && known[k])
+                continue;
             QString piece;
+            bool whole = false;
             if (c.restLength <= c.cellWidth || c.cellWidth <= 0) {
                 piece = c.restValue;
                 c.restValue.clear();
                 c.restLength = 0;
+                whole = true;
             } else {
                 piece = c.wrapPiece(c.restValue, paper);
                 // Not one character fits (a picture field, a wide character in
@@ -316,6 +350,9 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
             if (i == 1) {
                 const bool bar = bars && print_model_detail::takesBar(c);
                 c.value = c.fillSpaceChar(piece, bar ? u"┃" : u"", bar && k == n - 1 ? u"┃" : u"");
+                if (memo && whole)
+                    memo->keepCell({c.field.get(), c.cellWidth, k == n - 1, given[k].constData(), given[k].size()},
+                                   {given[k], c.value, c.wholeText});
             } else {
                 PrintCell next(QString(), c.field);
                 next.cellWidth = c.cellWidth;
@@ -355,6 +392,12 @@ int PrintModel::templateRowPastPaper() const {
 // ---- Example goods of the template editors
 
 Json PrintModel::initExampleData() {
+    // Made once; each call copies it, which costs a small part of making it.
+    static const Json example = print_model_detail::exampleGoods();
+    return example;
+}
+
+Json print_model_detail::exampleGoods() {
     using print_model_detail::text;
     const auto sku = [&](int spec, int size, int color, const char *specName, const char *sizeName,
                          const char *colorName, qint64 qty, double discount, double total, double cartTotal,

@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 class BM;
+class TableLayoutMemo;
 
 // A continuation line recorded during layout: its line's index and its cells.
 struct AppendRow {
@@ -119,4 +120,6 @@ Q_SIGNALS:
 
 private:
     PrintModel() = default;
+    // Set while a table is laid out (buildTableData).
+    TableLayoutMemo *tableMemo_ = nullptr;
 };

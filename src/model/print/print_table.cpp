@@ -1,12 +1,15 @@
 #include "model/print/print_model.h"
+#include "model/print/table_layout_memo.h"
 
 #include "json/json_convert.h"
 #include "util/format_exception.h"
 #include "util/num_util.h"
 #include "util/pub_function.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
+#include <bit>
 
 using Json = nlohmann::ordered_json;
 
@@ -29,15 +32,32 @@ const Json &at(const Json &map, const std::string &key) {
 }
 QString textAt(const Json &map, const std::string &key) { return PrintModel::valueText(at(map, key)); }
 
+// The lines of one list are made alike, so a key mostly stands where it stood
+// in the line before: `hint` keeps that place.
+const Json &at(const Json &map, const std::string &key, std::size_t &hint) {
+    if (!map.is_object())
+        return nullJson();
+    const Json::object_t &fields = map.get_ref<const Json::object_t &>();
+    const auto first = fields.begin();
+    if (hint < fields.size() && first[std::ptrdiff_t(hint)].first == key)
+        return first[std::ptrdiff_t(hint)].second;
+    for (auto it = first; it != fields.end(); ++it)
+        if (it->first == key) {
+            hint = std::size_t(it - first);
+            return it->second;
+        }
+    return nullJson();
+}
+
 // A missing id or state counts 0.
-qint64 idOf(const Json &line, const char *key) {
-    const Json &v = at(line, key);
+qint64 idOf(const Json &v) {
     if (v.is_number_integer() || v.is_number_unsigned())
         return v.get<qint64>();
     if (v.is_number_float())
         return qint64(v.get<double>());
     return 0;
 }
+qint64 idOf(const Json &line, const char *key) { return idOf(at(line, key)); }
 
 // The item's sub-list under the key; null when it has none.
 Json *subListOf(Json &item, const std::string &key) {
@@ -84,11 +104,12 @@ const char *const kMask = "**";
 struct Column {
     PrintFieldPtr field;
     std::string key;
+    std::size_t hint = 0; // where the key stood in the last line read
     qint64 wrap = 0;
     bool rowNo = false, itemLevel = false, pattern = false, joined = false;
     static Column of(const PrintFieldPtr &f) {
         const QString st = styleOf(*f);
-        return {f, keyOf(*f), wrapOf(*f), f->key == QLatin1String("row_no"),
+        return {f, keyOf(*f), 0, wrapOf(*f), f->key == QLatin1String("row_no"),
                 f->subEntity.value_or(QString()).isEmpty() && st == PrintStyle::item, st == PrintStyle::pattern,
                 f->pivotKey == QLatin1String("join")};
     }
@@ -97,6 +118,32 @@ struct Column {
 } // namespace print_table_detail
 
 namespace ptd = print_table_detail;
+
+const TableLayoutMemo::Cell *TableLayoutMemo::findCell(const CellKey &key) const {
+    const auto it = cells_.constFind(key);
+    return it == cells_.constEnd() ? nullptr : &*it;
+}
+
+void TableLayoutMemo::keepCell(const CellKey &key, const Cell &cell) { cells_.insert(key, cell); }
+
+QString TableLayoutMemo::valueText(const Json &value) {
+    const auto memo = [&](auto &map, const auto &key) {
+        auto it = map.find(key);
+        if (it == map.end())
+            it = map.emplace(key, PrintModel::valueText(value)).first;
+        return it->second;
+    };
+    switch (value.type()) {
+    case Json::value_t::string:
+        return memo(strings_, value.get_ref<const std::string &>());
+    case Json::value_t::number_integer:
+        return memo(ints_, value.get<std::int64_t>());
+    case Json::value_t::number_float:
+        return memo(reals_, std::bit_cast<std::uint64_t>(value.get<double>()));
+    default:
+        return PrintModel::valueText(value);
+    }
+}
 
 PrintRowPtr PrintModel::_addTableRow(QList<PrintCell> cells, const PrintRowPtr &tableLine, const TableRowArgs &args) {
     auto line = std::make_shared<PrintRow>(tableLine->templateRow);
@@ -162,6 +209,11 @@ QString PrintModel::_packageFieldStr(const PrtTemplateDataRowField &column, cons
 }
 
 QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &list) {
+    TableLayoutMemo memo;
+    tableMemo_ = &memo;
+    const auto done = qScopeGuard([this] { tableMemo_ = nullptr; });
+    const auto textAt = [&memo](const Json &map, const std::string &key) { return memo.valueText(ptd::at(map, key)); };
+    const auto columnText = [&memo](const Json &map, ptd::Column &c) { return memo.valueText(ptd::at(map, c.key, c.hint)); };
     tableRowList.clear();
     appendRowList.clear();
     tableFields.clear();
@@ -266,14 +318,16 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
             Json *sub = ptd::subListOf(item, subKey);
             if (!sub)
                 continue;
+            static const std::string cartState = "cart_state";
+            std::size_t cartStateAt = 0;
             for (size_t i = 0; i < sub->size(); ++i) {
                 const Json &subLine = (*sub)[i];
-                const bool gift = i > 0 && ptd::idOf(subLine, "cart_state") == 1;
+                const bool gift = i > 0 && ptd::idOf(ptd::at(subLine, cartState, cartStateAt)) == 1;
                 bool giftShown = false;
                 QList<PrintCell> cells;
                 cells.reserve(tableFields.size());
                 QList<std::pair<QString, PrintFieldPtr>> expands;
-                for (const ptd::Column &c : columns) {
+                for (ptd::Column &c : columns) {
                     const PrintFieldPtr &f = c.field;
                     QString value;
                     if (c.rowNo && i == 0) {
@@ -282,7 +336,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                         if (c.wrap == qint64(WrapType::bottom))
                             keepBottom(bottoms, f, item);
                         else if (i == 0)
-                            value = ptd::textAt(item, c.key);
+                            value = columnText(item, c);
                         else if (gift && !giftShown) {
                             value = QStringLiteral("--赠--");
                             giftShown = true;
@@ -293,7 +347,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                     } else if (c.joined) {
                         value = ptd::joined(ptd::at(subLine, c.key));
                     } else {
-                        value = ptd::textAt(subLine, c.key);
+                        value = columnText(subLine, c);
                     }
                     if (c.wrap == qint64(WrapType::expand) && !value.isEmpty()) {
                         expands.append({value, f});
@@ -320,14 +374,14 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                 if (f == pivotColumn) {
                     QStringList titles;
                     for (const Json &e : horz)
-                        titles << ptd::textAt(e, "value");
+                        titles << textAt(e, "value");
                     head << pivotCells(titles);
                 } else if (ptd::hasSubList(*f, item)) {
                     head << cellOf(f->title.value_or(QString()), f);
                 } else if (ptd::styleOf(*f) == PrintStyle::pattern) {
                     head << cellOf(_packageFieldStr(*f, item, nullptr), f);
                 } else {
-                    head << cellOf(ptd::textAt(item, ptd::keyOf(*f)), f);
+                    head << cellOf(textAt(item, ptd::keyOf(*f)), f);
                 }
             }
             addLine(std::move(head));
@@ -349,11 +403,11 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                     if (f == pivotColumn)
                         cells << pivotCells(qty);
                     else if (!ptd::at(sums, key).is_null())
-                        cells << cellOf(ptd::textAt(sums, key), f);
+                        cells << cellOf(textAt(sums, key), f);
                     else if (st == PrintStyle::item)
-                        cells << cellOf(ptd::hasSubList(*f, item) ? ptd::textAt(item, key) : QString(), f);
+                        cells << cellOf(ptd::hasSubList(*f, item) ? textAt(item, key) : QString(), f);
                     else if (st == PrintStyle::sub)
-                        cells << cellOf(ptd::textAt((*sub)[last], key), f);
+                        cells << cellOf(textAt((*sub)[last], key), f);
                     else if (st == PrintStyle::pattern)
                         cells << cellOf(ptd::hasSubList(*f, item) ? _packageFieldStr(*f, item, &sums) : QString(), f);
                 }
@@ -377,7 +431,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                 const Json &key = ptd::at(subLine, pivotKey);
                 for (int j = 0; j < int(horz.size()) && j < pivotCount; ++j)
                     if (horz[j]["key"] == key)
-                        qty[j] = ptd::textAt(subLine, "qty");
+                        qty[j] = textAt(subLine, "qty");
                 if (subLine.is_object() && subLine.contains("spec_id"))
                     for (const char *k2 : {"qty", "total", "cart_total", "round", "price", "discount"})
                         _groupByData(totals, "0", subLine, k2);
@@ -401,7 +455,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                     head << cellOf(_packageFieldStr(*f, item, nullptr), f);
                     combinedKeys = f->key.value_or(QString()).split(u',');
                 } else {
-                    head << cellOf(ptd::textAt(item, ptd::keyOf(*f)), f);
+                    head << cellOf(textAt(item, ptd::keyOf(*f)), f);
                 }
             }
             QList<PrintFieldPtr> levels;
@@ -424,7 +478,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
             QHash<QString, QList<int>> members;
             for (int i = 0; i < int(sub->size()); ++i) {
                 const Json &l = (*sub)[i];
-                const std::string id = ptd::s(ptd::textAt(l, groupKey));
+                const std::string id = ptd::s(textAt(l, groupKey));
                 if (!members.contains(QString::fromStdString(id)))
                     order << id;
                 members[QString::fromStdString(id)] << i;
@@ -449,22 +503,22 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                         const Json &q = ptd::at(l, "qty");
                         if (q.is_number() && q.get<double>() == 0)
                             continue;
-                        breakdown += ptd::textAt(l, ptd::keyOf(*levels[1]));
+                        breakdown += textAt(l, ptd::keyOf(*levels[1]));
                         if (levels.size() >= 3)
-                            breakdown += u'.' + ptd::textAt(l, ptd::keyOf(*levels[2]));
+                            breakdown += u'.' + textAt(l, ptd::keyOf(*levels[2]));
                         breakdown += u'x' + valueText(q) + QStringLiteral("，");
                     }
                 const Json &sums = ptd::at(totals, id);
                 QList<PrintCell> cells;
                 for (const PrintFieldPtr &f : tableFields) {
                     if (f == nameColumn)
-                        cells << cellOf(ptd::textAt((*sub)[lines.last()], nameKey), f);
+                        cells << cellOf(textAt((*sub)[lines.last()], nameKey), f);
                     else if (f->key == QLatin1String("row_no"))
                         cells << cellOf(QString::number(++rowNo), f);
                     else if (ptd::styleOf(*f) == PrintStyle::pattern)
                         cells << cellOf(_packageFieldStr(*f, item, &ptd::at(combined, id)), f);
                     else
-                        cells << cellOf(ptd::textAt(sums, ptd::keyOf(*f)), f);
+                        cells << cellOf(textAt(sums, ptd::keyOf(*f)), f);
                 }
                 addLine(std::move(cells));
                 if (!breakdown.isEmpty())
@@ -480,7 +534,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                 if (f->key == QLatin1String("row_no")) {
                     cells << cellOf(QString::number(++rowNo), f);
                 } else if (st == PrintStyle::pattern || st == PrintStyle::item) {
-                    const QString value = st == PrintStyle::pattern ? _packageFieldStr(*f, item, nullptr) : ptd::textAt(item, key);
+                    const QString value = st == PrintStyle::pattern ? _packageFieldStr(*f, item, nullptr) : textAt(item, key);
                     if (ptd::wrapOf(*f) == qint64(WrapType::bottom)) {
                         keepBottom(bottoms, f, item);
                         cells << cellOf(QString(), f);
@@ -498,7 +552,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                             if (f->pivotKey == QLatin1String("join")) {
                                 values << ptd::joined(ptd::at(l, key));
                             } else {
-                                const QString v = ptd::textAt(l, key);
+                                const QString v = textAt(l, key);
                                 if (!values.contains(v))
                                     values << v;
                             }

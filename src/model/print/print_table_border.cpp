@@ -86,14 +86,25 @@ void PrintModel::_insertTableBorderChar(const PrintRowPtr &tableLine) {
                 gaps[i] = crossing;
         }
     }
-    // Lines of one text share their grid-line field: nothing edits a bill's laid-out lines.
-    QHash<QString, PrintCell> gridCells;
-    const auto borderLine = [&](const QString &text, TableRowArgs args) {
-        args.rowIndex = -1;
-        auto it = gridCells.find(text);
-        if (it == gridCells.end())
-            it = gridCells.insert(text, _tabCharCell(text));
-        return _addTableRow({*it}, tableLine, args);
+    // Lines of one text share their laid-out cell: nothing edits a bill's laid-out lines.
+    // The gaps share their rule's text, so most lines find it without hashing it.
+    QHash<QString, QList<PrintCell>> gridCells;
+    QString lastText; // held, so its data is not freed and taken by another text
+    QList<PrintCell> lastCells;
+    const auto borderLine = [&](const QString &text, const TableRowArgs &args) {
+        if (text.isNull() || !text.isSharedWith(lastText)) {
+            auto it = gridCells.find(text);
+            if (it == gridCells.end())
+                it = gridCells.insert(text, buildRowData({_tabCharCell(text)}, *tableLine));
+            lastText = text;
+            lastCells = *it;
+        }
+        auto l = std::make_shared<PrintRow>(tableLine->templateRow);
+        l->rowIndex = -1;
+        l->startTableLine = args.startTableLine;
+        l->endTableLine = args.endTableLine;
+        l->cells = lastCells;
+        return l;
     };
     QList<PrintRowPtr> out;
     out.reserve(2 * n + 1);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
+// What one table's layout makes again and again, made once: the text of each
+// distinct value and each distinct cell that fits its line. A bill of 500
+// goods in ten SKUs repeats a few dozen colours, sizes, quantities and prices
+// over 5,000 lines, and the lines share the texts instead of copies of them.
+// It lives for one table: the fields and the firm's decimals stay as they are
+// meanwhile.
+class TableLayoutMemo {
+public:
+    // PrintModel::valueText of the value.
+    QString valueText(const nlohmann::ordered_json &value);
+
+    // A laid-out cell: its field, width, place (the last takes the closing
+    // bar) and the value it was given. The value is known by its characters'
+    // address: the texts above are shared, so equal values mostly share it,
+    // and the memo holds each value, so no other text takes its address.
+    struct CellKey {
+        const void *field = nullptr;
+        int width = 0;
+        bool last = false;
+        const QChar *text = nullptr;
+        qsizetype size = 0;
+        friend bool operator==(const CellKey &a, const CellKey &b) {
+            return a.field == b.field && a.width == b.width && a.last == b.last && a.text == b.text && a.size == b.size;
+        }
+        friend size_t qHash(const CellKey &k, size_t seed = 0) {
+            return qHashMulti(seed, k.field, k.width, k.last, k.text, k.size);
+        }
+    };
+    // What the layout made of a cell that fits one line.
+    struct Cell {
+        QString given; // held for its address
+        QString value;
+        QString wholeText;
+    };
+    // The cell made before with that key, else null.
+    const Cell *findCell(const CellKey &key) const;
+    void keepCell(const CellKey &key, const Cell &cell);
+
+private:
+    QHash<CellKey, Cell> cells_;
+    std::unordered_map<std::string, QString> strings_;
+    std::unordered_map<std::int64_t, QString> ints_;
+    std::unordered_map<std::uint64_t, QString> reals_; // by the bits: -0 and NaN stay apart
+};
