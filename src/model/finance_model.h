@@ -6,6 +6,7 @@
 #include "entity/report/finance_detail_entity.h"
 #include "entity/report/finance_total_entity.h"
 #include "entity/home/sale_trend_entity.h"
+#include "model/report_page.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -66,6 +67,8 @@ public:
     // Sales and collections per "day" or "month", newest first, one page (from
     // 1); empty when the reply has none or the call failed (after its toast).
     static QCoro::Task<QList<SaleTrendData>> getSaleTrend(QString dateType, int page, int pageSize);
+    // The same page; the first tells the sums and the periods of every page together.
+    static QCoro::Task<ReportPage<SaleTrendData>> getSaleTrendPage(QString dateType, int page, int pageSize);
 
 signals:
     void changed();

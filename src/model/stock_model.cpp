@@ -16,24 +16,6 @@ QCoro::Task<List> fetchList(QString url, QueryParams query) {
     co_return reply.ok() ? reply.payload().value_or(List{}) : List{};
 }
 
-// A page of a reply that also tells the whole result's "sum" (figures by key) and "count".
-template <class Entity, class Row = typename std::remove_cvref_t<decltype(*Entity{}.data)>::value_type>
-QCoro::Task<ReportPage<Row>> fetchPage(QString url, QueryParams query) {
-    FetchArgs request{.url = std::move(url), .getParam = std::move(query)};
-    const auto reply = co_await DioUtils::instance().fetch<Entity>(std::move(request));
-    ReportPage<Row> out;
-    if (!reply.ok() || !reply.data)
-        co_return out;
-    out.rows = reply.payload().value_or(QList<Row>{});
-    if (reply.data->sum && reply.data->sum->is_object())
-        for (const auto &[key, value] : reply.data->sum->items())
-            if (value.is_number())
-                out.sums.insert(QString::fromStdString(key), value.template get<double>());
-    if (reply.data->count)
-        out.count = *reply.data->count;
-    co_return out;
-}
-
 } // namespace
 
 QCoro::Task<QList<StockListData>> StockModel::loadStockList(int classId, int page, int pageSize, QString search,
@@ -54,7 +36,7 @@ QCoro::Task<ReportPage<StockListData>> StockModel::loadStockListPage(int classId
         query.set(QStringLiteral("barcode"), search);
     query.set(QStringLiteral("show_zero"), showZero);
     query.set(QStringLiteral("desc"), sortKey);
-    auto loading = fetchPage<StockListEntity>(QStringLiteral("report/stock/list"), std::move(query));
+    auto loading = fetchReportPage<StockListEntity>(QStringLiteral("report/stock/list"), std::move(query));
     co_return co_await loading;
 }
 
@@ -93,7 +75,7 @@ QCoro::Task<ReportPage<StockWarnListData>> StockModel::getWarnListPage(int page,
                       {QStringLiteral("warn_type"), warnType}};
     if (whseId)
         query.set(QStringLiteral("whse_id"), *whseId);
-    auto loading = fetchPage<StockWarnListEntity>(QStringLiteral("report/stock/warn"), std::move(query));
+    auto loading = fetchReportPage<StockWarnListEntity>(QStringLiteral("report/stock/warn"), std::move(query));
     co_return co_await loading;
 }
 
@@ -115,7 +97,7 @@ QCoro::Task<ReportPage<StockBatchExpData>> StockModel::getBatchExpListPage(QStri
         query.set(QStringLiteral("goods_str"), goodsStr);
     if (!batchStr.isEmpty())
         query.set(QStringLiteral("batch_str"), batchStr);
-    auto loading = fetchPage<StockBatchExpEntity>(QStringLiteral("report/stock/batch_exp"), std::move(query));
+    auto loading = fetchReportPage<StockBatchExpEntity>(QStringLiteral("report/stock/batch_exp"), std::move(query));
     co_return co_await loading;
 }
 

@@ -11,6 +11,7 @@
 #include "entity/report/stock_list_entity.h"
 #include "entity/report/stock_warn_list_entity.h"
 #include "model/bill/cart_goods.h"
+#include "model/report_page.h"
 
 #include <QDateTime>
 #include <QList>
@@ -22,13 +23,6 @@
 // The server client of the stock reports: static calls only, nothing kept
 // between them. A failed call shows the client's toast and gives an empty
 // result (none for the stock of one goods).
-// One page of a report list and what its reply tells of the whole result.
-template <class Row>
-struct ReportPage {
-    QList<Row> rows;
-    QHash<QString, double> sums; // by row key
-    std::optional<qint64> count;
-};
 
 class StockModel {
 public:
