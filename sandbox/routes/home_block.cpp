@@ -240,10 +240,8 @@ void register_home_block(SandboxServer &server) {
             sales += p.value("sale_total", 0.0);
             cash += p.value("cash_money", 0.0);
         }
-        Json out{{"retCode", 0}, {"msg", ""}, {"data", std::move(rows)}};
-        out["sum"] = Json{{"sale_total", blockCents(sales)}, {"cash_money", blockCents(cash)}};
-        out["count"] = whole.size();
-        return SandboxReply::json(out);
+        return SandboxReply::page(std::move(rows), Json{{"sale_total", blockCents(sales)}, {"cash_money", blockCents(cash)}},
+                                  qint64(whole.size()));
     });
 
     server.route(QStringLiteral("GET"), QStringLiteral("home/block/goods_rank"), [world](const SandboxRequest &r) {

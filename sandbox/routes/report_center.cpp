@@ -236,17 +236,6 @@ std::variant<QList<Dimension>, QString> readDimensions(const SandboxRequest &r, 
 
 SandboxReply refuse(const QString &why) { return SandboxReply::refusal(why); }
 
-// A page with the sums of every group's figures and the number of groups beside it.
-SandboxReply withWhole(Json rows, Json sum, qint64 count) {
-    Json out;
-    out["retCode"] = 0;
-    out["msg"] = "";
-    out["data"] = std::move(rows);
-    out["sum"] = std::move(sum);
-    out["count"] = count;
-    return SandboxReply::json(out);
-}
-
 SandboxReply billTotal(const SandboxRequest &r, const SandboxWorld &world) {
     bool typeOk = false;
     const int typeId = r.queryValue(QStringLiteral("type_id")).toInt(&typeOk);
@@ -296,7 +285,7 @@ SandboxReply billTotal(const SandboxRequest &r, const SandboxWorld &world) {
     }
     Json sum = Json::object();
     writeFigures(sum, result.sum);
-    return withWhole(std::move(rows), std::move(sum), result.groups);
+    return SandboxReply::page(std::move(rows), std::move(sum), result.groups);
 }
 
 // The figures of one overall row.
@@ -493,7 +482,7 @@ SandboxReply overallTotal(const SandboxRequest &r, const SandboxWorld &world) {
     }
     Json sum = Json::object();
     writeFigures(sum, whole);
-    return withWhole(std::move(out), std::move(sum), qint64(rows.size()));
+    return SandboxReply::page(std::move(out), std::move(sum), qint64(rows.size()));
 }
 
 } // namespace
