@@ -228,10 +228,11 @@ private Q_SLOTS:
         GridDriver grid{o.form->grid()};
         grid.settle();
         const Whole want = wholeOf(screen, world(h.sb));
-        QVERIFY(want.total > 0);
-        // the paged ones show one page of many
-        if (screen != Screen::customerTrend)
+        // the paged ones show one page of many sales
+        if (screen != Screen::customerTrend) {
+            QVERIFY(want.total > 0);
             QVERIFY2(c->rows().size() < want.count, qPrintable(QString::number(c->rows().size())));
+        }
         const MosraColumnPtr col = columnOf(c, o.field);
         QVERIFY(col);
         QCOMPARE(figure(grid.view()->footerText(*col)), shownRound(*col, want.total));

@@ -6,6 +6,7 @@
 #include "widgets/grid/mosra_grid/model/mosra_column_group.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QTest>
 #include <algorithm>
@@ -35,7 +36,7 @@ inline QStringList clippedTexts(FormGrid *grid, const QStringList &fields, int &
     MosraGrid *view = grid->grid();
     for (int i = 0; i < 4; ++i) {
         view->flushChanges();
-        QTest::qWait(2);
+        QCoreApplication::processEvents();
     }
     TextRecorder rec(view->size());
     {
