@@ -53,12 +53,12 @@ SandboxReply SandboxReply::ok(const nlohmann::ordered_json &data) {
     return json(env);
 }
 
-SandboxReply SandboxReply::page(const nlohmann::ordered_json &rows, const nlohmann::ordered_json &sum, qint64 count) {
+SandboxReply SandboxReply::page(nlohmann::ordered_json rows, nlohmann::ordered_json sum, qint64 count) {
     nlohmann::ordered_json env;
     env["retCode"] = 0;
     env["msg"] = "";
-    env["data"] = rows;
-    env["sum"] = sum;
+    env["data"] = std::move(rows);
+    env["sum"] = std::move(sum);
     env["count"] = count;
     return json(env);
 }

@@ -42,8 +42,8 @@ struct SandboxReply {
     static SandboxReply json(const nlohmann::ordered_json &value, int status = 200);
     // {"retCode": 0, "msg": "", "data": data}
     static SandboxReply ok(const nlohmann::ordered_json &data = nullptr);
-    // A page of a list with the whole result's "sum" (by figure key) and row "count" beside it.
-    static SandboxReply page(const nlohmann::ordered_json &rows, const nlohmann::ordered_json &sum, qint64 count);
+    // ok(rows) with the whole result's "sum" (figures by key) and row "count" beside the page.
+    static SandboxReply page(nlohmann::ordered_json rows, nlohmann::ordered_json sum, qint64 count);
     // {"retCode": code, "msg": msg}
     static SandboxReply refusal(const QString &msg, int code = -1);
     SandboxReply withStatus(int httpStatus) const;

@@ -15,10 +15,12 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 // The figures of the dashboard blocks, worked out from the firm's posted bills
 // and money movements at each request, so a bill posted a moment ago shows.
+// The sales trend's first page also tells "sum" and "count" of every page together.
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -99,6 +101,18 @@ Json saleTrend(const SandboxWorld &world, bool monthly, int from, int size, bool
                            {"cash_money", blockCents(cash.value(key))}});
     }
     return out;
+}
+
+// The days, or the months that end in it, of the world's year (the 365 days up to today).
+int yearPeriods(bool monthly) {
+    if (!monthly)
+        return 365;
+    const QDate today = Clock::today();
+    const QDate yearStart = today.addDays(-364);
+    int months = 0;
+    for (QDate m(today.year(), today.month(), 1); m.addMonths(1).addDays(-1) >= yearStart; m = m.addMonths(-1))
+        ++months;
+    return months;
 }
 
 // The goods sold in the last 30 days by amount ("total") or quantity ("qty"), ten at most.
@@ -214,7 +228,20 @@ void register_home_block(SandboxServer &server) {
             if (!ok || page < 1)
                 return SandboxReply::refusal(QStringLiteral("page 无效"));
         }
-        return SandboxReply::ok(saleTrend(*world, type == QLatin1String("month"), (page - 1) * size, size, page == 1));
+        const bool monthly = type == QLatin1String("month");
+        Json rows = saleTrend(*world, monthly, (page - 1) * size, size, page == 1);
+        if (page > 1)
+            return SandboxReply::ok(rows);
+        // The first page tells what every page together holds (itself whole, then the rest of the
+        // world's year): their periods and sums.
+        const Json whole = saleTrend(*world, monthly, 0, std::max(size, yearPeriods(monthly)), true);
+        double sales = 0, cash = 0;
+        for (const Json &p : whole) {
+            sales += p.value("sale_total", 0.0);
+            cash += p.value("cash_money", 0.0);
+        }
+        return SandboxReply::page(std::move(rows), Json{{"sale_total", blockCents(sales)}, {"cash_money", blockCents(cash)}},
+                                  qint64(whole.size()));
     });
 
     server.route(QStringLiteral("GET"), QStringLiteral("home/block/goods_rank"), [world](const SandboxRequest &r) {

@@ -23,7 +23,8 @@
 //                              show_adjust, show_cash, show_package, show_pur, show_sale, show_trans
 // Filter: goods_id, tp_id, whse_id, shop_id, owner_id, status (0 draft, 1, 2), settle (0 not fully
 // settled, 1 settled), source (0 offline, 1 online mall), attr_dict ({"type id": [value ids]}),
-// type_id_list ("4,5"). Groups are paged newest date first; names come from ids.
+// type_id_list ("4,5"). Groups are paged newest date first; names come from ids. Beside the page,
+// "sum" (the figures of every group) and "count" (the groups).
 namespace report_center {
 namespace {
 
@@ -266,20 +267,25 @@ SandboxReply billTotal(const SandboxRequest &r, const SandboxWorld &world) {
     const SandboxReportResult result = sandboxReport(world, q);
     // A return type's report shows its own quantities and amounts; its profit is what it takes back.
     const int sign = q.types.size() == 1 && (q.types.first() == 2 || q.types.first() == 5) ? -1 : 1;
+    const auto writeFigures = [sign](Json &row, const SandboxReportRow &g) {
+        row["qty"] = q6(sign * g.qty);
+        row["total"] = cents(sign * g.gross);
+        row["cart_total"] = cents(sign * g.amount);
+        row["sum_round"] = cents(sign * (g.gross - g.amount));
+        row["profit"] = cents(g.profit);
+    };
     Json rows = Json::array();
     for (const SandboxReportRow &g : result.rows) {
         Json row = Json::object();
         for (qsizetype i = 0; i < d.size(); ++i)
             writeDimension(row, d[i], g.keys.value(i), world);
         row["type_id"] = typeId;
-        row["qty"] = q6(sign * g.qty);
-        row["total"] = cents(sign * g.gross);
-        row["cart_total"] = cents(sign * g.amount);
-        row["sum_round"] = cents(sign * (g.gross - g.amount));
-        row["profit"] = cents(g.profit);
+        writeFigures(row, g);
         rows.push_back(std::move(row));
     }
-    return SandboxReply::ok(rows);
+    Json sum = Json::object();
+    writeFigures(sum, result.sum);
+    return SandboxReply::page(std::move(rows), std::move(sum), result.groups);
 }
 
 // The figures of one overall row.
@@ -288,6 +294,16 @@ struct Overall {
     double saleQty = 0, saleTotal = 0, saleBackQty = 0, saleBackTotal = 0, saleRound = 0, saleProfit = 0;
     double adjustQty = 0, adjustTotal = 0, transQty = 0, transTotal = 0, packageQty = 0, packageTotal = 0;
     double receipt = 0, pay = 0;
+
+    Overall &operator+=(const Overall &o) {
+        for (double Overall::*m : {&Overall::purQty, &Overall::purTotal, &Overall::purBackQty, &Overall::purBackTotal,
+                                   &Overall::purRound, &Overall::saleQty, &Overall::saleTotal, &Overall::saleBackQty,
+                                   &Overall::saleBackTotal, &Overall::saleRound, &Overall::saleProfit,
+                                   &Overall::adjustQty, &Overall::adjustTotal, &Overall::transQty, &Overall::transTotal,
+                                   &Overall::packageQty, &Overall::packageTotal, &Overall::receipt, &Overall::pay})
+            this->*m += o.*m;
+        return *this;
+    }
 };
 
 void addType(Overall &o, int typeId, const SandboxReportRow &g) {
@@ -434,16 +450,7 @@ SandboxReply overallTotal(const SandboxRequest &r, const SandboxWorld &world) {
                 o.pay -= m.money;
         }
     }
-    Json out = Json::array();
-    int skip = (page - 1) * pageSize;
-    for (const auto &[key, o] : rows) {
-        if (skip-- > 0)
-            continue;
-        if (int(out.size()) >= pageSize)
-            break;
-        Json row = Json::object();
-        for (qsizetype i = 0; i < d.size(); ++i)
-            writeDimension(row, d[i], key.value(i), world);
+    const auto writeFigures = [](Json &row, const Overall &o) {
         const std::pair<const char *, double> figures[] = {
             {"pur_qty", q6(o.purQty)},           {"pur_total", cents(o.purTotal)},
             {"pur_back_qty", q6(o.purBackQty)},  {"pur_back_total", cents(o.purBackTotal)},
@@ -458,9 +465,24 @@ SandboxReply overallTotal(const SandboxRequest &r, const SandboxWorld &world) {
             {"pay_total", cents(o.pay)}};
         for (const auto &[k, v] : figures)
             row[k] = v;
+    };
+    Json out = Json::array();
+    Overall whole;
+    int at = 0;
+    const int from = (page - 1) * pageSize;
+    for (const auto &[key, o] : rows) {
+        whole += o;
+        if (at++ < from || int(out.size()) >= pageSize)
+            continue;
+        Json row = Json::object();
+        for (qsizetype i = 0; i < d.size(); ++i)
+            writeDimension(row, d[i], key.value(i), world);
+        writeFigures(row, o);
         out.push_back(std::move(row));
     }
-    return SandboxReply::ok(out);
+    Json sum = Json::object();
+    writeFigures(sum, whole);
+    return SandboxReply::page(std::move(out), std::move(sum), qint64(rows.size()));
 }
 
 } // namespace

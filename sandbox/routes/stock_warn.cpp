@@ -38,18 +38,6 @@ Paging pagingOf(const SandboxRequest &r) {
     return {qsizetype(page - 1) * size, size};
 }
 
-// A page with the whole result's "sum" (figure keys) and row "count" beside it,
-// so that a list that shows a page can total what it does not show.
-SandboxReply pageReply(Json rows, Json sum, qint64 count) {
-    Json out;
-    out["retCode"] = 0;
-    out["msg"] = "";
-    out["data"] = std::move(rows);
-    out["sum"] = std::move(sum);
-    out["count"] = count;
-    return SandboxReply::json(out);
-}
-
 std::string whseName(const SandboxWorld &world, int whseId) {
     const Json w = SandboxWorld::findIn(world.warehouses, whseId);
     return w.is_object() ? w.value("name", std::string()) : std::string();
@@ -85,7 +73,7 @@ SandboxReply warnList(const SandboxRequest &r, const SandboxWorld &world) {
                             {"lower_limit", limits.lower ? Json(*limits.lower) : Json()},
                             {"upper_limit", limits.upper ? Json(*limits.upper) : Json()}});
     }
-    return pageReply(std::move(rows), Json{{"qty", sandboxStockTidy(qty)}}, skipped);
+    return SandboxReply::page(std::move(rows), Json{{"qty", sandboxStockTidy(qty)}}, skipped);
 }
 
 SandboxReply batchExpList(const SandboxRequest &r, const SandboxWorld &world) {
@@ -171,7 +159,7 @@ SandboxReply batchExpList(const SandboxRequest &r, const SandboxWorld &world) {
     Json sum{{"qty", sandboxStockTidy(qty)}};
     if (cost)
         sum["total"] = sandboxStockCents(total);
-    return pageReply(std::move(rows), std::move(sum), qint64(found.size()));
+    return SandboxReply::page(std::move(rows), std::move(sum), qint64(found.size()));
 }
 
 } // namespace

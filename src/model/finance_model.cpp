@@ -159,12 +159,14 @@ QCoro::Task<std::optional<CashTotalData>> FinanceModel::getCashTotal(QDateTime s
 }
 
 QCoro::Task<QList<SaleTrendData>> FinanceModel::getSaleTrend(QString dateType, int page, int pageSize) {
-    FetchArgs args{.url = QStringLiteral("home/block/sale_trend"),
-                   .getParam = QueryParams{{QStringLiteral("date_type"), dateType},
-                                           {QStringLiteral("page"), page},
-                                           {QStringLiteral("page_size"), pageSize}}};
-    const auto reply = co_await DioUtils::instance().fetch<SaleTrendEntity>(std::move(args));
-    if (!reply.ok())
-        co_return QList<SaleTrendData>();
-    co_return reply.payload().value_or(QList<SaleTrendData>());
+    auto loading = getSaleTrendPage(std::move(dateType), page, pageSize);
+    co_return (co_await loading).rows;
+}
+
+QCoro::Task<ReportPage<SaleTrendData>> FinanceModel::getSaleTrendPage(QString dateType, int page, int pageSize) {
+    QueryParams query{{QStringLiteral("date_type"), dateType},
+                      {QStringLiteral("page"), page},
+                      {QStringLiteral("page_size"), pageSize}};
+    auto loading = fetchReportPage<SaleTrendEntity>(QStringLiteral("home/block/sale_trend"), std::move(query));
+    co_return co_await loading;
 }

@@ -70,6 +70,8 @@ public:
     // Sales and collections per "day" or "month", newest first, one page (from
     // 1); empty when the reply has none or the call failed (after its toast).
     static QCoro::Task<QList<SaleTrendData>> getSaleTrend(QString dateType, int page, int pageSize);
+    // The same page; the first tells the sums and the periods of every page together.
+    static QCoro::Task<ReportPage<SaleTrendData>> getSaleTrendPage(QString dateType, int page, int pageSize);
 
 signals:
     void changed();

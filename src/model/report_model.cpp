@@ -45,15 +45,6 @@ void putReportFilter(QueryParams &q, const BillTotalDrawerData &f) {
     }
 }
 
-template <class Entity, class Row>
-QCoro::Task<QList<Row>> fetchReportRows(QString url, QueryParams query) {
-    FetchArgs args{.url = std::move(url), .getParam = std::move(query)};
-    const auto reply = co_await DioUtils::instance().fetch<Entity>(std::move(args));
-    if (!reply.ok())
-        co_return QList<Row>();
-    co_return reply.payload().value_or(QList<Row>());
-}
-
 } // namespace
 } // namespace report_model
 
@@ -98,14 +89,24 @@ QueryParams ReportModel::overallTotalQuery(const OverallTotalArgs &a) {
     return q;
 }
 
-QCoro::Task<QList<ReportBillTotalData>> ReportModel::billTotal(BillTotalArgs args) {
+QCoro::Task<ReportPage<ReportBillTotalData>> ReportModel::billTotalPage(BillTotalArgs args) {
     auto query = billTotalQuery(args);
-    co_return co_await fetchReportRows<ReportBillTotalEntity, ReportBillTotalData>(QStringLiteral("report/center/bill"),
-                                                                            std::move(query));
+    auto loading = fetchReportPage<ReportBillTotalEntity>(QStringLiteral("report/center/bill"), std::move(query));
+    co_return co_await loading;
+}
+
+QCoro::Task<ReportPage<ReportOverallTotalData>> ReportModel::overallTotalPage(OverallTotalArgs args) {
+    auto query = overallTotalQuery(args);
+    auto loading = fetchReportPage<ReportOverallTotalEntity>(QStringLiteral("report/center/overall"), std::move(query));
+    co_return co_await loading;
+}
+
+QCoro::Task<QList<ReportBillTotalData>> ReportModel::billTotal(BillTotalArgs args) {
+    auto loading = billTotalPage(std::move(args));
+    co_return (co_await loading).rows;
 }
 
 QCoro::Task<QList<ReportOverallTotalData>> ReportModel::overallTotal(OverallTotalArgs args) {
-    auto query = overallTotalQuery(args);
-    co_return co_await fetchReportRows<ReportOverallTotalEntity, ReportOverallTotalData>(
-        QStringLiteral("report/center/overall"), std::move(query));
+    auto loading = overallTotalPage(std::move(args));
+    co_return (co_await loading).rows;
 }

@@ -6,6 +6,7 @@
 #include "entity/base/whse_entity.h"
 #include "entity/report/report_bill_total_entity.h"
 #include "entity/report/report_overall_total_entity.h"
+#include "model/report_page.h"
 #include "network/query_params.h"
 
 #include <QDateTime>
@@ -82,6 +83,9 @@ public:
     // The rows in the server's order; empty after a failure (its toast says why).
     static QCoro::Task<QList<ReportBillTotalData>> billTotal(BillTotalArgs args);
     static QCoro::Task<QList<ReportOverallTotalData>> overallTotal(OverallTotalArgs args);
+    // The same page with the sums of every group's figures and the number of groups.
+    static QCoro::Task<ReportPage<ReportBillTotalData>> billTotalPage(BillTotalArgs args);
+    static QCoro::Task<ReportPage<ReportOverallTotalData>> overallTotalPage(OverallTotalArgs args);
 
     static QueryParams billTotalQuery(const BillTotalArgs &args);
     static QueryParams overallTotalQuery(const OverallTotalArgs &args);

@@ -18,7 +18,7 @@ struct ReportPage {
 };
 
 // A page of a reply that also tells the whole result's "sum" (figures by key)
-// and "count"; empty when the call failed.
+// and "count"; empty when the call failed (its toast says why).
 template <class Entity, class Row = typename std::remove_cvref_t<decltype(*Entity{}.data)>::value_type>
 QCoro::Task<ReportPage<Row>> fetchReportPage(QString url, QueryParams query) {
     FetchArgs request{.url = std::move(url), .getParam = std::move(query)};

@@ -33,7 +33,7 @@ QList<RecordShape> homeShapes() {
          nullShape({"balance_total", "pay_total", "receipt_total", "seven_pur_total", "seven_sale_total", "stock_qty",
                     "stock_total", "today_pur_total", "today_sale_total", "warn_count", "yesterday_pur_total",
                     "yesterday_sale_total"})},
-        {recordKind<SaleTrendEntity>(), "home/sale_trend.json", "", envelope},
+        {recordKind<SaleTrendEntity>(), "home/sale_trend.json", "", nullShape({"data", "msg", "retCode", "sum", "count"})},
         {recordKind<SaleTrendData>(), "home/sale_trend.json", "/data/0",
          nullShape({"cash_money", "date", "id", "sale_total"})},
         {recordKind<MoneyAccountEntity>(), "home/money_account.json", "", envelope},

@@ -137,14 +137,14 @@ QList<RecordShape> reportShapes() {
         {recordKind<StatementDetailDataBillListDetail>(), "report/statement_detail.json", "/data/bill_list/0/detail/0",
          nullShape({"code", "name", "qty", "cash", "total"})},
 
-        {recordKind<ReportBillTotalEntity>(), "report/report_bill_total.json", "", kOptionalEnvelope},
+        {recordKind<ReportBillTotalEntity>(), "report/report_bill_total.json", "", kPageEnvelope},
         {recordKind<ReportBillTotalData>(), "report/report_bill_total.json", "/data/0",
          nullShape({"bill_code",    "bill_id", "cart_total", "date",       "goods_code",  "goods_id",
                     "goods_name",   "profit",  "qty",        "shop_id",    "shop_name",   "sum_round",
                     "total",        "tp_id",   "tp_name",    "type_id",    "unit_name",   "whse_ex_id",
                     "whse_ex_name", "whse_id", "whse_name",  "owner_name", "goods_photo", "owner_id"})},
 
-        {recordKind<ReportOverallTotalEntity>(), "report/report_overall_total.json", "", kOptionalEnvelope},
+        {recordKind<ReportOverallTotalEntity>(), "report/report_overall_total.json", "", kPageEnvelope},
         {recordKind<ReportOverallTotalData>(), "report/report_overall_total.json", "/data/0",
          nullShape({"bill_code",
                     "bill_id",

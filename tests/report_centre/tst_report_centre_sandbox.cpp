@@ -153,6 +153,71 @@ private Q_SLOTS:
             QVERIFY(!rows.first().goodsName.value_or("").isEmpty());
     }
 
+    // The first page tells the sums of every group's figures and the number
+    // of groups: what every page together holds, and the store's sales.
+    void firstPageTellsTheWhole_data() {
+        QTest::addColumn<bool>("overall");
+        QTest::addColumn<bool>("byGoods");
+        QTest::newRow("bill totals by day") << false << false;
+        QTest::newRow("bill totals by day and goods") << false << true;
+        QTest::newRow("overall by day") << true << false;
+        QTest::newRow("overall by day and goods") << true << true;
+    }
+    void firstPageTellsTheWhole() {
+        QFETCH(bool, overall);
+        QFETCH(bool, byGoods);
+        const QDate from = today_.addDays(-90);
+        QHash<QString, double> summed;
+        qsizetype groups = 0;
+        QHash<QString, double> told;
+        std::optional<qint64> count;
+        const auto add = [&summed](const Json &row) {
+            for (const auto &[key, value] : row.items())
+                if (value.is_number_float() || (value.is_number() && key.find("_id") == std::string::npos))
+                    summed[QString::fromStdString(key)] += value.get<double>();
+        };
+        if (overall) {
+            OverallTotalArgs args{.startTime = dayStart(from), .endTime = dayEnd(today_), .showPur = true, .showSale = true};
+            args.grouping = {.grpDate = true, .grpGoods = byGoods};
+            const auto first = QCoro::waitFor(ReportModel::overallTotalPage(args));
+            told = first.sums;
+            count = first.count;
+            for (args.page = 1;; ++args.page) {
+                const auto rows = QCoro::waitFor(ReportModel::overallTotal(args));
+                for (const auto &r : rows)
+                    add(r.toJson());
+                groups += rows.size();
+                if (rows.size() < args.pageSize)
+                    break;
+            }
+        } else {
+            BillTotalArgs args{.typeId = 4, .startTime = dayStart(from), .endTime = dayEnd(today_)};
+            args.grouping = {.grpDate = true, .grpGoods = byGoods};
+            const auto first = QCoro::waitFor(ReportModel::billTotalPage(args));
+            told = first.sums;
+            count = first.count;
+            const auto rows = allPages(args);
+            for (const auto &r : rows)
+                add(r.toJson());
+            groups = rows.size();
+        }
+        QVERIFY(groups > (byGoods ? 50 : 30));
+        QCOMPARE(count, std::optional<qint64>(groups));
+        const QString sales = overall ? QStringLiteral("sale_total") : QStringLiteral("cart_total");
+        for (const QString &key : {sales, QStringLiteral("qty"), QStringLiteral("sale_qty"), QStringLiteral("pur_total"),
+                                   QStringLiteral("profit"), QStringLiteral("sale_profit")}) {
+            if (!summed.contains(key))
+                continue;
+            // each row in cents, the whole summed before its rounding
+            QVERIFY2(std::abs(told.value(key) - summed.value(key)) < 0.011 + 0.005 * groups,
+                     qPrintable(QString("%1: %2 told, %3 summed").arg(key).arg(told.value(key)).arg(summed.value(key))));
+        }
+        double store = 0;
+        for (const Json &b : billsOf(sb(), 4, from, today_))
+            store += num(b, "final_total");
+        QVERIFY2(near(told.value(sales), store), qPrintable(QString("%1 %2").arg(told.value(sales)).arg(store)));
+    }
+
     // Profit is what the sales brought in less the cost the books give their lines.
     void profitIsAmountLessCost() {
         const QDate from = today_.addDays(-60);

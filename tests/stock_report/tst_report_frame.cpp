@@ -9,8 +9,8 @@
 #include "forms/report/stock/stock_query_form.h"
 #include "model/excel/xlsx_reader.h"
 #include "sandbox_bills.h"
+#include "support/report_checks.h"
 #include "support/test_registry.h"
-#include "support/text_recorder.h"
 #include "support/ui_recorder.h"
 #include "util/state_notify.h"
 #include "widgets/button/switch_button.h"
@@ -62,6 +62,9 @@ std::pair<int, int> goodsInStock(const SandboxWorld &w, FormGridController *c) {
 } // namespace frametest
 
 using namespace frametest;
+using reportcheck::clippedTexts;
+using reportcheck::figure;
+using reportcheck::shownRound;
 
 class TestReportFrame : public QObject {
     Q_OBJECT
@@ -195,31 +198,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs.suggested.last(), QStringLiteral("库存查询.xlsx"));
         const auto sheet = XlsxReader::readFirstSheetFile(*dialogs.savePath);
         QVERIFY(sheet);
-        const QList<MosraColumnPtr> cols = form->controller()->exportColumns();
-        const auto rows = form->controller()->rows();
-        QStringList titles;
-        for (const MosraColumnPtr &c : cols)
-            titles << c->title;
-        QCOMPARE(sheet->value(1), titles);
-        QCOMPARE(sheet->size(), rows.size() + 3);
-        const auto same = [](const MosraColumn &c, const QString &cell, const QString &shown) {
-            const auto k = c.type->kind();
-            if (k == MosraColumnTypeKind::decimal || k == MosraColumnTypeKind::integer)
-                return shown.isEmpty() ? cell.isEmpty() : figure(cell) == figure(shown);
-            return cell == shown;
-        };
-        for (int i = 0; i < rows.size(); ++i)
-            for (int j = 0; j < cols.size(); ++j) {
-                const QString cell = sheet->value(2 + i).value(j);
-                const QString shown = cols[j]->formattedValueForDisplay(rows[i]->cell(cols[j]->field));
-                QVERIFY2(same(*cols[j], cell, shown),
-                         qPrintable(QStringLiteral("row %1 %2: %3 written, %4 shown").arg(i).arg(cols[j]->title, cell, shown)));
-            }
-        const QStringList total = sheet->value(2 + int(rows.size()));
-        QCOMPARE(total.value(0), QStringLiteral("合计"));
-        for (int j = 0; j < cols.size(); ++j)
-            if (cols[j]->showTotal)
-                QCOMPARE(figure(total.value(j)), figure(grid.view()->footerText(*cols[j])));
+        QCOMPARE(reportcheck::sheetDiffers(*sheet, form->grid()), QStringList());
     }
 
     // In the large firm at the window's size, every figure (and goods number)

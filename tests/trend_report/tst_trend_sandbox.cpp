@@ -1,5 +1,6 @@
 #include "home/home_fixture.h"
 #include "clock/clock.h"
+#include "model/finance_model.h"
 #include "sandbox/books_http.h"
 #include "sandbox_bills.h"
 #include "sandbox_money.h"
@@ -225,6 +226,32 @@ private Q_SLOTS:
         QCOMPARE(text(months.data[0], "date"), thisMonth.toString(QStringLiteral("yyyy-MM")));
         QVERIFY(near(num(months.data[1], "sale_total"),
                      postedSales(thisMonth.addMonths(-1), thisMonth.addDays(-1))));
+    }
+
+    // The first page of days or months tells the sums and the number of every
+    // page together, the rows the client would load by scrolling to the end.
+    void saleTrendFirstPageTellsTheWhole_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("days") << QStringLiteral("day");
+        QTest::newRow("months") << QStringLiteral("month");
+    }
+    void saleTrendFirstPageTellsTheWhole() {
+        QFETCH(QString, kind);
+        const QList<Json> all = allPages(QStringLiteral("home/block/sale_trend"), {{QStringLiteral("date_type"), kind}}, 20);
+        double sales = 0, cash = 0;
+        for (const Json &d : all) {
+            sales += num(d, "sale_total");
+            cash += num(d, "cash_money");
+        }
+        QVERIFY(sales > 0 && cash > 0);
+        const ReportPage<SaleTrendData> first = QCoro::waitFor(FinanceModel::getSaleTrendPage(kind, 1, 20));
+        QCOMPARE(first.rows.size(), 20);
+        QCOMPARE(first.count, std::optional<qint64>(all.size()));
+        QVERIFY2(near(first.sums.value(QStringLiteral("sale_total")), sales),
+                 qPrintable(QString("%1 %2").arg(first.sums.value(QStringLiteral("sale_total"))).arg(sales)));
+        QVERIFY(near(first.sums.value(QStringLiteral("cash_money")), cash));
+        // a later page tells nothing of the whole
+        QVERIFY(!QCoro::waitFor(FinanceModel::getSaleTrendPage(kind, 2, 20)).count);
     }
 
     // The bills of a day's figure add up to it: sales for "S", the money brought for "P".

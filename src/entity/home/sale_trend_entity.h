@@ -16,5 +16,8 @@ struct SaleTrendEntity {
     Opt<QList<SaleTrendData>> data;
     Opt<QString> msg;
     Opt<int> retCode;
-    KELVO_FIELDS(SaleTrendEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+    // On the first page: the figures of every page together, and their periods.
+    Opt<Json> sum;
+    Opt<int> count;
+    KELVO_FIELDS(SaleTrendEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"), (sum, "sum"), (count, "count"))
 };

@@ -43,5 +43,8 @@ struct ReportBillTotalEntity {
     Opt<QList<ReportBillTotalData>> data;
     Opt<QString> msg;
     Opt<int> retCode;
-    KELVO_FIELDS(ReportBillTotalEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+    // The figures summed over every group, and the number of groups.
+    Opt<Json> sum;
+    Opt<int> count;
+    KELVO_FIELDS(ReportBillTotalEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"), (sum, "sum"), (count, "count"))
 };

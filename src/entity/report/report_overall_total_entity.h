@@ -65,5 +65,8 @@ struct ReportOverallTotalEntity {
     Opt<QList<ReportOverallTotalData>> data;
     Opt<QString> msg;
     Opt<int> retCode;
-    KELVO_FIELDS(ReportOverallTotalEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+    // The figures summed over every group, and the number of groups.
+    Opt<Json> sum;
+    Opt<int> count;
+    KELVO_FIELDS(ReportOverallTotalEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"), (sum, "sum"), (count, "count"))
 };

@@ -131,6 +131,7 @@ void ReportFrame::build(ReportFrameArgs args) {
         {.controller = ctrl_, .title = args_.exportName, .subtitlesBuilder = args_.subtitles, .rowsBuilder = args_.printRows}));
     QPointer<ReportFrame> self(this);
     grid_ = new FormGrid({.columns = args_.columns,
+                          .columnGroups = args_.columnGroups,
                           .mode = MosraGridMode::select,
                           .controller = ctrl_,
                           .loadData = [self](int page, int size) -> QCoro::Task<QList<FormRecord>> {
@@ -145,8 +146,12 @@ void ReportFrame::build(ReportFrameArgs args) {
                           .showSum = args_.totalRow,
                           .saveConfigKey = args_.layoutKey,
                           .onRowDoubleTap =
-                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-                                  if (self && row && self->args_.onOpenRow)
+                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &column) {
+                                  if (!self || !row)
+                                      return;
+                                  if (self->args_.onOpenCell)
+                                      self->args_.onOpenCell(row, column);
+                                  else if (self->args_.onOpenRow)
                                       self->args_.onOpenRow(row);
                               },
                           .onRefreshed =

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 struct ReportFrameArgs {
     FormGridColumns columns;
+    QList<MosraColumnGroupPtr> columnGroups{};
     // One page of the result. Paged (`pageSize` above 0): pages follow the
     // scroll and the screen tells the whole result's sums and count with
     // `setWhole`; else the frame asks page after page of 1000 until one comes back short.
@@ -32,6 +33,8 @@ struct ReportFrameArgs {
     bool totalRow = true;
     QList<ActionColumn> actions{ActionColumn::number};
     std::function<void(const MosraRowPtr &)> onOpenRow{};
+    // A double click that reads the cell's column too; taken before `onOpenRow`.
+    std::function<void(const MosraRowPtr &, const MosraColumnPtr &)> onOpenCell{};
     // Header lines of the print, read at the press.
     std::function<QStringList()> subtitles{};
     // The rows the print takes instead of the grid's, read at the press.

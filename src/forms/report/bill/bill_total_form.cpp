@@ -4,7 +4,6 @@
 #include "forms/report/bill/report_form_parts.h"
 #include "util/firm.h"
 #include "util/theme.h"
-#include "widgets/button/preset_buttons.h"
 #include "widgets/button/switch_button.h"
 #include "widgets/editor/date_scope_selector.h"
 #include "widgets/grid/form_grid/form_grid.h"
@@ -26,20 +25,17 @@ bool receivingColumnShows(int typeId) { return typeId == 7 || typeId == 11; }
 using namespace bill_total_form;
 
 BillTotalForm::BillTotalForm(int typeId, QWidget *parent)
-    : QWidget(parent), typeId_(typeId), gridCtrl_(new FormGridController(this)), begin_(report_form::defaultBegin()),
+    : ReportFrame(headingOf(typeId), OwnHead{}, parent), typeId_(typeId), begin_(report_form::defaultBegin()),
       end_(report_form::defaultEnd()) {
-    setAutoFillBackground(true);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(10, 10, 10, 10);
-    root->setSpacing(10);
+    column()->setContentsMargins(10, 10, 10, 10);
+    column()->setSpacing(10);
+    head()->setContentsMargins(5, 5, 5, 0);
+    head()->setSpacing(0);
 
     QPointer<BillTotalForm> self(this);
-    auto *head = new QHBoxLayout;
-    head->setContentsMargins(5, 5, 5, 0);
-    head->setSpacing(0);
     auto *title = textView(heading(), TST::headline());
     title->setObjectName(QStringLiteral("heading"));
-    head->addWidget(title, 1);
+    head()->addWidget(title, 1);
     dates_ = new DateScopeCombo({.begin = begin_,
                                  .end = end_,
                                  .onChanged =
@@ -47,7 +43,7 @@ BillTotalForm::BillTotalForm(int typeId, QWidget *parent)
                                          if (self)
                                              self->onPeriod(s, e);
                                      }});
-    head->addWidget(dates_);
+    addToHead(dates_);
     dims_ = new CheckBoxList({.items = {QStringLiteral("日期"), QStringLiteral("店铺"), QStringLiteral("仓库"),
                                         partnerLabel(typeId_), QStringLiteral("业务员"), QStringLiteral("货品")},
                               .selectIndexList = QList<int>{0},
@@ -58,49 +54,35 @@ BillTotalForm::BillTotalForm(int typeId, QWidget *parent)
                                   },
                               .textStyle = TST::bodyBold(),
                               .multiple = true});
-    head->addWidget(dims_);
-    head->addSpacing(25);
+    addToHead(dims_);
+    head()->addSpacing(25);
     filterButton_ = report_form::filterButton([self] {
         if (self)
             self->openFilter();
     });
-    head->addWidget(filterButton_);
-    head->addSpacing(20);
-    tabCols_ = buildColumns();
-    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = heading()}));
-    root->addLayout(head);
-
-    grid_ = new FormGrid({.columns = tabCols_,
-                          .mode = MosraGridMode::select,
-                          .controller = gridCtrl_,
-                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                              if (!self)
-                                  co_return QList<FormRecord>();
-                              co_return co_await self->loadPage(page, pageSize);
-                          },
-                          .pageSize = 50,
-                          .actions = {ActionColumn::number},
-                          .showSum = true,
-                          .saveConfigKey = QString::fromLatin1(kLayoutKey),
-                          .onRowDoubleTap =
-                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-                                  if (self)
-                                      self->openRow(row);
-                              }},
-                         this);
-    root->addWidget(grid_, 1);
+    addToHead(filterButton_);
+    head()->addSpacing(20);
+    build({.columns = buildColumns(),
+           .query = pagesOf(this, &BillTotalForm::loadPage),
+           .layoutKey = QString::fromLatin1(kLayoutKey),
+           .pageSize = 50,
+           .wholeFields = {QStringLiteral("goods_code")},
+           .onOpenRow = [self](const MosraRowPtr &row) {
+               if (self)
+                   self->openRow(row);
+           }});
 }
 
 QString BillTotalForm::partnerLabel(int typeId) {
     return typeId >= 1 && typeId <= 3 ? QStringLiteral("供应商") : QStringLiteral("客户");
 }
 
-QString BillTotalForm::heading() const {
+QString BillTotalForm::headingOf(int typeId) {
     // Headed as the menu names it, so the entry and the page read the same.
-    const ModuleData module = Firm::findModule(QStringLiteral("BillTotalForm"), Json{{"typeId", typeId_}});
+    const ModuleData module = Firm::findModule(QStringLiteral("BillTotalForm"), Json{{"typeId", typeId}});
     if (module.id && module.name && !module.name->isEmpty())
         return *module.name;
-    const auto it = Firm::billConfigList.constFind(typeId_);
+    const auto it = Firm::billConfigList.constFind(typeId);
     const QString name = it == Firm::billConfigList.constEnd() ? QString() : it->shortName.value_or(QString());
     return name + QStringLiteral("汇总统计");
 }
@@ -129,12 +111,15 @@ QCoro::Task<QList<FormRecord>> BillTotalForm::loadPage(int page, int pageSize) {
                        .endTime = end_,
                        .grouping = grouping_,
                        .filter = filter_};
-    const QList<ReportBillTotalData> rows = co_await ReportModel::billTotal(std::move(args));
+    auto loading = ReportModel::billTotalPage(std::move(args));
+    const ReportPage<ReportBillTotalData> reply = co_await loading;
     QList<FormRecord> records;
     if (!self)
         co_return records;
-    records.reserve(rows.size());
-    for (const ReportBillTotalData &row : rows) {
+    if (page == 1 && reply.count)
+        self->setWhole(reply.sums, *reply.count);
+    records.reserve(reply.rows.size());
+    for (const ReportBillTotalData &row : reply.rows) {
         FormRecord r = row.toJson();
         // Written into the row so print, export and sort carry it.
         r["price"] = report_form::averageOf(r, "cart_total", "qty");
@@ -142,8 +127,6 @@ QCoro::Task<QList<FormRecord>> BillTotalForm::loadPage(int page, int pageSize) {
     }
     co_return records;
 }
-
-void BillTotalForm::reload() { gridCtrl_->buildGridData(true); }
 
 void BillTotalForm::onPeriod(const QDateTime &start, const QDateTime &end) {
     if (start.isValid())
@@ -160,7 +143,7 @@ void BillTotalForm::onDimensions(const QList<int> &ticked) {
                  .grpWhse = ticked.contains(2),
                  .grpGoods = ticked.contains(5),
                  .grpOwner = ticked.contains(4)};
-    const auto show = [this](const char *field, bool on) { gridCtrl_->showOrHideColumn(QLatin1String(field), on); };
+    const auto show = [this](const char *field, bool on) { controller()->showOrHideColumn(QLatin1String(field), on); };
     show("date", grouping_.grpDate);
     show("shop_name", grouping_.grpShop);
     show("tp_name", grouping_.grpTp && partnerColumnShows(typeId_));

@@ -1,31 +1,29 @@
 #pragma once
 
+#include "forms/report/report_frame.h"
 #include "model/report_model.h"
-#include "widgets/grid/form_grid/form_grid_controller.h"
 
 #include <QDateTime>
-#include <QWidget>
 #include <qcoro/qcorotask.h>
 
 class CheckBoxList;
 class DateScopeCombo;
-class FormGrid;
-class SuperRichText;
 
 // The totals of one bill type over a period, grouped by the ticked dimensions
 // and narrowed by the filter; a double click opens the bills behind a row.
-class BillTotalForm : public QWidget {
+class BillTotalForm : public ReportFrame {
     Q_OBJECT
 public:
     explicit BillTotalForm(int typeId, QWidget *parent = nullptr);
 
     int typeId() const { return typeId_; }
-    QString heading() const;
+    QString heading() const { return title(); }
+    // Headed as the menu names the type's totals.
+    static QString headingOf(int typeId);
     // "供应商" for the purchase types, "客户" for the others.
     static QString partnerLabel(int typeId);
 
-    FormGridController *gridController() const { return gridCtrl_; }
-    FormGrid *grid() const { return grid_; }
+    FormGridController *gridController() const { return controller(); }
     DateScopeCombo *dateCombo() const { return dates_; }
     CheckBoxList *dimensions() const { return dims_; }
     QWidget *filterButton() const { return filterButton_; }
@@ -37,7 +35,6 @@ public:
     void onPeriod(const QDateTime &start, const QDateTime &end);
     QCoro::Task<> openFilter();
     void openRow(const MosraRowPtr &row);
-    void reload();
 
     static constexpr const char *kLayoutKey = "bill_total_form";
 
@@ -47,13 +44,10 @@ private:
     FormGridColumns buildColumns() const;
 
     int typeId_;
-    FormGridColumns tabCols_;
-    FormGridController *gridCtrl_;
     QDateTime begin_;
     QDateTime end_;
     ReportGrouping grouping_{.grpDate = true};
     BillTotalDrawerData filter_;
-    FormGrid *grid_ = nullptr;
     DateScopeCombo *dates_ = nullptr;
     CheckBoxList *dims_ = nullptr;
     QWidget *filterButton_ = nullptr;

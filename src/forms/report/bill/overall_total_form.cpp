@@ -5,7 +5,6 @@
 #include "util/date_utils.h"
 #include "util/firm.h"
 #include "util/theme.h"
-#include "widgets/button/preset_buttons.h"
 #include "widgets/button/switch_button.h"
 #include "widgets/editor/date_scope_selector.h"
 #include "widgets/grid/form_grid/form_grid.h"
@@ -44,27 +43,20 @@ const char *const kOverallTargetFields[6][8] = {
 
 using namespace overall_total_form;
 
-OverallTotalForm::OverallTotalForm(QWidget *parent) : QWidget(parent), gridCtrl_(new FormGridController(this)) {
+OverallTotalForm::OverallTotalForm(QWidget *parent)
+    : ReportFrame(QStringLiteral("经营综合统计"),
+                  QStringLiteral("对整个经营数据进行综合统计，可右上角筛选时段及某个货品、客户等，可在下部勾选多个维度分组汇总"),
+                  parent) {
     args_.startTime = report_form::defaultBegin();
     args_.endTime = report_form::defaultEnd();
     args_.grouping.grpDate = true;
     args_.showSale = true;
-    setAutoFillBackground(true);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(10, 10, 10, 10);
-    root->setSpacing(0);
+    column()->setContentsMargins(10, 10, 10, 10);
+    column()->setSpacing(0);
+    head()->setContentsMargins(5, 5, 5, 10);
+    head()->setSpacing(0);
     QPointer<OverallTotalForm> self(this);
 
-    head_ = new QHBoxLayout;
-    head_->setContentsMargins(5, 5, 5, 10);
-    head_->setSpacing(0);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(textView(QStringLiteral("经营综合统计"), TST::headline()));
-    titles->addWidget(textView(
-        QStringLiteral("对整个经营数据进行综合统计，可右上角筛选时段及某个货品、客户等，可在下部勾选多个维度分组汇总"),
-        TST::note()));
-    head_->addLayout(titles, 1);
     dates_ = new DateScopeCombo({.begin = args_.startTime,
                                  .end = args_.endTime,
                                  .onChanged =
@@ -72,16 +64,14 @@ OverallTotalForm::OverallTotalForm(QWidget *parent) : QWidget(parent), gridCtrl_
                                          if (self)
                                              self->onPeriod(s, e);
                                      }});
-    head_->addWidget(dates_);
+    addToHead(dates_);
     filterButton_ = report_form::filterButton([self] {
         if (self)
             self->openFilter();
     });
-    head_->addWidget(filterButton_);
-    head_->addSpacing(15);
+    addToHead(filterButton_);
+    head()->addSpacing(15);
     buildColumns();
-    renewPrintButton();
-    root->addLayout(head_);
 
     auto *dimRow = new QHBoxLayout;
     dimRow->setContentsMargins(5, 0, 0, 0);
@@ -113,7 +103,7 @@ OverallTotalForm::OverallTotalForm(QWidget *parent) : QWidget(parent), gridCtrl_
         dimRow->addWidget(box);
     }
     dimRow->addStretch(1);
-    root->addLayout(dimRow);
+    column()->addLayout(dimRow);
 
     auto *targetRow = new QHBoxLayout;
     targetRow->setContentsMargins(5, 0, 25, 0);
@@ -131,44 +121,24 @@ OverallTotalForm::OverallTotalForm(QWidget *parent) : QWidget(parent), gridCtrl_
                                  .multiple = true});
     targetRow->addWidget(targets_);
     targetRow->addStretch(1);
-    root->addLayout(targetRow);
-    root->addSpacing(10);
+    column()->addLayout(targetRow);
+    column()->addSpacing(10);
 
-    grid_ = new FormGrid({.columns = tabCols_,
-                          .columnGroups = grpCols_,
-                          .mode = MosraGridMode::select,
-                          .controller = gridCtrl_,
-                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                              if (!self)
-                                  co_return QList<FormRecord>();
-                              co_return co_await self->loadPage(page, pageSize);
-                          },
-                          .pageSize = 50,
-                          .actions = {ActionColumn::number},
-                          .showSum = true,
-                          .saveConfigKey = QString::fromLatin1(kLayoutKey),
-                          .onRowDoubleTap =
-                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &column) {
-                                  if (self)
-                                      self->openCell(row, column);
-                              }},
-                         this);
-    root->addWidget(grid_, 1);
-}
-
-void OverallTotalForm::renewPrintButton() {
-    auto *next = new PrintReportButton(
-        {.controller = gridCtrl_,
-         .title = QStringLiteral("经营综合统计"),
-         .subtitles = {timeToStr(args_.startTime) + QStringLiteral("~") + timeToStr(args_.endTime)}});
-    next->setObjectName(QStringLiteral("print"));
-    if (print_) {
-        delete head_->replaceWidget(print_, next); // the old item is ours to free
-        print_->deleteLater();
-    } else {
-        head_->addWidget(next);
-    }
-    print_ = next;
+    build({.columns = tabCols_,
+           .columnGroups = grpCols_,
+           .query = pagesOf(this, &OverallTotalForm::loadPage),
+           .layoutKey = QString::fromLatin1(kLayoutKey),
+           .pageSize = 50,
+           .wholeFields = {QStringLiteral("goods_code")},
+           .onOpenCell =
+               [self](const MosraRowPtr &row, const MosraColumnPtr &column) {
+                   if (self)
+                       self->openCell(row, column);
+               },
+           .subtitles = [self] {
+               return self ? QStringList{timeToStr(self->args_.startTime) + QStringLiteral("~") + timeToStr(self->args_.endTime)}
+                           : QStringList();
+           }});
 }
 
 void OverallTotalForm::buildColumns() {
@@ -219,12 +189,15 @@ QCoro::Task<QList<FormRecord>> OverallTotalForm::loadPage(int page, int pageSize
     OverallTotalArgs args = args_;
     args.page = page;
     args.pageSize = pageSize;
-    const QList<ReportOverallTotalData> rows = co_await ReportModel::overallTotal(std::move(args));
+    auto loading = ReportModel::overallTotalPage(std::move(args));
+    const ReportPage<ReportOverallTotalData> reply = co_await loading;
     QList<FormRecord> records;
     if (!self)
         co_return records;
-    records.reserve(rows.size());
-    for (const ReportOverallTotalData &row : rows) {
+    if (page == 1 && reply.count)
+        self->setWhole(reply.sums, *reply.count);
+    records.reserve(reply.rows.size());
+    for (const ReportOverallTotalData &row : reply.rows) {
         FormRecord r = row.toJson();
         // Each average of its own group, written into the row so print, export and sort carry it.
         r["pur_price"] = report_form::averageOf(r, "pur_total", "pur_qty");
@@ -236,14 +209,11 @@ QCoro::Task<QList<FormRecord>> OverallTotalForm::loadPage(int page, int pageSize
     co_return records;
 }
 
-void OverallTotalForm::reload() { gridCtrl_->buildGridData(true); }
-
 void OverallTotalForm::onPeriod(const QDateTime &start, const QDateTime &end) {
     if (start.isValid())
         args_.startTime = start;
     if (end.isValid())
         args_.endTime = end;
-    renewPrintButton();
     reload();
 }
 
@@ -256,7 +226,7 @@ void OverallTotalForm::onDimensions(const QList<int> &ticked) {
     g.grpOwner = ticked.contains(4);
     args_.grpClass = ticked.contains(5);
     g.grpGoods = ticked.contains(6);
-    const auto show = [this](const char *field, bool on) { gridCtrl_->showOrHideColumn(QLatin1String(field), on); };
+    const auto show = [this](const char *field, bool on) { controller()->showOrHideColumn(QLatin1String(field), on); };
     show("date", g.grpDate);
     show("shop_name", g.grpShop);
     show("tp_name", g.grpTp);
@@ -281,8 +251,8 @@ void OverallTotalForm::onAttrType(int typeId) {
             if (c->field == QLatin1String("attr_name"))
                 c->title = name;
     }
-    gridCtrl_->showOrHideColumn(QStringLiteral("attr_name"), args_.grpAttrTypeId.has_value());
-    if (MosraGridStateManager *sm = gridCtrl_->stateManager())
+    controller()->showOrHideColumn(QStringLiteral("attr_name"), args_.grpAttrTypeId.has_value());
+    if (MosraGridStateManager *sm = controller()->stateManager())
         sm->notifyListeners();
     reload();
 }
@@ -294,7 +264,7 @@ void OverallTotalForm::onTargets(const QList<int> &ticked) {
         *switches[i] = ticked.contains(i);
         for (const char *f : kOverallTargetFields[i])
             if (f)
-                gridCtrl_->showOrHideColumn(QLatin1String(f), *switches[i]);
+                controller()->showOrHideColumn(QLatin1String(f), *switches[i]);
     }
     reload();
 }

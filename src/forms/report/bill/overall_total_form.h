@@ -1,28 +1,24 @@
 #pragma once
 
+#include "forms/report/report_frame.h"
 #include "model/report_model.h"
-#include "widgets/grid/form_grid/form_grid_controller.h"
 
 #include <QDateTime>
-#include <QWidget>
 #include <qcoro/qcorotask.h>
 
 class CheckBoxList;
 class DateScopeCombo;
 class ExCheckBox;
-class FormGrid;
-class PrintReportButton;
 
 // "经营综合统计": purchases, sales, returns, stock checks, transfers, assembly
 // and money of a period side by side, grouped by the ticked dimensions and at
 // most one attribute type; a double click opens the bills behind a figure.
-class OverallTotalForm : public QWidget {
+class OverallTotalForm : public ReportFrame {
     Q_OBJECT
 public:
     explicit OverallTotalForm(QWidget *parent = nullptr);
 
-    FormGridController *gridController() const { return gridCtrl_; }
-    FormGrid *grid() const { return grid_; }
+    FormGridController *gridController() const { return controller(); }
     DateScopeCombo *dateCombo() const { return dates_; }
     CheckBoxList *dimensions() const { return dims_; }
     CheckBoxList *targets() const { return targets_; }
@@ -35,7 +31,6 @@ public:
 
     QCoro::Task<> openFilter();
     void openCell(const MosraRowPtr &row, const MosraColumnPtr &column);
-    void reload();
 
     static constexpr const char *kLayoutKey = "overall_total_form";
 
@@ -46,18 +41,13 @@ private:
     void onTargets(const QList<int> &ticked);
     void onAttrType(int typeId);
     void buildColumns();
-    void renewPrintButton();
 
     FormGridColumns tabCols_;
     QList<MosraColumnGroupPtr> grpCols_;
-    FormGridController *gridCtrl_;
     OverallTotalArgs args_; // period, switches and filter, as the loader sends them
-    FormGrid *grid_ = nullptr;
     DateScopeCombo *dates_ = nullptr;
     CheckBoxList *dims_ = nullptr;
     CheckBoxList *targets_ = nullptr;
     QList<ExCheckBox *> attrBoxes_;
     QWidget *filterButton_ = nullptr;
-    class QHBoxLayout *head_ = nullptr;
-    PrintReportButton *print_ = nullptr;
 };

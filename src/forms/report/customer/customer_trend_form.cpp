@@ -1,6 +1,5 @@
 #include "forms/report/customer/customer_trend_form.h"
 
-#include "forms/base/base_list_head.h"
 #include "forms/report/report_charts.h"
 #include "model/cust_total_model.h"
 #include "util/pub_function.h"
@@ -51,10 +50,10 @@ QFont axisFont() {
 } // namespace customer_trend_form
 
 
-CustomerTrendForm::CustomerTrendForm(QWidget *parent) : QWidget(parent), gridCtrl_(new FormGridController(this)) {
+CustomerTrendForm::CustomerTrendForm(QWidget *parent)
+    : ReportFrame(QStringLiteral("客户趋势分析"), QStringLiteral("用于统计一段时间内的客户新增及流失状况"), parent) {
     setObjectName(QStringLiteral("CustomerTrendForm"));
-    auto *root = baseListColumn(this);
-    QHBoxLayout *head = baseListHead(QStringLiteral("客户趋势分析"), QStringLiteral("用于统计一段时间内的客户新增及流失状况"));
+    QHBoxLayout *head = this->head();
     head->addSpacing(30);
     head->addWidget(textView(QStringLiteral("统计维度："), TST::body()));
     QPointer<CustomerTrendForm> self(this);
@@ -63,7 +62,6 @@ CustomerTrendForm::CustomerTrendForm(QWidget *parent) : QWidget(parent), gridCtr
                                     self->choose(i);
                             }});
     head->addWidget(tabs_, 0, Qt::AlignRight | Qt::AlignVCenter);
-    root->addLayout(head);
 
     auto *charts = new QHBoxLayout;
     charts->setContentsMargins(20, 0, 10, 0);
@@ -90,35 +88,29 @@ CustomerTrendForm::CustomerTrendForm(QWidget *parent) : QWidget(parent), gridCtr
     ring_ = new ReportCharts::RingChart(200, 45, 10);
     ring_->setObjectName(QStringLiteral("levelRing"));
     charts->addWidget(ring_);
-    root->addLayout(charts);
+    column()->addLayout(charts);
 
     FormGridColumns cols = std::make_shared<QList<MosraColumnPtr>>();
     cols->append(MosraColumn::make({.title = QStringLiteral("日期"), .field = QStringLiteral("date"), .width = 100}));
     const char *titles[] = {"新增客户", "新增有交易客户", "有交易客户", "沉寂客户"};
     const QList<customer_trend_form::Series> series = customer_trend_form::seriesList();
-    for (int i = 0; i < series.size(); ++i)
-        cols->append(MosraColumn::make({.title = QString::fromUtf8(titles[i]),
-                                        .field = QLatin1String(series[i].field),
-                                        .type = MosraColumnType::decimal({.decimalPoint = 0, .emptyZero = true}),
-                                        .width = 100,
-                                        .textAlign = MosraColumnTextAlign::right}));
-    grid_ = new FormGrid({.columns = cols,
-                          .mode = MosraGridMode::select,
-                          .controller = gridCtrl_,
-                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                              if (!self)
-                                  return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
-                              return self->loadPage(page, pageSize);
-                          },
-                          .pageSize = 40,
-                          .actions = {ActionColumn::number},
-                          .showSum = false,
-                          .saveConfigKey = QString::fromLatin1(kLayoutKey)},
-                         this);
+    for (int i = 0; i < series.size(); ++i) {
+        auto c = MosraColumn::make({.title = QString::fromUtf8(titles[i]),
+                                    .field = QLatin1String(series[i].field),
+                                    .type = MosraColumnType::decimal({.decimalPoint = 0, .emptyZero = true}),
+                                    .width = 100,
+                                    .textAlign = MosraColumnTextAlign::right});
+        // New customers add up over the periods; those trading or dormant in each are counted again.
+        c->showTotal = i < 2;
+        cols->append(std::move(c));
+    }
     auto *gridBox = new QVBoxLayout;
     gridBox->setContentsMargins(10, 10, 10, 10);
-    gridBox->addWidget(grid_);
-    root->addLayout(gridBox, 1);
+    column()->addLayout(gridBox, 1);
+    build({.columns = cols,
+           .query = pagesOf(this, &CustomerTrendForm::loadPage),
+           .layoutKey = QString::fromLatin1(kLayoutKey),
+           .place = gridBox});
     rebuildCharts();
     auto levels = loadLevels();
     Q_UNUSED(levels);
@@ -155,8 +147,7 @@ QString CustomerTrendForm::tipText(const CustomerTrendData &p) {
 
 void CustomerTrendForm::choose(int tab) {
     dateType_ = tab == 0 ? QStringLiteral("month") : QStringLiteral("quarter");
-    auto reloading = gridCtrl_->buildGridData(true);
-    Q_UNUSED(reloading);
+    reload();
 }
 
 QCoro::Task<> CustomerTrendForm::loadLevels() {
@@ -172,7 +163,7 @@ QCoro::Task<> CustomerTrendForm::loadLevels() {
 
 QCoro::Task<QList<FormRecord>> CustomerTrendForm::loadPage(int page, int pageSize) {
     Q_UNUSED(pageSize);
-    // The trend comes whole: a grid that asks for more gets nothing twice.
+    // The trend comes whole: a second page would repeat it.
     if (page > 1)
         co_return {};
     QPointer<CustomerTrendForm> self(this);

@@ -2,15 +2,12 @@
 
 #include "entity/base/customer_level_count_entity.h"
 #include "entity/report/customer_trend_entity.h"
-#include "widgets/grid/form_grid/form_grid_controller.h"
+#include "forms/report/report_frame.h"
 
-#include <QPointer>
-#include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class DecoratedBox;
-class FormGrid;
 class QChartView;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -21,7 +18,7 @@ class RingChart;
 
 // "客户趋势分析": new, trading and dormant customers per month or quarter as
 // bars and a grid, beside the number of customers and their price levels as a ring.
-class CustomerTrendForm : public QWidget {
+class CustomerTrendForm : public ReportFrame {
     Q_OBJECT
 public:
     explicit CustomerTrendForm(QWidget *parent = nullptr);
@@ -32,8 +29,7 @@ public:
     const QList<CustomerTrendData> &trend() const { return trend_; }
     const QList<CustomerLevelCountData> &levels() const { return levels_; }
     std::optional<int> biggestLevel() const { return biggest_; }
-    FormGridController *gridController() const { return gridCtrl_; }
-    FormGrid *grid() const { return grid_; }
+    FormGridController *gridController() const { return controller(); }
     TextTabBar *tabBar() const { return tabs_; }
     QChartView *barChart() const { return bars_; }
     ReportCharts::RingChart *ringChart() const { return ring_; }
@@ -62,8 +58,6 @@ private:
     QList<CustomerLevelCountData> levels_;
     std::optional<int> biggest_;
     quint64 generation_ = 0;
-    FormGridController *gridCtrl_;
-    FormGrid *grid_ = nullptr;
     TextTabBar *tabs_ = nullptr;
     QWidget *chartHolder_ = nullptr;
     QVBoxLayout *chartColumn_ = nullptr;

@@ -1,6 +1,5 @@
 #include "forms/report/finance/sale_trend_form.h"
 
-#include "forms/base/base_list_head.h"
 #include "forms/report/report_charts.h"
 #include "model/finance_model.h"
 #include "pages/report/sale_trend/sale_trend_detail_page.h"
@@ -126,10 +125,10 @@ private:
 } // namespace sale_trend_form
 
 
-SaleTrendForm::SaleTrendForm(QWidget *parent) : QWidget(parent), gridCtrl_(new FormGridController(this)) {
+SaleTrendForm::SaleTrendForm(QWidget *parent)
+    : ReportFrame(QStringLiteral("销售回款趋势"), QStringLiteral("用于统计一段时间内的销售趋势和回款趋势"), parent) {
     setObjectName(QStringLiteral("SaleTrendForm"));
-    auto *root = baseListColumn(this);
-    QHBoxLayout *head = baseListHead(QStringLiteral("销售回款趋势"), QStringLiteral("用于统计一段时间内的销售趋势和回款趋势"));
+    QHBoxLayout *head = this->head();
     periodText_ = new SuperRichText({}, QString(), {.style = TST::body(), .textAlign = Qt::AlignHCenter, .softWrap = false});
     periodText_->setObjectName(QStringLiteral("periodText"));
     head->addWidget(periodText_);
@@ -151,45 +150,38 @@ SaleTrendForm::SaleTrendForm(QWidget *parent) : QWidget(parent), gridCtrl_(new F
                                     self->choose(i);
                             }});
     head->addWidget(tabs_);
-    root->addLayout(head);
 
     chartPanel_ = new QWidget;
     chartPanel_->setObjectName(QStringLiteral("chartPanel"));
     chartPanel_->setFixedHeight(200);
     auto *panel = new QVBoxLayout(chartPanel_);
     panel->setContentsMargins(20, 20, 20, 0);
-    root->addWidget(chartPanel_);
+    column()->addWidget(chartPanel_);
 
     FormGridColumns cols = std::make_shared<QList<MosraColumnPtr>>();
     cols->append(MosraColumn::make({.title = QStringLiteral("业务日期"), .field = QStringLiteral("date"), .width = 100}));
-    for (const auto &[field, title] : {std::pair{"sale_total", "销售金额"}, std::pair{"cash_money", "回款金额"}})
-        cols->append(MosraColumn::make({.title = QString::fromUtf8(title),
-                                        .field = QLatin1String(field),
-                                        .type = MosraColumnType::decimal({.decimalPoint = sale_trend_form::priceDecimals(), .emptyZero = true}),
-                                        .width = 80,
-                                        .textAlign = MosraColumnTextAlign::right}));
-    grid_ = new FormGrid({.columns = cols,
-                          .mode = MosraGridMode::select,
-                          .controller = gridCtrl_,
-                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                              if (!self)
-                                  return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
-                              return self->loadPage(page, pageSize);
-                          },
-                          .pageSize = 20,
-                          .actions = {ActionColumn::number},
-                          .showSum = false,
-                          .saveConfigKey = QString::fromLatin1(kLayoutKey),
-                          .onRowDoubleTap =
-                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &column) {
-                                  if (self)
-                                      self->openRow(row, column);
-                              }},
-                         this);
+    for (const auto &[field, title] : {std::pair{"sale_total", "销售金额"}, std::pair{"cash_money", "回款金额"}}) {
+        auto c = MosraColumn::make({.title = QString::fromUtf8(title),
+                                    .field = QLatin1String(field),
+                                    .type = MosraColumnType::decimal({.decimalPoint = sale_trend_form::priceDecimals(), .emptyZero = true}),
+                                    .width = 80,
+                                    .textAlign = MosraColumnTextAlign::right});
+        c->showTotal = true;
+        cols->append(std::move(c));
+    }
     auto *gridBox = new QVBoxLayout;
     gridBox->setContentsMargins(10, 10, 10, 10);
-    gridBox->addWidget(grid_);
-    root->addLayout(gridBox, 1);
+    column()->addLayout(gridBox, 1);
+    build({.columns = cols,
+           .query = pagesOf(this, &SaleTrendForm::loadPage),
+           .layoutKey = QString::fromLatin1(kLayoutKey),
+           .pageSize = 20,
+           .onOpenCell =
+               [self](const MosraRowPtr &row, const MosraColumnPtr &column) {
+                   if (self)
+                       self->openRow(row, column);
+               },
+           .place = gridBox});
     rebuildHead();
 }
 
@@ -218,8 +210,7 @@ void SaleTrendForm::choose(int tab) {
     rows_.clear();
     rebuildHead();
     rebuildChart();
-    auto reloading = gridCtrl_->buildGridData(true);
-    Q_UNUSED(reloading);
+    reload();
 }
 
 QCoro::Task<QList<FormRecord>> SaleTrendForm::loadPage(int page, int pageSize) {
@@ -229,11 +220,14 @@ QCoro::Task<QList<FormRecord>> SaleTrendForm::loadPage(int page, int pageSize) {
         rows_.clear();
     }
     const quint64 gen = kindGeneration_;
-    auto loading = FinanceModel::getSaleTrend(kind_, page, pageSize);
-    const QList<SaleTrendData> rows = co_await loading;
+    auto loading = FinanceModel::getSaleTrendPage(kind_, page, pageSize);
+    const ReportPage<SaleTrendData> reply = co_await loading;
     // A reply of an earlier period kind adds nothing to the new one's totals.
     if (!self || gen != self->kindGeneration_)
         co_return {};
+    if (page == 1 && reply.count)
+        self->setWhole(reply.sums, *reply.count);
+    const QList<SaleTrendData> &rows = reply.rows;
     self->refreshTrendLine(rows);
     QList<FormRecord> records;
     for (const SaleTrendData &r : rows)

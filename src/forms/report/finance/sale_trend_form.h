@@ -1,13 +1,10 @@
 #pragma once
 
 #include "entity/home/sale_trend_entity.h"
-#include "widgets/grid/form_grid/form_grid_controller.h"
+#include "forms/report/report_frame.h"
 
-#include <QPointer>
-#include <QWidget>
 #include <qcoro/qcorotask.h>
 
-class FormGrid;
 class QChartView;
 class QHBoxLayout;
 class SuperRichText;
@@ -15,7 +12,7 @@ class TextTabBar;
 
 // "销售回款趋势": sales and collections per day or month as two running totals,
 // two curves and a grid; a double click opens the bills of the row's period.
-class SaleTrendForm : public QWidget {
+class SaleTrendForm : public ReportFrame {
     Q_OBJECT
 public:
     explicit SaleTrendForm(QWidget *parent = nullptr);
@@ -26,8 +23,7 @@ public:
     double salesTotal() const { return salesTotal_; }
     double collectionsTotal() const { return cashTotal_; }
     const QList<SaleTrendData> &loadedRows() const { return rows_; }
-    FormGridController *gridController() const { return gridCtrl_; }
-    FormGrid *grid() const { return grid_; }
+    FormGridController *gridController() const { return controller(); }
     TextTabBar *tabBar() const { return tabs_; }
     QChartView *lineChart() const { return chart_; }
     SuperRichText *salesText() const { return salesText_; }
@@ -56,8 +52,6 @@ private:
     quint64 kindGeneration_ = 0;
     double salesTotal_ = 0, cashTotal_ = 0;
     QList<SaleTrendData> rows_;
-    FormGridController *gridCtrl_;
-    FormGrid *grid_ = nullptr;
     TextTabBar *tabs_ = nullptr;
     SuperRichText *periodText_ = nullptr, *salesText_ = nullptr, *cashText_ = nullptr;
     QWidget *chartPanel_ = nullptr;
