@@ -53,6 +53,16 @@ SandboxReply SandboxReply::ok(const nlohmann::ordered_json &data) {
     return json(env);
 }
 
+SandboxReply SandboxReply::page(const nlohmann::ordered_json &rows, const nlohmann::ordered_json &sum, qint64 count) {
+    nlohmann::ordered_json env;
+    env["retCode"] = 0;
+    env["msg"] = "";
+    env["data"] = rows;
+    env["sum"] = sum;
+    env["count"] = count;
+    return json(env);
+}
+
 SandboxReply SandboxReply::refusal(const QString &msg, int code) {
     nlohmann::ordered_json env;
     env["retCode"] = code;

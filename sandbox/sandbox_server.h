@@ -42,6 +42,9 @@ struct SandboxReply {
     static SandboxReply json(const nlohmann::ordered_json &value, int status = 200);
     // {"retCode": 0, "msg": "", "data": data}
     static SandboxReply ok(const nlohmann::ordered_json &data = nullptr);
+    // ok(rows) with the whole result's "sum" (by figure key) and row "count"
+    // beside them, so that a list showing a page can total what it does not show.
+    static SandboxReply page(const nlohmann::ordered_json &rows, const nlohmann::ordered_json &sum, qint64 count);
     // {"retCode": code, "msg": msg}
     static SandboxReply refusal(const QString &msg, int code = -1);
     SandboxReply withStatus(int httpStatus) const;

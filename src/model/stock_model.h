@@ -17,18 +17,13 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include "model/report_page.h"
+
 #include <qcoro/qcorotask.h>
 
 // The server client of the stock reports: static calls only, nothing kept
 // between them. A failed call shows the client's toast and gives an empty
 // result (none for the stock of one goods).
-// One page of a report list and what its reply tells of the whole result.
-template <class Row>
-struct ReportPage {
-    QList<Row> rows;
-    QHash<QString, double> sums; // by row key
-    std::optional<qint64> count;
-};
 
 class StockModel {
 public:
@@ -63,6 +58,7 @@ public:
                                                                           std::optional<int> whseId = std::nullopt);
     // The bills of one serial number; no request for an empty number.
     static QCoro::Task<QList<SnTrackData>> snTrackList(int page, int pageSize, QString snCode);
+    static QCoro::Task<ReportPage<SnTrackData>> snTrackListPage(int page, int pageSize, QString snCode);
     // Sets the goods' cost price in one warehouse (the service writes a cost
     // adjustment bill); toasts on success; ends when the request has.
     static QCoro::Task<> adjustCostPrice(int goodsId, int whseId, double costPrice);
@@ -75,9 +71,15 @@ public:
     static QCoro::Task<QList<GoodsJxcListData>> getGoodsJxcList(QDateTime start, QDateTime end,
                                                                 std::optional<int> goodsId, int page, int pageSize,
                                                                 std::optional<QString> searchStr = std::nullopt);
+    static QCoro::Task<ReportPage<GoodsJxcListData>> getGoodsJxcListPage(QDateTime start, QDateTime end,
+                                                                         std::optional<int> goodsId, int page,
+                                                                         int pageSize,
+                                                                         std::optional<QString> searchStr = std::nullopt);
     // One goods' bill lines behind its purchase–sale–stock figures.
     static QCoro::Task<QList<GoodsJxcInfoData>> getGoodsJxcHistory(QDateTime start, QDateTime end, int goodsId,
                                                                    int page, int pageSize);
+    static QCoro::Task<ReportPage<GoodsJxcInfoData>> getGoodsJxcHistoryPage(QDateTime start, QDateTime end,
+                                                                            int goodsId, int page, int pageSize);
     // The standard text of a date-time in these queries: 2024-05-01 23:59:59.000.
     static QString queryTime(const QDateTime &time);
 
