@@ -1,24 +1,19 @@
 // The report frame through the stock list: it follows bills and F5, its total
 // row and count are the whole result's, its figures are painted whole, and
 // its export is the grid.
-#include "stock_report/stock_fixture.h"
+#include "stock_report/frame_checks.h"
 
 #include "forms/bill/bill_list_form.h"
 #include "forms/report/finance/finance_form.h"
 #include "forms/report/stock/stock_query_form.h"
-#include "model/excel/xlsx_reader.h"
 #include "sandbox_bills.h"
 #include "support/test_registry.h"
-#include "support/text_recorder.h"
-#include "support/ui_recorder.h"
 #include "util/state_notify.h"
 #include "widgets/button/switch_button.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
-#include "widgets/overlay/overlay_entry_sheet.h"
 
 #include <QApplication>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <cmath>
 
 using namespace stocktest;
@@ -37,13 +32,6 @@ StockQueryForm *openStockList(FirmHost &h) {
     return form;
 }
 
-MosraColumnPtr frameColumn(FormGridController *c, const QString &field) {
-    for (const MosraColumnPtr &col : c->columns())
-        if (col->field == field)
-            return col;
-    return nullptr;
-}
-
 // The shown row of a goods, -1 when not shown.
 int rowOfGoods(FormGridController *c, int goodsId) {
     const auto rows = c->rows();
@@ -52,9 +40,6 @@ int rowOfGoods(FormGridController *c, int goodsId) {
             return i;
     return -1;
 }
-
-// A figure as the grid writes it, read back as a number.
-double figure(QString text) { return text.remove(QLatin1Char(',')).toDouble(); }
 
 // A figure rounded to the places its column shows.
 double shownRound(const MosraColumn &c, double v) {
@@ -71,52 +56,6 @@ std::pair<int, int> goodsInStock(const SandboxWorld &w, FormGridController *c) {
                 return {id, s.key.whseId};
     }
     return {0, 0};
-}
-
-// The texts of a grid's figure columns (and of `fields`) in its first ten
-// rows and its total row that are painted clipped; `checked` counts those read.
-QStringList clippedTexts(FormGrid *grid, const QStringList &fields, int &checked) {
-    GridDriver driver{grid};
-    driver.settle();
-    MosraGrid *view = driver.view();
-    TextRecorder rec(view->size());
-    {
-        QPainter p(&rec);
-        for (const auto part : {MosraStackName::bodyRows, MosraStackName::leftFrozenRows, MosraStackName::footer}) {
-            p.save();
-            p.translate(view->partRect(part).topLeft());
-            view->paintPart(p, part);
-            p.restore();
-        }
-    }
-    const auto paintedWhole = [&](const QString &text) {
-        return std::any_of(rec.runs.begin(), rec.runs.end(),
-                           [&](const TextRecorder::Run &r) { return r.text == text && r.visible == r.extent; });
-    };
-    QStringList clipped;
-    const auto rows = grid->controller()->rows();
-    const int shownRows = std::min<int>(int(rows.size()), 10);
-    for (const MosraColumnPtr &c : grid->controller()->columns()) {
-        const auto k = c->type->kind();
-        const bool figure = k == MosraColumnTypeKind::decimal || k == MosraColumnTypeKind::integer;
-        if (c->hide || c->sys || !(figure || fields.contains(c->field)))
-            continue;
-        for (int i = 0; i < shownRows; ++i) {
-            const QString text = c->formattedValueForDisplay(rows[i]->cell(c->field));
-            if (text.isEmpty())
-                continue;
-            ++checked;
-            if (!paintedWhole(text))
-                clipped << QStringLiteral("%1 row %2: %3").arg(c->field).arg(i).arg(text);
-        }
-        if (c->showTotal) {
-            const QString total = view->footerText(*c);
-            ++checked;
-            if (!paintedWhole(total))
-                clipped << QStringLiteral("%1 total: %2").arg(c->field, total);
-        }
-    }
-    return clipped;
 }
 
 } // namespace frametest
@@ -238,48 +177,11 @@ private Q_SLOTS:
     // in its order, each cell as shown, then the total row; wide enough to read.
     void exportIsTheGrid() {
         FirmHost h;
-        UiRecorder dialogs;
-        QTemporaryDir dir;
-        dialogs.savePath = dir.filePath(QStringLiteral("out.xlsx"));
         StockQueryForm *form = openStockList(h);
         QVERIFY(form);
-        GridDriver grid{form->grid()};
-        drive::click(grid.view(), Qt::RightButton, {}, grid.cellCenter("name", 1));
-        QWidget *entry = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(form->controller()->menuSheet()->card() &&
-                                     (entry = form->controller()->menuSheet()->card()->findChild<QWidget *>(
-                                          QStringLiteral("导出excel"))),
-                                 60000);
-        drive::press(entry);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(*dialogs.savePath), 60000);
-        QCOMPARE(dialogs.suggested.last(), QStringLiteral("库存查询.xlsx"));
-        const auto sheet = XlsxReader::readFirstSheetFile(*dialogs.savePath);
-        QVERIFY(sheet);
-        const QList<MosraColumnPtr> cols = form->controller()->exportColumns();
-        const auto rows = form->controller()->rows();
-        QStringList titles;
-        for (const MosraColumnPtr &c : cols)
-            titles << c->title;
-        QCOMPARE(sheet->value(1), titles);
-        QCOMPARE(sheet->size(), rows.size() + 3);
-        const auto same = [](const MosraColumn &c, const QString &cell, const QString &shown) {
-            const auto k = c.type->kind();
-            if (k == MosraColumnTypeKind::decimal || k == MosraColumnTypeKind::integer)
-                return shown.isEmpty() ? cell.isEmpty() : figure(cell) == figure(shown);
-            return cell == shown;
-        };
-        for (int i = 0; i < rows.size(); ++i)
-            for (int j = 0; j < cols.size(); ++j) {
-                const QString cell = sheet->value(2 + i).value(j);
-                const QString shown = cols[j]->formattedValueForDisplay(rows[i]->cell(cols[j]->field));
-                QVERIFY2(same(*cols[j], cell, shown),
-                         qPrintable(QStringLiteral("row %1 %2: %3 written, %4 shown").arg(i).arg(cols[j]->title, cell, shown)));
-            }
-        const QStringList total = sheet->value(2 + int(rows.size()));
-        QCOMPARE(total.value(0), QStringLiteral("合计"));
-        for (int j = 0; j < cols.size(); ++j)
-            if (cols[j]->showTotal)
-                QCOMPARE(figure(total.value(j)), figure(grid.view()->footerText(*cols[j])));
+        QString name;
+        QCOMPARE(exportMismatches(form->grid(), name), QStringList());
+        QCOMPARE(name, QStringLiteral("库存查询.xlsx"));
     }
 
     // In the large firm at the window's size, every figure (and goods number)

@@ -131,6 +131,7 @@ void ReportFrame::build(ReportFrameArgs args) {
         {.controller = ctrl_, .title = args_.exportName, .subtitlesBuilder = args_.subtitles, .rowsBuilder = args_.printRows}));
     QPointer<ReportFrame> self(this);
     grid_ = new FormGrid({.columns = args_.columns,
+                          .columnGroups = args_.columnGroups,
                           .mode = MosraGridMode::select,
                           .controller = ctrl_,
                           .loadData = [self](int page, int size) -> QCoro::Task<QList<FormRecord>> {

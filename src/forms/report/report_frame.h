@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 struct ReportFrameArgs {
     FormGridColumns columns;
+    // Headings over runs of columns.
+    QList<MosraColumnGroupPtr> columnGroups{};
     // One page of the result. Paged (`pageSize` above 0): pages follow the
     // scroll and the screen tells the whole result's sums and count with
     // `setWhole`; else the frame asks page after page of 1000 until one comes back short.
