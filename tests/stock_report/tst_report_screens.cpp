@@ -338,27 +338,39 @@ private Q_SLOTS:
     }
 
     // In the large firm at the window's size, every figure painted in the
-    // rows shown and the total row is its whole text (goods numbers too).
+    // rows shown and the total row is its whole text, goods numbers too; and
+    // the serial numbers and bill numbers of the serial screen.
     void figuresPaintedWhole_data() {
         QTest::addColumn<Screen>("screen");
-        QTest::newRow("stock of one goods") << Screen::stockInfo;
-        QTest::newRow("purchase-sale-stock summary") << Screen::jxcList;
-        QTest::newRow("purchase-sale-stock detail") << Screen::jxcInfo;
-        QTest::newRow("goods sales detail") << Screen::goodsSales;
+        QTest::addColumn<QStringList>("whole");
+        const QStringList codes{QStringLiteral("goods_code")};
+        QTest::newRow("stock of one goods") << Screen::stockInfo << codes;
+        QTest::newRow("purchase-sale-stock summary") << Screen::jxcList << codes;
+        QTest::newRow("purchase-sale-stock detail") << Screen::jxcInfo << codes;
+        QTest::newRow("goods sales detail") << Screen::goodsSales << codes;
+        // last: its own firm replaces the large one
+        QTest::newRow("serial numbers") << Screen::snTrack << QStringList{QStringLiteral("sn_code"), QStringLiteral("code")};
     }
     void figuresPaintedWhole() {
         QFETCH(Screen, screen);
+        QFETCH(QStringList, whole);
         MosraGrid::drawTextsPlainForTest(true);
-        Opened o = open(largeFirm(), screen);
+        std::unique_ptr<FirmHost> own;
+        if (screen == Screen::snTrack) {
+            large_.reset();
+            own = std::make_unique<FirmHost>(accountOf(screen));
+            own->main.win->resize(1280, 800);
+        }
+        Opened o = open(own ? *own : largeFirm(), screen);
         QVERIFY(o.form);
         int checked = 0;
-        const QStringList clipped = clippedTexts(o.form->grid(), {QStringLiteral("goods_code")}, checked);
+        const QStringList clipped = clippedTexts(o.form->grid(), whole, checked);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.mid(0, 8).join(QStringLiteral("; "))));
         QVERIFY(checked > 2);
         if (auto *info = qobject_cast<StockQueryInfoForm *>(o.form.data())) {
             QTRY_VERIFY_WITH_TIMEOUT(!info->billController()->isLoading() && !info->billController()->rows().isEmpty(),
                                      60000);
-            QCOMPARE(clippedTexts(info->billGrid(), {}, checked), QStringList());
+            QCOMPARE(clippedTexts(info->billGrid(), {QStringLiteral("bill_code")}, checked), QStringList());
         }
     }
 };

@@ -71,7 +71,8 @@ SnTrackForm::SnTrackForm(QWidget *parent)
     build({.columns = sn_track_form::snColumns(),
            .query = pagesOf(this, &SnTrackForm::loadPage),
            .layoutKey = QStringLiteral("sn_track_form"),
-           .pageSize = kPageSize});
+           .pageSize = kPageSize,
+           .wholeFields = {QStringLiteral("sn_code"), QStringLiteral("code")}});
 }
 
 void SnTrackForm::search() {

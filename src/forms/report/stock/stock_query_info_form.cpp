@@ -10,6 +10,7 @@
 #include "util/stock_theme.h"
 #include "util/theme.h"
 #include "util/toast.h"
+#include "widgets/button/preset_buttons.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/input_dialog.h"
 #include "widgets/ex_icon.h"
@@ -322,7 +323,7 @@ StockQueryInfoForm::StockQueryInfoForm(int goodsId, int whseId, QWidget *parent)
                               .onRefreshed =
                                   [self] {
                                       if (self)
-                                          ReportFrame::fitFigures(self->billGrid_);
+                                          ReportFrame::fitFigures(self->billGrid_, {QStringLiteral("bill_code")});
                                   }},
                              this);
 
@@ -356,7 +357,11 @@ StockQueryInfoForm::StockQueryInfoForm(int goodsId, int whseId, QWidget *parent)
                co_return rows;
            },
            .layoutKey = QStringLiteral("stock_query_info_form_stock"),
+           .wholeFields = {QStringLiteral("batch_code"), QStringLiteral("sn")},
            .place = stockBox});
+    // beside the goods' figures, not in the middle of the whole head
+    if (auto *print = findChild<PrintReportButton *>())
+        head()->setAlignment(print, Qt::AlignTop);
     layoutPanels();
     redraw();
 
