@@ -90,6 +90,15 @@ protected:
             return (self.data()->*load)(page, pageSize);
         };
     }
+    // The `onOpenRow` of `build` from the screen's handler; nothing once the screen is gone.
+    template <class Screen>
+    static std::function<void(const MosraRowPtr &)> rowsOpenedBy(Screen *screen, void (Screen::*open)(const MosraRowPtr &)) {
+        QPointer<Screen> self(screen);
+        return [self, open](const MosraRowPtr &row) {
+            if (self)
+                (self.data()->*open)(row);
+        };
+    }
     QVBoxLayout *column() const { return root_; }
     // The whole result's sums by field and its row count, read from the reply
     // of the page being loaded (kept when that is the current load's first page).

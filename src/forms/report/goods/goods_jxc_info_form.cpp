@@ -1,13 +1,11 @@
 #include "forms/report/goods/goods_jxc_info_form.h"
 
+#include "forms/report/bill/report_form_parts.h"
 #include "forms/report/stock/stock_columns.h"
 #include "model/stock_model.h"
-#include "util/firm.h"
 #include "util/pub_function.h"
 #include "util/theme.h"
 #include "widgets/goods/goods_widget.h"
-#include "widgets/grid/mosra_grid/model/mosra_cell.h"
-#include "widgets/grid/mosra_grid/model/mosra_row.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -19,20 +17,11 @@
 namespace goods_jxc_info_form {
 namespace {
 
-QString billTypeName(int typeId) {
-    const auto it = Firm::billConfigList.constFind(typeId);
-    return it == Firm::billConfigList.constEnd() ? QString() : it->typeName.value_or(QString());
-}
-
 FormGridColumns historyColumns() {
     namespace sc = stock_columns;
     auto cols = std::make_shared<QList<MosraColumnPtr>>();
     cols->append(sc::text("date", "业务日期", 100));
-    auto type = sc::text("type_id", "类型", 80);
-    type->formatter = [](const MosraCell &c) -> QVariant {
-        return c.value().isNull() ? QString() : billTypeName(c.value().toInt());
-    };
-    cols->append(type);
+    cols->append(sc::billType("类型", 80));
     cols->append(sc::text("tp_name", "往来单位", 240));
     auto qty = sc::figure("qty", "数量", 100, sc::Places::qty);
     qty->showTotal = true;
@@ -70,15 +59,11 @@ GoodsJxcInfoForm::GoodsJxcInfoForm(GoodsJxcListData jxcData, QDateTime startDate
       jxcData_(std::move(jxcData)), startDate_(std::move(startDate)), endDate_(std::move(endDate)) {
     column()->setSpacing(10);
     head()->addWidget(header_ = header(), 1);
-    QPointer<GoodsJxcInfoForm> self(this);
     build({.columns = goods_jxc_info_form::historyColumns(),
            .query = pagesOf(this, &GoodsJxcInfoForm::loadPage),
            .layoutKey = QStringLiteral("goods_jxc_info_form"),
            .pageSize = kPageSize,
-           .onOpenRow = [self](const MosraRowPtr &row) {
-               if (self)
-                   self->openRow(row);
-           }});
+           .onOpenRow = rowsOpenedBy(this, &GoodsJxcInfoForm::openRow)});
 }
 
 void GoodsJxcInfoForm::reload() {
@@ -158,13 +143,4 @@ QCoro::Task<QList<FormRecord>> GoodsJxcInfoForm::loadPage(int page, int pageSize
     co_return records;
 }
 
-void GoodsJxcInfoForm::openRow(const MosraRowPtr &row) {
-    if (!row)
-        return;
-    QList<BillListItem> list;
-    for (const MosraRowPtr &r : controller()->rows())
-        list << BillListItem{stock_columns::intOf(*r, "id"), stock_columns::intOf(*r, "type_id")};
-    GoBillArgs go{.billId = stock_columns::intOf(*row, "id"), .nextBillList = std::move(list)};
-    auto opening = FormRoutes::goBillForm(stock_columns::intOf(*row, "type_id"), std::move(go));
-    Q_UNUSED(opening);
-}
+void GoodsJxcInfoForm::openRow(const MosraRowPtr &row) { report_form::openBillRow(controller(), row); }

@@ -106,10 +106,7 @@ GoodsJxcListForm::GoodsJxcListForm(QWidget *parent)
            .layoutKey = QStringLiteral("goods_jxc_list_form"),
            .pageSize = kPageSize,
            .wholeFields = {QStringLiteral("goods_code")},
-           .onOpenRow = [self](const MosraRowPtr &row) {
-               if (self)
-                   self->openRow(row);
-           }});
+           .onOpenRow = rowsOpenedBy(this, &GoodsJxcListForm::openRow)});
 }
 
 QCoro::Task<QList<FormRecord>> GoodsJxcListForm::loadPage(int page, int pageSize) {

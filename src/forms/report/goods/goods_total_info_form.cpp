@@ -24,15 +24,11 @@ GoodsTotalInfoForm::GoodsTotalInfoForm(GoodsTotalInfoFormArgs args, QWidget *par
     ReportFrame::head()->addLayout(head.layout, 1); // the print button keeps its own width
     rebuildFigures();
 
-    QPointer<GoodsTotalInfoForm> self(this);
     build({.columns = buildColumns(),
            .query = pagesOf(this, &GoodsTotalInfoForm::loadPage),
            .layoutKey = QStringLiteral("goods_total_info_form"),
            .pageSize = 50,
-           .onOpenRow = [self](const MosraRowPtr &row) {
-               if (self)
-                   self->openRow(row);
-           }});
+           .onOpenRow = rowsOpenedBy(this, &GoodsTotalInfoForm::openRow)});
     auto loading = loadInfo();
     Q_UNUSED(loading);
 }

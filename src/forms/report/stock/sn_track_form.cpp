@@ -2,11 +2,9 @@
 
 #include "forms/report/stock/stock_columns.h"
 #include "model/stock_model.h"
-#include "util/firm.h"
 #include "util/theme.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/editor/text_editor.h"
-#include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>
@@ -15,22 +13,13 @@
 namespace sn_track_form {
 namespace {
 
-QString billTypeName(const QVariant &id) {
-    if (id.isNull())
-        return {};
-    const auto it = Firm::billConfigList.constFind(id.toInt());
-    return it == Firm::billConfigList.constEnd() ? QString() : it->typeName.value_or(QString());
-}
-
 FormGridColumns snColumns() {
     namespace sc = stock_columns;
     auto cols = std::make_shared<QList<MosraColumnPtr>>();
     cols->append(sc::text("sn_code", "序列号", 80));
     cols->append(sc::text("goods_name", "货品名称", 120));
     cols->append(sc::text("create_time", "时间", 160));
-    auto type = sc::text("type_id", "单据类型", 120);
-    type->formatter = [](const MosraCell &c) -> QVariant { return billTypeName(c.value()); };
-    cols->append(type);
+    cols->append(sc::billType("单据类型", 120));
     cols->append(sc::text("code", "单据编号", 120));
     cols->append(sc::text("whse_name", "仓库", 80));
     cols->append(sc::text("whse_ex_name", "扩展仓库", 80));

@@ -240,16 +240,9 @@ FormGridColumns stockColumns() {
     return cols;
 }
 
-QString billTypeName(int typeId) {
-    const auto it = Firm::billConfigList.constFind(typeId);
-    return it == Firm::billConfigList.constEnd() ? QString() : it->typeName.value_or(QString());
-}
-
 FormGridColumns billColumns() {
     auto cols = std::make_shared<QList<MosraColumnPtr>>();
-    auto type = sc::text("type_id", "单据", 80);
-    type->formatter = [](const MosraCell &c) -> QVariant { return billTypeName(c.value().toInt()); };
-    cols->append(type);
+    cols->append(sc::billType("单据", 80));
     cols->append(sc::text("bill_code", "编号", 110));
     cols->append(sc::text("bill_date", "业务日期", 90));
     cols->append(sc::figure("qty", "数量", 60, sc::Places::qty, true));
