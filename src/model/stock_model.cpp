@@ -8,14 +8,6 @@
 
 namespace {
 
-// The list of a paged reply; empty when the call failed or carried none.
-template <class Entity, class List = std::remove_cvref_t<decltype(*Entity{}.data)>>
-QCoro::Task<List> fetchList(QString url, QueryParams query) {
-    FetchArgs request{.url = std::move(url), .getParam = std::move(query)};
-    const auto reply = co_await DioUtils::instance().fetch<Entity>(std::move(request));
-    co_return reply.ok() ? reply.payload().value_or(List{}) : List{};
-}
-
 // A page of a reply that also tells the whole result's "sum" (figures by key) and "count".
 template <class Entity, class Row = typename std::remove_cvref_t<decltype(*Entity{}.data)>::value_type>
 QCoro::Task<ReportPage<Row>> fetchPage(QString url, QueryParams query) {
@@ -64,6 +56,12 @@ QCoro::Task<std::optional<StockInfoData>> StockModel::loadStockInfo(int goodsId)
 
 QCoro::Task<QList<StockHistoryData>> StockModel::loadStockHistory(int goodsId, int page, int pageSize, int whseId,
                                                                   QString search) {
+    auto loading = loadStockHistoryPage(goodsId, page, pageSize, whseId, std::move(search));
+    co_return (co_await loading).rows;
+}
+
+QCoro::Task<ReportPage<StockHistoryData>> StockModel::loadStockHistoryPage(int goodsId, int page, int pageSize,
+                                                                           int whseId, QString search) {
     QueryParams query{{QStringLiteral("page"), page},
                       {QStringLiteral("page_size"), pageSize},
                       {QStringLiteral("goods_id"), goodsId}};
@@ -71,7 +69,7 @@ QCoro::Task<QList<StockHistoryData>> StockModel::loadStockHistory(int goodsId, i
         query.set(QStringLiteral("whse_id"), whseId);
     if (!search.isEmpty())
         query.set(QStringLiteral("q"), search);
-    auto loading = fetchList<StockHistoryEntity>(QStringLiteral("report/stock/history"), std::move(query));
+    auto loading = fetchPage<StockHistoryEntity>(QStringLiteral("report/stock/history"), std::move(query));
     co_return co_await loading;
 }
 

@@ -44,6 +44,8 @@ public:
     // (bill code, remark, summary or partner name) only when a search is given.
     static QCoro::Task<QList<StockHistoryData>> loadStockHistory(int goodsId, int page, int pageSize, int whseId,
                                                                  QString search = QString());
+    static QCoro::Task<ReportPage<StockHistoryData>> loadStockHistoryPage(int goodsId, int page, int pageSize,
+                                                                          int whseId, QString search = QString());
     // Goods above ("upper") or below ("lower") their limits; "warn_type" always sent.
     static QCoro::Task<QList<StockWarnListData>> getWarnList(int page, int pageSize, QString warnType,
                                                              std::optional<int> whseId = std::nullopt);

@@ -74,7 +74,7 @@ QList<RecordShape> reportShapes() {
          nullShape({"code", "id", "lower_limit", "name", "photo", "qty", "upper_limit", "whse_id", "whse_name",
                     "unit_name"})},
 
-        {recordKind<StockHistoryEntity>(), "report/stock_history.json", "", kOptionalEnvelope},
+        {recordKind<StockHistoryEntity>(), "report/stock_history.json", "", kPageEnvelope},
         {recordKind<StockHistoryData>(), "report/stock_history.json", "/data/0",
          nullShape({"bill_id", "bill_type_id", "bill_type_name", "comment", "summary", "firm_id", "goods_id", "id",
                     "owner_id", "price", "profit", "qty", "time", "total", "tp_id", "whse_id", "bill_date", "bill_code",

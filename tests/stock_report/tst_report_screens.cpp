@@ -322,6 +322,15 @@ private Q_SLOTS:
             QVERIFY(*w.count > 0);
             QCOMPARE(grid.view()->lastRowText(), QStringLiteral("  共%1条数据").arg(*w.count));
         }
+        // the stock's ledger counts all its lines, of a page of 20 loaded
+        if (auto *info = qobject_cast<StockQueryInfoForm *>(o.form.data())) {
+            const auto lines = sandboxStockLedger(*o.world, o.goods, info->whseId()).size();
+            QVERIFY(lines > 0);
+            FormGridController *ledger = info->billController();
+            QTRY_VERIFY_WITH_TIMEOUT(!ledger->isLoading() && !ledger->rows().isEmpty(), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(info->billGrid()->grid()->lastRowText(), QStringLiteral("  共%1条数据").arg(lines),
+                                      60000);
+        }
     }
 
     // "导出excel" from a row's menu writes the grid as shown, with its total row.

@@ -328,6 +328,7 @@ private Q_SLOTS:
         QTest::newRow("sales of one goods") << "report/goods_sale/history" << QStringList{"qty", "total", "profit"};
         QTest::newRow("purchases of one goods") << "report/goods_pur/history" << QStringList{"qty", "total"};
         QTest::newRow("serial number") << "bill/goods/sn_track" << QStringList{};
+        QTest::newRow("stock ledger of one goods") << "report/stock/history" << QStringList{"qty"};
     }
     void pagesTellTheWholeResult() {
         QFETCH(QString, path);
@@ -351,7 +352,7 @@ private Q_SLOTS:
                             sn = SandboxBills::serialsOf(d).first();
             query = {{"sn_code", sn}};
         } else {
-            query = {{"goods_id", busiestOf(w, path.contains(QStringLiteral("sale")) ? 4 : 1)}};
+            query = {{"goods_id", busiestOf(w, path.contains(QStringLiteral("pur")) ? 1 : 4)}};
         }
         constexpr int kSize = 3;
         QHash<QString, double> summed;

@@ -17,6 +17,7 @@
 #include "widgets/goods/goods_widget.h"
 #include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
+#include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 #include "widgets/layout/wrap_layout.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/mouse_keyboard_control.h"
@@ -404,8 +405,17 @@ QCoro::Task<> StockQueryInfoForm::loadStock() {
 }
 
 QCoro::Task<QList<FormRecord>> StockQueryInfoForm::loadBills(int page, int pageSize) {
-    auto loading = StockModel::loadStockHistory(goodsId_, page, pageSize, whseId_);
-    const QList<StockHistoryData> rows = co_await loading;
+    QPointer<StockQueryInfoForm> self(this);
+    auto loading = StockModel::loadStockHistoryPage(goodsId_, page, pageSize, whseId_);
+    const ReportPage<StockHistoryData> reply = co_await loading;
+    const QList<StockHistoryData> &rows = reply.rows;
+    // the ledger's last row counts all its lines, not those loaded
+    if (self && page == 1) {
+        if (reply.count)
+            self->billGrid_->grid()->setWholeResult(reply.sums, *reply.count);
+        else
+            self->billGrid_->grid()->clearWholeResult();
+    }
     QList<FormRecord> records;
     records.reserve(rows.size());
     const bool masked = !viewCostPrice();
