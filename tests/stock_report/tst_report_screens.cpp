@@ -13,8 +13,10 @@
 #include "sandbox_bills.h"
 #include "sandbox_books.h"
 #include "support/test_registry.h"
+#include "util/pub_function.h"
 #include "util/state_notify.h"
 #include "widgets/editor/text_editor.h"
+#include "widgets/text/super_rich_text.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -142,6 +144,24 @@ struct Opened {
         return {};
     }
 };
+
+// The sales of a goods in a period as the summary signs them (out of stock), from the books.
+double soldOf(const SandboxWorld &w, int goods, const QDate &from, const QDate &to) {
+    double sold = 0;
+    for (const Line &l : w.books().lines())
+        if (l.alive && l.goodsId == goods && (l.typeId == 4 || l.typeId == 5) && l.day() >= from.toJulianDay() &&
+            l.day() <= to.toJulianDay())
+            sold += *stockMove(l);
+    return sold;
+}
+
+// The text of a head figure over its label as shown; empty when not shown.
+QString headFigure(QWidget *form, const QString &label) {
+    for (auto *f : form->findChildren<SuperRichText *>(QStringLiteral("figure")))
+        if (f->isVisible() && f->text().endsWith(QStringLiteral("\n") + label))
+            return f->text().section(QLatin1Char('\n'), 0, 0).remove(QStringLiteral("┋"));
+    return {};
+}
 
 bool settled(ReportFrame *form) {
     return form && !form->controller()->isLoading() && !form->controller()->rows().isEmpty();
@@ -302,6 +322,10 @@ private Q_SLOTS:
             }
             QTRY_VERIFY_WITH_TIMEOUT(custtest::sent(h.sb, "GET", pathOf(screen)).size() > asked, 60000);
             QTRY_VERIFY_WITH_TIMEOUT(settled(o.form) && shows(), 60000);
+            // the detail's head follows too
+            if (screen == Screen::jxcInfo)
+                QTRY_COMPARE_WITH_TIMEOUT(headFigure(o.form, QStringLiteral("本期销售")),
+                                          roundToQty(soldOf(*o.world, o.goods, o.from, o.to)), 60000);
         }
     }
 

@@ -85,6 +85,7 @@ QCoro::Task<> GoodsJxcInfoForm::refreshFigures() {
     jxcData_ = reply.rows.first();
     QWidget *fresh = header();
     delete head()->replaceWidget(header_, fresh);
+    header_->hide();
     header_->deleteLater();
     header_ = fresh;
 }
