@@ -9,12 +9,14 @@
 #include <QDate>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <unordered_map>
 
 // The purchase–sale–stock summary and its detail, from the posted lines of the books:
 //   GET report/goods_jxc/list     start_time, end_time ("yyyy-MM-dd HH:mm:ss.zzz"), grp_type, page,
 //                                 page_size, goods_id (optional), q (optional: code, name or barcode)
 //   GET report/goods_jxc/history  start_time, end_time, id (the goods), grp_index, page, page_size
+// Both give the whole result's "sum" of the figures and its row "count" beside the page.
 // The list has one row per goods that posted lines moved in the period (by business
 // date), in base units, every figure at cost and signed by its effect on stock, so
 // that each row's opening plus its movements is its closing stock, quantity and
@@ -169,8 +171,14 @@ SandboxReply goodsJxcList(const SandboxRequest &r, const SandboxWorld &world) {
         ids.push_back(entry.first);
     std::sort(ids.begin(), ids.end());
 
+    // Every row is made for the whole result's sums; the page keeps its own.
+    static constexpr const char *kFigures[] = {"up_qty",   "up_total",   "pur_qty",  "pur_total",
+                                               "sale_qty", "sale_total", "trans_qty", "trans_total",
+                                               "adj_qty",  "adj_total"};
+    std::unordered_map<std::string, double> sums;
+    const size_t from = size_t(page - 1) * size_t(pageSize);
     Json rows = Json::array();
-    for (size_t i = size_t(page - 1) * size_t(pageSize); i < ids.size() && int(rows.size()) < pageSize; ++i) {
+    for (size_t i = 0; i < ids.size(); ++i) {
         const int id = ids[i];
         const auto found = figures.find(id);
         const Figures f = found == figures.end() ? Figures{} : found->second;
@@ -179,23 +187,38 @@ SandboxReply goodsJxcList(const SandboxRequest &r, const SandboxWorld &world) {
         // The books' revaluations are adjustments too: the row closes at the value held.
         const double up = cents(h.upValue);
         const double adjTotal = cents(h.finalValue) - up - cents(f.purTotal) - cents(f.saleTotal) - cents(f.transTotal);
-        rows.push_back({{"goods_code", goods.value("code", Json())},
-                        {"goods_id", id},
-                        {"goods_name", goods.value("name", Json())},
-                        {"unit_name", goods.value("unit_name", Json())},
-                        {"photo", goods.value("photo", Json())},
-                        {"pur_qty", tidy(f.purQty)},
-                        {"pur_total", cents(f.purTotal)},
-                        {"sale_qty", tidy(f.saleQty)},
-                        {"sale_total", cents(f.saleTotal)},
-                        {"up_qty", tidy(h.upQty)},
-                        {"up_total", up},
-                        {"adj_qty", tidy(f.adjQty)},
-                        {"adj_total", cents(adjTotal)},
-                        {"trans_qty", tidy(f.transQty)},
-                        {"trans_total", cents(f.transTotal)}});
+        Json row{{"goods_code", goods.value("code", Json())},
+                 {"goods_id", id},
+                 {"goods_name", goods.value("name", Json())},
+                 {"unit_name", goods.value("unit_name", Json())},
+                 {"photo", goods.value("photo", Json())},
+                 {"pur_qty", tidy(f.purQty)},
+                 {"pur_total", cents(f.purTotal)},
+                 {"sale_qty", tidy(f.saleQty)},
+                 {"sale_total", cents(f.saleTotal)},
+                 {"up_qty", tidy(h.upQty)},
+                 {"up_total", up},
+                 {"adj_qty", tidy(f.adjQty)},
+                 {"adj_total", cents(adjTotal)},
+                 {"trans_qty", tidy(f.transQty)},
+                 {"trans_total", cents(f.transTotal)}};
+        double finalQty = 0, finalTotal = 0;
+        for (const char *key : kFigures) {
+            const double v = row[key].get<double>();
+            sums[key] += v;
+            (std::string_view(key).ends_with("_qty") ? finalQty : finalTotal) += v;
+        }
+        sums["final_qty"] += tidy(finalQty);
+        sums["final_total"] += tidy(finalTotal);
+        if (i >= from && int(rows.size()) < pageSize)
+            rows.push_back(std::move(row));
     }
-    return SandboxReply::ok(rows);
+    Json sum = Json::object();
+    for (const char *key : kFigures)
+        sum[key] = std::string_view(key).ends_with("_qty") ? tidy(sums[key]) : cents(sums[key]);
+    sum["final_qty"] = tidy(sums["final_qty"]);
+    sum["final_total"] = cents(sums["final_total"]);
+    return SandboxReply::page(rows, sum, qint64(ids.size()));
 }
 
 SandboxReply goodsJxcHistory(const SandboxRequest &r, const SandboxWorld &world) {
@@ -253,7 +276,12 @@ SandboxReply goodsJxcHistory(const SandboxRequest &r, const SandboxWorld &world)
                        {"total", cents(row.total)},
                        {"summary", textOf(b, "summary").toStdString()}});
     }
-    return SandboxReply::ok(out);
+    double qty = 0, total = 0;
+    for (const Row &row : rows) {
+        qty += tidy(row.qty);
+        total += cents(row.total);
+    }
+    return SandboxReply::page(out, Json{{"qty", tidy(qty)}, {"total", cents(total)}}, qint64(rows.size()));
 }
 
 } // namespace

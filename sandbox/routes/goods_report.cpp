@@ -17,7 +17,8 @@
 //                                  net figures), attr_list (goods carrying any of the ids), start_time,
 //                                  end_time (by date, both included), tp_id, whse_id, owner_id
 //   GET report/goods_sale/info     goods_id, start_time, end_time → sales and returns apart, per SKU
-//   GET report/goods_sale/history  page, page_size, goods_id, start_time, end_time → one row per bill, newest first
+//   GET report/goods_sale/history  page, page_size, goods_id, start_time, end_time → one row per bill, newest first, with
+//                                  the whole result's "sum" (qty, total, profit) and "count" beside the page
 //   GET report/goods_pur/…         the same for purchases (no profit)
 namespace goods_report {
 namespace {
@@ -292,7 +293,18 @@ SandboxReply history(const SandboxRequest &r, const SandboxWorld &world, Kind ki
                                   : std::string();
         out.push_back(std::move(line));
     }
-    return SandboxReply::ok(out);
+    Json sum{{"qty", 0.0}, {"total", 0.0}};
+    double qty = 0, total = 0, profit = 0;
+    for (const Row &row : rows) {
+        qty += tidy(row.figures.qty);
+        total += cents(row.figures.amount);
+        profit += cents(row.figures.profit);
+    }
+    sum["qty"] = tidy(qty);
+    sum["total"] = cents(total);
+    if (kind.sale)
+        sum["profit"] = cents(profit);
+    return SandboxReply::page(out, sum, qint64(rows.size()));
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 // The bills that moved one serial number, from the stored bills:
 //   GET bill/goods/sn_track  sn_code, page, page_size → every posted bill with a line carrying the
 //                            number, oldest first (business date, time, id), with its warehouses
-//                            and partner by name
+//                            and partner by name; the "count" of the whole result beside the page
 namespace sn_track_routes {
 namespace {
 
@@ -86,7 +86,7 @@ SandboxReply snTrack(const SandboxRequest &r, const SandboxWorld &world) {
                             {"whse_ex_name", whseExId ? whseName(world, whseExId) : std::string()},
                             {"tp_name", textOf(bill, "tp_name").toStdString()}});
     }
-    return SandboxReply::ok(rows);
+    return SandboxReply::page(rows, Json::object(), qint64(hits.size()));
 }
 
 } // namespace

@@ -22,7 +22,8 @@
 //                              the page, "sum" (stock_qty, stock_total) and "count" of the whole result
 //   GET  report/stock/info     goods_id → the goods' stock per warehouse, SKU (spec units), batch and serial
 //   GET  report/stock/history  goods_id, page, page_size, whse_id, q (bill code, remark, summary or partner
-//                              name contains it) → the goods' lines of posted bills, newest first
+//                              name contains it) → the goods' lines of posted bills, newest first, with
+//                              the "sum" of their qty and their "count" beside the page
 //   POST bill/adjust_cost      goods_id, whse_id, cost_price, owner_id → the goods' cost in that warehouse set
 namespace {
 
@@ -468,7 +469,10 @@ SandboxReply stockHistory(const SandboxRequest &r, const SandboxWorld &world) {
                       l.typeId == kSandboxCostAdjustType))
             rows.back().erase("total");
     }
-    return SandboxReply::ok(rows);
+    double qty = 0;
+    for (const SandboxLedgerLine &l : lines)
+        qty += l.qty;
+    return SandboxReply::page(rows, Json{{"qty", sandboxStockTidy(qty)}}, qint64(lines.size()));
 }
 
 // ---- bill/adjust_cost

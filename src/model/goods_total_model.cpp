@@ -5,6 +5,7 @@
 #include "util/date_utils.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace goods_total_model {
 namespace {
@@ -29,14 +30,18 @@ QueryParams periodQuery(QueryParams query, const std::optional<QDateTime> &start
     return query;
 }
 
+// `whole` reads what else the reply tells (the whole result's sums and count).
 template <class Entity, class Data = std::remove_cvref_t<decltype(*Entity{}.data)>>
-QCoro::Task<std::optional<Data>> fetchData(QString url, QueryParams query) {
+QCoro::Task<std::optional<Data>> fetchData(QString url, QueryParams query,
+                                           std::function<void(const Entity &)> whole = {}) {
     std::optional<Data> data;
     RequestArgs<Entity> call{.url = std::move(url),
                              .getParam = std::move(query),
-                             .onSuccess = [&data](std::optional<Entity> entity, int) {
+                             .onSuccess = [&data, &whole](std::optional<Entity> entity, int) {
                                  if (!entity)
                                      return;
+                                 if (whole)
+                                     whole(*entity);
                                  if constexpr (requires { entity->data.has_value(); }) {
                                      if (entity->data)
                                          data = *entity->data;
@@ -133,25 +138,42 @@ QCoro::Task<std::optional<GoodsPurInfoData>> GoodsTotalModel::getGoodsPurchaseIn
 }
 
 QCoro::Task<QList<GoodsSaleHistoryData>> GoodsTotalModel::getGoodsSaleHistory(HistoryArgs args) {
+    auto loading = getGoodsSaleHistoryPage(std::move(args));
+    co_return (co_await loading).rows;
+}
+
+QCoro::Task<QList<GoodsPurHistoryData>> GoodsTotalModel::getGoodsPurchaseHistory(HistoryArgs args) {
+    auto loading = getGoodsPurchaseHistoryPage(std::move(args));
+    co_return (co_await loading).rows;
+}
+
+QCoro::Task<ReportPage<GoodsSaleHistoryData>> GoodsTotalModel::getGoodsSaleHistoryPage(HistoryArgs args) {
     QueryParams query{{QStringLiteral("page"), args.page},
                       {QStringLiteral("page_size"), args.pageSize},
                       {QStringLiteral("goods_id"), args.goodsId}};
+    ReportPage<GoodsSaleHistoryData> out;
     auto loading = fetchData<GoodsSaleHistoryEntity>(QStringLiteral("report/goods_sale/history"),
-                                                     periodQuery(std::move(query), args.startTime, args.endTime));
+                                                     periodQuery(std::move(query), args.startTime, args.endTime),
+                                                     [&out](const GoodsSaleHistoryEntity &e) { out.takeWhole(e); });
     QList<GoodsSaleHistoryData> lines = (co_await loading).value_or(QList<GoodsSaleHistoryData>());
     // A line without one of its required keys is no line the page can show: the page is dropped.
     const bool whole = std::all_of(lines.cbegin(), lines.cend(), [](const GoodsSaleHistoryData &l) {
         return l.date.isSet() && l.id.isSet() && l.profit.isSet() && l.qty.isSet() && l.total.isSet()
                && l.tpId.isSet() && l.tpName.isSet() && l.typeId.isSet();
     });
-    co_return whole ? lines : QList<GoodsSaleHistoryData>();
+    if (whole)
+        out.rows = std::move(lines);
+    co_return out;
 }
 
-QCoro::Task<QList<GoodsPurHistoryData>> GoodsTotalModel::getGoodsPurchaseHistory(HistoryArgs args) {
+QCoro::Task<ReportPage<GoodsPurHistoryData>> GoodsTotalModel::getGoodsPurchaseHistoryPage(HistoryArgs args) {
     QueryParams query{{QStringLiteral("page"), args.page},
                       {QStringLiteral("page_size"), args.pageSize},
                       {QStringLiteral("goods_id"), args.goodsId}};
+    ReportPage<GoodsPurHistoryData> out;
     auto loading = fetchData<GoodsPurHistoryEntity>(QStringLiteral("report/goods_pur/history"),
-                                                    periodQuery(std::move(query), args.startTime, args.endTime));
-    co_return (co_await loading).value_or(QList<GoodsPurHistoryData>());
+                                                    periodQuery(std::move(query), args.startTime, args.endTime),
+                                                    [&out](const GoodsPurHistoryEntity &e) { out.takeWhole(e); });
+    out.rows = (co_await loading).value_or(QList<GoodsPurHistoryData>());
+    co_return out;
 }

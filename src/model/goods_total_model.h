@@ -6,6 +6,7 @@
 #include "entity/report/goods_sale_history_entity.h"
 #include "entity/report/goods_sale_info_entity.h"
 #include "entity/report/goods_sale_list_entity.h"
+#include "model/report_page.h"
 
 #include <QDateTime>
 #include <QList>
@@ -71,6 +72,9 @@ public:
     };
     QCoro::Task<QList<GoodsSaleHistoryData>> getGoodsSaleHistory(HistoryArgs args);
     QCoro::Task<QList<GoodsPurHistoryData>> getGoodsPurchaseHistory(HistoryArgs args);
+    // The same pages with the whole result's sums and row count the reply tells.
+    QCoro::Task<ReportPage<GoodsSaleHistoryData>> getGoodsSaleHistoryPage(HistoryArgs args);
+    QCoro::Task<ReportPage<GoodsPurHistoryData>> getGoodsPurchaseHistoryPage(HistoryArgs args);
 
     // The query of a list request of the kind (sales unless `purchase`).
     QueryParams listQuery(bool purchase, int page, int pageSize, const QString &q) const;

@@ -15,6 +15,17 @@ struct ReportPage {
     QList<Row> rows;
     QHash<QString, double> sums; // by row key
     std::optional<qint64> count;
+
+    // The "sum" (figures by key) and "count" a reply carries beside its page.
+    template <class Entity>
+    void takeWhole(const Entity &reply) {
+        if (reply.sum && reply.sum->is_object())
+            for (const auto &[key, value] : reply.sum->items())
+                if (value.is_number())
+                    sums.insert(QString::fromStdString(key), value.template get<double>());
+        if (reply.count)
+            count = *reply.count;
+    }
 };
 
 // A page of a reply that also tells the whole result's "sum" (figures by key)
@@ -27,11 +38,6 @@ QCoro::Task<ReportPage<Row>> fetchReportPage(QString url, QueryParams query) {
     if (!reply.ok() || !reply.data)
         co_return out;
     out.rows = reply.payload().value_or(QList<Row>{});
-    if (reply.data->sum && reply.data->sum->is_object())
-        for (const auto &[key, value] : reply.data->sum->items())
-            if (value.is_number())
-                out.sums.insert(QString::fromStdString(key), value.template get<double>());
-    if (reply.data->count)
-        out.count = *reply.data->count;
+    out.takeWhole(*reply.data);
     co_return out;
 }

@@ -51,6 +51,12 @@ QCoro::Task<std::optional<StockInfoData>> StockModel::loadStockInfo(int goodsId)
 
 QCoro::Task<QList<StockHistoryData>> StockModel::loadStockHistory(int goodsId, int page, int pageSize, int whseId,
                                                                   QString search) {
+    auto loading = loadStockHistoryPage(goodsId, page, pageSize, whseId, std::move(search));
+    co_return (co_await loading).rows;
+}
+
+QCoro::Task<ReportPage<StockHistoryData>> StockModel::loadStockHistoryPage(int goodsId, int page, int pageSize,
+                                                                           int whseId, QString search) {
     QueryParams query{{QStringLiteral("page"), page},
                       {QStringLiteral("page_size"), pageSize},
                       {QStringLiteral("goods_id"), goodsId}};
@@ -58,7 +64,7 @@ QCoro::Task<QList<StockHistoryData>> StockModel::loadStockHistory(int goodsId, i
         query.set(QStringLiteral("whse_id"), whseId);
     if (!search.isEmpty())
         query.set(QStringLiteral("q"), search);
-    auto loading = fetchList<StockHistoryEntity>(QStringLiteral("report/stock/history"), std::move(query));
+    auto loading = fetchReportPage<StockHistoryEntity>(QStringLiteral("report/stock/history"), std::move(query));
     co_return co_await loading;
 }
 
@@ -102,12 +108,17 @@ QCoro::Task<ReportPage<StockBatchExpData>> StockModel::getBatchExpListPage(QStri
 }
 
 QCoro::Task<QList<SnTrackData>> StockModel::snTrackList(int page, int pageSize, QString snCode) {
+    auto loading = snTrackListPage(page, pageSize, std::move(snCode));
+    co_return (co_await loading).rows;
+}
+
+QCoro::Task<ReportPage<SnTrackData>> StockModel::snTrackListPage(int page, int pageSize, QString snCode) {
     if (snCode.isEmpty())
         co_return {};
     QueryParams query{{QStringLiteral("page"), page},
                       {QStringLiteral("page_size"), pageSize},
                       {QStringLiteral("sn_code"), snCode}};
-    auto loading = fetchList<SnTrackEntity>(QStringLiteral("bill/goods/sn_track"), std::move(query));
+    auto loading = fetchReportPage<SnTrackEntity>(QStringLiteral("bill/goods/sn_track"), std::move(query));
     co_return co_await loading;
 }
 
@@ -147,6 +158,14 @@ QString StockModel::queryTime(const QDateTime &time) { return timeToStr(time, QS
 QCoro::Task<QList<GoodsJxcListData>> StockModel::getGoodsJxcList(QDateTime start, QDateTime end,
                                                                  std::optional<int> goodsId, int page, int pageSize,
                                                                  std::optional<QString> searchStr) {
+    auto loading = getGoodsJxcListPage(std::move(start), std::move(end), goodsId, page, pageSize, std::move(searchStr));
+    co_return (co_await loading).rows;
+}
+
+QCoro::Task<ReportPage<GoodsJxcListData>> StockModel::getGoodsJxcListPage(QDateTime start, QDateTime end,
+                                                                          std::optional<int> goodsId, int page,
+                                                                          int pageSize,
+                                                                          std::optional<QString> searchStr) {
     QueryParams params{{QStringLiteral("start_time"), queryTime(start)},
                        {QStringLiteral("end_time"), queryTime(end)},
                        {QStringLiteral("grp_type"), 0},
@@ -156,28 +175,24 @@ QCoro::Task<QList<GoodsJxcListData>> StockModel::getGoodsJxcList(QDateTime start
         params.set(QStringLiteral("goods_id"), *goodsId);
     if (searchStr)
         params.set(QStringLiteral("q"), *searchStr);
-    QList<GoodsJxcListData> list;
-    RequestArgs<GoodsJxcListEntity> call{
-        .url = QStringLiteral("report/goods_jxc/list"),
-        .getParam = std::move(params),
-        .onSuccess =
-            [&list](std::optional<GoodsJxcListEntity> entity, int) {
-                if (entity && entity->data)
-                    list = *entity->data;
-            },
-    };
-    co_await DioUtils::instance().requestNetwork(std::move(call));
-    co_return list;
+    auto loading = fetchReportPage<GoodsJxcListEntity>(QStringLiteral("report/goods_jxc/list"), std::move(params));
+    co_return co_await loading;
 }
 
 QCoro::Task<QList<GoodsJxcInfoData>> StockModel::getGoodsJxcHistory(QDateTime start, QDateTime end, int goodsId,
                                                                     int page, int pageSize) {
+    auto loading = getGoodsJxcHistoryPage(std::move(start), std::move(end), goodsId, page, pageSize);
+    co_return (co_await loading).rows;
+}
+
+QCoro::Task<ReportPage<GoodsJxcInfoData>> StockModel::getGoodsJxcHistoryPage(QDateTime start, QDateTime end,
+                                                                             int goodsId, int page, int pageSize) {
     QueryParams query{{QStringLiteral("page"), page},
                       {QStringLiteral("page_size"), pageSize},
                       {QStringLiteral("start_time"), queryTime(start)},
                       {QStringLiteral("end_time"), queryTime(end)},
                       {QStringLiteral("id"), goodsId},
                       {QStringLiteral("grp_index"), 0}};
-    auto loading = fetchList<GoodsJxcInfoEntity>(QStringLiteral("report/goods_jxc/history"), std::move(query));
+    auto loading = fetchReportPage<GoodsJxcInfoEntity>(QStringLiteral("report/goods_jxc/history"), std::move(query));
     co_return co_await loading;
 }

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+
 #include <qcoro/qcorotask.h>
 
 // The server client of the stock reports: static calls only, nothing kept
@@ -42,6 +43,8 @@ public:
     // (bill code, remark, summary or partner name) only when a search is given.
     static QCoro::Task<QList<StockHistoryData>> loadStockHistory(int goodsId, int page, int pageSize, int whseId,
                                                                  QString search = QString());
+    static QCoro::Task<ReportPage<StockHistoryData>> loadStockHistoryPage(int goodsId, int page, int pageSize,
+                                                                          int whseId, QString search = QString());
     // Goods above ("upper") or below ("lower") their limits; "warn_type" always sent.
     static QCoro::Task<QList<StockWarnListData>> getWarnList(int page, int pageSize, QString warnType,
                                                              std::optional<int> whseId = std::nullopt);
@@ -56,6 +59,7 @@ public:
                                                                           std::optional<int> whseId = std::nullopt);
     // The bills of one serial number; no request for an empty number.
     static QCoro::Task<QList<SnTrackData>> snTrackList(int page, int pageSize, QString snCode);
+    static QCoro::Task<ReportPage<SnTrackData>> snTrackListPage(int page, int pageSize, QString snCode);
     // Sets the goods' cost price in one warehouse (the service writes a cost
     // adjustment bill); toasts on success; ends when the request has.
     static QCoro::Task<> adjustCostPrice(int goodsId, int whseId, double costPrice);
@@ -68,9 +72,15 @@ public:
     static QCoro::Task<QList<GoodsJxcListData>> getGoodsJxcList(QDateTime start, QDateTime end,
                                                                 std::optional<int> goodsId, int page, int pageSize,
                                                                 std::optional<QString> searchStr = std::nullopt);
+    static QCoro::Task<ReportPage<GoodsJxcListData>> getGoodsJxcListPage(QDateTime start, QDateTime end,
+                                                                         std::optional<int> goodsId, int page,
+                                                                         int pageSize,
+                                                                         std::optional<QString> searchStr = std::nullopt);
     // One goods' bill lines behind its purchase–sale–stock figures.
     static QCoro::Task<QList<GoodsJxcInfoData>> getGoodsJxcHistory(QDateTime start, QDateTime end, int goodsId,
                                                                    int page, int pageSize);
+    static QCoro::Task<ReportPage<GoodsJxcInfoData>> getGoodsJxcHistoryPage(QDateTime start, QDateTime end,
+                                                                            int goodsId, int page, int pageSize);
     // The standard text of a date-time in these queries: 2024-05-01 23:59:59.000.
     static QString queryTime(const QDateTime &time);
 

@@ -74,7 +74,7 @@ QList<RecordShape> reportShapes() {
          nullShape({"code", "id", "lower_limit", "name", "photo", "qty", "upper_limit", "whse_id", "whse_name",
                     "unit_name"})},
 
-        {recordKind<StockHistoryEntity>(), "report/stock_history.json", "", kOptionalEnvelope},
+        {recordKind<StockHistoryEntity>(), "report/stock_history.json", "", kPageEnvelope},
         {recordKind<StockHistoryData>(), "report/stock_history.json", "/data/0",
          nullShape({"bill_id", "bill_type_id", "bill_type_name", "comment", "summary", "firm_id", "goods_id", "id",
                     "owner_id", "price", "profit", "qty", "time", "total", "tp_id", "whse_id", "bill_date", "bill_code",
@@ -117,7 +117,7 @@ QList<RecordShape> reportShapes() {
 
         {recordKind<StockGoodsSnEntity>(), "report/stock_goods_sn.json", "", kOptionalEnvelope},
 
-        {recordKind<SnTrackEntity>(), "report/sn_track.json", "", kOptionalEnvelope},
+        {recordKind<SnTrackEntity>(), "report/sn_track.json", "", kPageEnvelope},
         {recordKind<SnTrackData>(), "report/sn_track.json", "/data/0",
          nullShape({"code", "create_time", "goods_name", "id", "sn_code", "tp_name", "type_id", "whse_ex_name",
                     "whse_name"})},
@@ -215,7 +215,8 @@ QList<RecordShape> reportShapes() {
         {recordKind<GoodsSaleInfoDataDetail>(), "report/goods_sale_info.json", "/data/detail/0",
          nullShape({"color_name", "id", "price", "qty", "size_name", "spec_name", "total"})},
 
-        {recordKind<GoodsSaleHistoryEntity>(), "report/goods_sale_history.json", "", kRequiredEnvelope},
+        {recordKind<GoodsSaleHistoryEntity>(), "report/goods_sale_history.json", "",
+         Json{{"data", kRequired}, {"msg", kRequired}, {"retCode", kRequired}, {"sum", nullptr}, {"count", nullptr}}},
         {recordKind<GoodsSaleHistoryData>(), "report/goods_sale_history.json", "/data/0",
          shapeOf({"date", "id", "profit", "qty", "total", "tp_id", "tp_name", "type_id", "summary"}, {{"date", R},
                                                                                                       {"id", R},
@@ -239,11 +240,11 @@ QList<RecordShape> reportShapes() {
         {recordKind<GoodsPurInfoDataDetail>(), "report/goods_pur_info.json", "/data/detail/0",
          nullShape({"color_name", "id", "price", "qty", "size_name", "spec_name", "total"})},
 
-        {recordKind<GoodsPurHistoryEntity>(), "report/goods_pur_history.json", "", kOptionalEnvelope},
+        {recordKind<GoodsPurHistoryEntity>(), "report/goods_pur_history.json", "", kPageEnvelope},
         {recordKind<GoodsPurHistoryData>(), "report/goods_pur_history.json", "/data/0",
          nullShape({"date", "id", "qty", "total", "tp_id", "tp_name", "type_id"})},
 
-        {recordKind<GoodsJxcListEntity>(), "report/goods_jxc_list.json", "", kOptionalEnvelope},
+        {recordKind<GoodsJxcListEntity>(), "report/goods_jxc_list.json", "", kPageEnvelope},
         {recordKind<GoodsJxcListData>(), "report/goods_jxc_list.json", "/data/0",
          shapeOf({"goods_code", "goods_id", "goods_name", "unit_name", "photo", "pur_qty", "pur_total", "sale_qty",
                   "sale_total", "up_qty", "up_total", "adj_qty", "adj_total", "trans_qty", "trans_total"},
@@ -258,7 +259,7 @@ QList<RecordShape> reportShapes() {
                   {"trans_qty", 0.0},
                   {"trans_total", 0.0}})},
 
-        {recordKind<GoodsJxcInfoEntity>(), "report/goods_jxc_info.json", "", kOptionalEnvelope},
+        {recordKind<GoodsJxcInfoEntity>(), "report/goods_jxc_info.json", "", kPageEnvelope},
         {recordKind<GoodsJxcInfoData>(), "report/goods_jxc_info.json", "/data/0",
          nullShape({"date", "id", "qty", "total", "tp_id", "tp_name", "type_id", "summary"})},
 

@@ -2,6 +2,7 @@
 // they follow posted bills and F5, their total row and count are the whole
 // result's as the books give it, their figures are painted whole in the large
 // firm, and their export is the grid.
+#include "stock_report/frame_checks.h"
 #include "stock_report/stock_fixture.h"
 
 #include "forms/report/bill/bill_total_form.h"
@@ -10,7 +11,6 @@
 #include "forms/report/finance/sale_trend_form.h"
 #include "model/excel/xlsx_reader.h"
 #include "sandbox_bills.h"
-#include "support/report_checks.h"
 #include "support/test_registry.h"
 #include "support/ui_recorder.h"
 #include "util/state_notify.h"
@@ -22,8 +22,8 @@
 #include <QTemporaryDir>
 
 using namespace stocktest;
-using reportcheck::figure;
-using reportcheck::shownRound;
+using framecheck::figure;
+using framecheck::shownRound;
 
 namespace reportframetest {
 
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs.suggested.last(), o.form->title() + QStringLiteral(".xlsx"));
         const auto sheet = XlsxReader::readFirstSheetFile(*dialogs.savePath);
         QVERIFY(sheet);
-        const QStringList wrong = reportcheck::sheetDiffers(*sheet, o.form->grid());
+        const QStringList wrong = framecheck::sheetDiffers(*sheet, o.form->grid());
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 5).join(u'\n')));
     }
 
@@ -277,7 +277,7 @@ private Q_SLOTS:
         }
         const Opened o = open(screen, *large_);
         int checked = 0;
-        const QStringList clipped = reportcheck::clippedTexts(o.form->grid(), {QStringLiteral("goods_code")}, checked);
+        const QStringList clipped = framecheck::clippedTexts(o.form->grid(), {QStringLiteral("goods_code")}, checked);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.mid(0, 5).join(u'\n')));
         QVERIFY(checked > 10);
     }

@@ -9,7 +9,6 @@
 #include "forms/report/stock/stock_query_form.h"
 #include "model/excel/xlsx_reader.h"
 #include "sandbox_bills.h"
-#include "support/report_checks.h"
 #include "support/test_registry.h"
 #include "support/ui_recorder.h"
 #include "util/state_notify.h"
@@ -62,9 +61,9 @@ std::pair<int, int> goodsInStock(const SandboxWorld &w, FormGridController *c) {
 } // namespace frametest
 
 using namespace frametest;
-using reportcheck::clippedTexts;
-using reportcheck::figure;
-using reportcheck::shownRound;
+using framecheck::clippedTexts;
+using framecheck::figure;
+using framecheck::shownRound;
 
 class TestReportFrame : public QObject {
     Q_OBJECT
@@ -198,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs.suggested.last(), QStringLiteral("库存查询.xlsx"));
         const auto sheet = XlsxReader::readFirstSheetFile(*dialogs.savePath);
         QVERIFY(sheet);
-        QCOMPARE(reportcheck::sheetDiffers(*sheet, form->grid()), QStringList());
+        QCOMPARE(framecheck::sheetDiffers(*sheet, form->grid()), QStringList());
     }
 
     // In the large firm at the window's size, every figure (and goods number)

@@ -2,6 +2,7 @@
 #include "clock/clock.h"
 
 #include "model/stock_model.h"
+#include "sandbox_bills.h"
 #include "sandbox_books.h"
 #include "support/test_registry.h"
 
@@ -23,6 +24,16 @@ Got get(const QString &path, QueryParams query) {
         return {Json(), reply.failureText()};
     const Json *data = replyData(reply);
     return {data ? *data : Json(), QString()};
+}
+
+// The goods with the most alive lines of a bill type.
+int busiestOf(const SandboxWorld &w, int type) {
+    QHash<int, int> lines;
+    int best = 0;
+    for (const SandboxBooks::Line &l : w.books().lines())
+        if (l.alive && l.typeId == type && ++lines[l.goodsId] > lines.value(best))
+            best = l.goodsId;
+    return best;
 }
 
 QueryParams listQuery(int page, bool zero = true) {
@@ -303,6 +314,86 @@ private Q_SLOTS:
         QCOMPARE(top.value("qty", 0.0), -2.0);
         QCOMPARE(top.value("bill_type_id", 0), 4);
         QCOMPARE(top.value("bill_type_name", std::string()), std::string("销售单"));
+    }
+
+    // A paged report tells beside every page the sums of its figures and the
+    // row count of the whole result: what all its pages hold.
+    void pagesTellTheWholeResult_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("keys");
+        const QStringList jxc{"up_qty", "up_total", "pur_qty", "pur_total", "sale_qty", "sale_total",
+                              "trans_qty", "trans_total", "adj_qty", "adj_total"};
+        QTest::newRow("summary") << "report/goods_jxc/list" << jxc;
+        QTest::newRow("summary of one goods") << "report/goods_jxc/history" << QStringList{"qty", "total"};
+        QTest::newRow("sales of one goods") << "report/goods_sale/history" << QStringList{"qty", "total", "profit"};
+        QTest::newRow("purchases of one goods") << "report/goods_pur/history" << QStringList{"qty", "total"};
+        QTest::newRow("serial number") << "bill/goods/sn_track" << QStringList{};
+        QTest::newRow("stock ledger of one goods") << "report/stock/history" << QStringList{"qty"};
+    }
+    void pagesTellTheWholeResult() {
+        QFETCH(QString, path);
+        QFETCH(QStringList, keys);
+        const bool serials = path.startsWith(QStringLiteral("bill/"));
+        FirmHost h(serials ? QStringLiteral("13800138200") : QStringLiteral("13800138000"));
+        const SandboxWorld &w = serials ? SandboxWorld::of(h.sb.server(), SandboxWorld::Firm::electronics) : world(h.sb);
+        const QString from = StockModel::queryTime(QDateTime(Clock::today().addDays(-365), QTime(0, 0)));
+        const QString to = StockModel::queryTime(QDateTime(Clock::today(), QTime(23, 59, 59)));
+        QueryParams query;
+        if (path.contains(QStringLiteral("goods_jxc"))) {
+            query = {{"start_time", from}, {"end_time", to}, {"grp_type", 0}};
+            if (path.endsWith(QStringLiteral("history")))
+                query = {{"start_time", from}, {"end_time", to}, {"id", busiestOf(w, 4)}, {"grp_index", 0}};
+        } else if (serials) {
+            QString sn;
+            for (const Json &bill : w.bills().documents())
+                for (const Json &row : bill.value("rows", Json::array()))
+                    for (const Json &d : row.value("details", Json::array()))
+                        if (sn.isEmpty() && bill.value("status", 0) >= 1 && !SandboxBills::serialsOf(d).isEmpty())
+                            sn = SandboxBills::serialsOf(d).first();
+            query = {{"sn_code", sn}};
+        } else {
+            query = {{"goods_id", busiestOf(w, path.contains(QStringLiteral("pur")) ? 1 : 4)}};
+        }
+        constexpr int kSize = 3;
+        QHash<QString, double> summed;
+        qint64 rows = 0;
+        std::optional<Json> told;
+        for (int page = 1;; ++page) {
+            QueryParams q = query;
+            q.set("page", page);
+            q.set("page_size", kSize);
+            FetchArgs args{.url = path, .getParam = q, .toastFailure = false};
+            const auto reply = QCoro::waitFor(DioUtils::instance().fetch<>(std::move(args)));
+            QVERIFY(reply.ok() && reply.data);
+            const Json whole{{"sum", reply.data->value("sum", Json())}, {"count", reply.data->value("count", Json())}};
+            QVERIFY(!told || *told == whole); // every page tells the same
+            told = whole;
+            const Json data = *replyData(reply);
+            for (const Json &r : data) {
+                for (const QString &k : keys)
+                    summed[k] += r.value(k.toStdString(), 0.0);
+                if (keys.contains(QStringLiteral("up_qty")))
+                    for (const char *kind : {"qty", "total"}) {
+                        double closing = 0;
+                        for (const char *move : {"up", "pur", "sale", "trans", "adj"})
+                            closing += r.value(std::string(move) + "_" + kind, 0.0);
+                        summed[QStringLiteral("final_") + kind] += closing;
+                    }
+            }
+            rows += qint64(data.size());
+            if (data.size() < kSize)
+                break;
+        }
+        QVERIFY(serials ? rows > 0 : rows > kSize); // more than a page, but for one serial
+        QCOMPARE(told->value("count", Json()).get<qint64>(), rows);
+        const Json sum = told->value("sum", Json());
+        QVERIFY(sum.is_object());
+        for (auto it = summed.cbegin(); it != summed.cend(); ++it)
+            QVERIFY2(std::abs(sum.value(it.key().toStdString(), 1e18) - it.value()) < 1e-6,
+                     qPrintable(QStringLiteral("%1: %2 told, %3 in the pages")
+                                    .arg(it.key())
+                                    .arg(sum.value(it.key().toStdString(), 1e18))
+                                    .arg(it.value())));
     }
 };
 

@@ -21,5 +21,9 @@ struct GoodsJxcInfoEntity {
     Opt<QList<GoodsJxcInfoData>> data;
     Opt<QString> msg;
     Opt<int> retCode;
-    KELVO_FIELDS(GoodsJxcInfoEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+    // The whole result's sums of the figure keys, and its row count.
+    Opt<Json> sum;
+    Opt<int> count;
+    KELVO_FIELDS(GoodsJxcInfoEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"), (sum, "sum"),
+                 (count, "count"))
 };

@@ -31,5 +31,9 @@ struct GoodsJxcListEntity {
     Opt<QList<GoodsJxcListData>> data;
     Opt<QString> msg;
     Opt<int> retCode;
-    KELVO_FIELDS(GoodsJxcListEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+    // The whole result's sums of the figure keys, and its row count.
+    Opt<Json> sum;
+    Opt<int> count;
+    KELVO_FIELDS(GoodsJxcListEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"), (sum, "sum"),
+                 (count, "count"))
 };

@@ -20,5 +20,9 @@ struct GoodsPurHistoryEntity {
     Opt<QList<GoodsPurHistoryData>> data;
     Opt<QString> msg;
     Opt<int> retCode;
-    KELVO_FIELDS(GoodsPurHistoryEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+    // The whole result's sums of the figure keys, and its row count.
+    Opt<Json> sum;
+    Opt<int> count;
+    KELVO_FIELDS(GoodsPurHistoryEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"), (sum, "sum"),
+                 (count, "count"))
 };

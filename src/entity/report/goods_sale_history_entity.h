@@ -22,5 +22,9 @@ struct GoodsSaleHistoryEntity {
     KELVO_REQ(QList<GoodsSaleHistoryData>, data);
     KELVO_REQ(QString, msg);
     KELVO_REQ(int, retCode);
-    KELVO_FIELDS(GoodsSaleHistoryEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+    // The whole result's sums of the figure keys, and its row count.
+    Opt<Json> sum;
+    Opt<int> count;
+    KELVO_FIELDS(GoodsSaleHistoryEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"), (sum, "sum"),
+                 (count, "count"))
 };

@@ -23,5 +23,8 @@ struct SnTrackEntity {
     Opt<QList<SnTrackData>> data;
     Opt<QString> msg;
     Opt<int> retCode;
-    KELVO_FIELDS(SnTrackEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+    // The whole result's sums of the figure keys, and its row count.
+    Opt<Json> sum;
+    Opt<int> count;
+    KELVO_FIELDS(SnTrackEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"), (sum, "sum"), (count, "count"))
 };

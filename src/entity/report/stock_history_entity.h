@@ -35,5 +35,9 @@ struct StockHistoryEntity {
     Opt<QList<StockHistoryData>> data;
     Opt<QString> msg;
     Opt<int> retCode;
-    KELVO_FIELDS(StockHistoryEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"))
+    // The whole result's sums of the figure keys, and its row count.
+    Opt<Json> sum;
+    Opt<int> count;
+    KELVO_FIELDS(StockHistoryEntity, (data, "data"), (msg, "msg"), (retCode, "retCode"), (sum, "sum"),
+                 (count, "count"))
 };

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 struct ReportFrameArgs {
     FormGridColumns columns;
+    // Headings over runs of columns.
     QList<MosraColumnGroupPtr> columnGroups{};
     // One page of the result. Paged (`pageSize` above 0): pages follow the
     // scroll and the screen tells the whole result's sums and count with
@@ -91,6 +92,15 @@ protected:
             if (!self)
                 return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
             return (self.data()->*load)(page, pageSize);
+        };
+    }
+    // The `onOpenRow` of `build` from the screen's handler; nothing once the screen is gone.
+    template <class Screen>
+    static std::function<void(const MosraRowPtr &)> rowsOpenedBy(Screen *screen, void (Screen::*open)(const MosraRowPtr &)) {
+        QPointer<Screen> self(screen);
+        return [self, open](const MosraRowPtr &row) {
+            if (self)
+                (self.data()->*open)(row);
         };
     }
     QVBoxLayout *column() const { return root_; }

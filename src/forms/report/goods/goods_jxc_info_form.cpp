@@ -1,16 +1,11 @@
 #include "forms/report/goods/goods_jxc_info_form.h"
 
-#include "forms/base/base_list_head.h"
-#include "forms/base/master_list_parts.h"
+#include "forms/report/bill/report_form_parts.h"
 #include "forms/report/stock/stock_columns.h"
 #include "model/stock_model.h"
-#include "util/firm.h"
 #include "util/pub_function.h"
 #include "util/theme.h"
 #include "widgets/goods/goods_widget.h"
-#include "widgets/grid/form_grid/form_grid.h"
-#include "widgets/grid/mosra_grid/model/mosra_cell.h"
-#include "widgets/grid/mosra_grid/model/mosra_row.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -22,20 +17,11 @@
 namespace goods_jxc_info_form {
 namespace {
 
-QString billTypeName(int typeId) {
-    const auto it = Firm::billConfigList.constFind(typeId);
-    return it == Firm::billConfigList.constEnd() ? QString() : it->typeName.value_or(QString());
-}
-
 FormGridColumns historyColumns() {
     namespace sc = stock_columns;
     auto cols = std::make_shared<QList<MosraColumnPtr>>();
     cols->append(sc::text("date", "业务日期", 100));
-    auto type = sc::text("type_id", "类型", 80);
-    type->formatter = [](const MosraCell &c) -> QVariant {
-        return c.value().isNull() ? QString() : billTypeName(c.value().toInt());
-    };
-    cols->append(type);
+    cols->append(sc::billType("类型", 80));
     cols->append(sc::text("tp_name", "往来单位", 240));
     auto qty = sc::figure("qty", "数量", 100, sc::Places::qty);
     qty->showTotal = true;
@@ -69,33 +55,39 @@ QList<QPair<QString, QString>> GoodsJxcInfoForm::figures(const GoodsJxcListData 
 }
 
 GoodsJxcInfoForm::GoodsJxcInfoForm(GoodsJxcListData jxcData, QDateTime startDate, QDateTime endDate, QWidget *parent)
-    : QWidget(parent), jxcData_(std::move(jxcData)), startDate_(std::move(startDate)), endDate_(std::move(endDate)),
-      tabCols_(goods_jxc_info_form::historyColumns()), gridCtrl_(new FormGridController(this)) {
-    auto *root = baseListColumn(this);
-    master_lists::paintGround(this);
-    root->setSpacing(10);
-    root->addWidget(header());
+    : ReportFrame(jxcData.goodsName.value_or(QString()) + QStringLiteral("进销存详情"), OwnHead{}, parent),
+      jxcData_(std::move(jxcData)), startDate_(std::move(startDate)), endDate_(std::move(endDate)) {
+    column()->setSpacing(10);
+    head()->addWidget(header_ = header(), 1);
+    build({.columns = goods_jxc_info_form::historyColumns(),
+           .query = pagesOf(this, &GoodsJxcInfoForm::loadPage),
+           .layoutKey = QStringLiteral("goods_jxc_info_form"),
+           .pageSize = kPageSize,
+           .onOpenRow = rowsOpenedBy(this, &GoodsJxcInfoForm::openRow)});
+}
 
+void GoodsJxcInfoForm::reload() {
+    auto refreshing = refreshFigures();
+    Q_UNUSED(refreshing);
+    ReportFrame::reload();
+}
+
+QCoro::Task<> GoodsJxcInfoForm::refreshFigures() {
+    if (!jxcData_.goodsId)
+        co_return;
     QPointer<GoodsJxcInfoForm> self(this);
-    grid_ = new FormGrid({.columns = tabCols_,
-                          .mode = MosraGridMode::select,
-                          .controller = gridCtrl_,
-                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                              if (!self)
-                                  co_return QList<FormRecord>();
-                              co_return co_await self->loadPage(page, pageSize);
-                          },
-                          .pageSize = kPageSize,
-                          .actions = {ActionColumn::number},
-                          .showSum = true,
-                          .saveConfigKey = QStringLiteral("goods_jxc_info_form"),
-                          .onRowDoubleTap =
-                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-                                  if (self)
-                                      self->openRow(row);
-                              }},
-                         this);
-    root->addWidget(grid_, 1);
+    const int asked = ++figuresAsked_;
+    auto loading = StockModel::getGoodsJxcListPage(startDate_, endDate_, *jxcData_.goodsId, 1, 1);
+    const ReportPage<GoodsJxcListData> reply = co_await loading;
+    // a later reload's answer counts; a failed one keeps what is shown
+    if (!self || asked != self->figuresAsked_ || reply.rows.isEmpty())
+        co_return;
+    jxcData_ = reply.rows.first();
+    QWidget *fresh = header();
+    delete head()->replaceWidget(header_, fresh);
+    header_->hide();
+    header_->deleteLater();
+    header_ = fresh;
 }
 
 QWidget *GoodsJxcInfoForm::header() {
@@ -141,21 +133,15 @@ QCoro::Task<QList<FormRecord>> GoodsJxcInfoForm::loadPage(int page, int pageSize
     // Without its goods there is nothing to ask.
     if (!jxcData_.goodsId)
         co_return records;
-    auto loading = StockModel::getGoodsJxcHistory(startDate_, endDate_, *jxcData_.goodsId, page, pageSize);
-    const QList<GoodsJxcInfoData> rows = co_await loading;
-    records.reserve(rows.size());
-    for (const GoodsJxcInfoData &row : rows)
+    QPointer<GoodsJxcInfoForm> self(this);
+    auto loading = StockModel::getGoodsJxcHistoryPage(startDate_, endDate_, *jxcData_.goodsId, page, pageSize);
+    const ReportPage<GoodsJxcInfoData> reply = co_await loading;
+    if (self && page == 1 && reply.count)
+        self->setWhole(reply.sums, *reply.count);
+    records.reserve(reply.rows.size());
+    for (const GoodsJxcInfoData &row : reply.rows)
         records.append(row.toJson());
     co_return records;
 }
 
-void GoodsJxcInfoForm::openRow(const MosraRowPtr &row) {
-    if (!row)
-        return;
-    QList<BillListItem> list;
-    for (const MosraRowPtr &r : gridCtrl_->rows())
-        list << BillListItem{stock_columns::intOf(*r, "id"), stock_columns::intOf(*r, "type_id")};
-    GoBillArgs go{.billId = stock_columns::intOf(*row, "id"), .nextBillList = std::move(list)};
-    auto opening = FormRoutes::goBillForm(stock_columns::intOf(*row, "type_id"), std::move(go));
-    Q_UNUSED(opening);
-}
+void GoodsJxcInfoForm::openRow(const MosraRowPtr &row) { report_form::openBillRow(controller(), row); }

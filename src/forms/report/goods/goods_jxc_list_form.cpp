@@ -1,23 +1,18 @@
 #include "forms/report/goods/goods_jxc_list_form.h"
 
-#include "forms/base/base_list_head.h"
-#include "forms/base/master_list_parts.h"
 #include "forms/report/bill/report_form_parts.h"
 #include "forms/report/goods/goods_jxc_info_form.h"
 #include "forms/report/stock/stock_columns.h"
 #include "model/stock_model.h"
 #include "util/theme.h"
-#include "widgets/button/preset_buttons.h"
 #include "widgets/editor/date_scope_selector.h"
 #include "widgets/editor/search_editor.h"
-#include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/mosra_grid/model/mosra_column_group.h"
 #include "widgets/grid/mosra_grid/model/mosra_row.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QVBoxLayout>
 #include <cmath>
 
 namespace goods_jxc_list_form {
@@ -74,15 +69,12 @@ FormRecord GoodsJxcListForm::rowOf(const GoodsJxcListData &d) {
 }
 
 GoodsJxcListForm::GoodsJxcListForm(QWidget *parent)
-    : QWidget(parent), beginTime_(report_form::defaultBegin()), endTime_(report_form::defaultEnd()),
-      tabCols_(columns()), gridCtrl_(new FormGridController(this)) {
-    auto *root = baseListColumn(this);
-    master_lists::paintGround(this);
-    root->setSpacing(5);
-    QHBoxLayout *head = baseListHead(QStringLiteral("进销存综合统计"),
-                                     QStringLiteral("用于统计货品在时段内的进或，销售，调拨，调整状况"));
+    : ReportFrame(QStringLiteral("进销存综合统计"), QStringLiteral("用于统计货品在时段内的进或，销售，调拨，调整状况"),
+                  parent),
+      beginTime_(report_form::defaultBegin()), endTime_(report_form::defaultEnd()) {
+    column()->setSpacing(5);
     QPointer<GoodsJxcListForm> self(this);
-    head->addWidget(textView(QStringLiteral("范围:"), TST::body()), 0, Qt::AlignVCenter);
+    addToHead(textView(QStringLiteral("范围:"), TST::body()), Qt::AlignVCenter);
     dates_ = new DateScopeCombo({.begin = beginTime_,
                                  .end = endTime_,
                                  .count = 12,
@@ -99,7 +91,7 @@ GoodsJxcListForm::GoodsJxcListForm(QWidget *parent)
                                              self->endTime_ = e;
                                          self->reload();
                                      }});
-    head->addWidget(dates_, 0, Qt::AlignVCenter);
+    addToHead(dates_, Qt::AlignVCenter);
     search_ = new SearchEditor({.onSearch =
                                     [this](const QString &text) {
                                         searchText_ = text;
@@ -107,45 +99,27 @@ GoodsJxcListForm::GoodsJxcListForm(QWidget *parent)
                                     },
                                 .width = 160,
                                 .hint = QStringLiteral("输入货号名称等找")});
-    head->addWidget(search_);
-    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = QStringLiteral("进销存综合统计")}));
-    root->addLayout(head);
-
-    grid_ = new FormGrid({.columns = tabCols_,
-                          .columnGroups = columnGroups(),
-                          .mode = MosraGridMode::select,
-                          .controller = gridCtrl_,
-                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                              if (!self)
-                                  co_return QList<FormRecord>();
-                              co_return co_await self->loadPage(page, pageSize);
-                          },
-                          .pageSize = kPageSize,
-                          .actions = {ActionColumn::number},
-                          .showSum = true,
-                          .saveConfigKey = QStringLiteral("goods_jxc_list_form"),
-                          .onRowDoubleTap =
-                              [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-                                  if (self)
-                                      self->openRow(row);
-                              }},
-                         this);
-    root->addWidget(grid_, 1);
+    addToHead(search_);
+    build({.columns = columns(),
+           .columnGroups = columnGroups(),
+           .query = pagesOf(this, &GoodsJxcListForm::loadPage),
+           .layoutKey = QStringLiteral("goods_jxc_list_form"),
+           .pageSize = kPageSize,
+           .wholeFields = {QStringLiteral("goods_code")},
+           .onOpenRow = rowsOpenedBy(this, &GoodsJxcListForm::openRow)});
 }
 
 QCoro::Task<QList<FormRecord>> GoodsJxcListForm::loadPage(int page, int pageSize) {
-    auto loading = StockModel::getGoodsJxcList(beginTime_, endTime_, std::nullopt, page, pageSize, searchText_);
-    const QList<GoodsJxcListData> rows = co_await loading;
+    QPointer<GoodsJxcListForm> self(this);
+    auto loading = StockModel::getGoodsJxcListPage(beginTime_, endTime_, std::nullopt, page, pageSize, searchText_);
+    const ReportPage<GoodsJxcListData> reply = co_await loading;
+    if (self && page == 1 && reply.count)
+        self->setWhole(reply.sums, *reply.count);
     QList<FormRecord> records;
-    records.reserve(rows.size());
-    for (const GoodsJxcListData &row : rows)
+    records.reserve(reply.rows.size());
+    for (const GoodsJxcListData &row : reply.rows)
         records.append(rowOf(row));
     co_return records;
-}
-
-void GoodsJxcListForm::reload() {
-    auto reloading = gridCtrl_->buildGridData(true);
-    Q_UNUSED(reloading);
 }
 
 void GoodsJxcListForm::openRow(const MosraRowPtr &row) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/grid/form_grid/form_grid_controller.h"
+#include "forms/report/report_frame.h"
 
 #include <QDateTime>
 #include <QString>
@@ -8,22 +8,19 @@
 #include <qcoro/qcorotask.h>
 
 class DateScopeCombo;
-class FormGrid;
 class SearchEditor;
 struct GoodsJxcListData;
 
 // "进销存综合统计": per goods the stock before a period, what purchases, sales,
 // transfers and adjustments moved in it and the stock after it, as quantity
 // and amount. A row opens the bill lines behind its figures.
-class GoodsJxcListForm : public QWidget {
+class GoodsJxcListForm : public ReportFrame {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 50;
 
     explicit GoodsJxcListForm(QWidget *parent = nullptr);
 
-    FormGrid *grid() const { return grid_; }
-    FormGridController *controller() const { return gridCtrl_; }
     DateScopeCombo *dates() const { return dates_; }
     SearchEditor *searchEditor() const { return search_; }
     QDateTime beginTime() const { return beginTime_; }
@@ -38,14 +35,10 @@ public:
 
 private:
     QCoro::Task<QList<FormRecord>> loadPage(int page, int pageSize);
-    void reload();
     void openRow(const MosraRowPtr &row);
 
     QDateTime beginTime_, endTime_;
     QString searchText_;
-    FormGridColumns tabCols_;
-    FormGridController *gridCtrl_;
-    FormGrid *grid_ = nullptr;
     DateScopeCombo *dates_ = nullptr;
     SearchEditor *search_ = nullptr;
 };

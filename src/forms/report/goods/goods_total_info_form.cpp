@@ -2,12 +2,10 @@
 
 #include "forms/report/bill/report_form_parts.h"
 #include "util/state_page/frame_parts.h"
-#include "util/theme.h"
 #include "util/firm.h"
 #include "util/pub_function.h"
 #include "util/theme.h"
 #include "widgets/goods/goods_widget.h"
-#include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/routes/form_routes.h"
 #include "widgets/text/super_rich_text.h"
 
@@ -16,26 +14,29 @@
 #include <QVBoxLayout>
 
 GoodsTotalInfoForm::GoodsTotalInfoForm(GoodsTotalInfoFormArgs args, QWidget *parent)
-    : QWidget(parent), args_(std::move(args)), gridCtrl_(new FormGridController(this)) {
-    fillBackground(this, ThemeColor::scaffoldBackground());
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(10, 10, 10, 0);
-    root->setSpacing(10);
-
+    : ReportFrame(args.name.value_or(QString()) + args.totalType + QStringLiteral("详情"), OwnHead{}, parent),
+      args_(std::move(args)) {
+    column()->setSpacing(10);
     const report_form::DetailHead head = report_form::detailHead(
         args_.photo, args_.code.value_or(QString()), args_.name.value_or(QString()), "goodsCode", "goodsName",
         isPurchase() ? 40 : 20);
     figureRow_ = head.figureRow;
-    root->addLayout(head.layout);
+    ReportFrame::head()->addLayout(head.layout, 1); // the print button keeps its own width
     rebuildFigures();
 
-    tabCols_ = buildColumns();
-    grid_ = new FormGrid(report_form::reportGridArgs(this, tabCols_, gridCtrl_, QStringLiteral("goods_total_info_form"), &GoodsTotalInfoForm::loadPage,
-                                                     &GoodsTotalInfoForm::openRow),
-                         this);
-    root->addWidget(grid_, 1);
+    build({.columns = buildColumns(),
+           .query = pagesOf(this, &GoodsTotalInfoForm::loadPage),
+           .layoutKey = QStringLiteral("goods_total_info_form"),
+           .pageSize = 50,
+           .onOpenRow = rowsOpenedBy(this, &GoodsTotalInfoForm::openRow)});
     auto loading = loadInfo();
     Q_UNUSED(loading);
+}
+
+void GoodsTotalInfoForm::reload() {
+    auto loading = loadInfo();
+    Q_UNUSED(loading);
+    ReportFrame::reload();
 }
 
 QCoro::Task<> GoodsTotalInfoForm::open(GoodsTotalInfoForm *form, const QString &name) {
@@ -60,17 +61,18 @@ FormGridColumns GoodsTotalInfoForm::buildColumns() const {
 
 QCoro::Task<> GoodsTotalInfoForm::loadInfo() {
     QPointer<GoodsTotalInfoForm> self(this);
+    const int asked = ++infoAsked_;
     const GoodsTotalModel::InfoArgs query{.goodsId = args_.goodsId, .startTime = args_.startTime, .endTime = args_.endTime};
     if (isPurchase()) {
         auto loading = model_.getGoodsPurchaseInfo(query);
         std::optional<GoodsPurInfoData> info = co_await loading;
-        if (!self)
+        if (!self || asked != self->infoAsked_) // a later reload's answer counts
             co_return;
         purInfo_ = std::move(info);
     } else {
         auto loading = model_.getGoodsSaleInfo(query);
         std::optional<GoodsSaleInfoData> info = co_await loading;
-        if (!self)
+        if (!self || asked != self->infoAsked_)
             co_return;
         saleInfo_ = std::move(info);
     }
@@ -116,20 +118,22 @@ QCoro::Task<QList<FormRecord>> GoodsTotalInfoForm::loadPage(int page, int pageSi
                                              .startTime = args_.startTime,
                                              .endTime = args_.endTime};
     QList<FormRecord> records;
+    const auto take = [&](const auto &reply) {
+        if (!self)
+            return;
+        if (page == 1 && reply.count)
+            self->setWhole(reply.sums, *reply.count);
+        for (const auto &r : reply.rows)
+            records << r.toJson();
+    };
     if (isPurchase()) {
-        auto loading = model_.getGoodsPurchaseHistory(query);
-        const QList<GoodsPurHistoryData> rows = co_await loading;
-        if (self)
-            for (const GoodsPurHistoryData &r : rows)
-                records << r.toJson();
+        auto loading = model_.getGoodsPurchaseHistoryPage(query);
+        take(co_await loading);
     } else {
-        auto loading = model_.getGoodsSaleHistory(query);
-        const QList<GoodsSaleHistoryData> rows = co_await loading;
-        if (self)
-            for (const GoodsSaleHistoryData &r : rows)
-                records << r.toJson();
+        auto loading = model_.getGoodsSaleHistoryPage(query);
+        take(co_await loading);
     }
     co_return records;
 }
 
-void GoodsTotalInfoForm::openRow(const MosraRowPtr &row) { report_form::openBillRow(gridCtrl_, row); }
+void GoodsTotalInfoForm::openRow(const MosraRowPtr &row) { report_form::openBillRow(controller(), row); }

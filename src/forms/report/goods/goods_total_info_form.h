@@ -1,12 +1,11 @@
 #pragma once
 
+#include "forms/report/report_frame.h"
 #include "model/goods_total_model.h"
-#include "widgets/grid/form_grid/form_grid_controller.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
-class FormGrid;
 class QHBoxLayout;
 
 struct GoodsTotalInfoFormArgs {
@@ -21,7 +20,7 @@ struct GoodsTotalInfoFormArgs {
 
 // One goods' purchases or sales over a period: its totals over the bill lines
 // behind them; a double click opens a line's bill.
-class GoodsTotalInfoForm : public QWidget {
+class GoodsTotalInfoForm : public ReportFrame {
     Q_OBJECT
 public:
     explicit GoodsTotalInfoForm(GoodsTotalInfoFormArgs args, QWidget *parent = nullptr);
@@ -31,8 +30,7 @@ public:
 
     const GoodsTotalInfoFormArgs &args() const { return args_; }
     bool isPurchase() const { return args_.totalType == QStringLiteral("进货"); }
-    FormGridController *gridController() const { return gridCtrl_; }
-    FormGrid *grid() const { return grid_; }
+    FormGridController *gridController() const { return controller(); }
     const std::optional<GoodsSaleInfoData> &saleInfo() const { return saleInfo_; }
     const std::optional<GoodsPurInfoData> &purInfo() const { return purInfo_; }
     bool infoLoaded() const { return infoLoaded_; }
@@ -40,6 +38,9 @@ public:
     QList<std::pair<QString, QString>> figures() const;
 
     void openRow(const MosraRowPtr &row);
+
+    // The figures and the bill lines again.
+    void reload() override;
 
 private:
     QCoro::Task<> loadInfo();
@@ -52,8 +53,6 @@ private:
     std::optional<GoodsSaleInfoData> saleInfo_;
     std::optional<GoodsPurInfoData> purInfo_;
     bool infoLoaded_ = false;
-    FormGridColumns tabCols_;
-    FormGridController *gridCtrl_;
-    FormGrid *grid_ = nullptr;
+    int infoAsked_ = 0;
     QHBoxLayout *figureRow_ = nullptr;
 };

@@ -1,31 +1,17 @@
 #include "forms/report/stock/sn_track_form.h"
 
-#include "forms/base/base_list_head.h"
-#include "forms/base/master_list_parts.h"
 #include "forms/report/stock/stock_columns.h"
 #include "model/stock_model.h"
-#include "util/firm.h"
 #include "util/theme.h"
 #include "widgets/button/ex_icon_button.h"
-#include "widgets/button/preset_buttons.h"
 #include "widgets/editor/text_editor.h"
-#include "widgets/grid/form_grid/form_grid.h"
-#include "widgets/grid/mosra_grid/model/mosra_cell.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace sn_track_form {
 namespace {
-
-QString billTypeName(const QVariant &id) {
-    if (id.isNull())
-        return {};
-    const auto it = Firm::billConfigList.constFind(id.toInt());
-    return it == Firm::billConfigList.constEnd() ? QString() : it->typeName.value_or(QString());
-}
 
 FormGridColumns snColumns() {
     namespace sc = stock_columns;
@@ -33,9 +19,7 @@ FormGridColumns snColumns() {
     cols->append(sc::text("sn_code", "序列号", 80));
     cols->append(sc::text("goods_name", "货品名称", 120));
     cols->append(sc::text("create_time", "时间", 160));
-    auto type = sc::text("type_id", "单据类型", 120);
-    type->formatter = [](const MosraCell &c) -> QVariant { return billTypeName(c.value()); };
-    cols->append(type);
+    cols->append(sc::billType("单据类型", 120));
     cols->append(sc::text("code", "单据编号", 120));
     cols->append(sc::text("whse_name", "仓库", 80));
     cols->append(sc::text("whse_ex_name", "扩展仓库", 80));
@@ -48,11 +32,8 @@ FormGridColumns snColumns() {
 
 
 SnTrackForm::SnTrackForm(QWidget *parent)
-    : QWidget(parent), tabCols_(sn_track_form::snColumns()), gridCtrl_(new FormGridController(this)) {
-    auto *root = baseListColumn(this);
-    master_lists::paintGround(this);
-    root->setSpacing(5);
-    QHBoxLayout *head = baseListHead(QStringLiteral("序列号跟踪"), QStringLiteral("用于查询跟踪序列号相关业务"));
+    : ReportFrame(QStringLiteral("序列号跟踪"), QStringLiteral("用于查询跟踪序列号相关业务"), parent) {
+    column()->setSpacing(5);
     auto *group = new QWidget;
     group->setFixedWidth(260);
     auto *g = new QHBoxLayout(group);
@@ -74,40 +55,29 @@ SnTrackForm::SnTrackForm(QWidget *parent)
                                .borderRadius = Radii::all(4)});
     query_->setObjectName(QStringLiteral("snQuery"));
     g->addWidget(query_);
-    head->addWidget(group);
-    head->addSpacing(40);
-    head->addWidget(new PrintReportButton({.controller = gridCtrl_, .title = QStringLiteral("序列号跟踪")}));
-    root->addLayout(head);
-
-    QPointer<SnTrackForm> self(this);
-    grid_ = new FormGrid({.columns = tabCols_,
-                          .mode = MosraGridMode::select,
-                          .controller = gridCtrl_,
-                          .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                              if (!self)
-                                  co_return QList<FormRecord>();
-                              co_return co_await self->loadPage(page, pageSize);
-                          },
-                          .pageSize = kPageSize,
-                          .actions = {ActionColumn::number},
-                          .showSum = true,
-                          .saveConfigKey = QStringLiteral("sn_track_form")},
-                         this);
-    root->addWidget(grid_, 1);
+    addToHead(group);
+    head()->addSpacing(40);
+    build({.columns = sn_track_form::snColumns(),
+           .query = pagesOf(this, &SnTrackForm::loadPage),
+           .layoutKey = QStringLiteral("sn_track_form"),
+           .pageSize = kPageSize,
+           .wholeFields = {QStringLiteral("sn_code"), QStringLiteral("code")}});
 }
 
 void SnTrackForm::search() {
     snCode_ = editor_->text().trimmed();
-    auto reloading = gridCtrl_->buildGridData(true);
-    Q_UNUSED(reloading);
+    reload();
 }
 
 QCoro::Task<QList<FormRecord>> SnTrackForm::loadPage(int page, int pageSize) {
-    auto loading = StockModel::snTrackList(page, pageSize, snCode_);
-    const QList<SnTrackData> rows = co_await loading;
+    QPointer<SnTrackForm> self(this);
+    auto loading = StockModel::snTrackListPage(page, pageSize, snCode_);
+    const ReportPage<SnTrackData> reply = co_await loading;
+    if (self && page == 1 && reply.count)
+        self->setWhole(reply.sums, *reply.count);
     QList<FormRecord> records;
-    records.reserve(rows.size());
-    for (const SnTrackData &row : rows)
+    records.reserve(reply.rows.size());
+    for (const SnTrackData &row : reply.rows)
         records.append(row.toJson());
     co_return records;
 }

@@ -1,27 +1,24 @@
 #pragma once
 
-#include "widgets/grid/form_grid/form_grid_controller.h"
+#include "forms/report/report_frame.h"
 
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 class ExIconButton;
-class FormGrid;
 class TextEditor;
 
 // "序列号跟踪": every bill that moved one serial number, oldest first. The
 // number asked for is the one of the last Enter or "查询", so later pages
 // follow it even when the field was edited since.
-class SnTrackForm : public QWidget {
+class SnTrackForm : public ReportFrame {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 40;
 
     explicit SnTrackForm(QWidget *parent = nullptr);
 
-    FormGrid *grid() const { return grid_; }
-    FormGridController *controller() const { return gridCtrl_; }
     TextEditor *editor() const { return editor_; }
     ExIconButton *queryButton() const { return query_; }
 
@@ -29,9 +26,6 @@ private:
     QCoro::Task<QList<FormRecord>> loadPage(int page, int pageSize);
     void search();
 
-    FormGridColumns tabCols_;
-    FormGridController *gridCtrl_;
-    FormGrid *grid_ = nullptr;
     TextEditor *editor_ = nullptr;
     ExIconButton *query_ = nullptr;
     QString snCode_;

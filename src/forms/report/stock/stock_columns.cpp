@@ -24,6 +24,17 @@ MosraColumnPtr text(const char *field, const char *title, double width) {
                               .minWidth = std::min(width, 60.0)});
 }
 
+MosraColumnPtr billType(const char *title, double width) {
+    MosraColumnPtr c = text("type_id", title, width);
+    c->formatter = [](const MosraCell &cell) -> QVariant {
+        if (cell.value().isNull())
+            return QString();
+        const auto it = Firm::billConfigList.constFind(cell.value().toInt());
+        return it == Firm::billConfigList.constEnd() ? QString() : it->typeName.value_or(QString());
+    };
+    return c;
+}
+
 MosraColumnPtr figure(const char *field, const char *title, double width, Places kind, bool showSign) {
     return MosraColumn::make(
         {.title = QString::fromUtf8(title),

@@ -18,6 +18,8 @@ enum class Places { qty, price, total };
 int places(Places kind);
 
 MosraColumnPtr text(const char *field, const char *title, double width);
+// "type_id" shown as the firm's name of that bill type (empty when none).
+MosraColumnPtr billType(const char *title, double width);
 MosraColumnPtr figure(const char *field, const char *title, double width, Places kind, bool showSign = false);
 // A cost figure: masked on every row without the cost right, or only on the
 // rows `masked` picks.

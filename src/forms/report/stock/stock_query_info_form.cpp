@@ -10,12 +10,14 @@
 #include "util/stock_theme.h"
 #include "util/theme.h"
 #include "util/toast.h"
+#include "widgets/button/preset_buttons.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/input_dialog.h"
 #include "widgets/ex_icon.h"
 #include "widgets/goods/goods_widget.h"
 #include "widgets/grid/form_grid/form_grid.h"
 #include "widgets/grid/mosra_grid/model/mosra_cell.h"
+#include "widgets/grid/mosra_grid/ui/mosra_grid.h"
 #include "widgets/layout/wrap_layout.h"
 #include "widgets/list/tap_box.h"
 #include "widgets/mouse_keyboard_control.h"
@@ -213,8 +215,12 @@ FormGridColumns stockColumns() {
     batch->hide = true;
     cols->append(batch);
     cols->append(sc::costFigure("price", "单价", 80, sc::Places::price));
-    cols->append(sc::figure("qty", "数量", 80, sc::Places::qty));
-    cols->append(sc::costFigure("total", "金额", 80, sc::Places::total));
+    auto qty = sc::figure("qty", "数量", 80, sc::Places::qty);
+    qty->showTotal = true;
+    cols->append(qty);
+    auto total = sc::costFigure("total", "金额", 80, sc::Places::total);
+    total->showTotal = viewCostPrice();
+    cols->append(total);
     auto sn = sc::text("sn", "序列号", 100);
     sn->hide = true;
     cols->append(sn);
@@ -235,16 +241,9 @@ FormGridColumns stockColumns() {
     return cols;
 }
 
-QString billTypeName(int typeId) {
-    const auto it = Firm::billConfigList.constFind(typeId);
-    return it == Firm::billConfigList.constEnd() ? QString() : it->typeName.value_or(QString());
-}
-
 FormGridColumns billColumns() {
     auto cols = std::make_shared<QList<MosraColumnPtr>>();
-    auto type = sc::text("type_id", "单据", 80);
-    type->formatter = [](const MosraCell &c) -> QVariant { return billTypeName(c.value().toInt()); };
-    cols->append(type);
+    cols->append(sc::billType("单据", 80));
     cols->append(sc::text("bill_code", "编号", 110));
     cols->append(sc::text("bill_date", "业务日期", 90));
     cols->append(sc::figure("qty", "数量", 60, sc::Places::qty, true));
@@ -258,13 +257,14 @@ FormGridColumns billColumns() {
     return cols;
 }
 
-QWidget *titled(const QString &title, QWidget *body) {
+QWidget *titled(const QString &title, QVBoxLayout *body) {
     auto *box = new QWidget;
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(5);
     l->addWidget(textView(title, TST::bodyBold()));
-    l->addWidget(body, 1);
+    body->setContentsMargins(0, 0, 0, 0);
+    l->addLayout(body, 1);
     return box;
 }
 
@@ -288,39 +288,17 @@ private:
 // ---- the form
 
 StockQueryInfoForm::StockQueryInfoForm(int goodsId, int whseId, QWidget *parent)
-    : QWidget(parent), goodsId_(goodsId), whseId_(whseId), stockCols_(stockColumns()), billCols_(billColumns()),
-      stockCtrl_(new FormGridController(this)), billCtrl_(new FormGridController(this)) {
-    master_lists::paintGround(this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(10, 10, 10, 0);
-    root->setSpacing(10);
+    : ReportFrame(QStringLiteral("库存详情"), OwnHead{}, parent), goodsId_(goodsId), whseId_(whseId),
+      billCtrl_(new FormGridController(this)) {
+    column()->setSpacing(10);
     upper_ = new QWidget;
     upperLayout_ = new QVBoxLayout(upper_);
     upperLayout_->setContentsMargins(0, 0, 0, 0);
     upperLayout_->setSpacing(10);
-    root->addWidget(upper_);
+    head()->addWidget(upper_, 1);
 
     QPointer<StockQueryInfoForm> self(this);
-    stockGrid_ = new FormGrid({.columns = stockCols_,
-                               .mode = MosraGridMode::select,
-                               .controller = stockCtrl_,
-                               // Every row on the first page, none after: the record is whole.
-                               .loadData = [self](int page, int) -> QCoro::Task<QList<FormRecord>> {
-                                   QList<FormRecord> rows;
-                                   if (self && page == 1) {
-                                       QHash<QString, bool> shown;
-                                       rows = stock_info::stockRows(self->info_, self->whseId_,
-                                                                    Clock::today(), &shown);
-                                       for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
-                                           self->stockCtrl_->showOrHideColumn(it.key(), it.value());
-                                   }
-                                   co_return rows;
-                               },
-                               .pageSize = kStockPage,
-                               .actions = {ActionColumn::number},
-                               .saveConfigKey = QStringLiteral("stock_query_info_form_stock")},
-                              this);
-    billGrid_ = new FormGrid({.columns = billCols_,
+    billGrid_ = new FormGrid({.columns = billColumns(),
                               .mode = MosraGridMode::select,
                               .controller = billCtrl_,
                               .loadData = [self](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
@@ -335,13 +313,19 @@ StockQueryInfoForm::StockQueryInfoForm(int goodsId, int whseId, QWidget *parent)
                                   [self](const MosraRowPtr &row, int, const MosraColumnPtr &) {
                                       if (self)
                                           self->openBill(row);
+                                  },
+                              .onRefreshed =
+                                  [self] {
+                                      if (self)
+                                          ReportFrame::fitFigures(self->billGrid_, {QStringLiteral("bill_code")});
                                   }},
                              this);
 
     auto *panels = new QHBoxLayout;
     panels->setContentsMargins(0, 0, 0, 0);
     panels->setSpacing(0);
-    leftPanel_ = titled(QStringLiteral("库存明细"), stockGrid_);
+    auto *stockBox = new QVBoxLayout;
+    leftPanel_ = titled(QStringLiteral("库存明细"), stockBox);
     panels->addWidget(leftPanel_);
     handle_ = new MouseResizeWidget([self](const DragUpdate &d) {
         if (!self)
@@ -350,8 +334,28 @@ StockQueryInfoForm::StockQueryInfoForm(int goodsId, int whseId, QWidget *parent)
         self->layoutPanels();
     });
     panels->addWidget(handle_);
-    panels->addWidget(titled(QStringLiteral("库存变更历史"), billGrid_), 1);
-    root->addLayout(panels, 1);
+    auto *billBox = new QVBoxLayout;
+    billBox->addWidget(billGrid_, 1);
+    panels->addWidget(titled(QStringLiteral("库存变更历史"), billBox), 1);
+    column()->addLayout(panels, 1);
+    // The stock grid holds the loaded record's rows, all of them on the first page.
+    build({.columns = stockColumns(),
+           .query = [self](int page, int) -> QCoro::Task<QList<FormRecord>> {
+               QList<FormRecord> rows;
+               if (self && page == 1) {
+                   QHash<QString, bool> shown;
+                   rows = stock_info::stockRows(self->info_, self->whseId_, Clock::today(), &shown);
+                   for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
+                       self->controller()->showOrHideColumn(it.key(), it.value());
+               }
+               co_return rows;
+           },
+           .layoutKey = QStringLiteral("stock_query_info_form_stock"),
+           .wholeFields = {QStringLiteral("batch_code"), QStringLiteral("sn")},
+           .place = stockBox});
+    // beside the goods' figures, not in the middle of the whole head
+    if (auto *print = findChild<PrintReportButton *>())
+        head()->setAlignment(print, Qt::AlignTop);
     layoutPanels();
     redraw();
 
@@ -363,6 +367,11 @@ QCoro::Task<> StockQueryInfoForm::open(int goodsId, int whseId, std::optional<QS
     auto opening = FormRoutes::newTab(new StockQueryInfoForm(goodsId, whseId), QStringLiteral("StockQueryInfoForm"),
                                       {.title = std::move(title)});
     co_await opening;
+}
+
+void StockQueryInfoForm::reload() {
+    auto loading = loadStock();
+    Q_UNUSED(loading);
 }
 
 QCoro::Task<> StockQueryInfoForm::loadStock() {
@@ -388,8 +397,7 @@ QCoro::Task<> StockQueryInfoForm::loadStock() {
             }
     }
     stockPrice_ = stock_info::stockPrice(info_, whseId_, stockPrice_);
-    auto stockReload = stockCtrl_->buildGridData(true);
-    Q_UNUSED(stockReload);
+    ReportFrame::reload();
     // Asked while a page runs, the reload follows it: the ledger ends on the chosen warehouse.
     auto billReload = billCtrl_->buildGridData(true);
     Q_UNUSED(billReload);
@@ -397,8 +405,17 @@ QCoro::Task<> StockQueryInfoForm::loadStock() {
 }
 
 QCoro::Task<QList<FormRecord>> StockQueryInfoForm::loadBills(int page, int pageSize) {
-    auto loading = StockModel::loadStockHistory(goodsId_, page, pageSize, whseId_);
-    const QList<StockHistoryData> rows = co_await loading;
+    QPointer<StockQueryInfoForm> self(this);
+    auto loading = StockModel::loadStockHistoryPage(goodsId_, page, pageSize, whseId_);
+    const ReportPage<StockHistoryData> reply = co_await loading;
+    const QList<StockHistoryData> &rows = reply.rows;
+    // the ledger's last row counts all its lines, not those loaded
+    if (self && page == 1) {
+        if (reply.count)
+            self->billGrid_->grid()->setWholeResult(reply.sums, *reply.count);
+        else
+            self->billGrid_->grid()->clearWholeResult();
+    }
     QList<FormRecord> records;
     records.reserve(rows.size());
     const bool masked = !viewCostPrice();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "entity/report/stock_info_entity.h"
-#include "widgets/grid/form_grid/form_grid_controller.h"
+#include "forms/report/report_frame.h"
 
 #include <QDate>
 #include <QList>
@@ -42,7 +42,7 @@ QCoro::Task<bool> askAdjustCost(int goodsId, int whseId, QString whseName, doubl
 // "库存详情": the stock of one goods over its warehouses, by SKU, batch and
 // serial number, its limits and its ledger; the cost price of one warehouse
 // is adjusted from here.
-class StockQueryInfoForm : public QWidget {
+class StockQueryInfoForm : public ReportFrame {
     Q_OBJECT
 public:
     StockQueryInfoForm(int goodsId, int whseId = 0, QWidget *parent = nullptr);
@@ -57,9 +57,9 @@ public:
     double stockPrice() const { return stockPrice_; }
     double panelWidth() const { return leftWidth_; }
     const StockInfoData &record() const { return info_; }
-    FormGridController *stockController() const { return stockCtrl_; }
+    FormGridController *stockController() const { return controller(); }
     FormGridController *billController() const { return billCtrl_; }
-    FormGrid *stockGrid() const { return stockGrid_; }
+    FormGrid *stockGrid() const { return grid(); }
     FormGrid *billGrid() const { return billGrid_; }
     QWidget *costButton() const { return costButton_; }
     QList<QWidget *> cards() const { return cards_; }
@@ -69,6 +69,8 @@ public:
 
     // Runs the stock load again (after a change of warehouse or cost).
     QCoro::Task<> loadStock();
+    // The stock load, then both grids.
+    void reload() override;
 
 private:
     void redraw();
@@ -100,9 +102,6 @@ private:
     QList<QWidget *> cards_;
     QWidget *leftPanel_ = nullptr;
     MouseResizeWidget *handle_ = nullptr;
-    FormGridColumns stockCols_, billCols_;
-    FormGridController *stockCtrl_;
     FormGridController *billCtrl_;
-    FormGrid *stockGrid_ = nullptr;
     FormGrid *billGrid_ = nullptr;
 };
