@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QPointer>
 #include <functional>
 
 class QHBoxLayout;
@@ -53,33 +52,6 @@ DetailHead detailHead(const std::optional<QString> &photo, const QString &lead, 
 QWidget *headFigure(const QString &label, const QString &value);
 // Opens the bill of a detail grid's row ("id", "type_id") with every loaded row as previous/next.
 void openBillRow(FormGridController *grid, const MosraRowPtr &row);
-
-// The grid of a report form: select mode, the row number in front, the sum
-// footer, 50 rows a page, its layout kept under `layoutKey`. Pages come from
-// `load`, a double click goes to `open`; neither runs once the form is gone.
-template <class Form>
-FormGridArgs reportGridArgs(Form *form, FormGridColumns columns, FormGridController *controller, QString layoutKey,
-                            QCoro::Task<QList<FormRecord>> (Form::*load)(int, int),
-                            void (Form::*open)(const MosraRowPtr &)) {
-    QPointer<Form> self(form);
-    return {.columns = std::move(columns),
-            .mode = MosraGridMode::select,
-            .controller = controller,
-            .loadData = [self, load](int page, int pageSize) -> QCoro::Task<QList<FormRecord>> {
-                if (!self)
-                    return []() -> QCoro::Task<QList<FormRecord>> { co_return {}; }();
-                return (self.data()->*load)(page, pageSize);
-            },
-            .pageSize = 50,
-            .actions = {ActionColumn::number},
-            .showSum = true,
-            .saveConfigKey = std::move(layoutKey),
-            .onRowDoubleTap =
-                [self, open](const MosraRowPtr &row, int, const MosraColumnPtr &) {
-                    if (self)
-                        (self.data()->*open)(row);
-                }};
-}
 
 // What the bill centre opens with, from a row of either report.
 struct DrillDown {
