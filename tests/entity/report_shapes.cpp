@@ -122,7 +122,7 @@ QList<RecordShape> reportShapes() {
          nullShape({"code", "create_time", "goods_name", "id", "sn_code", "tp_name", "type_id", "whse_ex_name",
                     "whse_name"})},
 
-        {recordKind<StatementListEntity>(), "report/statement_list.json", "", kOptionalEnvelope},
+        {recordKind<StatementListEntity>(), "report/statement_list.json", "", kPageEnvelope},
         {recordKind<StatementListData>(), "report/statement_list.json", "/data/0",
          nullShape({"account_time", "bill_count", "bill_total", "bill_type_id", "comment", "create_time", "debt",
                     "discount", "id", "level_id", "name", "status", "sys", "tel", "type"})},
@@ -186,11 +186,11 @@ QList<RecordShape> reportShapes() {
                     "pur_round_total",
                     "sale_round_total"})},
 
-        {recordKind<PriceTrackListEntity>(), "report/price_track_list.json", "", kOptionalEnvelope},
+        {recordKind<PriceTrackListEntity>(), "report/price_track_list.json", "", kPageEnvelope},
         {recordKind<PriceTrackListData>(), "report/price_track_list.json", "/data/0",
          nullShape({"goods_code", "goods_id", "goods_name", "goods_photo", "pur_price", "sale_price"})},
 
-        {recordKind<PriceTrackDetailEntity>(), "report/price_track_detail.json", "", kOptionalEnvelope},
+        {recordKind<PriceTrackDetailEntity>(), "report/price_track_detail.json", "", kPageEnvelope},
         {recordKind<PriceTrackDetailData>(), "report/price_track_detail.json", "/data/0",
          shapeOf({"detail", "goods_code", "goods_id", "goods_name", "goods_photo", "tp_id", "tp_img", "tp_name",
                   "tp_tel", "level_id", "level_name", "tp_type", "update_time"},
@@ -327,7 +327,7 @@ QList<RecordShape> reportShapes() {
         {recordKind<FinanceTotalData>(), "report/finance_total.json", "/data/0",
          nullShape({"shop_id", "subject_code", "subject_name", "total"})},
 
-        {recordKind<FinanceDetailEntity>(), "report/finance_detail.json", "", kOptionalEnvelope},
+        {recordKind<FinanceDetailEntity>(), "report/finance_detail.json", "", kPageEnvelope},
         {recordKind<FinanceDetailData>(), "report/finance_detail.json", "/data/0",
          nullShape({"bill_id", "bill_type_id", "comment", "create_time", "firm_id", "id", "shop_id", "subject_code",
                     "subject_name", "shop_name", "total", "tp_id", "bill_date"})},
@@ -336,7 +336,7 @@ QList<RecordShape> reportShapes() {
         {recordKind<CashTotalData>(), "report/cash_total.json", "/data",
          nullShape({"pay_total", "receipt_total", "total"})},
 
-        {recordKind<CashListEntity>(), "report/cash_list.json", "", kOptionalEnvelope},
+        {recordKind<CashListEntity>(), "report/cash_list.json", "", kPageEnvelope},
         {recordKind<CashListData>(), "report/cash_list.json", "/data/0",
          nullShape({"balance", "bill_date", "pay_total", "receipt_total", "shop_id", "shop_name", "subject_code",
                     "subject_name"})},
