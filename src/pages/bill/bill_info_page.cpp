@@ -729,7 +729,11 @@ QWidget *BillInfoPage::resultCard(const BillGoodsData &g) {
     auto *name = textView((g.code.isEmpty() ? QString() : g.code + QLatin1Char(' ')) + g.name, TST::bodyBold());
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(name, 1);
-    top->addWidget(textView(costHidden(typeId_) ? QStringLiteral("***") : roundToPrice(g.price), TST::amountBold(13)));
+    // The price keeps its whole width; the name gives up the room.
+    auto *price = figureView(costHidden(typeId_) ? QStringLiteral("***") : roundToPrice(g.price), TST::amountBold(13));
+    price->setObjectName(QStringLiteral("resultPrice"));
+    price->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    top->addWidget(price);
     l->addLayout(top);
     QString sub = QStringLiteral("库存 ") + roundToQty(g.stockQty) + g.unitName.value_or(QString());
     if (!oneSku(g))
