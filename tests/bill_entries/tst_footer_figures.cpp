@@ -1,6 +1,8 @@
 #include "entries_fixture.h"
 #include "model/tp_model.h"
+#include "network/dio_utils.h"
 #include "support/figures_whole.h"
+#include "support/grid_figures.h"
 #include "support/gallery.h"
 #include "support/test_registry.h"
 #include "util/pub_function.h"
@@ -59,6 +61,14 @@ private slots:
                                   qPrintable(figures::cutFigures(bill).join(QStringLiteral("\n"))), 20000);
         (void)figures::cutFigures(bill, &checked);
         QVERIFY2(checked >= 2, qPrintable(QString::number(checked)));
+        // the line's amount and the total row's in the grid
+        MosraGrid::drawTextsPlainForTest(true);
+        int inGrid = 0;
+        const QStringList gridCut = figures::cutInGrid(bill->goodsGrid(), inGrid);
+        MosraGrid::drawTextsPlainForTest(false);
+        QVERIFY2(gridCut.isEmpty(), qPrintable(gridCut.join(QStringLiteral("\n"))));
+        QVERIFY2(inGrid >= 4, qPrintable(QString::number(inGrid)));
+        QTRY_VERIFY_WITH_TIMEOUT(DioUtils::pendingCalls() == 0, 20000);
         const QImage img = h.win->grab().toImage();
         QVERIFY(gallery::notBlank(img));
         QVERIFY(img.save(gallery::dir(QStringLiteral("headfoot")) +

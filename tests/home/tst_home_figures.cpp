@@ -64,6 +64,9 @@ private Q_SLOTS:
         for (const BlockItem &i : main()->rightBlocks()->items()) {
             column->ensureWidgetVisible(i.view, 0, 0);
             FIGURES_WHOLE(i.view, nullptr);
+            QVERIFY(i.view->grab().save(gallery::dir(QStringLiteral("home")) + QStringLiteral("/block_large_%1_%2.png")
+                                                                                 .arg(i.id)
+                                                                                 .arg(dark ? "dark" : "light")));
         }
         column->ensureWidgetVisible(main()->rightBlocks()->items().first().view, 0, 0);
     }

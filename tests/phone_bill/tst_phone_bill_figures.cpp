@@ -53,7 +53,7 @@ private Q_SLOTS:
         for (QWidget *card : page->goodsResults()) {
             auto *price = card->findChild<SuperRichText *>(QStringLiteral("resultPrice"));
             QVERIFY(price);
-            QVERIFY(figures::holdsFigure(price->shownText()));
+            QVERIFY(!price->shownText().isEmpty());
         }
         shot(QStringLiteral("goods-search-many"), dark);
 

@@ -380,11 +380,11 @@ QWidget *BillInfoPage::buildFooter() {
 
     auto *totals = column(nullptr, 6);
     auto *tl = static_cast<QVBoxLayout *>(totals->layout());
-    qtyTotal_ = textView(QString(), TST::bodyBold(), totals);
+    qtyTotal_ = figureView(QString(), TST::bodyBold(), totals);
     qtyTotal_->setObjectName(QStringLiteral("qtyTotal"));
-    discountTotal_ = textView(QString(), TST::body(), totals);
+    discountTotal_ = figureView(QString(), TST::body(), totals);
     discountTotal_->setObjectName(QStringLiteral("discountTotal"));
-    finalTotal_ = textView(QString(), TST::amountBold(15), totals);
+    finalTotal_ = figureView(QString(), TST::amountBold(15), totals);
     finalTotal_->setObjectName(QStringLiteral("finalTotal"));
     // Those a bill of this type has no place for stay hidden.
     qtyTotal_->hide();
