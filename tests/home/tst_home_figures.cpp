@@ -12,15 +12,18 @@
 #include <algorithm>
 #include <QTest>
 
-// The home tab of the large firm (sales and debts of eight digits and more) at
-// the window's default size: every figure of the day's totals, the charts'
-// tabs and the blocks is shown whole, in both looks.
-class TestHomeFiguresLarge : public hometest::BlockHarness {
-    Q_OBJECT
-
+// The home tab at the window's default size: every figure of the day's
+// totals and the blocks is shown whole, in both looks.
+class HomeFigures : public hometest::BlockHarness {
+protected:
     // Every block that shows figures.
     inline static const QList<int> kFigureBlocks{101, 201, 212, 204, 207, 203, 205, 211};
 
+    void startFirm(const QString &firm) {
+        TestSandbox::nextFirm = firm;
+        startSignedIn();
+        useBlocks(kFigureBlocks);
+    }
     void settled() {
         QTRY_VERIFY_WITH_TIMEOUT(DioUtils::pendingCalls() == 0, 60000);
         for (const BlockItem &i : main()->rightBlocks()->items())
@@ -32,30 +35,19 @@ class TestHomeFiguresLarge : public hometest::BlockHarness {
                                                       [](const NumberAnimation *n) { return n->isRunning(); }),
                                  20000);
     }
-
-private Q_SLOTS:
-    void initTestCase() {
-        TestSandbox::nextFirm = QStringLiteral("large");
-        startSignedIn();
-        useBlocks(kFigureBlocks);
-    }
-    void cleanupTestCase() { stop(); }
-
-    void figuresWhole_data() { gallery::addLooks(); }
-    void figuresWhole() {
-        QFETCH(bool, dark);
+    void checkWhole(bool dark, const QString &name) {
         ThemeProvider::inst().setTheme(dark ? ThemeMode::dark : ThemeMode::light);
         QTRY_VERIFY_WITH_TIMEOUT(ENV::isDark == dark, 20000);
         QCoro::waitFor(main()->rightBlocks()->loadHomeBlock());
         settled();
         QWidget *window = app->app.get();
-        const QImage shot = window->grab().toImage();
-        QVERIFY(gallery::notBlank(shot));
-        QVERIFY(shot.save(gallery::dir(QStringLiteral("home")) + QStringLiteral("/home_large_%1.png")
-                                                                   .arg(dark ? "dark" : "light")));
         // laid out anew once the counters stopped
         QTRY_VERIFY2_WITH_TIMEOUT(figures::cutFigures(window).isEmpty(),
                                   qPrintable(figures::cutFigures(window).join(QStringLiteral("\n"))), 20000);
+        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QImage shot = window->grab().toImage();
+        QVERIFY(gallery::notBlank(shot));
+        QVERIFY(shot.save(gallery::dir(QStringLiteral("home")) + QStringLiteral("/home_%1_%2.png").arg(name, look)));
         int checked = 0;
         FIGURES_WHOLE(window, &checked);
         QVERIFY2(checked > 20, qPrintable(QString::number(checked)));
@@ -64,13 +56,39 @@ private Q_SLOTS:
         for (const BlockItem &i : main()->rightBlocks()->items()) {
             column->ensureWidgetVisible(i.view, 0, 0);
             FIGURES_WHOLE(i.view, nullptr);
-            QVERIFY(i.view->grab().save(gallery::dir(QStringLiteral("home")) + QStringLiteral("/block_large_%1_%2.png")
-                                                                                 .arg(i.id)
-                                                                                 .arg(dark ? "dark" : "light")));
+            QVERIFY(i.view->grab().save(gallery::dir(QStringLiteral("home")) +
+                                        QStringLiteral("/block_%1_%2_%3.png").arg(name).arg(i.id).arg(look)));
         }
         column->ensureWidgetVisible(main()->rightBlocks()->items().first().view, 0, 0);
     }
 };
 
+// The large firm: sales, stock and debts of eight digits and more.
+class TestHomeFiguresLarge : public HomeFigures {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { startFirm(QStringLiteral("large")); }
+    void cleanupTestCase() { stop(); }
+    void figuresWhole_data() { gallery::addLooks(); }
+    void figuresWhole() {
+        QFETCH(bool, dark);
+        checkWhole(dark, QStringLiteral("large"));
+    }
+};
+
+// The garment shop, its figures of decimals.
+class TestHomeFiguresShop : public HomeFigures {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { startFirm(QString()); }
+    void cleanupTestCase() { stop(); }
+    void figuresWhole_data() { gallery::addLooks(); }
+    void figuresWhole() {
+        QFETCH(bool, dark);
+        checkWhole(dark, QStringLiteral("shop"));
+    }
+};
+
 KELVO_TEST_CLASS(TestHomeFiguresLarge);
+KELVO_TEST_CLASS(TestHomeFiguresShop);
 #include "tst_home_figures.moc"

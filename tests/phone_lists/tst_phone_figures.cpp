@@ -31,28 +31,27 @@ class TestPhoneFiguresLarge : public QObject {
         ModalRoute *top = ModalRoute::top();
         return top && !top->isClosed() ? top->page() : nullptr;
     }
-    // Both looks of what shows: every figure whole once the screen has
-    // settled, and a picture of each.
-    void checkLooks(QWidget *screen, const QString &name, int least = 3) {
-        for (const gallery::Look &look : gallery::kLooks) {
-            ThemeProvider::inst().setTheme(look.dark ? ThemeMode::dark : ThemeMode::light);
-            QTRY_VERIFY_WITH_TIMEOUT(ENV::isDark == look.dark && DioUtils::pendingCalls() == 0, 60000);
-            int checked = 0;
-            QTRY_VERIFY2_WITH_TIMEOUT(figures::cutFigures(screen).isEmpty(),
-                                      qPrintable(name + ": " + figures::cutFigures(screen).join(QStringLiteral("\n"))),
-                                      20000);
-            (void)figures::cutFigures(screen, &checked);
-            QVERIFY2(checked >= least, qPrintable(name + ": " + QString::number(checked)));
-            const QImage img = app->app->grab().toImage();
-            QVERIFY(gallery::notBlank(img));
-            QVERIFY(img.save(gallery::dir(QStringLiteral("phone_figures")) + "/" + name + "-" + look.name + ".png"));
-        }
-        ThemeProvider::inst().setTheme(ThemeMode::light);
+    // Every figure whole once the screen has settled, and a picture of it.
+    void checkShown(QWidget *screen, const QString &name, int least = 3) {
+        QTRY_VERIFY_WITH_TIMEOUT(DioUtils::pendingCalls() == 0, 60000);
+        int checked = 0;
+        QTRY_VERIFY2_WITH_TIMEOUT(figures::cutFigures(screen).isEmpty(),
+                                  qPrintable(name + ": " + figures::cutFigures(screen).join(QStringLiteral("\n"))),
+                                  20000);
+        (void)figures::cutFigures(screen, &checked);
+        QVERIFY2(checked >= least, qPrintable(name + ": " + QString::number(checked)));
+        const QImage img = app->app->grab().toImage();
+        QVERIFY(gallery::notBlank(img));
+        QVERIFY(img.save(gallery::dir(QStringLiteral("phone_figures")) + "/" + name + "-" +
+                         (ENV::isDark ? "dark" : "light") + ".png"));
     }
-    static void pressEscape() {
-        QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : topPage();
-        QTest::keyClick(to, Qt::Key_Escape);
-        drive::settle();
+    // The program started again in a look, its screens built in it.
+    void restartIn(bool dark) {
+        ThemeProvider::inst().setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+        app.reset();
+        forgetDevice();
+        app = std::make_unique<PhoneApp>();
+        QVERIFY(app->signIn());
     }
 
 private Q_SLOTS:
@@ -64,11 +63,11 @@ private Q_SLOTS:
         QVERIFY(app->signIn());
     }
     void cleanupTestCase() {
+        ThemeProvider::inst().setTheme(ThemeMode::light);
         app.reset();
         sb.reset();
     }
     void cleanup() {
-        ThemeProvider::inst().setTheme(ThemeMode::light);
         while (topPage()) {
             QPointer<ModalRoute> top = ModalRoute::top();
             ModalRoute::closeOwn(top->page());
@@ -77,7 +76,10 @@ private Q_SLOTS:
     }
 
     // The home's views, each through its label, the blocks of figures chosen.
+    void homeViews_data() { gallery::addLooks(); }
     void homeViews() {
+        QFETCH(bool, dark);
+        restartIn(dark);
         HomeNavigator *home = app->home();
         QVERIFY(home);
         drive::press(home->tabButton(0));
@@ -102,7 +104,7 @@ private Q_SLOTS:
                 continue; // a label scrolled out of the strip
             QTRY_VERIFY_WITH_TIMEOUT(page->pageView()->currentPage() == view, 20000);
             QWidget *shown = page->pageView()->page(view);
-            checkLooks(shown, QStringLiteral("home-view%1").arg(view), 0);
+            checkShown(shown, QStringLiteral("home-view%1").arg(view), 0);
             figuresSeen += int(figures::shownFigureTexts(shown).size());
         }
         QVERIFY2(figuresSeen > 10, qPrintable(QString::number(figuresSeen)));
@@ -110,37 +112,49 @@ private Q_SLOTS:
 
     // The other tabs: the bills, the statistics.
     void homeTabs_data() {
+        QTest::addColumn<bool>("dark");
         QTest::addColumn<int>("tab");
         QTest::addColumn<int>("least"); // figures the tab shows at the least
-        QTest::newRow("bills") << 1 << 0;
-        QTest::newRow("statistics") << 3 << 0;
+        for (const gallery::Look &look : gallery::kLooks) {
+            QTest::newRow(qPrintable(QStringLiteral("bills %1").arg(look.name))) << look.dark << 1 << 0;
+            QTest::newRow(qPrintable(QStringLiteral("statistics %1").arg(look.name))) << look.dark << 3 << 0;
+        }
     }
     void homeTabs() {
+        QFETCH(bool, dark);
         QFETCH(int, tab);
         QFETCH(int, least);
+        if (ENV::isDark != dark)
+            restartIn(dark);
         HomeNavigator *home = app->home();
         QVERIFY(home);
         drive::press(home->tabButton(tab));
         QWidget *page = nullptr;
         QTRY_VERIFY((page = home->tabView()->page(tab)) && page->isVisible());
-        checkLooks(page, QStringLiteral("tab%1").arg(tab), least);
+        checkShown(page, QStringLiteral("tab%1").arg(tab), least);
     }
 
     // The list cards: stock, sales, customers' debts, the statement, and the
     // goods found by a search with many hits.
     void listCards_data() {
+        QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("args");
         QTest::addColumn<QString>("search");
-        QTest::newRow("stock") << "StockQueryPage" << "{}" << "";
-        QTest::newRow("goods sales") << "GoodsTotalListPage" << R"({"totalType": "销售"})" << "";
-        QTest::newRow("customer sales") << "CustTotalListPage" << "{}" << "";
-        QTest::newRow("customers") << "CustomerListPage" << "{}" << "";
-        QTest::newRow("suppliers") << "SupplierListPage" << "{}" << "";
-        QTest::newRow("goods search") << "GoodsListPage" << "{}" << "J";
-        QTest::newRow("statement") << "" << "{}" << "";
+        const QList<QStringList> lists{{"stock", "StockQueryPage", "{}", ""},
+                                       {"goods sales", "GoodsTotalListPage", R"({"totalType": "销售"})", ""},
+                                       {"customer sales", "CustTotalListPage", "{}", ""},
+                                       {"customers", "CustomerListPage", "{}", ""},
+                                       {"suppliers", "SupplierListPage", "{}", ""},
+                                       {"goods search", "GoodsListPage", "{}", "J"},
+                                       {"statement", "", "{}", ""}};
+        for (const gallery::Look &look : gallery::kLooks)
+            for (const QStringList &l : lists)
+                QTest::newRow(qPrintable(l[0] + u' ' + QString::fromLatin1(look.name))) << look.dark << l[1] << l[2] << l[3];
     }
     void listCards() {
+        QFETCH(bool, dark);
+        ThemeProvider::inst().setTheme(dark ? ThemeMode::dark : ThemeMode::light);
         QFETCH(QString, route);
         QFETCH(QString, args);
         QFETCH(QString, search);
@@ -163,7 +177,7 @@ private Q_SLOTS:
             QTest::keyClick(field, Qt::Key_Return);
             QTRY_VERIFY_WITH_TIMEOUT(list->search() == search && !list->isLoading && list->rowCount() > 5, 20000);
         }
-        checkLooks(page, QString(QTest::currentDataTag()).replace(u' ', u'-'));
+        checkShown(page, QString(QTest::currentDataTag()).section(u' ', 0, -2).replace(u' ', u'-'));
     }
 };
 
