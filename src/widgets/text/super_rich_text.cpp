@@ -290,6 +290,9 @@ const SuperRichText::Natural &SuperRichText::natural() const {
     if (!natural_) {
         const Laid l = layoutFor(1e6);
         natural_ = Natural{l.naturalWidth, l.height, l.lines, l.layout->lineCount()};
+        // Small glyphs are not quite in proportion: the floor's width as laid out.
+        if (args_.fitWidth)
+            natural_->floorWidth = layRichText(spans_, args_, font(), 1e6, kFitFloor).naturalWidth;
     }
     return *natural_;
 }
@@ -302,7 +305,7 @@ QSize SuperRichText::sizeHint() const {
 QSize SuperRichText::minimumSizeHint() const {
     const Natural &n = natural();
     if (args_.fitWidth)
-        return QSize(int(std::ceil(n.width * kFitFloor)), int(std::ceil(n.height)));
+        return QSize(int(std::ceil(n.floorWidth)), int(std::ceil(n.height)));
     const int oneLine =
         n.layoutLines > 0 ? int(std::ceil(n.height / std::max(1, std::min(n.lines, args_.maxLines.value_or(n.lines))))) : 0;
     return QSize(0, args_.softWrap ? oneLine : int(std::ceil(n.height)));

@@ -66,7 +66,10 @@ public:
     // The widest line as drawn, and the size it is drawn at (below 1 for a
     // fitted figure in a short width).
     double shownWidth() const;
-    double shownScale() const { return shownScale_; }
+    double shownScale() const {
+        (void)shownLayout();
+        return shownScale_;
+    }
     static constexpr double kFitFloor = 0.6;
 
     QSize sizeHint() const override;
@@ -95,6 +98,7 @@ private:
     struct Natural {
         double width = 0, height = 0;
         int lines = 0, layoutLines = 0;
+        double floorWidth = 0; // a fitted figure's width at its smallest
     };
     const Natural &natural() const;
     void forgetSizes();
