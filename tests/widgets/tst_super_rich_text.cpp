@@ -5,6 +5,7 @@
 #include "util/theme.h"
 
 #include <QImage>
+#include <cmath>
 #include <QPainter>
 #include <QTest>
 
@@ -86,6 +87,39 @@ private Q_SLOTS:
         const int one = view.heightForWidth(5000);
         QVERIFY(view.heightForWidth(100) > 3 * one);
         QVERIFY(view.sizeHint().width() > 400);
+    }
+
+    // A figure in a short place is drawn smaller on its one line, all its runs
+    // alike, never wrapped or cut, down to its floor; its minimum width is the
+    // floor's; with room it keeps its size.
+    void figureFitsItsWidth_data() {
+        QTest::addColumn<double>("share"); // of the natural width given
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("room to spare") << 1.2 << false;
+        QTest::newRow("just wide enough") << 1.0 << false;
+        QTest::newRow("three quarters") << 0.75 << true;
+        QTest::newRow("at the floor") << SuperRichText::kFitFloor << true;
+    }
+    void figureFitsItsWidth() {
+        QFETCH(double, share);
+        QFETCH(bool, smaller);
+        const QString text = QStringLiteral("┋￥┋4575759965.05");
+        SuperRichText view(kMarkers, text, {.style = TST::contentBold(), .textAlign = Qt::AlignRight, .fitWidth = true});
+        const int natural = view.sizeHint().width();
+        QVERIFY(natural > 80);
+        const int least = view.minimumSizeHint().width();
+        QVERIFY(least < natural && least >= natural * SuperRichText::kFitFloor - 1);
+        QVERIFY(!view.hasHeightForWidth());
+        // at the floor: the narrowest width the view asks for
+        const int width = share == SuperRichText::kFitFloor ? least : int(std::ceil(natural * share));
+        view.resize(width, view.sizeHint().height());
+        QCOMPARE(view.visibleLines(), QStringList{view.shownText()});
+        QVERIFY2(view.shownWidth() <= view.width() + 0.5, qPrintable(QStringLiteral("%1 in %2").arg(view.shownWidth()).arg(view.width())));
+        QCOMPARE(view.shownScale() < 1, smaller);
+        QVERIFY(view.shownScale() >= SuperRichText::kFitFloor);
+        // wider again: its own size back
+        view.resize(natural + 10, view.height());
+        QCOMPARE(view.shownScale(), 1.0);
     }
 
     // Heights kept for several widths at once match a fresh view's at each,

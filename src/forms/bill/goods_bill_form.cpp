@@ -3,6 +3,7 @@
 #include "forms/bill/common/bill_footer_widgets.h"
 #include "forms/bill/common/bill_form_widgets.h"
 #include "forms/bill/common/goods_bill_columns.h"
+#include "forms/report/report_frame.h"
 #include "model/bill/bill_actions.h"
 #include "model/bill/bill_groups.h"
 #include "model/bill_list_model.h"
@@ -65,6 +66,15 @@ GoodsBillForm::GoodsBillForm(BillFormArgs args, QWidget *parent) : BillFormState
     if (typeId == 11)
         expandCols_ = getGoodsBillExpandColumns(11);
     start();
+    // New sums may be wider than their columns.
+    connect(&footerProvider, &BillNotifier::changed, this, [this] { fitFigures(); });
+}
+
+// No figure is cut: a column widens to its widest text, the total row's too.
+void GoodsBillForm::fitFigures() {
+    for (FormGrid *g : {grid1_, grid2_})
+        if (g)
+            ReportFrame::fitFigures(g);
 }
 
 GoodsBillForm::~GoodsBillForm() {
@@ -233,6 +243,7 @@ FormGridArgs GoodsBillForm::gridArgs(bool expand) {
     a.onChanged = [this, expand](const MosraGridOnChangedEvent &e) { onCellChanged(e, expand); };
     a.onKeyPressed = [this, expand](const MosraKeyManagerEvent &e) { return onGridKey(e, expand); };
     a.onCellSubmitted = [this, expand](const MosraGridOnCellSubmittedEvent &e) { onCellSubmit(e, expand); };
+    a.onRefreshed = [this] { fitFigures(); };
     a.onDelete = [this, controller](const MosraRowPtr &row) { deleteBillRow(controller, row); };
     a.rowMenuBuilder = [this, controller](const MosraRowPtr &row) { return rightClickMenus(row, controller); };
     a.onRowDoubleTap = [this, expand](const MosraRowPtr &row, int, const MosraColumnPtr &column) {

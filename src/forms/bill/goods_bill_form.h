@@ -118,6 +118,7 @@ private:
     FormGridArgs gridArgs(bool expand);
     QWidget *makeCorner(bool expand);
     void refreshCorner(bool expand);
+    void fitFigures();
     void followBill(FormGridController *controller, bool expand);
     void onCellChanged(const MosraGridOnChangedEvent &event, bool expand);
     FormGridController *controllerOf(bool expand) const { return expand ? gridController2 : gridController; }

@@ -50,9 +50,7 @@ QWidget *figureView(const DesktopTotalData &d, const TotalRow &row, const TextSt
     }
     const QString text = row.kind == TotalRow::quantity ? roundToQty(d.stockQty.value_or(0))
                                                         : doubleToStr(roundTo(qint64(d.warnCount.value_or(0)), 0));
-    auto *t = new SuperRichText({}, text, {.style = style, .textAlign = Qt::AlignRight, .maxLines = 1,
-                                           .overflow = TextOverflow::ellipsis, .softWrap = false});
-    return t;
+    return new SuperRichText({}, text, {.style = style, .textAlign = Qt::AlignRight, .fitWidth = true});
 }
 
 void openReport(QWidget *screen, const QString &route, RouteArgs arguments) {

@@ -380,11 +380,11 @@ QWidget *BillInfoPage::buildFooter() {
 
     auto *totals = column(nullptr, 6);
     auto *tl = static_cast<QVBoxLayout *>(totals->layout());
-    qtyTotal_ = textView(QString(), TST::bodyBold(), totals);
+    qtyTotal_ = figureView(QString(), TST::bodyBold(), totals);
     qtyTotal_->setObjectName(QStringLiteral("qtyTotal"));
-    discountTotal_ = textView(QString(), TST::body(), totals);
+    discountTotal_ = figureView(QString(), TST::body(), totals);
     discountTotal_->setObjectName(QStringLiteral("discountTotal"));
-    finalTotal_ = textView(QString(), TST::amountBold(15), totals);
+    finalTotal_ = figureView(QString(), TST::amountBold(15), totals);
     finalTotal_->setObjectName(QStringLiteral("finalTotal"));
     // Those a bill of this type has no place for stay hidden.
     qtyTotal_->hide();
@@ -729,7 +729,11 @@ QWidget *BillInfoPage::resultCard(const BillGoodsData &g) {
     auto *name = textView((g.code.isEmpty() ? QString() : g.code + QLatin1Char(' ')) + g.name, TST::bodyBold());
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(name, 1);
-    top->addWidget(textView(costHidden(typeId_) ? QStringLiteral("***") : roundToPrice(g.price), TST::amountBold(13)));
+    // The price keeps its whole width; the name gives up the room.
+    auto *price = figureView(costHidden(typeId_) ? QStringLiteral("***") : roundToPrice(g.price), TST::amountBold(13));
+    price->setObjectName(QStringLiteral("resultPrice"));
+    price->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    top->addWidget(price);
     l->addLayout(top);
     QString sub = QStringLiteral("库存 ") + roundToQty(g.stockQty) + g.unitName.value_or(QString());
     if (!oneSku(g))

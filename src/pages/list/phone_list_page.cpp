@@ -332,9 +332,7 @@ QWidget *PhoneListPage::buildListItem(int, const PhoneListRow &row) {
             cl->setContentsMargins(0, 0, 0, 0);
             cl->setSpacing(1);
             cl->addWidget(textView(QString::fromUtf8(f.label), TST::caption()));
-            cl->addWidget(named(new SuperRichText({}, fieldText(f, row),
-                                                  {.style = TST::bodyBold(), .maxLines = 1,
-                                                   .overflow = TextOverflow::ellipsis}),
+            cl->addWidget(named(figureView(fieldText(f, row), TST::bodyBold()),
                                 QStringLiteral("figure_") + QString::fromLatin1(f.key)));
             cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             g->addWidget(cell, i / kFiguresPerRow, i % kFiguresPerRow);

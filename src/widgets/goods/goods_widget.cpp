@@ -26,6 +26,13 @@ SuperRichText *line(const QString &text, const TextStyle &style, int maxLines, c
     return t;
 }
 
+// A price is never cut: drawn smaller where the card is narrow.
+SuperRichText *priceLine(const QString &text, const TextStyle &style, const char *name) {
+    auto *t = figureView(text, style);
+    t->setObjectName(QString::fromLatin1(name));
+    return t;
+}
+
 QString yuan(const QString &prefix, std::optional<double> value) {
     return prefix + QStringLiteral("￥") + (value ? roundToPrice(value) : QString());
 }
@@ -35,10 +42,10 @@ QList<QWidget *> priceParts(const GoodsPriceWidgetArgs &a) {
     QList<QWidget *> out;
     if (a.oldPrice.value_or(0) != 0 || !a.price) {
         const TextStyle oldStyle = a.price ? grey11().merged({.lineThrough = true}) : style;
-        auto *old = line(yuan(a.oldPrefix, a.oldPrice), oldStyle, 1, "oldPrice");
+        auto *old = priceLine(yuan(a.oldPrefix, a.oldPrice), oldStyle, "oldPrice");
         out << new FlexList({old}, {.mainSize = MainAxisSize::min, .padding = Insets{0, 0, 5, 0}});
     }
-    out << line(a.price ? yuan(a.prefix, a.price) : QStringLiteral("未定价"), style, 1, "price");
+    out << priceLine(a.price ? yuan(a.prefix, a.price) : QStringLiteral("未定价"), style, "price");
     return out;
 }
 

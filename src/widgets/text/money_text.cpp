@@ -114,16 +114,14 @@ TotalLabel::TotalLabel(TotalLabelArgs a, QWidget *parent) : QWidget(parent) {
     TextStyle base = a.style;
     base.height = 1.2;
     text_ = new SuperRichText({MarkerText{kMarkMoneyText, yuan}}, markedText(a),
-                              SuperRichTextArgs{.style = base, .textAlign = labelAlign(a.align), .maxLines = 1,
-                                                .overflow = TextOverflow::ellipsis});
+                              SuperRichTextArgs{.style = base, .textAlign = labelAlign(a.align), .fitWidth = true});
     fill(this, text_);
 }
 
 QtyLabel::QtyLabel(std::optional<double> qty, int align, QWidget *parent) : QWidget(parent) {
     text_ = new SuperRichText({}, roundToQty(qty),
                               SuperRichTextArgs{.style = TextStyle{.fontSize = 13, .fontWeight = 700, .height = 1.2},
-                                                .textAlign = labelAlign(align), .maxLines = 1,
-                                                .overflow = TextOverflow::ellipsis});
+                                                .textAlign = labelAlign(align), .fitWidth = true});
     auto *l = new FlexLayout(FlexAxis::row, this);
     l->setMainAlignment(labelRowAlign(align));
     l->addWidget(new QWidget);

@@ -26,7 +26,7 @@ QString NumberAnimation::fixed2(double v) {
 
 NumberAnimation::NumberAnimation(NumberAnimationArgs args, QWidget *parent)
     : QWidget(parent), args_(std::move(args)), shown_(args_.start) {
-    text_ = textView(shownText(), args_.style);
+    text_ = figureView(shownText(), args_.style);
     auto *l = new FlexLayout(FlexAxis::row, this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(text_);

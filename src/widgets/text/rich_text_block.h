@@ -23,8 +23,10 @@ struct RichTextLaid {
 // palette and the font scale. A layout made under another look is made again.
 quint64 richTextLook();
 
-// Lays out `spans` at `width` as SuperRichText does (line limit, ellipsis, line heights).
-RichTextLaid layRichText(const QList<TextSpan> &spans, const SuperRichTextArgs &args, const QFont &font, double width);
+// Lays out `spans` at `width` as SuperRichText does (line limit, ellipsis, line
+// heights), every size times `scale`.
+RichTextLaid layRichText(const QList<TextSpan> &spans, const SuperRichTextArgs &args, const QFont &font, double width,
+                         double scale = 1.0);
 
 // A SuperRichText without a widget, for views that paint many texts: laid out
 // once for the width it is drawn at, and drawn from that layout afterwards.

@@ -24,8 +24,21 @@ quint64 richTextLook() {
     return (quint64(RGB::primary.rgba()) << 32) ^ (scale << 1) ^ (ENV::isDark ? 1 : 0) ^ (quint64(1) << 63);
 }
 
-RichTextLaid layRichText(const QList<TextSpan> &spans, const SuperRichTextArgs &args, const QFont &baseFont,
-                         double width) {
+namespace {
+QFont scaled(QFont f, double scale) {
+    if (scale == 1.0)
+        return f;
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * scale);
+    else
+        f.setPixelSize(std::max(1, int(std::lround(f.pixelSize() * scale))));
+    return f;
+}
+} // namespace
+
+RichTextLaid layRichText(const QList<TextSpan> &spans, const SuperRichTextArgs &args, const QFont &unscaledFont,
+                         double width, double scale) {
+    const QFont baseFont = scaled(unscaledFont, scale);
     QList<QTextLayout::FormatRange> ranges;
     QString full;
     double spanLineHeight = 0;
@@ -34,12 +47,12 @@ RichTextLaid layRichText(const QList<TextSpan> &spans, const SuperRichTextArgs &
         QTextLayout::FormatRange r;
         r.start = int(full.size());
         r.length = int(sp.text.size());
-        r.format.setFont(fontFor(st, baseFont));
+        r.format.setFont(scaled(fontFor(st, unscaledFont), scale));
         r.format.setForeground(st.color.value_or(ThemeColor::text()));
         ranges.append(r);
         full += sp.text;
         if (st.height)
-            spanLineHeight = std::max(spanLineHeight, *st.height * *st.fontSize * ENV::fontScaleFactor);
+            spanLineHeight = std::max(spanLineHeight, *st.height * *st.fontSize * ENV::fontScaleFactor * scale);
     }
     full.replace(QLatin1Char('\n'), QChar::LineSeparator);
 
@@ -197,6 +210,11 @@ QList<TextSpan> SuperRichText::parse(const QList<MarkerText> &markers, const QSt
 
 SuperRichText::SuperRichText(QList<MarkerText> markers, const QString &text, SuperRichTextArgs args, QWidget *parent)
     : QWidget(parent), markers_(std::move(markers)), text_(text), args_(std::move(args)) {
+    if (args_.fitWidth) {
+        args_.softWrap = false;
+        args_.maxLines.reset();
+        args_.overflow = TextOverflow::clip;
+    }
     QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
     p.setHeightForWidth(args_.softWrap);
     setSizePolicy(p);
@@ -228,12 +246,30 @@ void SuperRichText::forgetSizes() {
 const RichTextLaid &SuperRichText::shownLayout() const {
     const quint64 look = richTextLook();
     if (!shown_ || shownWidth_ != width() || shownLook_ != look) {
+        shownScale_ = 1;
         shown_ = std::make_unique<RichTextLaid>(layRichText(spans_, args_, font(), width()));
+        // A figure too wide for its place is drawn smaller until it fits (glyph
+        // sizes do not scale quite evenly, hence the steps).
+        if (args_.fitWidth && shown_->naturalWidth > width() + 0.5 && shown_->naturalWidth > 0) {
+            double scale = std::max(kFitFloor, width() / shown_->naturalWidth);
+            for (;;) {
+                auto laid = std::make_unique<RichTextLaid>(layRichText(spans_, args_, font(), width(), scale));
+                const bool fits = laid->naturalWidth <= width() + 0.5;
+                if (fits || scale <= kFitFloor) {
+                    shown_ = std::move(laid);
+                    shownScale_ = scale;
+                    break;
+                }
+                scale = std::max(kFitFloor, scale * 0.97);
+            }
+        }
         shownWidth_ = width();
         shownLook_ = look;
     }
     return *shown_;
 }
+
+double SuperRichText::shownWidth() const { return shownLayout().naturalWidth; }
 
 QString SuperRichText::shownText() const {
     QString s;
@@ -254,6 +290,9 @@ const SuperRichText::Natural &SuperRichText::natural() const {
     if (!natural_) {
         const Laid l = layoutFor(1e6);
         natural_ = Natural{l.naturalWidth, l.height, l.lines, l.layout->lineCount()};
+        // Small glyphs are not quite in proportion: the floor's width as laid out.
+        if (args_.fitWidth)
+            natural_->floorWidth = layRichText(spans_, args_, font(), 1e6, kFitFloor).naturalWidth;
     }
     return *natural_;
 }
@@ -265,6 +304,8 @@ QSize SuperRichText::sizeHint() const {
 
 QSize SuperRichText::minimumSizeHint() const {
     const Natural &n = natural();
+    if (args_.fitWidth)
+        return QSize(int(std::ceil(n.floorWidth)), int(std::ceil(n.height)));
     const int oneLine =
         n.layoutLines > 0 ? int(std::ceil(n.height / std::max(1, std::min(n.lines, args_.maxLines.value_or(n.lines))))) : 0;
     return QSize(0, args_.softWrap ? oneLine : int(std::ceil(n.height)));
@@ -328,4 +369,8 @@ void SuperRichText::changeEvent(QEvent *e) {
 
 SuperRichText *textView(const QString &text, const TextStyle &style, QWidget *parent) {
     return new SuperRichText({}, text, SuperRichTextArgs{.style = style}, parent);
+}
+
+SuperRichText *figureView(const QString &text, const TextStyle &style, QWidget *parent) {
+    return new SuperRichText({}, text, SuperRichTextArgs{.style = style, .fitWidth = true}, parent);
 }

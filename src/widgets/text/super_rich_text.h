@@ -25,6 +25,9 @@ struct SuperRichTextArgs {
     std::optional<int> maxLines;
     TextOverflow overflow = TextOverflow::visible;
     bool softWrap = true;
+    // A figure: one line that neither wraps nor cuts; where the width is short
+    // it is drawn smaller, down to kFitFloor of its size.
+    bool fitWidth = false;
 };
 
 struct TextSpan {
@@ -59,6 +62,15 @@ public:
     int lineCount() const;
     // The text of the lines as laid out (an ellipsis included where cut).
     QStringList visibleLines() const;
+    Qt::Alignment textAlign() const { return args_.textAlign; }
+    // The widest line as drawn, and the size it is drawn at (below 1 for a
+    // fitted figure in a short width).
+    double shownWidth() const;
+    double shownScale() const {
+        (void)shownLayout();
+        return shownScale_;
+    }
+    static constexpr double kFitFloor = 0.6;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -86,6 +98,7 @@ private:
     struct Natural {
         double width = 0, height = 0;
         int lines = 0, layoutLines = 0;
+        double floorWidth = 0; // a fitted figure's width at its smallest
     };
     const Natural &natural() const;
     void forgetSizes();
@@ -99,7 +112,10 @@ private:
     mutable std::unique_ptr<RichTextLaid> shown_;
     mutable int shownWidth_ = -1;
     mutable quint64 shownLook_ = 0;
+    mutable double shownScale_ = 1;
 };
 
 // A plain text in one style: a SuperRichText without markers.
 SuperRichText *textView(const QString &text, const TextStyle &style = {}, QWidget *parent = nullptr);
+// A figure in one style: whole on one line, smaller where its place is short.
+SuperRichText *figureView(const QString &text, const TextStyle &style = {}, QWidget *parent = nullptr);

@@ -44,7 +44,7 @@ QColor white(double opacity) {
 
 // A figure in bold white, dimmed when it is 0.
 SuperRichText *figure(double value, const QString &name) {
-    auto *t = textView(roundToTotal(std::abs(value)),
+    auto *t = figureView(roundToTotal(std::abs(value)),
                        {.fontSize = 14.2, .fontWeight = 700, .color = value == 0 ? white(0.6) : QColor(Qt::white)});
     t->setObjectName(name);
     return t;

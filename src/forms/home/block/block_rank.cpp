@@ -271,13 +271,14 @@ QWidget *BlockMyPerformance::buildBody() {
     auto *fl = BlockParts::column(figure, 2);
     auto *sum = new SuperRichText({}, roundToTotal(sumTotal_.value_or(0)),
                                   {.style = TextStyle{.fontSize = 13, .fontWeight = 700, .color = KitColor::positive()},
-                                   .textAlign = Qt::AlignRight, .softWrap = false});
+                                   .textAlign = Qt::AlignRight, .fitWidth = true});
     sum->setObjectName(QStringLiteral("performanceSum"));
     fl->addStretch(1);
     fl->addWidget(sum, 0, Qt::AlignRight);
     fl->addWidget(textView(QStringLiteral("本") + period_ + QStringLiteral("销售"), TST::caption()), 0, Qt::AlignRight);
     fl->addStretch(1);
-    figure->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // never narrower than the sum drawn at its smallest: the chart gives up the room
+    figure->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     row->addWidget(figure, 1);
     inner->setFixedHeight(100);
     col->addWidget(BlockParts::card(inner));

@@ -186,7 +186,7 @@ QWidget *cashTile(const QString &title, const QString &amount, const PhoneColor:
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(2);
     auto *t = textView(title, {.fontSize = 13, .color = tile.text});
-    auto *a = textView(amount, {.fontSize = 15, .fontWeight = 700, .color = tile.text});
+    auto *a = figureView(amount, TST::title().merged({.color = tile.text}));
     a->setObjectName(QStringLiteral("cashAmount"));
     l->addWidget(t, 0, Qt::AlignHCenter);
     l->addWidget(a, 0, Qt::AlignHCenter);
