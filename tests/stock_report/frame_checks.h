@@ -5,7 +5,7 @@
 #include "stock_report/stock_fixture.h"
 
 #include "model/excel/xlsx_reader.h"
-#include "support/text_recorder.h"
+#include "support/grid_figures.h"
 #include "support/ui_recorder.h"
 #include "widgets/grid/mosra_grid/model/mosra_column_group.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
@@ -45,49 +45,9 @@ inline MosraColumnPtr columnOf(FormGridController *c, const QString &field) {
 
 // The texts of a grid's figure columns (and of `fields`) in its first ten
 // rows and its total row that are painted clipped; `checked` counts those read.
-// A column scrolled out of the view is not cut.
 inline QStringList clippedTexts(FormGrid *grid, const QStringList &fields, int &checked) {
-    GridDriver driver{grid};
-    driver.settle();
-    MosraGrid *view = driver.view();
-    TextRecorder rec(view->size());
-    {
-        QPainter p(&rec);
-        for (const auto part : {MosraStackName::bodyRows, MosraStackName::leftFrozenRows, MosraStackName::footer}) {
-            p.save();
-            p.translate(view->partRect(part).topLeft());
-            view->paintPart(p, part);
-            p.restore();
-        }
-    }
-    const auto paintedWhole = [&](const QString &text) {
-        return std::any_of(rec.runs.begin(), rec.runs.end(),
-                           [&](const TextRecorder::Run &r) { return r.text == text && r.visible == r.extent; });
-    };
-    QStringList clipped;
-    const auto rows = grid->controller()->rows();
-    const int shownRows = std::min<int>(int(rows.size()), 10);
-    for (const MosraColumnPtr &c : grid->controller()->columns()) {
-        if (c->hide || c->sys || !(isFigure(*c) || fields.contains(c->field)))
-            continue;
-        const std::optional<QRectF> cell = view->cellRect(driver.pos(c->field), 0);
-        if (!cell || cell->right() > view->width())
-            continue;
-        for (int i = 0; i < shownRows; ++i) {
-            const QString text = c->formattedValueForDisplay(rows[i]->cell(c->field));
-            if (text.isEmpty())
-                continue;
-            ++checked;
-            if (!paintedWhole(text))
-                clipped << QStringLiteral("%1 row %2: %3").arg(c->field).arg(i).arg(text);
-        }
-        if (const QString total = view->footerText(*c); c->showTotal && !total.isEmpty()) {
-            ++checked;
-            if (!paintedWhole(total))
-                clipped << QStringLiteral("%1 total: %2").arg(c->field, total);
-        }
-    }
-    return clipped;
+    GridDriver{grid}.settle();
+    return figures::cutInGrid(grid, checked, fields);
 }
 
 // "导出excel" pressed in the grid's menu opened on a cell of `field` (the first

@@ -13,9 +13,10 @@
 
 namespace figures {
 
-// The figures of a grid's first ten rows and of its total row that are painted
-// cut (their text clipped); `checked` counts those read.
-inline QStringList cutInGrid(FormGrid *grid, int &checked) {
+// The figures of a grid's first ten rows and of its total row (and the texts
+// of `fields`) that are painted cut (their text clipped); `checked` counts
+// those read. A column scrolled out of the view is not cut.
+inline QStringList cutInGrid(FormGrid *grid, int &checked, const QStringList &fields = {}) {
     MosraGrid *view = grid->grid();
     for (int i = 0; i < 4; ++i) {
         view->flushChanges();
@@ -35,12 +36,22 @@ inline QStringList cutInGrid(FormGrid *grid, int &checked) {
         return std::any_of(rec.runs.begin(), rec.runs.end(),
                            [&](const TextRecorder::Run &r) { return r.text == text && r.visible == r.extent; });
     };
+    const auto positionOf = [view](const QString &field) {
+        for (int i = 0; i < 64; ++i)
+            if (auto c = view->stateManager()->columnAtPosition(i); c && c->field == field)
+                return i;
+        return -1;
+    };
     QStringList cut;
     const auto rows = grid->controller()->rows();
     const int shown = std::min<int>(int(rows.size()), 10);
     for (const MosraColumnPtr &c : grid->controller()->columns()) {
         const auto k = c->type->kind();
-        if (c->hide || c->sys || !(k == MosraColumnTypeKind::decimal || k == MosraColumnTypeKind::integer))
+        const bool figure = k == MosraColumnTypeKind::decimal || k == MosraColumnTypeKind::integer;
+        if (c->hide || c->sys || !(figure || fields.contains(c->field)))
+            continue;
+        const std::optional<QRectF> first = view->cellRect(positionOf(c->field), 0);
+        if (!first || first->right() > view->width())
             continue;
         for (int i = 0; i < shown; ++i) {
             const QString text = c->formattedValueForDisplay(rows[i]->cell(c->field));
@@ -50,10 +61,7 @@ inline QStringList cutInGrid(FormGrid *grid, int &checked) {
             if (!paintedWhole(text))
                 cut << QStringLiteral("%1 row %2: %3").arg(c->field).arg(i).arg(text);
         }
-        if (c->showTotal) {
-            const QString total = view->footerText(*c);
-            if (total.isEmpty())
-                continue;
+        if (const QString total = view->footerText(*c); c->showTotal && !total.isEmpty()) {
             ++checked;
             if (!paintedWhole(total))
                 cut << QStringLiteral("%1 total: %2").arg(c->field, total);
