@@ -283,3 +283,13 @@ void ReportFrame::fitFigures(FormGrid *grid, const QStringList &wholeFields) {
     if (widened)
         sm->notifyResizingListeners();
 }
+
+std::function<void(const QString &)> ReportFrame::reloadOnSearch(QString &text) {
+    QPointer<ReportFrame> self(this);
+    return [self, t = &text](const QString &typed) {
+        if (!self)
+            return;
+        *t = typed;
+        self->reload();
+    };
+}

@@ -2,6 +2,7 @@
 
 #include "widgets/grid/form_grid/form_grid.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -104,6 +105,21 @@ protected:
         };
     }
     QVBoxLayout *column() const { return root_; }
+    // A period chooser's change: the screen's period (members of the screen)
+    // becomes it and the screen reloads; nothing once the screen is gone.
+    template <class Time> // QDateTime, or an optional one
+    std::function<void(const QDateTime &, const QDateTime &)> reloadOnPeriod(Time &start, Time &end) {
+        QPointer<ReportFrame> self(this);
+        return [self, s = &start, e = &end](const QDateTime &begin, const QDateTime &finish) {
+            if (!self)
+                return;
+            *s = begin;
+            *e = finish;
+            self->reload();
+        };
+    }
+    // A search likewise: the screen's search text becomes it and it reloads.
+    std::function<void(const QString &)> reloadOnSearch(QString &text);
     // The whole result's sums by field and its row count, read from the reply
     // of the page being loaded (kept when that is the current load's first page).
     void setWhole(QHash<QString, double> sums, qint64 count);

@@ -38,22 +38,9 @@ CustTotalListForm::CustTotalListForm(QWidget *parent)
                                  .height = 40,
                                  .width = 275,
                                  .timeType = TimeScopeType::scope,
-                                 .onChanged =
-                                     [self](const QDateTime &s, const QDateTime &e) {
-                                         if (!self)
-                                             return;
-                                         self->model_.drawerData.startTime = s;
-                                         self->model_.drawerData.endTime = e;
-                                         self->reload();
-                                     }});
+                                 .onChanged = reloadOnPeriod(model_.drawerData.startTime, model_.drawerData.endTime)});
     addToHead(dates_);
-    search_ = new SearchEditor({.onSearch =
-                                    [self](const QString &text) {
-                                        if (!self)
-                                            return;
-                                        self->searchText_ = text;
-                                        self->reload();
-                                    },
+    search_ = new SearchEditor({.onSearch = reloadOnSearch(searchText_),
                                 .width = 200,
                                 .hint = QStringLiteral("输入电话，名称等找")});
     addToHead(search_);

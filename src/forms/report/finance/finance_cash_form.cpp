@@ -48,14 +48,7 @@ FinanceCashForm::FinanceCashForm(RouteArgs moduleArgs, QWidget *parent)
     addToHead(new DateScopeCombo({.begin = start_,
                                   .end = end_,
                                   .count = 6,
-                                  .onChanged =
-                                      [self](const QDateTime &s, const QDateTime &e) {
-                                          if (!self)
-                                              return;
-                                          self->start_ = s;
-                                          self->end_ = e;
-                                          self->reload();
-                                      }}));
+                                  .onChanged = reloadOnPeriod(start_, end_)}));
     head()->addSpacing(15);
     const auto box = [&](const char *name, const char *title, bool FinanceCashForm::*flag, QStringList fields) {
         auto *b = new ExCheckBox({.value = this->*flag,

@@ -93,14 +93,7 @@ FinanceForm::FinanceForm(QString title, RouteArgs moduleArgs, QWidget *parent)
     dates_ = new DateScopeCombo({.begin = start_,
                                  .end = end_,
                                  .count = 6,
-                                 .onChanged =
-                                     [self](const QDateTime &s, const QDateTime &e) {
-                                         if (!self)
-                                             return;
-                                         self->start_ = s;
-                                         self->end_ = e;
-                                         self->reload();
-                                     }});
+                                 .onChanged = reloadOnPeriod(start_, end_)});
     row->addWidget(dates_);
     row->addSpacing(10);
     rebuildHeadline();

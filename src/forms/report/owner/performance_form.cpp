@@ -82,14 +82,7 @@ PerformanceForm::PerformanceForm(QWidget *parent)
                                  .height = 40,
                                  .width = 275,
                                  .timeType = TimeScopeType::scope,
-                                 .onChanged =
-                                     [self](const QDateTime &s, const QDateTime &e) {
-                                         if (!self)
-                                             return;
-                                         self->start_ = s;
-                                         self->end_ = e;
-                                         self->reload();
-                                     }});
+                                 .onChanged = reloadOnPeriod(start_, end_)});
     addToHead(dates_, Qt::AlignRight | Qt::AlignVCenter);
     // The first load and the detail carry the range the combo shows.
     start_ = dates_->start();
