@@ -290,6 +290,9 @@ private Q_SLOTS:
             const Screen &s = screens()[name];
             ReportFrame *form = open(h, s);
             QVERIFY2(form && !form->controller()->rows().isEmpty(), qPrintable(name));
+            // every heading whole too (科目编号 beside its sort mark)
+            for (const QString &heading : figures::cutHeadings(form->grid()))
+                wrong << name + QStringLiteral(" heading ") + heading;
             if (auto *cash = qobject_cast<FinanceCashForm *>(form)) {
                 // a row per day too: more than a page
                 const qsizetype loads = custtest::sent(h.sb, "GET", s.url).size();

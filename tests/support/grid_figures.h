@@ -70,4 +70,38 @@ inline QStringList cutInGrid(FormGrid *grid, int &checked, const QStringList &fi
     return cut;
 }
 
+// The headings of a grid's columns in view that are painted cut (elided or
+// clipped); the grid draws its texts plainly (MosraGrid::drawTextsPlainForTest).
+inline QStringList cutHeadings(FormGrid *grid) {
+    MosraGrid *view = grid->grid();
+    for (int i = 0; i < 4; ++i) {
+        view->flushChanges();
+        QCoreApplication::processEvents();
+    }
+    TextRecorder rec(view->size());
+    {
+        QPainter p(&rec);
+        for (const auto part : {MosraStackName::bodyColumns, MosraStackName::leftFrozenColumns}) {
+            p.save();
+            p.translate(view->partRect(part).topLeft());
+            view->paintPart(p, part);
+            p.restore();
+        }
+    }
+    QStringList cut;
+    for (const MosraColumnPtr &c : grid->controller()->columns()) {
+        if (c->hide || c->sys || c->title.trimmed().isEmpty() || c->titleWidget)
+            continue;
+        const std::optional<QRectF> at = view->titleRect(*c);
+        if (!at || at->right() > view->width())
+            continue;
+        const bool whole = std::any_of(rec.runs.begin(), rec.runs.end(), [&](const TextRecorder::Run &r) {
+            return r.text == c->title && r.visible == r.extent;
+        });
+        if (!whole)
+            cut << c->title;
+    }
+    return cut;
+}
+
 } // namespace figures

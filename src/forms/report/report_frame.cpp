@@ -127,6 +127,9 @@ void ReportFrame::build(ReportFrameArgs args) {
     if (args_.exportName.isEmpty())
         args_.exportName = title_;
     ctrl_->setExportName(args_.exportName);
+    // no heading cut either (科目编码 beside its sort mark)
+    if (args_.columns)
+        FormGrid::fitTitles(*args_.columns, font());
     head_->addWidget(new PrintReportButton(
         {.controller = ctrl_, .title = args_.exportName, .subtitlesBuilder = args_.subtitles, .rowsBuilder = args_.printRows}));
     QPointer<ReportFrame> self(this);
