@@ -79,8 +79,21 @@ struct CustomerRoutes {
             partners.setLabelsOf(id, ids);
             partners.setPoints(id, (id * 37) % 500);
         }
-        for (const auto &a : sandboxData(QStringLiteral("partner/applications.json")))
-            partners.applications().push_back(a);
+        // The mall's applications came in during the days before today, whatever day the world is.
+        const Json applied = sandboxData(QStringLiteral("partner/applications.json"));
+        QDate latest;
+        for (const auto &a : applied)
+            latest = std::max(latest, QDate::fromString(QString::fromStdString(a.value("create_time", std::string())).left(10), Qt::ISODate));
+        const qint64 days = latest.isValid() ? latest.daysTo(world.today.addDays(-1)) : 0;
+        for (Json a : applied) {
+            for (const char *key : {"create_time", "reply_time"}) {
+                const QString text = QString::fromStdString(a.value(key, std::string()));
+                const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+                if (day.isValid())
+                    a[key] = (day.addDays(days).toString(Qt::ISODate) + text.mid(10)).toStdString();
+            }
+            partners.applications().push_back(std::move(a));
+        }
     }
 
     QString nowText() const {

@@ -1,5 +1,6 @@
 #include "customers/screen_fixture.h"
 #include "pages/base/customer/wx_customer_apply_page.h"
+#include "sandbox_world.h"
 #include "support/test_registry.h"
 #include "util/firm.h"
 #include "widgets/button/ex_button.h"
@@ -115,7 +116,14 @@ private Q_SLOTS:
         QVERIFY(!anon->findChild<QWidget *>("message"));
         QWidget *known = h.card(kKnownOpenId);
         QCOMPARE(shownText(known, "nickName"), QString("陈老板"));
-        QCOMPARE(shownText(known, "replyTime"), QString("2023-06-01 20:15"));
+        // its reply time as the store holds it: in the days before the world's today
+        QString replied;
+        for (const auto &a : SandboxPartners::of(h.sb.server()).applications())
+            if (QString::fromStdString(a.value("open_id", std::string())) == kKnownOpenId)
+                replied = QString::fromStdString(a.value("reply_time", std::string()));
+        QVERIFY(QDate::fromString(replied.left(10), Qt::ISODate) < SandboxWorld::of(h.sb.server()).today);
+        QVERIFY(QDate::fromString(replied.left(10), Qt::ISODate) >= SandboxWorld::of(h.sb.server()).today.addDays(-30));
+        QCOMPARE(shownText(known, "replyTime"), replied.left(16));
         QCOMPARE(shownText(known, "message"), QString("留言：我是四季青的老客户，想在小程序上下单"));
         QVERIFY(known->findChild<LoadImage *>());
         QVERIFY(h.button(kKnownOpenId, "callButton"));
