@@ -27,17 +27,6 @@ const char *kindName(SandboxMall::Kind kind) {
     return "";
 }
 
-// "2025-06-10 09:00:00" moved by `days`; a text that is no date stays.
-void moveDate(Json &value, qint64 days) {
-    if (!value.is_string())
-        return;
-    const QString text = QString::fromStdString(value.get<std::string>());
-    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
-    if (!day.isValid())
-        return;
-    value = (day.addDays(days).toString(Qt::ISODate) + text.mid(10)).toStdString();
-}
-
 // The file's dates moved by `days`, "{firm}" in its texts (picture names) the firm's id.
 void adapt(Json &value, qint64 days, const std::string &firm) {
     if (value.is_array()) {
@@ -46,7 +35,7 @@ void adapt(Json &value, qint64 days, const std::string &firm) {
     } else if (value.is_object()) {
         for (auto it = value.begin(); it != value.end(); ++it) {
             if (it.key() == "begin_date" || it.key() == "end_date" || it.key() == "create_time")
-                moveDate(it.value(), days);
+                sandbox_json::moveDate(it.value(), days);
             else
                 adapt(it.value(), days, firm);
         }

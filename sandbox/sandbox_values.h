@@ -114,6 +114,15 @@ inline nlohmann::ordered_json listOf(const nlohmann::ordered_json &j, const char
 // Money to the cent, quantities to the sixth decimal (without binary noise).
 inline double cents(double v) { return std::round(v * 100) / 100; }
 inline double tidy(double qty) { return std::round(qty * 1e6) / 1e6; }
+// "2025-06-10 09:00:00" (or a day alone) moved by `days`; a text that is no date stays.
+inline void moveDate(nlohmann::ordered_json &value, qint64 days) {
+    if (!value.is_string())
+        return;
+    const QString text = QString::fromStdString(value.get<std::string>());
+    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+    if (day.isValid())
+        value = (day.addDays(days).toString(Qt::ISODate) + text.mid(10)).toStdString();
+}
 } // namespace sandbox_json
 
 // Query values of a request.

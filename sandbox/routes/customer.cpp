@@ -86,12 +86,9 @@ struct CustomerRoutes {
             latest = std::max(latest, QDate::fromString(QString::fromStdString(a.value("create_time", std::string())).left(10), Qt::ISODate));
         const qint64 days = latest.isValid() ? latest.daysTo(world.today.addDays(-1)) : 0;
         for (Json a : applied) {
-            for (const char *key : {"create_time", "reply_time"}) {
-                const QString text = QString::fromStdString(a.value(key, std::string()));
-                const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
-                if (day.isValid())
-                    a[key] = (day.addDays(days).toString(Qt::ISODate) + text.mid(10)).toStdString();
-            }
+            for (const char *key : {"create_time", "reply_time"})
+                if (a.contains(key))
+                    sandbox_json::moveDate(a[key], days);
             partners.applications().push_back(std::move(a));
         }
     }

@@ -9,6 +9,7 @@
 #include "widgets/button/select_stock_menu.h"
 #include "widgets/grid/mosra_grid/manager/mosra_grid_state_manager.h"
 #include "widgets/grid/mosra_grid/ui/mosra_grid.h"
+#include "widgets/grid/mosra_grid/ui/mosra_grid_glyphs.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -253,10 +254,7 @@ void ReportFrame::fitFigures(FormGrid *grid, const QStringList &wholeFields) {
         return;
     view->runPendingFrames(); // the footer's totals as they are now, the whole result's too
     const MosraGridStyleConfig &st = sm->style();
-    QFont font = view->font();
-    font.setPointSizeF(st.cellTextStyle.fontSize * 72.0 / 96.0);
-    font.setWeight(QFont::Weight(st.cellTextStyle.fontWeight));
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(mosraTextFont(view->font(), st.cellTextStyle));
     bool widened = false;
     for (const MosraColumnPtr &c : sm->refColumns()) {
         if (c->hide || c->sys || !(report_frame::isFigure(*c) || wholeFields.contains(c->field)))
