@@ -1,4 +1,4 @@
-// 500 labels of the garment shop's hang tag (texts, a stretched price, a
+// 50 and 500 labels of the garment shop's hang tag (texts, a stretched price, a
 // barcode, a QR code and a picture) laid out and written as PDF bytes, beside
 // a peer that draws the same geometry with plain QPdfWriter calls; and one
 // frame of a designer-size label of 12 elements.
@@ -43,10 +43,10 @@ QImage picture() {
     return img;
 }
 
-// 500 goods variants, filled: each its own barcode (a goods' labels would share one).
-QList<LabelGoodsPtr> labels() {
+// Goods variants, filled: each its own barcode (a goods' labels would share one).
+QList<LabelGoodsPtr> labels(int count) {
     QList<LabelGoodsPtr> out;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto l = std::make_shared<LabelGoods>();
         l->id = 2000 + i / 18;
         l->qty = 1;
@@ -68,7 +68,7 @@ const QString &family() {
 }
 
 void BM_LabelPdf(benchmark::State &state) {
-    const QList<LabelGoodsPtr> list = labels();
+    const QList<LabelGoodsPtr> list = labels(int(state.range(0)));
     QHash<QString, QImage> pictures{{QStringLiteral("template/10001/tag_logo.png"), picture()}};
     for (auto _ : state) {
         const LabelDocumentArgs args{.labels = list,
@@ -77,12 +77,12 @@ void BM_LabelPdf(benchmark::State &state) {
         benchmark::DoNotOptimize(pdf.constData());
     }
 }
-BENCHMARK(BM_LabelPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelPdf)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // The same pages drawn straight: the texts, the bars and modules as
 // rectangles, the picture, with no layout of ours in between.
 void BM_PeerPlainPdf(benchmark::State &state) {
-    const QList<LabelGoodsPtr> list = labels();
+    const QList<LabelGoodsPtr> list = labels(int(state.range(0)));
     const QImage img = picture();
     const double p = kLabelPointsPerMm;
     for (auto _ : state) {
@@ -123,7 +123,7 @@ void BM_PeerPlainPdf(benchmark::State &state) {
         benchmark::DoNotOptimize(bytes.constData());
     }
 }
-BENCHMARK(BM_PeerPlainPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerPlainPdf)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // The designer's canvas: a 60 × 40 mm label at 8 pixels a millimetre, 12 elements built and painted.
 void BM_DesignerFrame(benchmark::State &state) {

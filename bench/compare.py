@@ -10,6 +10,13 @@ Every benchmark runs in every program in turn within each round; the first
 program is the base of the ratios, and with --peer NAME each figure is also
 divided by the same program's NAME figure of the same round.
 
+With --table FILE (bench/targets.json) the programs are build directories
+(label=build-rel/bench): every measure of the file runs with its peer in each
+round, and one table says each figure, its peer's, its growth and whether its
+target holds, with the load of the run:
+
+  taskset -c 0-3 bench/compare.py --table bench/targets.json after=build-rel/bench
+
 A benchmark run at two sizes ten times apart (BM_X/10000 beside BM_X/100000,
 or BM_X/20000/10 beside BM_X/2000/10, both given with -b) also gets its
 growth: the larger size's time over the smaller's, per program and round,
@@ -53,11 +60,16 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--min-time", default="0.5")
-    ap.add_argument("-b", "--bench", action="append", required=True)
+    ap.add_argument("-b", "--bench", action="append")
+    ap.add_argument("--table", help="measures and targets (JSON); the programs are then build directories")
     ap.add_argument("--peer", help="a benchmark each figure is also compared with, per program and round")
     ap.add_argument("programs", nargs="+", help="label=path")
     args = ap.parse_args()
     programs = [p.split("=", 1) if "=" in p else (os.path.basename(p), p) for p in args.programs]
+    if args.table:
+        return run_table(args, programs)
+    if not args.bench:
+        ap.error("give -b BENCH (or --table FILE)")
     benches = list(dict.fromkeys(args.bench + [peer_of(b, args.peer) for b in args.bench if args.peer]))
     results = {}  # (bench, label) -> list of per-round dicts
     loads = []
@@ -162,6 +174,114 @@ def print_growth(benches, programs, results, peer):
             if wall and statistics.median(x["wall_ms"] for x in big) < 0.8 * statistics.median(x["ms"] for x in big):
                 line += f"  wall x {statistics.median(wall):.2f}: " + " ".join(f"{x:.2f}" for x in wall)
             print(line)
+
+
+def listed(program):
+    """The names of a program's benchmarks, without Google Benchmark's suffixes."""
+    out = subprocess.run([program, "--benchmark_list_tests=true"], check=True, capture_output=True, text=True).stdout
+    return {re.sub(SUFFIXES + "$", "", n.strip()) for n in out.splitlines() if n.strip()}
+
+
+def table_peer(bench, peer, names):
+    """A peer at the benchmark's size when the program has it there, else as named."""
+    if not peer:
+        return None
+    sized = peer_of(bench, peer)
+    return sized if sized in names else peer
+
+
+def run_table(args, programs):
+    with open(args.table) as f:
+        measures = json.load(f)
+    names = {}  # (label, program name) -> its benchmarks
+    for label, directory in programs:
+        for m in measures:
+            path = os.path.join(directory, m["program"])
+            if (label, m["program"]) not in names:
+                names[(label, m["program"])] = listed(path) if os.access(path, os.X_OK) else set()
+    # every (program, benchmark) to run, in the file's order
+    jobs = []
+    for m in measures:
+        for label, _ in programs:
+            have = names[(label, m["program"])]
+            for b in m["bench"]:
+                for name in filter(None, [b, table_peer(b, m.get("peer"), have)]):
+                    if name not in have:
+                        print(f"no benchmark named {name} in {label}'s {m['program']}", flush=True)
+                    elif (m["program"], name) not in jobs:
+                        jobs.append((m["program"], name))
+    results, loads = {}, []
+    for r in range(args.rounds):
+        start = os.getloadavg()[0]
+        for prog, bench in jobs:
+            for label, directory in programs:
+                if bench not in names[(label, prog)]:
+                    continue
+                loads.append(os.getloadavg()[0])
+                res = run_once(os.path.join(directory, prog), bench, args.min_time)
+                if res:
+                    results.setdefault((prog, bench, label), []).append(res)
+        print(f"round {r + 1}/{args.rounds} done, load {start:.1f} at its start", flush=True)
+
+    def med(prog, bench, label, key="ms"):
+        rows = results.get((prog, bench, label))
+        return statistics.median(x[key] for x in rows) if rows else None
+
+    def per_round(prog, a, b, label, key="ms"):
+        """Per round, b's figure over a's (rounds where both ran)."""
+        ra, rb = results.get((prog, a, label)), results.get((prog, b, label))
+        if not ra or not rb:
+            return None
+        return statistics.median(y[key] / x[key] for x, y in zip(ra, rb))
+
+    print(f"\nload average (1 min) while the benchmarks ran: {min(loads):.1f}–{max(loads):.1f} "
+          f"(median {statistics.median(loads):.1f}); {os.cpu_count()} cores, this run on "
+          f"{len(os.sched_getaffinity(0))}")
+    print("\n| measure | program | target | cpu ms | wall ms | peer cpu ms (×) | growth ×10 (peer) | met |")
+    print("|---|---|---|---|---|---|---|---|")
+    verdicts = []
+    for m in measures:
+        target = m.get("target", {})
+        for label, _ in programs:
+            prog, have = m["program"], names[(label, m["program"])]
+            first = m["bench"][0]
+            cpu, wall = med(prog, first, label), med(prog, first, label, "wall_ms")
+            if cpu is None:
+                print(f"| {m['measure']} | {label} | {describe(target)} | — | — | — | — | not run |")
+                verdicts.append(False)
+                continue
+            peer = table_peer(first, m.get("peer"), have)
+            peer_cpu = med(prog, peer, label) if peer else None
+            vs_peer = per_round(prog, peer, first, label) if peer_cpu else None
+            cells = [f"{cpu:.2f}", f"{wall:.2f}",
+                     f"{peer_cpu:.2f} ({vs_peer:.2f}×)" if peer_cpu else "—"]
+            growth = peer_growth = None
+            if len(m["bench"]) > 1:
+                # the target is for the first size; the growth from the smaller to the larger
+                small, large = m["bench"][:2] if smaller_size(m["bench"][1], m["bench"][:1]) else m["bench"][1::-1]
+                growth = per_round(prog, small, large, label)
+                if peer:
+                    small_peer, large_peer = (table_peer(b, m.get("peer"), have) for b in (small, large))
+                    if small_peer != large_peer:
+                        peer_growth = per_round(prog, small_peer, large_peer, label)
+                wall_growth = per_round(prog, small, large, label, "wall_ms")
+                cells.append(f"{growth:.2f}" + (f" ({peer_growth:.2f})" if peer_growth else "")
+                             + (f", wall {wall_growth:.2f}" if wall_growth and abs(wall_growth - growth) > 0.5 else "")
+                             if growth else "—")
+            else:
+                cells.append("—")
+            checks = {"cpu_ms": cpu, "wall_ms": wall, "vs_peer": vs_peer, "growth": growth}
+            met = all(checks[k] is not None and checks[k] <= v for k, v in target.items())
+            verdicts.append(met)
+            name = m["measure"] + (f" ({first}" + (f", {m['bench'][1]}" if len(m["bench"]) > 1 else "") + ")")
+            print(f"| {name} | {label} | {describe(target)} | {' | '.join(cells)} | "
+                  f"{('yes' if met else 'NO') if target else '—'} |")
+    print(f"\n{sum(verdicts)} of {len(verdicts)} rows met or without a target")
+
+
+def describe(target):
+    words = {"cpu_ms": "≤ {} ms CPU", "wall_ms": "≤ {} ms wall", "vs_peer": "≤ {}× the peer", "growth": "×10 work ≤ ×{} time"}
+    return ", ".join(words[k].format(v) for k, v in target.items()) or "—"
 
 
 if __name__ == "__main__":
