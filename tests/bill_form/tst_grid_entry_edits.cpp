@@ -1,5 +1,6 @@
 #include "grid_entry_fixture.h"
 #include "forms/report/stock/stock_query_info_form.h"
+#include "support/grid_figures.h"
 #include "support/test_registry.h"
 #include "util/pub_function.h"
 
@@ -112,6 +113,33 @@ private slots:
         GoodsSku *second = f->bm.cartGoodsList.first()->skuList[1].get();
         QCOMPARE(second->qty(), 9.0);
         QCOMPARE(second->sumBatchQty(), 9.0);
+    }
+
+    // Figures typed into one line and then another widen their columns: each
+    // edit looks again at the line it changed, the other lines as they were.
+    void typedFiguresShowWhole() {
+        BillFormHost h;
+        GoodsBillForm *f = billWith(h, 4, "W2402");
+        QVERIFY(f);
+        const Json g = goodsByCode(h.sb, "W2402");
+        addSku(*addLine(f->bm, idOf(g)), firstSpec(g), 0, 0, 1);
+        showLines(f);
+        QVERIFY(rowsOf(ctl(f)).size() >= 2);
+        const auto cut = [&] {
+            MosraGrid::drawTextsPlainForTest(true);
+            int checked = 0;
+            const QStringList out = figures::cutInGrid(f->goodsGrid(), checked);
+            MosraGrid::drawTextsPlainForTest(false);
+            return checked >= 4 ? out : QStringList{QStringLiteral("only %1 figures read").arg(checked)};
+        };
+        QVERIFY2(cut().isEmpty(), qPrintable(cut().join('\n')));
+        editCell(f, "sku_qty", 1, "12345678");
+        QCOMPARE(cell(ctl(f), 1, "sku_qty").toDouble(), 12345678.0);
+        QVERIFY2(cut().isEmpty(), qPrintable(cut().join('\n')));
+        editCell(f, "sku_cart_price", 0, "98765.43");
+        QCOMPARE(cell(ctl(f), 0, "sku_cart_price").toDouble(), 98765.43);
+        clickCell(f, "code", 1); // Tab left the next cell's editor open over its text
+        QVERIFY2(cut().isEmpty(), qPrintable(cut().join('\n')));
     }
 
     // Enter on "删" removes the whole line: every row of it goes.

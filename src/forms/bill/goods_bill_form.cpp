@@ -71,10 +71,14 @@ GoodsBillForm::GoodsBillForm(BillFormArgs args, QWidget *parent) : BillFormState
 }
 
 // No figure is cut: a column widens to its widest text, the total row's too.
-void GoodsBillForm::fitFigures() {
-    for (FormGrid *g : {grid1_, grid2_})
+// An edit measures only the lines it changed; a reload every line.
+void GoodsBillForm::fitFigures(bool every) {
+    for (auto [g, fit] : {std::pair{grid1_, &fit1_}, std::pair{grid2_, &fit2_}}) {
+        if (every)
+            *fit = {};
         if (g)
-            ReportFrame::fitFigures(g);
+            ReportFrame::fitFigures(g, {}, fit);
+    }
 }
 
 GoodsBillForm::~GoodsBillForm() {
@@ -243,7 +247,7 @@ FormGridArgs GoodsBillForm::gridArgs(bool expand) {
     a.onChanged = [this, expand](const MosraGridOnChangedEvent &e) { onCellChanged(e, expand); };
     a.onKeyPressed = [this, expand](const MosraKeyManagerEvent &e) { return onGridKey(e, expand); };
     a.onCellSubmitted = [this, expand](const MosraGridOnCellSubmittedEvent &e) { onCellSubmit(e, expand); };
-    a.onRefreshed = [this] { fitFigures(); };
+    a.onRefreshed = [this] { fitFigures(true); };
     a.onDelete = [this, controller](const MosraRowPtr &row) { deleteBillRow(controller, row); };
     a.rowMenuBuilder = [this, controller](const MosraRowPtr &row) { return rightClickMenus(row, controller); };
     a.onRowDoubleTap = [this, expand](const MosraRowPtr &row, int, const MosraColumnPtr &column) {
@@ -424,6 +428,9 @@ void GoodsBillForm::updateCartGoodsRows(FormGridController *controller, const QL
         }
     }
     controller->updateRows(updates);
+    // a line's new figures may be wider than their columns
+    if (!updates.isEmpty())
+        fitFigures();
 }
 
 void GoodsBillForm::updateCartGoodsRow(FormGridController *controller, const CartGoods &line) {

@@ -2,6 +2,7 @@
 
 #include "forms/bill/common/bill_form_state.h"
 #include "forms/bill/goods_search_overlay.h"
+#include "forms/report/report_frame.h"
 #include "widgets/grid/form_grid/form_grid.h"
 
 #include <QMap>
@@ -118,7 +119,7 @@ private:
     FormGridArgs gridArgs(bool expand);
     QWidget *makeCorner(bool expand);
     void refreshCorner(bool expand);
-    void fitFigures();
+    void fitFigures(bool every = false);
     void followBill(FormGridController *controller, bool expand);
     void onCellChanged(const MosraGridOnChangedEvent &event, bool expand);
     FormGridController *controllerOf(bool expand) const { return expand ? gridController2 : gridController; }
@@ -154,6 +155,7 @@ private:
     bool saving_ = false;
     FormGrid *grid1_ = nullptr;
     FormGrid *grid2_ = nullptr;
+    FigureFit fit1_, fit2_; // what each grid's figures were last fitted to
     QWidget *corner1_ = nullptr;
     QWidget *corner2_ = nullptr;
     TextEditor *barcode1_ = nullptr;

@@ -486,8 +486,9 @@ QCoro::Task<> GoodsBillForm::submitNewName(MosraRowPtr row, QString text, bool e
 
 void GoodsBillForm::afterLineEdit(CartGoods &line, bool expand) {
     bm.refreshTotal();
-    footerProvider.refresh();
+    // the rows first: the footer's listeners fit the columns to what they show
     updateCartGoodsRow(controllerOf(expand), line);
+    footerProvider.refresh();
 }
 
 void GoodsBillForm::editFilledRow(const MosraGridOnCellSubmittedEvent &event, CartGoods &line) {

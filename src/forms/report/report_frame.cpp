@@ -247,7 +247,7 @@ QCoro::Task<QList<FormRecord>> ReportFrame::loadWhole() {
     co_return all;
 }
 
-void ReportFrame::fitFigures(FormGrid *grid, const QStringList &wholeFields) {
+void ReportFrame::fitFigures(FormGrid *grid, const QStringList &wholeFields, FigureFit *since) {
     MosraGrid *view = grid ? grid->grid() : nullptr;
     MosraGridStateManager *sm = view ? view->stateManager() : nullptr;
     if (!sm)
@@ -255,14 +255,27 @@ void ReportFrame::fitFigures(FormGrid *grid, const QStringList &wholeFields) {
     view->runPendingFrames(); // the footer's totals as they are now, the whole result's too
     const MosraGridStyleConfig &st = sm->style();
     const QFontMetricsF metrics(mosraTextFont(view->font(), st.cellTextStyle));
+    QList<MosraColumn *> figures;
+    for (const MosraColumnPtr &c : sm->refColumns())
+        if (!c->hide && !c->sys && (report_frame::isFigure(*c) || wholeFields.contains(c->field)))
+            figures.append(c.get());
+    const auto &all = sm->refRows();
+    // A column narrowed, reset or newly shown since the last fit: every row again.
+    bool every = !since || since->rows.size() > 2 * all.size() + 64;
+    for (const MosraColumn *c : std::as_const(figures))
+        every = every || since->widths.value(c->field, -1) != c->width;
+    if (every && since)
+        since->rows.clear();
+    QList<const MosraRow *> look;
+    for (const MosraRowPtr &row : all)
+        if (every || since->rows.value(row->key(), ~0u) != row->valueRevision())
+            look.append(row.get());
     bool widened = false;
-    for (const MosraColumnPtr &c : sm->refColumns()) {
-        if (c->hide || c->sys || !(report_frame::isFigure(*c) || wholeFields.contains(c->field)))
-            continue;
+    for (MosraColumn *c : std::as_const(figures)) {
         // Only the longest texts can be the widest: a figure's digits are alike.
         QStringList longest{view->footerText(*c)};
         qsizetype most = longest.first().size();
-        for (const MosraRowPtr &row : sm->refRows()) {
+        for (const MosraRow *row : std::as_const(look)) {
             QString text = c->formattedValueForDisplay(row->cell(c->field));
             if (text.size() > most) {
                 most = text.size();
@@ -271,8 +284,9 @@ void ReportFrame::fitFigures(FormGrid *grid, const QStringList &wholeFields) {
             if (text.size() >= most - 1)
                 longest.append(std::move(text));
         }
+        longest.removeDuplicates();
         double need = 0;
-        for (const QString &t : longest)
+        for (const QString &t : std::as_const(longest))
             need = std::max(need, metrics.horizontalAdvance(t));
         const QMarginsF pad = c->cellPadding.value_or(st.defaultCellPadding);
         need = std::ceil(need + 2 * pad.left() + 2);
@@ -280,6 +294,12 @@ void ReportFrame::fitFigures(FormGrid *grid, const QStringList &wholeFields) {
             c->width = need;
             widened = true;
         }
+    }
+    if (since) {
+        for (const MosraRow *row : std::as_const(look))
+            since->rows.insert(row->key(), row->valueRevision());
+        for (const MosraColumn *c : std::as_const(figures))
+            since->widths.insert(c->field, c->width);
     }
     if (widened)
         sm->notifyResizingListeners();

@@ -16,6 +16,14 @@ class SelectStockMenu;
 class QLayout;
 class QVBoxLayout;
 
+// What a grid's figures were last fitted to: each row's value revision and
+// each figure column's width. Rows left as they were cannot need more room,
+// so a grid edited a line at a time measures only the lines that changed.
+struct FigureFit {
+    QHash<quint64, quint32> rows;
+    QHash<QString, double> widths;
+};
+
 struct ReportFrameArgs {
     FormGridColumns columns;
     // Headings over runs of columns.
@@ -66,7 +74,9 @@ public:
     virtual void reload();
     // Widens each figure column of the grid (and those of `wholeFields`) until
     // its widest text, the total's too, shows whole; for grids outside a frame as well.
-    static void fitFigures(FormGrid *grid, const QStringList &wholeFields = {});
+    // With `since`, only rows changed after the fit it remembers are measured
+    // (all of them once a fitted column's width moved meanwhile).
+    static void fitFigures(FormGrid *grid, const QStringList &wholeFields = {}, FigureFit *since = nullptr);
     // The workbook of the grid as shown (its headings, rows in their order and
     // the total row), under `lead` rows; nothing while the result loads.
     QCoro::Task<> exportExcel(QString fileName, QList<QVariantList> lead = {});
