@@ -7,10 +7,10 @@
 // the zone, the login, the firm's loads and the main window).
 #include "app/app_start.h"
 #include "app/my_app.h"
-#include "app/start_files.h"
 #include "forms/home/main_form.h"
 #include "forms/login/login_form.h"
 #include "login/login_fixture.h"
+#include "start/start_files.h"
 #include "support/drive.h"
 #include "util/app_config.h"
 #include "widgets/editor/text_editor.h"
@@ -295,7 +295,7 @@ int main(int argc, char **argv) {
     const QByteArray cache = QFile::encodeName(QDir::tempPath()) + "/kelvo-bench-start-cache";
     qputenv("XDG_CACHE_HOME", cache);
     // as the program's main, first thing
-    StartFiles::prefetch();
+    StartFiles::prefetchInProgram();
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     qputenv("HOME", home.path().toUtf8());

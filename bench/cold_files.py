@@ -13,7 +13,9 @@ the page cache of exactly the files a program reads is evicted before it runs.
       that one recording run only) and writes WRAPPER, an executable
       that evicts them and then execs PROGRAM with its own arguments, so that
       compare.py runs it as a program; with --warm (before the --) it evicts
-      nothing, so that warm runs count their time from the same moment:
+      nothing, so that warm runs count their time from the same moment; with
+      --launcher BIN/kelvo it starts PROGRAM through the program's launcher,
+      as the program starts:
 
   bench/cold_files.py wrap /tmp/cold-after -- build-rel/bench/bench_start \
       --benchmark_filter=BM_StartUpToFirstPaint
@@ -141,16 +143,27 @@ def main():
         os.environ["KELVO_EXEC_NS"] = str(time.clock_gettime_ns(time.CLOCK_MONOTONIC))
         os.execv(rest[0], rest)
     elif cmd == "wrap":
-        warm = "--warm" in sys.argv[3:sys.argv.index("--")]
+        opts = sys.argv[3:sys.argv.index("--")]
+        warm = "--warm" in opts
+        launcher = os.path.realpath(opts[opts.index("--launcher") + 1]) if "--launcher" in opts else None
         program = os.path.realpath(rest[0])
-        files = [] if warm else record(target + ".files", [program, *rest[1:]])
+        env = ""
+        argv0 = program
+        if launcher:
+            # the launcher reads ahead what the benchmark's last start touched
+            # (the benchmark keeps its cache there), then execs the benchmark
+            cache = os.path.join(tempfile.gettempdir(), "kelvo-bench-start-cache")
+            os.environ.update(KELVO_LAUNCH_APP=program, XDG_CACHE_HOME=cache)
+            env = f"KELVO_LAUNCH_APP={shlex.quote(program)} XDG_CACHE_HOME={shlex.quote(cache)} "
+            argv0 = launcher
+        files = [] if warm else record(target + ".files", [argv0, *rest[1:]])
         me = os.path.realpath(__file__)
         with open(target, "w") as f:
             f.write("#!/bin/sh\n"
-                    f"exec {shlex.quote(sys.executable)} {shlex.quote(me)} {'warm' if warm else 'run'}"
-                    f" {shlex.quote(target + '.files')} -- {shlex.quote(program)} \"$@\"\n")
+                    f"{env}exec {shlex.quote(sys.executable)} {shlex.quote(me)} {'warm' if warm else 'run'}"
+                    f" {shlex.quote(target + '.files')} -- {shlex.quote(argv0)} \"$@\"\n")
         os.chmod(target, 0o755)
-        print(f"{target}: evicts {len(files)} files, then runs {program}")
+        print(f"{target}: evicts {len(files)} files, then runs {argv0}")
     else:
         sys.exit(__doc__)
 

@@ -1,7 +1,7 @@
 #include "app/app_start.h"
 
 #include "app/my_app.h"
-#include "app/start_files.h"
+#include "start/start_files.h"
 #include "util/env.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "app/app_start.h"
 #include "app/my_app.h"
-#include "app/start_files.h"
+#include "start/start_files.h"
 #include "util/app_config.h"
 
 #include <QApplication>
@@ -30,7 +30,7 @@ QCoro::Task<> startUp(bool phone) {
 
 int main(int argc, char **argv) {
     // Before anything else, so that the disk streams while the start computes.
-    StartFiles::prefetch();
+    StartFiles::prefetchInProgram();
     QApplication app(argc, argv);
     AppStart::prepare(app);
     QApplication::setApplicationVersion(QStringLiteral(KELVO_VERSION));

@@ -1,4 +1,4 @@
-#include "app/start_files.h"
+#include "start/start_files.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -11,75 +11,19 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace StartFiles {
 
 namespace {
-
-struct Extent {
-    QByteArray path;
-    off_t offset;
-    size_t length;
-};
-
 // Pages apart by less than this are read as one run: one request of a little
 // more beats two seeks.
 constexpr uint64_t kJoinGap = 32;
-
-std::vector<Extent> readList() {
-    std::vector<Extent> out;
-    QFile f(listPath());
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        const QList<QByteArray> parts = line.split('\t');
-        if (parts.size() != 3)
-            continue;
-        bool a = false, b = false;
-        const qlonglong off = parts[1].toLongLong(&a);
-        const qlonglong len = parts[2].toLongLong(&b);
-        if (a && b && off >= 0 && len > 0)
-            out.push_back({parts[0], off_t(off), size_t(len)});
-    }
-    return out;
-}
-
+// The loader reads every library's head with read(), which no page table
+// shows: the first pages of each file are always listed.
+constexpr uint64_t kHeadPages = 4;
 } // namespace
-
-QString listPath() {
-    QByteArray base = qgetenv("XDG_CACHE_HOME");
-    if (base.isEmpty())
-        base = qgetenv("HOME") + "/.cache";
-    return QFile::decodeName(base) + QStringLiteral("/kelvo/start-files");
-}
-
-void prefetch() {
-    std::vector<Extent> list = readList();
-    if (list.empty())
-        return;
-    // readahead() only queues the reads, so the thread is through in a few
-    // milliseconds and the disk streams while the start computes.
-    std::thread([list = std::move(list)] {
-        int fd = -1;
-        const QByteArray *open = nullptr;
-        for (const Extent &e : list) {
-            if (!open || *open != e.path) {
-                if (fd >= 0)
-                    ::close(fd);
-                fd = ::open(e.path.constData(), O_RDONLY | O_CLOEXEC);
-                open = &e.path;
-            }
-            if (fd >= 0)
-                ::readahead(fd, e.offset, e.length);
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }).detach();
-}
 
 void remember() {
     const long page = ::sysconf(_SC_PAGESIZE);
@@ -114,8 +58,11 @@ void remember() {
         if (got <= 0)
             continue;
         auto &list = touched[path];
-        if (list.empty())
+        if (list.empty()) {
             order.push_back(path);
+            for (uint64_t p = 0; p < kHeadPages; ++p)
+                list.push_back(p);
+        }
         for (size_t i = 0; i < size_t(got) / sizeof(uint64_t); ++i) {
             // bit 63: present in this process's page table
             if (entries[i] >> 63)
@@ -124,28 +71,42 @@ void remember() {
     }
     ::close(pagemap);
 
-    QByteArray out;
+    // Each file's runs of pages, in file order.
+    std::map<QByteArray, std::vector<std::pair<uint64_t, uint64_t>>> runs;
     for (const QByteArray &path : order) {
         auto &pages = touched[path];
-        if (pages.empty())
-            continue;
         std::sort(pages.begin(), pages.end());
-        uint64_t first = pages.front(), last = pages.front();
-        const auto flush = [&] {
-            out += path + '\t' + QByteArray::number(qulonglong(first * page)) + '\t' +
-                   QByteArray::number(qulonglong((last - first + 1) * page)) + '\n';
-        };
+        auto &r = runs[path];
         for (uint64_t p : pages) {
-            if (p > last + kJoinGap) {
-                flush();
-                first = p;
-            }
-            last = std::max(last, p);
+            if (r.empty() || p > r.back().second + kJoinGap)
+                r.push_back({p, p});
+            r.back().second = std::max(r.back().second, p);
         }
-        flush();
     }
-    QDir().mkpath(QFileInfo(listPath()).absolutePath());
-    QSaveFile file(listPath());
+    // In the order the start needs them: the program's head (the kernel reads
+    // it at exec), the libraries as the loader maps them (top down, so from
+    // the highest address down), the rest of the program (its initialisers,
+    // once the libraries are in), then what the start maps later: the
+    // translations, the font caches and fonts.
+    const QByteArray self = QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    QByteArray out;
+    const auto write = [&](const QByteArray &path, auto from, auto to) {
+        for (auto it = from; it != to; ++it)
+            out += path + '\t' + QByteArray::number(qulonglong(it->first * page)) + '\t' +
+                   QByteArray::number(qulonglong((it->second - it->first + 1) * page)) + '\n';
+    };
+    const auto &selfRuns = runs[self];
+    write(self, selfRuns.begin(), selfRuns.begin() + std::min<size_t>(1, selfRuns.size()));
+    for (bool libraries : {true, false}) {
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            if (*it != self && it->contains(".so") == libraries)
+                write(*it, runs[*it].begin(), runs[*it].end());
+        if (libraries && !selfRuns.empty())
+            write(self, selfRuns.begin() + 1, selfRuns.end());
+    }
+    const QString path = QFile::decodeName(QByteArray::fromStdString(listPath()));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(out);
         file.commit();
