@@ -39,11 +39,13 @@ void remember() {
     std::map<QByteArray, std::vector<uint64_t>> touched;
     std::vector<uint64_t> entries;
     for (const QByteArray &line : maps.readAll().split('\n')) {
-        // start-end perms offset dev inode path
+        // start-end perms offset dev inode path (the path may hold spaces;
+        // nothing before it holds a slash)
         const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() < 6 || !f[5].startsWith('/') || f[4] == "0" || line.endsWith("(deleted)"))
+        const qsizetype slash = line.indexOf('/');
+        if (f.size() < 6 || slash < 0 || f[4] == "0" || line.endsWith("(deleted)"))
             continue;
-        const QByteArray &path = f[5];
+        const QByteArray path = line.mid(slash);
         if (path.startsWith("/dev/") || path.startsWith("/proc/"))
             continue;
         const QList<QByteArray> range = f[0].split('-');
