@@ -17,9 +17,10 @@
 namespace StartFiles {
 
 namespace {
-// Pages apart by less than this are read as one run: one request of a little
-// more beats two seeks.
-constexpr uint64_t kJoinGap = 32;
+// Pages apart by less than this are read as one run. Only small holes: runs
+// joined across 128 KB holes made a cold start 30 ms slower (measured), the
+// start itself then reading 14 MB around its own faults.
+constexpr uint64_t kJoinGap = 4;
 // The loader reads every library's head with read(), which no page table
 // shows: the first pages of each file are always listed.
 constexpr uint64_t kHeadPages = 4;
