@@ -1,29 +1,33 @@
 // What a user waits for before working: the program's start (from `main`, the
-// QApplication made inside the timed part) to the first painted frame of the
-// login window (the real root view, offscreen), and the
+// QApplication made inside the timed part, through the program's own start
+// code) to the first painted frame of the login window (the real root view,
+// offscreen), and the
 // sign-in from the login card's Return to the first painted frame of the main
 // window, against the in-process sandbox on loopback (the sign-in's own road:
 // the zone, the login, the firm's loads and the main window).
+#include "app/app_start.h"
 #include "app/my_app.h"
 #include "forms/home/main_form.h"
 #include "forms/login/login_form.h"
 #include "login/login_fixture.h"
+#include "start/start_files.h"
 #include "support/drive.h"
+#include "util/app_config.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/routes/routes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <QEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -39,6 +43,43 @@ double processCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// Since the process was started, loading its libraries included: from the
+// moment bench/cold_files.py execs it (KELVO_EXEC_NS), else from the kernel's
+// start time of the process (in clock ticks, 10 ms).
+double sinceExecMs() {
+    timespec now{};
+    const QByteArray exec = qgetenv("KELVO_EXEC_NS");
+    if (!exec.isEmpty()) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return (double(now.tv_sec) * 1e9 + double(now.tv_nsec) - exec.toDouble()) / 1e6;
+    }
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // the fields after the name; the 22nd of the line is the start time
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - f.value(19).toDouble() / double(sysconf(_SC_CLK_TCK))) * 1e3;
+}
+
+// What the process read from the disk so far and the page faults that waited on it.
+double readMb() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("read_bytes: "))
+            return line.mid(12).toDouble() / (1 << 20);
+    return 0;
+}
+
+double majorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_majflt);
+}
+
 // The application as the program's main makes it, first thing: its names and
 // its Chinese texts (compare.py runs every benchmark in a process of its own,
 // so the start benchmark makes it inside its timed part).
@@ -46,22 +87,24 @@ void makeApplication() {
     if (g_app)
         return;
     g_app = std::make_unique<QApplication>(g_argc, g_argv);
-    QApplication::setApplicationName(QStringLiteral("kelvo"));
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    auto *tr = new QTranslator(g_app.get());
-    if (tr->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(tr);
+    AppStart::prepare(*g_app);
 }
 
 QWidget *screenShown() { return Routes::navigator() ? Routes::navigator()->currentWidget() : nullptr; }
 
-// Notes the first paint of a widget under `root` (the root itself included).
+// Notes the first paint of a widget under `root` (the root itself included;
+// without a root, of any widget in a root view's window).
 class FirstPaint : public QObject {
 public:
     explicit FirstPaint(QWidget *root = nullptr) : root_(root) { qApp->installEventFilter(this); }
     ~FirstPaint() override { qApp->removeEventFilter(this); }
     void watch(QWidget *root) {
         root_ = root;
+        painted_ = false;
+    }
+    // Any root view: the program's start shows its root itself.
+    void watchAnyRoot() {
+        anyRoot_ = true;
         painted_ = false;
     }
     bool painted() const { return painted_; }
@@ -76,9 +119,9 @@ public:
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override {
-        if (e->type() == QEvent::Paint && root_ && !painted_) {
+        if (e->type() == QEvent::Paint && !painted_ && (root_ || anyRoot_)) {
             auto *w = qobject_cast<QWidget *>(o);
-            if (w && (w == root_ || root_->isAncestorOf(w)))
+            if (w && (root_ ? w == root_ || root_->isAncestorOf(w) : qobject_cast<MyApp *>(w->window()) != nullptr))
                 painted_ = true;
         }
         return false;
@@ -86,6 +129,7 @@ protected:
 
 private:
     QWidget *root_ = nullptr;
+    bool anyRoot_ = false;
     bool painted_ = false;
 };
 
@@ -104,13 +148,18 @@ void initEnvironmentOnce() {
     g_environment = true;
 }
 
-// As the program starts, from main: the QApplication, the environment, the
-// root view built, shown and painted with the login card. Once per process, as
-// a start is; run it alone (--benchmark_filter), as compare.py does, or another
-// benchmark will have made the application first.
+// As the program starts, from main: the files the last start touched asked
+// for, the QApplication, the settings file, the environment, the root view
+// built, shown and painted with the login card. Once per process, as a start
+// is; run it alone (--benchmark_filter), as compare.py does, or another
+// benchmark will have made the application first. Cold: run it through
+// bench/cold_files.py, which evicts the files it reads first.
 void BM_StartUpToFirstPaint(benchmark::State &state) {
     double fromMain = 0;
     double cpuFromMain = 0;
+    double fromExec = 0;
+    double read = 0;
+    double faults = 0;
     for (auto _ : state) {
         if (g_app) {
             state.SkipWithError("the application was made before: run this benchmark alone");
@@ -118,20 +167,25 @@ void BM_StartUpToFirstPaint(benchmark::State &state) {
         }
         makeApplication();
         FirstPaint paint;
-        initEnvironmentOnce();
-        auto app = std::make_unique<MyApp>();
-        paint.watch(app.get());
-        app->resize(1280, 800);
-        app->show();
+        paint.watchAnyRoot();
+        AppConfig config;
+        (void)AppConfig::load(QApplication::arguments(), config);
+        std::unique_ptr<QWidget> app(QCoro::waitFor(AppStart::showRoot(false)));
+        g_environment = true;
         if (!paint.wait()) {
             state.SkipWithError("the root view was never painted");
             return;
         }
         fromMain = double(g_sinceMain.nsecsElapsed()) / 1e6;
         cpuFromMain = processCpuMs() - g_cpuAtMain;
+        fromExec = sinceExecMs();
+        read = readMb();
+        faults = majorFaults();
         state.PauseTiming();
         if (!qobject_cast<LoginForm *>(screenShown()))
             state.SkipWithError("no login card");
+        // as the program does a while after its first frame
+        StartFiles::remember();
         app.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -139,6 +193,10 @@ void BM_StartUpToFirstPaint(benchmark::State &state) {
     // wall and CPU time from main's first line (the timed part starts a little later)
     state.counters["from_main_ms"] = fromMain;
     state.counters["cpu_from_main_ms"] = cpuFromMain;
+    // the wall time the user waits for: the libraries' loading before main too
+    state.counters["from_exec_ms"] = fromExec;
+    state.counters["read_mb"] = read;
+    state.counters["major_faults"] = faults;
 }
 BENCHMARK(BM_StartUpToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -232,6 +290,12 @@ int main(int argc, char **argv) {
     g_sinceMain.start();
     g_cpuAtMain = processCpuMs();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    // A fresh user each run, but the cache folder of the one before, as a
+    // user's start finds what the last start left there.
+    const QByteArray cache = QFile::encodeName(QDir::tempPath()) + "/kelvo-bench-start-cache";
+    qputenv("XDG_CACHE_HOME", cache);
+    // as the program's main, first thing
+    StartFiles::prefetchInProgram();
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     qputenv("HOME", home.path().toUtf8());

@@ -1,24 +1,14 @@
+#include "app/app_start.h"
 #include "app/my_app.h"
+#include "start/start_files.h"
 #include "util/app_config.h"
-#include "util/env.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
-#include <QTimer>
-#include <QTranslator>
 #include <cstdio>
 #include <exception>
 
 namespace {
-
-void installChineseTexts(QApplication &app) {
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    auto *tr = new QTranslator(&app);
-    if (tr->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(tr);
-}
 
 void fail(const QString &message) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
@@ -28,44 +18,28 @@ void fail(const QString &message) {
     box->show();
 }
 
-QCoro::Task<> startUp(QWidget **window, bool phone) {
+QCoro::Task<> startUp(bool phone) {
     try {
-        co_await ENV::initEnvironment();
+        co_await AppStart::showRoot(phone);
     } catch (const std::exception &e) {
         fail(QStringLiteral("启动失败：%1").arg(QString::fromUtf8(e.what())));
-        co_return;
     }
-    // --phone: the phone layout in a phone-sized window.
-    if (phone)
-        ENV::isDesktopApp = false;
-    auto *app = new MyApp();
-    app->setAttribute(Qt::WA_DeleteOnClose);
-    if (phone)
-        app->resize(390, 844);
-    else
-        app->resize(1280, 800);
-    app->show();
-    app->raise();
-    app->activateWindow();
-    *window = app;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
+    // Before anything else, so that the disk streams while the start computes.
+    StartFiles::prefetchInProgram();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kelvo"));
+    AppStart::prepare(app);
     QApplication::setApplicationVersion(QStringLiteral(KELVO_VERSION));
-    // No application display name: X11 would append it to the window title,
-    // which must read exactly as the product's name.
-    installChineseTexts(app);
 
     if (auto err = AppConfig::load(QApplication::arguments(), AppConfig::current())) {
         fail(err->message);
         return QApplication::exec();
     }
 
-    QWidget *window = nullptr;
-    auto task = startUp(&window, QApplication::arguments().contains(QStringLiteral("--phone")));
+    auto task = startUp(QApplication::arguments().contains(QStringLiteral("--phone")));
     return QApplication::exec();
 }

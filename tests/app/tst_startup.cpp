@@ -3,6 +3,7 @@
 #include "support/drive.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
+#include "start/start_files.h"
 #include "util/device_utils.h"
 #include "util/env.h"
 #include "util/sp_util.h"
@@ -12,6 +13,10 @@
 #include "widgets/shell/toast_host.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -196,6 +201,43 @@ private Q_SLOTS:
         drive::click(blank, Qt::LeftButton);
         QVERIFY(!edit->hasFocus());
         DeviceUtils::deviceMap().erase("pad");
+    }
+
+    // The parts of files this start touched, for the next start to read ahead:
+    // the program's head first, the libraries before the program's rest, each
+    // line a part of a file that is there; no list, nothing to read.
+    void startFilesRememberedInTheOrderNeeded() {
+        QTemporaryDir cache;
+        const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", saved); });
+        QVERIFY(!StartFiles::prefetch(true));
+
+        StartFiles::remember();
+        QFile file(cache.path() + "/kelvo/start-files");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+        const QByteArray self = QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+        QVERIFY2(lines.first().startsWith(self + "\t0\t"), lines.first().constData());
+        qsizetype qtCore = -1, selfRest = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QList<QByteArray> f = lines[i].split('\t');
+            QCOMPARE(f.size(), 3);
+            const QFileInfo info(QFile::decodeName(f[0]));
+            QVERIFY2(info.isFile(), f[0].constData());
+            const qint64 offset = f[1].toLongLong(), length = f[2].toLongLong();
+            QVERIFY(length > 0);
+            QCOMPARE(offset % 4096, 0);
+            QVERIFY2(offset < info.size(), lines[i].constData());
+            if (qtCore < 0 && f[0].contains("libQt6Core.so"))
+                qtCore = i;
+            if (selfRest < 0 && i > 0 && f[0] == self)
+                selfRest = i;
+        }
+        QVERIFY(qtCore > 0);
+        if (selfRest > 0)
+            QVERIFY(qtCore < selfRest);
+        QVERIFY(StartFiles::prefetch(true));
     }
 };
 
