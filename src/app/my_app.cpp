@@ -82,6 +82,8 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
 AppShell *AppShell::current() { return g_shell; }
 
 MyApp::MyApp(QWidget *parent) : QWidget(parent) {
+    // The stored look before the first screen is built: screens take colours as they are made.
+    ENV::resetDarkValue();
     // The desktop screens draw their own caption in their 45-high title strip;
     // the phone layout keeps the window manager's frame.
     if (ENV::isDesktopApp)

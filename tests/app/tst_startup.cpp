@@ -97,6 +97,44 @@ private Q_SLOTS:
         QVERIFY(title && title->text() == " 登录系统");
     }
 
+    // The look the user chose is the first screen's: the login window is built dark,
+    // not light and recoloured later.
+    void firstScreenInTheStoredLook_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << 1 << false;
+        QTest::newRow("dark") << 2 << true;
+    }
+    void firstScreenInTheStoredLook() {
+        QFETCH(int, mode);
+        QFETCH(bool, dark);
+        const qint64 before = SpUtil::getInt(QStringLiteral("sysThemeMode")).value_or(0);
+        auto restore = qScopeGuard([before] {
+            SpUtil::putInt(QStringLiteral("sysThemeMode"), before);
+            ENV::resetDarkValue();
+        });
+        SpUtil::putInt(QStringLiteral("sysThemeMode"), mode);
+        ENV::isDark = !dark; // as the last session left it
+        MyApp app;
+        app.resize(900, 600);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        auto *login = qobject_cast<LoginForm *>(app.shell()->navigator()->currentWidget());
+        QVERIFY(login);
+        login->ensureBuilt();
+        auto *card = login->findChild<QWidget *>(QStringLiteral("loginCard"));
+        QVERIFY(card);
+        // the card's head, above its fields
+        const QImage shot = card->grab(QRect(20, 10, card->width() - 40, card->height() / 4)).toImage();
+        double light = 0;
+        int n = 0;
+        for (int y = 0; y < shot.height(); y += 3)
+            for (int x = 0; x < shot.width(); x += 3, ++n)
+                light += qGray(shot.pixel(x, y));
+        light /= n;
+        QVERIFY2(dark ? light < 100 : light > 200, qPrintable(QString::number(light)));
+    }
+
     void toastsStandAtTheCentreAndCancel() {
         MyApp app;
         app.resize(800, 600);
