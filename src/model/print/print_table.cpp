@@ -115,16 +115,52 @@ struct Column {
     }
 };
 
+// The maps of a bill's lines are made just before they are laid out, and their
+// SKUs lie apart in memory, read cold: the next SKUs' places of the keys read
+// are fetched while one is laid out. `line` is the SKU after next, whose map
+// is fetched, and `next` the next, whose keys are.
+void prefetchKeys(const Json *line, const Json *next, const QList<Column> &columns, std::size_t more) {
+    if (const auto *o = line ? line->get_ptr<const Json::object_t *>() : nullptr)
+        __builtin_prefetch(o);
+    const auto *o = next ? next->get_ptr<const Json::object_t *>() : nullptr;
+    if (!o)
+        return;
+    const auto *keys = o->data();
+    for (const Column &c : columns)
+        if (!c.itemLevel && !c.rowNo && c.hint < o->size())
+            __builtin_prefetch(keys + c.hint);
+    if (more < o->size())
+        __builtin_prefetch(keys + more);
+}
+
 } // namespace print_table_detail
 
 namespace ptd = print_table_detail;
 
-const TableLayoutMemo::Cell *TableLayoutMemo::findCell(const CellKey &key) const {
-    const auto it = cells_.constFind(key);
-    return it == cells_.constEnd() ? nullptr : &*it;
+// A table's lines ask for a few dozen cells again and again: a small table in
+// front of the hash, by the cell's field and text address, mostly has them.
+std::size_t TableLayoutMemo::frontSlot(const CellKey &key) {
+    const auto text = reinterpret_cast<std::uintptr_t>(key.text), field = reinterpret_cast<std::uintptr_t>(key.field);
+    return std::size_t((text >> 3) ^ (field >> 4) ^ std::uintptr_t(key.width) * 0x9e37u) % kFront;
 }
 
-void TableLayoutMemo::keepCell(const CellKey &key, const Cell &cell) { cells_.insert(key, cell); }
+const TableLayoutMemo::Cell *TableLayoutMemo::findCell(const CellKey &key) {
+    Front &front = front_[frontSlot(key)];
+    if (front.cell && front.key == key)
+        return front.cell;
+    const auto it = cells_.find(key);
+    if (it == cells_.end())
+        return nullptr;
+    front = {key, &it->second};
+    return &it->second;
+}
+
+void TableLayoutMemo::keepCell(const CellKey &key, const Cell &cell) {
+    const auto [it, added] = cells_.emplace(key, cell);
+    if (!added)
+        it->second = cell;
+    front_[frontSlot(key)] = {key, &it->second};
+}
 
 QString TableLayoutMemo::valueText(const Json &value) {
     const auto memo = [&](auto &map, const auto &key) {
@@ -320,7 +356,10 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                 continue;
             static const std::string cartState = "cart_state";
             std::size_t cartStateAt = 0;
-            for (size_t i = 0; i < sub->size(); ++i) {
+            const size_t count = sub->size();
+            for (size_t i = 0; i < count; ++i) {
+                ptd::prefetchKeys(i + 2 < count ? &(*sub)[i + 2] : nullptr, i + 1 < count ? &(*sub)[i + 1] : nullptr,
+                                  columns, cartStateAt);
                 const Json &subLine = (*sub)[i];
                 const bool gift = i > 0 && ptd::idOf(ptd::at(subLine, cartState, cartStateAt)) == 1;
                 bool giftShown = false;
@@ -353,7 +392,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                         expands.append({value, f});
                         value.clear();
                     }
-                    cells << cellOf(value, f);
+                    cells.emplaceBack(value, f);
                 }
                 for (const auto &[text, f] : expands)
                     addFullLine(text, f);
