@@ -10,6 +10,7 @@
 #include "util/pub_function.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
@@ -207,6 +208,8 @@ void PrintModel::_getPrtModuleData(const BM &bill) {
 
 void PrintModel::buildPrintRowList() {
     printRowList.clear();
+    billLayout_ = true;
+    const auto done = qScopeGuard([this] { billLayout_ = false; });
     for (const PrintTemplateRowPtr &row : printTemplate.rows) {
         auto line = std::make_shared<PrintRow>();
         line->templateRow = row;
@@ -254,6 +257,7 @@ void PrintModel::buildPrintRowList() {
         }
         appendRowList.clear();
     }
+    billLayout_ = false; // before anyone told lays out lines of their own
     Q_EMIT changed();
 }
 

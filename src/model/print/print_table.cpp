@@ -10,6 +10,7 @@
 #include <QSet>
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 using Json = nlohmann::ordered_json;
 
@@ -115,22 +116,43 @@ struct Column {
     }
 };
 
-// The maps of a bill's lines are made just before they are laid out, and their
-// SKUs lie apart in memory, read cold: the next SKUs' places of the keys read
-// are fetched while one is laid out. `line` is the SKU after next, whose map
-// is fetched, and `next` the next, whose keys are.
-void prefetchKeys(const Json *line, const Json *next, const QList<Column> &columns, std::size_t more) {
-    if (const auto *o = line ? line->get_ptr<const Json::object_t *>() : nullptr)
+// The maps of a bill's lines are made just before they are laid out, and lie
+// apart in memory, read cold: what the next lines read is fetched while one is
+// laid out, in steps, as each step's address is known only once the step
+// before has arrived. Of the SKUs: the map of the third from here, the keys
+// read of the second, the texts among them of the next.
+void prefetchKeys(const Json *third, const Json *second, const Json *next, const QList<Column> &columns,
+                  std::size_t more) {
+    if (const auto *o = third ? third->get_ptr<const Json::object_t *>() : nullptr)
+        __builtin_prefetch(o);
+    const auto read = [&](const Json *line, const auto &fetch) {
+        const auto *o = line ? line->get_ptr<const Json::object_t *>() : nullptr;
+        if (!o)
+            return;
+        for (const Column &c : columns)
+            if (!c.itemLevel && !c.rowNo && c.hint < o->size())
+                fetch(o->data()[c.hint]);
+        if (more < o->size())
+            fetch(o->data()[more]);
+    };
+    read(second, [](const auto &field) { __builtin_prefetch(&field); });
+    read(next, [](const auto &field) {
+        if (const auto *text = field.second.template get_ptr<const std::string *>())
+            __builtin_prefetch(text);
+    });
+}
+
+// Of the goods: the map of the one after next, and all keys of the next (a
+// line is searched for keys it lacks, through all of them).
+void prefetchGoods(const Json *afterNext, const Json *next) {
+    if (const auto *o = afterNext ? afterNext->get_ptr<const Json::object_t *>() : nullptr)
         __builtin_prefetch(o);
     const auto *o = next ? next->get_ptr<const Json::object_t *>() : nullptr;
-    if (!o)
+    if (!o || o->empty())
         return;
-    const auto *keys = o->data();
-    for (const Column &c : columns)
-        if (!c.itemLevel && !c.rowNo && c.hint < o->size())
-            __builtin_prefetch(keys + c.hint);
-    if (more < o->size())
-        __builtin_prefetch(keys + more);
+    const char *end = reinterpret_cast<const char *>(o->data() + o->size());
+    for (const char *p = reinterpret_cast<const char *>(o->data()); p < end; p += 64)
+        __builtin_prefetch(p);
 }
 
 } // namespace print_table_detail
@@ -163,19 +185,39 @@ void TableLayoutMemo::keepCell(const CellKey &key, const Cell &cell) {
 }
 
 QString TableLayoutMemo::valueText(const Json &value) {
-    const auto memo = [&](auto &map, const auto &key) {
+    // A few dozen values come again and again: a small table by the value's
+    // bits (or a text's length and first bytes) in front of the maps mostly has them.
+    const auto slotOf = [](std::uint64_t bits) { return std::size_t((bits * 0x9E3779B97F4A7C15ull) >> 58); };
+    const auto number = [&](auto &map, std::uint64_t bits, bool real, auto key) {
+        ValueFront &front = values_[slotOf(bits ^ real)];
+        if (front.number && front.bits == bits && front.real == real)
+            return front.text;
         auto it = map.find(key);
         if (it == map.end())
             it = map.emplace(key, PrintModel::valueText(value)).first;
+        front = {nullptr, bits, real, true, it->second};
         return it->second;
     };
     switch (value.type()) {
-    case Json::value_t::string:
-        return memo(strings_, value.get_ref<const std::string &>());
+    case Json::value_t::string: {
+        const std::string &s = value.get_ref<const std::string &>();
+        std::uint64_t head = 0;
+        std::memcpy(&head, s.data(), std::min<std::size_t>(s.size(), sizeof head));
+        ValueFront &front = values_[slotOf(head ^ (std::uint64_t(s.size()) << 56) ^ 1)];
+        if (front.key && *front.key == s)
+            return front.text;
+        auto it = strings_.find(s);
+        if (it == strings_.end())
+            it = strings_.emplace(s, PrintModel::valueText(value)).first;
+        front = {&it->first, 0, false, false, it->second};
+        return it->second;
+    }
     case Json::value_t::number_integer:
-        return memo(ints_, value.get<std::int64_t>());
-    case Json::value_t::number_float:
-        return memo(reals_, std::bit_cast<std::uint64_t>(value.get<double>()));
+        return number(ints_, std::uint64_t(value.get<std::int64_t>()), false, value.get<std::int64_t>());
+    case Json::value_t::number_float: {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(value.get<double>());
+        return number(reals_, bits, true, bits);
+    }
     default:
         return PrintModel::valueText(value);
     }
@@ -345,7 +387,10 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
             bottoms << f;
     };
 
-    for (Json &item : list) {
+    for (size_t itemAt = 0; itemAt < list.size(); ++itemAt) {
+        Json &item = list[itemAt];
+        ptd::prefetchGoods(itemAt + 2 < list.size() ? &list[itemAt + 2] : nullptr,
+                           itemAt + 1 < list.size() ? &list[itemAt + 1] : nullptr);
         if (ptd::at(item, "is_select") == Json(false))
             continue;
         QList<PrintFieldPtr> bottoms;
@@ -358,8 +403,8 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
             std::size_t cartStateAt = 0;
             const size_t count = sub->size();
             for (size_t i = 0; i < count; ++i) {
-                ptd::prefetchKeys(i + 2 < count ? &(*sub)[i + 2] : nullptr, i + 1 < count ? &(*sub)[i + 1] : nullptr,
-                                  columns, cartStateAt);
+                const auto ahead = [&](size_t k) { return i + k < count ? &(*sub)[i + k] : nullptr; };
+                ptd::prefetchKeys(ahead(3), ahead(2), ahead(1), columns, cartStateAt);
                 const Json &subLine = (*sub)[i];
                 const bool gift = i > 0 && ptd::idOf(ptd::at(subLine, cartState, cartStateAt)) == 1;
                 bool giftShown = false;

@@ -81,6 +81,15 @@ private:
         const Cell *cell = nullptr;
     };
     std::array<Front, kFront> front_{};
+    // Of valueText: a text's key in `strings_` (whose nodes stay put), else a number's bits.
+    struct ValueFront {
+        const std::string *key = nullptr;
+        std::uint64_t bits = 0;
+        bool real = false;
+        bool number = false;
+        QString text;
+    };
+    std::array<ValueFront, 64> values_{};
     std::unordered_map<std::string, QString> strings_;
     std::unordered_map<std::int64_t, QString> ints_;
     std::unordered_map<std::uint64_t, QString> reals_; // by the bits: -0 and NaN stay apart
