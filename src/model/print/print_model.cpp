@@ -305,8 +305,9 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
     QVarLengthArray<bool, 16> known(n, false);
     QVarLengthArray<QString, 16> given(memo ? n : 0);
     int knownCount = 0;
+    PrintCell *const laid = cells.data(); // one check that the list is its own, not one a cell
     for (int k = 0; k < n; ++k) {
-        PrintCell &c = cells[k];
+        PrintCell &c = laid[k];
         if (memo) {
             if (const auto *it = memo->findCell({c.field.get(), c.cellWidth, k == n - 1, c.value.constData(), c.value.size()})) {
                 c.value = it->value;

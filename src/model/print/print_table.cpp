@@ -439,7 +439,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                     }
                     cells.emplaceBack(value, f);
                 }
-                for (const auto &[text, f] : expands)
+                for (const auto &[text, f] : std::as_const(expands))
                     addFullLine(text, f);
                 addLine(std::move(cells));
             }
@@ -644,7 +644,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                     cells << cellOf(values.join(u','), f);
                 }
             }
-            for (const auto &[text, f] : expands)
+            for (const auto &[text, f] : std::as_const(expands))
                 addFullLine(text, f);
             addLine(std::move(cells));
             bottomLines(bottoms, item);

@@ -61,8 +61,9 @@ public:
         return true;
     }
     void giveWidths(QList<PrintCell> &cells) const {
+        PrintCell *laid = cells.data();
         for (qsizetype k = 0; k < cells.size(); ++k)
-            cells[k].cellWidth = columns_[k].second;
+            laid[k].cellWidth = columns_[k].second;
     }
     void keepColumns(const QList<PrintCell> &cells) {
         columns_.clear();
