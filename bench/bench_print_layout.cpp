@@ -172,14 +172,18 @@ Json billMaps(const BM &bill, Json &head) {
     return goods;
 }
 
-// The peer: the bill's head and lines written as maps, nothing else.
+// The peer: the bill's head and lines written as maps, nothing else; with the
+// cost-price right, as the tables are laid out (without it the lines' prices
+// are a mask, not figures written out).
 void BM_PeerBillMaps(benchmark::State &state) {
     const BM &bill = world().bill(int(state.range(0)));
+    Firm::data.viewCostPrice = true;
     for (auto _ : state) {
         Json head;
         Json goods = billMaps(bill, head);
         benchmark::DoNotOptimize(goods.size() + head.size());
     }
+    Firm::data.viewCostPrice = false;
 }
 BENCHMARK(BM_PeerBillMaps)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
 
