@@ -236,6 +236,33 @@ private Q_SLOTS:
                   + once + once));
     }
 
+    // A long bill's table, whose values outnumber what the layout keeps at
+    // hand, lays out each goods' lines as a table of that goods alone does.
+    void longTableAsGoodsAlone() {
+        billtest::setFirmDecimals(2, 2, 2, 2, true);
+        const QList<F> fields{item("name", "货品", 3, 1), sub("color_name", "颜色"), sub("size_name", "尺码"),
+                              sub("qty", "数量"), sub("price", "单价", 2)};
+        const char *colours[] = {"黑色", "白色", "藏青", "卡其", "酒红", "浅灰", "米白"};
+        Json data = Json::array();
+        for (int i = 0; i < 300; ++i) {
+            Json skus = Json::array();
+            for (int k = 0; k < 3; ++k) {
+                // Integers beside equal reals, which print with their end zeros.
+                const Json qty = (i + k) % 4 == 0 ? Json(double((i + k) % 11)) : Json((i + k) % 11);
+                skus.push_back({{"color_name", colours[(i * 3 + k) % 7]}, {"size_name", std::to_string(36 + (i + k) % 9)},
+                                {"qty", qty}, {"price", 10 + (i % 13) * 0.5}});
+            }
+            const std::string name = i % 5 == 0 ? "加长款纯棉圆领短袖T恤衫" + std::to_string(i) : "T恤" + std::to_string(i);
+            data.push_back({{"name", name}, {"item_list", skus}});
+        }
+        // Between the top rule and title and the bottom rule: a rule and a line a SKU.
+        const auto body = [](const QStringList &lines) { return lines.mid(2, lines.size() - 3); };
+        QStringList alone;
+        for (const Json &goods : data)
+            alone += body(layTable(1, fields, Json::array({goods}), 48, 3).lines);
+        QCOMPARE(body(layTable(1, fields, data, 48, 3).lines), alone);
+    }
+
     // The pivot column's count is the number of its columns; others 1.
     void columnCounts() {
         F pivot = sub("size_name", "尺码", 1, "size_id");

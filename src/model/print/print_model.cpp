@@ -10,6 +10,7 @@
 #include "util/pub_function.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,45 @@ bool takesBar(const PrintCell &c) {
 
 // The two example goods of the template editors.
 Json exampleGoods();
+
+// The cells' widths: their shares of the line by flex, in steps of the least
+// width (2 in a bordered table: its rules are wide characters).
+void shareWidth(QList<PrintCell> &cells, int lineWidth, int minWidth) {
+    const int n = int(cells.size());
+    // Shares of the line width. A flex below 1 counts 1, so no share is
+    // negative or divided by nothing.
+    const auto flexOf = [](const PrintCell &c) { return std::max<qint64>(1, c.field->flexValue.value_or(1)); };
+    qint64 flexSum = 0;
+    for (const auto &c : cells)
+        flexSum += flexOf(c);
+    int sum = 0;
+    for (auto &c : cells) {
+        const double share = double(lineWidth) * double(flexOf(c)) / double(flexSum);
+        c.cellWidth = minWidth == 2 ? 2 * int(std::lround(share / 2)) : int(std::lround(share));
+        c.cellWidth = std::max(minWidth, c.cellWidth);
+        sum += c.cellWidth;
+    }
+    if (sum != lineWidth) {
+        PrintCell &last = cells.last();
+        last.cellWidth += lineWidth - sum;
+        if (last.cellWidth < minWidth) {
+            // Rounding overran the line: the last cell keeps its least width and
+            // the widest cells give up the rest.
+            int over = minWidth - last.cellWidth;
+            last.cellWidth = minWidth;
+            while (over > 0) {
+                int widest = -1;
+                for (int i = n - 1; i >= 0; --i)
+                    if (cells[i].cellWidth > minWidth && (widest < 0 || cells[i].cellWidth > cells[widest].cellWidth))
+                        widest = i;
+                if (widest < 0)
+                    break; // every cell at its least: the line cannot be narrower
+                cells[widest].cellWidth -= minWidth;
+                over -= minWidth;
+            }
+        }
+    }
+}
 
 } // namespace print_model_detail
 
@@ -168,6 +208,8 @@ void PrintModel::_getPrtModuleData(const BM &bill) {
 
 void PrintModel::buildPrintRowList() {
     printRowList.clear();
+    billLayout_ = true;
+    const auto done = qScopeGuard([this] { billLayout_ = false; });
     for (const PrintTemplateRowPtr &row : printTemplate.rows) {
         auto line = std::make_shared<PrintRow>();
         line->templateRow = row;
@@ -215,6 +257,7 @@ void PrintModel::buildPrintRowList() {
         }
         appendRowList.clear();
     }
+    billLayout_ = false; // before anyone told lays out lines of their own
     Q_EMIT changed();
 }
 
@@ -228,7 +271,7 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
     if (cells.isEmpty())
         return cells;
     PrintCell &first = cells.first();
-    const QString firstStyle = first.field->style.value_or(QString());
+    const std::optional<QString> &firstStyle = first.field->style;
     if (firstStyle == PrintStyle::repeat) {
         const QString ch = fieldValue(*first.field);
         first.value = repeatChar(ch == QLatin1String("-") ? maxCharLength : maxCharLength / 2, ch);
@@ -241,54 +284,30 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
         return cells;
     }
 
-    const bool isTable = line.templateRow->rowType() == QLatin1String("table");
+    const bool isTable = line.templateRow->data.rowType == QLatin1String("table");
     const TableBorderStyle border = isTable ? line.templateRow->border() : TableBorderStyle::NONE;
     const bool bars = border == TableBorderStyle::HEAD || border == TableBorderStyle::FULL;
     const int n = int(cells.size());
     const int lineWidth = bars ? maxCharLength - (2 * n + 2) : maxCharLength;
 
-    // Shares of the line width. A flex below 1 counts 1, so no share is
-    // negative or divided by nothing.
-    const auto flexOf = [](const PrintCell &c) { return std::max<qint64>(1, c.field->flexValue.value_or(1)); };
-    qint64 flexSum = 0;
-    for (const auto &c : cells)
-        flexSum += flexOf(c);
-    const int minWidth = border != TableBorderStyle::NONE ? 2 : 1;
-    int sum = 0;
-    for (auto &c : cells) {
-        const double share = double(lineWidth) * double(flexOf(c)) / double(flexSum);
-        c.cellWidth = border != TableBorderStyle::NONE ? 2 * int(std::lround(share / 2)) : int(std::lround(share));
-        c.cellWidth = std::max(minWidth, c.cellWidth);
-        sum += c.cellWidth;
-    }
-    if (sum != lineWidth) {
-        PrintCell &last = cells.last();
-        last.cellWidth += lineWidth - sum;
-        if (last.cellWidth < minWidth) {
-            // Rounding overran the line: the last cell keeps its least width and
-            // the widest cells give up the rest.
-            int over = minWidth - last.cellWidth;
-            last.cellWidth = minWidth;
-            while (over > 0) {
-                int widest = -1;
-                for (int i = n - 1; i >= 0; --i)
-                    if (cells[i].cellWidth > minWidth && (widest < 0 || cells[i].cellWidth > cells[widest].cellWidth))
-                        widest = i;
-                if (widest < 0)
-                    break; // every cell at its least: the line cannot be narrower
-                cells[widest].cellWidth -= minWidth;
-                over -= minWidth;
-            }
-        }
+    // A table's lines mostly have the columns of the line before, and so their widths.
+    TableLayoutMemo *memo = tableMemo_;
+    if (memo && memo->sameColumns(cells)) {
+        memo->giveWidths(cells);
+    } else {
+        print_model_detail::shareWidth(cells, lineWidth, border != TableBorderStyle::NONE ? 2 : 1);
+        if (memo)
+            memo->keepColumns(cells);
     }
 
     // A cell laid out before in this table with the same value comes from the
     // memo; only the others are measured and padded.
-    TableLayoutMemo *memo = tableMemo_;
     QVarLengthArray<bool, 16> known(n, false);
     QVarLengthArray<QString, 16> given(memo ? n : 0);
+    int knownCount = 0;
+    PrintCell *const laid = cells.data(); // one check that the list is its own, not one a cell
     for (int k = 0; k < n; ++k) {
-        PrintCell &c = cells[k];
+        PrintCell &c = laid[k];
         if (memo) {
             if (const auto *it = memo->findCell({c.field.get(), c.cellWidth, k == n - 1, c.value.constData(), c.value.size()})) {
                 c.value = it->value;
@@ -296,6 +315,7 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
                 c.restValue = QString();
                 c.restLength = 0;
                 known[k] = true;
+                ++knownCount;
                 continue;
             }
             given[k] = c.value;
@@ -320,6 +340,9 @@ QList<PrintCell> PrintModel::buildRowData(QList<PrintCell> cells, const PrintRow
         c.restValue = textValue;
         c.restLength = c.getValueLength(textValue);
     }
+
+    if (knownCount == n)
+        return cells; // every cell fitted its line before
 
     // A text wider than its cell goes on in continuation lines, broken between
     // words; on paper a single word wider than its cell stays whole (the

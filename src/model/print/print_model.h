@@ -122,4 +122,6 @@ private:
     PrintModel() = default;
     // Set while a table is laid out (buildTableData).
     TableLayoutMemo *tableMemo_ = nullptr;
+    // Set while a bill's lines are laid out (buildPrintRowList), not the editors'.
+    bool billLayout_ = false;
 };

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 using Json = nlohmann::ordered_json;
 
@@ -115,31 +116,108 @@ struct Column {
     }
 };
 
+// The maps of a bill's lines are made just before they are laid out, and lie
+// apart in memory, read cold: what the next lines read is fetched while one is
+// laid out, in steps, as each step's address is known only once the step
+// before has arrived. Of the SKUs: the map of the third from here, the keys
+// read of the second, the texts among them of the next.
+void prefetchKeys(const Json *third, const Json *second, const Json *next, const QList<Column> &columns,
+                  std::size_t more) {
+    if (const auto *o = third ? third->get_ptr<const Json::object_t *>() : nullptr)
+        __builtin_prefetch(o);
+    const auto read = [&](const Json *line, const auto &fetch) {
+        const auto *o = line ? line->get_ptr<const Json::object_t *>() : nullptr;
+        if (!o)
+            return;
+        for (const Column &c : columns)
+            if (!c.itemLevel && !c.rowNo && c.hint < o->size())
+                fetch(o->data()[c.hint]);
+        if (more < o->size())
+            fetch(o->data()[more]);
+    };
+    read(second, [](const auto &field) { __builtin_prefetch(&field); });
+    read(next, [](const auto &field) {
+        if (const auto *text = field.second.template get_ptr<const std::string *>())
+            __builtin_prefetch(text);
+    });
+}
+
+// Of the goods: the map of the one after next, and all keys of the next (a
+// line is searched for keys it lacks, through all of them).
+void prefetchGoods(const Json *afterNext, const Json *next) {
+    if (const auto *o = afterNext ? afterNext->get_ptr<const Json::object_t *>() : nullptr)
+        __builtin_prefetch(o);
+    const auto *o = next ? next->get_ptr<const Json::object_t *>() : nullptr;
+    if (!o || o->empty())
+        return;
+    const char *end = reinterpret_cast<const char *>(o->data() + o->size());
+    for (const char *p = reinterpret_cast<const char *>(o->data()); p < end; p += 64)
+        __builtin_prefetch(p);
+}
+
 } // namespace print_table_detail
 
 namespace ptd = print_table_detail;
 
-const TableLayoutMemo::Cell *TableLayoutMemo::findCell(const CellKey &key) const {
-    const auto it = cells_.constFind(key);
-    return it == cells_.constEnd() ? nullptr : &*it;
+// A table's lines ask for a few dozen cells again and again: a small table in
+// front of the hash, by the cell's field and text address, mostly has them.
+std::size_t TableLayoutMemo::frontSlot(const CellKey &key) {
+    const auto text = reinterpret_cast<std::uintptr_t>(key.text), field = reinterpret_cast<std::uintptr_t>(key.field);
+    return std::size_t((text >> 3) ^ (field >> 4) ^ std::uintptr_t(key.width) * 0x9e37u) % kFront;
 }
 
-void TableLayoutMemo::keepCell(const CellKey &key, const Cell &cell) { cells_.insert(key, cell); }
+const TableLayoutMemo::Cell *TableLayoutMemo::findCell(const CellKey &key) {
+    Front &front = front_[frontSlot(key)];
+    if (front.cell && front.key == key)
+        return front.cell;
+    const auto it = cells_.find(key);
+    if (it == cells_.end())
+        return nullptr;
+    front = {key, &it->second};
+    return &it->second;
+}
+
+void TableLayoutMemo::keepCell(const CellKey &key, const Cell &cell) {
+    const auto [it, added] = cells_.emplace(key, cell);
+    if (!added)
+        it->second = cell;
+    front_[frontSlot(key)] = {key, &it->second};
+}
 
 QString TableLayoutMemo::valueText(const Json &value) {
-    const auto memo = [&](auto &map, const auto &key) {
+    // A few dozen values come again and again: a small table by the value's
+    // bits (or a text's length and first bytes) in front of the maps mostly has them.
+    const auto slotOf = [](std::uint64_t bits) { return std::size_t((bits * 0x9E3779B97F4A7C15ull) >> 58); };
+    const auto number = [&](auto &map, std::uint64_t bits, bool real, auto key) {
+        ValueFront &front = values_[slotOf(bits ^ real)];
+        if (front.number && front.bits == bits && front.real == real)
+            return front.text;
         auto it = map.find(key);
         if (it == map.end())
             it = map.emplace(key, PrintModel::valueText(value)).first;
+        front = {nullptr, bits, real, true, it->second};
         return it->second;
     };
     switch (value.type()) {
-    case Json::value_t::string:
-        return memo(strings_, value.get_ref<const std::string &>());
+    case Json::value_t::string: {
+        const std::string &s = value.get_ref<const std::string &>();
+        std::uint64_t head = 0;
+        std::memcpy(&head, s.data(), std::min<std::size_t>(s.size(), sizeof head));
+        ValueFront &front = values_[slotOf(head ^ (std::uint64_t(s.size()) << 56) ^ 1)];
+        if (front.key && *front.key == s)
+            return front.text;
+        auto it = strings_.find(s);
+        if (it == strings_.end())
+            it = strings_.emplace(s, PrintModel::valueText(value)).first;
+        front = {&it->first, 0, false, false, it->second};
+        return it->second;
+    }
     case Json::value_t::number_integer:
-        return memo(ints_, value.get<std::int64_t>());
-    case Json::value_t::number_float:
-        return memo(reals_, std::bit_cast<std::uint64_t>(value.get<double>()));
+        return number(ints_, std::uint64_t(value.get<std::int64_t>()), false, value.get<std::int64_t>());
+    case Json::value_t::number_float: {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(value.get<double>());
+        return number(reals_, bits, true, bits);
+    }
     default:
         return PrintModel::valueText(value);
     }
@@ -309,7 +387,10 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
             bottoms << f;
     };
 
-    for (Json &item : list) {
+    for (size_t itemAt = 0; itemAt < list.size(); ++itemAt) {
+        Json &item = list[itemAt];
+        ptd::prefetchGoods(itemAt + 2 < list.size() ? &list[itemAt + 2] : nullptr,
+                           itemAt + 1 < list.size() ? &list[itemAt + 1] : nullptr);
         if (ptd::at(item, "is_select") == Json(false))
             continue;
         QList<PrintFieldPtr> bottoms;
@@ -320,7 +401,10 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                 continue;
             static const std::string cartState = "cart_state";
             std::size_t cartStateAt = 0;
-            for (size_t i = 0; i < sub->size(); ++i) {
+            const size_t count = sub->size();
+            for (size_t i = 0; i < count; ++i) {
+                const auto ahead = [&](size_t k) { return i + k < count ? &(*sub)[i + k] : nullptr; };
+                ptd::prefetchKeys(ahead(3), ahead(2), ahead(1), columns, cartStateAt);
                 const Json &subLine = (*sub)[i];
                 const bool gift = i > 0 && ptd::idOf(ptd::at(subLine, cartState, cartStateAt)) == 1;
                 bool giftShown = false;
@@ -353,9 +437,9 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                         expands.append({value, f});
                         value.clear();
                     }
-                    cells << cellOf(value, f);
+                    cells.emplaceBack(value, f);
                 }
-                for (const auto &[text, f] : expands)
+                for (const auto &[text, f] : std::as_const(expands))
                     addFullLine(text, f);
                 addLine(std::move(cells));
             }
@@ -560,7 +644,7 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
                     cells << cellOf(values.join(u','), f);
                 }
             }
-            for (const auto &[text, f] : expands)
+            for (const auto &[text, f] : std::as_const(expands))
                 addFullLine(text, f);
             addLine(std::move(cells));
             bottomLines(bottoms, item);

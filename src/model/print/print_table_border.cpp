@@ -91,19 +91,29 @@ void PrintModel::_insertTableBorderChar(const PrintRowPtr &tableLine) {
     QHash<QString, QList<PrintCell>> gridCells;
     QString lastText; // held, so its data is not freed and taken by another text
     QList<PrintCell> lastCells;
+    // A bill's rules inside the table are one line each, shown wherever they
+    // stand; the editors' lines are picked one by one, so each is its own.
+    QHash<QString, PrintRowPtr> gridLines;
+    PrintRowPtr lastLine;
     const auto borderLine = [&](const QString &text, const TableRowArgs &args) {
+        const bool shared = billLayout_ && !args.startTableLine && !args.endTableLine;
         if (text.isNull() || !text.isSharedWith(lastText)) {
             auto it = gridCells.find(text);
             if (it == gridCells.end())
                 it = gridCells.insert(text, buildRowData({_tabCharCell(text)}, *tableLine));
             lastText = text;
             lastCells = *it;
+            lastLine = shared ? gridLines.value(text) : nullptr;
         }
+        if (shared && lastLine)
+            return lastLine;
         auto l = std::make_shared<PrintRow>(tableLine->templateRow);
         l->rowIndex = -1;
         l->startTableLine = args.startTableLine;
         l->endTableLine = args.endTableLine;
         l->cells = lastCells;
+        if (shared)
+            gridLines.insert(text, lastLine = l);
         return l;
     };
     QList<PrintRowPtr> out;

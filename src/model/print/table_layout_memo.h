@@ -1,7 +1,11 @@
 #pragma once
 
+#include "model/print/print_row.h"
+
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
+#include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -33,6 +37,9 @@ public:
         friend size_t qHash(const CellKey &k, size_t seed = 0) {
             return qHashMulti(seed, k.field, k.width, k.last, k.text, k.size);
         }
+        struct Hash {
+            size_t operator()(const CellKey &k) const { return qHash(k); }
+        };
     };
     // What the layout made of a cell that fits one line.
     struct Cell {
@@ -41,11 +48,49 @@ public:
         QString wholeText;
     };
     // The cell made before with that key, else null.
-    const Cell *findCell(const CellKey &key) const;
+    const Cell *findCell(const CellKey &key);
     void keepCell(const CellKey &key, const Cell &cell);
 
+    // The columns' widths of the last line kept, given to a line of the same fields.
+    bool sameColumns(const QList<PrintCell> &cells) const {
+        if (cells.size() != columns_.size())
+            return false;
+        for (qsizetype k = 0; k < cells.size(); ++k)
+            if (cells[k].field.get() != columns_[k].first)
+                return false;
+        return true;
+    }
+    void giveWidths(QList<PrintCell> &cells) const {
+        PrintCell *laid = cells.data();
+        for (qsizetype k = 0; k < cells.size(); ++k)
+            laid[k].cellWidth = columns_[k].second;
+    }
+    void keepColumns(const QList<PrintCell> &cells) {
+        columns_.clear();
+        for (const PrintCell &c : cells)
+            columns_.append({c.field.get(), c.cellWidth});
+    }
+
 private:
-    QHash<CellKey, Cell> cells_;
+    static constexpr std::size_t kFront = 256;
+    static std::size_t frontSlot(const CellKey &key);
+    QVarLengthArray<std::pair<const void *, int>, 16> columns_;
+    // Node-based: the front table holds its cells' addresses.
+    std::unordered_map<CellKey, Cell, CellKey::Hash> cells_;
+    struct Front {
+        CellKey key;
+        const Cell *cell = nullptr;
+    };
+    std::array<Front, kFront> front_{};
+    // Of valueText: a text's key in `strings_` (whose nodes stay put), else a number's bits.
+    struct ValueFront {
+        const std::string *key = nullptr;
+        std::uint64_t bits = 0;
+        bool real = false;
+        bool number = false;
+        QString text;
+    };
+    std::array<ValueFront, 64> values_{};
     std::unordered_map<std::string, QString> strings_;
     std::unordered_map<std::int64_t, QString> ints_;
     std::unordered_map<std::uint64_t, QString> reals_; // by the bits: -0 and NaN stay apart
