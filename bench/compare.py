@@ -12,7 +12,8 @@ divided by the same program's NAME figure of the same round.
 
 With --table FILE (bench/targets.json) the programs are build directories
 (label=build-rel/bench): every measure of the file runs with its peer in each
-round, and one table says each figure, its peer's, its growth and whether its
+round (a program's benchmarks in one process, a measure marked "alone" in
+processes of its own), and one table says each figure, its peer's, its growth and whether its
 target holds, with the load of the run:
 
   taskset -c 0-3 bench/compare.py --table bench/targets.json after=build-rel/bench
@@ -29,6 +30,7 @@ import os
 import re
 import statistics
 import subprocess
+import time
 
 
 # What Google Benchmark adds to a name: a fixed time or count, a warm-up, a
@@ -54,6 +56,28 @@ def run_once(program, bench, min_time):
         "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit")}
     # CPU time: on a loaded machine the wall time mostly measures the others
     return {"ms": b["cpu_time"] * scale, "wall_ms": b["real_time"] * scale, **{k: v for k, v in extra.items() if isinstance(v, (int, float))}}
+
+
+def run_many(program, benches, min_time):
+    """Several benchmarks of one program in one process: name -> figures."""
+    pattern = "^(" + "|".join(re.escape(b) for b in benches) + ")" + SUFFIXES + "$"
+    out = subprocess.run(
+        [program, f"--benchmark_filter={pattern}", "--benchmark_format=json", f"--benchmark_min_time={min_time}"],
+        check=True, capture_output=True, text=True).stdout
+    found = {}
+    for b in json.loads(out)["benchmarks"] if out.strip() else []:
+        if b.get("run_type", "iteration") != "iteration":
+            continue
+        name = re.sub(SUFFIXES + "$", "", b["name"])
+        if name in found:
+            continue
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+        extra = {k: v for k, v in b.items() if k not in (
+            "name", "family_index", "per_family_instance_index", "run_name", "run_type", "repetitions",
+            "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit")}
+        found[name] = {"ms": b["cpu_time"] * scale, "wall_ms": b["real_time"] * scale,
+                       **{k: v for k, v in extra.items() if isinstance(v, (int, float))}}
+    return found
 
 
 def main():
@@ -199,28 +223,41 @@ def run_table(args, programs):
             path = os.path.join(directory, m["program"])
             if (label, m["program"]) not in names:
                 names[(label, m["program"])] = listed(path) if os.access(path, os.X_OK) else set()
-    # every (program, benchmark) to run, in the file's order
-    jobs = []
+    # the processes to run each round, in the file's order: a program's
+    # benchmarks in one process (most build a world first), a measure marked
+    # "alone" (the start: a process's first application) in one of its own
+    jobs = []  # (program, [benchmarks])
+    shared = {}
     for m in measures:
+        wanted = []
         for label, _ in programs:
             have = names[(label, m["program"])]
             for b in m["bench"]:
                 for name in filter(None, [b, table_peer(b, m.get("peer"), have)]):
                     if name not in have:
                         print(f"no benchmark named {name} in {label}'s {m['program']}", flush=True)
-                    elif (m["program"], name) not in jobs:
-                        jobs.append((m["program"], name))
+                    elif name not in wanted:
+                        wanted.append(name)
+        if m.get("alone"):
+            jobs.extend((m["program"], [b]) for b in wanted)
+            continue
+        if m["program"] not in shared:
+            shared[m["program"]] = []
+            jobs.append((m["program"], shared[m["program"]]))
+        shared[m["program"]].extend(b for b in wanted if b not in shared[m["program"]])
     results, loads = {}, []
     for r in range(args.rounds):
         start = os.getloadavg()[0]
-        for prog, bench in jobs:
+        for prog, benches in jobs:
             for label, directory in programs:
-                if bench not in names[(label, prog)]:
+                mine = [b for b in benches if b in names[(label, prog)]]
+                if not mine:
                     continue
                 loads.append(os.getloadavg()[0])
-                res = run_once(os.path.join(directory, prog), bench, args.min_time)
-                if res:
+                began = time.monotonic()
+                for bench, res in run_many(os.path.join(directory, prog), mine, args.min_time).items():
                     results.setdefault((prog, bench, label), []).append(res)
+                print(f"  {label} {prog}: {len(mine)} benchmarks, {time.monotonic() - began:.0f} s", flush=True)
         print(f"round {r + 1}/{args.rounds} done, load {start:.1f} at its start", flush=True)
 
     def med(prog, bench, label, key="ms"):
@@ -271,7 +308,13 @@ def run_table(args, programs):
             else:
                 cells.append("—")
             checks = {"cpu_ms": cpu, "wall_ms": wall, "vs_peer": vs_peer, "growth": growth}
+            # other targets name a counter of the benchmark (from_exec_ms)
+            checks.update({k: med(prog, first, label, k) for k in target if k not in checks})
             met = all(checks[k] is not None and checks[k] <= v for k, v in target.items())
+            shown = [f"{k} {checks[k]:.4g}" for k in target if k not in ("cpu_ms", "wall_ms", "vs_peer", "growth")
+                     and checks[k] is not None]
+            if shown:
+                cells[1] += " (" + ", ".join(shown) + ")"
             verdicts.append(met)
             name = m["measure"] + (f" ({first}" + (f", {m['bench'][1]}" if len(m["bench"]) > 1 else "") + ")")
             print(f"| {name} | {label} | {describe(target)} | {' | '.join(cells)} | "
@@ -281,7 +324,7 @@ def run_table(args, programs):
 
 def describe(target):
     words = {"cpu_ms": "≤ {} ms CPU", "wall_ms": "≤ {} ms wall", "vs_peer": "≤ {}× the peer", "growth": "×10 work ≤ ×{} time"}
-    return ", ".join(words[k].format(v) for k, v in target.items()) or "—"
+    return ", ".join(words.get(k, "≤ {} " + k).format(v) for k, v in target.items()) or "—"
 
 
 if __name__ == "__main__":
