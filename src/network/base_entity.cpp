@@ -1,6 +1,12 @@
 #include "network/base_entity.h"
 
+#include "util/work_pieces.h"
+
 #include <QByteArray>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <limits>
 #include <stdexcept>
 
@@ -35,6 +41,84 @@ bool tooDeep(const QByteArray &body) {
 }
 
 const char *typeName(const nlohmann::ordered_json &v) { return v.type_name(); }
+
+// Lists shorter than this parse whole: their parts would not repay the threads.
+constexpr qsizetype kListPartsFrom = qsizetype(2) << 20;
+constexpr qsizetype kMinPartBytes = qsizetype(256) << 10, kMaxPartBytes = qsizetype(8) << 20;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The place of the '[' that opens the root's "data" value, walking the text
+// before it (strings skipped by their quotes and escapes); -1 when the reply
+// is no object whose "data" is so found (absent, no array, an escaped key):
+// such a reply parses whole.
+qsizetype dataArrayAt(const char *p, qsizetype n) {
+    qsizetype i = 0;
+    const auto skipSpace = [&] {
+        while (i < n && isSpace(p[i]))
+            ++i;
+    };
+    skipSpace();
+    if (i >= n || p[i] != '{')
+        return -1;
+    ++i;
+    int depth = 1;
+    bool atKey = true; // the next text at depth 1 is a key
+    while (i < n) {
+        const char c = p[i];
+        if (c == '"') {
+            const qsizetype start = ++i;
+            bool escaped = false;
+            for (; i < n && p[i] != '"'; ++i)
+                if (p[i] == '\\')
+                    escaped = true, ++i;
+            if (i >= n)
+                return -1;
+            const qsizetype end = i++;
+            if (depth == 1 && atKey) {
+                skipSpace();
+                if (i >= n || p[i] != ':')
+                    return -1;
+                ++i;
+                skipSpace();
+                if (!escaped && end - start == 4 && std::memcmp(p + start, "data", 4) == 0)
+                    return i < n && p[i] == '[' ? i : -1;
+                atKey = false;
+            }
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0)
+                return -1;
+        } else if (c == ',' && depth == 1) {
+            atKey = true;
+        }
+        ++i;
+    }
+    return -1;
+}
+
+// The start of the first item at or after `from` that follows "}," (spaces
+// around the comma), before `end`; -1 when there is none. Such a place may lie
+// inside a text: a part cut there fails to parse, as does the one before it.
+qsizetype itemStartAfter(const char *p, qsizetype from, qsizetype end) {
+    for (qsizetype i = from; i < end; ++i) {
+        const void *comma = std::memchr(p + i, ',', size_t(end - i));
+        if (!comma)
+            return -1;
+        i = static_cast<const char *>(comma) - p;
+        qsizetype l = i - 1, r = i + 1;
+        while (l > from && isSpace(p[l]))
+            --l;
+        while (r < end && isSpace(p[r]))
+            ++r;
+        if (l >= from && p[l] == '}' && r < end && p[r] == '{')
+            return r;
+    }
+    return -1;
+}
 
 } // namespace
 
@@ -110,6 +194,95 @@ DecodedReply DecodedReply::decodeForRecords(const QByteArray &body) {
         // decoded below, where the failure gets its words
     }
     return decode(body);
+}
+
+DecodedReply DecodedReply::decodeAs(const QByteArray &body, ReplyForm form) {
+    switch (form) {
+    case ReplyForm::tree: return decode(body);
+    case ReplyForm::records: return decodeForRecords(body);
+    case ReplyForm::list: return decodeForList(body);
+    }
+    return decode(body);
+}
+
+// The reply is cut at the items of "data": the text around that array (with
+// the array empty) is parsed for the head and checked, and the array's items
+// in parts, each on the pieces' threads as they come free. A part is cut
+// before an item that follows "},"; if that place was inside a text the part
+// before it does not parse (it ends inside a text or a nesting), and the reply
+// parses whole. So every part parses only from a true item start, and all
+// parts parsing means the whole reply did.
+DecodedReply DecodedReply::decodeForList(const QByteArray &body) {
+    const char *const p = body.constData();
+    const qsizetype n = body.size();
+    if (n < kListPartsFrom)
+        return decodeForRecords(body);
+    const qsizetype open = dataArrayAt(p, n);
+    qsizetype close = n - 1;
+    while (close > open && p[close] != ']')
+        --close;
+    if (open < 0 || close <= open)
+        return decodeForRecords(body);
+    try {
+        std::string around;
+        around.reserve(size_t(open + 2 + (n - close - 1)) + kelvo::JsonDocument::kPadding);
+        around.append(p, size_t(open)).append("[]").append(p + close + 1, size_t(n - close - 1));
+        auto head = kelvo::JsonDocument::parse(around.data(), around.size(), kMaxDepth, around.capacity() - around.size());
+        if (!head || !head->root().isObject())
+            return decodeForRecords(body);
+        std::vector<std::pair<std::string_view, kelvo::JsonDomValue>> fields;
+        head->root().fieldsTo(fields);
+        int lists = 0;
+        for (const auto &[key, value] : fields)
+            lists += key == "data" ? 1 : 0;
+        kelvo::JsonDomValue data;
+        auto envelope = EnvelopeHead::fromDocument(head->root());
+        if (lists != 1 || !envelope || !head->root().find("data", data) || !data.isArray() || data.size() != 0)
+            return decodeForRecords(body);
+
+        qsizetype from = open + 1, to = close;
+        while (from < to && isSpace(p[from]))
+            ++from;
+        while (to > from && isSpace(p[to - 1]))
+            --to;
+        // parts of a few per thread, that a busy core holds up less
+        const qsizetype threads = piecePool().maxThreadCount() + 1;
+        const qsizetype partBytes = std::clamp((to - from) / (threads * 4), kMinPartBytes, kMaxPartBytes);
+        std::vector<std::pair<qsizetype, qsizetype>> cuts; // [start, end) of each part's text
+        for (qsizetype start = from; start < to;) {
+            qsizetype next = start + partBytes < to ? itemStartAfter(p, start + partBytes, to) : -1;
+            qsizetype end = next < 0 ? to : next - 1;
+            while (end > start && p[end - 1] != '}')
+                --end; // back over the comma and spaces
+            cuts.emplace_back(start, end);
+            start = next < 0 ? to : next;
+        }
+        std::vector<std::shared_ptr<const kelvo::JsonDocument>> parts(cuts.size());
+        // one level less deep than in the reply: the part's own array stands for root and "data"
+        runPieces(qsizetype(cuts.size()), qsizetype(cuts.size()), qsizetype(cuts.size()) - 1, [&](qsizetype b, qsizetype e) {
+            for (qsizetype k = b; k < e; ++k) {
+                try {
+                    const auto [s, t] = cuts[size_t(k)];
+                    parts[size_t(k)] = kelvo::JsonDocument::parseItems(p + s, size_t(t - s), kMaxDepth - 1);
+                } catch (...) {
+                    parts[size_t(k)].reset(); // no memory: parsed whole, or refused there
+                }
+            }
+        });
+        if (std::find(parts.begin(), parts.end(), nullptr) != parts.end()) {
+            parts.clear(); // their parsers serve the whole
+            head.reset();
+            return decodeForRecords(body);
+        }
+        DecodedReply r;
+        r.object = nullptr;
+        r.head = std::move(*envelope);
+        r.document = std::move(head);
+        r.listParts = std::move(parts);
+        return r;
+    } catch (const std::exception &) {
+        return decodeForRecords(body);
+    }
 }
 
 DecodedReply DecodedReply::decode(const QByteArray &body) {

@@ -15,6 +15,19 @@ ReplyList ReplyList::fromArray(std::shared_ptr<const kelvo::JsonDocument> docume
 }
 
 ReplyList ReplyList::fromReply(const DecodedReply &reply) {
+    if (!reply.listParts.empty()) {
+        ReplyList out;
+        out.document_ = reply.listParts.front();
+        out.documents_.assign(reply.listParts.begin() + 1, reply.listParts.end());
+        size_t count = 0;
+        for (const auto &part : reply.listParts)
+            count += part->root().size();
+        out.items_.reserve(count); // a hint: a long part's count saturates
+        for (const auto &part : reply.listParts)
+            for (const kelvo::JsonDomValue item : part->root())
+                out.items_.push_back(item);
+        return out;
+    }
     if (!reply.document)
         return fromReplyTree(reply.object);
     kelvo::JsonDomValue data;
