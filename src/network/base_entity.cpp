@@ -42,9 +42,31 @@ bool tooDeep(const QByteArray &body) {
 
 const char *typeName(const nlohmann::ordered_json &v) { return v.type_name(); }
 
+// Where the list whose item starts at `from` ends: its closing ']' (strings
+// skipped), -1 when there is none. From a true item start this is exact.
+qsizetype listEndAfter(const char *p, qsizetype from, qsizetype n) {
+    int depth = 0;
+    for (qsizetype i = from; i < n; ++i) {
+        const char c = p[i];
+        if (c == '"') {
+            for (++i; i < n && p[i] != '"'; ++i)
+                if (p[i] == '\\')
+                    ++i;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            if (depth == 0)
+                return c == ']' ? i : -1;
+            --depth;
+        }
+    }
+    return -1;
+}
+
 // Lists shorter than this parse whole: their parts would not repay the threads.
 constexpr qsizetype kListPartsFrom = qsizetype(2) << 20;
 constexpr qsizetype kMinPartBytes = qsizetype(256) << 10, kMaxPartBytes = qsizetype(8) << 20;
+std::optional<qsizetype> g_partBytes; // tests
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -196,6 +218,8 @@ DecodedReply DecodedReply::decodeForRecords(const QByteArray &body) {
     return decode(body);
 }
 
+void DecodedReply::setListPartBytesForTest(std::optional<qsizetype> bytes) { g_partBytes = bytes; }
+
 DecodedReply DecodedReply::decodeAs(const QByteArray &body, ReplyForm form) {
     switch (form) {
     case ReplyForm::tree: return decode(body);
@@ -215,13 +239,25 @@ DecodedReply DecodedReply::decodeAs(const QByteArray &body, ReplyForm form) {
 DecodedReply DecodedReply::decodeForList(const QByteArray &body) {
     const char *const p = body.constData();
     const qsizetype n = body.size();
-    if (n < kListPartsFrom)
+    if (n < kListPartsFrom && !g_partBytes)
         return decodeForRecords(body);
     const qsizetype open = dataArrayAt(p, n);
-    qsizetype close = n - 1;
-    while (close > open && p[close] != ']')
-        --close;
-    if (open < 0 || close <= open)
+    if (open < 0)
+        return decodeForRecords(body);
+    qsizetype from = open + 1;
+    while (from < n && isSpace(p[from]))
+        ++from;
+    // parts of a few per thread, that a busy core holds up less
+    const qsizetype threads = piecePool().maxThreadCount() + 1;
+    const qsizetype partBytes =
+        g_partBytes ? std::max<qsizetype>(*g_partBytes, 1) : std::clamp((n - from) / (threads * 4), kMinPartBytes, kMaxPartBytes);
+    std::vector<qsizetype> starts;
+    if (from < n && p[from] != ']')
+        for (qsizetype start = from; start >= 0; start = itemStartAfter(p, start + partBytes, n))
+            starts.push_back(start);
+    // the list ends where the last part's items do
+    const qsizetype close = starts.empty() ? from : listEndAfter(p, starts.back(), n);
+    if (close < 0)
         return decodeForRecords(body);
     try {
         std::string around;
@@ -240,22 +276,12 @@ DecodedReply DecodedReply::decodeForList(const QByteArray &body) {
         if (lists != 1 || !envelope || !head->root().find("data", data) || !data.isArray() || data.size() != 0)
             return decodeForRecords(body);
 
-        qsizetype from = open + 1, to = close;
-        while (from < to && isSpace(p[from]))
-            ++from;
-        while (to > from && isSpace(p[to - 1]))
-            --to;
-        // parts of a few per thread, that a busy core holds up less
-        const qsizetype threads = piecePool().maxThreadCount() + 1;
-        const qsizetype partBytes = std::clamp((to - from) / (threads * 4), kMinPartBytes, kMaxPartBytes);
         std::vector<std::pair<qsizetype, qsizetype>> cuts; // [start, end) of each part's text
-        for (qsizetype start = from; start < to;) {
-            qsizetype next = start + partBytes < to ? itemStartAfter(p, start + partBytes, to) : -1;
-            qsizetype end = next < 0 ? to : next - 1;
-            while (end > start && p[end - 1] != '}')
+        for (size_t k = 0; k < starts.size(); ++k) {
+            qsizetype end = k + 1 < starts.size() ? starts[k + 1] : close;
+            while (end > starts[k] && (isSpace(p[end - 1]) || (k + 1 < starts.size() && p[end - 1] == ',')))
                 --end; // back over the comma and spaces
-            cuts.emplace_back(start, end);
-            start = next < 0 ? to : next;
+            cuts.emplace_back(starts[k], end);
         }
         std::vector<std::shared_ptr<const kelvo::JsonDocument>> parts(cuts.size());
         // one level less deep than in the reply: the part's own array stands for root and "data"

@@ -54,6 +54,9 @@ struct DecodedReply {
     // of fails, is decoded by decodeForRecords, so both give the same.
     static DecodedReply decodeForList(const QByteArray &body);
     static DecodedReply decodeAs(const QByteArray &body, ReplyForm form);
+    // Tests: every list reply is cut, into parts of about this many bytes
+    // (nullopt: only long replies, into parts of a size for the threads).
+    static void setListPartBytesForTest(std::optional<qsizetype> bytes);
 };
 
 // The reply envelope through which DioUtils reads every reply.

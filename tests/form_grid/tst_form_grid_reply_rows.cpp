@@ -57,6 +57,14 @@ ReplyList replyOf(const QByteArray &body) {
     return BaseEntity<ReplyList>::generateOBJ(DecodedReply::decodeForRecords(body)).value_or(ReplyList());
 }
 
+// The same reply cut into parts of about `partBytes` (1: an item each), as a
+// long one is.
+ReplyList replyInParts(const QByteArray &body, qsizetype partBytes) {
+    DecodedReply::setListPartBytesForTest(partBytes);
+    const auto restore = qScopeGuard([] { DecodedReply::setListPartBytesForTest(std::nullopt); });
+    return BaseEntity<ReplyList>::generateOBJ(DecodedReply::decodeForList(body)).value_or(ReplyList());
+}
+
 } // namespace reply_rows
 
 class TestFormGridReplyRows : public QObject {
@@ -65,19 +73,24 @@ private slots:
     void initTestCase() { gridtest::useDecimals(2, 2, 2, false); }
 
     // Rows made straight from the parsed reply are the rows its records give.
+    // Also when the reply is cut into parts at its items, as a long one is.
     void replyRowsAreTheRecordsRows_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("parsed"); // read where the parsed reply holds it
-        for (const reply_rows::Case &c : reply_rows::cases())
-            QTest::newRow(c.name) << c.body << c.count << c.parsed;
+        QTest::addColumn<qsizetype>("partBytes"); // 0: parsed whole
+        for (const qsizetype partBytes : {0, 1, 40})
+            for (const reply_rows::Case &c : reply_rows::cases())
+                QTest::addRow("%s, %s", c.name, partBytes == 0 ? "whole" : partBytes == 1 ? "an item a part" : "parts of 40 bytes")
+                    << c.body << c.count << c.parsed << partBytes;
     }
     void replyRowsAreTheRecordsRows() {
         using namespace reply_rows;
         QFETCH(QByteArray, body);
         QFETCH(int, count);
         QFETCH(bool, parsed);
-        const ReplyList list = replyOf(body);
+        QFETCH(qsizetype, partBytes);
+        const ReplyList list = partBytes ? replyInParts(body, partBytes) : replyOf(body);
         QCOMPARE(list.size(), qsizetype(count));
         if (count > 0)
             QCOMPARE(list.isParsed(), parsed);
@@ -94,6 +107,36 @@ private slots:
         QCOMPARE(trees.size(), records.size());
         for (qsizetype i = 0; i < trees.size(); ++i)
             QCOMPARE(QString::fromStdString(trees[i].dump()), QString::fromStdString(records[i].dump()));
+    }
+
+    // A reply is cut only between items, and parsed whole when a cut fell
+    // inside a text or a nesting (its part then fails), or the list is not
+    // the reply's one "data".
+    void replyCutAtItems_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("parts"); // 0: parsed whole
+        for (const reply_rows::CutCase &c : reply_rows::cutCases())
+            QTest::newRow(c.name) << c.body << c.parts;
+    }
+    void replyCutAtItems() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, parts);
+        DecodedReply::setListPartBytesForTest(1);
+        const auto restore = qScopeGuard([] { DecodedReply::setListPartBytesForTest(std::nullopt); });
+        const DecodedReply cut = DecodedReply::decodeForList(body);
+        QCOMPARE(int(cut.listParts.size()), parts);
+        // and it reads as the whole reply does
+        const DecodedReply whole = DecodedReply::decodeForRecords(body);
+        QCOMPARE(cut.failure, whole.failure);
+        QCOMPARE(cut.head.code, whole.head.code);
+        QCOMPARE(cut.head.message, whole.head.message);
+        const auto dump = [](const DecodedReply &d) {
+            QStringList out;
+            for (const FormRecord &r : BaseEntity<ReplyList>::generateOBJ(d).value_or(ReplyList()).toTrees())
+                out.append(QString::fromStdString(r.dump()));
+            return out;
+        };
+        QCOMPARE(dump(cut), dump(whole));
     }
 
     // Pages of one list that came each its own way are one list in order.
