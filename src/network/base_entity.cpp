@@ -255,47 +255,57 @@ DecodedReply DecodedReply::decodeForList(const QByteArray &body) {
     if (from < n && p[from] != ']')
         for (qsizetype start = from; start >= 0; start = itemStartAfter(p, start + partBytes, n))
             starts.push_back(start);
-    // the list ends where the last part's items do
-    const qsizetype close = starts.empty() ? from : listEndAfter(p, starts.back(), n);
-    if (close < 0)
-        return decodeForRecords(body);
+    qsizetype close = starts.empty() ? from : -1;
+    // a part's text ends before the comma and spaces ahead of the next
+    const auto endOf = [&](size_t k) {
+        const bool last = k + 1 == starts.size();
+        qsizetype end = last ? close : starts[k + 1];
+        while (end > starts[k] && (isSpace(p[end - 1]) || (!last && p[end - 1] == ',')))
+            --end;
+        return end;
+    };
     try {
-        std::string around;
-        around.reserve(size_t(open + 2 + (n - close - 1)) + kelvo::JsonDocument::kPadding);
-        around.append(p, size_t(open)).append("[]").append(p + close + 1, size_t(n - close - 1));
-        auto head = kelvo::JsonDocument::parse(around.data(), around.size(), kMaxDepth, around.capacity() - around.size());
-        if (!head || !head->root().isObject())
-            return decodeForRecords(body);
-        std::vector<std::pair<std::string_view, kelvo::JsonDomValue>> fields;
-        head->root().fieldsTo(fields);
-        int lists = 0;
-        for (const auto &[key, value] : fields)
-            lists += key == "data" ? 1 : 0;
-        kelvo::JsonDomValue data;
-        auto envelope = EnvelopeHead::fromDocument(head->root());
-        if (lists != 1 || !envelope || !head->root().find("data", data) || !data.isArray() || data.size() != 0)
-            return decodeForRecords(body);
-
-        std::vector<std::pair<qsizetype, qsizetype>> cuts; // [start, end) of each part's text
-        for (size_t k = 0; k < starts.size(); ++k) {
-            qsizetype end = k + 1 < starts.size() ? starts[k + 1] : close;
-            while (end > starts[k] && (isSpace(p[end - 1]) || (k + 1 < starts.size() && p[end - 1] == ',')))
-                --end; // back over the comma and spaces
-            cuts.emplace_back(starts[k], end);
-        }
-        std::vector<std::shared_ptr<const kelvo::JsonDocument>> parts(cuts.size());
+        std::vector<ListPart> parts(starts.size());
         // one level less deep than in the reply: the part's own array stands for root and "data"
-        runPieces(qsizetype(cuts.size()), qsizetype(cuts.size()), qsizetype(cuts.size()) - 1, [&](qsizetype b, qsizetype e) {
+        runPieces(qsizetype(parts.size()), qsizetype(parts.size()), qsizetype(parts.size()) - 1, [&](qsizetype b, qsizetype e) {
             for (qsizetype k = b; k < e; ++k) {
+                ListPart &part = parts[size_t(k)];
                 try {
-                    const auto [s, t] = cuts[size_t(k)];
-                    parts[size_t(k)] = kelvo::JsonDocument::parseItems(p + s, size_t(t - s), kMaxDepth - 1);
+                    // the list ends where the last part's items do
+                    if (size_t(k) + 1 == starts.size() && (close = listEndAfter(p, starts.back(), n)) < 0)
+                        continue;
+                    const qsizetype s = starts[size_t(k)];
+                    part.document = kelvo::JsonDocument::parseItems(p + s, size_t(endOf(size_t(k)) - s), kMaxDepth - 1);
+                    if (!part.document)
+                        continue;
+                    part.items.reserve(part.document->root().size());
+                    for (const kelvo::JsonDomValue item : part.document->root())
+                        part.items.push_back(item);
                 } catch (...) {
-                    parts[size_t(k)].reset(); // no memory: parsed whole, or refused there
+                    part = {}; // no memory: parsed whole, or refused there
                 }
             }
         });
-        if (std::find(parts.begin(), parts.end(), nullptr) != parts.end()) {
+        const auto failed = [](const ListPart &part) { return !part.document; };
+        std::shared_ptr<const kelvo::JsonDocument> head;
+        std::optional<EnvelopeHead> envelope;
+        if (close >= 0 && std::none_of(parts.begin(), parts.end(), failed)) {
+            std::string around;
+            around.reserve(size_t(open + 2 + (n - close - 1)) + kelvo::JsonDocument::kPadding);
+            around.append(p, size_t(open)).append("[]").append(p + close + 1, size_t(n - close - 1));
+            head = kelvo::JsonDocument::parse(around.data(), around.size(), kMaxDepth, around.capacity() - around.size());
+        }
+        if (head && head->root().isObject()) {
+            std::vector<std::pair<std::string_view, kelvo::JsonDomValue>> fields;
+            head->root().fieldsTo(fields);
+            int lists = 0;
+            for (const auto &[key, value] : fields)
+                lists += key == "data" ? 1 : 0;
+            kelvo::JsonDomValue data;
+            if (lists == 1 && head->root().find("data", data) && data.isArray() && data.size() == 0)
+                envelope = EnvelopeHead::fromDocument(head->root());
+        }
+        if (!envelope) {
             parts.clear(); // their parsers serve the whole
             head.reset();
             return decodeForRecords(body);

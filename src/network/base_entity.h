@@ -37,9 +37,13 @@ struct DecodedReply {
     // records are read from directly.
     std::shared_ptr<const kelvo::JsonDocument> document;
     // Set by decodeForList for a long reply whose "data" is an array: that
-    // array's items in parts, each part's document an array of its items in
-    // order; `document` is then the reply with an empty "data".
-    std::vector<std::shared_ptr<const kelvo::JsonDocument>> listParts;
+    // array's items in parts, in order, each with the document holding them;
+    // `document` is then the reply with an empty "data".
+    struct ListPart {
+        std::shared_ptr<const kelvo::JsonDocument> document;
+        std::vector<kelvo::JsonDomValue> items;
+    };
+    std::vector<ListPart> listParts;
     EnvelopeHead head;
     std::optional<QString> failure;
 

@@ -17,15 +17,17 @@ ReplyList ReplyList::fromArray(std::shared_ptr<const kelvo::JsonDocument> docume
 ReplyList ReplyList::fromReply(const DecodedReply &reply) {
     if (!reply.listParts.empty()) {
         ReplyList out;
-        out.document_ = reply.listParts.front();
-        out.documents_.assign(reply.listParts.begin() + 1, reply.listParts.end());
         size_t count = 0;
+        for (const auto &part : reply.listParts) {
+            if (out.document_)
+                out.documents_.push_back(part.document);
+            else
+                out.document_ = part.document;
+            count += part.items.size();
+        }
+        out.items_.reserve(count);
         for (const auto &part : reply.listParts)
-            count += part->root().size();
-        out.items_.reserve(count); // a hint: a long part's count saturates
-        for (const auto &part : reply.listParts)
-            for (const kelvo::JsonDomValue item : part->root())
-                out.items_.push_back(item);
+            out.items_.insert(out.items_.end(), part.items.begin(), part.items.end());
         return out;
     }
     if (!reply.document)
