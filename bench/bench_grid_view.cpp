@@ -199,7 +199,7 @@ BENCHMARK(BM_EditKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // A list loading as a form grid loads it, from the reply's bytes: the reply
 // is decoded on the replies' thread (as a big one is; a long list's parts on
-// the pieces' threads beside it) and read as DioUtils reads it for the
+// the helper threads beside it) and read as DioUtils reads it for the
 // loader, the grid's controller makes the rows into the grid's state manager,
 // and the grid paints its first page. What the rows hold is reported per
 // cell, what the load keeps for the next one (warm parsers) apart.

@@ -277,7 +277,7 @@ namespace {
 // any size (replies too big to decode within a frame are decoded on the reply
 // thread, whose parsers go with that thread when it idles), more up to a few
 // tens of megabytes of text (the parts of one long reply parsed on the
-// pieces' threads).
+// helper threads).
 constexpr std::size_t kKeptParsers = 16;
 constexpr std::size_t kKeptCapacity = std::size_t(48) << 20;
 

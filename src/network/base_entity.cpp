@@ -1,6 +1,6 @@
 #include "network/base_entity.h"
 
-#include "util/work_pieces.h"
+#include "util/work_slices.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -64,9 +64,9 @@ qsizetype listEndAfter(const char *p, qsizetype from, qsizetype n) {
 }
 
 // Lists shorter than this parse whole: their parts would not repay the threads.
-constexpr qsizetype kListPartsFrom = qsizetype(2) << 20;
-constexpr qsizetype kMinPartBytes = qsizetype(256) << 10, kMaxPartBytes = qsizetype(8) << 20;
-std::optional<qsizetype> g_partBytes; // tests
+constexpr qsizetype kListSlicesFrom = qsizetype(2) << 20;
+constexpr qsizetype kMinSliceBytes = qsizetype(256) << 10, kMaxSliceBytes = qsizetype(8) << 20;
+std::optional<qsizetype> g_sliceBytes; // tests
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -218,7 +218,7 @@ DecodedReply DecodedReply::decodeForRecords(const QByteArray &body) {
     return decode(body);
 }
 
-void DecodedReply::setListPartBytesForTest(std::optional<qsizetype> bytes) { g_partBytes = bytes; }
+void DecodedReply::setListSliceBytesForTest(std::optional<qsizetype> bytes) { g_sliceBytes = bytes; }
 
 DecodedReply DecodedReply::decodeAs(const QByteArray &body, ReplyForm form) {
     switch (form) {
@@ -231,7 +231,7 @@ DecodedReply DecodedReply::decodeAs(const QByteArray &body, ReplyForm form) {
 
 // The reply is cut at the items of "data": the text around that array (with
 // the array empty) is parsed for the head and checked, and the array's items
-// in parts, each on the pieces' threads as they come free. A part is cut
+// in parts, each on the helper threads as they come free. A part is cut
 // before an item that follows "},"; if that place was inside a text the part
 // before it does not parse (it ends inside a text or a nesting), and the reply
 // parses whole. So every part parses only from a true item start, and all
@@ -239,7 +239,7 @@ DecodedReply DecodedReply::decodeAs(const QByteArray &body, ReplyForm form) {
 DecodedReply DecodedReply::decodeForList(const QByteArray &body) {
     const char *const p = body.constData();
     const qsizetype n = body.size();
-    if (n < kListPartsFrom && !g_partBytes)
+    if (n < kListSlicesFrom && !g_sliceBytes)
         return decodeForRecords(body);
     const qsizetype open = dataArrayAt(p, n);
     if (open < 0)
@@ -248,12 +248,12 @@ DecodedReply DecodedReply::decodeForList(const QByteArray &body) {
     while (from < n && isSpace(p[from]))
         ++from;
     // parts of a few per thread, that a busy core holds up less
-    const qsizetype threads = piecePool().maxThreadCount() + 1;
-    const qsizetype partBytes =
-        g_partBytes ? std::max<qsizetype>(*g_partBytes, 1) : std::clamp((n - from) / (threads * 4), kMinPartBytes, kMaxPartBytes);
+    const qsizetype threads = slicePool().maxThreadCount() + 1;
+    const qsizetype sliceBytes =
+        g_sliceBytes ? std::max<qsizetype>(*g_sliceBytes, 1) : std::clamp((n - from) / (threads * 4), kMinSliceBytes, kMaxSliceBytes);
     std::vector<qsizetype> starts;
     if (from < n && p[from] != ']')
-        for (qsizetype start = from; start >= 0; start = itemStartAfter(p, start + partBytes, n))
+        for (qsizetype start = from; start >= 0; start = itemStartAfter(p, start + sliceBytes, n))
             starts.push_back(start);
     qsizetype close = starts.empty() ? from : -1;
     // a part's text ends before the comma and spaces ahead of the next
@@ -265,11 +265,11 @@ DecodedReply DecodedReply::decodeForList(const QByteArray &body) {
         return end;
     };
     try {
-        std::vector<ListPart> parts(starts.size());
+        std::vector<ListSlice> parts(starts.size());
         // one level less deep than in the reply: the part's own array stands for root and "data"
-        runPieces(qsizetype(parts.size()), qsizetype(parts.size()), qsizetype(parts.size()) - 1, [&](qsizetype b, qsizetype e) {
+        runSlices(qsizetype(parts.size()), qsizetype(parts.size()), qsizetype(parts.size()) - 1, [&](qsizetype b, qsizetype e) {
             for (qsizetype k = b; k < e; ++k) {
-                ListPart &part = parts[size_t(k)];
+                ListSlice &part = parts[size_t(k)];
                 try {
                     // the list ends where the last part's items do
                     if (size_t(k) + 1 == starts.size() && (close = listEndAfter(p, starts.back(), n)) < 0)
@@ -286,7 +286,7 @@ DecodedReply DecodedReply::decodeForList(const QByteArray &body) {
                 }
             }
         });
-        const auto failed = [](const ListPart &part) { return !part.document; };
+        const auto failed = [](const ListSlice &part) { return !part.document; };
         std::shared_ptr<const kelvo::JsonDocument> head;
         std::optional<EnvelopeHead> envelope;
         if (close >= 0 && std::none_of(parts.begin(), parts.end(), failed)) {
@@ -314,7 +314,7 @@ DecodedReply DecodedReply::decodeForList(const QByteArray &body) {
         r.object = nullptr;
         r.head = std::move(*envelope);
         r.document = std::move(head);
-        r.listParts = std::move(parts);
+        r.listSlices = std::move(parts);
         return r;
     } catch (const std::exception &) {
         return decodeForRecords(body);

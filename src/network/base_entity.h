@@ -39,11 +39,11 @@ struct DecodedReply {
     // Set by decodeForList for a long reply whose "data" is an array: that
     // array's items in parts, in order, each with the document holding them;
     // `document` is then the reply with an empty "data".
-    struct ListPart {
+    struct ListSlice {
         std::shared_ptr<const kelvo::JsonDocument> document;
         std::vector<kelvo::JsonDomValue> items;
     };
-    std::vector<ListPart> listParts;
+    std::vector<ListSlice> listSlices;
     EnvelopeHead head;
     std::optional<QString> failure;
 
@@ -60,7 +60,7 @@ struct DecodedReply {
     static DecodedReply decodeAs(const QByteArray &body, ReplyForm form);
     // Tests: every list reply is cut, into parts of about this many bytes
     // (nullopt: only long replies, into parts of a size for the threads).
-    static void setListPartBytesForTest(std::optional<qsizetype> bytes);
+    static void setListSliceBytesForTest(std::optional<qsizetype> bytes);
 };
 
 // The reply envelope through which DioUtils reads every reply.

@@ -142,7 +142,7 @@ QCoro::Task<> DioUtils::decodeOffThread_(Outcome &o, std::function<void()> conve
             // thread's parser is free (warm) for the next reply while the caller
             // has yet to resume
             r.reply.document.reset();
-            r.reply.listParts.clear();
+            r.reply.listSlices.clear();
         } catch (...) {
             r.reply = DecodedReply();
             r.reply.failure = QStringLiteral("the reply could not be decoded");

@@ -57,11 +57,11 @@ ReplyList replyOf(const QByteArray &body) {
     return BaseEntity<ReplyList>::generateOBJ(DecodedReply::decodeForRecords(body)).value_or(ReplyList());
 }
 
-// The same reply cut into parts of about `partBytes` (1: an item each), as a
+// The same reply cut into parts of about `sliceBytes` (1: an item each), as a
 // long one is.
-ReplyList replyInParts(const QByteArray &body, qsizetype partBytes) {
-    DecodedReply::setListPartBytesForTest(partBytes);
-    const auto restore = qScopeGuard([] { DecodedReply::setListPartBytesForTest(std::nullopt); });
+ReplyList replyInSlices(const QByteArray &body, qsizetype sliceBytes) {
+    DecodedReply::setListSliceBytesForTest(sliceBytes);
+    const auto restore = qScopeGuard([] { DecodedReply::setListSliceBytesForTest(std::nullopt); });
     return BaseEntity<ReplyList>::generateOBJ(DecodedReply::decodeForList(body)).value_or(ReplyList());
 }
 
@@ -78,19 +78,19 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("parsed"); // read where the parsed reply holds it
-        QTest::addColumn<qsizetype>("partBytes"); // 0: parsed whole
-        for (const qsizetype partBytes : {0, 1, 40})
+        QTest::addColumn<qsizetype>("sliceBytes"); // 0: parsed whole
+        for (const qsizetype sliceBytes : {0, 1, 40})
             for (const reply_rows::Case &c : reply_rows::cases())
-                QTest::addRow("%s, %s", c.name, partBytes == 0 ? "whole" : partBytes == 1 ? "an item a part" : "parts of 40 bytes")
-                    << c.body << c.count << c.parsed << partBytes;
+                QTest::addRow("%s, %s", c.name, sliceBytes == 0 ? "whole" : sliceBytes == 1 ? "an item a slice" : "slices of 40 bytes")
+                    << c.body << c.count << c.parsed << sliceBytes;
     }
     void replyRowsAreTheRecordsRows() {
         using namespace reply_rows;
         QFETCH(QByteArray, body);
         QFETCH(int, count);
         QFETCH(bool, parsed);
-        QFETCH(qsizetype, partBytes);
-        const ReplyList list = partBytes ? replyInParts(body, partBytes) : replyOf(body);
+        QFETCH(qsizetype, sliceBytes);
+        const ReplyList list = sliceBytes ? replyInSlices(body, sliceBytes) : replyOf(body);
         QCOMPARE(list.size(), qsizetype(count));
         if (count > 0)
             QCOMPARE(list.isParsed(), parsed);
@@ -121,10 +121,10 @@ private slots:
     void replyCutAtItems() {
         QFETCH(QByteArray, body);
         QFETCH(int, parts);
-        DecodedReply::setListPartBytesForTest(1);
-        const auto restore = qScopeGuard([] { DecodedReply::setListPartBytesForTest(std::nullopt); });
+        DecodedReply::setListSliceBytesForTest(1);
+        const auto restore = qScopeGuard([] { DecodedReply::setListSliceBytesForTest(std::nullopt); });
         const DecodedReply cut = DecodedReply::decodeForList(body);
-        QCOMPARE(int(cut.listParts.size()), parts);
+        QCOMPARE(int(cut.listSlices.size()), parts);
         // and it reads as the whole reply does
         const DecodedReply whole = DecodedReply::decodeForRecords(body);
         QCOMPARE(cut.failure, whole.failure);

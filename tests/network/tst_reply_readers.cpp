@@ -103,15 +103,15 @@ QString listRoad(const QByteArray &body, bool forRecords) {
 
 // What the long-list road makes of a body, cut an item a part, against the
 // tree road: the envelope, the failure, every item and the lines printed.
-QString listPartsRoad(const QByteArray &body, bool inParts, bool *wasCut = nullptr) {
+QString listSlicesRoad(const QByteArray &body, bool inSlices, bool *wasCut = nullptr) {
     CaptureLines capture;
     DecodedReply d;
-    if (inParts) {
-        DecodedReply::setListPartBytesForTest(1);
+    if (inSlices) {
+        DecodedReply::setListSliceBytesForTest(1);
         d = DecodedReply::decodeForList(body);
-        DecodedReply::setListPartBytesForTest(std::nullopt);
+        DecodedReply::setListSliceBytesForTest(std::nullopt);
         if (wasCut)
-            *wasCut = !d.listParts.empty();
+            *wasCut = !d.listSlices.empty();
     } else {
         d = DecodedReply::decode(body);
     }
@@ -119,7 +119,7 @@ QString listPartsRoad(const QByteArray &body, bool inParts, bool *wasCut = nullp
                   (d.head.code ? QString::number(*d.head.code) : QString("-")) + "; message " +
                   d.head.message.value_or("-") + ";";
     if (!d.failure) {
-        const ReplyList list = inParts ? BaseEntity<ReplyList>::generateOBJ(d).value_or(ReplyList())
+        const ReplyList list = inSlices ? BaseEntity<ReplyList>::generateOBJ(d).value_or(ReplyList())
                                        : ReplyList::fromReplyTree(d.object);
         for (const auto &item : list.toTrees())
             out += "\n" + QString::fromStdString(item.dump());
@@ -333,15 +333,15 @@ private Q_SLOTS:
     }
 
     // A list reply cut into parts at its items reads as the whole reply.
-    void listInPartsAlike_data() { listReplyRows(); }
-    void listInPartsAlike() {
+    void listInSlicesAlike_data() { listReplyRows(); }
+    void listInSlicesAlike() {
         QFETCH(QByteArray, body);
-        QCOMPARE(listPartsRoad(body, true), listPartsRoad(body, false));
+        QCOMPARE(listSlicesRoad(body, true), listSlicesRoad(body, false));
     }
-    void envelopeInPartsAlike_data() { envelopeRows(); }
-    void envelopeInPartsAlike() {
+    void envelopeInSlicesAlike_data() { envelopeRows(); }
+    void envelopeInSlicesAlike() {
         QFETCH(QByteArray, body);
-        QCOMPARE(listPartsRoad(body, true), listPartsRoad(body, false));
+        QCOMPARE(listSlicesRoad(body, true), listSlicesRoad(body, false));
     }
     // Damage anywhere in a list reply (a cut, a stray quote or bracket, a
     // token spliced in): the parts read as the whole, or the whole is parsed.
@@ -354,7 +354,7 @@ private Q_SLOTS:
         QStringList differing;
         forEachMutant(seed, tokens, 777, 5000, [&](const QByteArray &b) {
             bool wasCut = false;
-            const QString cut = listPartsRoad(b, true, &wasCut), whole = listPartsRoad(b, false);
+            const QString cut = listSlicesRoad(b, true, &wasCut), whole = listSlicesRoad(b, false);
             cutCount += wasCut ? 1 : 0;
             if (cut != whole && differing.size() < 3)
                 differing << QString::fromLatin1(b.toBase64()) + "\n" + cut + "\n" + whole;

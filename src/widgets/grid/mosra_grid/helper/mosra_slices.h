@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/work_pieces.h"
+#include "util/work_slices.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-// The grid's long lists share the pieces' threads of every long job.
-inline QThreadPool &mosraPiecePool() { return piecePool(); }
+// The grid's long lists share the helper threads of every long job.
+inline QThreadPool &mosraPiecePool() { return slicePool(); }
 inline void mosraRunPieces(qsizetype count, qsizetype pieces, qsizetype helpers,
                            std::function<void(qsizetype, qsizetype)> work) {
-    runPieces(count, pieces, helpers, std::move(work));
+    runSlices(count, pieces, helpers, std::move(work));
 }
 
 // Runs work(begin, end) over [0, count) in slices on a few threads at once,
