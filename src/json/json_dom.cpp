@@ -275,11 +275,11 @@ namespace {
 // (about 15 bytes per input byte) were faulted in anew every time. A thread
 // keeps its parsers, free again once no document holds them: the first at
 // any size (replies too big to decode within a frame are decoded on the reply
-// thread, whose parsers go with that thread when it idles), more up to a few
-// tens of megabytes of text (the parts of one long reply parsed on the
-// helper threads).
+// thread, whose parsers go with that thread when it idles), more up to 16 MB
+// of text in all (the slices of one long reply parsed on the helper threads;
+// a parser's room is about 14 bytes per byte of text, mostly never touched).
 constexpr std::size_t kKeptParsers = 16;
-constexpr std::size_t kKeptCapacity = std::size_t(48) << 20;
+constexpr std::size_t kKeptCapacity = std::size_t(16) << 20;
 
 } // namespace
 
