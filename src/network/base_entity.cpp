@@ -247,12 +247,14 @@ DecodedReply DecodedReply::decodeForList(const QByteArray &body) {
     qsizetype from = open + 1;
     while (from < n && isSpace(p[from]))
         ++from;
+    if (from >= n)
+        return decodeForRecords(body); // cut short after the bracket
     // parts of a few per thread, that a busy core holds up less
     const qsizetype threads = slicePool().maxThreadCount() + 1;
     const qsizetype sliceBytes =
         g_sliceBytes ? std::max<qsizetype>(*g_sliceBytes, 1) : std::clamp((n - from) / (threads * 4), kMinSliceBytes, kMaxSliceBytes);
     std::vector<qsizetype> starts;
-    if (from < n && p[from] != ']')
+    if (p[from] != ']')
         for (qsizetype start = from; start >= 0; start = itemStartAfter(p, start + sliceBytes, n))
             starts.push_back(start);
     qsizetype close = starts.empty() ? from : -1;

@@ -83,6 +83,8 @@ inline QList<CutCase> cutCases() {
         {"data no list", R"({"code":0,"data":{"a":[{"b":1},{"b":2}]}})", 0},
         {"a broken item", R"({"code":0,"data":[{"a":1},{"a":},{"a":3}]})", 0},
         {"a broken head", R"({"code":0,,"data":[{"a":1},{"a":2}]})", 0},
+        {"cut short after the bracket", R"({"code":0,"data": [ )", 0},
+        {"cut short in an item", R"({"code":0,"data":[{"a":1},{"a":"})", 0},
     };
 }
 
