@@ -164,14 +164,21 @@ private slots:
     // GUI thread.
     void formGridFromRepliesShowsTheRecordsRows_data() {
         QTest::addColumn<bool>("offThread");
-        QTest::newRow("on the GUI thread") << false;
-        QTest::newRow("off the GUI thread") << true;
+        QTest::addColumn<bool>("inSlices"); // each reply cut as a long one is
+        QTest::newRow("on the GUI thread") << false << false;
+        QTest::newRow("off the GUI thread") << true << false;
+        QTest::newRow("off the GUI thread, in slices") << true << true;
     }
     void formGridFromRepliesShowsTheRecordsRows() {
         QFETCH(bool, offThread);
+        QFETCH(bool, inSlices);
         Sandbox s;
         DioUtils::setOffThreadBytesForTest(offThread ? std::optional<qsizetype>(0) : std::nullopt);
-        const auto restore = qScopeGuard([] { DioUtils::setOffThreadBytesForTest(std::nullopt); });
+        DecodedReply::setListSliceBytesForTest(inSlices ? std::optional<qsizetype>(200) : std::nullopt);
+        const auto restore = qScopeGuard([] {
+            DioUtils::setOffThreadBytesForTest(std::nullopt);
+            DecodedReply::setListSliceBytesForTest(std::nullopt);
+        });
         // both forms stay open: the rows read their own columns
         std::vector<std::unique_ptr<Form>> forms;
         for (const bool fromReplies : {false, true}) {
