@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <simdjson.h>
+#include <vector>
 
 namespace kelvo {
 
@@ -267,14 +269,39 @@ struct JsonDocument::Impl {
     simdjson::dom::parser parser;
 };
 
-// This thread's parser, free when nothing but this slot holds it. A fresh
-// parser per reply cost more than the parsing itself: its buffers (about 15
-// bytes per input byte) were faulted in anew every time. It is kept at any
-// size: replies too big to decode within a frame are decoded on the reply
-// thread (DioUtils), whose parser goes with that thread when it idles.
-std::shared_ptr<JsonDocument::Impl> &JsonDocument::spareParser() {
-    thread_local std::shared_ptr<Impl> spare;
-    return spare;
+namespace {
+
+// A fresh parser per reply cost more than the parsing itself: its buffers
+// (about 15 bytes per input byte) were faulted in anew every time. A thread
+// keeps its parsers, free again once no document holds them: the first at
+// any size (replies too big to decode within a frame are decoded on the reply
+// thread, whose parsers go with that thread when it idles), more up to 16 MB
+// of text in all (the slices of one long reply parsed on the helper threads;
+// a parser's room is about 14 bytes per byte of text, mostly never touched).
+constexpr std::size_t kKeptParsers = 16;
+constexpr std::size_t kKeptCapacity = std::size_t(16) << 20;
+
+} // namespace
+
+std::shared_ptr<JsonDocument::Impl> JsonDocument::freeParser(std::size_t size) {
+    thread_local std::vector<std::shared_ptr<Impl>> kept;
+    std::shared_ptr<Impl> *fit = nullptr, *any = nullptr;
+    std::size_t capacity = 0;
+    for (auto &p : kept) {
+        capacity += p->parser.capacity();
+        if (p.use_count() != 1)
+            continue;
+        if (!any)
+            any = &p;
+        if (!fit && p->parser.capacity() >= size)
+            fit = &p;
+    }
+    if (fit || any)
+        return *(fit ? fit : any);
+    auto fresh = std::make_shared<Impl>();
+    if (kept.empty() || (kept.size() < kKeptParsers && capacity + size <= kKeptCapacity))
+        kept.push_back(fresh);
+    return fresh;
 }
 
 JsonDocument::JsonDocument(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -284,27 +311,29 @@ static_assert(JsonDocument::kPadding >= simdjson::SIMDJSON_PADDING);
 
 std::shared_ptr<const JsonDocument> JsonDocument::parse(const char *data, std::size_t size, std::size_t maxDepth,
                                                         std::size_t room) {
-    auto &spare = spareParser();
-    std::shared_ptr<Impl> impl;
-    if (spare && spare.use_count() == 1)
-        impl = spare;
-    else
-        impl = std::make_shared<Impl>();
+    std::shared_ptr<Impl> impl = freeParser(size);
     auto &parser = impl->parser;
     if (parser.capacity() < size || parser.max_depth() != maxDepth) {
-        if (parser.allocate(std::max<std::size_t>({size, parser.capacity(), 64}), maxDepth) != simdjson::SUCCESS) {
-            if (impl == spare)
-                spare.reset();
+        if (parser.allocate(std::max<std::size_t>({size, parser.capacity(), 64}), maxDepth) != simdjson::SUCCESS)
             return nullptr;
-        }
     }
     simdjson::dom::element root;
     // the document keeps its own copy of the strings: the text is not needed after this
-    const bool ok = parser.parse(data, size, room < kPadding).get(root) == simdjson::SUCCESS;
-    spare = impl;
-    if (!ok)
+    if (parser.parse(data, size, room < kPadding).get(root) != simdjson::SUCCESS)
         return nullptr;
     return std::shared_ptr<const JsonDocument>(new JsonDocument(std::move(impl)));
+}
+
+std::shared_ptr<const JsonDocument> JsonDocument::parseItems(const char *data, std::size_t size,
+                                                             std::size_t maxDepth) {
+    // the items in brackets, with the room the parser reads past the end
+    thread_local std::vector<char> text;
+    if (text.size() < size + 2 + kPadding)
+        text.resize(size + 2 + kPadding);
+    text[0] = '[';
+    std::memcpy(text.data() + 1, data, size);
+    text[size + 1] = ']';
+    return parse(text.data(), size + 2, maxDepth, kPadding);
 }
 
 JsonDomValue JsonDocument::root() const {

@@ -113,8 +113,9 @@ private:
     JsonDomValue at_;
 };
 
-// A parsed reply; owns what its values point into. Parsing reuses one parser
-// per thread (its buffers stay mapped), unless a document it made still lives.
+// A parsed reply; owns what its values point into. Parsing reuses the
+// parsers this thread keeps (their buffers stay mapped) that no living
+// document holds; a thread keeps a few, bounded in size, until it ends.
 class JsonDocument {
 public:
     // Null when simdjson refuses the text (not JSON, nested deeper than
@@ -125,13 +126,16 @@ public:
     static std::shared_ptr<const JsonDocument> parse(const char *data, std::size_t size, std::size_t maxDepth,
                                                      std::size_t room = 0);
     static constexpr std::size_t kPadding = 64;
+    // Values separated by commas (a part of an array's items, without its
+    // brackets), parsed as the array of those values; null as parse.
+    static std::shared_ptr<const JsonDocument> parseItems(const char *data, std::size_t size, std::size_t maxDepth);
     ~JsonDocument();
     JsonDomValue root() const;
 
 private:
     struct Impl;
     explicit JsonDocument(std::shared_ptr<Impl> impl);
-    static std::shared_ptr<Impl> &spareParser();
+    static std::shared_ptr<Impl> freeParser(std::size_t size);
     std::shared_ptr<Impl> impl_;
 };
 

@@ -3,11 +3,13 @@
 #include "json/json_convert.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // The code and the message of a reply object. Reading fails (throws
 // std::runtime_error) when the code is neither an integer nor null, or the
@@ -22,6 +24,10 @@ struct EnvelopeHead {
     static std::optional<EnvelopeHead> fromDocument(const kelvo::JsonDomValue &map);
 };
 
+// What a reply becomes, and so how it is decoded: an untyped map (a tree),
+// records, or a long list read from its "data" (ReplyList).
+enum class ReplyForm : std::uint8_t { tree, records, list };
+
 // Decodes a reply body: it must be a JSON object with a readable head. On any
 // failure the result is the error envelope's text (the decoder's or the
 // check's own words) and `object` stays null.
@@ -30,6 +36,14 @@ struct DecodedReply {
     // Set instead of `object` by decodeForRecords: the parsed reply that
     // records are read from directly.
     std::shared_ptr<const kelvo::JsonDocument> document;
+    // Set by decodeForList for a long reply whose "data" is an array: that
+    // array's items in parts, in order, each with the document holding them;
+    // `document` is then the reply with an empty "data".
+    struct ListSlice {
+        std::shared_ptr<const kelvo::JsonDocument> document;
+        std::vector<kelvo::JsonDomValue> items;
+    };
+    std::vector<ListSlice> listSlices;
     EnvelopeHead head;
     std::optional<QString> failure;
 
@@ -39,6 +53,14 @@ struct DecodedReply {
     // refuses, and every reply that fails, goes through decode, so failures
     // and their texts are the same on both roads.
     static DecodedReply decodeForRecords(const QByteArray &body);
+    // For a long list (ReplyList): the items of "data" are parsed in parts
+    // on several threads at once; a reply not of that shape, or that any part
+    // of fails, is decoded by decodeForRecords, so both give the same.
+    static DecodedReply decodeForList(const QByteArray &body);
+    static DecodedReply decodeAs(const QByteArray &body, ReplyForm form);
+    // Tests: every list reply is cut, into parts of about this many bytes
+    // (nullopt: only long replies, into parts of a size for the threads).
+    static void setListSliceBytesForTest(std::optional<qsizetype> bytes);
 };
 
 // The reply envelope through which DioUtils reads every reply.

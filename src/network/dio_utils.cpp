@@ -26,10 +26,10 @@ constexpr qsizetype kOffThreadRecordBytes = qsizetype(1) << 20;
 constexpr qsizetype kOffThreadTreeBytes = qsizetype(256) << 10;
 std::optional<qsizetype> g_offThreadBytes; // tests
 
-bool decodesOffThread(qsizetype bytes, bool forRecords) {
+bool decodesOffThread(qsizetype bytes, ReplyForm form) {
     if (g_offThreadBytes)
         return bytes >= *g_offThreadBytes;
-    return bytes >= (forRecords ? kOffThreadRecordBytes : kOffThreadTreeBytes);
+    return bytes >= (form != ReplyForm::tree ? kOffThreadRecordBytes : kOffThreadTreeBytes);
 }
 
 // One thread decodes the big replies, one after another: its parser stays
@@ -136,12 +136,13 @@ QCoro::Task<> DioUtils::decodeOffThread_(Outcome &o, std::function<void()> conve
         Outcome &r = *at;
         try {
             const QByteArray body = std::exchange(r.body, QByteArray());
-            r.reply = r.forRecords ? DecodedReply::decodeForRecords(body) : DecodedReply::decode(body);
+            r.reply = DecodedReply::decodeAs(body, r.form);
             convert();
             // the records are made: let go of the parsed reply here, so that this
             // thread's parser is free (warm) for the next reply while the caller
             // has yet to resume
             r.reply.document.reset();
+            r.reply.listSlices.clear();
         } catch (...) {
             r.reply = DecodedReply();
             r.reply.failure = QStringLiteral("the reply could not be decoded");
@@ -158,7 +159,7 @@ int DioUtils::limitTimeOutMs() { return g_limitMs; }
 
 QCoro::Task<DioUtils::Outcome> DioUtils::request_(Method method, QString url, std::optional<Map> postParam,
                                                   std::optional<QueryParams> getParam, bool limitTimeOut,
-                                                  bool forRecords) {
+                                                  ReplyForm form) {
     // The shared options govern this call and every later one until the next call sets them.
     const std::optional<int> timeOut = limitTimeOut ? std::optional<int>(g_limitMs) : std::nullopt;
     dio_.options().connectTimeout = timeOut;
@@ -167,20 +168,20 @@ QCoro::Task<DioUtils::Outcome> DioUtils::request_(Method method, QString url, st
     if (getParam)
         request.queryParameters = std::move(*getParam);
     request.data = std::move(postParam);
-    co_return co_await send_(std::move(request), forRecords);
+    co_return co_await send_(std::move(request), form);
 }
 
 QCoro::Task<DioUtils::Outcome> DioUtils::postFile_(FormData formData, QString url, QueryParams params,
-                                                   bool forRecords) {
+                                                   ReplyForm form) {
     dio_.options().connectTimeout.reset();
     dio_.options().receiveTimeout.reset();
     RequestOptions request = dio_.compose(Method::POST, url);
     request.queryParameters = std::move(params);
     request.formData = std::make_shared<const FormData>(std::move(formData));
-    co_return co_await send_(std::move(request), forRecords);
+    co_return co_await send_(std::move(request), form);
 }
 
-QCoro::Task<DioUtils::Outcome> DioUtils::send_(RequestOptions request, bool forRecords) {
+QCoro::Task<DioUtils::Outcome> DioUtils::send_(RequestOptions request, ReplyForm form) {
     Outcome o;
     const QString where = QString::fromLatin1(methodText(request.method)) + QLatin1Char(' ') + request.path;
     try {
@@ -197,14 +198,14 @@ QCoro::Task<DioUtils::Outcome> DioUtils::send_(RequestOptions request, bool forR
             o.error = ExceptionHandle::handleException(*result->error);
             co_return o;
         }
-        if (decodesOffThread(result->body.size(), forRecords)) {
+        if (decodesOffThread(result->body.size(), form)) {
             o.body = std::move(result->body);
-            o.forRecords = forRecords;
+            o.form = form;
             o.deferred = true;
             o.where = where;
             co_return o;
         }
-        o.reply = forRecords ? DecodedReply::decodeForRecords(result->body) : DecodedReply::decode(result->body);
+        o.reply = DecodedReply::decodeAs(result->body, form);
         if (o.reply.failure)
             diagnose(QStringLiteral("%1: %2").arg(where, *o.reply.failure));
     } catch (const std::exception &e) {

@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 #include <type_traits>
 
+class ReplyList;
 class TokenInterceptor;
 
 // One call of the API. T is what the reply becomes: an untyped map (the whole
@@ -138,7 +139,7 @@ private:
         // A reply too big to decode within a frame: its body, decoded (and
         // converted) on the reply thread by decodeOffThread_.
         QByteArray body;
-        bool forRecords = false;
+        ReplyForm form = ReplyForm::tree;
         bool deferred = false;
         QString where; // the call, for the diagnostic line
         bool convertedOffThread = false; // the caller's data was made with the decode
@@ -152,12 +153,12 @@ private:
 
     DioUtils();
     ~DioUtils();
-    // `forRecords`: the reply becomes a record, so it is decoded for reading
-    // records directly (DecodedReply::decodeForRecords), not into a tree.
+    // `form`: what the reply becomes, so how it is decoded (a record is read
+    // directly from the parsed reply, a long list from its parts; DecodedReply).
     QCoro::Task<Outcome> request_(Method method, QString url, std::optional<Map> postParam,
-                                  std::optional<QueryParams> getParam, bool limitTimeOut, bool forRecords);
-    QCoro::Task<Outcome> postFile_(FormData formData, QString url, QueryParams params, bool forRecords);
-    QCoro::Task<Outcome> send_(RequestOptions request, bool forRecords);
+                                  std::optional<QueryParams> getParam, bool limitTimeOut, ReplyForm form);
+    QCoro::Task<Outcome> postFile_(FormData formData, QString url, QueryParams params, ReplyForm form);
+    QCoro::Task<Outcome> send_(RequestOptions request, ReplyForm form);
     // Decodes a deferred reply on the reply thread, then runs `convert` there
     // (the reply into the caller's type); resumes on the caller's thread. The
     // reply thread touches nothing but `o` and what `convert` writes.
@@ -188,6 +189,10 @@ private:
     static void showRefusal_(const std::optional<QString> &msg);
 
     template <class T>
+    static constexpr ReplyForm formOf_() {
+        return std::is_same_v<T, Map> ? ReplyForm::tree : std::is_same_v<T, ReplyList> ? ReplyForm::list : ReplyForm::records;
+    }
+    template <class T>
     static std::optional<T> data_(Outcome &o) {
         if constexpr (std::is_same_v<T, Map>)
             return std::move(o.reply.object);
@@ -207,7 +212,7 @@ QCoro::Task<Fetched<T>> DioUtils::fetch(FetchArgs args) {
     std::exception_ptr convertError;
     try {
         o = co_await request_(args.method, args.url, std::move(args.postParam), std::move(args.getParam),
-                              args.limitTimeOut, !std::is_same_v<T, Map>);
+                              args.limitTimeOut, formOf_<T>());
         if (o.deferred) {
             auto decoding = decodeOffThread_(o, [&o, &converted, &convertError] {
                 convertOffThread_<T>(o, converted, convertError);
@@ -280,7 +285,7 @@ QCoro::Task<> DioUtils::uploadFile(FormData formData, OnErr onErr, OnUpload<T> o
     std::optional<T> converted;
     std::exception_ptr convertError;
     try {
-        o = co_await postFile_(std::move(formData), url, std::move(args.params), !std::is_same_v<T, Map>);
+        o = co_await postFile_(std::move(formData), url, std::move(args.params), formOf_<T>());
         if (o.deferred) {
             auto decoding = decodeOffThread_(o, [&o, &converted, &convertError] {
                 convertOffThread_<T>(o, converted, convertError);

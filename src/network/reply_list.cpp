@@ -15,6 +15,21 @@ ReplyList ReplyList::fromArray(std::shared_ptr<const kelvo::JsonDocument> docume
 }
 
 ReplyList ReplyList::fromReply(const DecodedReply &reply) {
+    if (!reply.listSlices.empty()) {
+        ReplyList out;
+        size_t count = 0;
+        for (const auto &part : reply.listSlices) {
+            if (out.document_)
+                out.documents_.push_back(part.document);
+            else
+                out.document_ = part.document;
+            count += part.items.size();
+        }
+        out.items_.reserve(count);
+        for (const auto &part : reply.listSlices)
+            out.items_.insert(out.items_.end(), part.items.begin(), part.items.end());
+        return out;
+    }
     if (!reply.document)
         return fromReplyTree(reply.object);
     kelvo::JsonDomValue data;

@@ -46,9 +46,45 @@ inline QList<Case> cases() {
          R"({"code":0,"data":[{"qty":9223372036854775807,"extra":18446744073709551615,)"
          R"("price":-9223372036854775808,"code":0}]})",
          1, true},
+        // where a reply cut into parts at its items could go wrong
+        {"texts and nestings that look like the place between two items",
+         R"({"code":0,"data":[{"code":"},{","name":"a\"},{\"b","extra":[{"x":1},{"y":"},{"}]},)"
+         R"({"code":"B","name":"\\","extra":{"k":[{"z":"]"},{}]}},{"code":"}, {","name":"\\\"},{"},)"
+         R"({"code":"D"} , {"code":"E","name":"\u007d,{"}]})",
+         5, true},
+        {"one item", R"({"code":0,"data":[ {"code":"A","name":"甲","price":1.25} ]})", 1, true},
+        {"more after the list",
+         R"({"code":0,"data":[{"code":"A"},{"code":"B","extra":["]"]}],"total":2,"tags":["]",{"a":"],"}]})", 2, true},
+        {"the list's key twice", R"({"code":0,"data":[{"code":"A"},{"code":"B"}],"msg":"x","data":[{"code":"C"}]})", 1,
+         true},
         // simdjson refuses an integer past 64 bits: the list comes as trees
         {"a number past 64 bits", R"({"code":0,"data":[{"code":"A","qty":123456789012345678901234567890,"price":2.5}]})",
          1, false},
+    };
+}
+
+// Replies cut an item a part, and how many parts each makes (0: parsed whole).
+struct CutCase {
+    const char *name;
+    QByteArray body;
+    int parts;
+};
+
+inline QList<CutCase> cutCases() {
+    return {
+        {"items", R"({"code":0,"data":[{"a":1}, {"a":2} ,{"a":[3]}],"total":3})", 3},
+        {"no items", R"({"code":0,"data":[ ],"msg":"成功"})", 0},
+        {"items that are no objects", R"({"code":0,"data":[1,[2],"x"]})", 1},
+        {"a text holding the place between two items", R"({"code":0,"data":[{"a":"x},{y"},{"a":2}]})", 0},
+        {"a nesting holding it", R"({"code":0,"data":[{"a":[{"b":1},{"b":2}]}]})", 0},
+        {"a list after it", R"({"code":0,"data":[{"a":1}],"more":[{"b":1},{"b":2}]})", 0},
+        {"the key twice", R"({"code":0,"data":[{"a":1},{"a":2}],"data":[{"a":3}]})", 0},
+        {"an escaped key", R"({"code":0,"d\u0061ta":[{"a":1},{"a":2}]})", 0},
+        {"data no list", R"({"code":0,"data":{"a":[{"b":1},{"b":2}]}})", 0},
+        {"a broken item", R"({"code":0,"data":[{"a":1},{"a":},{"a":3}]})", 0},
+        {"a broken head", R"({"code":0,,"data":[{"a":1},{"a":2}]})", 0},
+        {"cut short after the bracket", R"({"code":0,"data": [ )", 0},
+        {"cut short in an item", R"({"code":0,"data":[{"a":1},{"a":"})", 0},
     };
 }
 

@@ -57,6 +57,14 @@ ReplyList replyOf(const QByteArray &body) {
     return BaseEntity<ReplyList>::generateOBJ(DecodedReply::decodeForRecords(body)).value_or(ReplyList());
 }
 
+// The same reply cut into parts of about `sliceBytes` (1: an item each), as a
+// long one is.
+ReplyList replyInSlices(const QByteArray &body, qsizetype sliceBytes) {
+    DecodedReply::setListSliceBytesForTest(sliceBytes);
+    const auto restore = qScopeGuard([] { DecodedReply::setListSliceBytesForTest(std::nullopt); });
+    return BaseEntity<ReplyList>::generateOBJ(DecodedReply::decodeForList(body)).value_or(ReplyList());
+}
+
 } // namespace reply_rows
 
 class TestFormGridReplyRows : public QObject {
@@ -65,19 +73,24 @@ private slots:
     void initTestCase() { gridtest::useDecimals(2, 2, 2, false); }
 
     // Rows made straight from the parsed reply are the rows its records give.
+    // Also when the reply is cut into parts at its items, as a long one is.
     void replyRowsAreTheRecordsRows_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("parsed"); // read where the parsed reply holds it
-        for (const reply_rows::Case &c : reply_rows::cases())
-            QTest::newRow(c.name) << c.body << c.count << c.parsed;
+        QTest::addColumn<qsizetype>("sliceBytes"); // 0: parsed whole
+        for (const qsizetype sliceBytes : {0, 1, 40})
+            for (const reply_rows::Case &c : reply_rows::cases())
+                QTest::addRow("%s, %s", c.name, sliceBytes == 0 ? "whole" : sliceBytes == 1 ? "an item a slice" : "slices of 40 bytes")
+                    << c.body << c.count << c.parsed << sliceBytes;
     }
     void replyRowsAreTheRecordsRows() {
         using namespace reply_rows;
         QFETCH(QByteArray, body);
         QFETCH(int, count);
         QFETCH(bool, parsed);
-        const ReplyList list = replyOf(body);
+        QFETCH(qsizetype, sliceBytes);
+        const ReplyList list = sliceBytes ? replyInSlices(body, sliceBytes) : replyOf(body);
         QCOMPARE(list.size(), qsizetype(count));
         if (count > 0)
             QCOMPARE(list.isParsed(), parsed);
@@ -94,6 +107,36 @@ private slots:
         QCOMPARE(trees.size(), records.size());
         for (qsizetype i = 0; i < trees.size(); ++i)
             QCOMPARE(QString::fromStdString(trees[i].dump()), QString::fromStdString(records[i].dump()));
+    }
+
+    // A reply is cut only between items, and parsed whole when a cut fell
+    // inside a text or a nesting (its part then fails), or the list is not
+    // the reply's one "data".
+    void replyCutAtItems_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("parts"); // 0: parsed whole
+        for (const reply_rows::CutCase &c : reply_rows::cutCases())
+            QTest::newRow(c.name) << c.body << c.parts;
+    }
+    void replyCutAtItems() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, parts);
+        DecodedReply::setListSliceBytesForTest(1);
+        const auto restore = qScopeGuard([] { DecodedReply::setListSliceBytesForTest(std::nullopt); });
+        const DecodedReply cut = DecodedReply::decodeForList(body);
+        QCOMPARE(int(cut.listSlices.size()), parts);
+        // and it reads as the whole reply does
+        const DecodedReply whole = DecodedReply::decodeForRecords(body);
+        QCOMPARE(cut.failure, whole.failure);
+        QCOMPARE(cut.head.code, whole.head.code);
+        QCOMPARE(cut.head.message, whole.head.message);
+        const auto dump = [](const DecodedReply &d) {
+            QStringList out;
+            for (const FormRecord &r : BaseEntity<ReplyList>::generateOBJ(d).value_or(ReplyList()).toTrees())
+                out.append(QString::fromStdString(r.dump()));
+            return out;
+        };
+        QCOMPARE(dump(cut), dump(whole));
     }
 
     // Pages of one list that came each its own way are one list in order.
@@ -121,14 +164,21 @@ private slots:
     // GUI thread.
     void formGridFromRepliesShowsTheRecordsRows_data() {
         QTest::addColumn<bool>("offThread");
-        QTest::newRow("on the GUI thread") << false;
-        QTest::newRow("off the GUI thread") << true;
+        QTest::addColumn<bool>("inSlices"); // each reply cut as a long one is
+        QTest::newRow("on the GUI thread") << false << false;
+        QTest::newRow("off the GUI thread") << true << false;
+        QTest::newRow("off the GUI thread, in slices") << true << true;
     }
     void formGridFromRepliesShowsTheRecordsRows() {
         QFETCH(bool, offThread);
+        QFETCH(bool, inSlices);
         Sandbox s;
         DioUtils::setOffThreadBytesForTest(offThread ? std::optional<qsizetype>(0) : std::nullopt);
-        const auto restore = qScopeGuard([] { DioUtils::setOffThreadBytesForTest(std::nullopt); });
+        DecodedReply::setListSliceBytesForTest(inSlices ? std::optional<qsizetype>(200) : std::nullopt);
+        const auto restore = qScopeGuard([] {
+            DioUtils::setOffThreadBytesForTest(std::nullopt);
+            DecodedReply::setListSliceBytesForTest(std::nullopt);
+        });
         // both forms stay open: the rows read their own columns
         std::vector<std::unique_ptr<Form>> forms;
         for (const bool fromReplies : {false, true}) {

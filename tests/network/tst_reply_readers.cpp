@@ -6,6 +6,7 @@
 #include "json/record_io.h"
 #include "net_fixture.h"
 #include "network/base_entity.h"
+#include "network/reply_list.h"
 #include "support/json_fixtures.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
@@ -96,6 +97,32 @@ QString listRoad(const QByteArray &body, bool forRecords) {
             out += QString::number(r.name.size()) + ":" + r.name + "|" + r.code.value_or("~") + "|" + r.tags.join('/');
     } else {
         out += "absent";
+    }
+    return out + "\n" + capture.lines.join('\n');
+}
+
+// What the long-list road makes of a body, cut an item a part, against the
+// tree road: the envelope, the failure, every item and the lines printed.
+QString listSlicesRoad(const QByteArray &body, bool inSlices, bool *wasCut = nullptr) {
+    CaptureLines capture;
+    DecodedReply d;
+    if (inSlices) {
+        DecodedReply::setListSliceBytesForTest(1);
+        d = DecodedReply::decodeForList(body);
+        DecodedReply::setListSliceBytesForTest(std::nullopt);
+        if (wasCut)
+            *wasCut = !d.listSlices.empty();
+    } else {
+        d = DecodedReply::decode(body);
+    }
+    QString out = "failure " + d.failure.value_or("-") + "; code " +
+                  (d.head.code ? QString::number(*d.head.code) : QString("-")) + "; message " +
+                  d.head.message.value_or("-") + ";";
+    if (!d.failure) {
+        const ReplyList list = inSlices ? BaseEntity<ReplyList>::generateOBJ(d).value_or(ReplyList())
+                                       : ReplyList::fromReplyTree(d.object);
+        for (const auto &item : list.toTrees())
+            out += "\n" + QString::fromStdString(item.dump());
     }
     return out + "\n" + capture.lines.join('\n');
 }
@@ -303,6 +330,37 @@ private Q_SLOTS:
         QString typed;
         std::thread([&] { typed = listRoad(body, true); }).join();
         QCOMPARE(typed, untyped);
+    }
+
+    // A list reply cut into parts at its items reads as the whole reply.
+    void listInSlicesAlike_data() { listReplyRows(); }
+    void listInSlicesAlike() {
+        QFETCH(QByteArray, body);
+        QCOMPARE(listSlicesRoad(body, true), listSlicesRoad(body, false));
+    }
+    void envelopeInSlicesAlike_data() { envelopeRows(); }
+    void envelopeInSlicesAlike() {
+        QFETCH(QByteArray, body);
+        QCOMPARE(listSlicesRoad(body, true), listSlicesRoad(body, false));
+    }
+    // Damage anywhere in a list reply (a cut, a stray quote or bracket, a
+    // token spliced in): the parts read as the whole, or the whole is parsed.
+    void randomListMutationsAlike() {
+        const QByteArray seed = "{\"retCode\":0,\"msg\":\"共3条\",\"data\":[{\"id\":1,\"name\":\"a\\\"b\",\"tags\":[\"x\",\"]\"]},"
+                                "{\"id\":2,\"name\":\"衬衫\"} , {\"id\":3,\"note\":null}],\"total\":3}";
+        const QList<QByteArray> tokens{"[", "]", "{", "}", "\"", "\\", "},{", "}, {", ",", ":", "\"data\":[",
+                                       "18446744073709551616", "null", "\xff", "\xef\xbb\xbf", "  "};
+        int cutCount = 0;
+        QStringList differing;
+        forEachMutant(seed, tokens, 777, 5000, [&](const QByteArray &b) {
+            bool wasCut = false;
+            const QString cut = listSlicesRoad(b, true, &wasCut), whole = listSlicesRoad(b, false);
+            cutCount += wasCut ? 1 : 0;
+            if (cut != whole && differing.size() < 3)
+                differing << QString::fromLatin1(b.toBase64()) + "\n" + cut + "\n" + whole;
+        });
+        QVERIFY2(differing.isEmpty(), qPrintable(differing.join("\n\n")));
+        QVERIFY(cutCount > 100);
     }
 
     void hugeBodyAlike() {

@@ -233,9 +233,14 @@ again:
     if (refresh) {
         if (onRefresh_)
             onRefresh_();
-        // every row goes, also those a filter hides, or they come back twice
+        // every row goes, also those a filter hides, or they come back twice;
+        // a long list's rows are let go off this thread, as its records are
+        QList<MosraRowPtr> spent = stateManager_->refRows().originalRef();
         stateManager_->removeAllRows();
         stateManager_->clearRows();
+        if (spent.size() >= kRecordsOffThread)
+            QThreadPool::globalInstance()->start([spent = std::move(spent)]() mutable { spent = {}; });
+        spent = {};
         page_ = 1;
         isLastPage_ = false;
     }
