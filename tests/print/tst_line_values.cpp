@@ -231,6 +231,43 @@ private Q_SLOTS:
         QVERIFY(fromMaps.size() > 10);
         QCOMPARE(fromLines, fromMaps);
     }
+
+    // Laid out again later (the template editor's paper) in a style that needs
+    // the maps: they are made from the bill's lines while the bill lives.
+    void mapsMadeLaterFromTheLines() {
+        Firm::data.viewCostPrice = false;
+        auto bm = std::make_unique<BM>();
+        fillBill(*bm, 1);
+        PrintModel &m = PrintModel::instance();
+        PrtTemplateData t;
+        t.pageType = 4;
+        m.initTemplate(t);
+        auto r = row(QStringLiteral("table"), {item("name"), sub("color_name"), sub("size_name"), sub("qty"), sub("price")}, 3,
+                     qint64(TableStyle::DETAIL));
+        m.printTemplate.rows = {r};
+        m.buildPrintData(*bm);
+        QVERIFY(m.moduleData["goods"].empty());
+
+        r->data.rowTableStyle = qint64(TableStyle::LEVEL);
+        QVERIFY(!PrintModel::readsBillLines(*r));
+        m.buildPrintRowList();
+        const QStringList later = cellsOf(m.printRowList);
+        QCOMPARE(m.moduleData["goods"].size(), size_t(bm->cartGoodsList.size()));
+        QVERIFY(m.moduleData["goods"][0]["item_list"][0]["price"] == Json("**"));
+        m._getPrtModuleData(*bm);
+        auto line = std::make_shared<PrintRow>();
+        line->templateRow = r;
+        QCOMPARE(later, cellsOf(m.buildTableData(line, m.moduleData["goods"])));
+
+        // A bill gone before: its table prints no goods, and reads nothing of it.
+        r->data.rowTableStyle = qint64(TableStyle::DETAIL);
+        m.buildPrintData(*bm);
+        QVERIFY(linesOf(m.printRowList).join(u'\n').contains(QStringLiteral("纯棉圆领")));
+        bm.reset();
+        m.buildPrintRowList();
+        Json none = Json::array();
+        QCOMPARE(cellsOf(m.printRowList), cellsOf(m.buildTableData(line, none)));
+    }
 };
 
 KELVO_TEST_CLASS(TestLineValues);

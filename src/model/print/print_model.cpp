@@ -153,16 +153,8 @@ void PrintModel::buildPrintData(const BM &bill) {
     billPrintRows.remove(bill.id);
     printRowList.clear();
     tableRowList.clear();
-    // The goods' maps only for a table that cannot read the lines themselves.
-    bool goodsMaps = false;
-    for (const PrintTemplateRowPtr &row : printTemplate.rows)
-        goodsMaps = goodsMaps
-                 || (row->rowType() == QLatin1String("table") && !row->fields.isEmpty()
-                     && row->fields.first()->entity == QLatin1String("goods") && !readsBillLines(*row));
-    _getPrtModuleData(bill, goodsMaps);
+    _getPrtModuleData(bill, false);
     templateMode = false;
-    layoutBill_ = &bill;
-    const auto done = qScopeGuard([this] { layoutBill_ = nullptr; });
     buildPrintRowList();
     billPrintRows.insert(bill.id, printRowList);
 }
@@ -233,6 +225,7 @@ void PrintModel::_getPrtModuleData(const BM &bill, bool goodsMaps) {
     if (goodsMaps)
         for (const auto &line : bill.cartGoodsList)
             goods.push_back(goodsMap(*line, masked));
+    linesBill_ = goodsMaps ? nullptr : &bill;
     if (masked) {
         const Json mask = "**";
         if (!head.empty())
@@ -274,7 +267,17 @@ void PrintModel::buildPrintRowList() {
             auto it = moduleData.find(entity);
             if (it == moduleData.end() || !it->is_array())
                 continue; // no list to print: the table prints nothing
-            printRowList.append(buildTableData(line, *it, layoutBill_ && readsBillLines(*row) ? layoutBill_ : nullptr));
+            // The goods' maps not made: the bill's lines, read as they are or
+            // made into maps for a table that needs them.
+            const BM *lines = entity == "goods" && it->empty() ? linesBill_.get() : nullptr;
+            if (lines && !readsBillLines(*row)) {
+                const bool masked = costMasked(*lines);
+                for (const auto &goods : lines->cartGoodsList)
+                    it->push_back(goodsMap(*goods, masked));
+                linesBill_ = nullptr;
+                lines = nullptr;
+            }
+            printRowList.append(buildTableData(line, *it, lines));
             continue;
         }
         QList<PrintCell> cells;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -67,7 +68,8 @@ public:
 
     // Module data of the bill, then every row of the template laid out.
     void buildPrintData(const BM &bill);
-    // Without `goodsMaps` the goods' list stays empty: the tables read the bill's lines.
+    // Without `goodsMaps` the goods' list stays empty: the goods tables read
+    // the bill's lines, or make the maps when they need them, while it lives.
     void _getPrtModuleData(const BM &bill, bool goodsMaps = true);
     // A goods line's map as the tables read it, its cost prices masked.
     static nlohmann::ordered_json goodsMap(const CartGoods &line, bool costMasked);
@@ -137,6 +139,6 @@ private:
     TableLayoutMemo *tableMemo_ = nullptr;
     // Set while a bill's lines are laid out (buildPrintRowList), not the editors'.
     bool billLayout_ = false;
-    // The bill being laid out, whose goods tables may read its lines (buildPrintData).
-    const BM *layoutBill_ = nullptr;
+    // The bill of the module data whose goods' maps are not made.
+    QPointer<const BM> linesBill_;
 };
