@@ -139,7 +139,7 @@ void BM_BuildPrintData500Lines(benchmark::State &state) {
         benchmark::DoNotOptimize(m.printRowList.size());
     }
     state.counters["lines"] = double(m.printRowList.size());
-    state.counters["goods"] = double(m.moduleData["goods"].size());
+    state.counters["goods"] = double(bill.cartGoodsList.size());
 }
 BENCHMARK(BM_BuildPrintData500Lines)->Unit(benchmark::kMillisecond);
 

@@ -94,6 +94,20 @@ QString PrintModel::valueText(const Json &value) {
     }
 }
 
+QString PrintModel::valueText(const LineValue &value) {
+    switch (value.kind) {
+    case LineValue::integer:
+        return doubleToStr(value.whole);
+    case LineValue::real:
+        return doubleToStr(value.figure);
+    case LineValue::text:
+        return value.str;
+    case LineValue::none:
+        break;
+    }
+    return QString();
+}
+
 // ---- Template and paper
 
 void PrintModel::initTemplate(const std::optional<PrtTemplateData> &record) {
@@ -139,13 +153,48 @@ void PrintModel::buildPrintData(const BM &bill) {
     billPrintRows.remove(bill.id);
     printRowList.clear();
     tableRowList.clear();
-    _getPrtModuleData(bill);
+    _getPrtModuleData(bill, false);
     templateMode = false;
     buildPrintRowList();
     billPrintRows.insert(bill.id, printRowList);
 }
 
-void PrintModel::_getPrtModuleData(const BM &bill) {
+bool PrintModel::costMasked(const BM &bill) {
+    const bool mayViewCost = Firm::data.viewCostPrice.isSet() && Firm::data.viewCostPrice.get();
+    return !mayViewCost && BillGroup::costMasked.contains(bill.typeId);
+}
+
+Json PrintModel::goodsMap(const CartGoods &line, bool costMasked) {
+    Json map = line.toJson();
+    if (costMasked) {
+        const Json mask = "**";
+        for (const char *key : kCostKeys)
+            map[key] = mask;
+        if (auto items = map.find("item_list"); items != map.end() && items->is_array())
+            for (Json &sku : *items)
+                for (const char *key : kCostKeys)
+                    sku[key] = mask;
+    }
+    return map;
+}
+
+bool PrintModel::readsBillLines(const PrintTemplateRow &row) {
+    if (row.rowType() != QLatin1String("table") || row.fields.isEmpty()
+        || row.fields.first()->entity != QLatin1String("goods") || row.tableStyle() != TableStyle::DETAIL)
+        return false;
+    // As buildTableData finds them: the SKUs under the last sub-list named, a
+    // pivot by the last pivot column.
+    QString subKey, pivotKey;
+    for (const PrintFieldPtr &f : row.fields) {
+        if (!f->subEntity.value_or(QString()).isEmpty())
+            subKey = *f->subEntity;
+        if (f->style.value_or(QString()) == PrintStyle::pivot)
+            pivotKey = f->pivotKey.value_or(QString());
+    }
+    return subKey == QLatin1String("item_list") && pivotKey.isEmpty();
+}
+
+void PrintModel::_getPrtModuleData(const BM &bill, bool goodsMaps) {
     using print_model_detail::text;
     for (const char *module : {"goods", "bill", "customer"})
         if (auto it = moduleData.find(module); it != moduleData.end())
@@ -169,23 +218,16 @@ void PrintModel::_getPrtModuleData(const BM &bill) {
         if (item->money.value_or(0) != 0)
             cashList.push_back(item->toJson());
 
-    Json goods = Json::array();
-    for (const auto &line : bill.cartGoodsList)
-        goods.push_back(line->toJson());
-
     // Cost prices stay hidden from users without the right, in the lines and
     // in the head's sums they could be read back from.
-    const bool mayViewCost = Firm::data.viewCostPrice.isSet() && Firm::data.viewCostPrice.get();
-    if (!mayViewCost && BillGroup::costMasked.contains(bill.typeId)) {
+    const bool masked = costMasked(bill);
+    Json goods = Json::array();
+    if (goodsMaps)
+        for (const auto &line : bill.cartGoodsList)
+            goods.push_back(goodsMap(*line, masked));
+    linesBill_ = goodsMaps ? nullptr : &bill;
+    if (masked) {
         const Json mask = "**";
-        for (Json &line : goods) {
-            for (const char *key : {"price", "cart_price", "total", "cart_total"})
-                line[key] = mask;
-            if (auto items = line.find("item_list"); items != line.end() && items->is_array())
-                for (Json &sku : *items)
-                    for (const char *key : {"price", "cart_price", "total", "cart_total"})
-                        sku[key] = mask;
-        }
         if (!head.empty())
             for (const char *key : {"sum_total", "discount_total", "sum_final_total", "bill_debt", "total_debt"})
                 head[key] = mask;
@@ -225,7 +267,17 @@ void PrintModel::buildPrintRowList() {
             auto it = moduleData.find(entity);
             if (it == moduleData.end() || !it->is_array())
                 continue; // no list to print: the table prints nothing
-            printRowList.append(buildTableData(line, *it));
+            // The goods' maps not made: the bill's lines, read as they are or
+            // made into maps for a table that needs them.
+            const BM *lines = entity == "goods" && it->empty() ? linesBill_.get() : nullptr;
+            if (lines && !readsBillLines(*row)) {
+                const bool masked = costMasked(*lines);
+                for (const auto &goods : lines->cartGoodsList)
+                    it->push_back(goodsMap(*goods, masked));
+                linesBill_ = nullptr;
+                lines = nullptr;
+            }
+            printRowList.append(buildTableData(line, *it, lines));
             continue;
         }
         QList<PrintCell> cells;

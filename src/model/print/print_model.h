@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/print/print_line_values.h"
 #include "model/print/print_page_type.h"
 #include "model/print/print_row.h"
 #include "entity/other/prt_field_entity.h"
@@ -8,11 +9,13 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class BM;
+class CartGoods;
 class TableLayoutMemo;
 
 // A continuation line recorded during layout: its line's index and its cells.
@@ -65,7 +68,16 @@ public:
 
     // Module data of the bill, then every row of the template laid out.
     void buildPrintData(const BM &bill);
-    void _getPrtModuleData(const BM &bill);
+    // Without `goodsMaps` the goods' list stays empty: the goods tables read
+    // the bill's lines, or make the maps when they need them, while it lives.
+    void _getPrtModuleData(const BM &bill, bool goodsMaps = true);
+    // A goods line's map as the tables read it, its cost prices masked.
+    static nlohmann::ordered_json goodsMap(const CartGoods &line, bool costMasked);
+    // A cost-priced bill whose cost prices this user may not see.
+    static bool costMasked(const BM &bill);
+    // A goods table laid out from the bill's lines themselves, through their
+    // values (print_line_values.h), rather than from their maps.
+    static bool readsBillLines(const PrintTemplateRow &row);
     void buildPrintRowList();
     PrintRowPtr _buildPrintRow(QList<PrintCell> cells, PrintRowPtr line, int rowHeight = 0);
     QList<PrintCell> buildRowData(QList<PrintCell> cells, const PrintRow &line);
@@ -77,6 +89,8 @@ public:
     // The lines of a table row over its data list (print_table.cpp). The list's
     // sub-lists are sorted and given "horzList" in place.
     QList<PrintRowPtr> buildTableData(const PrintRowPtr &line, nlohmann::ordered_json &list);
+    // The same over the bill's goods lines when `bill` is given (readsBillLines), the list unread.
+    QList<PrintRowPtr> buildTableData(const PrintRowPtr &line, nlohmann::ordered_json &list, const BM *bill);
     PrintRowPtr _addTableRow(QList<PrintCell> cells, const PrintRowPtr &tableLine, const TableRowArgs &args = {});
     static void _groupByData(nlohmann::ordered_json &groups, const std::string &groupId,
                              const nlohmann::ordered_json &subLine, const std::string &key);
@@ -100,6 +114,7 @@ public:
     static nlohmann::ordered_json initExampleData();
     // A module value as printed: a text unchanged, a number by doubleToStr, none "".
     static QString valueText(const nlohmann::ordered_json &value);
+    static QString valueText(const LineValue &value);
 
     // The template store of the firm (print_store.cpp). Failures show the
     // service's message and give an empty list, none or false.
@@ -124,4 +139,6 @@ private:
     TableLayoutMemo *tableMemo_ = nullptr;
     // Set while a bill's lines are laid out (buildPrintRowList), not the editors'.
     bool billLayout_ = false;
+    // The bill of the module data whose goods' maps are not made.
+    QPointer<const BM> linesBill_;
 };

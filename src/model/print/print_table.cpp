@@ -2,6 +2,8 @@
 #include "model/print/table_layout_memo.h"
 
 #include "json/json_convert.h"
+#include "model/bill/bill_model.h"
+#include "model/print/print_line_values.h"
 #include "util/format_exception.h"
 #include "util/num_util.h"
 #include "util/pub_function.h"
@@ -108,11 +110,36 @@ struct Column {
     std::size_t hint = 0; // where the key stood in the last line read
     qint64 wrap = 0;
     bool rowNo = false, itemLevel = false, pattern = false, joined = false;
+    // Of a table over a bill's lines: the key's value of a line and of a SKU, if they have it.
+    GoodsRead goodsRead = nullptr;
+    SkuRead skuRead = nullptr;
     static Column of(const PrintFieldPtr &f) {
         const QString st = styleOf(*f);
         return {f, keyOf(*f), 0, wrapOf(*f), f->key == QLatin1String("row_no"),
                 f->subEntity.value_or(QString()).isEmpty() && st == PrintStyle::item, st == PrintStyle::pattern,
                 f->pivotKey == QLatin1String("join")};
+    }
+};
+
+// One goods of a table's list: its map, or a bill's line whose map is made
+// only once a column reads what the line's values lack.
+struct TableItem {
+    Json *map = nullptr;
+    const CartGoods *goods = nullptr;
+    bool masked = false;
+    const std::string &subKey;
+    Json made = Json();
+
+    Json &itemMap() {
+        if (!map) {
+            made = PrintModel::goodsMap(*goods, masked);
+            map = &made;
+        }
+        return *map;
+    }
+    const Json &subMap(size_t i) {
+        const Json *sub = subListOf(itemMap(), subKey);
+        return sub && i < sub->size() ? (*sub)[i] : nullJson();
     }
 };
 
@@ -184,26 +211,33 @@ void TableLayoutMemo::keepCell(const CellKey &key, const Cell &cell) {
     front_[frontSlot(key)] = {key, &it->second};
 }
 
-QString TableLayoutMemo::valueText(const Json &value) {
-    // A few dozen values come again and again: a small table by the value's
-    // bits (or a text's length and first bytes) in front of the maps mostly has them.
-    const auto slotOf = [](std::uint64_t bits) { return std::size_t((bits * 0x9E3779B97F4A7C15ull) >> 58); };
-    const auto number = [&](auto &map, std::uint64_t bits, bool real, auto key) {
-        ValueFront &front = values_[slotOf(bits ^ real)];
-        if (front.number && front.bits == bits && front.real == real)
-            return front.text;
+// A few dozen values come again and again: a small table by the value's bits
+// (or a text's length and first bytes) in front of the maps mostly has them.
+namespace print_table_detail {
+std::size_t valueSlot(std::uint64_t bits) { return std::size_t((bits * 0x9E3779B97F4A7C15ull) >> 58); }
+} // namespace print_table_detail
+
+QString TableLayoutMemo::numberText(std::uint64_t bits, bool real, double figure, qint64 whole) {
+    ValueFront &front = values_[ptd::valueSlot(bits ^ real)];
+    if (front.number && front.bits == bits && front.real == real)
+        return front.text;
+    const auto text = [&](auto &map, auto key) {
         auto it = map.find(key);
         if (it == map.end())
-            it = map.emplace(key, PrintModel::valueText(value)).first;
-        front = {nullptr, bits, real, true, it->second};
+            it = map.emplace(key, real ? doubleToStr(figure) : doubleToStr(whole)).first;
         return it->second;
     };
+    front = {nullptr, bits, real, true, real ? text(reals_, bits) : text(ints_, whole)};
+    return front.text;
+}
+
+QString TableLayoutMemo::valueText(const Json &value) {
     switch (value.type()) {
     case Json::value_t::string: {
         const std::string &s = value.get_ref<const std::string &>();
         std::uint64_t head = 0;
         std::memcpy(&head, s.data(), std::min<std::size_t>(s.size(), sizeof head));
-        ValueFront &front = values_[slotOf(head ^ (std::uint64_t(s.size()) << 56) ^ 1)];
+        ValueFront &front = values_[ptd::valueSlot(head ^ (std::uint64_t(s.size()) << 56) ^ 1)];
         if (front.key && *front.key == s)
             return front.text;
         auto it = strings_.find(s);
@@ -212,15 +246,37 @@ QString TableLayoutMemo::valueText(const Json &value) {
         front = {&it->first, 0, false, false, it->second};
         return it->second;
     }
-    case Json::value_t::number_integer:
-        return number(ints_, std::uint64_t(value.get<std::int64_t>()), false, value.get<std::int64_t>());
+    case Json::value_t::number_integer: {
+        const std::int64_t v = value.get<std::int64_t>();
+        return numberText(std::uint64_t(v), false, 0, v);
+    }
     case Json::value_t::number_float: {
-        const std::uint64_t bits = std::bit_cast<std::uint64_t>(value.get<double>());
-        return number(reals_, bits, true, bits);
+        const double v = value.get<double>();
+        return numberText(std::bit_cast<std::uint64_t>(v), true, v, 0);
     }
     default:
         return PrintModel::valueText(value);
     }
+}
+
+QString TableLayoutMemo::valueText(const LineValue &value) {
+    switch (value.kind) {
+    case LineValue::integer:
+        return numberText(std::uint64_t(value.whole), false, 0, value.whole);
+    case LineValue::real:
+        return numberText(std::bit_cast<std::uint64_t>(value.figure), true, value.figure, 0);
+    case LineValue::text: {
+        // The lines' texts are copies of their own: one kept text each, so the
+        // cells made of them are found again.
+        auto it = texts_.find(value.str);
+        if (it == texts_.end())
+            it = texts_.emplace(value.str, value.str).first;
+        return it->second;
+    }
+    case LineValue::none:
+        break;
+    }
+    return QString();
 }
 
 PrintRowPtr PrintModel::_addTableRow(QList<PrintCell> cells, const PrintRowPtr &tableLine, const TableRowArgs &args) {
@@ -287,11 +343,14 @@ QString PrintModel::_packageFieldStr(const PrtTemplateDataRowField &column, cons
 }
 
 QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &list) {
+    return buildTableData(line, list, nullptr);
+}
+
+QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &list, const BM *bill) {
     TableLayoutMemo memo;
     tableMemo_ = &memo;
     const auto done = qScopeGuard([this] { tableMemo_ = nullptr; });
     const auto textAt = [&memo](const Json &map, const std::string &key) { return memo.valueText(ptd::at(map, key)); };
-    const auto columnText = [&memo](const Json &map, ptd::Column &c) { return memo.valueText(ptd::at(map, c.key, c.hint)); };
     tableRowList.clear();
     appendRowList.clear();
     tableFields.clear();
@@ -319,12 +378,29 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
             f->title = f->exValue;
     }
     const bool pivoted = style == TableStyle::DETAIL && !pivotKey.empty();
+    const bool masked = bill && costMasked(*bill);
     QList<ptd::Column> columns;
     columns.reserve(tableFields.size());
-    for (const PrintFieldPtr &f : tableFields)
+    for (const PrintFieldPtr &f : tableFields) {
         columns.append(ptd::Column::of(f));
+        if (bill) {
+            columns.last().goodsRead = goodsValueOf(columns.last().key, masked);
+            columns.last().skuRead = skuValueOf(columns.last().key, masked);
+        }
+    }
     if (!list.is_array())
         list = Json::array();
+    // A value of a line or a SKU: from the bill's line when its values have the
+    // key, else from the line's map.
+    const auto valueOf = [&](ptd::TableItem &item, ptd::Column &c, const size_t *sku) {
+        if (item.goods) {
+            if (sku && c.skuRead)
+                return memo.valueText(c.skuRead(*item.goods->skuList[qsizetype(*sku)]));
+            if (!sku && c.goodsRead)
+                return memo.valueText(c.goodsRead(*item.goods));
+        }
+        return memo.valueText(ptd::at(sku ? item.subMap(*sku) : item.itemMap(), c.key, c.hint));
+    };
 
     int pivotCount = 1;
     if (pivoted) {
@@ -387,7 +463,71 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
             bottoms << f;
     };
 
-    for (size_t itemAt = 0; itemAt < list.size(); ++itemAt) {
+    // The detail lines of one goods: a line a SKU.
+    const auto detailLines = [&](ptd::TableItem &item) {
+        QList<PrintFieldPtr> bottoms;
+        Json *sub = item.goods ? nullptr : ptd::subListOf(*item.map, subKey);
+        if (!item.goods && !sub)
+            return;
+        static const std::string cartState = "cart_state";
+        std::size_t cartStateAt = 0;
+        const size_t count = item.goods ? size_t(item.goods->skuList.size()) : sub->size();
+        for (size_t i = 0; i < count; ++i) {
+            if (sub) {
+                const auto ahead = [&](size_t k) { return i + k < count ? &(*sub)[i + k] : nullptr; };
+                ptd::prefetchKeys(ahead(3), ahead(2), ahead(1), columns, cartStateAt);
+            }
+            const bool gift = i > 0
+                           && (item.goods ? item.goods->skuList[qsizetype(i)]->cartState
+                                          : ptd::idOf(ptd::at((*sub)[i], cartState, cartStateAt)))
+                                  == 1;
+            bool giftShown = false;
+            QList<PrintCell> cells;
+            cells.reserve(tableFields.size());
+            QList<std::pair<QString, PrintFieldPtr>> expands;
+            for (ptd::Column &c : columns) {
+                const PrintFieldPtr &f = c.field;
+                QString value;
+                if (c.rowNo && i == 0) {
+                    value = QString::number(++rowNo);
+                } else if (c.itemLevel || c.rowNo) {
+                    if (c.wrap == qint64(WrapType::bottom))
+                        keepBottom(bottoms, f, item.itemMap());
+                    else if (i == 0)
+                        value = valueOf(item, c, nullptr);
+                    else if (gift && !giftShown) {
+                        value = QStringLiteral("--赠--");
+                        giftShown = true;
+                    }
+                } else if (c.pattern) {
+                    if (i == 0)
+                        value = _packageFieldStr(*f, item.itemMap(), &item.subMap(i));
+                } else if (c.joined) {
+                    value = ptd::joined(ptd::at(item.subMap(i), c.key));
+                } else {
+                    value = valueOf(item, c, &i);
+                }
+                if (c.wrap == qint64(WrapType::expand) && !value.isEmpty()) {
+                    expands.append({value, f});
+                    value.clear();
+                }
+                cells.emplaceBack(value, f);
+            }
+            for (const auto &[text, f] : std::as_const(expands))
+                addFullLine(text, f);
+            addLine(std::move(cells));
+        }
+        if (!bottoms.isEmpty())
+            bottomLines(bottoms, item.itemMap());
+    };
+
+    if (bill) {
+        for (const auto &goods : bill->cartGoodsList) {
+            ptd::TableItem item{nullptr, goods.get(), masked, subKey};
+            detailLines(item);
+        }
+    }
+    for (size_t itemAt = 0; !bill && itemAt < list.size(); ++itemAt) {
         Json &item = list[itemAt];
         ptd::prefetchGoods(itemAt + 2 < list.size() ? &list[itemAt + 2] : nullptr,
                            itemAt + 1 < list.size() ? &list[itemAt + 1] : nullptr);
@@ -396,54 +536,8 @@ QList<PrintRowPtr> PrintModel::buildTableData(const PrintRowPtr &line, Json &lis
         QList<PrintFieldPtr> bottoms;
 
         if (style == TableStyle::DETAIL && !pivoted) {
-            Json *sub = ptd::subListOf(item, subKey);
-            if (!sub)
-                continue;
-            static const std::string cartState = "cart_state";
-            std::size_t cartStateAt = 0;
-            const size_t count = sub->size();
-            for (size_t i = 0; i < count; ++i) {
-                const auto ahead = [&](size_t k) { return i + k < count ? &(*sub)[i + k] : nullptr; };
-                ptd::prefetchKeys(ahead(3), ahead(2), ahead(1), columns, cartStateAt);
-                const Json &subLine = (*sub)[i];
-                const bool gift = i > 0 && ptd::idOf(ptd::at(subLine, cartState, cartStateAt)) == 1;
-                bool giftShown = false;
-                QList<PrintCell> cells;
-                cells.reserve(tableFields.size());
-                QList<std::pair<QString, PrintFieldPtr>> expands;
-                for (ptd::Column &c : columns) {
-                    const PrintFieldPtr &f = c.field;
-                    QString value;
-                    if (c.rowNo && i == 0) {
-                        value = QString::number(++rowNo);
-                    } else if (c.itemLevel || c.rowNo) {
-                        if (c.wrap == qint64(WrapType::bottom))
-                            keepBottom(bottoms, f, item);
-                        else if (i == 0)
-                            value = columnText(item, c);
-                        else if (gift && !giftShown) {
-                            value = QStringLiteral("--赠--");
-                            giftShown = true;
-                        }
-                    } else if (c.pattern) {
-                        if (i == 0)
-                            value = _packageFieldStr(*f, item, &subLine);
-                    } else if (c.joined) {
-                        value = ptd::joined(ptd::at(subLine, c.key));
-                    } else {
-                        value = columnText(subLine, c);
-                    }
-                    if (c.wrap == qint64(WrapType::expand) && !value.isEmpty()) {
-                        expands.append({value, f});
-                        value.clear();
-                    }
-                    cells.emplaceBack(value, f);
-                }
-                for (const auto &[text, f] : std::as_const(expands))
-                    addFullLine(text, f);
-                addLine(std::move(cells));
-            }
-            bottomLines(bottoms, item);
+            ptd::TableItem maps{&item, nullptr, false, subKey};
+            detailLines(maps);
 
         } else if (pivoted) {
             const Json horz = ptd::at(item, "horzList");

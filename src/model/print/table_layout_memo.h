@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/print/print_line_values.h"
 #include "model/print/print_row.h"
 
 #include <QHash>
@@ -18,8 +19,9 @@
 // meanwhile.
 class TableLayoutMemo {
 public:
-    // PrintModel::valueText of the value.
+    // PrintModel::valueText of the value, equal texts sharing their characters.
     QString valueText(const nlohmann::ordered_json &value);
+    QString valueText(const LineValue &value);
 
     // A laid-out cell: its field, width, place (the last takes the closing
     // bar) and the value it was given. The value is known by its characters'
@@ -91,7 +93,9 @@ private:
         QString text;
     };
     std::array<ValueFront, 64> values_{};
+    QString numberText(std::uint64_t bits, bool real, double figure, qint64 whole);
     std::unordered_map<std::string, QString> strings_;
+    std::unordered_map<QString, QString> texts_; // of the bill's lines, by their characters
     std::unordered_map<std::int64_t, QString> ints_;
     std::unordered_map<std::uint64_t, QString> reals_; // by the bits: -0 and NaN stay apart
 };
