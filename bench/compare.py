@@ -40,22 +40,8 @@ SUFFIXES = r"(/min_time:[0-9.]+s?)?(/min_warmup_time:[0-9.]+s?)?(/iterations:[0-
 
 
 def run_once(program, bench, min_time):
-    out = subprocess.run(
-        [program, f"--benchmark_filter=^{bench}{SUFFIXES}$", "--benchmark_format=json",
-         f"--benchmark_min_time={min_time}"],
-        check=True, capture_output=True, text=True).stdout
-    if not out.strip():
-        return None  # a program without this benchmark (an older build)
-    runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
-    if not runs:
-        return None
-    b = runs[0]
-    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
-    extra = {k: v for k, v in b.items() if k not in (
-        "name", "family_index", "per_family_instance_index", "run_name", "run_type", "repetitions",
-        "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit")}
-    # CPU time: on a loaded machine the wall time mostly measures the others
-    return {"ms": b["cpu_time"] * scale, "wall_ms": b["real_time"] * scale, **{k: v for k, v in extra.items() if isinstance(v, (int, float))}}
+    """One benchmark's figures, None when the program has no such benchmark (an older build)."""
+    return run_many(program, [bench], min_time).get(bench)
 
 
 def run_many(program, benches, min_time):
@@ -75,6 +61,7 @@ def run_many(program, benches, min_time):
         extra = {k: v for k, v in b.items() if k not in (
             "name", "family_index", "per_family_instance_index", "run_name", "run_type", "repetitions",
             "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit")}
+        # CPU time: on a loaded machine the wall time mostly measures the others
         found[name] = {"ms": b["cpu_time"] * scale, "wall_ms": b["real_time"] * scale,
                        **{k: v for k, v in extra.items() if isinstance(v, (int, float))}}
     return found
