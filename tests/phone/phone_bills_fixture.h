@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/bill/bill_model.h"
-#include "network/dio_utils.h"
 #include "pages/bill/bill_list_page.h"
 #include "phone/phone_fixture.h"
 #include "sandbox_bills.h"
@@ -148,8 +147,6 @@ struct BillTab {
         QTest::qWait(50); // the rows of the first page are drawn
     }
     ~BillTab() {
-        // a call still out (a bill opened and closed at once) would answer the next test's app
-        (void)QTest::qWaitFor([] { return DioUtils::pendingCalls() == 0; }, kelvo::test::kPatienceMs);
         BM::inst().saved = BM::inst().rolledBack = BM::inst().deleted = false;
         BM::inst().effectBill = EffectBillData{};
         toasts.reset();

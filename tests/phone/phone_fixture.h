@@ -3,10 +3,12 @@
 #include "app/my_app.h"
 #include "login/form_helpers.h"
 #include "model/bill/cart_goods.h"
+#include "network/dio_utils.h"
 #include "login/login_fixture.h"
 #include "pages/home/home_navigator.h"
 #include "pages/login/login_page.h"
 #include "support/drive.h"
+#include "support/patience.h"
 #include "support/test_sandbox.h"
 #include "util/app_exit.h"
 #include "util/date_utils.h"
@@ -77,6 +79,9 @@ public:
         QTest::qWaitFor([this] { return login() != nullptr; }, kelvo::test::kPatienceMs);
     }
     ~PhoneApp() {
+        // a call still out (a page opened and closed at once) would answer the next test's app,
+        // its service gone by then; the fixtures let their sandbox go after their app
+        (void)QTest::qWaitFor([] { return DioUtils::pendingCalls() == 0; }, kelvo::test::kPatienceMs);
         for (ModalRoute *r : ModalRoute::stack())
             delete r;
         app.reset();
