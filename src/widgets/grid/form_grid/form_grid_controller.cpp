@@ -10,6 +10,7 @@
 
 #include "model/excel/excel_model.h"
 #include "util/sp_util.h"
+#include "util/text_blocks.h"
 #include "util/toast.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/custom_dialog.h"
@@ -218,6 +219,20 @@ void FormGridController::addRecordColumns(const ReplyList &records) {
     }
 }
 
+namespace form_grid_load {
+
+// A reload's long list of old rows is let go off the GUI thread once the new
+// rows are in, not while they are made: the load has the threads to itself.
+struct LetGoAfter {
+    QList<MosraRowPtr> rows;
+    ~LetGoAfter() {
+        if (rows.size() >= kRecordsOffThread)
+            QThreadPool::globalInstance()->start([spent = std::move(rows)]() mutable { spent = {}; });
+    }
+};
+
+} // namespace form_grid_load
+
 QCoro::Task<> FormGridController::buildGridData(bool refresh) {
     if (!isInited_ || !stateManager_)
         co_return;
@@ -229,18 +244,18 @@ QCoro::Task<> FormGridController::buildGridData(bool refresh) {
     if (isLastPage_ && !refresh)
         co_return;
     QPointer<FormGridController> self(this);
+    form_grid_load::LetGoAfter spent;
 again:
     if (refresh) {
         if (onRefresh_)
             onRefresh_();
-        // every row goes, also those a filter hides, or they come back twice;
-        // a long list's rows are let go off this thread, as its records are
-        QList<MosraRowPtr> spent = stateManager_->refRows().originalRef();
+        // every row goes, also those a filter hides, or they come back twice
+        QList<MosraRowPtr> old = stateManager_->refRows().originalRef();
         stateManager_->removeAllRows();
         stateManager_->clearRows();
-        if (spent.size() >= kRecordsOffThread)
-            QThreadPool::globalInstance()->start([spent = std::move(spent)]() mutable { spent = {}; });
-        spent = {};
+        if (old.size() >= kRecordsOffThread)
+            spent.rows.append(std::move(old));
+        old = {};
         page_ = 1;
         isLastPage_ = false;
     }
@@ -362,6 +377,7 @@ struct FormGridController::RowShape {
         quint32 hits = 0;
     };
     mutable std::vector<Texts> texts;
+    mutable TextBlocks blocks; // a slice's texts, a copy of the shape starts its own
     // an item of a parsed reply's fields, on their way into the cells
     mutable std::vector<std::pair<std::string_view, kelvo::JsonDomValue>> itemFields;
     QString textAt(size_t place, std::string_view s) const {
@@ -369,13 +385,13 @@ struct FormGridController::RowShape {
             texts.resize(place + 1);
         Texts &t = texts[place];
         if (t.off)
-            return QString::fromUtf8(s.data(), qsizetype(s.size()));
+            return blocks.fromUtf8(s);
         for (const auto &[seenText, text] : t.last)
             if (seenText.size() == s.size() && !text.isNull() && std::memcmp(seenText.data(), s.data(), s.size()) == 0) {
                 ++t.hits;
                 return text;
             }
-        QString text = QString::fromUtf8(s.data(), qsizetype(s.size()));
+        QString text = blocks.fromUtf8(s);
         t.last[t.next++ % t.last.size()] = {std::string_view(s), text};
         if (t.looks < 256 && ++t.looks == 256 && t.hits < 64)
             t.off = true, t.last = {};

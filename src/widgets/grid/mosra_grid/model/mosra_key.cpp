@@ -6,9 +6,24 @@ namespace {
 std::atomic<quint64> nextMosraId{1};
 }
 
-quint64 mosraNewId() { return nextMosraId.fetch_add(1, std::memory_order_relaxed); }
+// Each thread takes its ids from the counter in batches: the threads that make
+// a long list's rows side by side do not all write one counter.
+constexpr quint64 kIdBatch = quint64(1) << 16;
 
-quint64 mosraNewIds(quint64 count) { return nextMosraId.fetch_add(count, std::memory_order_relaxed); }
+quint64 mosraNewIds(quint64 count) {
+    thread_local quint64 next = 0;
+    thread_local quint64 end = 0;
+    if (end - next < count) {
+        const quint64 take = count > kIdBatch ? count : kIdBatch;
+        next = nextMosraId.fetch_add(take, std::memory_order_relaxed);
+        end = next + take;
+    }
+    const quint64 first = next;
+    next += count;
+    return first;
+}
+
+quint64 mosraNewId() { return mosraNewIds(1); }
 
 QString MosraKey::text() const {
     if (isValueKey())
