@@ -267,7 +267,9 @@ void timeLoad(benchmark::State &state, Decode decode, Init init) {
         grid->render(&page);
         benchmark::DoNotOptimize(page.constBits());
         state.PauseTiming();
-        // a long reply (and the rows a reload replaced) are let go on another thread while the user goes on
+        // a long reply (and, once the program's loop turns after the paint, the
+        // rows a reload replaced) are let go on another thread while the user goes on
+        QCoreApplication::processEvents();
         QThreadPool::globalInstance()->waitForDone();
         if (!load.isReady() || grid->stateManager()->refRows().originalRef().size() != count) {
             state.SkipWithError("the rows did not all reach the grid");
@@ -278,6 +280,7 @@ void timeLoad(benchmark::State &state, Decode decode, Init init) {
     }
     grid.reset();
     controller.reset();
+    QCoreApplication::processEvents();
     QThreadPool::globalInstance()->waitForDone();
     const size_t after = heapBytes();
     // what the rows held, and what stays for the next load (the parsers' room, mostly never touched)

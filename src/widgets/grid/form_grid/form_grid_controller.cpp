@@ -1,5 +1,6 @@
 #include "widgets/grid/form_grid/form_grid_controller.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QThreadPool>
 #include <array>
@@ -222,12 +223,20 @@ void FormGridController::addRecordColumns(const ReplyList &records) {
 namespace form_grid_load {
 
 // A reload's long list of old rows is let go off the GUI thread once the new
-// rows are in, not while they are made: the load has the threads to itself.
+// rows are in and shown, not while they are made and painted: the load has
+// the threads to itself.
 struct LetGoAfter {
     QList<MosraRowPtr> rows;
     ~LetGoAfter() {
-        if (rows.size() >= kRecordsOffThread)
-            QThreadPool::globalInstance()->start([spent = std::move(rows)]() mutable { spent = {}; });
+        if (rows.size() < kRecordsOffThread)
+            return;
+        auto letGo = [spent = std::move(rows)]() mutable {
+            QThreadPool::globalInstance()->start([spent = std::move(spent)]() mutable { spent = {}; });
+        };
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, std::move(letGo), Qt::QueuedConnection);
+        else
+            letGo();
     }
 };
 
