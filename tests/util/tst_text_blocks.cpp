@@ -74,17 +74,27 @@ private Q_SLOTS:
         QCOMPARE(c, QStringLiteral("甲"));
         QCOMPARE(b, QStringLiteral("丙丁"));
 
-        QString last;
-        {
-            TextBlocks alone;
-            last = alone.fromUtf8("一");
-            (void)alone.fromUtf8("二");
+        // the last holder of a block, at its start and further in
+        for (const int kept : {0, 1}) {
+            QString last;
+            {
+                TextBlocks alone;
+                const QString first = alone.fromUtf8("一");
+                const QString second = alone.fromUtf8("二");
+                last = kept == 0 ? first : second;
+            }
+            const QChar head = last.front();
+            last.append(QString(3000, u'三'));
+            QCOMPARE(last.size(), 3001);
+            last.squeeze();
+            last.reserve(10);
+            QCOMPARE(last.size(), 3001);
+            QCOMPARE(last.front(), head);
+            QCOMPARE(last.back(), u'三');
+            last.truncate(1);
+            last.squeeze();
+            QCOMPARE(last, QString(head));
         }
-        last.append(QString(3000, u'三'));
-        last.squeeze();
-        QCOMPARE(last.size(), 3001);
-        QCOMPARE(last.front(), u'一');
-        QCOMPARE(last.back(), u'三');
     }
 };
 
