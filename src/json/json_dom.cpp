@@ -266,40 +266,43 @@ JsonDomValue JsonDomValue::next() const {
 }
 
 struct JsonDocument::Impl {
-    simdjson::dom::parser parser;
+    simdjson::dom::document doc;
 };
 
 namespace {
 
 // A fresh parser per reply cost more than the parsing itself: its buffers
-// (about 15 bytes per input byte) were faulted in anew every time. A thread
-// keeps its parsers, free again once no document holds them: the first at
-// any size (replies too big to decode within a frame are decoded on the reply
-// thread, whose parsers go with that thread when it idles), more up to 16 MB
-// of text in all (the slices of one long reply parsed on the helper threads;
-// a parser's room is about 14 bytes per byte of text, mostly never touched).
-constexpr std::size_t kKeptParsers = 16;
+// (about 15 bytes per input byte) were faulted in anew every time. The
+// structural work of a parse needs a parser's buffers only while it runs: a
+// thread keeps one parser for every parse it makes. What a parse leaves
+// behind is a document (its tape and texts); a thread keeps its documents,
+// free again once nothing holds them: the first at any size (replies too big
+// to decode within a frame are decoded on the reply thread, whose documents
+// go with that thread when it idles), more up to 16 MB of text in all (the
+// slices of one long reply parsed on the helper threads; a document's room
+// is about 10 bytes per byte of text, mostly never touched).
+constexpr std::size_t kKeptDocuments = 16;
 constexpr std::size_t kKeptCapacity = std::size_t(16) << 20;
 
 } // namespace
 
-std::shared_ptr<JsonDocument::Impl> JsonDocument::freeParser(std::size_t size) {
+std::shared_ptr<JsonDocument::Impl> JsonDocument::freeDocument(std::size_t size) {
     thread_local std::vector<std::shared_ptr<Impl>> kept;
     std::shared_ptr<Impl> *fit = nullptr, *any = nullptr;
     std::size_t capacity = 0;
     for (auto &p : kept) {
-        capacity += p->parser.capacity();
+        capacity += p->doc.capacity();
         if (p.use_count() != 1)
             continue;
         if (!any)
             any = &p;
-        if (!fit && p->parser.capacity() >= size)
+        if (!fit && p->doc.capacity() >= size)
             fit = &p;
     }
     if (fit || any)
         return *(fit ? fit : any);
     auto fresh = std::make_shared<Impl>();
-    if (kept.empty() || (kept.size() < kKeptParsers && capacity + size <= kKeptCapacity))
+    if (kept.empty() || (kept.size() < kKeptDocuments && capacity + size <= kKeptCapacity))
         kept.push_back(fresh);
     return fresh;
 }
@@ -311,15 +314,15 @@ static_assert(JsonDocument::kPadding >= simdjson::SIMDJSON_PADDING);
 
 std::shared_ptr<const JsonDocument> JsonDocument::parse(const char *data, std::size_t size, std::size_t maxDepth,
                                                         std::size_t room) {
-    std::shared_ptr<Impl> impl = freeParser(size);
-    auto &parser = impl->parser;
+    std::shared_ptr<Impl> impl = freeDocument(size);
+    thread_local simdjson::dom::parser parser;
     if (parser.capacity() < size || parser.max_depth() != maxDepth) {
         if (parser.allocate(std::max<std::size_t>({size, parser.capacity(), 64}), maxDepth) != simdjson::SUCCESS)
             return nullptr;
     }
     simdjson::dom::element root;
     // the document keeps its own copy of the strings: the text is not needed after this
-    if (parser.parse(data, size, room < kPadding).get(root) != simdjson::SUCCESS)
+    if (parser.parse_into_document(impl->doc, data, size, room < kPadding).get(root) != simdjson::SUCCESS)
         return nullptr;
     return std::shared_ptr<const JsonDocument>(new JsonDocument(std::move(impl)));
 }
@@ -338,7 +341,7 @@ std::shared_ptr<const JsonDocument> JsonDocument::parseItems(const char *data, s
 
 JsonDomValue JsonDocument::root() const {
     // the document's root value follows its root word on the tape
-    return JsonDomValue(&impl_->parser.doc, 1);
+    return JsonDomValue(&impl_->doc, 1);
 }
 
 } // namespace kelvo

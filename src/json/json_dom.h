@@ -135,7 +135,7 @@ public:
 private:
     struct Impl;
     explicit JsonDocument(std::shared_ptr<Impl> impl);
-    static std::shared_ptr<Impl> freeParser(std::size_t size);
+    static std::shared_ptr<Impl> freeDocument(std::size_t size);
     std::shared_ptr<Impl> impl_;
 };
 
