@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
+#include <QMutex>
 
 namespace LazyModule {
 
@@ -24,8 +25,11 @@ void *engine(const QString &name, const char *entry, QString *error) {
         void *engine = nullptr;
         QString error;
     };
-    // Kept for the run: its objects live as long as the program.
+    // Kept for the run: its objects live as long as the program. Label codes
+    // are encoded on worker threads.
     static QHash<QString, Loaded> loaded;
+    static QMutex lock;
+    QMutexLocker hold(&lock);
     auto it = loaded.find(name);
     if (it == loaded.end()) {
         Loaded l;
