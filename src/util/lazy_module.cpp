@@ -11,7 +11,12 @@ namespace LazyModule {
 
 QString path(const QString &name) {
     const QString file = QStringLiteral("libkelvo_%1.so").arg(name);
-    const QDir here(QCoreApplication::applicationDirPath());
+    // Never a folder relative to the working one: a program whose own file is
+    // gone (replaced by an update while it runs) finds no module.
+    const QString dir = QCoreApplication::applicationDirPath();
+    if (dir.isEmpty() || QDir::isRelativePath(dir))
+        return QString();
+    const QDir here(dir);
     const QString beside = here.absoluteFilePath(file);
     if (QFileInfo::exists(beside))
         return beside;
@@ -36,8 +41,8 @@ void *engine(const QString &name, const char *entry, QString *error) {
         const QString file = path(name);
         auto *lib = new QLibrary(file);
         using Make = void *(*)();
-        if (!QFileInfo::exists(file))
-            l.error = QStringLiteral("缺少组件文件 %1").arg(QFileInfo(file).fileName());
+        if (file.isEmpty() || !QFileInfo::exists(file))
+            l.error = QStringLiteral("缺少组件文件 libkelvo_%1.so").arg(name);
         else if (!lib->load())
             l.error = QStringLiteral("组件 %1 无法加载：%2").arg(QFileInfo(file).fileName(), lib->errorString());
         else if (auto make = reinterpret_cast<Make>(lib->resolve(entry)); !make)

@@ -10,7 +10,8 @@ namespace LazyModule {
 
 // The file of module `name` (libkelvo_<name>.so): beside the program, or in
 // the build's bin/ for the tests and benchmarks built beside it. Never a
-// search path that the environment could change.
+// search path that the environment could change. Empty when the program's
+// own folder is unknown.
 QString path(const QString &name);
 
 // The engine module `name` makes through `entry`; null when it cannot be

@@ -1,7 +1,13 @@
+#include "pages/config/help_video_page.h"
 #include "print/label/label_code_engine.h"
+#include "print/label/label_codes.h"
+#include "print/preview/pdf_preview_custom.h"
 #include "print/preview/pdf_engine.h"
+#include "support/drive.h"
+#include "support/gallery.h"
 #include "support/test_registry.h"
 #include "support/toast_recorder.h"
+#include "support/ui_recorder.h"
 #include "util/audio_util.h"
 #include "util/bluetooth/bluetooth_link.h"
 #include "util/bluetooth/qt_bluetooth_backend.h"
@@ -11,18 +17,20 @@
 #include "widgets/media/widget_ui_presenter.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
 // The modules beside the program: each loads from its fixed place and works
 // through its interface; one that is missing or broken says so.
-class TestLazyModules : public QObject {
-    Q_OBJECT
-
-    static QByteArray onePagePdf() {
+namespace {
+QByteArray onePagePdf() {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -32,7 +40,12 @@ class TestLazyModules : public QObject {
         p.fillRect(QRect(0, 0, writer.width() / 2, writer.height() / 2), Qt::black);
         p.end();
         return bytes;
-    }
+}
+} // namespace
+
+class TestLazyModules : public QObject {
+    Q_OBJECT
+
     // The page is transparent where nothing is drawn.
     static bool inked(const QImage &img, int x, int y) {
         const QColor c = img.pixelColor(x, y);
@@ -152,5 +165,78 @@ private Q_SLOTS:
     }
 };
 
+// A program whose modules are missing says so where the user looks: the
+// video's error mark, the preview's message, a toast for the sound, the
+// Bluetooth printer and the label codes. Run as a copy of this program in a
+// folder without modules.
+class TestWithoutModules : public QObject {
+    Q_OBJECT
+
+    static bool inChild() { return qEnvironmentVariableIsSet("KELVO_NO_MODULES_CHILD"); }
+
+private Q_SLOTS:
+    void missingModulesAreSaid() {
+        if (inChild()) {
+            ToastRecorder toasts;
+            UiRecorder dialogs;
+            QCOMPARE(LazyModule::path("media"), QDir(QCoreApplication::applicationDirPath()).filePath("libkelvo_media.so"));
+            {
+                gallery::Screen screen;
+                screen.resize(480, 400);
+                auto *page = new HelpVideoPage(QStringLiteral("sale_bill.mp4"), std::nullopt, &screen);
+                page->resize(screen.size());
+                screen.show();
+                QTRY_VERIFY(page->failed());
+                QCOMPARE(page->failure(), QStringLiteral("缺少组件文件 libkelvo_media.so"));
+                QVERIFY(!page->player());
+                QVERIFY(drive::shows(page, "视频无法播放"));
+            }
+            {
+                gallery::Screen screen;
+                screen.resize(600, 500);
+                auto *preview = new PdfPreviewCustom({.pdfBytes = onePagePdf()}, &screen);
+                preview->setGeometry(screen.rect());
+                screen.show();
+                QTRY_COMPARE_WITH_TIMEOUT(preview->rasterCount(), 1, 20000);
+                QTRY_VERIFY(drive::shows(preview, "缺少组件文件 libkelvo_pdf.so"));
+                QVERIFY(preview->pages().isEmpty());
+            }
+            WidgetUiPresenter::install();
+            AudioUtil::playAssetSound(QStringLiteral("ok.wav"));
+            AudioUtil::playAssetSound(QStringLiteral("error.wav"));
+            QtBluetoothBackend bluetooth;
+            QVERIFY(!bluetooth.isOn());
+            QVERIFY(!bluetooth.isOn());
+            QVERIFY(!LabelCodes::code128(QStringLiteral("6901234567892")));
+            QTRY_COMPARE(toasts.texts(), (QStringList{QStringLiteral("缺少组件文件 libkelvo_media.so"),
+                                                       QStringLiteral("缺少组件文件 libkelvo_bluetooth.so"),
+                                                       QStringLiteral("缺少组件文件 libkelvo_codes.so")}));
+            return;
+        }
+        // the copy's neighbours: no module beside it, no bin/ above it
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("app"));
+        const QString copy = dir.filePath("app/" + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KELVO_NO_MODULES_CHILD"), QStringLiteral("1"));
+        // a home of its own, which its start empties, beside the copy
+        const QString home = dir.filePath("home");
+        env.insert(QStringLiteral("KELVO_TEST_HOME"), home);
+        for (const auto &[var, sub] : {std::pair{"HOME", "home"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+                                       {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}, {"TMPDIR", "tmp"}})
+            env.insert(QString::fromLatin1(var), home + QLatin1Char('/') + QLatin1String(sub));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(copy, {QStringLiteral("TestWithoutModules"), QStringLiteral("missingModulesAreSaid")});
+        QVERIFY(child.waitForFinished(120000));
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("PASS   : TestWithoutModules::missingModulesAreSaid()")), qPrintable(out));
+    }
+};
+
 KELVO_TEST_CLASS(TestLazyModules);
+KELVO_TEST_CLASS(TestWithoutModules);
 #include "tst_lazy_modules.moc"
