@@ -8,6 +8,7 @@
 #include "pages/base/goods/goods_info_page.h"
 #include "pages/base/goods/goods_share_page.h"
 #include "pages/base/goods/goods_video_page.h"
+#include "widgets/media/media_player.h"
 #include "print/print_label_form.h"
 #include "sandbox_bills.h"
 #include "sandbox_shares.h"
@@ -26,7 +27,6 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -862,7 +862,7 @@ private Q_SLOTS:
         auto t = Routes::inst().to(new GoodsVideoPage({.source = ImgSource::file, .path = "/tmp/none.mp4"}));
         auto *page = waitPage<GoodsVideoPage>();
         QVERIFY(page);
-        QPointer<QMediaPlayer> player(page->player());
+        QPointer<MediaPlayer> player(page->player());
         QVERIFY(player);
         QTRY_COMPARE(player->source().toString(), QString("file:///tmp/none.mp4"));
         shootTo(ModalRoute::top(), "video");
@@ -874,7 +874,7 @@ private Q_SLOTS:
     void releasedOnLeave() {
         Screen screen;
         auto *page = new GoodsVideoPage({.source = ImgSource::file, .path = "/tmp/none.mp4"});
-        QPointer<QMediaPlayer> player(page->player());
+        QPointer<MediaPlayer> player(page->player());
         QVERIFY(player);
         page->leave();
         QVERIFY(!player);

@@ -9,15 +9,14 @@
 #include "util/image_utils.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/modal_route.h"
+#include "widgets/media/media_player.h"
 #include "widgets/shell/theme_provider.h"
 #include "widgets/text/super_rich_text.h"
 
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVideoWidget>
 
 namespace videotest {
 
@@ -164,11 +163,11 @@ private Q_SLOTS:
         SandboxCos::of(sb->server()).store(QStringLiteral("sys/help/tiny.avi"), tinyAvi());
         auto page = shownPage(QStringLiteral("tiny.avi"));
         QVERIFY(page->player());
-        auto *view = page->findChild<QVideoWidget *>();
+        auto *view = page->findChild<QWidget *>("videoView");
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), kelvo::test::kPatienceMs);
         QVERIFY2(!page->failed(), qPrintable(page->failure()));
-        QTRY_VERIFY(page->player()->position() > 0 || page->player()->mediaStatus() == QMediaPlayer::EndOfMedia);
+        QTRY_VERIFY(page->player()->position() > 0 || page->player()->mediaStatus() == MediaPlayer::endOfMedia);
         QVERIFY(!page->findChild<QWidget *>(QStringLiteral("videoError"))->isVisible());
     }
 
@@ -177,7 +176,7 @@ private Q_SLOTS:
     void controlsDriveThePlayer() {
         SandboxCos::of(sb->server()).store(QStringLiteral("sys/help/tiny10.avi"), tinyAvi(100)); // ten seconds
         auto page = shownPage(QStringLiteral("tiny10.avi"));
-        QMediaPlayer *player = page->player();
+        MediaPlayer *player = page->player();
         QVERIFY(player);
         auto *controls = page->findChild<QWidget *>(QStringLiteral("videoControls"));
         auto *play = page->findChild<QWidget *>(QStringLiteral("videoPlay"));
@@ -188,26 +187,26 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(controls->isVisible(), kelvo::test::kPatienceMs);
         QVERIFY2(!page->failed(), qPrintable(page->failure()));
         // Playing at once: the pause mark shows.
-        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        QTRY_COMPARE(player->playbackState(), MediaPlayer::playing);
         QVERIFY(pause->isVisible() && !play->isVisible());
         QTRY_VERIFY(player->duration() >= 9000);
         QTRY_COMPARE(duration->text(), HelpVideoPage::timeText(player->duration()));
         QVERIFY(duration->isVisible() && duration->text() != "00:00");
         QTRY_VERIFY(player->position() >= 1000);
         press(pause);
-        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        QTRY_COMPARE(player->playbackState(), MediaPlayer::paused);
         QVERIFY(play->isVisible() && !pause->isVisible());
         // The last position the player reports after the pause reaches the text.
         QTRY_COMPARE(position->text(), HelpVideoPage::timeText(player->position()));
         const qint64 at = player->position();
         QVERIFY(position->isVisible() && position->text().startsWith("00:0"));
         press(play);
-        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        QTRY_COMPARE(player->playbackState(), MediaPlayer::playing);
         QVERIFY(pause->isVisible() && !play->isVisible());
         QTRY_VERIFY(player->position() > at + 300);
         QTRY_COMPARE(position->text(), HelpVideoPage::timeText(player->position()));
         press(pause);
-        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        QTRY_COMPARE(player->playbackState(), MediaPlayer::paused);
         QVERIFY2(!page->failed(), qPrintable(page->failure()));
         // Light and dark, paused.
         QDir().mkpath(QStringLiteral("/tmp/shots/video"));
@@ -224,11 +223,11 @@ private Q_SLOTS:
         press(bar, QPoint(bar->width() * 3 / 4, bar->height() / 2));
         QTRY_VERIFY(player->position() >= 7000 && player->position() <= 8000);
         QTRY_COMPARE(position->text(), QStringLiteral("00:07"));
-        QCOMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        QCOMPARE(player->playbackState(), MediaPlayer::paused);
         // Played on from there: the media host reads the rest from the new place.
         const qint64 sought = player->position();
         press(play);
-        QTRY_VERIFY_WITH_TIMEOUT(player->position() > sought + 500 || player->mediaStatus() == QMediaPlayer::EndOfMedia, kelvo::test::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > sought + 500 || player->mediaStatus() == MediaPlayer::endOfMedia, kelvo::test::kPatienceMs);
         QVERIFY2(!page->failed(), qPrintable(page->failure()));
     }
 
@@ -246,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(page->isFullScreen());
         QTRY_VERIFY(area->isWindow() && area->isFullScreen() && area->isVisible());
         QVERIFY(leave->isVisible() && !enter->isVisible());
-        QVERIFY(page->findChild<QVideoWidget *>()->isVisible());
+        QVERIFY(page->findChild<QWidget *>("videoView")->isVisible());
         press(leave);
         QVERIFY(!page->isFullScreen());
         QTRY_VERIFY(!area->isWindow() && area->isVisible());
@@ -259,7 +258,7 @@ private Q_SLOTS:
     void closedWhileLoading() {
         {
             auto page = shownPage(QStringLiteral("goods_new.mp4"));
-            QMediaPlayer *first = page->player();
+            MediaPlayer *first = page->player();
             QVERIFY(first);
             page->hide();
             page->show();

@@ -8,23 +8,15 @@
 #include "widgets/circular_progress.h"
 #include "widgets/dialog/custom_dialog.h"
 #include "widgets/ex_icon.h"
+#include "widgets/media/media_player.h"
 #include "widgets/text/super_rich_text.h"
 
-#include <QAudioOutput>
-#include <QCoreApplication>
-#include <QDir>
-#include <QJsonArray>
 #include <QHBoxLayout>
-#include <QJsonObject>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QMediaFormat>
-#include <QMediaPlayer>
-#include <QPluginLoader>
 #include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 namespace {
 
@@ -36,22 +28,6 @@ constexpr int kLeaveFullIcon = 58060;
 
 // Qt Multimedia ends the program when it finds no back end plugin (none
 // installed, or QT_MEDIA_BACKEND naming one that is not): look before it does.
-bool backendPluginPresent() {
-    const QString wanted = qEnvironmentVariable("QT_MEDIA_BACKEND");
-    for (const QString &dir : QCoreApplication::libraryPaths()) {
-        const QDir plugins(dir + QStringLiteral("/multimedia"));
-        for (const QString &file : plugins.entryList(QDir::Files)) {
-            const QJsonObject meta = QPluginLoader(plugins.filePath(file)).metaData();
-            if (meta.value(QLatin1String("IID")).toString() != QLatin1String("org.qt-project.Qt.QPlatformMediaPlugin"))
-                continue;
-            const QJsonArray keys = meta.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
-            if (wanted.isEmpty() || keys.contains(wanted))
-                return true;
-        }
-    }
-    return false;
-}
-
 QWidget *centred(QWidget *content) {
     auto *box = new QWidget;
     auto *l = new QVBoxLayout(box);
@@ -120,13 +96,7 @@ private:
     qint64 value_ = 0;
 };
 
-bool HelpVideoPage::mediaCanPlay() {
-    // The GStreamer back end crashes while making a player when GStreamer's
-    // base plugins are missing; it then decodes no format at all either.
-    static const bool can =
-        backendPluginPresent() && !QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty();
-    return can;
-}
+bool HelpVideoPage::mediaCanPlay() { return MediaPlayer::canPlay(); }
 
 HelpVideoPage::HelpVideoPage(QString video, std::optional<QString> title, QWidget *parent)
     : QWidget(parent), video_(std::move(video)), title_(std::move(title)) {
@@ -263,40 +233,40 @@ void HelpVideoPage::showEvent(QShowEvent *e) {
 }
 
 void HelpVideoPage::startPlayer() {
+    QString missing;
+    if (!MediaPlayer::engine(&missing)) {
+        fail(missing);
+        return;
+    }
     if (!mediaCanPlay()) {
         fail(QStringLiteral("no media back end can play here"));
         return;
     }
-    view_ = new QVideoWidget;
-    view_->setAspectRatioMode(fitsWidth() ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
+    view_ = MediaPlayer::newView(fitsWidth() ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
     stage_->addWidget(view_);
     stage_->setCurrentWidget(spinner_);
 
-    player_ = new QMediaPlayer(this);
-    player_->setAudioOutput(new QAudioOutput(player_));
-    player_->setVideoOutput(view_);
-    connect(player_, &QMediaPlayer::playbackStateChanged, this,
-            [this](QMediaPlayer::PlaybackState state) { showPlaying(state == QMediaPlayer::PlayingState); });
-    connect(player_, &QMediaPlayer::positionChanged, this, &HelpVideoPage::showPosition);
-    connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+    player_ = MediaPlayer::make({.audio = true}, this);
+    player_->setView(view_);
+    connect(player_, &MediaPlayer::playbackStateChanged, this,
+            [this](MediaPlayer::State state) { showPlaying(state == MediaPlayer::playing); });
+    connect(player_, &MediaPlayer::positionChanged, this, &HelpVideoPage::showPosition);
+    connect(player_, &MediaPlayer::durationChanged, this, [this](qint64 ms) {
         duration_->setText(timeText(ms));
         progress_->setRange(ms);
     });
-    connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString &text) {
-        if (error != QMediaPlayer::NoError)
-            fail(text);
-    });
-    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+    connect(player_, &MediaPlayer::errorOccurred, this, [this](const QString &text) { fail(text); });
+    connect(player_, &MediaPlayer::mediaStatusChanged, this, [this](MediaPlayer::Status status) {
         if (failed_)
             return; // some back ends report more states after an error
         switch (status) {
-        case QMediaPlayer::InvalidMedia:
+        case MediaPlayer::invalid:
             fail(player_->errorString());
             break;
-        case QMediaPlayer::LoadedMedia:
-        case QMediaPlayer::BufferingMedia:
-        case QMediaPlayer::BufferedMedia:
-        case QMediaPlayer::EndOfMedia:
+        case MediaPlayer::loaded:
+        case MediaPlayer::buffering:
+        case MediaPlayer::buffered:
+        case MediaPlayer::endOfMedia:
             stage_->setCurrentWidget(view_);
             controls_->show();
             break;
@@ -318,7 +288,7 @@ void HelpVideoPage::fail(const QString &why) {
     setFullScreen(false);
     controls_->hide(); // nothing to control
     if (player_)
-        QMetaObject::invokeMethod(player_, &QMediaPlayer::stop, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(player_, [p = player_] { p->stop(); }, Qt::QueuedConnection);
 }
 
 HelpVideoPage::~HelpVideoPage() {

@@ -4,9 +4,8 @@
 #include <optional>
 
 class ExIconButton;
-class QMediaPlayer;
+class MediaPlayer;
 class QStackedLayout;
-class QVideoWidget;
 class SuperRichText;
 class VideoProgressBar;
 
@@ -22,7 +21,7 @@ public:
     // Fits the width for desktop clips, fills the player otherwise.
     bool fitsWidth() const { return video_.startsWith(QStringLiteral("desktop")); }
     // None until shown, and none when no media back end here can play anything.
-    QMediaPlayer *player() const { return player_; }
+    MediaPlayer *player() const { return player_; }
     bool failed() const { return failed_; } // the error mark shows
     QString failure() const { return failure_; } // why, as the back end said
 
@@ -32,7 +31,7 @@ public:
     void setFullScreen(bool on);
     static QString timeText(qint64 ms); // "mm:ss", with hours once they count
 
-    // Whether Qt has a media back end that can decode at least one format.
+    // Whether the media module loads and has a back end that decodes at least one format.
     static bool mediaCanPlay();
 
 protected:
@@ -49,8 +48,8 @@ private:
     QStackedLayout *stage_ = nullptr; // spinner, picture, error mark
     QWidget *spinner_ = nullptr;
     QWidget *error_ = nullptr;
-    QMediaPlayer *player_ = nullptr;
-    QVideoWidget *view_ = nullptr;
+    MediaPlayer *player_ = nullptr;
+    QWidget *view_ = nullptr;
     QWidget *area_ = nullptr;
     QWidget *controls_ = nullptr; // shown once the video can play
     ExIconButton *play_ = nullptr;

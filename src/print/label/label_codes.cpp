@@ -1,40 +1,18 @@
 #include "print/label/label_codes.h"
 
+#include "print/label/label_code_engine.h"
+#include "util/lazy_module.h"
+#include "util/toast.h"
+
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
-#include <cmath>
-#include <qrencode.h>
-#include <zint.h>
 
 namespace label_codes {
 namespace {
 // Texts kept per kind; a run that prints many different goods starts afresh.
 constexpr int kLabelCodesKept = 4096;
-
-QImage blankMask(int width, int height) {
-    QImage img(width, height, QImage::Format_Mono);
-    img.setColorTable({qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 255)});
-    img.fill(0);
-    return img;
-}
-
-// The bars on their module grid, when every bar is full height and starts and
-// ends on a module.
-QImage barsMask(const BarcodeBars &b) {
-    if (b.modules <= 0)
-        return {};
-    QImage img = blankMask(b.modules, 1);
-    for (const QRectF &r : b.bars) {
-        const double from = r.x() * b.modules, to = r.right() * b.modules;
-        if (std::abs(r.y()) > 1e-6 || std::abs(r.height() - 1) > 1e-6 || std::abs(from - std::round(from)) > 1e-3
-            || std::abs(to - std::round(to)) > 1e-3 || std::round(to) > b.modules)
-            return {};
-        for (int x = int(std::round(from)); x < int(std::round(to)); ++x)
-            img.setPixel(x, 0, 1);
-    }
-    return img;
-}
 
 template <typename T>
 struct LabelCodeStore {
@@ -42,57 +20,17 @@ struct LabelCodeStore {
     QHash<QString, std::shared_ptr<const T>> byText;
 };
 
-std::shared_ptr<const BarcodeBars> encodeLabelBars(const QString &text) {
-    const QByteArray bytes = text.toUtf8();
-    zint_symbol *symbol = ZBarcode_Create();
-    if (!symbol)
-        return nullptr;
-    symbol->symbology = BARCODE_CODE128;
-    symbol->show_hrt = 0;
-    symbol->input_mode = DATA_MODE;
-    symbol->height = 50;
-    std::shared_ptr<BarcodeBars> out;
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(symbol, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                                                      int(bytes.size()), 0);
-    if (rc < ZINT_ERROR && symbol->vector && symbol->vector->width > 0 && symbol->vector->height > 0) {
-        out = std::make_shared<BarcodeBars>();
-        out->modules = symbol->width;
-        const double w = symbol->vector->width, h = symbol->vector->height;
-        for (const zint_vector_rect *r = symbol->vector->rectangles; r; r = r->next)
-            out->bars.append(QRectF(r->x / w, r->y / h, r->width / w, r->height / h));
-        out->mask = barsMask(*out);
-    }
-    ZBarcode_Delete(symbol);
-    return out;
-}
-
-std::shared_ptr<const QrModules> encodeLabelQr(const QString &text) {
-    const QByteArray bytes = text.toUtf8();
-    if (bytes.isEmpty())
-        return nullptr;
-    QRcode *code = QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0,
-                                     QR_ECLEVEL_L);
-    if (!code)
-        return nullptr;
-    auto out = std::make_shared<QrModules>();
-    out->size = code->width;
-    out->mask = blankMask(code->width, code->width);
-    // One rectangle per run of dark modules in a row.
-    for (int y = 0; y < code->width; ++y) {
-        int x = 0;
-        while (x < code->width) {
-            if (!(code->data[y * code->width + x] & 1)) {
-                ++x;
-                continue;
-            }
-            const int from = x;
-            while (x < code->width && (code->data[y * code->width + x] & 1))
-                out->mask.setPixel(x++, y, 1);
-            out->path.addRect(from, y, x - from, 1);
-        }
-    }
-    QRcode_free(code);
-    return out;
+// The encoders, loaded at the first code; without them no code is drawn and
+// the user is told once.
+LabelCodeEngine *labelCodeEngine() {
+    static LabelCodeEngine *const engine = [] {
+        QString missing;
+        auto *e = LazyModule::get<LabelCodeEngine>(QStringLiteral("codes"), KELVO_CODES_ENTRY, &missing);
+        if (!e && QCoreApplication::instance())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [missing] { Toast::show(missing); }, Qt::QueuedConnection);
+        return e;
+    }();
+    return engine;
 }
 
 template <typename T, typename Make>
@@ -119,12 +57,18 @@ std::shared_ptr<const BarcodeBars> LabelCodes::code128(const QString &text) {
         if (c.unicode() > 127)
             return nullptr;
     static LabelCodeStore<BarcodeBars> store;
-    return keptLabelCode(store, text, encodeLabelBars);
+    LabelCodeEngine *engine = labelCodeEngine();
+    if (!engine)
+        return nullptr;
+    return keptLabelCode(store, text, [engine](const QString &t) { return engine->code128(t); });
 }
 
 std::shared_ptr<const QrModules> LabelCodes::qr(const QString &text) {
     static LabelCodeStore<QrModules> store;
-    return keptLabelCode(store, text, encodeLabelQr);
+    LabelCodeEngine *engine = labelCodeEngine();
+    if (!engine)
+        return nullptr;
+    return keptLabelCode(store, text, [engine](const QString &t) { return engine->qr(t); });
 }
 
 void LabelCodes::drawBars(QPainter &painter, const BarcodeBars &bars, const QRectF &box, const QColor &colour) {

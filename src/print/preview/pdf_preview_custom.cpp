@@ -1,5 +1,6 @@
 #include "print/preview/pdf_preview_custom.h"
 
+#include "util/lazy_module.h"
 #include "util/theme.h"
 #include "util/toast.h"
 #include "util/ui_service.h"
@@ -8,13 +9,10 @@
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfDocument>
-#include <QPdfDocumentRenderOptions>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -26,19 +24,6 @@ const QColor kGround = QColor::fromRgba(0xFF4E4E4E);
 constexpr int kDebounceMs = 300;
 constexpr int kDoubleTapMs = 300;
 constexpr double kScrollbar = 12;
-
-QString statusText(QPdfDocument::Error e) {
-    switch (e) {
-    case QPdfDocument::Error::None: return {};
-    case QPdfDocument::Error::DataNotYetAvailable: return QStringLiteral("PDF数据尚未就绪");
-    case QPdfDocument::Error::FileNotFound: return QStringLiteral("PDF文件不存在");
-    case QPdfDocument::Error::InvalidFileFormat: return QStringLiteral("PDF格式无效");
-    case QPdfDocument::Error::IncorrectPassword: return QStringLiteral("PDF密码错误");
-    case QPdfDocument::Error::UnsupportedSecurityScheme: return QStringLiteral("PDF加密方式不支持");
-    case QPdfDocument::Error::Unknown: break;
-    }
-    return QStringLiteral("无法渲染PDF文档");
-}
 
 // The page list: cards one under another, as wide as the column.
 class PageColumn : public QWidget {
@@ -118,15 +103,12 @@ QImage PdfPreviewPage::tile(int n, int widthPx, int heightPx, int tileHeight) {
     auto it = tiles_.find(n);
     if (it != tiles_.end())
         return *it;
-    QPdfDocument *doc = preview_->document();
+    PdfEngine::Document *doc = preview_->document();
     QImage img;
     if (doc && index_ < doc->pageCount()) {
         const int top = n * tileHeight;
         const int h = std::min(tileHeight, heightPx - top);
-        QPdfDocumentRenderOptions o;
-        o.setScaledSize(QSize(widthPx, heightPx));
-        o.setScaledClipRect(QRect(0, top, widthPx, h));
-        img = doc->render(index_, QSize(widthPx, h), o);
+        img = doc->render(index_, QSize(widthPx, heightPx), QRect(0, top, widthPx, h));
     }
     tiles_.insert(n, img);
     return img;
@@ -279,19 +261,14 @@ void PdfPreviewCustom::_raster() {
     UiService::showLoading(QStringLiteral("正在渲染打印数据..."));
     error_.clear();
 
-    auto buffer = std::make_unique<QBuffer>();
-    buffer->setData(args_.pdfBytes);
-    buffer->open(QIODevice::ReadOnly);
-    auto doc = std::make_unique<QPdfDocument>();
-    doc->load(buffer.get());
-    const bool failed = doc->status() != QPdfDocument::Status::Ready || doc->pageCount() < 1;
-    if (failed) {
-        error_ = statusText(doc->error() == QPdfDocument::Error::None ? QPdfDocument::Error::Unknown : doc->error());
+    std::unique_ptr<PdfEngine::Document> doc;
+    if (auto *engine = LazyModule::get<PdfEngine>(QStringLiteral("pdf"), KELVO_PDF_ENTRY, &error_))
+        doc.reset(engine->open(args_.pdfBytes, &error_));
+    if (!doc) {
         qWarning().noquote() << "while rastering a PDF:" << error_;
     } else {
         // The old pictures stay on screen until the new ones exist.
         doc_ = std::move(doc);
-        buffer_ = std::move(buffer);
         const int n = doc_->pageCount();
         auto *col = static_cast<PageColumn *>(column_);
         for (int i = 0; i < n; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/print/print_page_type.h"
+#include "print/preview/pdf_engine.h"
 #include "widgets/paint/box_decoration.h"
 
 #include <QByteArray>
@@ -16,8 +17,6 @@
 #include <memory>
 #include <optional>
 
-class QPdfDocument;
-class QBuffer;
 class QScrollArea;
 class QTimer;
 class ExIconButton;
@@ -102,7 +101,7 @@ public:
     void toggleZoom();
 
     // The pages' drawing (PdfPreviewPage).
-    QPdfDocument *document() const { return doc_.get(); }
+    PdfEngine::Document *document() const { return doc_.get(); }
     double renderRatio() const;
     Insets pageMargin() const;
     Insets pagePadding() const;
@@ -122,8 +121,7 @@ private:
     int rasterCount_ = 0;
     QString error_;
     QTimer *timer_;
-    std::unique_ptr<QBuffer> buffer_;
-    std::unique_ptr<QPdfDocument> doc_;
+    std::unique_ptr<PdfEngine::Document> doc_;
     QByteArray docBytes_;
     QList<PdfPreviewPage *> pages_;
     QScrollArea *scroll_;

@@ -2,13 +2,13 @@
 
 #include "util/bluetooth/bluetooth_backend.h"
 
-class QBluetoothDeviceDiscoveryAgent;
-class QBluetoothLocalDevice;
-class QBluetoothSocket;
+#include <memory>
 
-// The system's Bluetooth through QtBluetooth: the local adapter for power,
-// a discovery agent for scans, an RFCOMM socket to the printer's serial-port
-// service. Without an adapter it is off and its scans end at once, empty.
+class BluetoothLink;
+
+// The system's Bluetooth through the Bluetooth module (QtBluetooth), loaded
+// at the first call. Without an adapter, or without the module, it is off and
+// its scans end at once, empty; a module that cannot be loaded is said once.
 class QtBluetoothBackend : public BluetoothBackend {
     Q_OBJECT
 public:
@@ -23,18 +23,15 @@ public:
     QList<PrinterDevice> found() const override { return found_; }
     void connectTo(const PrinterDevice &device) override;
     void disconnectFrom() override;
-    bool isLinked() const override { return linked_; }
+    bool isLinked() const override;
     bool write(const QByteArray &bytes) override;
 
 private:
-    QBluetoothLocalDevice *local();
+    BluetoothLink *link() const;
     void endScan();
-    void unlink();
 
-    QBluetoothLocalDevice *local_ = nullptr;
-    QBluetoothDeviceDiscoveryAgent *agent_ = nullptr;
-    QBluetoothSocket *socket_ = nullptr;
+    mutable std::unique_ptr<BluetoothLink> link_;
+    mutable bool tried_ = false;
     QList<PrinterDevice> found_;
     bool scanning_ = false;
-    bool linked_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "util/audio_util.h"
 #include "util/bill_list_theme.h"
+#include "util/toast.h"
 #include "util/upgrade_util.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/excel_dialogs.h"
@@ -9,6 +10,7 @@
 #include "widgets/dialog/loading_dialog.h"
 #include "widgets/dialog/modal_route.h"
 #include "widgets/dialog/update_dialog.h"
+#include "widgets/media/media_player.h"
 #include "widgets/editor/text_editor.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/custom_dialog.h"
@@ -23,9 +25,8 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QHash>
-#include <QSoundEffect>
 #include <QStandardPaths>
+#include <utility>
 #include <qcoro/qcorosignal.h>
 
 namespace {
@@ -214,16 +215,14 @@ void WidgetUiPresenter::install() {
     static WidgetUiPresenter presenter;
     UiService::setPresenter(&presenter);
     UpgradeUtil::setOfferPresenter([](const UpgradeOffer &offer) { UpdateDialog::showOffer(offer); });
-    // One player for the run; play() returns at once and the sound runs on its own.
-    // One effect per sound, each loaded once: a scan sounds at once, and a
-    // found after a not-found does not wait for a reload.
+    // play() returns at once and the sound runs on its own; the media module
+    // loads at the first sound, and says once when it cannot.
     AudioUtil::setPlayer([](const QString &name) {
-        static QHash<QString, QSoundEffect *> players;
-        QSoundEffect *&player = players[name];
-        if (!player) {
-            player = new QSoundEffect();
-            player->setSource(QUrl(QStringLiteral("qrc:/assets/sound/") + name));
-        }
-        player->play();
+        static bool told = false;
+        QString missing;
+        if (MediaEngine *engine = MediaPlayer::engine(&missing))
+            engine->playSound(QUrl(QStringLiteral("qrc:/assets/sound/") + name));
+        else if (!std::exchange(told, true))
+            Toast::show(missing);
     });
 }

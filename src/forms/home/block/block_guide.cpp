@@ -12,6 +12,7 @@
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/layout/flex_list.h"
 #include "widgets/media/load_image.h"
+#include "widgets/media/media_player.h"
 #include "widgets/paint/decorated_box.h"
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
@@ -19,16 +20,13 @@
 
 #include "widgets/shell/theme_provider.h"
 
-#include <QAudioOutput>
 #include <QHBoxLayout>
-#include <QMediaPlayer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 #include <cmath>
 
 namespace block_guide {
@@ -329,8 +327,12 @@ void BlockFeature::tapCover() {
         return;
     }
     if (!player_) { // made once; later taps keep it
-        player_ = new QMediaPlayer(this);
-        player_->setAudioOutput(new QAudioOutput(player_));
+        QString missing;
+        player_ = MediaPlayer::make({.audio = true}, this, &missing);
+        if (!player_) {
+            Toast::show(missing);
+            return;
+        }
         player_->setSource(QUrl(ImageUtils::imageUrl(QString::fromUtf8(kVideo))));
     }
     playing_ = true;
@@ -344,10 +346,9 @@ QWidget *BlockFeature::buildBody() {
     l->addWidget(blockTitle(QStringLiteral("软件特色")));
     QWidget *area;
     if (playing_ && player_) {
-        auto *view = new QVideoWidget;
-        view->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
+        auto *view = MediaPlayer::newView(Qt::KeepAspectRatioByExpanding);
         view->setMinimumHeight(150);
-        player_->setVideoOutput(view);
+        player_->setView(view);
         player_->play();
         area = view;
     } else {

@@ -6,7 +6,7 @@
 
 #include <QList>
 
-class QMediaPlayer;
+class MediaPlayer;
 
 // "软件使用步骤": the first steps with their modules, collapsed to 170 high.
 class BlockStart : public QWidget {
@@ -32,7 +32,7 @@ public:
     QCoro::Task<> loadData() override;
     void tapCover();
     bool playing() const { return playing_; }
-    QMediaPlayer *player() const { return player_; }
+    MediaPlayer *player() const { return player_; }
 
     static constexpr const char *kVideo = "sys/help/feature_intro.mp4";
 
@@ -42,7 +42,7 @@ protected:
 private:
     bool listening_ = false;
     bool playing_ = false;
-    QMediaPlayer *player_ = nullptr;
+    MediaPlayer *player_ = nullptr;
 };
 
 // "学习视频": the first help videos and "更多" (phone layout only).

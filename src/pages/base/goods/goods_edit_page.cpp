@@ -25,6 +25,7 @@
 #include "widgets/list/data_list_sheet.h"
 #include "widgets/list/goods_class_sheet.h"
 #include "widgets/media/load_image.h"
+#include "widgets/media/media_player.h"
 #include "widgets/media/select_image.h"
 #include "widgets/paint/decorated_box.h"
 #include "widgets/routes/routes.h"
@@ -32,10 +33,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMediaPlayer>
 #include <QUuid>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <qcoro/qcorotimer.h>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -116,36 +114,34 @@ QWidget *videoSourceMenu() {
 QCoro::Task<QString> videoThumbnail(QString videoPath) {
     if (!HelpVideoPage::mediaCanPlay())
         co_return QString();
-    QMediaPlayer player;
-    QVideoSink sink;
-    player.setVideoSink(&sink);
+    std::unique_ptr<MediaPlayer> player(MediaPlayer::make({.audio = false, .frames = true}));
     // One timer ends the wait: at the first frame, on an error, or after a while.
     QTimer ended;
     ended.setSingleShot(true);
     QImage frame;
-    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &ended, [&frame, &ended](const QVideoFrame &f) {
-        if (!frame.isNull() || !f.isValid())
+    QObject::connect(player.get(), &MediaPlayer::frameChanged, &ended, [&frame, &ended](const QImage &f) {
+        if (!frame.isNull())
             return;
-        frame = f.toImage();
+        frame = f;
         if (!frame.isNull())
             ended.start(0);
     });
-    QObject::connect(&player, &QMediaPlayer::errorOccurred, &ended, [&ended] { ended.start(0); });
-    QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &ended, [&ended](QMediaPlayer::MediaStatus st) {
-        if (st == QMediaPlayer::InvalidMedia || st == QMediaPlayer::EndOfMedia)
+    QObject::connect(player.get(), &MediaPlayer::errorOccurred, &ended, [&ended] { ended.start(0); });
+    QObject::connect(player.get(), &MediaPlayer::mediaStatusChanged, &ended, [&ended](MediaPlayer::Status st) {
+        if (st == MediaPlayer::invalid || st == MediaPlayer::endOfMedia)
             ended.start(0);
     });
     // Long enough for a busy machine to open the pipeline; an unreadable file
     // ends it at once.
     ended.start(20000);
-    player.setSource(QUrl::fromLocalFile(videoPath));
+    player->setSource(QUrl::fromLocalFile(videoPath));
     // Paused, the first frame is decoded and handed over however late: played,
     // a late frame is dropped and a short clip may end before one is shown.
-    player.pause();
+    player->pause();
     // The timer's own awaiter: awaiting its timeout as a signal binds a
     // reference to the signal's private tag, which Qt passes as null.
     co_await ended;
-    player.stop();
+    player->stop();
     if (frame.isNull())
         co_return QString();
     const QString file = QDir(QDir::tempPath()).filePath(QStringLiteral("kelvo_thumb_%1.jpg").arg(QUuid::createUuid().toString(QUuid::Id128)));

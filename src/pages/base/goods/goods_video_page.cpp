@@ -3,23 +3,22 @@
 #include "util/image_utils.h"
 #include "util/state_page/frame_parts.h"
 #include "util/theme.h"
+#include "util/toast.h"
 #include "util/ui_service.h"
 #include "widgets/button/ex_icon_button.h"
 #include "widgets/dialog/modal_route.h"
+#include "widgets/media/media_player.h"
 #include "widgets/routes/routes.h"
 #include "widgets/text/super_rich_text.h"
 
 #include <QTimer>
 #include <QHBoxLayout>
-#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 namespace goods_video_page {
 namespace {
@@ -55,15 +54,19 @@ GoodsVideoPage::GoodsVideoPage(VideoData video, QWidget *parent) : QWidget(paren
         source_ = QUrl::fromLocalFile(video.path);
     if (source_.isEmpty())
         return; // nothing playable: the dark page alone
-    player_ = std::make_unique<QMediaPlayer>();
-    sink_ = std::make_unique<QVideoSink>();
-    player_->setVideoSink(sink_.get());
-    connect(sink_.get(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &f) {
-        frame_ = f.toImage();
+    QString missing;
+    player_.reset(MediaPlayer::make({.audio = true, .frames = true}, nullptr, &missing));
+    if (!player_) {
+        // the opener's loading notice is closed when the page shows
+        QTimer::singleShot(0, this, [missing] { Toast::show(missing); });
+        return;
+    }
+    connect(player_.get(), &MediaPlayer::frameChanged, this, [this](const QImage &f) {
+        frame_ = f;
         update();
     });
-    connect(player_.get(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
-        if (ready_ || (s != QMediaPlayer::LoadedMedia && s != QMediaPlayer::BufferedMedia))
+    connect(player_.get(), &MediaPlayer::mediaStatusChanged, this, [this](MediaPlayer::Status s) {
+        if (ready_ || (s != MediaPlayer::loaded && s != MediaPlayer::buffered))
             return;
         ready_ = true;
         UiService::closeLoading();
@@ -94,13 +97,12 @@ void GoodsVideoPage::release() {
     if (player_)
         player_->stop();
     player_.reset();
-    sink_.reset();
 }
 
 void GoodsVideoPage::togglePlay() {
     if (!player_)
         return;
-    if (player_->playbackState() == QMediaPlayer::PlayingState)
+    if (player_->playbackState() == MediaPlayer::playing)
         player_->pause();
     else
         player_->play();

@@ -7,8 +7,7 @@
 #include <QWidget>
 #include <memory>
 
-class QMediaPlayer;
-class QVideoSink;
+class MediaPlayer;
 
 // Plays a goods' video inside the client (off the desktop; desktop systems
 // hand the video to the system player). A tap pauses and resumes it.
@@ -19,7 +18,7 @@ public:
     ~GoodsVideoPage() override;
 
     // The player, none when the record gave no playable address or once closed.
-    QMediaPlayer *player() const { return player_.get(); }
+    MediaPlayer *player() const { return player_.get(); }
     // What the player plays; it starts loading once the page shows.
     QUrl source() const { return source_; }
     // Where a network video is fetched from: a full address as is, an object name under the delivery host.
@@ -36,8 +35,7 @@ protected:
 
 private:
     void release();
-    std::unique_ptr<QMediaPlayer> player_;
-    std::unique_ptr<QVideoSink> sink_;
+    std::unique_ptr<MediaPlayer> player_;
     QImage frame_;
     QUrl source_;
     bool started_ = false;
