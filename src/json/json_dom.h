@@ -113,9 +113,10 @@ private:
     JsonDomValue at_;
 };
 
-// A parsed reply; owns what its values point into. Parsing reuses the
-// parsers this thread keeps (their buffers stay mapped) that no living
-// document holds; a thread keeps a few, bounded in size, until it ends.
+// A parsed reply; owns what its values point into. Parsing reuses this
+// thread's parser and the documents this thread keeps (their buffers stay
+// mapped) that no living reply holds; a thread keeps a few, bounded in size,
+// until it ends.
 class JsonDocument {
 public:
     // Null when simdjson refuses the text (not JSON, nested deeper than

@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QLibrary>
 #include <QMutex>
+#include <QSet>
+
+#include "util/toast.h"
 
 namespace LazyModule {
 
@@ -58,6 +61,21 @@ void *engine(const QString &name, const char *entry, QString *error) {
     if (error)
         *error = it->error;
     return it->engine;
+}
+
+void *engineOrTell(const QString &name, const char *entry) {
+    QString error;
+    void *found = engine(name, entry, &error);
+    if (found)
+        return found;
+    static QSet<QString> told;
+    static QMutex lock;
+    QMutexLocker hold(&lock);
+    if (QCoreApplication *app = QCoreApplication::instance(); app && !told.contains(name)) {
+        told.insert(name);
+        QMetaObject::invokeMethod(app, [error] { Toast::show(error); }, Qt::QueuedConnection);
+    }
+    return nullptr;
 }
 
 } // namespace LazyModule

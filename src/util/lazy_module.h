@@ -23,4 +23,14 @@ T *get(const QString &name, const char *entry, QString *error = nullptr) {
     return static_cast<T *>(engine(name, entry, error));
 }
 
+// The same for a part the user meets only through what it does (a sound, a
+// printer, a code on a label): when the module cannot be loaded, the user is
+// told why once for the run, in a toast, whichever thread asks.
+void *engineOrTell(const QString &name, const char *entry);
+
+template <class T>
+T *getOrTell(const QString &name, const char *entry) {
+    return static_cast<T *>(engineOrTell(name, entry));
+}
+
 } // namespace LazyModule

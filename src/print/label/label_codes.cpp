@@ -2,9 +2,7 @@
 
 #include "print/label/label_code_engine.h"
 #include "util/lazy_module.h"
-#include "util/toast.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
@@ -23,14 +21,7 @@ struct LabelCodeStore {
 // The encoders, loaded at the first code; without them no code is drawn and
 // the user is told once.
 LabelCodeEngine *labelCodeEngine() {
-    static LabelCodeEngine *const engine = [] {
-        QString missing;
-        auto *e = LazyModule::get<LabelCodeEngine>(QStringLiteral("codes"), KELVO_CODES_ENTRY, &missing);
-        if (!e && QCoreApplication::instance())
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [missing] { Toast::show(missing); }, Qt::QueuedConnection);
-        return e;
-    }();
-    return engine;
+    return LazyModule::getOrTell<LabelCodeEngine>(QStringLiteral("codes"), KELVO_CODES_ENTRY);
 }
 
 template <typename T, typename Make>

@@ -2,7 +2,6 @@
 
 #include "util/bluetooth/bluetooth_link.h"
 #include "util/lazy_module.h"
-#include "util/toast.h"
 
 #include <QTimer>
 
@@ -12,15 +11,11 @@ QtBluetoothBackend::QtBluetoothBackend(QObject *parent) : BluetoothBackend(paren
 QtBluetoothBackend::~QtBluetoothBackend() { link_.reset(); }
 
 BluetoothLink *QtBluetoothBackend::link() const {
-    if (link_ || tried_)
+    if (link_)
         return link_.get();
-    tried_ = true;
-    QString missing;
-    auto *module = LazyModule::get<BluetoothModule>(QStringLiteral("bluetooth"), KELVO_BLUETOOTH_ENTRY, &missing);
-    if (!module) {
-        Toast::show(missing);
+    auto *module = LazyModule::getOrTell<BluetoothModule>(QStringLiteral("bluetooth"), KELVO_BLUETOOTH_ENTRY);
+    if (!module)
         return nullptr;
-    }
     auto *self = const_cast<QtBluetoothBackend *>(this);
     BluetoothLink::Events events{
         .stateChanged = [self](int code) { emit self->stateChanged(code); },

@@ -31,7 +31,6 @@ private:
     void endScan();
 
     mutable std::unique_ptr<BluetoothLink> link_;
-    mutable bool tried_ = false;
     QList<PrinterDevice> found_;
     bool scanning_ = false;
 };

@@ -2,7 +2,7 @@
 
 #include "util/audio_util.h"
 #include "util/bill_list_theme.h"
-#include "util/toast.h"
+#include "util/lazy_module.h"
 #include "util/upgrade_util.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/excel_dialogs.h"
@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <utility>
 #include <qcoro/qcorosignal.h>
 
 namespace {
@@ -218,11 +217,7 @@ void WidgetUiPresenter::install() {
     // play() returns at once and the sound runs on its own; the media module
     // loads at the first sound, and says once when it cannot.
     AudioUtil::setPlayer([](const QString &name) {
-        static bool told = false;
-        QString missing;
-        if (MediaEngine *engine = MediaPlayer::engine(&missing))
+        if (auto *engine = LazyModule::getOrTell<MediaEngine>(QStringLiteral("media"), KELVO_MEDIA_ENTRY))
             engine->playSound(QUrl(QStringLiteral("qrc:/assets/sound/") + name));
-        else if (!std::exchange(told, true))
-            Toast::show(missing);
     });
 }

@@ -226,9 +226,9 @@ namespace form_grid_load {
 // rows are in and shown, not while they are made and painted: the load has
 // the threads to itself.
 struct LetGoAfter {
-    QList<MosraRowPtr> rows;
+    QList<MosraRowPtr> rows; // only long lists come here
     ~LetGoAfter() {
-        if (rows.size() < kRecordsOffThread)
+        if (rows.isEmpty())
             return;
         auto letGo = [spent = std::move(rows)]() mutable {
             QThreadPool::globalInstance()->start([spent = std::move(spent)]() mutable { spent = {}; });
@@ -264,7 +264,6 @@ again:
         stateManager_->clearRows();
         if (old.size() >= kRecordsOffThread)
             spent.rows.append(std::move(old));
-        old = {};
         page_ = 1;
         isLastPage_ = false;
     }
