@@ -334,6 +334,9 @@ private Q_SLOTS:
         QTRY_COMPARE(seen("report/performance/list").size(), n + 1);
         QCOMPARE(seen("report/performance/list").last().queryValue("start_time"),
                  moretest::dayText(QDate(today.year(), today.month(), 1), false));
+        // The pull's rows shown first: landing while the tab is pressed, they
+        // would rebuild the block under the press and the press would be lost.
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0);
         sb->server().answerNext("GET", "report/performance/list", SandboxReply::ok(Json::array()));
         press(owners->tabs()->tabButtons().at(0));
         QTRY_VERIFY(owners->rows().isEmpty());
