@@ -691,6 +691,40 @@ private Q_SLOTS:
 
     // The staff account may see the stock but not the warnings, the staff
     // figures or the money: those taps open nothing, a stock row opens.
+    // Rows landing while a period is held down (a refresh's reply): the tabs
+    // stay under the press, and letting go chooses the period; a change of
+    // look still makes them anew.
+    void pressOutlivesReply() {
+        useBlocks({203});
+        auto *owners = block<BlockOwnerSale>();
+        QVERIFY(owners);
+        QTRY_COMPARE(seen("report/performance/list").size(), 1);
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0);
+        QTRY_VERIFY(!owners->rows().isEmpty());
+        QPointer<ExIconButton> year = owners->tabs()->tabButtons().at(0);
+        const QPoint at = year->buttonRect().center();
+        QTest::mousePress(year.data(), Qt::LeftButton, Qt::NoModifier, at);
+        pull();
+        QTRY_COMPARE(seen("report/performance/list").size(), 2);
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0); // today's rows shown again
+        QVERIFY2(year, "the pressed tab went away with the old rows");
+        QTRY_VERIFY(year->isVisible());
+        drive::release(year.data(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE(seen("report/performance/list").size(), 3);
+        QCOMPARE(seen("report/performance/list").last().queryValue("start_time"),
+                 moretest::dayText(QDate(Clock::today().year(), 1, 1), false));
+        QTRY_COMPARE(owners->startTime().date(), QDate(Clock::today().year(), 1, 1));
+        QCOMPARE(owners->tabs()->selectedIndex(), 0);
+        QTRY_COMPARE(DioUtils::pendingCalls(), 0);
+
+        QPointer<TextTabBar> before = owners->tabs();
+        ThemeProvider::inst().setTheme(ThemeMode::dark);
+        QTRY_VERIFY(!before);
+        QCOMPARE(owners->tabs()->selectedIndex(), 0);
+        QVERIFY(owners->tabs()->isVisible());
+        ThemeProvider::inst().setTheme(ThemeMode::light);
+    }
+
     void noRightOpensNothing() {
         signInStaff();
         for (const char *route : {"PerformanceForm", "StockWarnListForm", "FinanceDetailForm", "FinanceCashForm"})

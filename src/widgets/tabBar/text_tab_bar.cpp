@@ -138,6 +138,13 @@ TextTabBar::TextTabBar(TextTabBarArgs args, QWidget *parent)
     rebuild();
 }
 
+void TextTabBar::select(int index) {
+    if (index == index_)
+        return; // the tabs stay, also one being pressed
+    index_ = index;
+    rebuild();
+}
+
 TextStyle TextTabBar::tabStyle(int i) const {
     return i == index_ ? TST::primaryBold() : TST::hintLarge();
 }

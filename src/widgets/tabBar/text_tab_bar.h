@@ -70,6 +70,8 @@ class TextTabBar : public QWidget {
 public:
     explicit TextTabBar(TextTabBarArgs args, QWidget *parent = nullptr);
     int selectedIndex() const { return index_; }
+    // Shows tab `index` as the selected one, without telling onChanged.
+    void select(int index);
     QList<ExIconButton *> tabButtons() const { return buttons_; }
     // Style of tab i as drawn now.
     TextStyle tabStyle(int i) const;

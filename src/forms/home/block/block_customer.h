@@ -5,6 +5,7 @@
 #include "entity/report/customer_birthday_entity.h"
 #include "entity/report/customer_trend_entity.h"
 #include "forms/home/block/home_block_state.h"
+#include "widgets/tabBar/text_tab_bar.h"
 
 #include <QList>
 #include <QPointer>
@@ -13,7 +14,6 @@
 class QChart;
 class QFont;
 class QStackedBarSeries;
-class TextTabBar;
 class QWidget;
 
 // The three stacked parts of one trend bar, bottom up: dormant customers,
@@ -71,7 +71,7 @@ private:
     CustomerTrendData last_;
     double top_ = 1;
     double barWidth_ = 1;
-    TextTabBar *tabs_ = nullptr;
+    QPointer<TextTabBar> tabs_;
     QPointer<QWidget> chartView_;
     QPointer<QWidget> tip_;
     int generation_ = 0;

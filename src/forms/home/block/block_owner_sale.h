@@ -2,12 +2,12 @@
 
 #include "entity/report/performance_entity.h"
 #include "forms/home/block/home_block_state.h"
+#include "widgets/tabBar/text_tab_bar.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
-class TextTabBar;
 class QWidget;
 
 // The staff rows' total of sales and each row's share of it: the ring's fill
@@ -46,6 +46,6 @@ private:
     QDateTime endTime_;
     QList<PerformanceData> rows_;
     OwnerShares shares_;
-    TextTabBar *tabs_ = nullptr;
+    QPointer<TextTabBar> tabs_;
     int generation_ = 0;
 };

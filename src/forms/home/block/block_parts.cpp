@@ -62,5 +62,5 @@ QWidget *BlockParts::chartView(QChart *chart, int animationMs, const QString &na
 }
 
 void BlockParts::followLook(HomeBlockState *block) {
-    StateNotify::inst().listen(QStringLiteral("refreshHomePage"), block, [block](const QVariant &) { block->rebuild(); });
+    StateNotify::inst().listen(QStringLiteral("refreshHomePage"), block, [block](const QVariant &) { block->restyle(); });
 }

@@ -3,12 +3,12 @@
 #include "entity/home/goods_rank_entity.h"
 #include "entity/home/my_performance_entity.h"
 #include "forms/home/block/home_block_state.h"
+#include "widgets/tabBar/text_tab_bar.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 
-class TextTabBar;
 class QWidget;
 
 // One bar of the own-performance chart.
@@ -50,7 +50,7 @@ protected:
 private:
     QString kind_ = QStringLiteral("total");
     QList<GoodsRankData> rows_;
-    TextTabBar *tabs_ = nullptr;
+    QPointer<TextTabBar> tabs_;
     int generation_ = 0;
 };
 
@@ -79,7 +79,7 @@ private:
     QDateTime end_;
     PerformanceBars bars_;
     std::optional<double> sumTotal_;
-    TextTabBar *tabs_ = nullptr;
+    QPointer<TextTabBar> tabs_;
     QWidget *chartView_ = nullptr;
     int generation_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "entity/home/sale_trend_entity.h"
 #include "forms/home/block/home_block_state.h"
 #include "widgets/text/number_animation.h"
+#include "widgets/tabBar/text_tab_bar.h"
 
 #include <QDateTime>
 #include <QList>
@@ -11,7 +12,6 @@
 #include <QPointer>
 
 class QWidget;
-class TextTabBar;
 
 // What the trend chart draws of one reply: the value range, the two sums and
 // the two lines, the newest period at the right end.
@@ -82,7 +82,7 @@ protected:
 private:
     QString kind_ = QStringLiteral("day");
     std::optional<SaleTrendChartData> chart_;
-    TextTabBar *tabs_ = nullptr;
+    QPointer<TextTabBar> tabs_;
     QWidget *chartView_ = nullptr;
     int generation_ = 0;
 };

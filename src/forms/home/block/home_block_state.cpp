@@ -13,6 +13,7 @@
 #include "util/env.h"
 
 #include <QVBoxLayout>
+#include <utility>
 
 HomeBlockState::HomeBlockState(QWidget *parent) : QWidget(parent) {
     auto *l = new QVBoxLayout(this);
@@ -27,11 +28,17 @@ void HomeBlockState::start() {
 }
 
 void HomeBlockState::rebuild() {
-    if (body_)
-        delete body_;
-    body_ = buildBody();
+    // the new body first: it takes the kept parts out of the old one
+    QWidget *old = std::exchange(body_, buildBody());
     if (body_)
         layout()->addWidget(body_);
+    delete old;
+}
+
+void HomeBlockState::restyle() {
+    restyling_ = true;
+    rebuild();
+    restyling_ = false;
 }
 
 QList<BlockItem> buildBlockList(const QList<BlockData> &blocks) {

@@ -21,15 +21,27 @@ public:
     void start();
     // Shows buildBody() again (after new data or a changed choice).
     void rebuild();
+    // The same after the look changed: the parts kept across bodies are made anew.
+    void restyle();
     int loads() const { return loads_; }
 
 protected:
     virtual QWidget *buildBody() = 0;
     // Counts a load; blocks call it at the start of loadData.
     void countLoad() { ++loads_; }
+    // A part the block keeps from one body to the next, as its period tabs: a
+    // reply landing while the user presses one must not take it away. Made by
+    // `make` on the first build and when the look changes.
+    template <class W, class Make>
+    W *kept(QPointer<W> &part, Make &&make) {
+        if (!part || restyling_)
+            part = make();
+        return part;
+    }
 
 private:
     QPointer<QWidget> body_;
+    bool restyling_ = false;
     int loads_ = 0;
 };
 
