@@ -341,11 +341,9 @@ QWidget *BlockCustomerTrend::buildBody() {
     using block_customer::whole;
     auto *body = new QWidget;
     auto *col = BlockParts::column(body, 6);
-    const int tab = dateType_ == QLatin1String("quarter") ? 1 : 0;
-    kept(tabs_, [&] {
-        return new TextTabBar(
-            {.tabs = {QStringLiteral("月"), QStringLiteral("季")}, .onChanged = [this](int i) { choose(i); }, .initIndex = tab});
-    })->select(tab);
+    keptTabs(tabs_, {.tabs = {QStringLiteral("月"), QStringLiteral("季")},
+                     .onChanged = [this](int i) { choose(i); },
+                     .initIndex = dateType_ == QLatin1String("quarter") ? 1 : 0});
     auto *head = new QHBoxLayout;
     head->setContentsMargins(0, 0, 0, 0);
     auto *title = new SuperRichText({{kBold, TST::contentBold()}},

@@ -88,13 +88,11 @@ void BlockOwnerSale::tapMore() {
 QWidget *BlockOwnerSale::buildBody() {
     auto *body = new QWidget;
     auto *col = BlockParts::column(body, 6);
-    kept(tabs_, [this] {
-        return new TextTabBar({.tabs = {QStringLiteral("本年"), QStringLiteral("本季"), QStringLiteral("本月"),
-                                        QStringLiteral("今日")},
-                               .onChanged = [this](int i) { choose(i); },
-                               .initIndex = tab_,
-                               .tabMargin = Insets{3, 0, 3, 0}});
-    })->select(tab_);
+    keptTabs(tabs_, {.tabs = {QStringLiteral("本年"), QStringLiteral("本季"), QStringLiteral("本月"),
+                              QStringLiteral("今日")},
+                     .onChanged = [this](int i) { choose(i); },
+                     .initIndex = tab_,
+                     .tabMargin = Insets{3, 0, 3, 0}});
     QHBoxLayout *head = BlockParts::head(QStringLiteral("业绩统计"), tabs_);
     // Four tabs leave a narrow column little room: the title keeps its own.
     if (QWidget *title = head->itemAt(0)->widget())

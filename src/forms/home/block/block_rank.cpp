@@ -135,16 +135,13 @@ void BlockGoodsRank::tapMore() {
 QWidget *BlockGoodsRank::buildBody() {
     auto *body = new QWidget;
     auto *col = BlockParts::column(body, 6);
-    const int tab = kind_ == QLatin1String("qty") ? 1 : 0;
-    kept(tabs_, [&] {
-        return new TextTabBar({.tabs = {QStringLiteral("金额"), QStringLiteral("数量")},
-                               .onChanged =
-                                   [this](int i) {
-                                       auto l = loadRankList(i == 0 ? QStringLiteral("total") : QStringLiteral("qty"));
-                                       Q_UNUSED(l);
-                                   },
-                               .initIndex = tab});
-    })->select(tab);
+    keptTabs(tabs_, {.tabs = {QStringLiteral("金额"), QStringLiteral("数量")},
+                     .onChanged =
+                         [this](int i) {
+                             auto l = loadRankList(i == 0 ? QStringLiteral("total") : QStringLiteral("qty"));
+                             Q_UNUSED(l);
+                         },
+                     .initIndex = kind_ == QLatin1String("qty") ? 1 : 0});
     col->addLayout(BlockParts::head(QStringLiteral("销售排行"), tabs_));
 
     auto *inner = new QWidget;
@@ -214,11 +211,9 @@ QCoro::Task<> BlockMyPerformance::loadData() {
 QWidget *BlockMyPerformance::buildBody() {
     auto *body = new QWidget;
     auto *col = BlockParts::column(body, 6);
-    const int tab = period_ == QStringLiteral("季") ? 1 : 0;
-    kept(tabs_, [&] {
-        return new TextTabBar(
-            {.tabs = {QStringLiteral("月"), QStringLiteral("季")}, .onChanged = [this](int i) { choose(i); }, .initIndex = tab});
-    })->select(tab);
+    keptTabs(tabs_, {.tabs = {QStringLiteral("月"), QStringLiteral("季")},
+                     .onChanged = [this](int i) { choose(i); },
+                     .initIndex = period_ == QStringLiteral("季") ? 1 : 0});
     col->addLayout(BlockParts::head(QStringLiteral("我的业绩"), tabs_));
 
     auto *inner = new QWidget;

@@ -303,16 +303,13 @@ void BlockSaleTrend::tapChart() {
 QWidget *BlockSaleTrend::buildBody() {
     auto *body = new QWidget;
     auto *col = BlockParts::column(body, 6);
-    const int tab = kind_ == QLatin1String("month") ? 1 : 0;
-    kept(tabs_, [&] {
-        return new TextTabBar({.tabs = {QStringLiteral("日"), QStringLiteral("月")},
-                               .onChanged =
-                                   [this](int i) {
-                                       auto l = loadSaleData(i == 0 ? QStringLiteral("day") : QStringLiteral("month"));
-                                       Q_UNUSED(l);
-                                   },
-                               .initIndex = tab});
-    })->select(tab);
+    keptTabs(tabs_, {.tabs = {QStringLiteral("日"), QStringLiteral("月")},
+                     .onChanged =
+                         [this](int i) {
+                             auto l = loadSaleData(i == 0 ? QStringLiteral("day") : QStringLiteral("month"));
+                             Q_UNUSED(l);
+                         },
+                     .initIndex = kind_ == QLatin1String("month") ? 1 : 0});
     col->addLayout(BlockParts::head(QStringLiteral("销售回款趋势"), tabs_));
 
     auto *inner = new QWidget;

@@ -11,6 +11,7 @@
 #include "forms/home/block/block_stock.h"
 #include "forms/home/block/block_stock_warn.h"
 #include "util/env.h"
+#include "widgets/tabBar/text_tab_bar.h"
 
 #include <QVBoxLayout>
 #include <utility>
@@ -33,6 +34,14 @@ void HomeBlockState::rebuild() {
     if (body_)
         layout()->addWidget(body_);
     delete old;
+}
+
+TextTabBar *HomeBlockState::keptTabs(QPointer<TextTabBar> &tabs, TextTabBarArgs args) {
+    if (!tabs || restyling_)
+        tabs = new TextTabBar(std::move(args));
+    else
+        tabs->select(args.initIndex);
+    return tabs;
 }
 
 void HomeBlockState::restyle() {

@@ -7,6 +7,9 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+class TextTabBar;
+struct TextTabBarArgs;
+
 // The frame of every dashboard block that loads data: it loads when it is
 // started and again on the column's pull-to-refresh, and shows buildBody().
 class HomeBlockState : public QWidget {
@@ -21,7 +24,7 @@ public:
     void start();
     // Shows buildBody() again (after new data or a changed choice).
     void rebuild();
-    // The same after the look changed: the parts kept across bodies are made anew.
+    // The same after the look changed: the kept tabs are made anew too.
     void restyle();
     int loads() const { return loads_; }
 
@@ -29,15 +32,10 @@ protected:
     virtual QWidget *buildBody() = 0;
     // Counts a load; blocks call it at the start of loadData.
     void countLoad() { ++loads_; }
-    // A part the block keeps from one body to the next, as its period tabs: a
-    // reply landing while the user presses one must not take it away. Made by
-    // `make` on the first build and when the look changes.
-    template <class W, class Make>
-    W *kept(QPointer<W> &part, Make &&make) {
-        if (!part || restyling_)
-            part = make();
-        return part;
-    }
+    // The block's tabs, kept from one body to the next: a reply landing while
+    // the user presses one must not take it away. Made from `args` on the
+    // first build and when the look changes, else shown at args.initIndex.
+    TextTabBar *keptTabs(QPointer<TextTabBar> &tabs, TextTabBarArgs args);
 
 private:
     QPointer<QWidget> body_;
