@@ -8,6 +8,7 @@
 #include "forms/report/finance/finance_form.h"
 #include "forms/report/stock/stock_query_form.h"
 #include "model/excel/xlsx_reader.h"
+#include "sandbox/books_http.h"
 #include "sandbox_bills.h"
 #include "support/test_registry.h"
 #include "support/ui_recorder.h"
@@ -238,6 +239,15 @@ private Q_SLOTS:
         QFETCH(std::optional<QList<int>>, types);
         QFETCH(int, kind);
         largeStockList();
+        // a bill of the kind today, so that the first page (newest first)
+        // holds one whatever day it is (the world checks stock on the 28th)
+        if (kind) {
+            Json bill = books_http::billBody(kind, books_http::plainSku(SandboxWorld::of(large_->sb.server())), 1, 0,
+                                             Clock::today());
+            if (kind == 10)
+                bill["goods"][0]["item_list"][0]["diff_qty"] = 1.0;
+            QVERIFY(books_http::post(QStringLiteral("bill/info"), bill).ok);
+        }
         auto *bills = new BillListForm(BillListFormArgs{.typeIdList = types});
         QCoro::waitFor(FormRoutes::newTab(bills, QStringLiteral("BillListForm")));
         FormGridController *c = bills->gridController();
