@@ -721,7 +721,7 @@ private Q_SLOTS:
         ThemeProvider::inst().setTheme(ThemeMode::dark);
         QTRY_VERIFY(!before);
         QCOMPARE(owners->tabs()->selectedIndex(), 0);
-        QVERIFY(owners->tabs()->isVisible());
+        QTRY_VERIFY(owners->tabs()->isVisible()); // shown once the new body is
         ThemeProvider::inst().setTheme(ThemeMode::light);
     }
 
