@@ -492,9 +492,11 @@ private Q_SLOTS:
             order << (*r.expireDays >= 0 ? std::pair(0, *r.expireDays) : std::pair(1, -*r.expireDays));
         }
         QVERIFY(std::is_sorted(order.begin(), order.end()));
-        // The batch bought to expire within its warning days, and ones past expiry.
+        // The batch bought to expire within its warning days, and ones past
+        // expiry after it, unless ten still to come fill the block (mid-month
+        // the food shop has that many; the rows below show the past ones).
         QVERIFY(days.first() >= 0);
-        QVERIFY(days.last() < 0);
+        QVERIFY(days.last() < 0 || (days.size() == 10 && days.last() >= 0));
         const auto dates = exp->findChildren<SuperRichText *>("expiryDate");
         const auto texts = exp->findChildren<SuperRichText *>("expiryDays");
         QCOMPARE(texts.size(), exp->rows().size());
