@@ -1,5 +1,6 @@
 #include "report_centre_fixture.h"
 #include "clock/clock.h"
+#include "sandbox/books_http.h"
 #include "support/test_registry.h"
 #include "widgets/editor/date_scope_selector.h"
 #include "widgets/overlay/overlay_entry_sheet.h"
@@ -169,6 +170,11 @@ private Q_SLOTS:
     }
     void drillDownCarriesPeriodAndFilter() {
         QFETCH(bool, byDate);
+        // a sale of today by 李小梅 in that state: the report's period holds one whatever the day
+        books_http::Json sale =
+            books_http::billBody(4, books_http::plainSku(SandboxWorld::of(sb().server())), 1, 10, Clock::today());
+        sale["status"] = 2;
+        QVERIFY(books_http::post(QStringLiteral("bill/info"), sale).ok);
         BillTotalForm *form = openType(4);
         OwnerData owner;
         owner.id = 2;
