@@ -480,9 +480,10 @@ private Q_SLOTS:
         }
         QVERIFY(money >= 0 && goods >= 0);
         for (int i : {money, goods}) {
-            t().page->listView()->verticalScrollBar()->setValue(t().page->listView()->rowTop(i));
+            // the rows coming into sight are measured, which moves the row: scrolled to again until it shows
+            LazyList *list = t().page->listView();
             QWidget *card = nullptr;
-            QTRY_VERIFY((card = t().card(i)));
+            QTRY_VERIFY((list->verticalScrollBar()->setValue(list->rowTop(i)), card = t().card(i)));
             const StatementDetailDataBillListDetail &line = stm->billList[i].detail.first();
             const QStringList names = texts(card, QStringLiteral("goodsName"));
             QCOMPARE(names.size(), stm->billList[i].detail.size());
