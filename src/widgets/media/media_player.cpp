@@ -8,6 +8,10 @@ MediaEngine *MediaPlayer::engine(QString *error) {
     return LazyModule::get<MediaEngine>(QStringLiteral("media"), KELVO_MEDIA_ENTRY, error);
 }
 
+MediaEngine *MediaPlayer::engineOrTell() {
+    return LazyModule::getOrTell<MediaEngine>(QStringLiteral("media"), KELVO_MEDIA_ENTRY);
+}
+
 bool MediaPlayer::canPlay() {
     MediaEngine *e = engine();
     return e && e->canPlay();

@@ -24,6 +24,8 @@ public:
     static MediaPlayer *make(Args args, QObject *parent = nullptr, QString *error = nullptr);
     // The engine, null (and `error` set) when the module cannot be loaded.
     static MediaEngine *engine(QString *error = nullptr);
+    // The same, the user told once in a toast when it cannot (for sounds).
+    static MediaEngine *engineOrTell();
     // Whether the module loads and its back end can decode anything.
     static bool canPlay();
     // A picture for setView (a Qt video widget), named "videoView"; null without the module.

@@ -2,7 +2,6 @@
 
 #include "util/audio_util.h"
 #include "util/bill_list_theme.h"
-#include "util/lazy_module.h"
 #include "util/upgrade_util.h"
 #include "widgets/dialog/dialog_function.h"
 #include "widgets/dialog/excel_dialogs.h"
@@ -217,7 +216,7 @@ void WidgetUiPresenter::install() {
     // play() returns at once and the sound runs on its own; the media module
     // loads at the first sound, and says once when it cannot.
     AudioUtil::setPlayer([](const QString &name) {
-        if (auto *engine = LazyModule::getOrTell<MediaEngine>(QStringLiteral("media"), KELVO_MEDIA_ENTRY))
+        if (MediaEngine *engine = MediaPlayer::engineOrTell())
             engine->playSound(QUrl(QStringLiteral("qrc:/assets/sound/") + name));
     });
 }

@@ -36,12 +36,11 @@ void HomeBlockState::rebuild() {
     delete old;
 }
 
-TextTabBar *HomeBlockState::keptTabs(QPointer<TextTabBar> &tabs, TextTabBarArgs args) {
+void HomeBlockState::keptTabs(QPointer<TextTabBar> &tabs, TextTabBarArgs args) {
     if (!tabs || restyling_)
         tabs = new TextTabBar(std::move(args));
     else
         tabs->select(args.initIndex);
-    return tabs;
 }
 
 void HomeBlockState::restyle() {

@@ -35,7 +35,7 @@ protected:
     // The block's tabs, kept from one body to the next: a reply landing while
     // the user presses one must not take it away. Made from `args` on the
     // first build and when the look changes, else shown at args.initIndex.
-    TextTabBar *keptTabs(QPointer<TextTabBar> &tabs, TextTabBarArgs args);
+    void keptTabs(QPointer<TextTabBar> &tabs, TextTabBarArgs args);
 
 private:
     QPointer<QWidget> body_;
