@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <future>
 #include <malloc.h>
 #include <memory>
@@ -224,7 +225,9 @@ QByteArray listReply(int count) {
 }
 
 // `decode` runs on the replies' thread and gives what the loader answers;
-// `init` hands the loader to the controller.
+// `init` hands the controller a loader that fetches the page with `fetch`.
+// As in the program, a reload lets the rows shown go before it asks for the
+// page, and the GUI thread waits while the reply is decoded.
 template <class Page, class Decode, class Init>
 void timeLoad(benchmark::State &state, Decode decode, Init init) {
     using namespace gridbench;
@@ -234,6 +237,13 @@ void timeLoad(benchmark::State &state, Decode decode, Init init) {
     QThreadPool decoder;
     decoder.setMaxThreadCount(1);
     decoder.setExpiryTimeout(-1);
+    // not waitForDone: that ends the thread, whose parsers stay warm in the program
+    const std::function<Page()> fetch = [&body, &decoder, decode] {
+        std::promise<Page> decoded;
+        auto page = decoded.get_future();
+        decoder.start([&body, decode, &decoded] { decoded.set_value(decode(body)); });
+        return page.get();
+    };
     // the reply is let go in the load; blocks the heap maps alone count too
     const auto heapBytes = [] {
         const auto m = mallinfo2();
@@ -245,21 +255,14 @@ void timeLoad(benchmark::State &state, Decode decode, Init init) {
     auto columns = std::make_shared<QList<MosraColumnPtr>>(makeColumns());
     auto controller = std::make_unique<FormGridController>();
     std::unique_ptr<MosraGrid> grid;
-    auto reply = std::make_shared<Page>(); // what the loader serves next
+    qsizetype read = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QImage page(1920, 1080, QImage::Format_ARGB32_Premultiplied);
         state.ResumeTiming();
-        std::promise<void> decoded;
-        decoder.start([&body, reply, decode, &decoded] {
-            *reply = decode(body);
-            decoded.set_value();
-        });
-        // not waitForDone: that ends the thread, whose parsers stay warm in the program
-        decoded.get_future().wait();
         if (!grid) {
             grid = std::make_unique<MosraGrid>(MosraGridArgs{.columns = *columns});
-            controller->init(init(reply, columns, grid->stateManager()));
+            controller->init(init(fetch, columns, grid->stateManager()));
         }
         // the loader answers at once, so the load has ended when this returns
         const QCoro::Task<> load = controller->buildGridData(true);
@@ -271,10 +274,12 @@ void timeLoad(benchmark::State &state, Decode decode, Init init) {
         // rows a reload replaced) are let go on another thread while the user goes on
         QCoreApplication::processEvents();
         QThreadPool::globalInstance()->waitForDone();
-        if (!load.isReady() || grid->stateManager()->refRows().originalRef().size() != count) {
+        const auto &rows = grid->stateManager()->refRows().originalRef();
+        if (!load.isReady() || rows.size() != count) {
             state.SkipWithError("the rows did not all reach the grid");
             break;
         }
+        read = std::count_if(rows.begin(), rows.end(), [](const MosraRowPtr &r) { return !r->isUnread(); });
         loaded = heapBytes();
         state.ResumeTiming();
     }
@@ -287,6 +292,8 @@ void timeLoad(benchmark::State &state, Decode decode, Init init) {
     state.counters["bytes_per_cell"] = double(loaded - after) / (double(count) * 20);
     state.counters["kept_mb"] = (double(after) - double(before)) / 1e6;
     state.counters["reply_mb"] = double(body.size()) / 1e6;
+    // rows whose cells were made by the first paint (the others wait to be read)
+    state.counters["rows_read"] = double(read);
 }
 
 // A long list's road: the page as the parsed reply holds it (fetch<ReplyList>).
@@ -296,9 +303,9 @@ void BM_Load(benchmark::State &state) {
         [](const QByteArray &body) {
             return BaseEntity<ReplyList>::generateOBJ(DecodedReply::decodeForList(body)).value_or(ReplyList());
         },
-        [](std::shared_ptr<ReplyList> reply, FormGridColumns columns, MosraGridStateManager *sm) {
-            const FormGridReplyLoader served = [reply](int, int) -> QCoro::Task<ReplyList> {
-                ReplyList out = std::move(*reply);
+        [](std::function<ReplyList()> fetch, FormGridColumns columns, MosraGridStateManager *sm) {
+            const FormGridReplyLoader served = [fetch](int, int) -> QCoro::Task<ReplyList> {
+                ReplyList out = fetch();
                 co_return out;
             };
             return FormGridControllerInit{.columns = columns, .loadReply = served, .pageSize = 0, .stateManager = sm};
@@ -320,9 +327,9 @@ void BM_LoadRecords(benchmark::State &state) {
             }
             return records;
         },
-        [](std::shared_ptr<QList<FormRecord>> reply, FormGridColumns columns, MosraGridStateManager *sm) {
-            const FormGridLoader served = [reply](int, int) -> QCoro::Task<QList<FormRecord>> {
-                QList<FormRecord> out = std::move(*reply);
+        [](std::function<QList<FormRecord>()> fetch, FormGridColumns columns, MosraGridStateManager *sm) {
+            const FormGridLoader served = [fetch](int, int) -> QCoro::Task<QList<FormRecord>> {
+                QList<FormRecord> out = fetch();
                 co_return out;
             };
             return FormGridControllerInit{.columns = columns, .loadData = served, .pageSize = 0, .stateManager = sm};

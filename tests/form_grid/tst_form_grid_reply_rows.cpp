@@ -2,9 +2,17 @@
 #include "reply_rows_cases.h"
 #include "support/test_registry.h"
 
+#include <QDate>
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 using namespace formgrid;
 
 namespace reply_rows {
+
+// A list the controller lets go off the GUI thread (a reload's old rows too).
+constexpr int kRecordsOffThreadAtLeast = 16384;
 
 // Text, figures, a day and an untyped column, behind the row number.
 FormGridColumns mixedColumns() {
@@ -65,6 +73,59 @@ ReplyList replyInSlices(const QByteArray &body, qsizetype sliceBytes) {
     return BaseEntity<ReplyList>::generateOBJ(DecodedReply::decodeForList(body)).value_or(ReplyList());
 }
 
+// A grid loading replies as a form grid does, each load decoding the reply
+// anew (in parts of `sliceBytes` when set), long lists' rows made unread.
+struct UnreadGrid {
+    FormGridColumns columns;
+    std::unique_ptr<MosraGrid> grid;
+    FormGridController controller;
+    UnreadGrid(FormGridColumns cols, QByteArray body, qsizetype sliceBytes = 0) : columns(std::move(cols)) {
+        grid = std::make_unique<MosraGrid>(MosraGridArgs{.columns = *columns});
+        const auto fetch = [body = std::move(body), sliceBytes] {
+            return sliceBytes ? replyInSlices(body, sliceBytes) : replyOf(body);
+        };
+        controller.init({.columns = columns,
+                          .loadReply = [fetch](int, int) -> QCoro::Task<ReplyList> {
+                              ReplyList out = fetch();
+                              co_return out;
+                          },
+                          .pageSize = 0,
+                          .stateManager = grid->stateManager()});
+    }
+    // the loader answers at once: the load has ended when this returns
+    bool load() { return controller.buildGridData(true).isReady(); }
+    const QList<MosraRowPtr> &rows() const { return grid->stateManager()->refRows().originalRef(); }
+    qsizetype unread() const {
+        return std::count_if(rows().begin(), rows().end(), [](const MosraRowPtr &r) { return r->isUnread(); });
+    }
+};
+
+// `count` goods: codes in order, names that repeat, prices with a place more
+// than the grid shows, quantities and days.
+QByteArray goodsReply(int count) {
+    Json data = Json::array();
+    for (int i = 0; i < count; ++i)
+        data.push_back({{"code", QStringLiteral("G%1").arg(i, 5, 10, QChar('0')).toStdString()},
+                        {"name", QStringLiteral("商品%1").arg(i % 7).toStdString()},
+                        {"price", (i * 37 % 1000) / 8.0},
+                        {"qty", i % 13 - 4},
+                        {"day", QDate(2026, 1, 1).addDays(i % 400).toString("yyyy-MM-dd").toStdString()}});
+    const std::string text = Json{{"code", 0}, {"msg", "成功"}, {"data", std::move(data)}}.dump();
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+// The cells of two rows agree, the marks of their sort values too.
+void compareCells(const MosraRow &a, const MosraRow &b) {
+    QCOMPARE(a.cellCount(), b.cellCount());
+    for (int c = 0; c < a.cellCount(); ++c) {
+        const MosraCell &x = a.cellAt(c), &y = b.cellAt(c);
+        QCOMPARE(x.value().metaType(), y.value().metaType());
+        QCOMPARE(x.value(), y.value());
+        QCOMPARE(x.hasSortValue(), y.hasSortValue());
+        QCOMPARE(x.sortsByCompareValue(), y.sortsByCompareValue());
+    }
+}
+
 } // namespace reply_rows
 
 class TestFormGridReplyRows : public QObject {
@@ -107,6 +168,144 @@ private slots:
         QCOMPARE(trees.size(), records.size());
         for (qsizetype i = 0; i < trees.size(); ++i)
             QCOMPARE(QString::fromStdString(trees[i].dump()), QString::fromStdString(records[i].dump()));
+    }
+
+    // A long list's rows wait to be read before their cells are made; read,
+    // they are the rows made at once: the same values and types, the same
+    // text on screen, the same sort values. Whole or in parts, parsed or as
+    // trees.
+    void unreadRowsReadAsMade_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qsizetype>("sliceBytes");
+        for (const qsizetype sliceBytes : {0, 40})
+            for (const reply_rows::Case &c : reply_rows::cases())
+                if (c.count > 0)
+                    QTest::addRow("%s, %s", c.name, sliceBytes ? "in slices" : "whole") << c.body << c.count << sliceBytes;
+    }
+    void unreadRowsReadAsMade() {
+        using namespace reply_rows;
+        QFETCH(QByteArray, body);
+        QFETCH(int, count);
+        QFETCH(qsizetype, sliceBytes);
+        FormGridController::setRowsUnreadFromForTest(0);
+        const auto restore = qScopeGuard([] { FormGridController::setRowsUnreadFromForTest(4096); });
+        UnreadGrid g(mixedColumns(), body, sliceBytes);
+        QVERIFY(g.load());
+        QCOMPARE(g.rows().size(), qsizetype(count));
+        QCOMPARE(g.unread(), qsizetype(count));
+        // the rows made at once, for the same columns (the record's own ones added by the load)
+        FormGridController made;
+        made.init({.columns = g.columns, .pageSize = 0});
+        const QList<MosraRowPtr> expected = MosraGridStateManager::initializeRows(*g.columns, made.buildRows(replyOf(body)));
+        for (qsizetype r = 0; r < count; ++r) {
+            compareCells(*g.rows()[r], *expected[r]);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("row %1").arg(r)));
+            for (const MosraColumnPtr &column : *g.columns)
+                QCOMPARE(column->formattedValueForDisplay(g.rows()[r]->cell(column->field)),
+                         column->formattedValueForDisplay(expected[r]->cell(column->field)));
+        }
+        QCOMPARE(g.unread(), 0);
+    }
+
+    // Threads reading the same unread rows at once each see them whole and
+    // alike (a row's cells are made once, the others wait for them).
+    void unreadRowsReadOnManyThreads() {
+        using namespace reply_rows;
+        constexpr int kRows = 6000;
+        UnreadGrid g(mixedColumns(), goodsReply(kRows));
+        QVERIFY(g.load());
+        QCOMPARE(g.unread(), qsizetype(kRows));
+        const QList<MosraRowPtr> rows = g.rows();
+        constexpr int kThreads = 6;
+        std::vector<QStringList> seen(kThreads);
+        std::vector<std::thread> readers;
+        std::atomic<int> ready{0};
+        for (int t = 0; t < kThreads; ++t)
+            readers.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads) {
+                }
+                QStringList &out = seen[size_t(t)];
+                out.resize(kRows);
+                // half the threads from the end, each from its own place
+                for (int k = 0; k < kRows; ++k) {
+                    const int i = t % 2 ? (kRows - 1 - (k + t * 997) % kRows) : (k + t * 997) % kRows;
+                    QString line;
+                    for (int c = 0; c < rows[i]->cellCount(); ++c)
+                        line += rows[i]->cellAt(c).value().toString() + '|';
+                    out[i] = line;
+                }
+            });
+        for (std::thread &t : readers)
+            t.join();
+        for (int t = 1; t < kThreads; ++t)
+            QCOMPARE(seen[size_t(t)], seen[0]);
+        QCOMPARE(g.unread(), 0);
+        QVERIFY(seen[0][17].startsWith(QStringLiteral("18|G00017|商品3|")));
+    }
+
+    // Over unread rows the grid sorts, filters and sums every row as over
+    // rows made at once; a grid that sums a column makes its rows read.
+    void gridOverUnreadRows() {
+        using namespace reply_rows;
+        constexpr int kRows = 5000;
+        UnreadGrid g(mixedColumns(), goodsReply(kRows));
+        FormGridController::setRowsUnreadFromForTest(100);
+        const auto restore = qScopeGuard([] { FormGridController::setRowsUnreadFromForTest(4096); });
+        QVERIFY(g.load());
+        QCOMPARE(g.unread(), qsizetype(kRows));
+        MosraGridStateManager &sm = *g.grid->stateManager();
+        const auto column = [&](const QString &field) {
+            for (const MosraColumnPtr &c : *g.columns)
+                if (c->field == field)
+                    return c;
+            return MosraColumnPtr();
+        };
+        // sorted by price, highest first: every price as rounded for the grid
+        sm.toggleSortColumn(column("price"));
+        sm.toggleSortColumn(column("price"));
+        QList<double> prices;
+        for (const MosraRowPtr &r : sm.refRows().toList())
+            prices.append(r->cell("price")->value().toDouble());
+        QCOMPARE(prices.size(), qsizetype(kRows));
+        QVERIFY(std::is_sorted(prices.rbegin(), prices.rend()));
+        QCOMPARE(prices.first(), 124.88); // 999 / 8 = 124.875, at two places
+        sm.toggleSortColumn(column("price"));
+        // a filter reads every row
+        sm.setFilter([](const MosraRowPtr &r) { return r->cell("name")->value().toString() == QStringLiteral("商品3"); });
+        QCOMPARE(sm.refRows().length(), (kRows + 3) / 7);
+        sm.setFilter({});
+        // a column summed: the next load makes its rows read, and the footer adds them all
+        column("qty")->showTotal = true;
+        QVERIFY(g.load());
+        QCOMPARE(g.unread(), 0);
+        double qty = 0;
+        for (int i = 0; i < kRows; ++i)
+            qty += i % 13 - 4;
+        g.grid->resize(900, 500);
+        g.grid->show();
+        QTRY_COMPARE((g.grid->flushChanges(), g.grid->footerTotal(*column("qty"))), qty);
+    }
+
+    // A reload lets the old rows never read go at once, and with them the
+    // reply they would have been read from; rows read go later, as before.
+    void reloadLetsUnreadRowsGo() {
+        using namespace reply_rows;
+        UnreadGrid g(mixedColumns(), goodsReply(kRecordsOffThreadAtLeast));
+        FormGridController::setRowsUnreadFromForTest(0);
+        const auto restore = qScopeGuard([] { FormGridController::setRowsUnreadFromForTest(4096); });
+        QVERIFY(g.load());
+        const std::weak_ptr<MosraRow> unread = g.rows()[100];
+        const std::weak_ptr<MosraRow> read = g.rows()[0];
+        QCOMPARE(g.rows()[0]->cellAt(1).value().toString(), QStringLiteral("G00000"));
+        QVERIFY(unread.lock()->isUnread());
+        QVERIFY(g.load());
+        QVERIFY(unread.expired());
+        QVERIFY(!read.expired());
+        QTRY_VERIFY(read.expired());
+        QCOMPARE(g.rows().size(), qsizetype(kRecordsOffThreadAtLeast));
     }
 
     // A reply is cut only between items, and parsed whole when a cut fell

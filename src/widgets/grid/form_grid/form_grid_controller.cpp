@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <optional>
 #include <unordered_map>
@@ -32,6 +33,9 @@ namespace {
 constexpr qsizetype kRecordsPerSlice = 8192;
 // Records of a reply at the least that are let go on another thread.
 constexpr qsizetype kRecordsOffThread = 16384;
+// Records of a reply at the least whose rows wait to be read before their
+// cells are made (most of a long list is never shown, sorted or summed).
+qsizetype gRowsUnreadFrom = 4096;
 
 // A records loader as a page loader. The frame holds the loader: a closed
 // screen's controller goes while its page loads.
@@ -262,8 +266,14 @@ again:
         QList<MosraRowPtr> old = stateManager_->refRows().originalRef();
         stateManager_->removeAllRows();
         stateManager_->clearRows();
-        if (old.size() >= kRecordsOffThread)
-            spent.rows.append(std::move(old));
+        if (old.size() >= kRecordsOffThread) {
+            // rows never read go now (they are light): the reply they would
+            // be read from goes with them, and its parser's room serves the next
+            for (MosraRowPtr &row : old)
+                if (!row->isUnread())
+                    spent.rows.append(std::move(row));
+            old = {};
+        }
         page_ = 1;
         isLastPage_ = false;
     }
@@ -304,14 +314,17 @@ again:
         addRecordColumns(records);
         page_ += 1;
         // each row is prepared for the grid in its slice as soon as it is made
+        const qsizetype count = records.size();
+        auto held = std::make_shared<const ReplyList>(std::move(records));
         if (refresh)
-            stateManager_->prependRows(records.size(), rowMaker(records));
+            stateManager_->prependRows(count, rowMaker(held));
         else
-            stateManager_->appendRows(records.size(), rowMaker(records));
+            stateManager_->appendRows(count, rowMaker(held));
         // a long reply's records (or its parsed text) are let go off this thread
-        // (100,000 records take ~100 ms); one thread, as their memory is one heap's
-        if (records.size() >= kRecordsOffThread)
-            QThreadPool::globalInstance()->start([spent = std::move(records)]() mutable { spent = {}; });
+        // (100,000 records take ~100 ms), unless rows not read yet hold them;
+        // one thread, as their memory is one heap's
+        if (count >= kRecordsOffThread)
+            QThreadPool::globalInstance()->start([spent = std::move(held)]() mutable { spent.reset(); });
         isLastPage_ = pageSize_ <= 0 || served < pageSize_;
         stateManager_->setLastPage(isLastPage_);
     } else if (pageSize_ > 0 && served >= pageSize_) {
@@ -447,13 +460,9 @@ namespace {
 
 // A row from a record, whichever form it came in: each field into the cells
 // that read it.
+// `out`: the shape's cells' count of slots, each empty or null.
 template <class Shape, class Record>
-MosraRowPtr makeRow(const Shape &shape, const Record &record, int number) {
-    // the cells take the values out; the emptied list serves the next row
-    QVariantList &values = shape.values;
-    if (values.size() != shape.cellCount)
-        values.resize(shape.cellCount);
-    QVariant *const out = values.data();
+void fillValues(const Shape &shape, const Record &record, int number, QVariant *const out) {
     if (shape.numberSlot >= 0)
         out[shape.numberSlot] = number;
     // each field in the record's order; a repeated key ends with its last value
@@ -496,7 +505,16 @@ MosraRowPtr makeRow(const Shape &shape, const Record &record, int number) {
             ++at;
         }
     }
-    return MosraRow::createFrom(shape.fields, out, shape.cellCount);
+}
+
+template <class Shape, class Record>
+MosraRowPtr makeRow(const Shape &shape, const Record &record, int number) {
+    // the cells take the values out; the emptied list serves the next row
+    QVariantList &values = shape.values;
+    if (values.size() != shape.cellCount)
+        values.resize(shape.cellCount);
+    fillValues(shape, record, number, values.data());
+    return MosraRow::createFrom(shape.fields, values.data(), shape.cellCount);
 }
 
 } // namespace
@@ -509,14 +527,53 @@ MosraRowPtr FormGridController::buildRow(const RowShape &shape, const kelvo::Jso
     return makeRow(shape, record, number);
 }
 
-MosraRowSliceMaker FormGridController::rowMaker(const ReplyList &records) const {
+// The values of a slice's rows made unread, from the records when a row is
+// first read: the slice's own copy of the shape, one reader at a time (it
+// keeps buffers and texts' blocks). It holds the records while a row may ask.
+class FormGridController::SliceSource : public MosraRowSource {
+public:
+    SliceSource(RowShape shape, std::shared_ptr<const ReplyList> records, int first)
+        : shape_(std::move(shape)), records_(std::move(records)), first_(first) {}
+    void valuesOf(qsizetype item, QVariant *out, int count) const override {
+        if (count != shape_.cellCount)
+            return;
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (records_->isParsed())
+            fillValues(shape_, records_->items()[item], int(item) + first_, out);
+        else
+            fillValues(shape_, records_->trees()[item], int(item) + first_, out);
+    }
+
+private:
+    RowShape shape_;
+    std::shared_ptr<const ReplyList> records_;
+    int first_;
+    mutable std::mutex lock_;
+};
+
+void FormGridController::setRowsUnreadFromForTest(qsizetype records) { gRowsUnreadFrom = records; }
+
+MosraRowSliceMaker FormGridController::rowMaker(std::shared_ptr<const ReplyList> held) const {
     auto shape = std::make_shared<const RowShape>(rowShape());
     const int first = (page_ - 2) * pageSize_ + 1;
+    const ReplyList &records = *held;
     // The records outlive the maker: it serves one call that makes their rows.
     const kelvo::JsonDomValue *const items = records.isParsed() ? records.items() : nullptr;
     const FormRecord *const trees = records.trees().constData();
+    // rows made unread hold the records; a list held by none is made read
+    if (held.use_count() == 0 || records.size() < gRowsUnreadFrom)
+        held.reset();
     // each slice its own copy of the shape and its buffers, and one room for its rows
-    return [shape, items, trees, first](qsizetype begin, qsizetype end) -> std::function<MosraRowPtr(qsizetype)> {
+    return [shape, items, trees, first, held](qsizetype begin, qsizetype end,
+                                              bool unread) -> std::function<MosraRowPtr(qsizetype)> {
+        if (unread && held) {
+            auto room = std::make_shared<MosraRowRoomScope>(end - begin, 0);
+            RowShape own = *shape;
+            own.fields = mosraSliceShared(own.fields);
+            const MosraRowFieldsPtr fields = own.fields;
+            auto source = std::make_shared<const SliceSource>(std::move(own), held, first);
+            return [fields, source, room](qsizetype i) { return MosraRow::createUnread(fields, source, i); };
+        }
         auto room = std::make_shared<MosraRowRoomScope>(end - begin, shape->cellCount);
         RowShape own = *shape;
         own.fields = mosraSliceShared(own.fields);
@@ -532,12 +589,13 @@ MosraRowSliceMaker FormGridController::rowMaker(const ReplyList &records) const 
 }
 
 QList<MosraRowPtr> FormGridController::buildRows(const ReplyList &records) const {
-    const MosraRowSliceMaker slice = rowMaker(records);
+    // the records, not held: the rows are made read
+    const MosraRowSliceMaker slice = rowMaker(std::shared_ptr<const ReplyList>(std::shared_ptr<void>(), &records));
     QList<MosraRowPtr> out(records.size());
     MosraRowPtr *to = out.data();
     // a long list is made on several threads
     mosraForSlices(records.size(), kRecordsPerSlice, [&](qsizetype begin, qsizetype end) {
-        const auto make = slice(begin, end);
+        const auto make = slice(begin, end, false);
         for (qsizetype i = begin; i < end; ++i)
             to[i] = make(i);
     });

@@ -127,6 +127,9 @@ public:
     // are not one a record (a record expanding into several rows, or none):
     // the last page is judged by it. The loader tells it before it returns.
     void setPageRecords(int count) { pageRecords_ = count; }
+    // Tests: the records a reply holds at the least for its rows to be made
+    // unread, their cells made when first read (a few thousand by default).
+    static void setRowsUnreadFromForTest(qsizetype records);
 
     // Writes the changed columns into the stored layout and rebuilds the grid.
     void saveColumnConfig(const QList<MosraColumnPtr> &changed);
@@ -136,9 +139,11 @@ private:
     RowShape rowShape() const;
     static MosraRowPtr buildRow(const RowShape &shape, const FormRecord &record, int number);
     static MosraRowPtr buildRow(const RowShape &shape, const kelvo::JsonDomValue &record, int number);
-    // Makes the records' rows slice by slice (see MosraRowSliceMaker).
-    std::function<std::function<MosraRowPtr(qsizetype)>(qsizetype, qsizetype)>
-    rowMaker(const ReplyList &records) const;
+    class SliceSource;
+    // Makes the records' rows slice by slice (see MosraRowSliceMaker); rows
+    // made unread hold `records` (a long list's, when not merely pointed to).
+    std::function<std::function<MosraRowPtr(qsizetype)>(qsizetype, qsizetype, bool)>
+    rowMaker(std::shared_ptr<const ReplyList> records) const;
     void applyColumnConfig();
     void addRecordColumns(const ReplyList &records);
     void renumberFrom(int position);

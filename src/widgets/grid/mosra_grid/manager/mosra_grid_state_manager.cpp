@@ -185,9 +185,10 @@ template <class RowsOf>
 void mosraPrepareInSlices(const QList<MosraColumnPtr> &columns, qsizetype count, InitializeRowsArgs args,
                           bool numberRows, RowsOf &&rowsOf) {
     std::vector<MosraColumn *> formatted;
+    std::vector<MosraColumnPtr> formattedColumns;
     for (const auto &c : columns)
         if (c->type->applyFormatOnInit())
-            formatted.push_back(c.get());
+            formatted.push_back(c.get()), formattedColumns.push_back(c);
 
     // The rows' new links, once per field list and earlier links (cells no
     // column covers keep theirs; of two columns of one field the later wins),
@@ -224,6 +225,7 @@ void mosraPrepareInSlices(const QList<MosraColumnPtr> &columns, qsizetype count,
         const MosraRowFields *linkedFields = nullptr;
         const MosraCellLinks *linkedBefore = nullptr;
         MosraCellLinksPtr linked;
+        MosraCellsPlanPtr plan; // for the rows made unread, of these fields
         for (qsizetype i = begin; i < end; ++i) {
             MosraRow &row = rowAt(i);
             if (row.fields().get() != fields) {
@@ -232,6 +234,7 @@ void mosraPrepareInSlices(const QList<MosraColumnPtr> &columns, qsizetype count,
                     cellOf[size_t(j)] = fields->indexOf(columns[j]->field);
                 for (size_t j = 0; j < formatted.size(); ++j)
                     formattedCellOf[j] = fields->indexOf(formatted[j]->field);
+                plan.reset();
             }
             const MosraCellLinksPtr &before = row.links();
             if (!linked || linkedFields != fields || linkedBefore != before.get()) {
@@ -242,6 +245,21 @@ void mosraPrepareInSlices(const QList<MosraColumnPtr> &columns, qsizetype count,
             row.setLinks(linked);
             if (numberRows)
                 row.sortIdx = args.start + int(i);
+            if (row.isUnread()) {
+                if (!plan) {
+                    auto made = std::make_shared<MosraCellsPlan>();
+                    for (const int ci : cellOf)
+                        if (ci >= 0)
+                            made->compareCells.push_back(ci);
+                    for (size_t j = 0; j < formatted.size(); ++j)
+                        if (formattedCellOf[j] >= 0)
+                            made->formatCells.emplace_back(formattedCellOf[j], formattedColumns[j]);
+                    made->format = formatCell;
+                    plan = std::move(made);
+                }
+                row.planCells(plan);
+                continue;
+            }
             for (const int ci : cellOf)
                 if (ci >= 0)
                     row.cellAt(ci).setSortValueToCompareValue();
@@ -273,7 +291,7 @@ QList<MosraRowPtr> MosraGridStateManager::makeRows(const QList<MosraColumnPtr> &
     MosraRowPtr *to = rows.data();
     if (columns.isEmpty()) {
         mosraForSlices(count, kRowsPerSlice, [&](qsizetype begin, qsizetype end) {
-            const auto make = slice(begin, end);
+            const auto make = slice(begin, end, args.unread);
             for (qsizetype i = begin; i < end; ++i)
                 to[i] = make(i);
         });
@@ -281,7 +299,7 @@ QList<MosraRowPtr> MosraGridStateManager::makeRows(const QList<MosraColumnPtr> &
     }
     // new rows have no order yet: every one is numbered
     mosraPrepareInSlices(columns, count, args, true, [&](qsizetype begin, qsizetype end) {
-        return [to, make = slice(begin, end)](qsizetype i) -> MosraRow & { return *(to[i] = make(i)); };
+        return [to, make = slice(begin, end, args.unread)](qsizetype i) -> MosraRow & { return *(to[i] = make(i)); };
     });
     return rows;
 }

@@ -85,13 +85,17 @@ struct MosraGridStateManagerArgs {
 struct InitializeRowsArgs {
     bool forceApplySortIdx = false;
     int start = 0;
+    // makeRows: the rows may be made unread (their cells made when first read)
+    bool unread = false;
 };
 
 // Makes rows for the grid a slice at a time: called once on each slice's
 // thread with the slice [begin, end), it answers that slice's maker, which
 // answers row i (a slice's rows in order) and is let go on that thread.
-// Several slices run at once: a maker touches only its own state.
-using MosraRowSliceMaker = std::function<std::function<MosraRowPtr(qsizetype i)>(qsizetype begin, qsizetype end)>;
+// Several slices run at once: a maker touches only its own state. `unread`:
+// the grid reads no cell of them yet, rows made unread (createUnread) may be.
+using MosraRowSliceMaker =
+    std::function<std::function<MosraRowPtr(qsizetype i)>(qsizetype begin, qsizetype end, bool unread)>;
 
 // The one state object of a grid: columns, rows, current cell, selection,
 // editing, focus, layout, scrolling, configuration and the host's callbacks.
@@ -108,7 +112,8 @@ public:
     static const QList<MosraRowPtr> &initializeRows(const QList<MosraColumnPtr> &columns,
                                                     const QList<MosraRowPtr> &rows, InitializeRowsArgs args = {});
     // Makes count rows and prepares each as initializeRows does right after it
-    // is made, while its cells are still in the cache.
+    // is made, while its cells are still in the cache; a row made unread
+    // keeps what is to be done to its cells for when they are made.
     static QList<MosraRowPtr> makeRows(const QList<MosraColumnPtr> &columns, qsizetype count,
                                        InitializeRowsArgs args, const MosraRowSliceMaker &slice);
 
@@ -366,6 +371,9 @@ public:
     // The same for count rows made and prepared in one pass.
     void appendRows(qsizetype count, const MosraRowSliceMaker &slice);
     void prependRows(qsizetype count, const MosraRowSliceMaker &slice);
+    // Nothing reads every cell of rows as they come in (no filter, order or
+    // total): those two make them unread when their maker can.
+    bool rowsMayComeUnread() const;
     void insertRows(int index, const QList<MosraRowPtr> &rows, bool notify = true);
     void removeRows(const QList<MosraRowPtr> &rows);
     void removeCurrentRow();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <QVarLengthArray>
 #include <stdexcept>
 
 static_assert(alignof(MosraRow) >= 4, "a cell keeps its sort cache in its row pointer's low bits");
@@ -111,8 +112,47 @@ MosraRow::MosraRow(Made, MosraRowFieldsPtr fields, MosraCell *const *room)
     : key_(mosraNewIds(quint64(fields->count()) + 1)), fields_(std::move(fields)), cells_(*room) {}
 
 MosraRow::~MosraRow() {
+    if (made_.load(std::memory_order_acquire) != kMade)
+        return; // no cells were made
     for (int i = cellCount_ - 1; i >= 0; --i)
         cells_[i].~MosraCell();
+    if (cellsApart_)
+        ::operator delete(cells_);
+}
+
+void MosraRow::make() const {
+    quint8 unread = kUnread;
+    if (made_.compare_exchange_strong(unread, kMaking, std::memory_order_acquire)) {
+        const_cast<MosraRow *>(this)->makeCells();
+        made_.store(kMade, std::memory_order_release);
+        made_.notify_all();
+        return;
+    }
+    // another thread is making them
+    for (quint8 now = made_.load(std::memory_order_acquire); now != kMade; now = made_.load(std::memory_order_acquire))
+        made_.wait(now, std::memory_order_acquire);
+}
+
+void MosraRow::makeCells() {
+    const int n = cellCount_;
+    QVarLengthArray<QVariant, 32> values(n);
+    if (source_)
+        source_->valuesOf(item_, values.data(), n);
+    cells_ = static_cast<MosraCell *>(::operator new(size_t(std::max(n, 1)) * sizeof(MosraCell)));
+    cellsApart_ = true;
+    for (int i = 0; i < n; ++i)
+        new (cells_ + i) MosraCell(MosraCell::Taken{}, values[i], this);
+    // as the grid would have when it took the row: no value changed since
+    const quint32 revision = valueRevision_;
+    if (plan_) {
+        for (const int i : plan_->compareCells)
+            cells_[i].setSortValueToCompareValue();
+        for (const auto &[i, column] : plan_->formatCells)
+            plan_->format(*column, cells_[i]);
+    }
+    valueRevision_ = revision;
+    source_.reset();
+    plan_.reset();
 }
 
 namespace {
@@ -231,7 +271,22 @@ MosraRowPtr MosraRow::createFrom(MosraRowFieldsPtr fields, QVariant *values, qsi
     return row;
 }
 
+MosraRowPtr MosraRow::createUnread(MosraRowFieldsPtr fields, MosraRowSourcePtr source, qsizetype item) {
+    const int n = fields->count();
+    tRowCells = 0;
+    MosraRowRoom *shared = tRowsRoom && tRowsRoom->fits(mosraRowBytes(0)) ? tRowsRoom : nullptr;
+    MosraRowPtr row = std::allocate_shared<MosraRow>(MosraRowBlock<MosraRow>(shared), Made{}, std::move(fields),
+                                                      static_cast<MosraCell *const *>(&tRowRoom));
+    row->cells_ = nullptr;
+    row->cellCount_ = n;
+    row->source_ = std::move(source);
+    row->item_ = item;
+    row->made_.store(kUnread, std::memory_order_relaxed);
+    return row;
+}
+
 void MosraRow::unlink() {
+    cells(); // the cells as the grid made them, then no longer its
     links_.reset();
     keptSortValues_.reset();
     for (int i = 0; i < cellCount_; ++i)
@@ -286,10 +341,10 @@ MosraRowPtr MosraRow::create(std::initializer_list<std::pair<QString, QVariant>>
 
 MosraCell *MosraRow::cell(const QString &field) {
     const int i = fields_->indexOf(field);
-    return i < 0 ? nullptr : &cells_[i];
+    return i < 0 ? nullptr : &cells()[i];
 }
 
 const MosraCell *MosraRow::cell(const QString &field) const {
     const int i = fields_->indexOf(field);
-    return i < 0 ? nullptr : &cells_[i];
+    return i < 0 ? nullptr : &cells()[i];
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <atomic>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -55,10 +56,33 @@ private:
     void *outer_;
 };
 
+// Where the values of rows made before they are read come from (a long
+// reply's items): asked once per row, the first time one of its cells is
+// read, on whichever thread reads it; several threads may ask at once.
+class MosraRowSource {
+public:
+    virtual ~MosraRowSource() = default;
+    // Row `item`'s values in field order into `out`, `count` empty slots.
+    virtual void valuesOf(qsizetype item, QVariant *out, int count) const = 0;
+};
+using MosraRowSourcePtr = std::shared_ptr<const MosraRowSource>;
+
+// What a grid does to a row's cells when it takes the row, kept for a row
+// whose cells are made when read: the cells whose sort value is their
+// compare value, and the cells a column normalises (by `format`).
+struct MosraCellsPlan {
+    std::vector<int> compareCells;
+    std::vector<std::pair<int, std::shared_ptr<MosraColumn>>> formatCells;
+    void (*format)(const MosraColumn &, MosraCell &) = nullptr;
+};
+using MosraCellsPlanPtr = std::shared_ptr<const MosraCellsPlan>;
+
 // One row: a cell per field, in field order. Rows are shared by the form and
 // the grid and never copied: cells point back to their row. A row and its
 // cells are one block of memory (the shared count, the row, then the cells):
-// one allocation per row, and a cell read right after its row's fields.
+// one allocation per row, and a cell read right after its row's fields. A
+// row made unread (createUnread) makes its cells, in a block of their own,
+// the first time any is read.
 class MosraRow {
     struct Made {}; // only the create functions make rows
 
@@ -74,6 +98,10 @@ public:
     static MosraRowPtr createFrom(MosraRowFieldsPtr fields, QVariant *values, qsizetype count);
     static MosraRowPtr create(std::initializer_list<std::pair<QString, QVariant>> cells);
     static MosraRowPtr create(const QList<std::pair<QString, QVariant>> &cells);
+    // A row whose cells are made from `source`'s item the first time any is
+    // read: a long list's rows cost their values only once shown, sorted,
+    // filtered or summed. Its cells then lie in a block of their own.
+    static MosraRowPtr createUnread(MosraRowFieldsPtr fields, MosraRowSourcePtr source, qsizetype item);
 
     quint64 key() const { return key_; }
 
@@ -81,8 +109,12 @@ public:
     MosraCell *cell(const QString &field);
     const MosraCell *cell(const QString &field) const;
     int cellCount() const { return cellCount_; }
-    MosraCell &cellAt(int i) { return cells_[i]; }
-    const MosraCell &cellAt(int i) const { return cells_[i]; }
+    MosraCell &cellAt(int i) { return cells()[i]; }
+    const MosraCell &cellAt(int i) const { return cells()[i]; }
+    // The cells are not made yet (nothing has read them).
+    bool isUnread() const { return made_.load(std::memory_order_acquire) != kMade; }
+    // For a row not read yet: what the grid does to the cells once they are made.
+    void planCells(MosraCellsPlanPtr plan) { plan_ = std::move(plan); }
     const QString &fieldAt(int i) const { return fields_->names()[i]; }
     const MosraRowFieldsPtr &fields() const { return fields_; }
 
@@ -108,6 +140,7 @@ public:
     // Asks the memory for what finding a cell reads (the field list, the
     // cells' place) and for the cell at `index`, without reading the row
     // itself (the cells follow the row): for walks over many rows, some rows ahead.
+    // (A row made unread has its cells elsewhere: the guess only misses.)
     static void prefetchHead(const MosraRow *row, int index) {
         const char *cell = reinterpret_cast<const char *>(row + 1) + qsizetype(index) * qsizetype(sizeof(MosraCell));
         __builtin_prefetch(&row->fields_);
@@ -120,6 +153,17 @@ public:
     MosraRowState state = MosraRowState::none;
 
 private:
+    static constexpr quint8 kUnread = 0, kMaking = 1, kMade = 2;
+    MosraCell *cells() const {
+        if (made_.load(std::memory_order_acquire) != kMade) [[unlikely]]
+            make();
+        return cells_;
+    }
+    void make() const;
+    void makeCells();
+
+    mutable std::atomic<quint8> made_{kMade};
+    bool cellsApart_ = false; // in a block of their own (made when read)
     MosraCellLinksPtr links_;
     std::unique_ptr<std::vector<std::pair<int, QVariant>>> keptSortValues_;
     quint64 key_;
@@ -128,6 +172,10 @@ private:
     quint32 valueRevision_ = 0;
     MosraRowFieldsPtr fields_;
     MosraCell *cells_; // right after the row, in the row's own block
+    // until the cells are made when read
+    MosraRowSourcePtr source_;
+    MosraCellsPlanPtr plan_;
+    qsizetype item_ = 0;
 };
 
 // Looks up one field in many rows, once per field list.

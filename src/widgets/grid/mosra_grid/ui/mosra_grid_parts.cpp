@@ -12,6 +12,7 @@
 #include "util/theme.h"
 #include "json/number_text.h"
 
+#include <algorithm>
 #include <QGlyphRun>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -214,6 +215,13 @@ void addToTotal(BillMath::Sum &sum, double v) {
 void MosraGridParts::computeTotals(const QList<MosraRowPtr> &rows) {
     CountedTotals &k = counted_;
     const auto &columns = sm_.refColumns();
+    // Nothing summed: no rows are kept (a reload's old rows, and what they
+    // hold, go when the grid lets them go) and every total is nought.
+    if (std::none_of(columns.begin(), columns.end(), [](const MosraColumnPtr &c) { return c->showTotal; })) {
+        k = {};
+        totals.fill(0, columns.length());
+        return;
+    }
     bool same = k.columns.size() == columns.length() && k.rows.size() <= rows.size();
     for (qsizetype i = 0; same && i < columns.length(); ++i)
         same = k.columns[i] == columns[i].get() && k.summed[i] == columns[i]->showTotal && k.fields[i] == columns[i]->field;

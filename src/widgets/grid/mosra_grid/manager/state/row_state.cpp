@@ -101,8 +101,20 @@ void MosraGridStateManager::appendRows(const QList<MosraRowPtr> &rows) {
     });
 }
 
+// Rows this grid reads no cell of as they come in (no filter, order or total
+// asks for every row's values) wait to be read before their cells are made.
+bool MosraGridStateManager::rowsMayComeUnread() const {
+    if (hasFilter() || hasSortedColumn())
+        return false;
+    for (const MosraColumnPtr &c : refColumns_.originalRef())
+        if (c->showTotal)
+            return false;
+    return true;
+}
+
 void MosraGridStateManager::appendRows(qsizetype count, const MosraRowSliceMaker &slice) {
     appendPreparedRows(int(count), [&](InitializeRowsArgs args) {
+        args.unread = rowsMayComeUnread();
         return makeRows(refColumns_.originalRef(), count, args, slice);
     });
 }
@@ -116,6 +128,7 @@ void MosraGridStateManager::prependRows(const QList<MosraRowPtr> &rows) {
 
 void MosraGridStateManager::prependRows(qsizetype count, const MosraRowSliceMaker &slice) {
     prependPreparedRows(int(count), [&](InitializeRowsArgs args) {
+        args.unread = rowsMayComeUnread();
         return makeRows(refColumns_.originalRef(), count, args, slice);
     });
 }
