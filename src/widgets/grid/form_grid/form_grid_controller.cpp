@@ -567,7 +567,7 @@ MosraRowSliceMaker FormGridController::rowMaker(std::shared_ptr<const ReplyList>
     return [shape, items, trees, first, held](qsizetype begin, qsizetype end,
                                               bool unread) -> std::function<MosraRowPtr(qsizetype)> {
         if (unread && held) {
-            auto room = std::make_shared<MosraRowRoomScope>(end - begin, 0);
+            auto room = std::make_shared<MosraRowRoomScope>(end - begin, MosraRow::kUnreadRoomCells);
             RowShape own = *shape;
             own.fields = mosraSliceShared(own.fields);
             const MosraRowFieldsPtr fields = own.fields;

@@ -112,47 +112,62 @@ MosraRow::MosraRow(Made, MosraRowFieldsPtr fields, MosraCell *const *room)
     : key_(mosraNewIds(quint64(fields->count()) + 1)), fields_(std::move(fields)), cells_(*room) {}
 
 MosraRow::~MosraRow() {
-    if (made_.load(std::memory_order_acquire) != kMade)
-        return; // no cells were made
-    for (int i = cellCount_ - 1; i >= 0; --i)
-        cells_[i].~MosraCell();
-    if (cellsApart_)
-        ::operator delete(cells_);
-}
-
-void MosraRow::make() const {
-    quint8 unread = kUnread;
-    if (made_.compare_exchange_strong(unread, kMaking, std::memory_order_acquire)) {
-        const_cast<MosraRow *>(this)->makeCells();
-        made_.store(kMade, std::memory_order_release);
-        made_.notify_all();
+    MosraCell *const cells = cells_.load(std::memory_order_acquire);
+    if (!cells) {
+        unread()->~Unread(); // never read
         return;
     }
-    // another thread is making them
-    for (quint8 now = made_.load(std::memory_order_acquire); now != kMade; now = made_.load(std::memory_order_acquire))
-        made_.wait(now, std::memory_order_acquire);
+    for (int i = cellCount_ - 1; i >= 0; --i)
+        cells[i].~MosraCell();
+    if (cells != inBlock())
+        ::operator delete(cells);
 }
 
-void MosraRow::makeCells() {
+MosraCell *MosraRow::make() const {
+    quint8 idle = 0;
+    if (making_.compare_exchange_strong(idle, 1, std::memory_order_acquire)) {
+        MosraCell *const made = const_cast<MosraRow *>(this)->makeCells();
+        cells_.store(made, std::memory_order_release);
+        making_.store(2, std::memory_order_release);
+        making_.notify_all();
+        return made;
+    }
+    // another thread is making them
+    for (quint8 now = making_.load(std::memory_order_acquire); now != 2; now = making_.load(std::memory_order_acquire))
+        making_.wait(now, std::memory_order_acquire);
+    return cells_.load(std::memory_order_acquire);
+}
+
+// The cells are let be seen only once whole: until then this thread alone
+// touches them (the plan changes values and cache marks, never asks a cell's place).
+MosraCell *MosraRow::makeCells() {
     const int n = cellCount_;
+    Unread &from = *unread();
     QVarLengthArray<QVariant, 32> values(n);
-    if (source_)
-        source_->valuesOf(item_, values.data(), n);
-    cells_ = static_cast<MosraCell *>(::operator new(size_t(std::max(n, 1)) * sizeof(MosraCell)));
-    cellsApart_ = true;
+    if (from.source)
+        from.source->valuesOf(from.item, values.data(), n);
+    auto *cells = static_cast<MosraCell *>(::operator new(size_t(std::max(n, 1)) * sizeof(MosraCell)));
     for (int i = 0; i < n; ++i)
-        new (cells_ + i) MosraCell(MosraCell::Taken{}, values[i], this);
+        new (cells + i) MosraCell(MosraCell::Taken{}, values[i], this);
     // as the grid would have when it took the row: no value changed since
     const quint32 revision = valueRevision_;
-    if (plan_) {
-        for (const int i : plan_->compareCells)
-            cells_[i].setSortValueToCompareValue();
-        for (const auto &[i, column] : plan_->formatCells)
-            plan_->format(*column, cells_[i]);
+    if (const MosraCellsPlan *plan = from.source ? from.source->cellsPlan().get() : nullptr) {
+        for (const int i : plan->compareCells)
+            cells[i].setSortValueToCompareValue();
+        for (const auto &[i, column] : plan->formatCells)
+            plan->format(*column, cells[i]);
     }
     valueRevision_ = revision;
-    source_.reset();
-    plan_.reset();
+    from.~Unread();
+    return cells;
+}
+
+void MosraRow::planCells(const MosraCellsPlanPtr &plan) {
+    if (cells_.load(std::memory_order_relaxed))
+        return;
+    const MosraRowSourcePtr &source = unread()->source;
+    if (source && source->cellsPlan() != plan)
+        source->planCells(plan);
 }
 
 namespace {
@@ -260,7 +275,7 @@ MosraRowPtr MosraRow::createFrom(MosraRowFieldsPtr fields, QVariant *values, qsi
     MosraRowRoom *shared = tRowsRoom && tRowsRoom->fits(mosraRowBytes(n)) ? tRowsRoom : nullptr;
     MosraRowPtr row = std::allocate_shared<MosraRow>(MosraRowBlock<MosraRow>(shared), Made{}, std::move(fields),
                                                       static_cast<MosraCell *const *>(&tRowRoom));
-    MosraCell *room = row->cells_;
+    MosraCell *room = row->cells_.load(std::memory_order_relaxed);
     Q_ASSERT(room == reinterpret_cast<MosraCell *>(row.get() + 1)); // where prefetchHead looks
     const int taken = int(std::min<qsizetype>(count, n));
     for (int i = 0; i < taken; ++i)
@@ -273,24 +288,23 @@ MosraRowPtr MosraRow::createFrom(MosraRowFieldsPtr fields, QVariant *values, qsi
 
 MosraRowPtr MosraRow::createUnread(MosraRowFieldsPtr fields, MosraRowSourcePtr source, qsizetype item) {
     const int n = fields->count();
-    tRowCells = 0;
-    MosraRowRoom *shared = tRowsRoom && tRowsRoom->fits(mosraRowBytes(0)) ? tRowsRoom : nullptr;
+    tRowCells = kUnreadRoomCells;
+    static_assert(sizeof(Unread) <= kUnreadRoomCells * sizeof(MosraCell) && alignof(Unread) <= alignof(MosraRow));
+    MosraRowRoom *shared = tRowsRoom && tRowsRoom->fits(mosraRowBytes(kUnreadRoomCells)) ? tRowsRoom : nullptr;
     MosraRowPtr row = std::allocate_shared<MosraRow>(MosraRowBlock<MosraRow>(shared), Made{}, std::move(fields),
                                                       static_cast<MosraCell *const *>(&tRowRoom));
-    row->cells_ = nullptr;
+    new (row->unread()) Unread{std::move(source), item};
     row->cellCount_ = n;
-    row->source_ = std::move(source);
-    row->item_ = item;
-    row->made_.store(kUnread, std::memory_order_relaxed);
+    row->cells_.store(nullptr, std::memory_order_relaxed);
     return row;
 }
 
 void MosraRow::unlink() {
-    cells(); // the cells as the grid made them, then no longer its
+    MosraCell *const cells = this->cells(); // as the grid made them, then no longer its
     links_.reset();
     keptSortValues_.reset();
     for (int i = 0; i < cellCount_; ++i)
-        cells_[i].dropSortValue();
+        cells[i].dropSortValue();
 }
 
 const QVariant *MosraRow::keptSortValue(int i) const {

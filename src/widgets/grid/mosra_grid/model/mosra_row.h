@@ -56,18 +56,7 @@ private:
     void *outer_;
 };
 
-// Where the values of rows made before they are read come from (a long
-// reply's items): asked once per row, the first time one of its cells is
-// read, on whichever thread reads it; several threads may ask at once.
-class MosraRowSource {
-public:
-    virtual ~MosraRowSource() = default;
-    // Row `item`'s values in field order into `out`, `count` empty slots.
-    virtual void valuesOf(qsizetype item, QVariant *out, int count) const = 0;
-};
-using MosraRowSourcePtr = std::shared_ptr<const MosraRowSource>;
-
-// What a grid does to a row's cells when it takes the row, kept for a row
+// What a grid does to a row's cells when it takes the row, kept for rows
 // whose cells are made when read: the cells whose sort value is their
 // compare value, and the cells a column normalises (by `format`).
 struct MosraCellsPlan {
@@ -76,6 +65,25 @@ struct MosraCellsPlan {
     void (*format)(const MosraColumn &, MosraCell &) = nullptr;
 };
 using MosraCellsPlanPtr = std::shared_ptr<const MosraCellsPlan>;
+
+// Where the values of rows made before they are read come from (a long
+// reply's items): asked once per row, the first time one of its cells is
+// read, on whichever thread reads it; several threads may ask at once.
+class MosraRowSource {
+public:
+    virtual ~MosraRowSource() = default;
+    // Row `item`'s values in field order into `out`, `count` empty slots.
+    virtual void valuesOf(qsizetype item, QVariant *out, int count) const = 0;
+
+    // The plan for the cells of this source's rows (one grid takes them all
+    // at once): set as the grid takes them, before any is read.
+    void planCells(MosraCellsPlanPtr plan) const { plan_ = std::move(plan); }
+    const MosraCellsPlanPtr &cellsPlan() const { return plan_; }
+
+private:
+    mutable MosraCellsPlanPtr plan_;
+};
+using MosraRowSourcePtr = std::shared_ptr<const MosraRowSource>;
 
 // One row: a cell per field, in field order. Rows are shared by the form and
 // the grid and never copied: cells point back to their row. A row and its
@@ -112,9 +120,10 @@ public:
     MosraCell &cellAt(int i) { return cells()[i]; }
     const MosraCell &cellAt(int i) const { return cells()[i]; }
     // The cells are not made yet (nothing has read them).
-    bool isUnread() const { return made_.load(std::memory_order_acquire) != kMade; }
-    // For a row not read yet: what the grid does to the cells once they are made.
-    void planCells(MosraCellsPlanPtr plan) { plan_ = std::move(plan); }
+    bool isUnread() const { return !cells_.load(std::memory_order_acquire); }
+    // For a row not read yet: what the grid does to the cells once they are
+    // made (the same for every row of its source).
+    void planCells(const MosraCellsPlanPtr &plan);
     const QString &fieldAt(int i) const { return fields_->names()[i]; }
     const MosraRowFieldsPtr &fields() const { return fields_; }
 
@@ -127,7 +136,7 @@ public:
     MosraColumn *columnOfCell(int i) const {
         return links_ && size_t(i) < links_->size() ? (*links_)[size_t(i)] : nullptr;
     }
-    int indexOfCell(const MosraCell *cell) const { return int(cell - cells_); }
+    int indexOfCell(const MosraCell *cell) const { return int(cell - cells_.load(std::memory_order_relaxed)); }
     const QVariant *keptSortValue(int i) const;
     void keepSortValue(int i, QVariant v);
     void dropKeptSortValue(int i);
@@ -150,20 +159,36 @@ public:
 
     std::optional<int> sortIdx;
     bool checked = false;
-    MosraRowState state = MosraRowState::none;
 
 private:
-    static constexpr quint8 kUnread = 0, kMaking = 1, kMade = 2;
-    MosraCell *cells() const {
-        if (made_.load(std::memory_order_acquire) != kMade) [[unlikely]]
-            make();
-        return cells_;
-    }
-    void make() const;
-    void makeCells();
+    // a row made unread: 1 while its cells are being made, 2 once made (in
+    // the row's padding: only making them reads it)
+    mutable std::atomic<quint8> making_{0};
 
-    mutable std::atomic<quint8> made_{kMade};
-    bool cellsApart_ = false; // in a block of their own (made when read)
+public:
+    MosraRowState state = MosraRowState::none;
+    // The room, in cells, that a row made unread takes after it in its block.
+    static constexpr int kUnreadRoomCells = 1;
+
+private:
+    // What the cells of a row made unread are made from: in the row's block
+    // after it, where a row made read has its cells.
+    struct Unread {
+        MosraRowSourcePtr source;
+        qsizetype item;
+    };
+    Unread *unread() const { return reinterpret_cast<Unread *>(const_cast<MosraRow *>(this) + 1); }
+    MosraCell *inBlock() const { return reinterpret_cast<MosraCell *>(const_cast<MosraRow *>(this) + 1); }
+    // No cells yet: the row was made unread and nothing has read it.
+    MosraCell *cells() const {
+        MosraCell *c = cells_.load(std::memory_order_acquire);
+        if (!c) [[unlikely]]
+            c = make();
+        return c;
+    }
+    MosraCell *make() const;
+    MosraCell *makeCells();
+
     MosraCellLinksPtr links_;
     std::unique_ptr<std::vector<std::pair<int, QVariant>>> keptSortValues_;
     quint64 key_;
@@ -171,11 +196,9 @@ private:
     // What a walk over one field of many rows reads last, next to the first cells.
     quint32 valueRevision_ = 0;
     MosraRowFieldsPtr fields_;
-    MosraCell *cells_; // right after the row, in the row's own block
-    // until the cells are made when read
-    MosraRowSourcePtr source_;
-    MosraCellsPlanPtr plan_;
-    qsizetype item_ = 0;
+    // right after the row, in the row's own block; a row made unread has
+    // none until read, then a block of their own
+    mutable std::atomic<MosraCell *> cells_;
 };
 
 // Looks up one field in many rows, once per field list.
