@@ -566,17 +566,15 @@ MosraRowSliceMaker FormGridController::rowMaker(std::shared_ptr<const ReplyList>
     // each slice its own copy of the shape and its buffers, and one room for its rows
     return [shape, items, trees, first, held](qsizetype begin, qsizetype end,
                                               bool unread) -> std::function<MosraRowPtr(qsizetype)> {
+        RowShape own = *shape;
+        own.fields = mosraSliceShared(own.fields);
         if (unread && held) {
             auto room = std::make_shared<MosraRowRoomScope>(end - begin, MosraRow::kUnreadRoomCells);
-            RowShape own = *shape;
-            own.fields = mosraSliceShared(own.fields);
             const MosraRowFieldsPtr fields = own.fields;
             auto source = std::make_shared<const SliceSource>(std::move(own), held, first);
             return [fields, source, room](qsizetype i) { return MosraRow::createUnread(fields, source, i); };
         }
         auto room = std::make_shared<MosraRowRoomScope>(end - begin, shape->cellCount);
-        RowShape own = *shape;
-        own.fields = mosraSliceShared(own.fields);
         if (items)
             return [own = std::move(own), from = items, first, room](qsizetype i) {
                 return buildRow(own, from[i], int(i) + first);

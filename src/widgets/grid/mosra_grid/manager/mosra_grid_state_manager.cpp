@@ -184,11 +184,10 @@ namespace {
 template <class RowsOf>
 void mosraPrepareInSlices(const QList<MosraColumnPtr> &columns, qsizetype count, InitializeRowsArgs args,
                           bool numberRows, RowsOf &&rowsOf) {
-    std::vector<MosraColumn *> formatted;
-    std::vector<MosraColumnPtr> formattedColumns;
+    std::vector<MosraColumnPtr> formatted;
     for (const auto &c : columns)
         if (c->type->applyFormatOnInit())
-            formatted.push_back(c.get()), formattedColumns.push_back(c);
+            formatted.push_back(c);
 
     // The rows' new links, once per field list and earlier links (cells no
     // column covers keep theirs; of two columns of one field the later wins),
@@ -253,7 +252,7 @@ void mosraPrepareInSlices(const QList<MosraColumnPtr> &columns, qsizetype count,
                             made->compareCells.push_back(ci);
                     for (size_t j = 0; j < formatted.size(); ++j)
                         if (formattedCellOf[j] >= 0)
-                            made->formatCells.emplace_back(formattedCellOf[j], formattedColumns[j]);
+                            made->formatCells.emplace_back(formattedCellOf[j], formatted[j]);
                     made->format = formatCell;
                     plan = std::move(made);
                 }

@@ -5,10 +5,11 @@
 #include "widgets/grid/mosra_grid/model/mosra_key.h"
 #include "widgets/grid/mosra_grid/model/mosra_row.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <QVarLengthArray>
 #include <stdexcept>
 
 static_assert(alignof(MosraRow) >= 4, "a cell keeps its sort cache in its row pointer's low bits");
@@ -124,18 +125,17 @@ MosraRow::~MosraRow() {
 }
 
 MosraCell *MosraRow::make() const {
-    quint8 idle = 0;
-    if (making_.compare_exchange_strong(idle, 1, std::memory_order_acquire)) {
+    if (!making_.exchange(true, std::memory_order_acquire)) {
         MosraCell *const made = const_cast<MosraRow *>(this)->makeCells();
         cells_.store(made, std::memory_order_release);
-        making_.store(2, std::memory_order_release);
-        making_.notify_all();
+        cells_.notify_all();
         return made;
     }
     // another thread is making them
-    for (quint8 now = making_.load(std::memory_order_acquire); now != 2; now = making_.load(std::memory_order_acquire))
-        making_.wait(now, std::memory_order_acquire);
-    return cells_.load(std::memory_order_acquire);
+    MosraCell *made = cells_.load(std::memory_order_acquire);
+    for (; !made; made = cells_.load(std::memory_order_acquire))
+        cells_.wait(nullptr, std::memory_order_acquire);
+    return made;
 }
 
 // The cells are let be seen only once whole: until then this thread alone

@@ -161,9 +161,9 @@ public:
     bool checked = false;
 
 private:
-    // a row made unread: 1 while its cells are being made, 2 once made (in
-    // the row's padding: only making them reads it)
-    mutable std::atomic<quint8> making_{0};
+    // a row made unread: set by the thread that makes its cells (in the
+    // row's padding: only making them reads it)
+    mutable std::atomic<bool> making_{false};
 
 public:
     MosraRowState state = MosraRowState::none;
